@@ -21,7 +21,7 @@ struct QVGFont {
     void* handle;
     uint16_t size;
     uint16_t style;
-    uint16_t fixed_advance;
+    uint16_t fixed_advance = 0;
 };
 
 // Style bits of a QVGFont, as the cache key records them.
