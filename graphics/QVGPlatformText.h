@@ -14,11 +14,14 @@ struct IDWriteFontFace;
 struct QVGContext;
 
 // The graphics layer's font: the platform font (a GDI font handle), its size
-// in user units and the style bits that only the measurement cache reads.
+// in user units, the style bits that only the measurement cache reads, and
+// the common advance of a fixed-pitch font (0 for a proportional one), which
+// the text operations leave to their callers.
 struct QVGFont {
     void* handle;
     uint16_t size;
     uint16_t style;
+    uint16_t fixed_advance = 0;
 };
 
 // Style bits of a QVGFont, as the cache key records them.

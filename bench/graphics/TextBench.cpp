@@ -26,7 +26,7 @@ struct Fixture {
         LOGFONTW logical {};
         logical.lfWeight = FW_NORMAL;
         std::memcpy(logical.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
-        font = { CreateFontIndirectW(&logical), 13, 0 };
+        font = { CreateFontIndirectW(&logical), 13, 0, 0 };
     }
     QVGFont font;
 };

@@ -731,6 +731,7 @@ enum : uint32_t {
 
     // Control Properties.
     kQVExecErrorControlMargins = 351,
+    kQVExecErrorBadTextStyle = 346, // a word that is no text style; the text is the hint
     kQVExecErrorEffectFieldName = 686,
     kQVExecErrorEffectFieldKind = 687,
     kQVExecErrorSharedInGroup = 721,

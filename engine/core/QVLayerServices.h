@@ -121,6 +121,9 @@ struct QVObjectTreeServices {
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;
+    // Has every open stack work its fonts out again and redraw, after the
+    // fonts' platform records were made again.
+    void (*recompute_open_stack_fonts)();
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr uint16_t kFallbackSize = 14;
-constexpr uint16_t kFallbackStyle = 0;
+constexpr uint16_t kFallbackStyle = kQVTextStylePlain;
 
 // The theme the object draws with: its own, else the nearest owner's, else
 // the native one.
@@ -251,9 +251,13 @@ QVFont* GetThemeControlFont(const QVObject& object, bool temporary)
     return temporary ? nullptr : ControlFontOf(object);
 }
 
+// Whether the font is the table's entry for the attributes: styles that
+// differ only in what the font does not draw (decorations, a weight or width
+// of the same side of normal) share it.
 bool FontMatches(const QVFont& font, QVNameRef name, uint16_t size, uint16_t style, bool unicode)
 {
-    return font.GetSize() == size && font.GetStyle() == style && font.IsUnicode() == unicode
+    return font.GetSize() == size && font.GetStyleFlags() == QVTextStyleToFontStyle(style)
+        && font.IsUnicode() == unicode
         && (font.GetName() == name
             || (font.GetName() != nullptr && name != nullptr
                 && QVNameIsEqualToCaseless(font.GetName(), name)));

@@ -2,6 +2,7 @@
 
 #include "QVGraphicsContext.h"
 
+#include "QVFont.h"
 #include "QVScreen.h"
 
 #include <QVGPlatformText.h>
@@ -19,7 +20,6 @@ QVContextServices s_services {};
 
 // Bezier handles of a quarter ellipse, as a fraction of its radius in 16.16.
 constexpr int32_t kQuarterHandle = 36195;
-constexpr uint32_t kTextPieceUnits = 64;
 constexpr float kZeroDashLength = 0.01f;
 constexpr float kPolygonOffset = 0.25f;
 constexpr float kPixelCentre = 0.5f;
@@ -104,30 +104,6 @@ std::vector<QVChar> RangeText(QVStringRef string, uint32_t start, uint32_t lengt
     std::vector<QVChar> units(length);
     units.resize(QVStringGetChars(string, start, length, units.data()));
     return units;
-}
-
-// The pieces of a long run: at most 64 code units each, cut after the last
-// space or slash inside the piece when there is one.
-std::vector<std::pair<uint32_t, uint32_t>> TextPieces(const std::vector<QVChar>& text)
-{
-    std::vector<std::pair<uint32_t, uint32_t>> pieces;
-    uint32_t at = 0;
-    uint32_t size = uint32_t(text.size());
-    while (at < size) {
-        uint32_t length = std::min(kTextPieceUnits, size - at);
-        if (at + length < size) {
-            for (uint32_t i = length; i > 1; i--) {
-                QVChar unit = text[at + i - 1];
-                if (unit == u' ' || unit == u'/') {
-                    length = i;
-                    break;
-                }
-            }
-        }
-        pieces.emplace_back(at, length);
-        at += length;
-    }
-    return pieces;
 }
 
 } // namespace
@@ -918,15 +894,9 @@ void QVGraphicsContext::DrawTextWithFont(float x, int16_t y, QVStringRef string,
             x, y, platform_font, right_to_left);
         return;
     }
-    // Pieces advance by their own widths; a right-to-left run lays its
-    // pieces out from its end.
-    auto pieces = TextPieces(text);
-    if (right_to_left) std::reverse(pieces.begin(), pieces.end());
-    for (const auto& [at, units] : pieces) {
-        QVGContextDrawPlatformText(m_context, text.data() + at, units * uint32_t(sizeof(QVChar)), x,
-            y, platform_font, right_to_left);
-        x += measure(at, units);
-    }
+    // The fonts' pieces, each advancing by its own width.
+    QVFontDrawPieces(
+        m_context, text.data(), uint32_t(text.size()), x, y, platform_font, right_to_left);
 }
 
 // ---- images --------------------------------------------------------------------

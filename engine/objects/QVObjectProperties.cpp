@@ -153,121 +153,12 @@ bool FormatShadow(QVExecContext&, const void* value, QVStringRef& r_text)
     return QVStringFormat(&r_text, "%d", int32_t(shadow.value));
 }
 
-// The weight and width names by index, 5 the normal one.
-const char* const kWeightNames[] = { "undefined", "ultralight", "extralight", "light", "semilight",
-    "medium", "demibold", "bold", "extrabold", "ultrabold" };
-const char* const kWidthNames[] = { "undefined", "ultracondensed", "extracondensed", "condensed",
-    "semicondensed", "normal", "semiexpanded", "expanded", "extraexpanded", "ultraexpanded" };
-constexpr uint16_t kNormalIndex = 5;
-
-struct StyleWord {
-    const char* name;
-    uint16_t bits;
-};
-const StyleWord kStyleWords[] = {
-    { "italic", kQVTextStyleItalic },
-    { "oblique", kQVTextStyleOblique },
-    { "underline", kQVTextStyleUnderline },
-    { "strikeout", kQVTextStyleStrikeout },
-    { "group", kQVTextStyleLink },
-    { "link", kQVTextStyleLink },
-};
-
-bool WordIs(const QVChar* chars, uint32_t count, const char* word)
+// A text that is no style is error 346, the text its hint.
+bool ParseTextStyle(QVExecContext& context, QVStringRef text, void* r_value)
 {
-    if (std::strlen(word) != count) return false;
-    for (uint32_t index = 0; index < count; index++) {
-        QVChar c = chars[index];
-        if (c >= 'A' && c <= 'Z') c = QVChar(c + ('a' - 'A'));
-        if (c != QVChar(word[index])) return false;
-    }
-    return true;
-}
-
-bool ApplyStyleWord(const QVChar* chars, uint32_t count, uint16_t& x_style)
-{
-    if (WordIs(chars, count, "plain") || WordIs(chars, count, "mixed")) {
-        x_style = kQVTextStylePlain;
-        return true;
-    }
-    if (WordIs(chars, count, "box") || WordIs(chars, count, "threedbox")) {
-        x_style = uint16_t((x_style & ~(kQVTextStyleBox | kQVTextStyleThreeDBox))
-            | (WordIs(chars, count, "box") ? kQVTextStyleBox : kQVTextStyleThreeDBox));
-        return true;
-    }
-    for (const StyleWord& word : kStyleWords)
-        if (WordIs(chars, count, word.name)) {
-            x_style |= word.bits;
-            return true;
-        }
-    for (uint16_t index = 1; index < 10; index++) {
-        if (WordIs(chars, count, kWeightNames[index])) {
-            x_style = uint16_t((x_style & ~0x0Fu) | index);
-            return true;
-        }
-        if (WordIs(chars, count, kWidthNames[index])) {
-            x_style = uint16_t((x_style & ~0xF0u) | (index << 4));
-            return true;
-        }
-    }
+    if (QVTextStyleParse(text, *static_cast<QVTextStyle*>(r_value))) return true;
+    context.Throw(kQVExecErrorBadTextStyle, text);
     return false;
-}
-
-} // namespace
-
-bool QVTextStyleParse(QVStringRef text, uint16_t& r_style)
-{
-    uint32_t length = QVStringGetLength(text);
-    if (length == 0) {
-        r_style = 0;
-        return true;
-    }
-    uint16_t style = kQVTextStylePlain;
-    uint32_t start = 0;
-    while (start <= length) {
-        uint32_t end = start;
-        while (end < length && QVStringGetCharAtIndex(text, end) != ',') end++;
-        uint32_t first = start;
-        while (first < end && QVStringGetCharAtIndex(text, first) == ' ') first++;
-        QVChar chars[32];
-        uint32_t count = end - first;
-        if (count > sizeof chars / sizeof chars[0]) return false;
-        for (uint32_t index = 0; index < count; index++)
-            chars[index] = QVStringGetCharAtIndex(text, first + index);
-        if (!ApplyStyleWord(chars, count, style)) return false;
-        start = end + 1;
-    }
-    r_style = style;
-    return true;
-}
-
-bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text)
-{
-    if (style == kQVTextStylePlain) return QVStringCreateWithCString("plain", &r_text);
-    std::string words;
-    auto add = [&](const char* word) {
-        if (!words.empty()) words += ',';
-        words += word;
-    };
-    uint16_t weight = style & 0x0F;
-    uint16_t width = (style >> 4) & 0x0F;
-    if (weight != kNormalIndex && weight < 10 && style != 0) add(kWeightNames[weight]);
-    if ((style & kQVTextStyleItalic) != 0) add("italic");
-    else if ((style & kQVTextStyleOblique) != 0) add("oblique");
-    if ((style & kQVTextStyleBox) != 0) add("box");
-    if ((style & kQVTextStyleThreeDBox) != 0) add("threedbox");
-    if ((style & kQVTextStyleUnderline) != 0) add("underline");
-    if ((style & kQVTextStyleStrikeout) != 0) add("strikeout");
-    if ((style & kQVTextStyleLink) != 0) add("link");
-    if (width != kNormalIndex && width < 10 && style != 0) add(kWidthNames[width]);
-    return QVStringCreateWithCString(words.c_str(), &r_text);
-}
-
-namespace {
-
-bool ParseTextStyle(QVExecContext&, QVStringRef text, void* r_value)
-{
-    return QVTextStyleParse(text, *static_cast<uint16_t*>(r_value));
 }
 
 bool FormatTextStyle(QVExecContext& context, const void* value, QVStringRef& r_text)
@@ -1106,41 +997,36 @@ void SetTextStyle(QVExecContext& context, const QVPropertyTarget& target, const 
     Of(target).SetTextStyle(context, target.partId, style != 0 ? &style : nullptr);
 }
 
-// The array form: one style word by name.
-bool StyleBitsOfKey(QVExecContext& context, const QVPropertyTarget& target, uint16_t& r_bits)
+// The array form: one style word by its code; a key that is none is error
+// 346, the key its hint.
+bool StyleWordOfKey(QVExecContext& context, const QVPropertyTarget& target, QVTextStyleWord& r_code)
 {
-    uint16_t parsed = 0;
-    if (target.key == nullptr || !QVTextStyleParse(QVNameGetString(target.key), parsed)) {
-        context.SetStatus(kQVExecStatusError);
-        return false;
-    }
-    r_bits = parsed == kQVTextStylePlain ? parsed : uint16_t(parsed & ~kQVTextStylePlain);
-    if (r_bits == 0) r_bits = uint16_t(parsed & 0xFF);
-    return true;
+    QVStringRef key = target.key != nullptr ? QVNameGetString(target.key) : kQVEmptyString;
+    if (QVTextStyleParseWord(key, r_code)) return true;
+    context.Throw(kQVExecErrorBadTextStyle, key);
+    return false;
+}
+
+// The own style word, plain when the object sets none.
+QVTextStyle OwnStyleOrPlain(const QVPropertyTarget& target)
+{
+    QVTextStyle style = OwnStyle(target);
+    return style != 0 ? style : QVTextStyle(kQVTextStylePlain);
 }
 
 void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool& r_value)
 {
-    uint16_t bits = 0;
-    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
-    uint16_t style = OwnStyle(target);
-    if (style == 0) style = kQVTextStylePlain;
-    r_value = bits == kQVTextStylePlain ? style == kQVTextStylePlain : (style & bits) == bits;
+    QVTextStyleWord code = QVTextStyleWord::kNone;
+    QV_TRY_EXEC(StyleWordOfKey(context, target, code));
+    r_value = QVTextStyleHasWord(OwnStyleOrPlain(target), code);
 }
 
 void SetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
-    uint16_t bits = 0;
-    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
-    uint16_t style = OwnStyle(target);
-    if (style == 0) style = kQVTextStylePlain;
-    if (bits < 0x100) {
-        // A weight or width replaces its nibble.
-        uint16_t mask = (bits & 0x0F) != 0 ? 0x0F : 0xF0;
-        style = uint16_t((style & ~mask) | (value ? bits : (kQVTextStylePlain & mask)));
-    } else {
-        style = value ? uint16_t(style | bits) : uint16_t(style & ~bits);
-    }
+    QVTextStyleWord code = QVTextStyleWord::kNone;
+    QV_TRY_EXEC(StyleWordOfKey(context, target, code));
+    QVTextStyle style = OwnStyleOrPlain(target);
+    QVTextStyleSetWord(style, code, value);
     Of(target).SetTextStyle(context, target.partId, &style);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVPropertyTypes.h"
+#include "QVTextStyle.h"
 
 #include <stdint.h>
 
@@ -31,25 +32,6 @@ extern const QVEnumDescriptor kQVEncodingType;
 extern const QVEnumDescriptor kQVThemeType;
 extern const QVEnumDescriptor kQVControlTypeType;
 extern const QVEnumDescriptor kQVScriptStatusType;
-
-// The style word of text: weight in bits 0-3 and width in bits 4-7 (5 each
-// is the normal one), then the slant and decoration bits.
-enum : uint16_t {
-    kQVTextStylePlain = 0x55,
-    kQVTextStyleItalic = 0x100,
-    kQVTextStyleOblique = 0x200,
-    kQVTextStyleBox = 0x400,
-    kQVTextStyleThreeDBox = 0x800,
-    kQVTextStyleUnderline = 0x1000,
-    kQVTextStyleStrikeout = 0x2000,
-    kQVTextStyleLink = 0x4000,
-};
-
-// A text style's words, comma-separated, to its style word; false for a word
-// that is none (the empty text is 0).
-bool QVTextStyleParse(QVStringRef text, uint16_t& r_style);
-// The words of a style word ("plain" for 0x55, empty for 0).
-bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text);
 
 // The "properties" array: the object type's list of properties (effective
 // values for the effective form), and setting many properties at once.

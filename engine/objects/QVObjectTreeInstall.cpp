@@ -106,5 +106,6 @@ void QVObjectTreeInstall()
         AsStack(stack).MarkCardsByFind(context, mode, text, field, mark);
     };
     tree.object_property_table = &kQVObjectPropertyTable;
+    tree.recompute_open_stack_fonts = []() { QVOpenStacks().RecomputeFontsAll(); };
     QVObjectTreeServicesInstall(tree);
 }

@@ -176,7 +176,8 @@ void QVTooltip::Show()
         QVFontRelease(m_tipFont);
         m_tipFont = nullptr;
     }
-    if (m_tipFont == nullptr) m_tipFont = QVFont::Create(QVNAME("Helvetica"), kFontSize, 0, false);
+    if (m_tipFont == nullptr)
+        m_tipFont = QVFont::Create(QVNAME("Helvetica"), kFontSize, kQVTextStylePlain, false);
     // 4. The size from the lines of the text, measured in the font under the
     // stack's device transform (fixed metrics when no font could be made).
     int32_t ascent = kAscent;

@@ -1,6 +1,7 @@
 // The headless screen: construction, the platform operations' harmless
-// defaults, the mouse and click locations, the display cache, the queued
-// callbacks, the signals and the engine clock that the screen reads.
+// defaults, font files through the text service, the mouse and click
+// locations, the display cache, the queued callbacks, the signals and the
+// engine clock that the screen reads.
 
 #include "QVScreen.h"
 
@@ -13,6 +14,9 @@
 #include "QVSystemServices.h"
 
 #include "QVParameter.h"
+
+#include "QVGPlatformText.h"
+#include "QVGraphicsLayer.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -484,15 +488,19 @@ bool QVScreen::NoOpQuery106(void*, void*, void*, void*, void*, void*)
     return false;
 }
 
-bool QVScreen::LoadFontFile(QVStringRef, bool, void*& r_handle)
+// An existing file joins the text service's private fonts, for this process
+// whatever the scope: no other program shares the headless screen's fonts.
+bool QVScreen::LoadFontFile(QVStringRef path, bool, void*& r_handle)
 {
     r_handle = nullptr;
-    return false;
+    if (!QVServicesFileOrFolderExists(path, false)) return false;
+    QVGInitialize();
+    return QVGPlatformTextAddFontFile(path);
 }
 
-bool QVScreen::UnloadFontFile(QVStringRef, bool, void*)
+bool QVScreen::UnloadFontFile(QVStringRef path, bool, void*)
 {
-    return false;
+    return QVGPlatformTextRemoveFontFile(path);
 }
 
 void QVScreen::NoOpCardHook109(QVObject*, uint32_t) { }

@@ -11,6 +11,7 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
@@ -477,6 +478,9 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     auto* dispatcher = new QVDispatcher;
     g_dispatcher = dispatcher;
 
+    // 14. The fonts and the loaded font files.
+    QVFontInitialize();
+
     // 15. The screen: headless without a user interface.
     QVScreen* screen = QVScreenCreate();
     g_screen = screen;
@@ -608,7 +612,9 @@ int32_t QVGlobalsFinalize()
         g_dispatcher = nullptr;
     }
 
-    // 8. The template objects and the screen's close.
+    // 8. The font files scripts loaded, while the screen can unload them;
+    // the template objects and the screen's close.
+    QVFontFinalize();
     DeleteTemplate(g_templates.stack);
     DeleteTemplate(g_templates.card);
     DeleteTemplate(g_templates.group);

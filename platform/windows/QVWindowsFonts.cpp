@@ -188,7 +188,7 @@ QVWin32Font::QVWin32Font(
     HFONT font = CreateFontIndirectW(&logical);
     if (font == nullptr) return;
     record.handle = font;
-    QVGFont graphics_font { font, size, 0 };
+    QVGFont graphics_font { font, size, 0, 0 };
     QVGFontMetrics metrics {};
     if (QVGPlatformTextGetFontMetrics(graphics_font, metrics)) {
         record.ascent = metrics.ascent;
@@ -315,6 +315,7 @@ void QVWindowsFontsInstall()
     services.get_platform_font = [](QVNameRef name, uint16_t size, uint16_t style, bool printer) {
         return QVWin32Fonts().GetFont(name, size, style, printer);
     };
+    services.flush_platform_fonts = []() { QVWin32Fonts().Flush(); };
     services.list_font_names = QVWin32ListFontNames;
     services.list_font_sizes = QVWin32ListFontSizes;
     services.list_font_styles = QVWin32ListFontStyles;

@@ -50,6 +50,8 @@ public:
     bool GetFontAttributes(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style, bool& r_printer,
         const QVPlatformFont* record) const;
     uint32_t GetCount() const { return uint32_t(m_entries.size()); }
+    // Deletes every entry and its font; the records handed out are gone.
+    void Flush() { m_entries.clear(); }
 
 private:
     std::vector<std::unique_ptr<QVWin32Font>> m_entries;

@@ -85,7 +85,7 @@ bool MakeFont(const char* face, uint16_t size, QVFont*& r_font)
     if (!QVNameCreateWithNativeChars(
             reinterpret_cast<const QVNativeChar*>(face), uint32_t(strlen(face)), &name))
         return false;
-    r_font = QVFont::Create(name, size, 0, false);
+    r_font = QVFont::Create(name, size, kQVTextStylePlain, false);
     QVValueRelease(name);
     return r_font != nullptr;
 }

@@ -125,7 +125,7 @@ TEST(PlatformText, FormatStyleComesFromTheLogicalFont)
         format->Release();
     }
     // A dead font handle gives no format.
-    QVGFont dead { nullptr, 12, 0 };
+    QVGFont dead { nullptr, 12, 0, 0 };
     IDWriteTextFormat* format = nullptr;
     EXPECT_FALSE(QVGPlatformTextCreateFormat(dead, format));
     EXPECT_EQ(Width(u"x", dead), 0);

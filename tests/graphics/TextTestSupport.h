@@ -25,7 +25,7 @@ struct TestFont {
         logical.lfOrientation = orientation;
         std::memcpy(logical.lfFaceName, face,
                     std::min(std::char_traits<char16_t>::length(face), size_t(LF_FACESIZE - 1)) * 2);
-        font = { CreateFontIndirectW(&logical), size, 0 };
+        font = { CreateFontIndirectW(&logical), size, 0, 0 };
     }
     ~TestFont() { DeleteObject(font.handle); }
     TestFont(const TestFont&) = delete;

@@ -6,6 +6,7 @@
 
 #include "QVGlobals.h"
 #include "QVLogicalFontTable.h"
+#include "QVTextStyle.h"
 
 #include "QVParagraph.h"
 
@@ -41,7 +42,7 @@ Font Effective(const QVObject& object, uint8_t* r_flags = nullptr)
     return { NameOf(name), size, style };
 }
 
-const Font kFallback { "Helvetica", 14, 0 };
+const Font kFallback { "Helvetica", 14, kQVTextStylePlain };
 
 // Sets g_defaultStack and g_dispatcher for one test and puts them back.
 class GlobalsScope {
@@ -185,7 +186,7 @@ TEST(QVObjectFonts, EachMemberComesFromTheNearestOwnerThatSetsIt)
     // Only the card's size above a field with no settings.
     ASSERT_TRUE(stack.SetFontAttributes(nullptr, 0, 0));
     ASSERT_TRUE(field.SetFontAttributes(nullptr, 0, 0));
-    EXPECT_EQ(Effective(field, &flags), (Font { "Helvetica", 12, 0 }));
+    EXPECT_EQ(Effective(field, &flags), (Font { "Helvetica", 12, kQVTextStylePlain }));
     EXPECT_EQ(flags, kQVFontFlagOwnSize);
 }
 
@@ -201,7 +202,7 @@ TEST(QVObjectFonts, DefaultStackStandsInForAMissingOwner)
     EXPECT_EQ(Effective(orphan, &flags), (Font { "Courier", 18, 2 }));
     EXPECT_EQ(flags, kQVFontFlagOwnFont | kQVFontFlagOwnSize | kQVFontFlagOwnStyle);
     // The default stack itself has no owner and does not ask itself.
-    EXPECT_EQ(Effective(default_stack), (Font { "Courier", 18, 0 }));
+    EXPECT_EQ(Effective(default_stack), (Font { "Courier", 18, kQVTextStylePlain }));
 }
 
 TEST(QVObjectFonts, OwnerlessChainBackFromTheDefaultStackEnds)
@@ -215,11 +216,11 @@ TEST(QVObjectFonts, OwnerlessChainBackFromTheDefaultStackEnds)
     ASSERT_TRUE(default_stack.SetFontAttributes(nullptr, 11, 0));
     GlobalsScope globals(&default_stack, nullptr);
     uint8_t flags = 0;
-    EXPECT_EQ(Effective(top, &flags), (Font { "Helvetica", 11, 0 }));
+    EXPECT_EQ(Effective(top, &flags), (Font { "Helvetica", 11, kQVTextStylePlain }));
     EXPECT_EQ(flags, kQVFontFlagOwnSize);
-    EXPECT_EQ(Effective(default_stack), (Font { "Helvetica", 11, 0 }));
+    EXPECT_EQ(Effective(default_stack), (Font { "Helvetica", 11, kQVTextStylePlain }));
     TestControl orphan;
-    EXPECT_EQ(Effective(orphan), (Font { "Helvetica", 11, 0 }));
+    EXPECT_EQ(Effective(orphan), (Font { "Helvetica", 11, kQVTextStylePlain }));
 }
 
 TEST(QVObjectFonts, DispatcherEndsTheWalk)
@@ -235,7 +236,7 @@ TEST(QVObjectFonts, DispatcherEndsTheWalk)
     TestControl stack(kQVObjectTypeStack, "stack");
     stack.SetParent(&dispatcher);
     uint8_t flags = 0;
-    EXPECT_EQ(Effective(stack, &flags), (Font { "Helvetica", 20, 0 }));
+    EXPECT_EQ(Effective(stack, &flags), (Font { "Helvetica", 20, kQVTextStylePlain }));
     EXPECT_EQ(flags, kQVFontFlagOwnSize);
 }
 
@@ -282,9 +283,10 @@ TEST(QVLogicalFontTableBuild, StackTreeGivesOneEntryPerOwnFont)
     // The group is visited through the card's reference and the stack's
     // controls; each entry is there once, in the order of the walk.
     std::vector<Entry> expected = {
-        { "Courier", 0, 10, false }, // the stack and the nested field
+        // An unset style is the plain one.
+        { "Courier", kQVTextStylePlain, 10, false }, // the stack and the nested field
         { "Courier", 1, 10, true }, // the Unicode field in the group
-        { "Courier", 0, 12, false }, // the second card
+        { "Courier", kQVTextStylePlain, 12, false }, // the second card
         { "Times", 3, 9, false }, // the substack
     };
     std::vector<Entry> entries = TableEntries();

@@ -42,7 +42,7 @@ QVNameRef Name(const char* text)
 QVGFontMetrics MetricsOf(const QVPlatformFont& record)
 {
     QVGFontMetrics metrics {};
-    QVGFont font { record.handle, record.size, 0 };
+    QVGFont font { record.handle, record.size, 0, 0 };
     EXPECT_TRUE(QVGPlatformTextGetFontMetrics(font, metrics));
     return metrics;
 }
@@ -252,7 +252,7 @@ TEST(QVObjectMeasureText, TheRectangleSitsOnTheBaselineInTheEffectiveFont)
     EXPECT_EQ(empty.height, narrow.height);
 
     // The width is the text service's, rounded up to whole pixels.
-    QVGFont font { record->handle, record->size, 0 };
+    QVGFont font { record->handle, record->size, 0, 0 };
     const QVChar units[] = { 'W', 'W' };
     float width = QVGContextMeasurePlatformTextWidth(
         nullptr, units, sizeof units, font, QVGAffineTransformMakeIdentity());

@@ -198,13 +198,13 @@ TEST(QVThemeFonts, EffectiveFontsTakeTheThemesFontOnlyWhileOneIsLoaded)
         const char* without_theme;
         const char* with_theme;
     } cases[] = {
-        { "nothing set", [] {}, tree.control, "Helvetica 14 0", "Theme Face 15 0" },
+        { "nothing set", [] {}, tree.control, "Helvetica 14 85", "Theme Face 15 85" },
         { "own size only", [&] { tree.control->SetFontAttributes(nullptr, 9, 0); }, tree.control,
-            "Helvetica 9 0", "Theme Face 9 0" },
+            "Helvetica 9 85", "Theme Face 9 85" },
         { "stack sets the name", [&] { tree.stack->SetFontAttributes(QVNAME("Times"), 0, 0); },
-            tree.child, "Times 14 0", "Times 15 0" },
+            tree.child, "Times 14 85", "Times 15 85" },
         { "legacy theme on the stack", [&] { tree.stack->SetThemeValues(kQVObjectThemeLegacy, 0); },
-            tree.child, "Helvetica 14 0", "Helvetica 14 0" },
+            tree.child, "Helvetica 14 85", "Helvetica 14 85" },
         { "own style on the group", [&] { tree.group->SetFontAttributes(nullptr, 0, 0x57); },
             tree.child, "Helvetica 14 87", "Theme Face 15 87" },
     };

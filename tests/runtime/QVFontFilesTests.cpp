@@ -1,7 +1,8 @@
-// The font-file registry over the screen's font seam: a second load of the
-// same path and scope does not reach the screen, a load with the other scope
-// unloads first, a path that is not loaded stops at once, and refusals give
-// their words in "the result".
+// The font-file list over the screen's font seam: a second load of the same
+// path and scope does not reach the screen, a load with the other scope
+// unloads first, a path that is not loaded stops at once, refusals give their
+// words in "the result", and shut-down empties the list whatever the screen
+// says.
 
 #include "QVFontFiles.h"
 
@@ -9,6 +10,7 @@
 #include "MessageTestSupport.h"
 
 #include "QVExecContext.h"
+#include "QVFont.h"
 #include "QVScreen.h"
 #include "QVSystemServices.h"
 
@@ -105,10 +107,11 @@ TEST_F(FontFilesTest, LoadsOnceByScopeAndStopsWhatIsLoaded)
     EXPECT_EQ(ResultText(), "");
     Start("/fonts/a.ttf", false);
     Start("/fonts/b.ttf", true);
-    EXPECT_EQ(InUse(), "/fonts/a.ttf\n/fonts/b.ttf");
-    // The other scope: unloaded, then loaded again.
-    Start("/fonts/a.ttf", true);
     EXPECT_EQ(InUse(), "/fonts/b.ttf\n/fonts/a.ttf");
+    // The other scope: unloaded, then loaded again (newest first); paths
+    // compare without case.
+    Start("/FONTS/A.ttf", true);
+    EXPECT_EQ(InUse(), "/FONTS/A.ttf\n/fonts/b.ttf");
     Stop("/fonts/b.ttf");
     EXPECT_EQ(ResultText(), "");
     Stop("/fonts/never.ttf");
@@ -116,8 +119,8 @@ TEST_F(FontFilesTest, LoadsOnceByScopeAndStopsWhatIsLoaded)
     Stop("/fonts/a.ttf");
     EXPECT_EQ(InUse(), "");
     const std::vector<std::string> expected = { "load /fonts/a.ttf", "load global /fonts/b.ttf",
-        "unload /fonts/a.ttf", "load global /fonts/a.ttf", "unload global /fonts/b.ttf",
-        "unload global /fonts/a.ttf" };
+        "unload /fonts/a.ttf", "load global /FONTS/A.ttf", "unload global /fonts/b.ttf",
+        "unload global /FONTS/A.ttf" };
     EXPECT_EQ(screen.calls, expected);
 }
 
@@ -134,6 +137,25 @@ TEST_F(FontFilesTest, RefusalsGiveTheirWords)
     screen.refuseUnload = false;
     Stop("/fonts/c.ttf");
     EXPECT_EQ(InUse(), "");
+}
+
+} // namespace
+
+namespace {
+
+// At shut-down every loaded file is unloaded once; one the screen will not
+// unload goes from the list all the same, so the pass ends.
+TEST_F(FontFilesTest, ShutDownUnloadsEachFileOnceEvenWhenRefused)
+{
+    Start("/fonts/d.ttf", false);
+    Start("/fonts/e.ttf", true);
+    screen.refuseUnload = true;
+    screen.calls.clear();
+    QVFontFinalize();
+    EXPECT_EQ(InUse(), "");
+    const std::vector<std::string> expected
+        = { "unload global /fonts/e.ttf", "unload /fonts/d.ttf" };
+    EXPECT_EQ(screen.calls, expected);
 }
 
 } // namespace

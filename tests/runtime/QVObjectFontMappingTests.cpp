@@ -80,10 +80,10 @@ TEST(QVObjectFontMapping, AnOwnersNewTextFontReachesTheOpenObjectsBelow)
     EXPECT_EQ(tree.child->GetFont()->GetSize(), 20);
 
     // The group's own style: its child takes the style with its own size.
-    const uint16_t bold = 0x700;
-    tree.group->SetTextStyle(context, 0, &bold);
-    EXPECT_EQ(tree.group->GetFont()->GetStyle(), bold);
-    EXPECT_EQ(tree.child->GetFont()->GetStyle(), bold);
+    const uint16_t bold_italic = 0x157;
+    tree.group->SetTextStyle(context, 0, &bold_italic);
+    EXPECT_EQ(tree.group->GetFont()->GetStyle(), bold_italic);
+    EXPECT_EQ(tree.child->GetFont()->GetStyle(), bold_italic);
     EXPECT_EQ(tree.child->GetFont()->GetSize(), 20);
     EXPECT_EQ(tree.control->GetFont(), font);
 }

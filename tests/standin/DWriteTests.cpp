@@ -2,6 +2,7 @@
 // layout lines and their metrics, the glyph runs Draw hands over, and the
 // textures of glyph-run analysis.
 
+#include "QVDWriteTesting.h"
 #include "dwrite.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,7 @@ public:
         float y;
         UINT32 glyphs;
         UINT32 bidi_level;
+        std::vector<FLOAT> advances;
     };
     HRESULT QueryInterface(REFIID, void** r_object) override
     {
@@ -266,7 +268,8 @@ public:
                          const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
                          IUnknown*) override
     {
-        runs.push_back({ x, y, run->glyphCount, run->bidiLevel });
+        runs.push_back({ x, y, run->glyphCount, run->bidiLevel,
+            std::vector<FLOAT>(run->glyphAdvances, run->glyphAdvances + run->glyphCount) });
         return S_OK;
     }
     HRESULT DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override
@@ -454,3 +457,58 @@ TEST(DWrite, GlyphRunAnalysisGivesTheTextureOfItsMode)
 }
 
 }  // namespace
+
+// A synthetic face lays text out with its own fixed metrics: one glyph a
+// code point, its advance from the table or the default, marks 0, and
+// trailing spaces left out of the line's width as with any face.
+TEST(DWrite, SyntheticFacesLayTextOutWithTheirOwnMetrics)
+{
+    static const UINT32 kAdvances[] = { 'W', 900 };
+    QVDWriteSyntheticFace synthetic = QVDWriteTestingStandardSyntheticFace();
+    synthetic.family = "Layout Synthetic";
+    synthetic.line_gap = 100;
+    synthetic.advances = kAdvances;
+    synthetic.advance_count = 1;
+    QVDWriteTestingAddSyntheticFace(synthetic);
+    IDWriteFactory* factory = MakeFactory();
+    IDWriteTextFormat* format = nullptr;
+    ASSERT_EQ(factory->CreateTextFormat(u"LAYOUT SYNTHETIC", nullptr, DWRITE_FONT_WEIGHT_BOLD,
+                  DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20, u"en-us", &format),
+        S_OK);
+    const std::u16string text = u"We\u0301\U0001F600 \n\u05E9\u05DC";
+    IDWriteTextLayout* layout = nullptr;
+    ASSERT_EQ(factory->CreateTextLayout(
+                  text.data(), UINT32(text.size()), format, INFINITY, INFINITY, &layout),
+        S_OK);
+    DWRITE_TEXT_METRICS metrics {};
+    ASSERT_EQ(layout->GetMetrics(&metrics), S_OK);
+    // W 18, e 10, the mark 0, the pair 10, the space 10 (left out of the width).
+    EXPECT_FLOAT_EQ(metrics.width, 38);
+    EXPECT_FLOAT_EQ(metrics.widthIncludingTrailingWhitespace, 48);
+    EXPECT_FLOAT_EQ(metrics.height, 2 * 22);
+    DWRITE_LINE_METRICS lines[2] {};
+    UINT32 count = 0;
+    ASSERT_EQ(layout->GetLineMetrics(lines, 2, &count), S_OK);
+    EXPECT_FLOAT_EQ(lines[0].baseline, 16);
+    EXPECT_FLOAT_EQ(lines[0].height, 22);
+    RunRecorder recorder;
+    ASSERT_EQ(layout->Draw(nullptr, &recorder, 0, 0), S_OK);
+    ASSERT_EQ(recorder.runs.size(), 2u);
+    EXPECT_EQ(recorder.runs[0].advances, (std::vector<FLOAT> { 18, 10, 0, 10, 10 }));
+    EXPECT_EQ(recorder.runs[1].bidi_level, 1u);
+    EXPECT_EQ(recorder.runs[1].advances, (std::vector<FLOAT> { 10, 10 }));
+    layout->Release();
+    format->Release();
+    // Gone, the family is an installed font's again.
+    QVDWriteTestingRemoveSyntheticFace("Layout Synthetic");
+    ASSERT_EQ(factory->CreateTextFormat(u"Layout Synthetic", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                  DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20, u"en-us", &format),
+        S_OK);
+    IDWriteTextLayout* other = nullptr;
+    ASSERT_EQ(factory->CreateTextLayout(u"W", 1, format, INFINITY, INFINITY, &other), S_OK);
+    ASSERT_EQ(other->GetMetrics(&metrics), S_OK);
+    EXPECT_NE(metrics.width, 18);
+    other->Release();
+    format->Release();
+    factory->Release();
+}

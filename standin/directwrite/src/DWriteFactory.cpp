@@ -111,6 +111,16 @@ public:
                              IDWriteTextFormat** r_format) override
     {
         if (family_name == nullptr || r_format == nullptr || !(size > 0)) return E_INVALIDARG;
+        // A test's synthetic face comes before every collection.
+        if (std::shared_ptr<FaceData> synthetic = FindSyntheticFace(Utf8FromUtf16(family_name))) {
+            FontEntry entry;
+            entry.family = synthetic->path;
+            entry.weight = weight;
+            entry.style = style;
+            entry.synthetic = synthetic;
+            *r_format = MakeTextFormat(entry, collection, weight, style, size);
+            return S_OK;
+        }
         IDWriteFontCollection* searched = collection;
         if (searched == nullptr) {
             HRESULT result = GetSystemFontCollection(&searched, FALSE);

@@ -338,7 +338,11 @@ public:
         return Answer(IsEqualIID(id, &IID_IUnknown), r_object);
     }
     UINT32 GetIndex() override { return face->index; }
-    UINT16 GetGlyphCount() override { return UINT16(face->ft_face->num_glyphs); }
+    UINT16 GetGlyphCount() override
+    {
+        // A synthetic face has a glyph for every code point of the plane.
+        return face->ft_face != nullptr ? UINT16(face->ft_face->num_glyphs) : UINT16(0xFFFF);
+    }
     std::shared_ptr<FaceData> face;
 };
 

@@ -62,8 +62,15 @@ struct FaceData {
     int32_t ascender = 0;   // design units, positive up
     int32_t descender = 0;  // design units, positive down
     int32_t line_gap = 0;
+    // A synthetic face has no file: its advances come from these, in design
+    // units (a code point the table lacks takes the default, a mark 0).
+    bool synthetic = false;
+    uint32_t synthetic_advance = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> synthetic_advances;
     ~FaceData();
 };
+// The advance of a code point in a synthetic face, in design units.
+uint32_t SyntheticAdvance(const FaceData& face, uint32_t codepoint);
 // The face, opened on first use; null when FreeType cannot read it.
 std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index);
 // How many faces the file holds; 0 when it is not a font file.
@@ -78,7 +85,11 @@ struct FontEntry {
     DWRITE_FONT_WEIGHT weight = DWRITE_FONT_WEIGHT_NORMAL;
     DWRITE_FONT_STYLE style = DWRITE_FONT_STYLE_NORMAL;
     DWRITE_FONT_STRETCH stretch = DWRITE_FONT_STRETCH_NORMAL;
+    // Set for a synthetic face, which has no path.
+    std::shared_ptr<FaceData> synthetic;
 };
+// The synthetic face of a family name, or null.
+std::shared_ptr<FaceData> FindSyntheticFace(const std::string& family);
 
 // The faces of a font file as collection entries (family from FreeType,
 // weight and width from its OS/2 table); false when it is not a font file.

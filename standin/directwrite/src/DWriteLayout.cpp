@@ -108,6 +108,7 @@ public:
     bool Lay();
     bool ShapeLine(Line& line, UINT32 end, UINT32 content_end);
     void ShapeRun(Run& run, Line& line, UINT32 content_end);
+    void ShapeSyntheticRun(Run& run, Line& line, UINT32 content_end, FLOAT scale);
     HRESULT GetMetrics(DWRITE_TEXT_METRICS* r_metrics) override
     {
         DWRITE_TEXT_METRICS metrics {};
@@ -180,6 +181,10 @@ bool TextLayout::ShapeLine(Line& line, UINT32 end, UINT32 content_end)
 void TextLayout::ShapeRun(Run& run, Line& line, UINT32 content_end)
 {
     FLOAT scale = GetFontSize() / FLOAT(m_face->units_per_em);
+    if (m_face->synthetic) {
+        ShapeSyntheticRun(run, line, content_end, scale);
+        return;
+    }
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(m_text.data()),
                         int(m_text.size()), run.start, int(run.length));
@@ -207,9 +212,29 @@ void TextLayout::ShapeRun(Run& run, Line& line, UINT32 content_end)
     hb_buffer_destroy(buffer);
 }
 
+// One glyph a code point, in reading order, with the face's own advances.
+void TextLayout::ShapeSyntheticRun(Run& run, Line& line, UINT32 content_end, FLOAT scale)
+{
+    UINT32 end = run.start + run.length;
+    for (UINT32 at = run.start; at < end;) {
+        UINT32 cluster = at;
+        uint32_t codepoint = m_text[at++];
+        if (codepoint >= 0xD800 && codepoint < 0xDC00 && at < end && m_text[at] >= 0xDC00
+            && m_text[at] < 0xE000)
+            codepoint = 0x10000 + ((codepoint - 0xD800) << 10) + (uint32_t(m_text[at++]) - 0xDC00);
+        FLOAT advance = FLOAT(SyntheticAdvance(*m_face, codepoint)) * scale;
+        run.glyphs.push_back(UINT16(codepoint));
+        run.advances.push_back(advance);
+        run.offsets.push_back({ 0, 0 });
+        run.advance += advance;
+        line.width_with_trailing += advance;
+        if (cluster < content_end) line.width += advance;
+    }
+}
+
 bool TextLayout::Lay()
 {
-    m_face = OpenFace(Font().path, Font().index);
+    m_face = Font().synthetic != nullptr ? Font().synthetic : OpenFace(Font().path, Font().index);
     if (m_face == nullptr) return false;
     FLOAT scale = GetFontSize() / FLOAT(m_face->units_per_em);
     m_baseline = FLOAT(m_face->ascender) * scale;
@@ -404,6 +429,11 @@ HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
     auto analysis = new GlyphRunAnalysis();
     analysis->m_type = mode == DWRITE_RENDERING_MODE_ALIASED ? DWRITE_TEXTURE_ALIASED_1x1
                                                              : DWRITE_TEXTURE_CLEARTYPE_3x1;
+    // A synthetic face's glyphs cover nothing.
+    if (face->synthetic) {
+        *r_analysis = analysis;
+        return S_OK;
+    }
     int channels = analysis->Channels();
     std::vector<GlyphImage> images;
     {
