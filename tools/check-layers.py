@@ -30,6 +30,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LAYERS = [
     ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
     ("foundation", ["foundation"], ["foundation"]),
+    ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),
     ("engine drawing", ["engine/draw"], ["engine_draw"]),
