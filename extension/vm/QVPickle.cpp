@@ -447,6 +447,23 @@ bool WriteTag(QVStreamRef stream, uint8_t tag)
 bool WriteType(QVStreamRef stream, QVTypeInfoRef type)
 {
     if (type == nullptr) return false;
+    // The built-in types are named types of their own; they have tags.
+    static const struct {
+        QVTypeInfoRef* type;
+        uint8_t tag;
+    } builtins[] = {
+        { &kQVAnyTypeInfo, kQVPickleValueTagAnyType },
+        { &kQVNullTypeInfo, kQVPickleValueTagNullType },
+        { &kQVBooleanTypeInfo, kQVPickleValueTagBooleanType },
+        { &kQVNumberTypeInfo, kQVPickleValueTagNumberType },
+        { &kQVNameTypeInfo, kQVPickleValueTagNameType },
+        { &kQVStringTypeInfo, kQVPickleValueTagStringType },
+        { &kQVDataTypeInfo, kQVPickleValueTagDataType },
+        { &kQVArrayTypeInfo, kQVPickleValueTagArrayType },
+        { &kQVProperListTypeInfo, kQVPickleValueTagProperListType },
+    };
+    for (const auto& builtin : builtins)
+        if (*builtin.type == type) return WriteTag(stream, builtin.tag);
     if (QVTypeInfoIsAlias(type))
         return WriteTag(stream, kQVPickleValueTagAliasType) &&
             WriteName(stream, QVAliasTypeInfoGetName(type)) &&
@@ -470,22 +487,6 @@ bool WriteType(QVStreamRef stream, QVTypeInfoRef type)
                 return false;
         return WriteType(stream, QVHandlerTypeInfoGetReturnType(type));
     }
-    static const struct {
-        QVTypeInfoRef* type;
-        uint8_t tag;
-    } builtins[] = {
-        { &kQVAnyTypeInfo, kQVPickleValueTagAnyType },
-        { &kQVNullTypeInfo, kQVPickleValueTagNullType },
-        { &kQVBooleanTypeInfo, kQVPickleValueTagBooleanType },
-        { &kQVNumberTypeInfo, kQVPickleValueTagNumberType },
-        { &kQVNameTypeInfo, kQVPickleValueTagNameType },
-        { &kQVStringTypeInfo, kQVPickleValueTagStringType },
-        { &kQVDataTypeInfo, kQVPickleValueTagDataType },
-        { &kQVArrayTypeInfo, kQVPickleValueTagArrayType },
-        { &kQVProperListTypeInfo, kQVPickleValueTagProperListType },
-    };
-    for (const auto& builtin : builtins)
-        if (*builtin.type == type) return WriteTag(stream, builtin.tag);
     return false;
 }
 

@@ -326,6 +326,8 @@ QVScriptDefinition* QVScriptLookupExport(
 void QVScriptDestroyModule(QVScriptModuleRef module);
 void QVScriptDestroyInstance(QVScriptInstanceRef instance);
 bool QVScriptCreateErrorTypes(void);
+/* Frees the frames kept for reuse. */
+void QVScriptReleaseFramePool(void);
 void QVScriptReleaseErrorTypes(void);
 bool QVScriptThrowMalformed(QVScriptModuleRef module);
 bool QVScriptThrowGenericS(const char* template_text, ...);

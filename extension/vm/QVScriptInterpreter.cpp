@@ -825,6 +825,16 @@ private:
 
 } // namespace
 
+void QVScriptReleaseFramePool(void)
+{
+    while (Frame* frame = s_freeFrames) {
+        s_freeFrames = frame->next_free;
+        QVMemoryDeleteArray(frame->slots);
+        QVMemoryDeleteArray(frame->argument_map);
+        QVMemoryDelete(frame);
+    }
+}
+
 bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, QVValueRef* r_value)
 {
     QVValueRef value = nullptr;

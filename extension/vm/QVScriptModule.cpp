@@ -395,14 +395,17 @@ bool QVScriptCreateModuleFromData(QVDataRef data, QVScriptModuleRef* r_module)
         return false;
     bool done = QVScriptCreateModuleFromStream(stream, r_module);
     QVValueRelease(stream);
-    return done;
+    return done || QVErrorIsPending() || ThrowGeneric("error reading module");
 }
 
 bool QVScriptCreateModulesFromStream(QVStreamRef stream, QVAutoScriptObjectRefArrayBase* modules)
 {
     for (;;) {
+        // Bytes too few for a header fail with a message too, so that a
+        // loader never fails in silence.
         QVScriptModuleRef module;
-        if (!QVScriptCreateModuleFromStream(stream, &module)) return false;
+        if (!QVScriptCreateModuleFromStream(stream, &module))
+            return QVErrorIsPending() ? false : ThrowGeneric("error reading module");
         size_t count = modules->count;
         void* block = modules->objects;
         if (!QVMemoryResizeArray(count + 1, sizeof(QVScriptObjectRef), &block, &count)) {
@@ -1016,6 +1019,7 @@ void QVScriptFinalize(void)
         descriptor->module = nullptr;
     }
     QVScriptReleaseErrorTypes();
+    QVScriptReleaseFramePool();
     QVValueRelease(g_programLibrary);
     g_programLibrary = nullptr;
 }

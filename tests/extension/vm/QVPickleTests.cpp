@@ -6,6 +6,9 @@
 #include "QVMemory.h"
 #include "QVNumber.h"
 #include "QVProperList.h"
+#include "QVTypeInfo.h"
+
+#include <cstddef>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +21,7 @@ namespace {
 
 std::vector<uint8_t> Written(QVValueRef value)
 {
-    QVStreamRef stream;
-    EXPECT_TRUE(QVMemoryOutputStreamCreate(&stream));
-    EXPECT_TRUE(QVPickleWriteValue(stream, value));
-    void* bytes;
-    size_t length;
-    EXPECT_TRUE(QVMemoryOutputStreamFinish(stream, &bytes, &length));
-    std::vector<uint8_t> out(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length);
-    QVMemoryDeallocate(bytes);
-    QVValueRelease(stream);
-    return out;
+    return WrittenBy([&](QVStreamRef stream) { return QVPickleWriteValue(stream, value); });
 }
 
 QVValueRef ReadValue(const std::vector<uint8_t>& bytes)
@@ -159,16 +153,7 @@ std::vector<uint8_t> Image(std::vector<uint8_t> values, std::vector<uint8_t> def
 
 std::vector<uint8_t> WriteBack(QVScriptModuleRef module)
 {
-    QVStreamRef stream;
-    EXPECT_TRUE(QVMemoryOutputStreamCreate(&stream));
-    EXPECT_TRUE(QVScriptWriteModule(module, stream));
-    void* bytes;
-    size_t length;
-    EXPECT_TRUE(QVMemoryOutputStreamFinish(stream, &bytes, &length));
-    std::vector<uint8_t> out(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length);
-    QVMemoryDeallocate(bytes);
-    QVValueRelease(stream);
-    return out;
+    return WrittenBy([&](QVStreamRef stream) { return QVScriptWriteModule(module, stream); });
 }
 
 TEST(ModuleImages, EachFixtureWrittenBackEqualsTheAssemblersBytes)
@@ -263,6 +248,80 @@ TEST(ModuleImages, SeveralImagesInOneData)
         QVScriptModuleArrayFinalize(&modules);
         QVValueRelease(data);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A record of the field kinds the module record does not use: a byte, a
+// type, a type array, and an enumeration after them.
+struct KindsRecord {
+    uint8_t flag;
+    QVTypeInfoRef type;
+    QVTypeInfoRef* types;
+    uint32_t type_count;
+    uint32_t choice;
+};
+
+const QVPickleFieldInfo kKindsFields[] = {
+    { kQVPickleFieldKindByte, "flag", offsetof(KindsRecord, flag), 0, nullptr, nullptr, 0 },
+    { kQVPickleFieldKindType, "type", offsetof(KindsRecord, type), 0, nullptr, nullptr, 0 },
+    { kQVPickleFieldKindTypeArray, "types", offsetof(KindsRecord, types),
+        offsetof(KindsRecord, type_count), nullptr, nullptr, 0 },
+    { kQVPickleFieldKindEnumeration, "choice", offsetof(KindsRecord, choice), 0, nullptr, nullptr, 3 },
+    { kQVPickleFieldKindEnd, nullptr, 0, 0, nullptr, nullptr, 0 },
+};
+const QVPickleRecordInfo kKindsInfo = { sizeof(KindsRecord), kKindsFields };
+
+TEST(PickleRecords, ByteTypeAndTypeArrayFieldsRoundTrip)
+{
+    // flag 7; optional string; [number, handler(in any, out boolean) returns null]; choice 9
+    const std::vector<uint8_t> bytes = { 7, 19, 25, 2, 23, 30, 2, 0, 20, 1, 22, 21, 9 };
+    QVStreamRef stream;
+    ASSERT_TRUE(QVMemoryInputStreamCreate(bytes.data(), bytes.size(), &stream));
+    KindsRecord record = {};
+    ASSERT_TRUE(QVPickleRead(stream, &kKindsInfo, &record));
+    QVValueRelease(stream);
+    EXPECT_EQ(record.flag, 7);
+    EXPECT_TRUE(QVTypeInfoIsOptional(record.type));
+    ASSERT_EQ(record.type_count, 2u);
+    EXPECT_EQ(record.types[0], kQVNumberTypeInfo);
+    EXPECT_TRUE(QVTypeInfoIsHandler(record.types[1]));
+    EXPECT_EQ(QVHandlerTypeInfoGetParameterMode(record.types[1], 1), kQVHandlerTypeFieldModeOut);
+    EXPECT_EQ(record.choice, 9u);
+
+    EXPECT_EQ(WrittenBy([&](QVStreamRef out) { return QVPickleWrite(out, &kKindsInfo, &record); }),
+        bytes);
+    QVPickleRelease(&kKindsInfo, &record);
+    EXPECT_EQ(record.type, nullptr);
+    EXPECT_EQ(record.types, nullptr);
+    EXPECT_EQ(record.type_count, 0u);
+}
+
+TEST(PickleRecords, AFailedReadReleasesWhatItRead)
+{
+    // The second type of the array has a tag that is no type.
+    const std::vector<uint8_t> bytes = { 7, 25, 2, 23, 3 };
+    QVStreamRef stream;
+    ASSERT_TRUE(QVMemoryInputStreamCreate(bytes.data(), bytes.size(), &stream));
+    KindsRecord record = {};
+    EXPECT_FALSE(QVPickleRead(stream, &kKindsInfo, &record));
+    EXPECT_FALSE(QVErrorIsPending());
+    EXPECT_EQ(record.type, nullptr);
+    EXPECT_EQ(record.types, nullptr);
+    QVValueRelease(stream);
+}
+
+TEST(ModuleImages, DataTooShortForAHeaderHasAMessage)
+{
+    QVDataRef data;
+    const uint8_t bytes[] = { 'T', 'W' };
+    ASSERT_TRUE(QVDataCreateWithBytes(bytes, sizeof bytes, &data));
+    QVScriptModuleRef module;
+    EXPECT_FALSE(QVScriptCreateModuleFromData(data, &module));
+    EXPECT_EQ(CatchMessage(), "error reading module");
+    QVValueRelease(data);
 }
 
 } // namespace

@@ -146,15 +146,9 @@ TEST(ModuleQueries, NamesSignaturesAndConstants)
 TEST(ModuleInterface, TextOfTheExports)
 {
     ModuleHolder geometry(Read(FixtureBytes("geometry")));
-    QVStreamRef stream;
-    ASSERT_TRUE(QVMemoryOutputStreamCreate(&stream));
-    ASSERT_TRUE(QVScriptWriteModuleInterface(geometry.get(), stream)) << CatchMessage();
-    void* bytes;
-    size_t length;
-    ASSERT_TRUE(QVMemoryOutputStreamFinish(stream, &bytes, &length));
-    std::string text(static_cast<char*>(bytes), length);
-    QVMemoryDeallocate(bytes);
-    QVValueRelease(stream);
+    std::vector<uint8_t> bytes = WrittenBy(
+        [&](QVStreamRef stream) { return QVScriptWriteModuleInterface(geometry.get(), stream); });
+    std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text,
         "import module geometry\n"
         "  record type Point\n"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -47,6 +48,21 @@ inline std::string Describe(QVValueRef value)
     std::string text = Text(description);
     QVValueRelease(description);
     return text;
+}
+
+// The bytes a writer writes to a memory stream.
+inline std::vector<uint8_t> WrittenBy(const std::function<bool(QVStreamRef)>& write)
+{
+    QVStreamRef stream;
+    EXPECT_TRUE(QVMemoryOutputStreamCreate(&stream));
+    EXPECT_TRUE(write(stream));
+    void* bytes = nullptr;
+    size_t length = 0;
+    EXPECT_TRUE(QVMemoryOutputStreamFinish(stream, &bytes, &length));
+    std::vector<uint8_t> out(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length);
+    QVMemoryDeallocate(bytes);
+    QVValueRelease(stream);
+    return out;
 }
 
 // Takes the pending error and gives its message ("" when none is pending).
