@@ -305,6 +305,10 @@ typedef struct QVScriptDecodedBody {
     bool has_out_parameters;
     /* One type a declared register (parameters, then locals). */
     QVTypeInfoRef* register_types;
+    /* The same, null where the type accepts any value as it is, so that
+     * storing into such a register converts nothing. */
+    QVTypeInfoRef* conversion_types;
+    QVTypeInfoRef return_conversion;
     uint32_t typed_register_count;
     /* The parameter modes, one a parameter. */
     uint8_t* parameter_modes;

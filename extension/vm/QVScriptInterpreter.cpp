@@ -141,8 +141,11 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
         *r_value = QVValueRetain(kQVNull);
         return true;
     }
+    // The value keeps the named type it was reached through, else the
+    // foreign type itself (an alias is no foreign type of its own).
     QVForeignValueRef exported;
-    if (!QVForeignValueExport(type, value, &exported)) {
+    QVTypeInfoRef foreign_type = target.named_type != nullptr ? target.named_type : target.type;
+    if (!QVForeignValueExport(foreign_type, value, &exported)) {
         if (QVErrorIsPending()) return false;
         *r_value = nullptr;
         return true;
@@ -228,7 +231,8 @@ bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
 
 bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
 {
-    QVTypeInfoRef type = RegisterType(frame, reg);
+    QVTypeInfoRef type =
+        reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
     QVValueRef converted;
     if (type == nullptr) {
         converted = QVValueRetain(value);
@@ -278,7 +282,7 @@ public:
             QVValueRef value = nullptr;
             QVValueRef converted = nullptr;
             bool done = ReadRegister(caller, argument_registers[index], &value) &&
-                QVScriptConvertValue(value, body->register_types[index], &converted);
+                QVScriptConvertValue(value, body->conversion_types[index], &converted);
             if (done && converted == nullptr)
                 done = QVScriptThrowArgumentValueTypeError(module->name,
                     QVScriptDefinitionName(module, &handler->base),
@@ -324,12 +328,11 @@ public:
                 if (!ReadRegister(frame, index, &unused)) return false;
             }
         }
-        QVTypeInfoRef return_type = QVHandlerTypeInfoGetReturnType(body->signature);
         QVValueRef converted;
-        if (!QVScriptConvertValue(result, return_type, &converted)) return false;
+        if (!QVScriptConvertValue(result, body->return_conversion, &converted)) return false;
         if (converted == nullptr)
-            return QVScriptThrowReturnValueTypeError(
-                frame->module->name, HandlerName(frame), return_type, result);
+            return QVScriptThrowReturnValueTypeError(frame->module->name, HandlerName(frame),
+                QVHandlerTypeInfoGetReturnType(body->signature), result);
         Frame* caller = frame->caller;
         if (caller != nullptr) {
             bool done = StoreRegister(caller, frame->result_register, converted);
@@ -369,8 +372,9 @@ public:
             QVResolvedTypeInfo resolved;
             if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
             const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
-            if (descriptor == BoolDescriptor(kQVBoolTypeInfo) ||
-                descriptor == BoolDescriptor(kQVCBoolTypeInfo)) {
+            static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
+            static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
+            if (descriptor != nullptr && (descriptor == s_bool || descriptor == s_cBool)) {
                 // Any byte other than 0 is true, for both jumps.
                 uint8_t byte = *static_cast<uint8_t*>(
                     QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)));
@@ -863,9 +867,10 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
     execution.outer_count = count;
     execution.outer_result = r_result;
     Interpreter interpreter(execution);
-    const QVScriptDecodedBody* body = handler->body;
-    uint32_t address = handler->start_address;
-    if (body == nullptr || definition->kind != kQVScriptDefinitionKindHandler) {
+    bool runnable = definition->kind == kQVScriptDefinitionKindHandler;
+    const QVScriptDecodedBody* body = runnable ? handler->body : nullptr;
+    uint32_t address = runnable ? handler->start_address : 0;
+    if (body == nullptr) {
         QVScriptThrowMalformed(module);
         execution.error = true;
     } else if (count != body->parameter_count) {
@@ -881,7 +886,7 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
                 QVValueRef converted = nullptr;
                 QVValueRef value = arguments[index] != nullptr ? arguments[index] : kQVNull;
-                if (!QVScriptConvertValue(value, body->register_types[index], &converted)) {
+                if (!QVScriptConvertValue(value, body->conversion_types[index], &converted)) {
                     execution.error = true;
                 } else if (converted == nullptr) {
                     QVScriptThrowArgumentValueTypeError(module->name,

@@ -40,6 +40,7 @@ void QVScriptFreeDecodedBody(QVScriptDecodedBody* body)
     for (uint32_t index = 0; index < body->instruction_count; index++)
         QVMemoryDelete(body->instructions[index].group_cache);
     QVMemoryDeleteArray(body->register_types);
+    QVMemoryDeleteArray(body->conversion_types);
     QVMemoryDeleteArray(body->parameter_modes);
     QVMemoryDeleteArray(body->instructions);
     QVMemoryDeleteArray(body->pool);
@@ -181,6 +182,18 @@ bool IsJump(QVScriptOpcode opcode)
     return opcode <= kQVScriptOpcodeJumpIfTrue;
 }
 
+// The type a value is converted to on its way into a slot of the type: none
+// for a type that takes any value as it is.
+QVTypeInfoRef ConversionType(QVTypeInfoRef type)
+{
+    QVResolvedTypeInfo resolved;
+    if (type == nullptr || !QVTypeInfoResolve(type, &resolved)) {
+        QVErrorReset();
+        return type;
+    }
+    return resolved.type == kQVAnyTypeInfo ? nullptr : type;
+}
+
 // What frames ask of the handler's signature, kept with its body.
 bool DescribeRegisters(QVScriptModuleRef module, QVScriptHandlerDefinition* handler,
     QVTypeInfoRef signature, QVScriptDecodedBody* body)
@@ -201,6 +214,11 @@ bool DescribeRegisters(QVScriptModuleRef module, QVScriptHandlerDefinition* hand
     }
     for (uint32_t index = 0; index < handler->local_type_count; index++)
         body->register_types[parameters + index] = QVScriptTypeOf(module, handler->local_types[index]);
+    if (!QVMemoryNewArray(typed, sizeof(QVTypeInfoRef), reinterpret_cast<void**>(&body->conversion_types)))
+        return false;
+    for (uint32_t index = 0; index < typed; index++)
+        body->conversion_types[index] = ConversionType(body->register_types[index]);
+    body->return_conversion = ConversionType(QVHandlerTypeInfoGetReturnType(signature));
     return true;
 }
 
