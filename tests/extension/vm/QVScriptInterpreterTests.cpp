@@ -4,6 +4,7 @@
 #include "VMTestSupport.h"
 
 #include "QVArray.h"
+#include "QVForeign.h"
 #include "QVNumber.h"
 #include "QVProperList.h"
 #include "QVRecord.h"
@@ -248,6 +249,99 @@ TEST_F(Runtime, InstancesAndHandlerValues)
     EXPECT_TRUE(QVScriptCallHandlerOfInstanceIfFound(m_instance, QVNAME("absent"), nullptr, 0, &missing));
     EXPECT_EQ(missing, kQVNull);
     QVValueRelease(missing);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Runtime, AnyByteOtherThanZeroOfAForeignBoolIsTrueForBothJumps)
+{
+    struct Row {
+        QVTypeInfoRef type;
+        uint8_t byte;
+        const char* expected;
+    } rows[] = {
+        { kQVBoolTypeInfo, 1, "yes" },
+        { kQVBoolTypeInfo, 0, "no" },
+        { kQVBoolTypeInfo, 2, "yes" },
+        { kQVCBoolTypeInfo, 0x80, "yes" },
+        { kQVCBoolTypeInfo, 0, "no" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.byte));
+        uint8_t contents[8] = { row.byte };
+        QVForeignValueRef flag;
+        ASSERT_TRUE(QVForeignValueCreate(row.type, contents, &flag));
+        // Whatever the copy made of the byte, the jumps read the byte it holds.
+        *static_cast<uint8_t*>(QVForeignValueGetContentsPtr(flag)) = row.byte;
+        EXPECT_EQ(Call("branch", { flag }), row.expected);
+        EXPECT_EQ(Call("branch_true", { flag }), row.expected);
+        QVValueRelease(flag);
+    }
+}
+
+// Foreign handler services of the test: everything binds (to a held
+// pointer), and a call hands its first argument back as its result.
+int g_releases = 0;
+int g_held = 0;
+
+bool TestBind(QVScriptInstanceRef, QVScriptDefinition* definition, bool* r_bound)
+{
+    auto foreign = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition);
+    foreign->state = kQVScriptBindingStateHeld;
+    foreign->held_pointer = &g_held;
+    if (r_bound != nullptr) *r_bound = true;
+    return true;
+}
+
+bool TestCall(QVScriptExecution* execution, QVScriptInstanceRef, QVScriptDefinition*,
+    uint32_t result_register, const uint32_t* argument_registers, uint32_t count)
+{
+    QVValueRef value;
+    if (count != 1 || !QVScriptExecutionFetchRegister(execution, argument_registers[0], &value))
+        return false;
+    bool done = QVScriptExecutionStoreRegister(execution, result_register, value);
+    QVValueRelease(value);
+    return done;
+}
+
+void TestRelease(QVScriptModuleRef, QVScriptDefinition*)
+{
+    g_releases++;
+}
+
+const QVScriptForeignServices kTestServices = { TestBind, TestCall, TestRelease, nullptr };
+
+TEST(ForeignSeam, CallsFetchesAndReleasesGoThroughTheServices)
+{
+    QVScriptSetForeignServices(&kTestServices);
+    g_releases = 0;
+    {
+        ModuleHolder module(Read(FixtureBytes("runtime")));
+        ASSERT_TRUE(QVScriptEnsureModuleIsUsable(module.get())) << CatchMessage();
+        QVScriptInstanceRef instance;
+        ASSERT_TRUE(QVScriptInstantiateModule(module.get(), &instance));
+        QVValueRef arguments[1] = { QVSTR("through") };
+        QVValueRef result = nullptr;
+        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(instance, QVNAME("call_unbound"), arguments, 1, &result))
+            << CatchMessage();
+        EXPECT_EQ(Describe(result), "through");
+        QVValueRelease(result);
+        result = nullptr;
+        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(instance, QVNAME("fetch_unbound"), nullptr, 0, &result));
+        ASSERT_EQ(QVValueGetTypeCode(result), kQVValueTypeCodeHandler);
+        void* held = nullptr;
+        EXPECT_TRUE(QVScriptQueryMachineHandler(static_cast<QVHandlerRef>(result), 1, &held));
+        EXPECT_EQ(held, &g_held);
+        QVValueRef out = nullptr;
+        EXPECT_FALSE(QVHandlerInvoke(static_cast<QVHandlerRef>(result), arguments, 1, &out));
+        EXPECT_EQ(CatchMessage(), "out-of-frame indirect foreign handler calls not yet supported");
+        QVValueRelease(result);
+        QVScriptReleaseInstance(instance);
+    }
+    EXPECT_EQ(g_releases, 1);
+    QVScriptSetForeignServices(nullptr);
 }
 
 } // namespace

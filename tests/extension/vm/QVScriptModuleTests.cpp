@@ -143,13 +143,22 @@ TEST(ModuleQueries, NamesSignaturesAndConstants)
     QVValueRelease(signature);
 }
 
+std::string InterfaceOf(QVScriptModuleRef module)
+{
+    std::vector<uint8_t> bytes = WrittenBy(
+        [&](QVStreamRef stream) { return QVScriptWriteModuleInterface(module, stream); });
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST(ModuleInterface, TextOfTheExports)
 {
-    ModuleHolder geometry(Read(FixtureBytes("geometry")));
-    std::vector<uint8_t> bytes = WrittenBy(
-        [&](QVStreamRef stream) { return QVScriptWriteModuleInterface(geometry.get(), stream); });
-    std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text,
+    TwoModules modules;
+    EXPECT_EQ(InterfaceOf(modules.shapes.get()),
+        "import module shapes\n"
+        "  use geometry\n"
+        "  handler first(in p as Point) returns any\n"
+        "end module\n");
+    EXPECT_EQ(InterfaceOf(modules.geometry.get()),
         "import module geometry\n"
         "  record type Point\n"
         "    x as number\n"
