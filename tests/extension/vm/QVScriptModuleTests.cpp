@@ -174,3 +174,22 @@ TEST(ModuleInterface, TextOfTheExports)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModuleInterface, TheBuiltinModulesForeignTypesAndHandlers)
+{
+    QVScriptModuleRef builtin;
+    ASSERT_TRUE(QVScriptLookupModule(QVNAME("__builtin__"), &builtin));
+    std::string text = InterfaceOf(builtin);
+    const std::string head = "import module __builtin__\n"
+                             "  foreign type any\n"
+                             "  foreign type undefined\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("  foreign handler RepeatCounted(inout count as uint) returns bool\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("  foreign handler Throw(in reason as string) returns nothing\nend module\n"),
+        std::string::npos);
+}
+
+} // namespace
