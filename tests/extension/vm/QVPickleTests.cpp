@@ -325,3 +325,38 @@ TEST(ModuleImages, DataTooShortForAHeaderHasAMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModuleImages, MalformedFixturesOfTheAssemblersRawDirectives)
+{
+    struct Row {
+        const char* fixture;
+        const char* message;
+    } rows[] = {
+        { "bad-case", "error reading module" },
+        { "bad-version", "module format not supported" },
+        { "bad-length", "error reading module" },
+        { "bad-trailer", "error reading module" },
+        { "bad-opcode", "test.bad_opcode is not valid - malformed bytecode" },
+        { "bad-export", "test.bad_export is not valid - malformed bytecode" },
+        { "bad-range", "test.bad_range is not valid - malformed bytecode" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        std::vector<uint8_t> bytes = FixtureBytes(row.fixture);
+        ASSERT_FALSE(bytes.empty());
+        QVDataRef data;
+        ASSERT_TRUE(QVDataCreateWithBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), &data));
+        QVAutoScriptObjectRefArrayBase modules = {};
+        bool usable = QVScriptCreateModulesFromData(data, &modules);
+        for (uint32_t index = 0; usable && index < modules.count; index++)
+            usable = QVScriptEnsureModuleIsUsable(reinterpret_cast<QVScriptModuleRef>(modules.objects[index]));
+        EXPECT_FALSE(usable);
+        EXPECT_EQ(CatchMessage(), row.message);
+        QVScriptModuleArrayFinalize(&modules);
+        QVValueRelease(data);
+    }
+}
+
+} // namespace
