@@ -368,21 +368,29 @@ public:
             *r_jump = (value == kQVTrue) == jump_if_true;
             return true;
         }
-        if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue) {
-            QVResolvedTypeInfo resolved;
-            if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
-            const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
-            static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
-            static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
-            if (descriptor != nullptr && (descriptor == s_bool || descriptor == s_cBool)) {
-                // Any byte other than 0 is true, for both jumps.
-                uint8_t byte = *static_cast<uint8_t*>(
-                    QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)));
-                *r_jump = (byte != 0) == jump_if_true;
-                return true;
-            }
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue && IsForeignBool(value)) {
+            // Any byte other than 0 is true, for both jumps.
+            uint8_t byte = *static_cast<uint8_t*>(
+                QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)));
+            *r_jump = (byte != 0) == jump_if_true;
+            return true;
         }
+        if (QVErrorIsPending()) return false;
         return QVScriptThrowNotABooleanValue(value);
+    }
+
+    // A foreign value of the bool or C bool type (or another type of theirs
+    // that resolves to the same descriptor).
+    static bool IsForeignBool(QVValueRef value)
+    {
+        QVTypeInfoRef type = QVValueGetTypeInfo(value);
+        if (type == kQVBoolTypeInfo || type == kQVCBoolTypeInfo) return true;
+        static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
+        static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
+        QVResolvedTypeInfo resolved;
+        if (!QVTypeInfoResolve(type, &resolved)) return false;
+        const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
+        return descriptor != nullptr && (descriptor == s_bool || descriptor == s_cBool);
     }
 
     static const QVForeignTypeDescriptor* BoolDescriptor(QVTypeInfoRef type)
