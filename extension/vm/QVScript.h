@@ -196,6 +196,13 @@ typedef void* (*QVScriptWidgetBeforeHook)(QVScriptInstanceRef instance, void* ho
 typedef void (*QVScriptWidgetAfterHook)(QVScriptInstanceRef instance, void* host, void* token);
 QV_API void QVScriptSetWidgetHooks(QVScriptWidgetBeforeHook before, QVScriptWidgetAfterHook after);
 
+/* A check of the native stack, run at the start of every outermost call (a
+ * call that native code makes, foreign calls and callbacks among them, so
+ * that recursion through native code meets the program's stack guard); false
+ * with an error pending fails the call. None is installed at first. */
+typedef bool (*QVScriptStackCheck)(void);
+QV_API void QVScriptSetStackCheck(QVScriptStackCheck check);
+
 /* Converts a value to a type by the machine's rules: the value itself, a
  * script value imported from a foreign one, or a foreign value exported from
  * a script one; *r_value is null (with no error) when the value does not

@@ -25,6 +25,7 @@ QVScriptModuleRef g_currentModule = nullptr;
 QVScriptWidgetBeforeHook g_widgetBefore = nullptr;
 QVScriptWidgetAfterHook g_widgetAfter = nullptr;
 const QVScriptForeignServices* g_foreignServices = nullptr;
+QVScriptStackCheck g_stackCheck = nullptr;
 
 struct Frame {
     Frame* caller;
@@ -79,6 +80,11 @@ QVScriptModuleRef QVScriptSetCurrentModule(QVScriptModuleRef module)
     QVScriptModuleRef previous = g_currentModule;
     g_currentModule = module;
     return previous;
+}
+
+void QVScriptSetStackCheck(QVScriptStackCheck check)
+{
+    g_stackCheck = check;
 }
 
 void QVScriptSetWidgetHooks(QVScriptWidgetBeforeHook before, QVScriptWidgetAfterHook after)
@@ -863,6 +869,7 @@ bool QVScriptExecutionStoreRegister(QVScriptExecution* execution, uint32_t reg, 
 bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinition* definition,
     QVValueRef* arguments, uint32_t count, QVValueRef* r_result)
 {
+    if (g_stackCheck != nullptr && !g_stackCheck()) return false;
     QVScriptModuleRef module = instance->module;
     auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(definition);
     bool widget = module->module_kind == kQVScriptModuleKindWidget;

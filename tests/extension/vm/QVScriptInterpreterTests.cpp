@@ -345,3 +345,30 @@ TEST(ForeignSeam, CallsFetchesAndReleasesGoThroughTheServices)
 }
 
 } // namespace
+
+namespace {
+
+int g_checks = 0;
+
+bool CountingStackCheck()
+{
+    return ++g_checks < 2 || QVErrorThrowGeneric(QVSTR("native stack exhausted"));
+}
+
+TEST_F(Runtime, EveryOutermostCallMeetsTheStackCheck)
+{
+    g_checks = 0;
+    QVScriptSetStackCheck(CountingStackCheck);
+    // The native call into the handler value is a second outermost call.
+    QVScriptDefinition* identity = QVScriptLookupExport(m_module.get(), QVNAME("identity"), kQVScriptDefinitionKindHandler);
+    QVHandlerRef handler;
+    ASSERT_TRUE(QVScriptEvaluateHandlerOfInstance(m_instance, identity, &handler));
+    EXPECT_EQ(Call("identity", { QVSTR("first") }), "first");
+    QVValueRef arguments[1] = { QVSTR("second") };
+    QVValueRef result = nullptr;
+    EXPECT_FALSE(QVHandlerInvoke(handler, arguments, 1, &result));
+    EXPECT_EQ(CatchMessage(), "native stack exhausted");
+    QVScriptSetStackCheck(nullptr);
+}
+
+} // namespace
