@@ -98,7 +98,8 @@ QV_API QVValueRef QVScriptGetProgramLibrary(void);
 QV_API bool QVScriptLoadLibrary(QVScriptModuleRef module, QVStringRef name, QVValueRef* r_library);
 /* The program's exported symbols that empty library names and foreign type
  * constructors resolve in: a table the program fills, never a search of the
- * whole process. */
+ * whole process. The lookup searches it, then the exports every program has
+ * (the foundation's type constructors, the built-in handlers). */
 typedef struct QVScriptProgramSymbol {
     const char* name;
     void* address;

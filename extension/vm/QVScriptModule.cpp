@@ -570,12 +570,54 @@ void QVScriptSetProgramSymbols(const QVScriptProgramSymbol* symbols, uint32_t co
     g_programSymbolCount = count;
 }
 
+namespace {
+
+#define QV_SYMBOL(function) { #function, reinterpret_cast<void*>(function) }
+
+// The exports every program has: the foundation's type constructors and the
+// built-in handlers.
+const QVScriptProgramSymbol kFoundationSymbols[] = {
+    QV_SYMBOL(QVAnyTypeInfo), QV_SYMBOL(QVNullTypeInfo), QV_SYMBOL(QVBooleanTypeInfo),
+    QV_SYMBOL(QVNumberTypeInfo), QV_SYMBOL(QVStringTypeInfo), QV_SYMBOL(QVNameTypeInfo),
+    QV_SYMBOL(QVDataTypeInfo), QV_SYMBOL(QVArrayTypeInfo), QV_SYMBOL(QVProperListTypeInfo),
+    QV_SYMBOL(QVForeignBoolTypeInfo), QV_SYMBOL(QVForeignUInt8TypeInfo),
+    QV_SYMBOL(QVForeignSInt8TypeInfo), QV_SYMBOL(QVForeignUInt16TypeInfo),
+    QV_SYMBOL(QVForeignSInt16TypeInfo), QV_SYMBOL(QVForeignUInt32TypeInfo),
+    QV_SYMBOL(QVForeignSInt32TypeInfo), QV_SYMBOL(QVForeignUInt64TypeInfo),
+    QV_SYMBOL(QVForeignSInt64TypeInfo), QV_SYMBOL(QVForeignFloatTypeInfo),
+    QV_SYMBOL(QVForeignDoubleTypeInfo), QV_SYMBOL(QVForeignPointerTypeInfo),
+    QV_SYMBOL(QVForeignUIntSizeTypeInfo), QV_SYMBOL(QVForeignSIntSizeTypeInfo),
+    QV_SYMBOL(QVForeignUIntPtrTypeInfo), QV_SYMBOL(QVForeignSIntPtrTypeInfo),
+    QV_SYMBOL(QVForeignNaturalUIntTypeInfo), QV_SYMBOL(QVForeignNaturalSIntTypeInfo),
+    QV_SYMBOL(QVForeignNaturalFloatTypeInfo), QV_SYMBOL(QVForeignCBoolTypeInfo),
+    QV_SYMBOL(QVForeignCCharTypeInfo), QV_SYMBOL(QVForeignCUCharTypeInfo),
+    QV_SYMBOL(QVForeignCSCharTypeInfo), QV_SYMBOL(QVForeignCUShortTypeInfo),
+    QV_SYMBOL(QVForeignCSShortTypeInfo), QV_SYMBOL(QVForeignCUIntTypeInfo),
+    QV_SYMBOL(QVForeignCSIntTypeInfo), QV_SYMBOL(QVForeignCULongTypeInfo),
+    QV_SYMBOL(QVForeignCSLongTypeInfo), QV_SYMBOL(QVForeignCULongLongTypeInfo),
+    QV_SYMBOL(QVForeignCSLongLongTypeInfo), QV_SYMBOL(QVForeignUIntTypeInfo),
+    QV_SYMBOL(QVForeignSIntTypeInfo),
+    QV_SYMBOL(QVScriptBuiltinRepeatCounted), QV_SYMBOL(QVScriptBuiltinRepeatUpToCondition),
+    QV_SYMBOL(QVScriptBuiltinRepeatUpToIterate), QV_SYMBOL(QVScriptBuiltinRepeatDownToCondition),
+    QV_SYMBOL(QVScriptBuiltinRepeatDownToIterate), QV_SYMBOL(QVScriptBuiltinThrow),
+};
+
+void* FindSymbol(const QVScriptProgramSymbol* symbols, uint32_t count, QVStringRef name)
+{
+    for (uint32_t index = 0; index < count; index++)
+        if (QVStringIsEqualToCString(name, symbols[index].name, kQVStringCompareExact))
+            return symbols[index].address;
+    return nullptr;
+}
+
+} // namespace
+
+// The program's own table first, then the exports every program has.
 void* QVScriptLookupProgramSymbol(QVStringRef name)
 {
-    for (uint32_t index = 0; index < g_programSymbolCount; index++)
-        if (QVStringIsEqualToCString(name, g_programSymbols[index].name, kQVStringCompareExact))
-            return g_programSymbols[index].address;
-    return nullptr;
+    void* address = FindSymbol(g_programSymbols, g_programSymbolCount, name);
+    if (address != nullptr) return address;
+    return FindSymbol(kFoundationSymbols, sizeof kFoundationSymbols / sizeof kFoundationSymbols[0], name);
 }
 
 // --- making a module usable -----------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "VMTestSupport.h"
 
+#include "QVForeign.h"
 #include "QVMemory.h"
 #include "QVProperList.h"
 #include "QVTypeInfo.h"
@@ -190,6 +191,30 @@ TEST(ModuleInterface, TheBuiltinModulesForeignTypesAndHandlers)
         std::string::npos);
     EXPECT_NE(text.find("  foreign handler Throw(in reason as string) returns nothing\nend module\n"),
         std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModuleUsable, ForeignTypesResolveInTheProgramsSymbols)
+{
+    ModuleHolder module(Read(FixtureBytes("foreign-types")));
+    ASSERT_TRUE(QVScriptEnsureModuleIsUsable(module.get())) << CatchMessage();
+    QVTypeInfoRef counter = module->types[0]->typeinfo;
+    EXPECT_EQ(counter, QVForeignUInt32TypeInfo());
+    ModuleHolder missing(Read(FixtureBytes("missing-type")));
+    EXPECT_FALSE(QVScriptEnsureModuleIsUsable(missing.get()));
+    EXPECT_EQ(CatchMessage(),
+        "test.missing_type not usable - unable to resolve foreign type 'NoSuchTypeConstructor'");
+    // With the first fixed, the second names its constructor.
+    static const QVScriptProgramSymbol symbols[] = {
+        { "NoSuchTypeConstructor", reinterpret_cast<void*>(QVForeignDoubleTypeInfo) } };
+    QVScriptSetProgramSymbols(symbols, 1);
+    EXPECT_FALSE(QVScriptEnsureModuleIsUsable(missing.get()));
+    EXPECT_EQ(CatchMessage(),
+        "test.missing_type not usable - unable to resolve foreign type constructor 'NoSuchConstructor'");
+    QVScriptSetProgramSymbols(nullptr, 0);
 }
 
 } // namespace
