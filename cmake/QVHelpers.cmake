@@ -85,3 +85,24 @@ function(qv_fuzzer name)
     string(JOIN " " row ${name} ${seeds} ${ARG_MAX_LEN} ${ARG_SECONDS} ${ARG_FLAGS})
     file(APPEND ${QV_FUZZ_TABLE} "${row}\n")
 endfunction()
+
+# qv_assemble_module(<output> SOURCE <file.kasm> [C_ARRAY <symbol>]): the
+# module image of an assembler source, made at build time by
+# tools/assemble-module.py; with C_ARRAY, a C++ source that defines the image
+# as a byte array and its length.
+function(qv_assemble_module output)
+    cmake_parse_arguments(ARG "" "SOURCE;C_ARRAY" "" ${ARGN})
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(assembler ${PROJECT_SOURCE_DIR}/tools/assemble-module.py)
+    cmake_path(ABSOLUTE_PATH ARG_SOURCE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE source)
+    set(extra)
+    if(ARG_C_ARRAY)
+        set(extra --c-array ${ARG_C_ARRAY})
+    endif()
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND Python3::Interpreter ${assembler} ${source} ${extra} -o ${output}
+        DEPENDS ${source} ${assembler}
+        COMMENT "Assembling ${ARG_SOURCE}"
+        VERBATIM)
+endfunction()

@@ -15,6 +15,7 @@
 #include "QVVariable.h"
 
 #include "QVError.h"
+#include "QVScript.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVSystem.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
 
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize()) return -1;
+    // The extension language's machine: its built-in modules read and usable.
+    if (!QVScriptInitialize()) ReportStartupError();
 
     // Argument 0 is the executable's path; no argument carries a backslash.
     std::vector<std::string> texts;
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
     char marker = 0;
     QVEngineSetNativeStackMarker(&marker);
     int exit_code = QVGlobalsFinalize();
+    QVScriptFinalize();
     QVSFinalize();
     QVFoundationFinalize();
     return exit_code;

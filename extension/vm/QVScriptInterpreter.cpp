@@ -1,0 +1,936 @@
+// The interpreter: one dispatch loop over the decoded bodies of a module's
+// handlers, with calls between bytecode handlers pushing pooled frames
+// instead of recursing on the native stack.
+
+#include "QVScriptInternal.h"
+
+#include "QVArray.h"
+#include "QVError.h"
+#include "QVForeign.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVProperList.h"
+#include "QVRecord.h"
+#include "QVString.h"
+#include "QVTypeInfo.h"
+#include "QVValue.h"
+
+#include <string.h>
+
+uint64_t g_qvScriptStepBudget = 0;
+
+namespace {
+
+QVScriptModuleRef g_currentModule = nullptr;
+QVScriptWidgetBeforeHook g_widgetBefore = nullptr;
+QVScriptWidgetAfterHook g_widgetAfter = nullptr;
+const QVScriptForeignServices* g_foreignServices = nullptr;
+QVScriptStackCheck g_stackCheck = nullptr;
+
+struct Frame {
+    Frame* caller;
+    QVScriptInstanceRef instance;
+    QVScriptModuleRef module;
+    QVScriptHandlerDefinition* handler;
+    const QVScriptDecodedBody* body;
+    uint32_t return_index;   // the caller's instruction to continue at
+    uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
+    QVValueRef* slots;
+    uint32_t slot_count;
+    uint32_t slot_capacity;
+    uint32_t result_register;
+    uint32_t* argument_map;
+    uint32_t argument_map_count;
+    uint32_t argument_map_capacity;
+    Frame* next_free;
+};
+
+// Frames popped are kept for the next push, their slot arrays with them.
+Frame* s_freeFrames = nullptr;
+
+} // namespace
+
+struct QVScriptExecution {
+    bool error;
+    Frame* frame;
+    uint32_t pc;
+    const QVScriptInstruction* instruction;
+    QVValueRef* outer_arguments;
+    uint32_t outer_count;
+    QVValueRef* outer_result;
+};
+
+void QVScriptSetForeignServices(const QVScriptForeignServices* services)
+{
+    g_foreignServices = services;
+}
+
+const QVScriptForeignServices* QVScriptGetForeignServices(void)
+{
+    return g_foreignServices;
+}
+
+QVScriptModuleRef QVScriptGetCurrentModule(void)
+{
+    return g_currentModule;
+}
+
+QVScriptModuleRef QVScriptSetCurrentModule(QVScriptModuleRef module)
+{
+    QVScriptModuleRef previous = g_currentModule;
+    g_currentModule = module;
+    return previous;
+}
+
+void QVScriptSetStackCheck(QVScriptStackCheck check)
+{
+    g_stackCheck = check;
+}
+
+void QVScriptSetWidgetHooks(QVScriptWidgetBeforeHook before, QVScriptWidgetAfterHook after)
+{
+    g_widgetBefore = before;
+    g_widgetAfter = after;
+}
+
+QVNameRef QVScriptRegisterName(
+    QVScriptModuleRef module, const QVScriptHandlerDefinition* handler, uint32_t reg)
+{
+    const QVScriptType* type = module->types[handler->type];
+    uint32_t parameters = handler->body != nullptr ? handler->body->parameter_count : 0;
+    if (reg < parameters) {
+        if (type->kind == kQVScriptTypeKindHandler || type->kind == kQVScriptTypeKindForeignHandler) {
+            auto signature = reinterpret_cast<const QVScriptHandlerType*>(type);
+            if (reg < signature->parameter_name_count) return signature->parameter_names[reg];
+        }
+        return kQVEmptyName;
+    }
+    uint32_t local = reg - parameters;
+    return local < handler->local_name_count ? handler->local_names[local] : kQVEmptyName;
+}
+
+// --- conversion -----------------------------------------------------------------
+
+bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
+{
+    if (type == nullptr || type == kQVAnyTypeInfo || QVValueGetTypeInfo(value) == type) {
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+    QVResolvedTypeInfo target, source;
+    if (!QVTypeInfoResolve(type, &target)) return false;
+    if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &source)) return false;
+    if (!QVResolvedTypeInfoConforms(&source, &target)) {
+        if (QVErrorIsPending()) return false;
+        *r_value = nullptr;
+        return true;
+    }
+    bool target_foreign = QVTypeInfoIsForeign(target.type);
+    bool source_foreign = QVTypeInfoIsForeign(source.type);
+    if ((!target_foreign && !source_foreign) ||
+        (target_foreign && source_foreign &&
+            QVForeignTypeInfoGetDescriptor(target.type) ==
+                QVForeignTypeInfoGetDescriptor(source.type))) {
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+    if (source_foreign) {
+        const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(source.type);
+        if (descriptor->import_value == nullptr) {
+            *r_value = QVValueRetain(value);
+            return true;
+        }
+        return descriptor->import_value(descriptor,
+            QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false, r_value);
+    }
+    if ((target.flags & kQVResolvedTypeInfoFlagOptional) != 0 && value == kQVNull) {
+        *r_value = QVValueRetain(kQVNull);
+        return true;
+    }
+    // The value keeps the named type it was reached through, else the
+    // foreign type itself (an alias is no foreign type of its own).
+    QVForeignValueRef exported;
+    QVTypeInfoRef foreign_type = target.named_type != nullptr ? target.named_type : target.type;
+    if (!QVForeignValueExport(foreign_type, value, &exported)) {
+        if (QVErrorIsPending()) return false;
+        *r_value = nullptr;
+        return true;
+    }
+    *r_value = exported;
+    return true;
+}
+
+namespace {
+
+// --- frames ---------------------------------------------------------------------
+
+bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t element)
+{
+    if (wanted <= *x_capacity) return true;
+    size_t count = *x_capacity;
+    uint32_t capacity = wanted < 8 ? 8 : wanted;
+    if (!QVMemoryResizeArray(capacity, element, x_block, &count)) return false;
+    *x_capacity = capacity;
+    return true;
+}
+
+bool AllocateFrame(QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+{
+    Frame* frame = s_freeFrames;
+    if (frame != nullptr) {
+        s_freeFrames = frame->next_free;
+    } else {
+        if (!QVMemoryNew(sizeof(Frame), reinterpret_cast<void**>(&frame))) return false;
+        memset(frame, 0, sizeof *frame);
+    }
+    uint32_t registers = handler->register_count;
+    if (!GrowArray(reinterpret_cast<void**>(&frame->slots), &frame->slot_capacity, registers,
+            sizeof(QVValueRef))) {
+        frame->next_free = s_freeFrames;
+        s_freeFrames = frame;
+        return false;
+    }
+    memset(frame->slots, 0, registers * sizeof(QVValueRef));
+    frame->slot_count = registers;
+    frame->caller = nullptr;
+    frame->instance = instance;
+    frame->module = instance->module;
+    frame->handler = handler;
+    frame->body = handler->body;
+    frame->return_index = 0;
+    frame->return_address = UINT32_MAX;
+    frame->result_register = 0;
+    frame->argument_map_count = 0;
+    frame->next_free = nullptr;
+    *r_frame = frame;
+    return true;
+}
+
+void FreeFrame(Frame* frame)
+{
+    for (uint32_t index = 0; index < frame->slot_count; index++) QVValueRelease(frame->slots[index]);
+    frame->slot_count = 0;
+    frame->next_free = s_freeFrames;
+    s_freeFrames = frame;
+}
+
+QVNameRef HandlerName(const Frame* frame)
+{
+    return QVScriptDefinitionName(frame->module, &frame->handler->base);
+}
+
+QVTypeInfoRef RegisterType(const Frame* frame, uint32_t reg)
+{
+    return reg < frame->body->typed_register_count ? frame->body->register_types[reg] : nullptr;
+}
+
+// Lends the register's value; an empty one raises.
+bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
+{
+    QVValueRef value = frame->slots[reg];
+    if (value == nullptr)
+        return QVScriptThrowLocalVariableUsedBeforeAssigned(frame->module->name, HandlerName(frame),
+            QVScriptRegisterName(frame->module, frame->handler, reg));
+    *r_value = value;
+    return true;
+}
+
+bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
+{
+    QVTypeInfoRef type =
+        reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
+    QVValueRef converted;
+    if (type == nullptr) {
+        converted = QVValueRetain(value);
+    } else {
+        if (!QVScriptConvertValue(value, type, &converted)) return false;
+        if (converted == nullptr)
+            return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
+                QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
+    }
+    QVValueRelease(frame->slots[reg]);
+    frame->slots[reg] = converted;
+    return true;
+}
+
+QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
+{
+    return module == frame->module ? frame->instance : module->shared_instance;
+}
+
+// --- the execution --------------------------------------------------------------
+
+class Interpreter {
+public:
+    explicit Interpreter(QVScriptExecution& execution) : m_execution(execution) {}
+
+    bool Fail()
+    {
+        m_execution.error = true;
+        return false;
+    }
+
+    // Pushes a frame for a bytecode handler called from the current frame.
+    bool PushNested(QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler,
+        uint32_t result_register, const uint32_t* argument_registers, uint32_t argument_count)
+    {
+        Frame* caller = m_execution.frame;
+        const QVScriptDecodedBody* body = handler->body;
+        QVScriptModuleRef module = instance->module;
+        if (argument_count != body->parameter_count)
+            return QVScriptThrowWrongNumberOfArguments(
+                module->name, QVScriptDefinitionName(module, &handler->base));
+        Frame* frame;
+        if (!AllocateFrame(instance, handler, &frame)) return false;
+        QVScriptModuleRef previous = QVScriptSetCurrentModule(module);
+        for (uint32_t index = 0; index < argument_count; index++) {
+            if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
+            QVValueRef value = nullptr;
+            QVValueRef converted = nullptr;
+            bool done = ReadRegister(caller, argument_registers[index], &value) &&
+                QVScriptConvertValue(value, body->conversion_types[index], &converted);
+            if (done && converted == nullptr)
+                done = QVScriptThrowArgumentValueTypeError(module->name,
+                    QVScriptDefinitionName(module, &handler->base),
+                    QVScriptRegisterName(module, handler, index), body->register_types[index],
+                    value);
+            if (!done) {
+                QVScriptSetCurrentModule(previous);
+                FreeFrame(frame);
+                return false;
+            }
+            frame->slots[index] = converted;
+        }
+        QVScriptSetCurrentModule(previous);
+        if (body->has_out_parameters) {
+            if (!GrowArray(reinterpret_cast<void**>(&frame->argument_map),
+                    &frame->argument_map_capacity, argument_count, sizeof(uint32_t))) {
+                FreeFrame(frame);
+                return false;
+            }
+            memcpy(frame->argument_map, argument_registers, argument_count * sizeof(uint32_t));
+            frame->argument_map_count = argument_count;
+        }
+        frame->caller = caller;
+        frame->return_index = m_execution.pc + 1;
+        frame->return_address = m_execution.instruction->next_address;
+        frame->result_register = result_register;
+        m_execution.frame = frame;
+        m_execution.pc = 0;
+        return true;
+    }
+
+    bool Return(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        const QVScriptDecodedBody* body = frame->body;
+        QVValueRef result = kQVNull;
+        if (instruction.argument_count == 1 && !ReadRegister(frame, instruction.arguments[0], &result))
+            return false;
+        if (frame->argument_map_count != 0 || (frame->caller == nullptr && body->has_out_parameters)) {
+            for (uint32_t index = 0; index < body->parameter_count; index++) {
+                if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
+                QVValueRef unused;
+                if (!ReadRegister(frame, index, &unused)) return false;
+            }
+        }
+        QVValueRef converted;
+        if (!QVScriptConvertValue(result, body->return_conversion, &converted)) return false;
+        if (converted == nullptr)
+            return QVScriptThrowReturnValueTypeError(frame->module->name, HandlerName(frame),
+                QVHandlerTypeInfoGetReturnType(body->signature), result);
+        Frame* caller = frame->caller;
+        if (caller != nullptr) {
+            bool done = StoreRegister(caller, frame->result_register, converted);
+            QVValueRelease(converted);
+            for (uint32_t index = 0; done && index < frame->argument_map_count; index++) {
+                if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
+                done = StoreRegister(caller, frame->argument_map[index], frame->slots[index]);
+            }
+            m_execution.frame = caller;
+            m_execution.pc = frame->return_index;
+            FreeFrame(frame);
+            return done;
+        }
+        QVValueRelease(converted);
+        if (m_execution.outer_result != nullptr) *m_execution.outer_result = QVValueRetain(result);
+        if (m_execution.outer_count != 0) {
+            for (uint32_t index = 0; index < body->parameter_count; index++) {
+                if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
+                QVValueRelease(m_execution.outer_arguments[index]);
+                m_execution.outer_arguments[index] = QVValueRetain(frame->slots[index]);
+            }
+        }
+        m_execution.frame = nullptr;
+        FreeFrame(frame);
+        return true;
+    }
+
+    bool ReadBoolean(uint32_t reg, bool jump_if_true, bool* r_jump)
+    {
+        QVValueRef value = nullptr;
+        if (!ReadRegister(m_execution.frame, reg, &value)) return false;
+        if (value == kQVTrue || value == kQVFalse) {
+            *r_jump = (value == kQVTrue) == jump_if_true;
+            return true;
+        }
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue && IsForeignBool(value)) {
+            // Any byte other than 0 is true, for both jumps.
+            uint8_t byte = *static_cast<uint8_t*>(
+                QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)));
+            *r_jump = (byte != 0) == jump_if_true;
+            return true;
+        }
+        if (QVErrorIsPending()) return false;
+        return QVScriptThrowNotABooleanValue(value);
+    }
+
+    // A foreign value of the bool or C bool type (or another type of theirs
+    // that resolves to the same descriptor).
+    static bool IsForeignBool(QVValueRef value)
+    {
+        QVTypeInfoRef type = QVValueGetTypeInfo(value);
+        if (type == kQVBoolTypeInfo || type == kQVCBoolTypeInfo) return true;
+        static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
+        static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
+        QVResolvedTypeInfo resolved;
+        if (!QVTypeInfoResolve(type, &resolved)) return false;
+        const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
+        return descriptor != nullptr && (descriptor == s_bool || descriptor == s_cBool);
+    }
+
+    static const QVForeignTypeDescriptor* BoolDescriptor(QVTypeInfoRef type)
+    {
+        QVResolvedTypeInfo resolved;
+        if (type == nullptr || !QVTypeInfoResolve(type, &resolved)) return nullptr;
+        return QVForeignTypeInfoGetDescriptor(resolved.type);
+    }
+
+    bool Bridge(QVValueRef value, QVValueRef* r_value)
+    {
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue) {
+            QVResolvedTypeInfo resolved;
+            if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
+            const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
+            if (descriptor != nullptr && descriptor->import_value != nullptr)
+                return descriptor->import_value(descriptor,
+                    QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false,
+                    r_value);
+        }
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+
+    bool AssignList(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        uint32_t count = instruction.argument_count - 1;
+        QVValueRef* elements = nullptr;
+        if (count != 0 &&
+            !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&elements)))
+            return false;
+        uint32_t made = 0;
+        bool done = true;
+        for (; done && made < count; made++) {
+            QVValueRef value = nullptr;
+            done = ReadRegister(frame, instruction.arguments[made + 1], &value) &&
+                Bridge(value, &elements[made]);
+            if (!done) break;
+        }
+        QVProperListRef list = nullptr;
+        if (done) {
+            done = count == 0 ? (list = QVValueRetain(kQVEmptyProperList), true)
+                              : QVProperListCreateWithBuffer(elements, count, &list);
+            if (done) elements = nullptr;
+        }
+        if (elements != nullptr) {
+            for (uint32_t index = 0; index < made; index++) QVValueRelease(elements[index]);
+            QVMemoryDeleteArray(elements);
+        }
+        if (!done) return false;
+        done = StoreRegister(frame, instruction.arguments[0], list);
+        QVValueRelease(list);
+        return done;
+    }
+
+    bool AssignArray(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        QVArrayRef array;
+        if (!QVArrayCreateMutable(&array)) return false;
+        bool done = true;
+        for (uint32_t index = 1; done && index + 1 < instruction.argument_count; index += 2) {
+            QVValueRef key = nullptr, value = nullptr, bridged = nullptr;
+            done = ReadRegister(frame, instruction.arguments[index], &key) &&
+                ReadRegister(frame, instruction.arguments[index + 1], &value);
+            if (!done) break;
+            if (QVValueGetTypeCode(key) != kQVValueTypeCodeString) {
+                done = QVScriptThrowNotAStringValue(key);
+                break;
+            }
+            QVNameRef name;
+            done = QVNameCreate(static_cast<QVStringRef>(key), &name);
+            if (!done) break;
+            done = Bridge(value, &bridged);
+            if (done) {
+                done = QVArrayStoreValue(array, false, name, bridged);
+                QVValueRelease(bridged);
+            }
+            QVValueRelease(name);
+        }
+        QVArrayRef result = nullptr;
+        if (done) done = QVArrayCopyAndRelease(array, &result);
+        else QVValueRelease(array);
+        if (!done) return false;
+        done = StoreRegister(frame, instruction.arguments[0], result);
+        QVValueRelease(result);
+        return done;
+    }
+
+    bool Reset(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        for (uint32_t index = 0; index < instruction.argument_count; index++) {
+            uint32_t reg = instruction.arguments[index];
+            QVTypeInfoRef type = RegisterType(frame, reg);
+            QVValueRef fallback = type != nullptr ? QVTypeInfoGetDefault(type) : nullptr;
+            QVValueRelease(frame->slots[reg]);
+            frame->slots[reg] = fallback != nullptr ? QVValueRetain(fallback) : nullptr;
+        }
+        return true;
+    }
+
+    bool Fetch(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        QVScriptModuleRef module;
+        QVScriptDefinition* definition;
+        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[1]],
+            &module, &definition);
+        QVScriptInstanceRef instance = InstanceFor(frame, module);
+        QVValueRef value = nullptr;
+        switch (definition->kind) {
+        case kQVScriptDefinitionKindConstant:
+            value = module->values[reinterpret_cast<QVScriptConstantDefinition*>(definition)->value];
+            break;
+        case kQVScriptDefinitionKindVariable:
+            value = instance->slots[reinterpret_cast<QVScriptVariableDefinition*>(definition)->slot_index];
+            if (value == nullptr)
+                return QVScriptThrowGlobalVariableUsedBeforeAssigned(
+                    module->name, QVScriptDefinitionName(module, definition));
+            break;
+        case kQVScriptDefinitionKindForeignHandler: {
+            bool bound = false;
+            auto foreign = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition);
+            if (foreign->state == kQVScriptBindingStateUnbound && g_foreignServices != nullptr &&
+                g_foreignServices->bind != nullptr &&
+                !g_foreignServices->bind(instance, definition, &bound))
+                return false;
+            if (foreign->state == kQVScriptBindingStateUnbound) {
+                value = kQVNull;
+                break;
+            }
+            [[fallthrough]];
+        }
+        case kQVScriptDefinitionKindHandler: {
+            QVHandlerRef handler;
+            if (!QVScriptEvaluateHandlerOfInstance(instance, definition, &handler)) return false;
+            value = handler;
+            break;
+        }
+        default: return QVScriptThrowMalformed(frame->module);
+        }
+        return StoreRegister(frame, instruction.arguments[0], value);
+    }
+
+    bool Store(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        QVValueRef value = nullptr;
+        if (!ReadRegister(frame, instruction.arguments[0], &value)) return false;
+        QVScriptModuleRef module;
+        QVScriptDefinition* definition;
+        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[1]],
+            &module, &definition);
+        auto variable = reinterpret_cast<QVScriptVariableDefinition*>(definition);
+        QVTypeInfoRef type = QVScriptTypeOf(module, variable->type);
+        QVValueRef converted;
+        if (!QVScriptConvertValue(value, type, &converted)) return false;
+        if (converted == nullptr)
+            return QVScriptThrowGlobalVariableValueTypeError(
+                module->name, QVScriptDefinitionName(module, definition), type, value);
+        QVScriptInstanceRef instance = InstanceFor(frame, module);
+        QVValueRelease(instance->slots[variable->slot_index]);
+        instance->slots[variable->slot_index] = converted;
+        return true;
+    }
+
+    // A group narrowed to the one handler its arguments fit best.
+    bool Narrow(const QVScriptInstruction& instruction, QVScriptModuleRef group_module,
+        QVScriptGroupDefinition* group, QVScriptModuleRef* r_module,
+        QVScriptDefinition** r_definition)
+    {
+        Frame* frame = m_execution.frame;
+        const uint32_t* arguments = instruction.arguments + 2;
+        uint32_t count = instruction.argument_count - 2;
+        QVTypeInfoRef types[4] = {};
+        bool cacheable = count <= 4;
+        for (uint32_t index = 0; index < count; index++) {
+            QVValueRef value = nullptr;
+            if (!ReadRegister(frame, arguments[index], &value)) return false;
+            if (index < 4) types[index] = QVValueGetTypeInfo(value);
+        }
+        QVScriptGroupCache* cache = instruction.group_cache;
+        if (cacheable && cache != nullptr && cache->chosen != nullptr &&
+            memcmp(cache->argument_types, types, sizeof types) == 0) {
+            *r_module = cache->chosen_module;
+            *r_definition = cache->chosen;
+            return true;
+        }
+        QVScriptModuleRef best_module = nullptr;
+        QVScriptDefinition* best = nullptr;
+        uint32_t best_score = UINT32_MAX;
+        bool tie = false;
+        for (uint32_t member = 0; member < group->handler_count; member++) {
+            QVScriptModuleRef module;
+            QVScriptDefinition* candidate;
+            QVScriptResolveDefinition(group_module, group_module->definitions[group->handlers[member]],
+                &module, &candidate);
+            if (candidate == nullptr) continue;
+            QVTypeInfoRef signature = nullptr;
+            if (candidate->kind == kQVScriptDefinitionKindHandler)
+                signature = QVScriptTypeOf(module, reinterpret_cast<QVScriptHandlerDefinition*>(candidate)->type);
+            else if (candidate->kind == kQVScriptDefinitionKindForeignHandler)
+                signature = QVScriptTypeOf(
+                    module, reinterpret_cast<QVScriptForeignHandlerDefinition*>(candidate)->type);
+            if (signature == nullptr) continue;
+            QVResolvedTypeInfo resolved;
+            if (!QVTypeInfoResolve(signature, &resolved)) return false;
+            if (QVHandlerTypeInfoGetParameterCount(resolved.type) != count) continue;
+            uint32_t score = 0;
+            bool fits = true;
+            for (uint32_t index = 0; fits && index < count; index++) {
+                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index) == kQVHandlerTypeFieldModeOut)
+                    continue;
+                QVTypeInfoRef parameter = QVHandlerTypeInfoGetParameterType(resolved.type, index);
+                QVTypeInfoRef argument = QVValueGetTypeInfo(frame->slots[arguments[index]]);
+                if (argument == parameter) continue;
+                if (QVTypeInfoConforms(argument, parameter)) score++;
+                else if (QVErrorIsPending()) return false;
+                else fits = false;
+            }
+            if (!fits) continue;
+            if (score < best_score) {
+                best_score = score;
+                best = candidate;
+                best_module = module;
+                tie = false;
+            } else if (score == best_score) {
+                tie = true;
+            }
+        }
+        if (best == nullptr || tie) return NoMatchingHandler(group_module, group, arguments, count);
+        if (cacheable) {
+            if (cache == nullptr) {
+                void* block;
+                if (!QVMemoryNew(sizeof(QVScriptGroupCache), &block)) return false;
+                cache = static_cast<QVScriptGroupCache*>(block);
+                const_cast<QVScriptInstruction&>(instruction).group_cache = cache;
+            }
+            memcpy(cache->argument_types, types, sizeof types);
+            cache->chosen = best;
+            cache->chosen_module = best_module;
+        }
+        *r_module = best_module;
+        *r_definition = best;
+        return true;
+    }
+
+    bool NoMatchingHandler(QVScriptModuleRef module, QVScriptGroupDefinition* group,
+        const uint32_t* arguments, uint32_t count)
+    {
+        QVStringRef handlers, types;
+        if (!QVStringCreateMutable(0, &handlers)) return false;
+        if (!QVStringCreateMutable(0, &types)) {
+            QVValueRelease(handlers);
+            return false;
+        }
+        bool done = true;
+        for (uint32_t member = 0; done && member < group->handler_count; member++)
+            done = QVStringAppendFormat(handlers, member == 0 ? "%@" : ",%@",
+                module->definition_names[group->handlers[member]]);
+        for (uint32_t index = 0; done && index < count; index++) {
+            QVValueRef value = m_execution.frame->slots[arguments[index]];
+            QVStringRef description = nullptr;
+            if (value != nullptr) done = QVValueCopyDescription(QVValueGetTypeInfo(value), &description);
+            if (done)
+                done = QVStringAppendFormat(types, index == 0 ? "%@" : ",%@",
+                    description != nullptr ? QVValueRef(description) : kQVNull);
+            QVValueRelease(description);
+        }
+        if (done) QVScriptThrowNoMatchingHandler(handlers, types);
+        QVValueRelease(handlers);
+        QVValueRelease(types);
+        return false;
+    }
+
+    bool CallDefinition(QVScriptModuleRef module, QVScriptDefinition* definition,
+        QVScriptInstanceRef instance, const QVScriptInstruction& instruction)
+    {
+        const uint32_t* arguments = instruction.arguments + 2;
+        uint32_t count = instruction.argument_count - 2;
+        if (definition->kind == kQVScriptDefinitionKindHandler)
+            return PushNested(instance, reinterpret_cast<QVScriptHandlerDefinition*>(definition),
+                instruction.arguments[1], arguments, count);
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler) {
+            if (g_foreignServices == nullptr || g_foreignServices->call == nullptr)
+                return QVScriptThrowForeignHandlerBinding(
+                    module->name, QVScriptDefinitionName(module, definition));
+            return g_foreignServices->call(
+                &m_execution, instance, definition, instruction.arguments[1], arguments, count);
+        }
+        return QVScriptThrowMalformed(module);
+    }
+
+    bool Invoke(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        QVScriptModuleRef module;
+        QVScriptDefinition* definition;
+        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[0]],
+            &module, &definition);
+        if (definition->kind == kQVScriptDefinitionKindGroup &&
+            !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
+                &module, &definition))
+            return false;
+        return CallDefinition(module, definition, InstanceFor(frame, module), instruction);
+    }
+
+    bool InvokeIndirect(const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        QVValueRef value = nullptr;
+        if (!ReadRegister(frame, instruction.arguments[0], &value)) return false;
+        if (QVValueGetTypeCode(value) != kQVValueTypeCodeHandler)
+            return QVScriptThrowNotAHandlerValue(value);
+        auto handler = static_cast<QVHandlerRef>(value);
+        QVScriptInstanceRef instance;
+        QVScriptDefinition* definition;
+        if (QVScriptGetMachineHandlerInfo(handler, &instance, &definition))
+            return CallDefinition(instance->module, definition, instance, instruction);
+        return InvokeForeignValue(handler, instruction);
+    }
+
+    bool InvokeForeignValue(QVHandlerRef handler, const QVScriptInstruction& instruction)
+    {
+        Frame* frame = m_execution.frame;
+        const uint32_t* registers = instruction.arguments + 2;
+        uint32_t count = instruction.argument_count - 2;
+        QVValueRef* values = nullptr;
+        if (count != 0 && !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&values)))
+            return false;
+        bool done = true;
+        for (uint32_t index = 0; done && index < count; index++) {
+            QVValueRef value = nullptr;
+            done = ReadRegister(frame, registers[index], &value);
+            if (done) values[index] = QVValueRetain(value);
+        }
+        QVValueRef result = nullptr;
+        if (done) done = QVHandlerInvoke(handler, values, count, &result);
+        if (done) {
+            QVResolvedTypeInfo resolved;
+            done = QVTypeInfoResolve(QVValueGetTypeInfo(handler), &resolved);
+            uint32_t parameters = done && QVTypeInfoIsHandler(resolved.type)
+                ? QVHandlerTypeInfoGetParameterCount(resolved.type)
+                : 0;
+            for (uint32_t index = 0; done && index < count && index < parameters; index++)
+                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index) != kQVHandlerTypeFieldModeIn)
+                    done = StoreRegister(frame, registers[index], values[index]);
+            if (done) done = StoreRegister(frame, instruction.arguments[1], result != nullptr ? result : kQVNull);
+        }
+        QVValueRelease(result);
+        for (uint32_t index = 0; index < count; index++) QVValueRelease(values[index]);
+        QVMemoryDeleteArray(values);
+        return done;
+    }
+
+    bool Step()
+    {
+        Frame* frame = m_execution.frame;
+        const QVScriptInstruction& instruction = frame->body->instructions[m_execution.pc];
+        m_execution.instruction = &instruction;
+        if (g_qvScriptStepBudget != 0 && --g_qvScriptStepBudget == 0) {
+            // Spent: every later step fails too, until the budget is set again.
+            g_qvScriptStepBudget = 1;
+            return QVErrorThrowGeneric(QVSTR("step budget exhausted"));
+        }
+        const uint32_t* arguments = instruction.arguments;
+        switch (instruction.opcode) {
+        case kQVScriptOpcodeJump: m_execution.pc = instruction.target; return true;
+        case kQVScriptOpcodeJumpIfFalse:
+        case kQVScriptOpcodeJumpIfTrue: {
+            bool jump = false;
+            if (!ReadBoolean(arguments[0], instruction.opcode == kQVScriptOpcodeJumpIfTrue, &jump))
+                return false;
+            m_execution.pc = jump ? instruction.target : m_execution.pc + 1;
+            return true;
+        }
+        case kQVScriptOpcodeAssignConstant:
+            m_execution.pc++;
+            return StoreRegister(frame, arguments[0], frame->module->values[arguments[1]]);
+        case kQVScriptOpcodeAssign: {
+            QVValueRef value = nullptr;
+            m_execution.pc++;
+            return ReadRegister(frame, arguments[1], &value) && StoreRegister(frame, arguments[0], value);
+        }
+        case kQVScriptOpcodeReturn: return Return(instruction);
+        case kQVScriptOpcodeInvoke: {
+            uint32_t pc = m_execution.pc;
+            Frame* before = m_execution.frame;
+            bool done = Invoke(instruction);
+            if (done && m_execution.frame == before && m_execution.pc == pc) m_execution.pc++;
+            return done;
+        }
+        case kQVScriptOpcodeInvokeIndirect: {
+            uint32_t pc = m_execution.pc;
+            Frame* before = m_execution.frame;
+            bool done = InvokeIndirect(instruction);
+            if (done && m_execution.frame == before && m_execution.pc == pc) m_execution.pc++;
+            return done;
+        }
+        case kQVScriptOpcodeFetch: m_execution.pc++; return Fetch(instruction);
+        case kQVScriptOpcodeStore: m_execution.pc++; return Store(instruction);
+        case kQVScriptOpcodeAssignList: m_execution.pc++; return AssignList(instruction);
+        case kQVScriptOpcodeAssignArray: m_execution.pc++; return AssignArray(instruction);
+        case kQVScriptOpcodeReset: m_execution.pc++; return Reset(instruction);
+        default: return QVScriptThrowMalformed(frame->module);
+        }
+    }
+
+    void Run()
+    {
+        while (!m_execution.error && m_execution.frame != nullptr)
+            if (!Step()) m_execution.error = true;
+    }
+
+    // Adds one backtrace level per frame left, innermost first, and frees
+    // the frames. False when a level could not be added.
+    bool Unwind(QVErrorRef error, uint32_t innermost_address)
+    {
+        uint32_t address = innermost_address;
+        bool added = error != nullptr;
+        while (Frame* frame = m_execution.frame) {
+            QVScriptModuleRef module = frame->module;
+            if (added && module->position_count != 0) {
+                uint32_t entry = 0;
+                while (entry + 1 < module->position_count &&
+                    module->positions[entry + 1].address < address)
+                    entry++;
+                const QVScriptPosition& position = module->positions[entry];
+                added = QVErrorUnwind(error, QVNameGetString(module->source_files[position.file]),
+                    position.line, 1);
+            }
+            address = frame->return_address;
+            m_execution.frame = frame->caller;
+            FreeFrame(frame);
+        }
+        return added;
+    }
+
+private:
+    QVScriptExecution& m_execution;
+};
+
+} // namespace
+
+void QVScriptReleaseFramePool(void)
+{
+    while (Frame* frame = s_freeFrames) {
+        s_freeFrames = frame->next_free;
+        QVMemoryDeleteArray(frame->slots);
+        QVMemoryDeleteArray(frame->argument_map);
+        QVMemoryDelete(frame);
+    }
+}
+
+bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, QVValueRef* r_value)
+{
+    QVValueRef value = nullptr;
+    if (!ReadRegister(execution->frame, reg, &value)) return false;
+    *r_value = QVValueRetain(value);
+    return true;
+}
+
+bool QVScriptExecutionStoreRegister(QVScriptExecution* execution, uint32_t reg, QVValueRef value)
+{
+    return StoreRegister(execution->frame, reg, value);
+}
+
+bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinition* definition,
+    QVValueRef* arguments, uint32_t count, QVValueRef* r_result)
+{
+    if (g_stackCheck != nullptr && !g_stackCheck()) return false;
+    QVScriptModuleRef module = instance->module;
+    auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(definition);
+    bool widget = module->module_kind == kQVScriptModuleKindWidget;
+    void* token = nullptr;
+    if (widget && g_widgetBefore != nullptr) token = g_widgetBefore(instance, instance->host);
+    QVScriptModuleRef previous = QVScriptSetCurrentModule(module);
+
+    QVScriptExecution execution = {};
+    execution.outer_arguments = arguments;
+    execution.outer_count = count;
+    execution.outer_result = r_result;
+    Interpreter interpreter(execution);
+    bool runnable = definition->kind == kQVScriptDefinitionKindHandler;
+    const QVScriptDecodedBody* body = runnable ? handler->body : nullptr;
+    uint32_t address = runnable ? handler->start_address : 0;
+    if (body == nullptr) {
+        QVScriptThrowMalformed(module);
+        execution.error = true;
+    } else if (count != body->parameter_count) {
+        QVScriptThrowWrongNumberOfArguments(module->name, QVScriptDefinitionName(module, definition));
+        execution.error = true;
+    } else {
+        Frame* frame;
+        if (!AllocateFrame(instance, handler, &frame)) {
+            execution.error = true;
+        } else {
+            execution.frame = frame;
+            for (uint32_t index = 0; index < count && !execution.error; index++) {
+                if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
+                QVValueRef converted = nullptr;
+                QVValueRef value = arguments[index] != nullptr ? arguments[index] : kQVNull;
+                if (!QVScriptConvertValue(value, body->conversion_types[index], &converted)) {
+                    execution.error = true;
+                } else if (converted == nullptr) {
+                    QVScriptThrowArgumentValueTypeError(module->name,
+                        QVScriptDefinitionName(module, definition),
+                        QVScriptRegisterName(module, handler, index), body->register_types[index],
+                        value);
+                    execution.error = true;
+                } else {
+                    frame->slots[index] = converted;
+                }
+            }
+        }
+    }
+    if (!execution.error) interpreter.Run();
+    if (execution.error && execution.instruction != nullptr)
+        address = execution.instruction->next_address;
+
+    if (widget && g_widgetAfter != nullptr) g_widgetAfter(instance, instance->host, token);
+    QVScriptSetCurrentModule(previous);
+    if (!execution.error) return true;
+    QVErrorRef error;
+    if (!QVErrorCatch(&error) &&
+        !QVErrorCreateWithMessageS(&error, kQVGenericErrorTypeInfo, QVSTR("%{reason}"), "reason",
+            QVSTR("error propagated without error object"), nullptr)) {
+        interpreter.Unwind(nullptr, address);
+        return false;
+    }
+    bool added = interpreter.Unwind(error, address);
+    if (added) QVErrorThrow(error);
+    QVValueRelease(error);
+    return false;
+}
