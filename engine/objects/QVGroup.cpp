@@ -66,14 +66,6 @@ QVStreamStatus ReadLabel(QVStringRef& r_label, QVByteStream* stream, uint32_t ve
 
 } // namespace
 
-QVControl* QVControlCreateForTag(uint8_t tag)
-{
-    if (tag == kQVRecordTagGroup) return new (std::nothrow) QVGroup;
-    if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
-        return new (std::nothrow) QVOpaqueControl(tag);
-    return nullptr;
-}
-
 void QVGroupSetTemplateDefaults(QVGroup& group)
 {
     group.SetFlagOn(

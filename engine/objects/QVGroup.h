@@ -435,6 +435,6 @@ enum : uint32_t {
 void QVGroupSetTemplateDefaults(QVGroup& group);
 
 // A new, empty object for a control or clip record tag: a group for tag 5,
-// a record-keeping control for the classes not built yet; null for any
-// other tag.
+// the registered class's object (QVControlClasses.h), a record-keeping
+// control for a tag no class registered; null for any other tag.
 QVControl* QVControlCreateForTag(uint8_t tag);
