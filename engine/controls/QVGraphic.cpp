@@ -286,15 +286,17 @@ QVRectangle QVGraphic::InnerRect(const QVRectangle& outer) const
     int32_t x = outer.x + grow, y = outer.y + grow;
     int32_t width = int32_t(outer.width) - 2 * grow, height = int32_t(outer.height) - 2 * grow;
     QVRectangle extent;
+    int32_t least = 0;
     if (MarkerExtent(extent)) {
         const int32_t marker = m_markerLineSize / 2 + 1;
         x += extent.x + marker;
         y += extent.y + marker;
         width -= extent.x + extent.width + 2 * marker;
         height -= extent.y + extent.height + 2 * marker;
+        least = 1;
     }
-    return { int16_t(x), int16_t(y), uint16_t(std::clamp(width, 1, 65535)),
-        uint16_t(std::clamp(height, 1, 65535)) };
+    return { int16_t(x), int16_t(y), uint16_t(std::clamp(width, least, 65535)),
+        uint16_t(std::clamp(height, least, 65535)) };
 }
 
 void QVGraphic::ComputeRectFromPoints()
