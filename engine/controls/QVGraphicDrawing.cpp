@@ -290,7 +290,8 @@ void QVGraphic::Draw(
     context.SetQuality(antialiased ? kQVDrawQualityAntialiased : kQVDrawQualityNormal);
     if (!isolated) {
         if (sprite == QVDrawSprite::No) {
-            context.SetOpacity(uint8_t((100 - std::min<uint32_t>(GetBlendLevelByte(), 100)) * 255 / 100));
+            // The stored level is the opacity in percent.
+            context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
             context.SetInk(GetInkValue());
         }
         if (GetBitmapEffects() != nullptr) {
