@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -269,6 +271,28 @@ TEST_P(GraphicRecords, ReadEveryStyleAndSaveToTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Versions, GraphicRecords,
     ::testing::Values(kQVStackFileVersion1300, kQVStackFileVersion1400, kQVStackFileVersion2700,
         kQVStackFileVersion7000));
+
+// With QV_WRITE_FUZZ_SEEDS naming a folder, the generated records are
+// written there as the record fuzzer's seeds: a version byte, then the
+// record after its tag.
+TEST(GraphicRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    const uint32_t versions[] = { 1300, 1400, 2700, 7000 };
+    for (uint32_t index = 0; index < 4; index++)
+        for (const Spec& spec : kSpecs) {
+            if (HasExtension(spec) && versions[index] < kQVStackFileVersion2700) continue;
+            Bytes bytes = Generate(spec, versions[index]);
+            bytes[0] = uint8_t(index);
+            bytes.push_back(0);
+            const std::string path = std::string(folder) + "/" + spec.what + "-" + std::to_string(versions[index]);
+            FILE* file = fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+}
 
 TEST(GraphicRecord, DashesBefore1400AreReadWhateverTheFlagSays)
 {
