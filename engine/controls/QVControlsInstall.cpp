@@ -3,6 +3,7 @@
 
 #include "QVControls.h"
 
+#include "QVEps.h"
 #include "QVGraphic.h"
 
 #include "QVControlClasses.h"
@@ -19,6 +20,11 @@ namespace {
 QVControl* NewGraphic()
 {
     return new (std::nothrow) QVGraphic;
+}
+
+QVControl* NewEps()
+{
+    return new (std::nothrow) QVEps;
 }
 
 // The tools that make a control from a template, one entry a tool.
@@ -53,6 +59,7 @@ QVControl* MakeFromTemplate(uint32_t tool, QVStack& stack)
 void QVControlsInstall()
 {
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
+    QVControlClassRegister(kQVRecordTagEps, NewEps);
     QVSelectionServices selection = QVSelectionServicesGet();
     if (selection.make_from_template != MakeFromTemplate) {
         s_previousMaker = selection.make_from_template;
@@ -64,5 +71,6 @@ void QVControlsInstall()
 QVObject* QVControlsMakeTemplate(uint32_t type)
 {
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
+    if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     return nullptr;
 }

@@ -44,6 +44,7 @@ enum : uint32_t {
     kResetPrinting = 3,
     kResetTemplateAudioClip = 4,
     kResetTemplateCard = 6,
+    kResetTemplateEps = 7,
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
@@ -122,14 +123,17 @@ void ResetTemplate(uint32_t what)
     case kResetTemplateGraphic:
         replace(g_templates.graphic, QVControlsMakeTemplate(kQVObjectTypeGraphic));
         break;
+    case kResetTemplateEps:
+        replace(g_templates.eps, QVControlsMakeTemplate(kQVObjectTypeEps));
+        break;
     case kResetTemplateStack: {
         QVStack* stack = nullptr;
         if (QVModeCreateStack(stack)) replace(g_templates.stack, stack);
         break;
     }
     default:
-        // FIXME: the templates of clips, buttons, fields, players, scrollbars
-        // and EPS objects are reset here once their classes exist.
+        // FIXME: the templates of clips, buttons, fields, players and
+        // scrollbars are reset here once their classes exist.
         break;
     }
 }

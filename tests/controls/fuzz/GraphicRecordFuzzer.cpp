@@ -8,6 +8,7 @@
 
 #include "QVByteStream.h"
 #include "QVControlClasses.h"
+#include "QVGroup.h"
 #include "QVOpaqueControl.h"
 
 #include "QVMemory.h"
