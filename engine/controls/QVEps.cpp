@@ -35,9 +35,12 @@ double PointsPerPixel(uint32_t millimetres, uint32_t pixels)
     return millimetres * 72.0 / (pixels * 25.4);
 }
 
+// A real as its stored word: the integer part of value x 65535. A value
+// read from a word (word / 65535) gives that word back: the millionth added
+// covers the rounding of the division, which is far smaller.
 uint32_t StoredReal(double value)
 {
-    const double scaled = value * 65535;
+    const double scaled = value * 65535 + 1e-6;
     return scaled <= 0 ? 0 : scaled >= 4294967295.0 ? UINT32_MAX : uint32_t(scaled);
 }
 

@@ -412,7 +412,8 @@ void QVGraphic::FollowRectWithPoints(const QVRectangle& rect)
                 point = { int16_t(point.x - m_referenceRect.x), int16_t(point.y - m_referenceRect.y) };
         // A vertical or horizontal two-point line takes a width or height
         // of 1, so that widening it slants it rather than dividing by 0.
-        if (m_referencePoints.size() == 2) {
+        if (m_referencePoints.size() == 2 && !IsGap(m_referencePoints[0])
+            && !IsGap(m_referencePoints[1])) {
             if (m_referencePoints[0].x == m_referencePoints[1].x) {
                 m_referencePoints[1].x++;
                 m_referenceRect.width++;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -168,6 +170,41 @@ TEST(EpsRecord, ReadAndSavedToTheSameBytes)
             if (version < kQVStackFileVersion2700) continue;
             EXPECT_EQ(WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, version); }), bytes);
         }
+}
+
+TEST(EpsRecord, AScaleReadFromItsWordSavesThatWord)
+{
+    for (uint32_t word : { 1u, 32767u, 0xFFFF7669u, 0xFFFFFFFFu }) {
+        QVEps eps;
+        eps.SetScales(word / 65535.0, 0.5);
+        const Bytes bytes = WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, 7000); });
+        const uint8_t expected[4] = { uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word) };
+        bool found = false;
+        for (size_t at = 0; at + 4 <= bytes.size(); at++)
+            found = found || std::memcmp(bytes.data() + at, expected, 4) == 0;
+        EXPECT_TRUE(found) << word;
+    }
+}
+
+// With QV_WRITE_FUZZ_SEEDS naming a folder, a record of each version is
+// written there as the EPS fuzzer's seed: an odd byte, the version's place,
+// then the record after its tag.
+TEST(EpsRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    const uint32_t versions[] = { 1300, 2700, 7000 };
+    for (uint8_t index = 0; index < 3; index++) {
+        Bytes bytes = Generate(versions[index], 0x800 | kQVEpsFlagSeparateScales, "%!PS\n%%Page: 1 1\n", "p");
+        bytes[0] = index;
+        bytes.insert(bytes.begin(), 1);
+        bytes.push_back(0);
+        const std::string path = std::string(folder) + "/record-" + std::to_string(versions[index]);
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
 }
 
 TEST(EpsRecord, OneWithAPreviewIsKeptWhole)

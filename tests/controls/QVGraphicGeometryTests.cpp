@@ -172,6 +172,12 @@ TEST(GraphicGeometry, AVerticalLineWidenedSlantsToTheRightEdge)
     const QVRectangle rect = slanted->GetRect();
     slanted->SetRect({ rect.x, rect.y, uint16_t(rect.width * 2 - 2), rect.height });
     EXPECT_EQ(slanted->GetPoints()[1].x - slanted->GetPoints()[0].x, 40);
+    // Two gap markers are no line: resizing leaves them gaps.
+    QVGraphic gaps;
+    gaps.SetStyleValue(kQVGraphicStylePolygon);
+    gaps.SetPointsValue({ kGap, kGap });
+    gaps.SetRect({ 0, 0, 50, 50 });
+    EXPECT_EQ(gaps.GetPoints(), (std::vector<QVPoint> { kGap, kGap }));
 }
 
 TEST(GraphicGeometry, FlipsMirrorTheNextResize)
