@@ -620,11 +620,12 @@ bool SetKeyValue(QVExecContext& context, QVControlGradient& gradient, GradientKe
     case kKeyFrom:
     case kKeyTo:
     case kKeyVia: {
+        // A point set by script, or one that does not convert, ends the
+        // reference: the next resize scales from the points as they are
+        // then, rather than undoing the set.
+        gradient.DropReference();
         QVExecPoint point {};
-        if (!context.ConvertToPoint(value, point)) {
-            gradient.DropReference();
-            return false;
-        }
+        if (!context.ConvertToPoint(value, point)) return false;
         QVPoint& slot = key == kKeyFrom ? fill.from : key == kKeyTo ? fill.to : fill.via;
         if (!(slot == QVPoint { point.x, point.y })) slot = { point.x, point.y }, r_changed = true;
         return true;
