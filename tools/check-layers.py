@@ -38,6 +38,7 @@ LAYERS = [
     ("script engine", ["engine/script"], ["engine_script"]),
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
+    ("controls", ["engine/controls"], ["engine_controls"]),
     ("built-in library", ["engine/exec"], ["engine_exec"]),
     ("extensions", ["extension/engine"], ["extension_engine"]),
     ("runtime", ["engine/runtime"], ["engine_runtime"]),

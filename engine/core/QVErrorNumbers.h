@@ -1307,4 +1307,10 @@ enum : uint32_t {
 
     // Wait Statement.
     kQVExecErrorWaitOperand = 625,
+
+    // Graphic Properties.
+    kQVExecErrorGraphicDashLength = 233,
+    kQVExecErrorGradientRamp = 661,
+    kQVExecErrorGradientKey = 664,
+    kQVExecErrorGraphicPoints = 896,
 };

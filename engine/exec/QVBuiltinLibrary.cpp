@@ -12,6 +12,7 @@
 #include "QVMessageCommands.h"
 #include "QVVisibilityCommands.h"
 
+#include "QVControls.h"
 #include "QVImages.h"
 #include "QVObjectTree.h"
 #include "QVText.h"
@@ -29,6 +30,7 @@ void QVBuiltinLibraryInstall()
     QVObjectTreeInstall();
     QVTextInstall();
     QVImagesInstall();
+    QVControlsInstall();
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();

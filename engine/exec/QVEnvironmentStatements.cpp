@@ -9,6 +9,7 @@
 
 #include "QVCard.h"
 #include "QVGroup.h"
+#include "QVControls.h"
 #include "QVImage.h"
 #include "QVModeHooks.h"
 #include "QVStack.h"
@@ -43,6 +44,8 @@ enum : uint32_t {
     kResetPrinting = 3,
     kResetTemplateAudioClip = 4,
     kResetTemplateCard = 6,
+    kResetTemplateEps = 7,
+    kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
     kResetTemplateStack = 14,
@@ -117,14 +120,20 @@ void ResetTemplate(uint32_t what)
     case kResetTemplateImage:
         replace(g_templates.image, new (std::nothrow) QVImage);
         break;
+    case kResetTemplateGraphic:
+        replace(g_templates.graphic, QVControlsMakeTemplate(kQVObjectTypeGraphic));
+        break;
+    case kResetTemplateEps:
+        replace(g_templates.eps, QVControlsMakeTemplate(kQVObjectTypeEps));
+        break;
     case kResetTemplateStack: {
         QVStack* stack = nullptr;
         if (QVModeCreateStack(stack)) replace(g_templates.stack, stack);
         break;
     }
     default:
-        // FIXME: the templates of clips, buttons, fields, graphics, players,
-        // scrollbars and EPS objects are reset here once their classes exist.
+        // FIXME: the templates of clips, buttons, fields, players and
+        // scrollbars are reset here once their classes exist.
         break;
     }
 }

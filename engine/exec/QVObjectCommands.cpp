@@ -153,6 +153,17 @@ void Dispose(QVObject& object)
         delete &object;
 }
 
+// The template of a control class that "create" and "clone" can make, null
+// for the classes not built yet.
+QVControl* BuiltTemplate(uint32_t type)
+{
+    switch (type) {
+    case kQVObjectTypeGraphic: return QVControlOf(g_templates.graphic);
+    case kQVObjectTypeEps: return QVControlOf(g_templates.eps);
+    default: return nullptr;
+    }
+}
+
 // A copy of the group template; without one, a group with its defaults.
 QVGroup* NewGroup()
 {
@@ -230,27 +241,29 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
         context.Throw(kQVExecErrorCreateCantModify);
         return;
     }
-    if (type != kQVObjectTypeGroup && type != kTypeBackground) {
+    const bool is_group = type == kQVObjectTypeGroup || type == kTypeBackground;
+    QVControl* original = is_group ? nullptr : BuiltTemplate(type);
+    if (!is_group && original == nullptr) {
         ThrowMissingClass(context, type);
         return;
     }
     QVObject* owner = container != nullptr ? container : stack->EnsureCard();
-    QVGroup* group = NewGroup();
-    if (group == nullptr || owner == nullptr) {
-        delete group;
+    QVControl* control = is_group ? NewGroup() : original->Clone();
+    if (control == nullptr || owner == nullptr) {
+        delete control;
         context.ThrowOutOfMemory();
         return;
     }
-    QVObjectHandle made(group);
-    if (!group->AttachToOwner(*owner, QVPlacement::Center, visibility)) {
-        delete group;
+    QVObjectHandle made(control);
+    if (!control->AttachToOwner(*owner, QVPlacement::Center, visibility)) {
+        delete control;
         context.ThrowOutOfMemory();
         return;
     }
-    // A "newGroup" handler may have deleted it again.
+    // A "new<type>" handler may have deleted it again.
     if (made.GetObject() == nullptr) return;
-    QVObjectCommandName(context, *group, name);
-    QVObjectCommandPutLongId(context, *group, 0);
+    QVObjectCommandName(context, *control, name);
+    QVObjectCommandPutLongId(context, *control, 0);
 }
 
 void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* stack_object)
@@ -330,7 +343,7 @@ void QVInterfaceClone(
         context.Throw(kQVExecErrorCantClone);
         return;
     }
-    if (object.GetType() != kQVObjectTypeGroup) {
+    if (object.GetType() != kQVObjectTypeGroup && BuiltTemplate(object.GetType()) == nullptr) {
         ThrowMissingClass(context, object.GetType());
         return;
     }

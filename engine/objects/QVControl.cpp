@@ -221,7 +221,7 @@ bool QVControl::IntersectsRect(const QVRectangle& rect) const
     int32_t right = std::min<int32_t>(int32_t(m_rect.x) + m_rect.width, int32_t(rect.x) + rect.width);
     int32_t bottom
         = std::min<int32_t>(int32_t(m_rect.y) + m_rect.height, int32_t(rect.y) + rect.height);
-    return right > left && bottom > top;
+    return right > left && bottom > top && ShapeTouches(rect);
 }
 
 QVControl* QVControl::HitTestPoint(int32_t x, int32_t y) const

@@ -220,9 +220,12 @@ public:
     // group or on no card.
     uint16_t GetLayerOnCard(uint32_t part) const;
 
-    // Visible (or shown as invisible) and overlapping the rectangle with
-    // some area.
+    // Visible (or shown as invisible), overlapping the rectangle with some
+    // area, and touching its shape there.
     bool IntersectsRect(const QVRectangle& rect) const;
+    // Whether the rectangle, which overlaps the control's, touches what it
+    // draws: all of its rectangle here; a class that draws a shape says.
+    virtual bool ShapeTouches(const QVRectangle&) const { return true; }
     // The control when the point lies in it, else null.
     QVControl* HitTestPoint(int32_t x, int32_t y) const;
     // The rectangle grown by the focus border and by the effects' reach.

@@ -99,8 +99,15 @@ bool QVControl::AttachToOwner(QVObject& owner, QVPlacement placement, QVAttachVi
         m_rect.x = int16_t(area.x + (int32_t(area.width) - m_rect.width) / 2);
         m_rect.y = int16_t(area.y + (int32_t(area.height) - m_rect.height) / 2);
     } else if (placement == QVPlacement::Cascade) {
-        m_rect.x = int16_t(m_rect.x + kCascadeStep);
-        m_rect.y = int16_t(m_rect.y + kCascadeStep);
+        QVRectangle moved = m_rect;
+        moved.x = int16_t(moved.x + kCascadeStep);
+        moved.y = int16_t(moved.y + kCascadeStep);
+        // A control whose shape follows its rectangle (a graphic's points)
+        // moves through its own setter; a group keeps its rectangle as set.
+        if (GetType() == kQVObjectTypeGroup)
+            m_rect = moved;
+        else
+            SetRect(moved);
     }
     // 2. the ids; 3. the visibility.
     QVControlAssignMissingIds(*this, *stack);

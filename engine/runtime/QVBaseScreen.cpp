@@ -153,9 +153,11 @@ uint16_t QVScreen::GetHeightMM()
     return 1;
 }
 
+// The most points a polygon takes: as many as a system display allows, so
+// that a line drawn with the mouse has room for its second point.
 uint32_t QVScreen::GetMaxPoints()
 {
-    return 1;
+    return 3500;
 }
 
 uint32_t QVScreen::GetVisualClass()

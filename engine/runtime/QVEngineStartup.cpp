@@ -33,6 +33,7 @@
 #include "QVStackList.h"
 #include "QVTooltip.h"
 
+#include "QVControls.h"
 #include "QVImage.h"
 
 #include "QVScreen.h"
@@ -283,8 +284,8 @@ bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 }
 
 // The template objects that hold the defaults of new objects.
-// FIXME: the templates of the clips, buttons, graphics, scrollbars, players,
-// EPS objects and fields join these once their classes exist.
+// FIXME: the templates of the clips, buttons, scrollbars, players and
+// fields join these once their classes exist.
 bool CreateTemplates()
 {
     QVStack* stack = nullptr;
@@ -295,6 +296,8 @@ bool CreateTemplates()
     QVGroupSetTemplateDefaults(*group);
     g_templates.group = group;
     g_templates.image = new QVImage;
+    g_templates.graphic = QVControlsMakeTemplate(kQVObjectTypeGraphic);
+    g_templates.eps = QVControlsMakeTemplate(kQVObjectTypeEps);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -621,6 +624,8 @@ int32_t QVGlobalsFinalize()
     delete g_tooltipStack.GetObject();
     if (screen != nullptr) screen->Close(true);
     DeleteTemplate(g_templates.image);
+    DeleteTemplate(g_templates.graphic);
+    DeleteTemplate(g_templates.eps);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {

@@ -1,0 +1,76 @@
+// The controls layer's start-up: the record tags its classes load, and the
+// tools that copy their templates.
+
+#include "QVControls.h"
+
+#include "QVEps.h"
+#include "QVGraphic.h"
+
+#include "QVControlClasses.h"
+#include "QVOpaqueControl.h"
+#include "QVSelectionServices.h"
+#include "QVStack.h"
+
+#include "QVGlobals.h"
+
+#include <new>
+
+namespace {
+
+QVControl* NewGraphic()
+{
+    return new (std::nothrow) QVGraphic;
+}
+
+QVControl* NewEps()
+{
+    return new (std::nothrow) QVEps;
+}
+
+// The tools that make a control from a template, one entry a tool.
+struct ToolTemplate {
+    uint32_t tool;
+    QVObject* QVTemplateObjects::*slot;
+};
+constexpr ToolTemplate kToolTemplates[] = {
+    { 9, &QVTemplateObjects::graphic },
+};
+
+QVControl* (*s_previousMaker)(uint32_t, QVStack&) = nullptr;
+
+// A copy of the tool's template with a new id of the stack, owned by it.
+QVControl* MakeFromTemplate(uint32_t tool, QVStack& stack)
+{
+    for (const ToolTemplate& entry : kToolTemplates) {
+        if (entry.tool != tool) continue;
+        auto* original = static_cast<QVControl*>(g_templates.*entry.slot);
+        if (original == nullptr) return nullptr;
+        QVControl* copy = original->Clone();
+        if (copy == nullptr) return nullptr;
+        copy->SetIdValue(stack.NewObjectId());
+        copy->SetParent(&stack);
+        return copy;
+    }
+    return s_previousMaker != nullptr ? s_previousMaker(tool, stack) : nullptr;
+}
+
+} // namespace
+
+void QVControlsInstall()
+{
+    QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
+    QVControlClassRegister(kQVRecordTagEps, NewEps);
+    QVSelectionServices selection = QVSelectionServicesGet();
+    if (selection.make_from_template != MakeFromTemplate) {
+        s_previousMaker = selection.make_from_template;
+        selection.make_from_template = MakeFromTemplate;
+        QVSelectionServicesInstall(selection);
+    }
+}
+
+QVObject* QVControlsMakeTemplate(uint32_t type)
+{
+    if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
+    if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
+    return nullptr;
+}
