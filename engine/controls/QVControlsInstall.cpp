@@ -4,6 +4,7 @@
 #include "QVControls.h"
 
 #include "QVGraphic.h"
+#include "QVScrollbar.h"
 
 #include "QVControlClasses.h"
 #include "QVOpaqueControl.h"
@@ -21,6 +22,11 @@ QVControl* NewGraphic()
     return new (std::nothrow) QVGraphic;
 }
 
+QVControl* NewScrollbar()
+{
+    return new (std::nothrow) QVScrollbar;
+}
+
 // The tools that make a control from a template, one entry a tool.
 struct ToolTemplate {
     uint32_t tool;
@@ -28,6 +34,7 @@ struct ToolTemplate {
 };
 constexpr ToolTemplate kToolTemplates[] = {
     { 9, &QVTemplateObjects::graphic },
+    { 21, &QVTemplateObjects::scrollbar },
 };
 
 QVControl* (*s_previousMaker)(uint32_t, QVStack&) = nullptr;
@@ -53,6 +60,8 @@ QVControl* MakeFromTemplate(uint32_t tool, QVStack& stack)
 void QVControlsInstall()
 {
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
+    QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
+    QVScrollbarInstallServices();
     QVSelectionServices selection = QVSelectionServicesGet();
     if (selection.make_from_template != MakeFromTemplate) {
         s_previousMaker = selection.make_from_template;
@@ -64,5 +73,6 @@ void QVControlsInstall()
 QVObject* QVControlsMakeTemplate(uint32_t type)
 {
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
+    if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
     return nullptr;
 }

@@ -47,6 +47,7 @@ enum : uint32_t {
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
+    kResetTemplateScrollbar = 13,
     kResetTemplateStack = 14,
     kResetTemplateVideoClip = 15,
 };
@@ -121,6 +122,9 @@ void ResetTemplate(uint32_t what)
         break;
     case kResetTemplateGraphic:
         replace(g_templates.graphic, QVControlsMakeTemplate(kQVObjectTypeGraphic));
+        break;
+    case kResetTemplateScrollbar:
+        replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));
         break;
     case kResetTemplateStack: {
         QVStack* stack = nullptr;

@@ -159,6 +159,7 @@ QVControl* BuiltTemplate(uint32_t type)
 {
     switch (type) {
     case kQVObjectTypeGraphic: return QVControlOf(g_templates.graphic);
+    case kQVObjectTypeScrollbar: return QVControlOf(g_templates.scrollbar);
     default: return nullptr;
     }
 }

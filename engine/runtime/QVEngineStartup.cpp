@@ -282,7 +282,7 @@ bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 }
 
 // The template objects that hold the defaults of new objects.
-// FIXME: the templates of the clips, buttons, scrollbars, players, EPS
+// FIXME: the templates of the clips, buttons, players, EPS
 // objects and fields join these once their classes exist.
 bool CreateTemplates()
 {
@@ -295,6 +295,7 @@ bool CreateTemplates()
     g_templates.group = group;
     g_templates.image = new QVImage;
     g_templates.graphic = QVControlsMakeTemplate(kQVObjectTypeGraphic);
+    g_templates.scrollbar = QVControlsMakeTemplate(kQVObjectTypeScrollbar);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -615,6 +616,7 @@ int32_t QVGlobalsFinalize()
     if (screen != nullptr) screen->Close(true);
     DeleteTemplate(g_templates.image);
     DeleteTemplate(g_templates.graphic);
+    DeleteTemplate(g_templates.scrollbar);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {
