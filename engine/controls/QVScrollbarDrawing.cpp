@@ -7,6 +7,7 @@
 #include "QVObjectDrawing.h"
 #include "QVStack.h"
 
+#include "QVFont.h"
 #include "QVGlobals.h"
 
 #include "QVString.h"
@@ -77,18 +78,18 @@ void QVScrollbar::DrawTrack(QVContext& context, const QVRectangle& bar)
     const bool disabled = IsDisabled();
     if (look == kLookMacintosh && disabled && IsPlain()) {
         context.SetForeground(TableColor(kColorDisabledTrack));
-        context.FillRect(bar, QVShapeInset::kInside);
+        context.FillRect(bar, QVShapeInset::kOnEdge);
     }
     if (look != kLookMotif && look != kLookMacintosh && IsPlain()) {
         context.SetForeground(Grey(kTrackLight));
-        context.FillRect(bar, QVShapeInset::kInside);
+        context.FillRect(bar, QVShapeInset::kOnEdge);
     }
     const bool opaque = (m_flags & kQVObjectFlagOpaque) != 0;
     if (!disabled && opaque
         && (!IsHorizontal() || IsProgress() || look == kLookMotif
             || (IsPlain() && look == kLookMacintosh))) {
         Slot(context, *this, kQVDrawShadow);
-        context.FillRect(bar, QVShapeInset::kInside);
+        context.FillRect(bar, QVShapeInset::kOnEdge);
     }
 }
 
@@ -110,7 +111,7 @@ void QVScrollbar::DrawArrows(QVContext& context, const QVRectangle& bar)
         const bool down = pressed
             && GetMode() == (decrement ? QVScrollbarMode::LineDec : QVScrollbarMode::LineInc);
         Slot(context, *this, kQVDrawBackground);
-        context.FillRect(square, QVShapeInset::kInside);
+        context.FillRect(square, QVShapeInset::kOnEdge);
         QVObjectDrawThreeDBorder(context, *this, square, down ? kQVBevelPressed : kQVBevelNormal, 1);
         // A triangle pointing out of the bar, a third of the square in.
         const QVRectangle in = Inset(square, std::max<int32_t>(2, square.width / 4));
@@ -149,7 +150,7 @@ void QVScrollbar::DrawThumb(QVContext& context, const QVRectangle& thumb)
     } else {
         Slot(context, *this, kQVDrawBackground);
     }
-    context.FillRect(thumb, QVShapeInset::kInside);
+    context.FillRect(thumb, QVShapeInset::kOnEdge);
     if (context.GetDepth() > 1) {
         if ((m_flags & kQVObjectFlagThreeD) != 0)
             QVObjectDrawThreeDBorder(context, *this, thumb, kQVBevelHilited, 2);
@@ -182,8 +183,8 @@ void QVScrollbar::DrawValueLabel(QVContext& context, const QVRectangle& thumb)
     const QVRectangle measure = MeasureText(text);
     const int32_t ascent = -measure.y;
     const int32_t descent = int32_t(measure.height) - ascent;
-    const int32_t thumb_height = IsHorizontal() ? thumb.height : thumb.height;
-    if (ascent >= int32_t(m_rect.height) - thumb_height && IsHorizontal()) {
+    // No room beside the thumb for the font: no label.
+    if (ascent >= int32_t(m_rect.height) - int32_t(thumb.height)) {
         QVValueRelease(text);
         return;
     }
@@ -200,7 +201,9 @@ void QVScrollbar::DrawValueLabel(QVContext& context, const QVRectangle& thumb)
                                                      : m_rect.y + int32_t(m_rect.height) - descent;
     }
     Slot(context, *this, kQVDrawForeground);
-    QVObjectDrawText(context, int16_t(x), int16_t(y), text, GetFont());
+    QVFont* font = CopyFont();
+    QVObjectDrawText(context, int16_t(x), int16_t(y), text, font);
+    QVFontRelease(font);
     QVValueRelease(text);
 }
 
@@ -234,7 +237,7 @@ void QVScrollbar::DrawProgress(QVContext& context, const QVRectangle& bar)
     const int32_t block = std::max<int32_t>(1, int32_t(in.height) * 2 / 3);
     for (int32_t x = in.x; x < extent; x += block + kProgressGap) {
         const int32_t width = std::min<int32_t>(block, in.x + int32_t(in.width) - x);
-        context.FillRect({ int16_t(x), in.y, uint16_t(width), in.height }, QVShapeInset::kInside);
+        context.FillRect({ int16_t(x), in.y, uint16_t(width), in.height }, QVShapeInset::kOnEdge);
     }
 }
 
