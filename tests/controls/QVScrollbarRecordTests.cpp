@@ -84,7 +84,7 @@ TEST_P(ScrollbarRecords, ReadBackWithTheirValuesAndSaveToTheSameBytes)
     EXPECT_TRUE(read->IsScale());
     EXPECT_EQ(read->GetStartValue(), -50);
     EXPECT_EQ(read->GetEndValue(), 150);
-    EXPECT_EQ(TextOf(QVStringRef(QVValueRetain(read->GetStartText()))), "-50");
+    EXPECT_EQ(TextOf(read->GetStartText()), "-50");
     // A share is 200 / 65535 of a unit at most off.
     const double unit = 200.0 / 65535;
     EXPECT_NEAR(read->GetThumbPosition(), 0, unit);
