@@ -1,8 +1,8 @@
 // What scrollbars draw, against golden pictures in the Motif and Windows 95
 // looks: a vertical and a horizontal scrollbar scrolled part way, a scale
 // with tick marks, a scale with its value, and a progress bar a quarter
-// full; and the geometry a draw settles (the orientation, no thumb while
-// disabled).
+// full; the geometry a draw settles (the orientation, no thumb while
+// disabled); and the thumb's minimum, full and missing lengths.
 
 #include "EngineTestSupport.h"
 
@@ -179,6 +179,46 @@ TEST(ScrollbarDrawing, ADrawSettlesTheOrientationAndADisabledBarHasNoThumb)
     bar.SetFlagOn(kQVObjectFlagDisabled);
     scene.Draw();
     EXPECT_EQ(scene.pixels[y * scene.width + x], scene.pixels[track_y * scene.width + x]);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollbarGeometry, ThumbsKeepTheirMinimumAndStubbyBarsHaveNone)
+{
+    Look look(kLookMotif);
+    // 20 by 200 with a border of 2: the track runs from 28, a full thumb 164
+    // long.
+    QVScrollbar bar;
+    bar.SetRectValue({ 10, 10, 20, 200 });
+    bar.SetBorderWidthValue(2);
+    bar.UpdateOrientation();
+    // A tiny thumb is lengthened to 8 and, at the end of the range, moved
+    // back so that it still ends where a thumb filling the track does.
+    bar.SetThumbSizeValue(100);
+    QVRectangle thumb = bar.ComputeThumbRect(0);
+    EXPECT_EQ(thumb.y, 28);
+    EXPECT_EQ(thumb.height, kQVScrollbarMinimumThumb);
+    thumb = bar.ComputeThumbRect(65535 - 100);
+    EXPECT_EQ(thumb.y + thumb.height, 28 + 164);
+    // A thumb as large as the range fills the track, and the bar counts as
+    // disabled outside the Motif look.
+    bar.SetThumbSizeValue(65535);
+    thumb = bar.ComputeThumbRect(0);
+    EXPECT_EQ(thumb.height, 164);
+    EXPECT_FALSE(bar.IsDisabled());
+    {
+        Look windows(kLookWindows95);
+        EXPECT_TRUE(bar.IsDisabled());
+    }
+    // No longer than three times its thickness: no thumb, and the track
+    // after its place at the bar's start.
+    bar.SetThumbSizeValue(8192);
+    bar.SetRectValue({ 10, 10, 20, 60 });
+    thumb = bar.ComputeThumbRect(0);
+    EXPECT_EQ(thumb.height, 0);
+    EXPECT_EQ(bar.HitPart(35), QVScrollbarPart::TrackAfter);
 }
 
 } // namespace
