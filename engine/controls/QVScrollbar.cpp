@@ -285,7 +285,8 @@ bool QVScrollbar::IsDisabled() const
 void QVScrollbar::Redraw()
 {
     if (!IsOpen()) return;
-    if (QVStack* stack = QVStackOf(*this)) stack->DirtyRect(m_embedded ? m_rect : GetEffectiveRect());
+    if (QVStack* stack = QVStackOf(*this))
+        stack->DirtyRect(m_embedded ? m_rect : GetEffectiveRect());
 }
 
 void QVScrollbar::AfterPropertyChange()
@@ -353,9 +354,8 @@ void QVScrollbar::ComputeBarLength()
         return;
     }
     if (horizontal) {
-        const int32_t label = g_properties.look_and_feel == kLookMotif
-            ? MeasureText(kQVEmptyString).height
-            : 0;
+        const int32_t label
+            = g_properties.look_and_feel == kLookMotif ? MeasureText(kQVEmptyString).height : 0;
         m_barLength = ClampSize(int32_t(m_rect.height) - label);
         return;
     }
@@ -398,21 +398,23 @@ QVRectangle QVScrollbar::ComputeThumbRect(double value) const
     const uint32_t look = g_properties.look_and_feel;
     const bool horizontal = IsHorizontal();
     QVRectangle bar = GetBarRect();
-    if (((m_flags & kQVObjectFlagShowBorder) != 0 && look == kLookMotif) || !IsScale() || !horizontal)
+    if (((m_flags & kQVObjectFlagShowBorder) != 0 && look == kLookMotif) || !IsScale()
+        || !horizontal)
         bar = Inset(bar, look == kLookMacintosh ? 1 : GetBorderWidthValue());
     const double d = m_endValue - m_startValue;
     const double offset = value - m_startValue;
     const Span along = Along(bar, horizontal);
 
     if (IsPlain()) {
-        const bool stubby = horizontal ? m_rect.width <= 3 * m_rect.height
-                                       : m_rect.height <= 3 * m_rect.width;
+        const bool stubby
+            = horizontal ? m_rect.width <= 3 * m_rect.height : m_rect.height <= 3 * m_rect.width;
         if (m_thumbSize == 0.0 || stubby) return FromSpan(bar, horizontal, along.lead, 0);
     }
     if (IsScale()) {
         if (!horizontal) {
-            const int32_t top = d == 0.0 ? bar.y
-                                         : bar.y + int32_t((int32_t(bar.height) - kScaleThumbLength) * offset / d);
+            const int32_t top = d == 0.0
+                ? bar.y
+                : bar.y + int32_t((int32_t(bar.height) - kScaleThumbLength) * offset / d);
             return { bar.x, Clamp16(top), bar.width, uint16_t(kScaleThumbLength) };
         }
         int32_t width = 0;
@@ -438,8 +440,7 @@ QVRectangle QVScrollbar::ComputeThumbRect(double value) const
     if (!g_properties.proportional_thumbs) {
         const double span = m_endValue > m_startValue ? d - m_thumbSize : d + m_thumbSize;
         const int32_t room = along.length - 2 * a - kFixedThumbLength;
-        const int32_t lead
-            = along.lead + a + (span == 0.0 ? 0 : int32_t(room * offset / span));
+        const int32_t lead = along.lead + a + (span == 0.0 ? 0 : int32_t(room * offset / span));
         return FromSpan(bar, horizontal, lead, kFixedThumbLength);
     }
     const int32_t track = along.lead + a;
@@ -479,7 +480,8 @@ QVScrollbarPart QVScrollbar::HitPart(int32_t along) const
 
 void QVScrollbar::UpdateOrientation()
 {
-    const uint32_t horizontal = m_rect.height < m_rect.width ? uint32_t(kQVScrollbarFlagHorizontal) : 0u;
+    const uint32_t horizontal
+        = m_rect.height < m_rect.width ? uint32_t(kQVScrollbarFlagHorizontal) : 0u;
     m_flags = (m_flags & ~uint32_t(kQVScrollbarFlagOrientationMask)) | horizontal;
 }
 
@@ -512,7 +514,7 @@ void QVScrollbar::MiddleButtonJump()
     const Span bar = Along(GetBarRect(), horizontal);
     const int32_t mouse = horizontal ? g_mousePoint.x : g_mousePoint.y;
     const bool fixed = IsScale() || !g_properties.proportional_thumbs;
-    const int32_t offset = IsScale() ? kMiddleOffsetScale
+    const int32_t offset = IsScale()        ? kMiddleOffsetScale
         : !g_properties.proportional_thumbs ? kMiddleOffsetFixed
                                             : ArrowLength();
     double base = m_startValue;
@@ -577,20 +579,32 @@ bool QVScrollbar::MouseDown(uint32_t button)
     case QVScrollbarPart::IncArrow:
         s_mode = shift ? QVScrollbarMode::End : QVScrollbarMode::LineInc;
         break;
-    case QVScrollbarPart::TrackBefore: s_mode = QVScrollbarMode::PageDec; break;
-    case QVScrollbarPart::TrackAfter: s_mode = QVScrollbarMode::PageInc; break;
-    case QVScrollbarPart::Thumb: s_mode = QVScrollbarMode::None; break;
+    case QVScrollbarPart::TrackBefore:
+        s_mode = QVScrollbarMode::PageDec;
+        break;
+    case QVScrollbarPart::TrackAfter:
+        s_mode = QVScrollbarMode::PageInc;
+        break;
+    case QVScrollbarPart::Thumb:
+        s_mode = QVScrollbarMode::None;
+        break;
     }
     switch (s_mode) {
-    case QVScrollbarMode::Beginning: MoveThumb(0.0, kQVNameScrollbarBeginning); break;
-    case QVScrollbarMode::End: MoveThumb(m_endValue, kQVNameScrollbarEnd); break;
+    case QVScrollbarMode::Beginning:
+        MoveThumb(0.0, kQVNameScrollbarBeginning);
+        break;
+    case QVScrollbarMode::End:
+        MoveThumb(m_endValue, kQVNameScrollbarEnd);
+        break;
     case QVScrollbarMode::LineDec:
     case QVScrollbarMode::LineInc:
         TrackStep(kQVNameInternal);
         if (self.IsValid()) Redraw();
         break;
     case QVScrollbarMode::PageDec:
-    case QVScrollbarMode::PageInc: TrackStep(kQVNameInternal); break;
+    case QVScrollbarMode::PageInc:
+        TrackStep(kQVNameInternal);
+        break;
     case QVScrollbarMode::None:
         m_stateFlags |= kQVScrollbarStateDragging;
         s_dragStart = m_thumbPosition;
@@ -719,7 +733,8 @@ void QVScrollbar::TrackStep(QVNameRef message)
         if (self.IsValid() && mouse < Along(ComputeThumbRect(m_thumbPosition), horizontal).lead)
             s_mode = QVScrollbarMode::None;
         break;
-    default: break;
+    default:
+        break;
     }
     if (!self.IsValid()) return;
     QVObject* parent = GetParent();
@@ -747,15 +762,28 @@ bool QVScrollbar::KeyDown(QVStringRef text, uint32_t key)
     constexpr uint32_t kKeyPageDown = 0xFF56;
     constexpr uint32_t kKeyEnd = 0xFF57;
     switch (key) {
-    case kKeyHome: MoveThumb(0.0, kQVNameScrollbarBeginning); break;
+    case kKeyHome:
+        MoveThumb(0.0, kQVNameScrollbarBeginning);
+        break;
     case kQVKeyLeft:
-    case kQVKeyUp: MoveThumb(m_thumbPosition - m_lineInc, kQVNameScrollbarLineDec); break;
+    case kQVKeyUp:
+        MoveThumb(m_thumbPosition - m_lineInc, kQVNameScrollbarLineDec);
+        break;
     case kQVKeyRight:
-    case kQVKeyDown: MoveThumb(m_thumbPosition + m_lineInc, kQVNameScrollbarLineInc); break;
-    case kKeyPageUp: MoveThumb(m_thumbPosition - m_pageInc, kQVNameScrollbarPageDec); break;
-    case kKeyPageDown: MoveThumb(m_thumbPosition + m_pageInc, kQVNameScrollbarPageInc); break;
-    case kKeyEnd: MoveThumb(m_endValue, kQVNameScrollbarEnd); break;
-    default: return false;
+    case kQVKeyDown:
+        MoveThumb(m_thumbPosition + m_lineInc, kQVNameScrollbarLineInc);
+        break;
+    case kKeyPageUp:
+        MoveThumb(m_thumbPosition - m_pageInc, kQVNameScrollbarPageDec);
+        break;
+    case kKeyPageDown:
+        MoveThumb(m_thumbPosition + m_pageInc, kQVNameScrollbarPageInc);
+        break;
+    case kKeyEnd:
+        MoveThumb(m_endValue, kQVNameScrollbarEnd);
+        break;
+    default:
+        return false;
     }
     if (SendsMessages()) QVSendWithNumber(*this, kQVNameMouseUp, 1);
     return true;
@@ -772,8 +800,9 @@ QVControl* CreateEmbedded(QVControl& owner, QVScrollbarAxis axis)
                                                  : new (std::nothrow) QVScrollbar;
     if (scrollbar == nullptr) return nullptr;
     constexpr uint32_t kFromOwner = kQVObjectFlagThreeD | kQVObjectFlagDisabled;
-    uint32_t flags = (scrollbar->GetFlags() & ~(kQVObjectFlagTraversalOn | kFromOwner
-                                                  | kQVScrollbarFlagOrientationMask))
+    uint32_t flags
+        = (scrollbar->GetFlags()
+              & ~(kQVObjectFlagTraversalOn | kFromOwner | kQVScrollbarFlagOrientationMask))
         | (owner.GetFlags() & kFromOwner);
     if (axis == QVScrollbarAxis::Horizontal) flags |= kQVScrollbarFlagHorizontal;
     scrollbar->SetFlagsValue(flags);

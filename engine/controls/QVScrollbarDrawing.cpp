@@ -112,7 +112,8 @@ void QVScrollbar::DrawArrows(QVContext& context, const QVRectangle& bar)
             && GetMode() == (decrement ? QVScrollbarMode::LineDec : QVScrollbarMode::LineInc);
         Slot(context, *this, kQVDrawBackground);
         context.FillRect(square, QVShapeInset::kOnEdge);
-        QVObjectDrawThreeDBorder(context, *this, square, down ? kQVBevelPressed : kQVBevelNormal, 1);
+        QVObjectDrawThreeDBorder(
+            context, *this, square, down ? kQVBevelPressed : kQVBevelNormal, 1);
         // A triangle pointing out of the bar, a third of the square in.
         const QVRectangle in = Inset(square, std::max<int32_t>(2, square.width / 4));
         if (in.width < 2 || in.height < 2) continue;
@@ -258,8 +259,7 @@ void QVScrollbar::Draw(
         }
     }
     const uint32_t look = g_properties.look_and_feel;
-    const QVRectangle bar
-        = Inset(GetBarRect(), look == kLookMacintosh ? 1 : GetBorderWidthValue());
+    const QVRectangle bar = Inset(GetBarRect(), look == kLookMacintosh ? 1 : GetBorderWidthValue());
     const bool horizontal_scale = IsScale() && IsHorizontal();
     if (!horizontal_scale || look == kLookMotif) DrawTrack(context, bar);
     if (IsProgress()) {
@@ -300,14 +300,17 @@ void QVScrollbar::Draw(
                 DrawScaleMarks(context, thumb);
         } else {
             DrawThumb(context, thumb);
-            if ((m_flags & kQVScrollbarFlagShowValue) != 0) DrawValueLabel(context, thumb);
-            else if (horizontal_scale) DrawScaleMarks(context, thumb);
+            if ((m_flags & kQVScrollbarFlagShowValue) != 0)
+                DrawValueLabel(context, thumb);
+            else if (horizontal_scale)
+                DrawScaleMarks(context, thumb);
         }
     }
     const bool skip_border = horizontal_scale && look != kLookMotif;
     if ((m_flags & kQVObjectFlagShowBorder) != 0 && !skip_border) {
         if ((m_flags & kQVObjectFlagThreeD) != 0 && look != kLookMacintosh)
-            QVObjectDrawThreeDBorder(context, *this, m_rect, kQVBevelPressed, GetBorderWidthValue());
+            QVObjectDrawThreeDBorder(
+                context, *this, m_rect, kQVBevelPressed, GetBorderWidthValue());
         else
             QVObjectDrawBorderRect(context, *this, m_rect, GetBorderWidthValue());
     }

@@ -37,7 +37,10 @@ const QVEnumEntry kOrientationEntries[] = {
     { "vertical", 0, 0 },
     { "horizontal", 1, 0 },
 };
-#define QV_ENUM(name, entries) { name, sizeof entries / sizeof entries[0], entries }
+#define QV_ENUM(name, entries)                                                                     \
+    {                                                                                              \
+        name, sizeof entries / sizeof entries[0], entries                                          \
+    }
 const QVEnumDescriptor kStyleType = QV_ENUM("Interface.ScrollbarStyle", kStyleEntries);
 const QVEnumDescriptor kOrientationType
     = QV_ENUM("Interface.ScrollbarOrientation", kOrientationEntries);
@@ -183,7 +186,8 @@ constexpr auto kLevel = kQVPropertyLevelObject;
 constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
     QVPropertySetter setter, const void* descriptor = nullptr)
 {
-    return { id, 0, type, descriptor, getter, setter, kNoEffective, QVPropertyArrayForm::No, kLevel };
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, QVPropertyArrayForm::No,
+        kLevel };
 }
 
 const QVPropertyEntry kScrollbarRows[] = {
@@ -201,8 +205,8 @@ const QVPropertyEntry kScrollbarRows[] = {
     Row(kQVPropertyShowValue, kQVPropertyTypeBool, GetShowValue, SetShowValue),
 };
 
-const QVPropertyTable kScrollbarPropertyTable
-    = { &kQVControlPropertyTable, sizeof kScrollbarRows / sizeof kScrollbarRows[0], kScrollbarRows };
+const QVPropertyTable kScrollbarPropertyTable = { &kQVControlPropertyTable,
+    sizeof kScrollbarRows / sizeof kScrollbarRows[0], kScrollbarRows };
 
 } // namespace
 

@@ -65,7 +65,8 @@ QVStreamStatus QVScrollbar::Save(
     if ((m_flags & kQVScrollbarFlagValuesSet) != 0) {
         const double range = m_endValue - m_startValue;
         const double scale = range == 0.0 ? 0.0 : 65535.0 / range;
-        QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_thumbPosition - m_startValue, scale), stream));
+        QV_TRY_STREAM(
+            QVByteStreamWriteUInt16(Share(m_thumbPosition - m_startValue, scale), stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_thumbSize, scale), stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_lineInc, scale), stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_pageInc, scale), stream));
@@ -80,12 +81,14 @@ QVStreamStatus QVScrollbar::Save(
     return SavePropertySets(stream, version);
 }
 
-QVStreamStatus QVScrollbar::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+QVStreamStatus QVScrollbar::SaveExtended(
+    QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
     return SaveExtendedEmptyBlock(stream, part, version);
 }
 
-QVStreamStatus QVScrollbar::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+QVStreamStatus QVScrollbar::LoadExtended(
+    QVObjectInputStream& stream, uint32_t version, uint32_t length)
 {
     return LoadExtendedSkipBlock(stream, version, length);
 }
@@ -94,7 +97,8 @@ QVStreamStatus QVScrollbar::LoadScrollbarFields(QVByteStream* stream, uint32_t v
 {
     if ((m_flags & kQVScrollbarFlagValuesSet) != 0) {
         uint16_t shares[4] = { 0, 0, 0, 0 };
-        for (uint16_t& share : shares) QV_TRY_STREAM(QVByteStreamReadUInt16(share, stream));
+        for (uint16_t& share : shares)
+            QV_TRY_STREAM(QVByteStreamReadUInt16(share, stream));
         m_thumbPosition = shares[0];
         m_thumbSize = shares[1];
         m_lineInc = shares[2];
@@ -131,7 +135,8 @@ QVStreamStatus QVScrollbar::LoadScrollbarFields(QVByteStream* stream, uint32_t v
         // shrinks by it, and a horizontal value label by its margin too. A
         // rectangle too small for that keeps a size of 0.
         int32_t by = kOldFocusBorder;
-        if (IsHorizontal() && (m_flags & kQVScrollbarFlagShowValue) != 0) by += kOldValueLabelMargin;
+        if (IsHorizontal() && (m_flags & kQVScrollbarFlagShowValue) != 0)
+            by += kOldValueLabelMargin;
         QVRectangle rect = m_rect;
         rect.x = int16_t(std::clamp<int32_t>(rect.x + by, INT16_MIN, INT16_MAX));
         rect.y = int16_t(std::clamp<int32_t>(rect.y + by, INT16_MIN, INT16_MAX));

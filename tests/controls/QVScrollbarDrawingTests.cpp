@@ -76,7 +76,10 @@ struct Scene {
     {
         QVGInitialize();
     }
-    QVGRaster Raster() { return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() }; }
+    QVGRaster Raster()
+    {
+        return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() };
+    }
 
     QVScrollbar& Add(QVRectangle rect, uint32_t style = kQVScrollbarStyleScrollbar)
     {
@@ -153,9 +156,12 @@ TEST(ScrollbarDrawing, AProgressBarAQuarterAlongFillsAQuarterOfItsBar)
     // and its extent ends at 31: blocks 10 wide, 2 apart, start at 2, 14
     // and 26, and none after.
     auto painted = [&](uint32_t x) { return scene.pixels[10 * scene.width + x] != kWhite; };
-    for (uint32_t x : { 2u, 11u, 14u, 26u, 35u }) EXPECT_TRUE(painted(x)) << x;
-    for (uint32_t x : { 0u, 13u, 25u }) EXPECT_FALSE(painted(x)) << x;
-    for (uint32_t x = 37; x < 120; x++) EXPECT_FALSE(painted(x)) << x;
+    for (uint32_t x : { 2u, 11u, 14u, 26u, 35u })
+        EXPECT_TRUE(painted(x)) << x;
+    for (uint32_t x : { 0u, 13u, 25u })
+        EXPECT_FALSE(painted(x)) << x;
+    for (uint32_t x = 37; x < 120; x++)
+        EXPECT_FALSE(painted(x)) << x;
 }
 
 TEST(ScrollbarDrawing, ADrawSettlesTheOrientationAndADisabledBarHasNoThumb)

@@ -22,8 +22,8 @@
 
 namespace {
 
-std::unique_ptr<QVScrollbar> Read(const Bytes& bytes, uint32_t version, QVStreamStatus& r_status,
-    int64_t* r_left = nullptr)
+std::unique_ptr<QVScrollbar> Read(
+    const Bytes& bytes, uint32_t version, QVStreamStatus& r_status, int64_t* r_left = nullptr)
 {
     std::unique_ptr<QVScrollbar> scrollbar(
         QVScrollbarOf(QVControlCreateForTag(kQVRecordTagScrollbar)));
@@ -39,7 +39,8 @@ std::unique_ptr<QVScrollbar> Read(const Bytes& bytes, uint32_t version, QVStream
 
 Bytes Save(QVScrollbar& scrollbar, uint32_t version)
 {
-    return WriteBytes([&](QVByteStream* stream) { return scrollbar.Save(stream, 0, false, version); });
+    return WriteBytes(
+        [&](QVByteStream* stream) { return scrollbar.Save(stream, 0, false, version); });
 }
 
 void SetRange(QVScrollbar& scrollbar, const char* start, const char* end)
@@ -68,7 +69,7 @@ std::unique_ptr<QVScrollbar> MakeScale()
     return scrollbar;
 }
 
-class ScrollbarRecords : public ::testing::TestWithParam<uint32_t> {};
+class ScrollbarRecords : public ::testing::TestWithParam<uint32_t> { };
 
 TEST_P(ScrollbarRecords, ReadBackWithTheirValuesAndSaveToTheSameBytes)
 {
@@ -189,8 +190,8 @@ TEST(ScrollbarRecord, ATruncatedRecordFails)
         std::unique_ptr<QVScrollbar> scrollbar(
             QVScrollbarOf(QVControlCreateForTag(kQVRecordTagScrollbar)));
         Bytes body(shorter.begin() + 1, shorter.end());
-        const QVStreamStatus status = ReadBytes(
-            body, [&](QVByteStream* stream) { return scrollbar->Load(stream, kQVStackFileVersion8100); });
+        const QVStreamStatus status = ReadBytes(body,
+            [&](QVByteStream* stream) { return scrollbar->Load(stream, kQVStackFileVersion8100); });
         EXPECT_NE(status, kQVStreamStatusNormal);
     }
 }

@@ -210,8 +210,10 @@ TEST(ScrollbarTracking, HeldArrowsRepeatAfterTheDelayThenAtTheRate)
     scene.Wait(1.0);
     EXPECT_DOUBLE_EQ(scene.bar->GetThumbPosition(), 2048);
     EXPECT_EQ(output.Text(),
-        "mouseDown 1|scrollbarLineInc 512|scrollbarDrag 512|scrollbarLineInc 1024|scrollbarDrag 1024"
-        "|scrollbarLineInc 1536|scrollbarDrag 1536|scrollbarLineInc 2048|scrollbarDrag 2048|mouseUp 1");
+        "mouseDown 1|scrollbarLineInc 512|scrollbarDrag 512|scrollbarLineInc 1024|scrollbarDrag "
+        "1024"
+        "|scrollbarLineInc 1536|scrollbarDrag 1536|scrollbarLineInc 2048|scrollbarDrag "
+        "2048|mouseUp 1");
 }
 
 TEST(ScrollbarTracking, PagingStopsOnceTheThumbHasPassedTheMouse)
@@ -221,7 +223,8 @@ TEST(ScrollbarTracking, PagingStopsOnceTheThumbHasPassedTheMouse)
     // Each page moves the thumb about 19 pixels; the mouse at 90 is passed
     // by the fourth step (the thumb then starts at 103).
     scene.Press(90);
-    for (int step = 0; step < 10; step++) scene.Wait(0.25);
+    for (int step = 0; step < 10; step++)
+        scene.Wait(0.25);
     scene.Release();
     EXPECT_DOUBLE_EQ(scene.bar->GetThumbPosition(), 4 * 7680);
 }
