@@ -1,12 +1,14 @@
 // A scrollbar on an open card tracked by the mouse: presses on the arrows,
 // in the track and on the thumb, with Shift and with the middle button, the
 // messages they send in order with the formatted position, the repeats the
-// timers drive on the test clock, the keys, and embedded scrollbars that
-// send nothing and let their owner scroll.
+// timers drive on the test clock, the keys, embedded scrollbars that send
+// nothing and let their owner scroll, and the copies of the template that
+// the scrollbar tool and embedding owners make.
 
 #include "EngineTestSupport.h"
 #include "ScreenTestSupport.h"
 
+#include "QVControls.h"
 #include "QVScrollbar.h"
 
 #include "QVCard.h"
@@ -14,6 +16,7 @@
 #include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVScrollbarServices.h"
+#include "QVSelectionServices.h"
 #include "QVStack.h"
 
 #include "QVGlobals.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -319,6 +323,55 @@ TEST(ScrollbarTracking, AGroupsEmbeddedScrollbarSendsNothingAndScrollsTheGroup)
     // The group's own mouse messages, none of the scrollbar's.
     EXPECT_EQ(output.Text().find("scrollbar"), std::string::npos);
     group->Close();
+}
+
+TEST(ScrollbarTemplate, TheToolAndEmbeddingOwnersCopyTheTemplate)
+{
+    // The engine tests make no templates; this one stands in for the one
+    // made at start-up and in reset.
+    std::unique_ptr<QVObject> made;
+    QVObject* const saved = g_templates.scrollbar;
+    made.reset(QVControlsMakeTemplate(kQVObjectTypeScrollbar));
+    g_templates.scrollbar = made.get();
+    auto* original = QVScrollbarOf(g_templates.scrollbar);
+    ASSERT_NE(original, nullptr);
+    original->SetThumbSizeValue(1234);
+    original->SetFlagOn(kQVObjectFlagThreeD);
+
+    QVStack stack;
+    auto make = QVSelectionServicesGet().make_from_template;
+    ASSERT_NE(make, nullptr);
+    std::unique_ptr<QVScrollbar> drawn(QVScrollbarOf(make(uint32_t(QVTool::Scrollbar), stack)));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetThumbSize(), 1234);
+    EXPECT_NE(drawn->GetId(), 0u);
+    EXPECT_NE(drawn->GetFlags() & kQVObjectFlagTraversalOn, 0u);
+
+    // An embedded one: no traversal, the owner's threeD and disabled flags,
+    // the axis's orientation.
+    auto create = QVScrollbarServicesGet().create_embedded;
+    ASSERT_NE(create, nullptr);
+    QVGroup owner;
+    owner.SetFlagOff(kQVObjectFlagThreeD);
+    owner.SetFlagOn(kQVObjectFlagDisabled);
+    std::unique_ptr<QVScrollbar> embedded(
+        QVScrollbarOf(create(owner, QVScrollbarAxis::Horizontal)));
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_TRUE(embedded->IsEmbedded());
+    EXPECT_EQ(embedded->GetOwner(), &owner);
+    EXPECT_EQ(embedded->GetThumbSize(), 1234);
+    EXPECT_EQ(embedded->GetFlags() & kQVObjectFlagTraversalOn, 0u);
+    EXPECT_EQ(embedded->GetFlags() & kQVObjectFlagThreeD, 0u);
+    EXPECT_NE(embedded->GetFlags() & kQVObjectFlagDisabled, 0u);
+    EXPECT_TRUE(embedded->IsHorizontal());
+    // The value calls reach it.
+    QVScrollbarServicesGet().set_values(*embedded, 30, 50, 5, 200);
+    EXPECT_EQ(QVScrollbarServicesGet().get_thumb_position(*embedded), 30);
+    EXPECT_EQ(embedded->GetPageInc(), 50);
+    EXPECT_EQ(embedded->GetEndValue(), 200);
+    QVScrollbarServicesGet().set_thumb_position(*embedded, 70);
+    EXPECT_EQ(embedded->GetThumbPosition(), 70);
+    g_templates.scrollbar = saved;
 }
 
 } // namespace
