@@ -5,6 +5,7 @@
 
 #include "QVEps.h"
 #include "QVGraphic.h"
+#include "QVScrollbar.h"
 
 #include "QVControlClasses.h"
 #include "QVOpaqueControl.h"
@@ -27,6 +28,11 @@ QVControl* NewEps()
     return new (std::nothrow) QVEps;
 }
 
+QVControl* NewScrollbar()
+{
+    return new (std::nothrow) QVScrollbar;
+}
+
 // The tools that make a control from a template, one entry a tool.
 struct ToolTemplate {
     uint32_t tool;
@@ -34,6 +40,7 @@ struct ToolTemplate {
 };
 constexpr ToolTemplate kToolTemplates[] = {
     { 9, &QVTemplateObjects::graphic },
+    { 21, &QVTemplateObjects::scrollbar },
 };
 
 QVControl* (*s_previousMaker)(uint32_t, QVStack&) = nullptr;
@@ -60,6 +67,8 @@ void QVControlsInstall()
 {
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
     QVControlClassRegister(kQVRecordTagEps, NewEps);
+    QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
+    QVScrollbarInstallServices();
     QVSelectionServices selection = QVSelectionServicesGet();
     if (selection.make_from_template != MakeFromTemplate) {
         s_previousMaker = selection.make_from_template;
@@ -72,5 +81,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
 {
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
+    if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
     return nullptr;
 }

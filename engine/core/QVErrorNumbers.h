@@ -1228,7 +1228,9 @@ enum : uint32_t {
     kQVExecErrorRevertNotStack = 888,
 
     // Stack Settings Properties.
-    kQVExecErrorEmptyCompositorValue = 354,
+    // An empty compositor cache limit or tile size; a scrollbar range end
+    // that is not a number.
+    kQVExecErrorBadSettingValue = 354,
     kQVExecErrorBadTileSize = 744,
     kQVExecErrorUnsupportedCompositor = 746,
     kQVExecErrorUnresolvedDocumentPath = 882,

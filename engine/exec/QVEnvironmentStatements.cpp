@@ -48,6 +48,7 @@ enum : uint32_t {
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
+    kResetTemplateScrollbar = 13,
     kResetTemplateStack = 14,
     kResetTemplateVideoClip = 15,
 };
@@ -125,6 +126,9 @@ void ResetTemplate(uint32_t what)
         break;
     case kResetTemplateEps:
         replace(g_templates.eps, QVControlsMakeTemplate(kQVObjectTypeEps));
+        break;
+    case kResetTemplateScrollbar:
+        replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));
         break;
     case kResetTemplateStack: {
         QVStack* stack = nullptr;

@@ -160,6 +160,7 @@ QVControl* BuiltTemplate(uint32_t type)
     switch (type) {
     case kQVObjectTypeGraphic: return QVControlOf(g_templates.graphic);
     case kQVObjectTypeEps: return QVControlOf(g_templates.eps);
+    case kQVObjectTypeScrollbar: return QVControlOf(g_templates.scrollbar);
     default: return nullptr;
     }
 }

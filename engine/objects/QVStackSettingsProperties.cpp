@@ -281,7 +281,7 @@ void GetCompositorCacheLimit(QVExecContext&, const QVPropertyTarget& target, uin
 
 void SetCompositorCacheLimit(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
 {
-    if (value == nullptr) return context.Throw(kQVExecErrorEmptyCompositorValue);
+    if (value == nullptr) return context.Throw(kQVExecErrorBadSettingValue);
     StackOf(target).SetCompositorCacheLimit(*value);
 }
 
@@ -297,7 +297,7 @@ void GetCompositorTileSize(QVExecContext&, const QVPropertyTarget& target, uint3
 
 void SetCompositorTileSize(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
 {
-    if (value == nullptr) return context.Throw(kQVExecErrorEmptyCompositorValue);
+    if (value == nullptr) return context.Throw(kQVExecErrorBadSettingValue);
     if (!QVStack::IsValidTileSize(*value)) return context.Throw(kQVExecErrorBadTileSize);
     StackOf(target).SetCompositorTileSize(*value);
 }

@@ -284,8 +284,8 @@ bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 }
 
 // The template objects that hold the defaults of new objects.
-// FIXME: the templates of the clips, buttons, scrollbars, players and
-// fields join these once their classes exist.
+// FIXME: the templates of the clips, buttons, players and fields join these
+// once their classes exist.
 bool CreateTemplates()
 {
     QVStack* stack = nullptr;
@@ -298,6 +298,7 @@ bool CreateTemplates()
     g_templates.image = new QVImage;
     g_templates.graphic = QVControlsMakeTemplate(kQVObjectTypeGraphic);
     g_templates.eps = QVControlsMakeTemplate(kQVObjectTypeEps);
+    g_templates.scrollbar = QVControlsMakeTemplate(kQVObjectTypeScrollbar);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -626,6 +627,7 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.image);
     DeleteTemplate(g_templates.graphic);
     DeleteTemplate(g_templates.eps);
+    DeleteTemplate(g_templates.scrollbar);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {

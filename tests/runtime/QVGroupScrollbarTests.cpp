@@ -75,19 +75,30 @@ const QVScrollbarServices kStandIn = {
     [](const QVControl& scrollbar) { return static_cast<const StandInScrollbar&>(scrollbar).thumb; },
 };
 
+// The scrollbar services for the test's length: the stand-in's, or none
+// (the scrollbar class not installed); the engine's own come back after.
+struct ServicesReplaced {
+    explicit ServicesReplaced(const QVScrollbarServices& services)
+        : previous(QVScrollbarServicesGet())
+    {
+        QVScrollbarServicesInstall(services);
+    }
+    ~ServicesReplaced() { QVScrollbarServicesInstall(previous); }
+    ServicesReplaced(const ServicesReplaced&) = delete;
+    ServicesReplaced& operator=(const ServicesReplaced&) = delete;
+    QVScrollbarServices previous;
+};
+
 struct StandInInstalled {
     StandInInstalled()
+        : replaced(kStandIn)
     {
         s_log = &log;
-        QVScrollbarServicesInstall(kStandIn);
     }
-    ~StandInInstalled()
-    {
-        QVScrollbarServicesInstall({});
-        s_log = nullptr;
-    }
+    ~StandInInstalled() { s_log = nullptr; }
     StandInInstalled(const StandInInstalled&) = delete;
     StandInInstalled& operator=(const StandInInstalled&) = delete;
+    ServicesReplaced replaced;
     ScrollbarLog log;
 };
 
@@ -167,6 +178,7 @@ TEST(QVGroupScrollbars, ACopyMakesScrollbarsOfItsOwn)
 
 TEST(QVGroupScrollbars, WithoutTheScrollbarClassOnlyTheFlagChanges)
 {
+    ServicesReplaced none({});
     GroupTree tree;
     tree.Open();
     tree.group->Refit();
