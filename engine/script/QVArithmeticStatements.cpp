@@ -251,7 +251,6 @@ QVArithmeticStatement::QVArithmeticStatement(const char* keyword, uint32_t opera
 
 QVArithmeticStatement::~QVArithmeticStatement()
 {
-    QVExpressionDelete(m_source);
     if (m_chunkDestination != nullptr)
         QVExpressionDelete(m_chunkDestination);
     else
@@ -297,7 +296,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
-    if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
     return kQVParseNormal;
 }
@@ -404,8 +403,6 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
 QVCombineStatement::~QVCombineStatement()
 {
     QVExpressionDelete(m_target);
-    QVExpressionDelete(m_first);
-    QVExpressionDelete(m_second);
 }
 
 QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
@@ -427,12 +424,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
         m_mode = kByColumn;
     } else {
         point.Backup();
-        if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionSingleFactor, m_first.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
-            if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionSingleFactor, m_second.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();

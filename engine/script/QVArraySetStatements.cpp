@@ -129,8 +129,6 @@ private:
 QVArraySetStatement::~QVArraySetStatement()
 {
     QVExpressionDelete(m_target);
-    QVExpressionDelete(m_left);
-    QVExpressionDelete(m_right);
     QVExpressionDelete(m_into);
 }
 
@@ -144,12 +142,12 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
         && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("difference")))
         return QVCommandParseFail(point, kQVParseErrorArraySetSymmetric);
     if (QVCommandTryVisibleVariable(point, m_target) != kQVParseNormal
-        && point.ParseExpression(kQVExpressionWhole, m_left) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_left.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCombineVariable);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorCombineWith);
     if (result == kQVParseNormal && !point.TokenIs("with")) point.Backup();
-    if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionSingleFactor, m_right.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
     result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;

@@ -467,7 +467,6 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
 
 QVIfStatement::~QVIfStatement()
 {
-    QVExpressionDelete(m_condition);
     QVStatementChainDelete(m_then);
     QVStatementChainDelete(m_else);
 }
@@ -483,9 +482,9 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_condition.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorIfCondition);
-    m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
+    m_operatorCondition = dynamic_cast<QVOperator*>(m_condition.Get());
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
@@ -607,10 +606,6 @@ void QVIfStatement::Dump(std::string& r_out) const
 
 QVRepeatStatement::~QVRepeatStatement()
 {
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_main);
-    QVExpressionDelete(m_loopVariable);
-    QVExpressionDelete(m_stepExpression);
     QVStatementChainDelete(m_body);
 }
 
@@ -624,7 +619,7 @@ QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
             != kQVParseNormal
         || reference == nullptr)
         return QVCommandParseFail(point, kQVParseErrorRepeatVariable);
-    m_loopVariable = reference;
+    m_loopVariable.Reset(reference);
     return kQVParseNormal;
 }
 
@@ -638,7 +633,7 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return QVCommandParseFail(point, kQVParseErrorRepeatEquals);
-    if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_start.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatDown);
@@ -650,11 +645,11 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
         return QVCommandParseFail(point, kQVParseErrorRepeatTo);
     }
-    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
-        if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_stepExpression.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
@@ -690,7 +685,7 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
     QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
         return QVCommandParseFail(point, kQVParseErrorRepeatIn);
-    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
     return kQVParseNormal;
 }
@@ -708,7 +703,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
             m_form = kForever;
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
-            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
@@ -728,7 +723,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         }
         if (counted) {
             m_form = kCount;
-            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         }
     }
@@ -991,7 +986,6 @@ void QVRepeatStatement::Dump(std::string& r_out) const
 
 QVSwitchStatement::~QVSwitchStatement()
 {
-    QVExpressionDelete(m_value);
     for (QVExpression* expression : m_cases)
         QVExpressionDelete(expression);
     QVStatementChainDelete(m_body);
@@ -1005,7 +999,7 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
-        if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_value.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorSwitchValue);
     }
     if (point.NextLine() != kQVParseNormal)
@@ -1100,7 +1094,6 @@ QVTryStatement::~QVTryStatement()
     QVStatementChainDelete(m_try);
     QVStatementChainDelete(m_catch);
     QVStatementChainDelete(m_finally);
-    QVExpressionDelete(m_errorVariable);
 }
 
 QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
@@ -1128,7 +1121,7 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                     != kQVParseNormal
                 || reference == nullptr)
                 return QVCommandParseFail(point, kQVParseErrorVariableName);
-            m_errorVariable = reference;
+            m_errorVariable.Reset(reference);
             if (point.NextLine() != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_catch;
@@ -1352,15 +1345,10 @@ void QVPassStatement::Dump(std::string& r_out) const
     r_out += m_toTop ? "(pass to top)" : "(pass)";
 }
 
-QVThrowStatement::~QVThrowStatement()
-{
-    QVExpressionDelete(m_error);
-}
-
 QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_error.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorThrow);
     return kQVParseNormal;
 }

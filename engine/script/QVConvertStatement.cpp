@@ -90,7 +90,6 @@ QVParseResult ParseFormat(QVScriptPoint& point, uint32_t& r_primary, uint32_t& r
 QVConvertStatement::~QVConvertStatement()
 {
     QVExpressionDelete(m_container);
-    QVExpressionDelete(m_source);
 }
 
 // "convert" (container | expression) ["from" format] "to" format
@@ -98,7 +97,7 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVCommandTryVisibleVariable(point, m_container) != kQVParseNormal
-        && point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorConvertSource);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)

@@ -89,7 +89,6 @@ void ThrowNoStack(QVExecContext& context)
 
 QVFindStatement::~QVFindStatement()
 {
-    QVExpressionDelete(m_text);
     QVExpressionDelete(m_field);
 }
 
@@ -104,7 +103,8 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorFindNothing);
-    return ParseFindText(point, kQVParseErrorFindText, kQVParseErrorFindField, m_text, m_field);
+    return ParseFindText(
+        point, kQVParseErrorFindText, kQVParseErrorFindField, m_text.Out(), m_field);
 }
 
 void QVFindStatement::Exec(QVExecContext& context)
@@ -132,8 +132,6 @@ void QVFindStatement::Exec(QVExecContext& context)
 
 QVMarkStatement::~QVMarkStatement()
 {
-    QVExpressionDelete(m_where);
-    QVExpressionDelete(m_finding);
     QVExpressionDelete(m_field);
     QVExpressionDelete(m_card);
 }
@@ -168,7 +166,7 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorMarkAfterCards);
     if (entry->id == kMarkWhere) {
         m_form = kWhere;
-        if (point.ParseExpression(kQVExpressionWhole, m_where) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_where.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorMarkWhere);
         return kQVParseNormal;
     }
@@ -183,7 +181,8 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorMarkFindingText);
-    return ParseFindText(point, kQVParseErrorMarkText, kQVParseErrorMarkField, m_finding, m_field);
+    return ParseFindText(
+        point, kQVParseErrorMarkText, kQVParseErrorMarkField, m_finding.Out(), m_field);
 }
 
 void QVMarkStatement::Exec(QVExecContext& context)
@@ -228,7 +227,7 @@ void QVMarkStatement::Exec(QVExecContext& context)
             ThrowNoStack(context);
             return;
         }
-        mark_cards(*stack, context, m_form == kWhere ? m_where : nullptr, m_mark);
+        mark_cards(*stack, context, m_form == kWhere ? m_where.Get() : nullptr, m_mark);
         return;
     }
     }
@@ -239,7 +238,6 @@ void QVMarkStatement::Exec(QVExecContext& context)
 QVResolveStatement::~QVResolveStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_nameOrId);
 }
 
 // "resolve" "image" ["id"] expression "relative" "to" object
@@ -255,7 +253,7 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
         m_byId = true;
     else
         point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_nameOrId) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_nameOrId.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorResolveImage);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("relative")
         || point.NextToken(type) != kQVParseNormal || !point.TokenIs("to"))
@@ -279,15 +277,10 @@ void QVResolveStatement::Exec(QVExecContext& context)
 
 // include and require.
 
-QVIncludeStatement::~QVIncludeStatement()
-{
-    QVExpressionDelete(m_file);
-}
-
 QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_file.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorIncludeFile);
     return kQVParseNormal;
 }

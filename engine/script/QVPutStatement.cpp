@@ -46,12 +46,7 @@ bool IsHandlerLocal(const QVVarRef& reference)
 
 QVPutStatement::~QVPutStatement()
 {
-    QVExpressionDelete(m_value);
     QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_cookieName);
-    QVExpressionDelete(m_cookiePath);
-    QVExpressionDelete(m_cookieDomain);
-    QVExpressionDelete(m_cookieExpiry);
 }
 
 // [secure] [httponly] cookie name [for path] [on domain] [with] value
@@ -59,14 +54,14 @@ QVPutStatement::~QVPutStatement()
 QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
 {
     m_form = kCookie;
-    if (ParseValue(point, kQVExpressionSingleFactor, m_cookieName) != kQVParseNormal)
+    if (ParseValue(point, kQVExpressionSingleFactor, m_cookieName.Out()) != kQVParseNormal)
         return kQVParseError;
     QVTokenType type;
     for (;;) {
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) break;
-        QVExpression** slot = nullptr;
+        QVAutoExpression* slot = nullptr;
         if (point.TokenIs("for"))
             slot = &m_cookiePath;
         else if (point.TokenIs("on"))
@@ -83,7 +78,7 @@ QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
             break;
         }
         if (*slot != nullptr
-            || ParseValue(point, kQVExpressionSingleFactor, *slot) != kQVParseNormal) {
+            || ParseValue(point, kQVExpressionSingleFactor, slot->Out()) != kQVParseNormal) {
             if (*slot != nullptr) QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
             return kQVParseError;
         }
@@ -122,7 +117,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     if (point.TokenIs("new")) {
         if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
             m_form = kNewHeader;
-            return ParseValue(point, kQVExpressionCommaList, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value.Out());
         }
         // "new" starts the value.
         point.RestoreMark(start);
@@ -147,11 +142,11 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
                 return kQVParseError;
             }
             m_form = output.form;
-            return ParseValue(point, kQVExpressionCommaList, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value.Out());
         }
         point.Backup();
     }
-    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value));
+    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value.Out()));
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -336,15 +331,10 @@ void QVPutStatement::Dump(std::string& r_out) const
     r_out += ")";
 }
 
-QVGetStatement::~QVGetStatement()
-{
-    QVExpressionDelete(m_value);
-}
-
 QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorGetValue, point);
         return kQVParseError;
     }

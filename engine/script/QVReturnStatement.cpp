@@ -14,11 +14,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-QVReturnStatement::~QVReturnStatement()
-{
-    QVExpressionDelete(m_value);
-}
-
 // [expression] ["for" ("value" | "error")]
 QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 {
@@ -31,11 +26,11 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorReturnValue, point);
         return kQVParseError;
     }
-    auto* reference = dynamic_cast<const QVVarRef*>(m_value);
+    auto* reference = dynamic_cast<const QVVarRef*>(m_value.Get());
     if (reference != nullptr && reference->ReadsFrameVariable()) m_variableValue = reference;
     result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
