@@ -100,7 +100,6 @@ void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
 
 QVProperty::~QVProperty()
 {
-    QVExpressionDelete(m_arrayKey);
     QVExpressionDelete(m_target);
     QVExpressionDelete(m_variable);
     if (m_customName != nullptr) QVValueRelease(m_customName);
@@ -250,7 +249,7 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
         QVTokenType type;
         if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
             point.NextToken(type);
-            if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+            if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal
                 || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
                 return QVCommandParseFail(point, kQVParseErrorKeyBracket);
         }
@@ -270,7 +269,7 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
     QVTokenType type;
     if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
         point.NextToken(type);
-        if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+        if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal
             || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
             return QVCommandParseFail(point, kQVParseErrorKeyBracket);
     }
@@ -355,7 +354,7 @@ bool QVProperty::ParseArrayKey(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal || type != kQVTokenTypeOpenBracket) return true;
     point.NextToken(type);
-    if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
         return false;
     }

@@ -2,6 +2,7 @@
 // custom property of the chunk's object), a global property, or a count.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVExpression.h"
 
 // What the built-in library evaluates for an adjective form: the value of
@@ -68,7 +69,7 @@ private:
     // "effective" preceded the property.
     bool m_effective { false };
     // The key in square brackets after the property's name, or none.
-    QVExpression* m_arrayKey { nullptr };
+    QVAutoExpression m_arrayKey;
     // The unit of a count (0 when the node is not one) and the "card" or
     // "background" word before its plural.
     uint32_t m_countUnit { 0 };
