@@ -11,63 +11,58 @@
 // need no deletions of their own.
 #pragma once
 
+#include "QVAutoHolder.h"
+
+#include <stdint.h>
+
 class QVExpression;
 void QVExpressionDelete(QVExpression* expression);
 
-class QVAutoExpression {
+struct QVAutoExpressionPolicy {
+    using Held = QVExpression*;
+    static QVExpression* Empty() { return nullptr; }
+    static void Release(QVExpression*& x_held)
+    {
+        if (x_held != nullptr) QVExpressionDelete(x_held);
+    }
+};
+
+class QVAutoExpression : public QVAutoHolder<QVAutoExpressionPolicy> {
 public:
-    // An empty holder.
-    QVAutoExpression() = default;
-    // Adopts a tree (or null).
-    explicit QVAutoExpression(QVExpression* adopted)
-        : m_expression(adopted)
-    {
-    }
+    using QVAutoHolder::QVAutoHolder;
 
-    ~QVAutoExpression() { QVExpressionDelete(m_expression); }
-
-    QVAutoExpression(const QVAutoExpression&) = delete;
-    QVAutoExpression& operator=(const QVAutoExpression&) = delete;
-
-    QVAutoExpression(QVAutoExpression&& other) noexcept
-        : m_expression(other.Take())
-    {
-    }
-    QVAutoExpression& operator=(QVAutoExpression&& other) noexcept
-    {
-        if (this != &other) Reset(other.Take());
-        return *this;
-    }
-
-    // Lends the node: the holder keeps the tree.
-    QVExpression* Get() const { return m_expression; }
-    operator QVExpression*() const { return m_expression; }
-    QVExpression* operator->() const { return m_expression; }
-
-    // Hands the tree to the caller and forgets it.
-    [[nodiscard]] QVExpression* Take()
-    {
-        QVExpression* expression = m_expression;
-        m_expression = nullptr;
-        return expression;
-    }
-
-    // Deletes the held tree and adopts another (or none).
-    void Reset(QVExpression* adopted = nullptr)
-    {
-        QVExpression* old = m_expression;
-        m_expression = adopted;
-        QVExpressionDelete(old);
-    }
+    operator QVExpression*() const { return Get(); }
+    QVExpression* operator->() const { return Get(); }
 
     // The slot a parser writes a new tree into. The held tree is deleted
     // first, so the slot starts null.
-    [[nodiscard]] QVExpression*& Out()
+    [[nodiscard]] QVExpression*& Out() { return EmptySlot(); }
+};
+
+// The owning slots of a node's fixed operands: each slot holds a tree or
+// null, and the trees go with the holder. Slots() is the array that the
+// operand readers fill and a library operation reads.
+template<uint32_t kCount> class QVAutoExpressions {
+public:
+    QVAutoExpressions() = default;
+    ~QVAutoExpressions()
     {
-        Reset();
-        return m_expression;
+        for (QVExpression*& slot : m_slots)
+            QVAutoExpressionPolicy::Release(slot);
     }
 
+    QVAutoExpressions(const QVAutoExpressions&) = delete;
+    QVAutoExpressions& operator=(const QVAutoExpressions&) = delete;
+
+    // Lends the operand of a slot (null when absent).
+    QVExpression* operator[](uint32_t index) const { return m_slots[index]; }
+
+    QVExpression** Slots() { return m_slots; }
+    QVExpression* const* Slots() const { return m_slots; }
+
+    QVExpression* const* begin() const { return m_slots; }
+    QVExpression* const* end() const { return m_slots + kCount; }
+
 private:
-    QVExpression* m_expression = nullptr;
+    QVExpression* m_slots[kCount] {};
 };
