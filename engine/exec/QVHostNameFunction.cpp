@@ -19,16 +19,10 @@ namespace {
 
 } // namespace
 
-QVHostNameToAddressFunction::~QVHostNameToAddressFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {
+    if (ParseOperands(point, the_form, 1, kOperandCount, m_operands.Slots()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorHostNameOperands, point);
         return kQVParseError;
     }

@@ -20,16 +20,10 @@ QVOperandsFunction::QVOperandsFunction(uint32_t function_id, const char* keyword
 {
 }
 
-QVOperandsFunction::~QVOperandsFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
+    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
     return FailParse(point);
 }

@@ -19,16 +19,10 @@ enum class UuidKind { Random, Md5, Sha1 };
 
 } // namespace
 
-QVUuidFunction::~QVUuidFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal
+    if (ParseOperands(point, the_form, 0, kOperandCount, m_operands.Slots()) != kQVParseNormal
         || (m_operands[1] != nullptr && m_operands[2] == nullptr)) {
         QVParseErrors().AddAtPoint(kQVParseErrorUuidOperands, point);
         return kQVParseError;

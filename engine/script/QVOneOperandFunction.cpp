@@ -8,11 +8,6 @@
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
 
-QVOneOperandFunction::~QVOneOperandFunction()
-{
-    QVExpressionDelete(m_operand);
-}
-
 namespace {
 
 // True when the line or the statement ends before any further token.
@@ -41,7 +36,7 @@ QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, QVParseForm the_
         QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
         return kQVParseError;
     }
-    if (ParseOperands(point, the_form, 1, 1, &m_operand) != kQVParseNormal) {
+    if (ParseOperands(point, the_form, 1, 1, &m_operand.Out()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(m_info.parseError, point);
         return kQVParseError;
     }
