@@ -26,6 +26,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,7 +276,6 @@ QVChunk::~QVChunk()
     QVChunkPartListDelete(m_controls);
     QVChunkPartListDelete(m_elements);
     for (QVChunkPart* part : m_text) delete part;
-    QVExpressionDelete(m_sourceExpression);
     QVExpressionDelete(m_sourceVariable);
 }
 
@@ -398,14 +398,11 @@ bool QVChunk::PlacePart(QVChunkPart* part)
 
 QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
 {
-    QVExpression* factor = nullptr;
-    if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
-        || factor == nullptr) {
-        QVExpressionDelete(factor);
+    QVAutoExpression factor;
+    if (point.ParseExpression(kQVExpressionSingleFactor, factor.Out()) != kQVParseNormal
+        || factor == nullptr)
         return Fail(point, kQVParseErrorSourceFactor);
-    }
-    QVExpressionDelete(m_sourceExpression);
-    m_sourceExpression = factor;
+    m_sourceExpression = std::move(factor);
     if (source != kQVChunkSourceNone) m_source = source;
     return kQVParseNormal;
 }
@@ -751,7 +748,7 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
         QVExpressionDelete(owner);
         return Fail(m_point, kQVParseErrorTargetChunk);
     }
-    m_chunk.m_sourceExpression = owner;
+    m_chunk.m_sourceExpression.Reset(owner);
     return kQVParseNormal;
 }
 
@@ -938,7 +935,7 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
             // The owner is a property of the nested chunk's object.
             QVObject* object = nullptr;
             uint32_t part_id = 0;
-            auto* owner = static_cast<QVChunk*>(m_sourceExpression);
+            auto* owner = static_cast<QVChunk*>(m_sourceExpression.Get());
             if (!owner->ResolveObject(context, object, part_id)) {
                 context.Throw(kQVExecErrorControlReference);
                 return;

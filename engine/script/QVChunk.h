@@ -3,6 +3,7 @@
 // linked through the chunk's own next link.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVChunkMark.h"
 #include "QVExpression.h"
 
@@ -226,7 +227,7 @@ private:
     // The text parts by unit: line, paragraph, sentence, item, word, true
     // word, token, character, code point, code unit, byte.
     QVChunkPart* m_text[kTextUnitCount] {};
-    QVExpression* m_sourceExpression { nullptr };
+    QVAutoExpression m_sourceExpression;
     QVVarRef* m_sourceVariable { nullptr };
     QVObject* m_scriptObject { nullptr };
     uint32_t m_source;
