@@ -2,6 +2,7 @@
 
 #include "QVVarRef.h"
 
+#include "QVCommandParsing.h"
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -21,12 +22,13 @@
 #include "QVValue.h"
 
 #include <new>
+#include <utility>
 
 QVVarRef::QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name, bool is_parameter)
     : m_handler(handler)
     , m_index(index)
     , m_isParameter(is_parameter)
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
@@ -34,7 +36,7 @@ QVVarRef::QVVarRef(QVVariable* variable, uint16_t index, QVNameRef name)
     : m_variable(variable)
     , m_index(index)
     , m_behaviourLocal(true)
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
@@ -42,17 +44,15 @@ QVVarRef::QVVarRef(QVVariable* variable, QVNameRef name)
     : m_variable(variable)
     , m_plain(!variable->IsMessageBox() && !variable->IsEnvironment())
     , m_deferred(variable->IsDeferred())
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
 QVVarRef::~QVVarRef()
 {
-    QVExpressionDelete(m_key);
     for (uint32_t index = 1; index < m_keyCount; index++)
         QVExpressionDelete(m_moreKeys[index - 1]);
     QVMemoryDeleteArray(m_moreKeys);
-    QVValueRelease(m_name);
 }
 
 QVExpression* QVVarRef::GetKey(uint32_t index) const
@@ -61,10 +61,10 @@ QVExpression* QVVarRef::GetKey(uint32_t index) const
     return index == 0 ? m_key : m_moreKeys[index - 1];
 }
 
-bool QVVarRef::AddKey(QVExpression* key)
+bool QVVarRef::AddKey(QVAutoExpression& x_key)
 {
     if (m_keyCount == 0) {
-        m_key = key;
+        m_key = std::move(x_key);
     } else {
         size_t slots = m_keyCount - 1u;
         void* keys = m_moreKeys;
@@ -73,7 +73,7 @@ bool QVVarRef::AddKey(QVExpression* key)
             return false;
         }
         m_moreKeys = static_cast<QVExpression**>(keys);
-        m_moreKeys[m_keyCount - 1] = key;
+        m_moreKeys[m_keyCount - 1] = x_key.Take();
     }
     m_keyCount += 1;
     return true;
@@ -91,24 +91,13 @@ QVParseResult QVVarRef::ParseKeys(QVScriptPoint& point)
             point.Backup();
             return kQVParseNormal;
         }
-        QVExpression* key = nullptr;
+        QVAutoExpression key;
         if (m_keyCount >= kMaximumKeys
-            || point.ParseExpression(kQVExpressionWhole, key) != kQVParseNormal) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
-            return kQVParseError;
-        }
-        if (point.NextToken(token_type) != kQVParseNormal
-            || token_type != kQVTokenTypeCloseBracket) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorMissingKeyBracket, point);
-            return kQVParseError;
-        }
-        if (!AddKey(key)) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
-            return kQVParseError;
-        }
+            || point.ParseExpression(kQVExpressionWhole, key.Out()) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorBadKey);
+        if (point.NextToken(token_type) != kQVParseNormal || token_type != kQVTokenTypeCloseBracket)
+            return QVCommandParseFail(point, kQVParseErrorMissingKeyBracket);
+        if (!AddKey(key)) return QVCommandParseFail(point, kQVParseErrorBadKey);
     }
 }
 
