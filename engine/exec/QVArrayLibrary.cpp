@@ -4,6 +4,7 @@
 #include "QVClipboardCommands.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -601,10 +602,8 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
         && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOpenParenthesis, 0)
             == kQVParseNormal;
     if (!parenthesis
-        && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
-        return kQVParseError;
-    }
+        && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeThe, 0) == kQVParseNormal) {
         QVTokenType type;
         if (point.NextToken(type) == kQVParseNormal) {
@@ -612,14 +611,10 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
                 if (point.TokenIs(property)) m_property = property;
             }
         }
-        if (m_property == nullptr) {
-            QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
-            return kQVParseError;
-        }
+        if (m_property == nullptr) return QVCommandParseFail(point, kQVParseErrorKeysOperand);
     } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand.Out())
         != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorKeysOperand);
     }
     if (parenthesis) point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeCloseParenthesis, 0);
     return kQVParseNormal;

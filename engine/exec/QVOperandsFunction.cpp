@@ -2,6 +2,7 @@
 
 #include "QVOperandsFunction.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -30,11 +31,11 @@ QVParseResult QVOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_fo
 
 QVParseResult QVOperandsFunction::FailParse(QVScriptPoint& point) const
 {
-    if (m_place == QVParseErrorPlace::Word)
+    if (m_place == QVParseErrorPlace::Word) {
         QVParseErrors().AddAt(m_parseError, m_line, m_column);
-    else
-        QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+        return kQVParseError;
+    }
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVOperandsFunction::DumpArguments(std::string& r_out) const

@@ -9,6 +9,7 @@
 #include "QVTextSearch.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -94,8 +95,7 @@ QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, QVParseForm th
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
-    QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVTextOperandsFunction::DumpArguments(std::string& r_out) const

@@ -5,6 +5,7 @@
 #include "QVAutoValue.h"
 #include "QVUuid.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -23,10 +24,8 @@ QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 0, kOperandCount, m_operands.Slots()) != kQVParseNormal
-        || (m_operands[1] != nullptr && m_operands[2] == nullptr)) {
-        QVParseErrors().AddAtPoint(kQVParseErrorUuidOperands, point);
-        return kQVParseError;
-    }
+        || (m_operands[1] != nullptr && m_operands[2] == nullptr))
+        return QVCommandParseFail(point, kQVParseErrorUuidOperands);
     return kQVParseNormal;
 }
 

@@ -2,6 +2,7 @@
 
 #include "QVBuiltinFunction.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -63,11 +64,11 @@ QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, QVParseForm t
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
-    if (m_place == QVParseErrorPlace::Word)
+    if (m_place == QVParseErrorPlace::Word) {
         QVParseErrors().AddAt(m_parseError, m_line, m_column);
-    else
-        QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+        return kQVParseError;
+    }
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVFixedOperandsFunction::Eval(QVExecContext& context, QVExecValue& r_value)

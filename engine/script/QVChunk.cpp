@@ -5,6 +5,7 @@
 #include "QVObjectRefSteps.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
@@ -157,8 +158,7 @@ const QVKeywordEntry* NextFactorEntry(QVScriptPoint& point, uint32_t type)
 
 QVParseResult Fail(QVScriptPoint& point, uint32_t error)
 {
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, error);
 }
 
 bool IsFailure(QVExecContext& context)

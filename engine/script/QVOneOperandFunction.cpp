@@ -2,6 +2,7 @@
 
 #include "QVOneOperandFunction.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -32,14 +33,9 @@ QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, QVParseForm the_
             && StatementEndsHere(point);
         point.RestoreMark(before_of);
     }
-    if (ends) {
-        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
-        return kQVParseError;
-    }
-    if (ParseOperands(point, the_form, 1, 1, &m_operand.Out()) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(m_info.parseError, point);
-        return kQVParseError;
-    }
+    if (ends) return QVCommandParseFail(point, kQVParseErrorMissingOf);
+    if (ParseOperands(point, the_form, 1, 1, &m_operand.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, m_info.parseError);
     return kQVParseNormal;
 }
 

@@ -2,6 +2,7 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
@@ -27,10 +28,8 @@ bool TokenIsMessageBox(QVScriptPoint& point)
 
 QVParseResult ParseValue(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_value)
 {
-    if (point.ParseExpression(options, r_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (point.ParseExpression(options, r_value) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutValue);
     return kQVParseNormal;
 }
 
@@ -83,10 +82,7 @@ QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
             return kQVParseError;
         }
     }
-    if (m_value == nullptr) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (m_value == nullptr) return QVCommandParseFail(point, kQVParseErrorPutValue);
     return kQVParseNormal;
 }
 
@@ -95,25 +91,18 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVScriptPoint::Mark start = point.SaveMark();
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutValue);
     bool secure = false;
     while (point.TokenIs("secure") || point.TokenIs("httponly")) {
         secure = true;
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cookie")) {
-            if (!point.TokenIs("secure") && !point.TokenIs("httponly")) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-                return kQVParseError;
-            }
+            if (!point.TokenIs("secure") && !point.TokenIs("httponly"))
+                return QVCommandParseFail(point, kQVParseErrorPutForm);
         }
     }
     if (point.TokenIs("cookie")) return ParseCookie(point);
-    if (secure) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-        return kQVParseError;
-    }
+    if (secure) return QVCommandParseFail(point, kQVParseErrorPutForm);
     if (point.TokenIs("new")) {
         if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
             m_form = kNewHeader;
@@ -124,10 +113,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     } else {
         if (point.TokenIs("unicode")) {
             m_unicode = true;
-            if (point.NextToken(type) != kQVParseNormal) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-                return kQVParseError;
-            }
+            if (point.NextToken(type) != kQVParseNormal)
+                return QVCommandParseFail(point, kQVParseErrorPutValue);
         }
         static const struct {
             const char* word;
@@ -137,10 +124,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         for (const auto& output : kOutputs) {
             if (!point.TokenIs(output.word)) continue;
             if (m_unicode
-                && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-                return kQVParseError;
-            }
+                && (output.form == kHeader || output.form == kBinary || output.form == kCookie))
+                return QVCommandParseFail(point, kQVParseErrorPutForm);
             m_form = output.form;
             return ParseValue(point, kQVExpressionCommaList, m_value.Out());
         }
@@ -158,16 +143,13 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     else if (point.TokenIs("into") || point.TokenIs("onto"))
         m_form = kInto;
     else if (type == kQVTokenTypeWord && (point.TokenIs("at") || point.TokenIs("to"))) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorPutForm);
     } else {
         point.Backup();
         return kQVParseNormal;
     }
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
-        return kQVParseError;
-    }
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutDestination);
     if (TokenIsMessageBox(point)) {
         m_messageBox = true;
         result = point.NextToken(type);
@@ -178,10 +160,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     point.Backup();
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_destination == nullptr
-        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
-        return kQVParseError;
-    }
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutDestination);
     return kQVParseNormal;
 }
 
@@ -334,10 +314,8 @@ void QVPutStatement::Dump(std::string& r_out) const
 QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorGetValue, point);
-        return kQVParseError;
-    }
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorGetValue);
     return kQVParseNormal;
 }
 

@@ -1,5 +1,6 @@
 // The "return" statement.
 
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
@@ -26,10 +27,8 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorReturnValue, point);
-        return kQVParseError;
-    }
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReturnValue);
     auto* reference = dynamic_cast<const QVVarRef*>(m_value.Get());
     if (reference != nullptr && reference->ReadsFrameVariable()) m_variableValue = reference;
     result = point.NextToken(type);
@@ -48,8 +47,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
             return kQVParseNormal;
         }
     }
-    QVParseErrors().AddAtPoint(kQVParseErrorForWord, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, kQVParseErrorForWord);
 }
 
 void QVReturnStatement::Exec(QVExecContext& context)

@@ -3,6 +3,7 @@
 
 #include "QVScriptHandlerList.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
@@ -169,24 +170,17 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableHandler, entry) != kQVParseNormal
             || entry->type != kQVHandlerTypeHandler
-            || (entry->id != QVScriptHandler::kCommand
-                && entry->id != QVScriptHandler::kFunction)) {
-            QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-            return kQVParseError;
-        }
+            || (entry->id != QVScriptHandler::kCommand && entry->id != QVScriptHandler::kFunction))
+            return QVCommandParseFail(point, kQVParseErrorScriptHandler);
         return ParseHandler(point, entry->id, true);
     }
     auto kind = static_cast<QVScriptHandler::Kind>(id);
     auto* handler = new (std::nothrow) QVScriptHandler(kind, is_private);
-    if (handler == nullptr) {
-        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-        return kQVParseError;
-    }
+    if (handler == nullptr) return QVCommandParseFail(point, kQVParseErrorScriptHandler);
     bool is_property = kind == QVScriptHandler::kGetProp || kind == QVScriptHandler::kSetProp;
     if (handler->Parse(point, is_property) != kQVParseNormal) {
         delete handler;
-        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorScriptHandler);
     }
     if (HasHandler(id, handler->GetName())) {
         // The first definition of a name stays.
