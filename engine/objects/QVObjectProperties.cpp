@@ -29,6 +29,7 @@
 
 #include "QVNumber.h"
 
+#include "QVAutoValue.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -468,28 +469,18 @@ void GetNameForm(QVExecContext& context, const QVPropertyTarget& target, QVStrin
 // A name keeps one line: each line feed becomes "_".
 void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
 {
-    QVStringRef text = nullptr;
-    QVNameRef name = nullptr;
-    if (!QVStringMutableCopy(value, &text)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    if (!QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)) {
-        QVValueRelease(text);
-        context.ThrowOutOfMemory();
-        return;
-    }
-    if (!QVNameCreateAndRelease(text, &name)) {
+    QVAutoString text;
+    QVAutoName name;
+    if (!QVStringMutableCopy(value, text.Out())
+        || !QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)
+        || !QVNameCreateAndRelease(text.Take(), name.Out())) {
         context.ThrowOutOfMemory();
         return;
     }
     QVObject& object = Of(target);
-    QVNameRef old_name = object.GetName() != nullptr ? object.GetName() : kQVEmptyName;
-    if (QVNameIsEqualTo(old_name, name, kQVStringCompareExact)) {
-        QVValueRelease(name);
-        return;
-    }
-    old_name = static_cast<QVNameRef>(QVValueRetain(old_name));
+    QVNameRef lent_name = object.GetName() != nullptr ? object.GetName() : kQVEmptyName;
+    if (QVNameIsEqualTo(lent_name, name, kQVStringCompareExact)) return;
+    QVAutoName old_name = QVAutoName::Retained(lent_name);
     object.SetName(context, target.partId, name);
     QVParameter parameters[2];
     parameters[0].SetValue(old_name);
@@ -498,8 +489,6 @@ void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef
     object.Message(QVNAME("nameChanged"), &parameters[0], QVMessageDefaults::Change,
         QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     parameters[0].SetNext(nullptr);
-    QVValueRelease(old_name);
-    QVValueRelease(name);
 }
 
 void GetAltId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
@@ -531,26 +520,22 @@ void SetScript(QVExecContext& context, const QVPropertyTarget& target, QVStringR
         object.SetScriptValue(kQVEmptyString);
         return;
     }
-    QVStringRef text = nullptr;
-    if (!QVStringMutableCopy(value, &text)
+    QVAutoString text;
+    if (!QVStringMutableCopy(value, text.Out())
         || (QVStringGetCharAtIndex(value, length - 1) != '\n' && !QVStringAppendChar(text, '\n'))) {
-        if (text != nullptr) QVValueRelease(text);
         context.ThrowOutOfMemory();
         return;
     }
     object.SetScriptValue(text);
-    QVValueRelease(text);
+    text.Reset();
     if (object.GetId() == 0) return;
     object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     if (QVParseErrors().GetCount() == 0) {
         context.ClearResult();
         return;
     }
-    QVStringRef errors = nullptr;
-    if (QVParseErrors().CopyText(&errors)) {
-        context.SetResult(errors);
-        QVValueRelease(errors);
-    }
+    QVAutoString errors;
+    if (QVParseErrors().CopyText(errors.Out())) context.SetResult(errors);
     QVParseErrors().Clear();
 }
 

@@ -192,13 +192,13 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     QVExecValue& x_value, QVValueRef& r_changed)
 {
     bool bytes = mark.value != nullptr && QVValueGetTypeCode(mark.value) == kQVValueTypeCodeData;
-    QVValueRef insert = nullptr;
-    if (!ExecValueToText(context, x_value, bytes, insert)) {
-        QVExecValueRelease(x_value);
+    QVAutoValueRef insert;
+    bool converted = ExecValueToText(context, x_value, bytes, insert.Out());
+    QVExecValueRelease(x_value);
+    if (!converted) {
         context.Throw(kQVExecErrorPutConversion);
         return false;
     }
-    QVExecValueRelease(x_value);
     uint32_t start = mark.start;
     uint32_t finish = mark.finish < start ? start : mark.finish;
     if (preposition == kPrepositionAfter)
@@ -206,25 +206,26 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     else if (preposition == kPrepositionBefore)
         finish = start;
     bool done = false;
+    QVAutoValueRef changed;
     if (bytes) {
         QVDataRef copy = nullptr;
         done = QVDataMutableCopy(static_cast<QVDataRef>(mark.value), &copy)
-            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert));
-        r_changed = copy;
+            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert.Get()));
+        changed.Reset(copy);
     } else {
         QVStringRef copy = nullptr;
         QVStringRef text = mark.value != nullptr ? static_cast<QVStringRef>(mark.value) : kQVEmptyString;
         done = QVStringMutableCopy(text, &copy)
-            && QVStringReplace(copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert));
-        r_changed = copy;
+            && QVStringReplace(
+                copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert.Get()));
+        changed.Reset(copy);
     }
-    QVValueRelease(insert);
     if (!done) {
-        QVValueRelease(r_changed);
-        r_changed = nullptr;
         context.ThrowOutOfMemory();
+        return false;
     }
-    return done;
+    r_changed = changed.Take();
+    return true;
 }
 
 } // namespace
@@ -1077,27 +1078,27 @@ bool QVChunk::FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_ur
 
 bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
 {
+    // The value is consumed on every path: a failure before the store
+    // releases it here.
+    auto fail = [&x_value] {
+        QVExecValueRelease(x_value);
+        return false;
+    };
     const QVRuntimeServices& services = QVRuntimeServicesGet();
     if (services.url_put == nullptr) {
-        QVExecValueRelease(x_value);
         context.Throw(kQVScriptErrorNotImplemented);
-        return false;
+        return fail();
     }
     QVAutoString url;
     QVAutoValueRef changed;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
         if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url.Out())
-            || !context.ExecValueToValue(x_value, changed.Out())) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+            || !context.ExecValueToValue(x_value, changed.Out()))
+            return fail();
     } else {
         QVAutoValueRef contents;
-        if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) return fail();
         QVMarkedText mark;
         QVValueRef text = nullptr;
         QVExecValue fetched = QVExecValueFromValue(contents.Take());
@@ -1109,8 +1110,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         if (!marked) {
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
             context.Throw(kQVExecErrorChunkMarking);
-            QVExecValueRelease(x_value);
-            return false;
+            return fail();
         }
         if (!PutIntoMarked(context, mark, preposition, x_value, changed.Out())) return false;
     }

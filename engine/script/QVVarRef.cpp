@@ -138,26 +138,25 @@ bool AppendEvaluatedKeys(
         QVArrayKeyRelease(number_key);
         return true;
     }
-    QVArrayRef array = nullptr;
+    QVAutoValueRef held(value);
+    QVAutoArray array;
     bool added = true;
-    if (context.ConvertToArray(value, false, array) && !QVArrayIsEmpty(array)) {
+    if (context.ConvertToArray(value, false, array.Out()) && !QVArrayIsEmpty(array)) {
         uint32_t count = QVArrayGetCount(array);
         for (uint32_t index = 1; added && index <= count; index++) {
             QVValueRef element = nullptr;
-            QVNameRef name = nullptr;
+            QVAutoName name;
             added = QVArrayFetchValueAtIndex(array, index, &element)
-                && context.ConvertToName(element, name);
-            if (added) container.AddKey(name);
-            QVValueRelease(name);
+                && context.ConvertToName(element, name.Out());
+            if (added) container.AddKey(name.Get());
         }
     } else {
-        QVNameRef name = nullptr;
-        added = context.ConvertToName(value, name);
-        if (added) container.AddKey(name);
-        QVValueRelease(name);
+        QVAutoName name;
+        added = context.ConvertToName(value, name.Out());
+        if (added) container.AddKey(name.Get());
     }
-    QVValueRelease(array);
-    QVValueRelease(value);
+    array.Reset();
+    held.Reset();
     if (!added) {
         QVErrorReset();
         context.Throw(kBadKeyError);
@@ -380,31 +379,25 @@ __attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExe
 bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode)
 {
     auto write_mode = static_cast<QVVariableMode>(mode);
+    // The value is consumed on every path: a failure before the store
+    // releases it here.
+    auto fail = [&x_value] {
+        QVExecValueRelease(x_value);
+        return false;
+    };
     if (m_keyCount == 0 && !m_isParameter) {
-        if (m_deferred && !RunDeferredInitializer(context)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (m_deferred && !RunDeferredInitializer(context)) return fail();
         QVVariable* variable = ResolveVariable(context);
-        if (variable == nullptr) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (variable == nullptr) return fail();
         return variable->SetExecValue(context, x_value, nullptr, 0, write_mode);
     }
     if (m_keyCount == 1 && !m_isParameter) {
-        if (m_deferred && !RunDeferredInitializer(context)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (m_deferred && !RunDeferredInitializer(context)) return fail();
         QVVariable* variable = ResolveVariable(context);
         QVArrayKey key {};
         QVContainer* path = nullptr;
         if (variable == nullptr) context.SetStatus(kQVExecStatusError);
-        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) return fail();
         bool done = path != nullptr
             ? path->SetExecValue(context, x_value, write_mode)
             : variable->SetExecValue(context, x_value, &key, 1, write_mode);
@@ -413,10 +406,7 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
         return done;
     }
     QVContainer* container = nullptr;
-    if (!EvalContainer(context, container)) {
-        QVExecValueRelease(x_value);
-        return false;
-    }
+    if (!EvalContainer(context, container)) return fail();
     bool done = container->SetExecValue(context, x_value, write_mode);
     delete container;
     return done;
