@@ -61,7 +61,7 @@ void BindUnseenDestination(QVScriptPoint& point)
     QVNameRef name = point.GetTokenName();
     QVVarRef* reference = nullptr;
     if (point.FindVariable(name, reference) == kQVParseNormal) {
-        QVExpressionDelete(reference);
+        QVAutoExpression found(reference);
         return;
     }
     if (QVExplicitVariablesFlag) return;
@@ -69,13 +69,11 @@ void BindUnseenDestination(QVScriptPoint& point)
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
         && entry->type != kQVFactorTypeProperty)
         return;
-    QVExpression* constant = nullptr;
-    if (point.ParseConstant(constant) == kQVParseNormal) {
-        QVExpressionDelete(constant);
-        return;
-    }
+    QVAutoExpression constant;
+    if (point.ParseConstant(constant.Out()) == kQVParseNormal) return;
+    reference = nullptr;
     if (point.FindOrCreateVariable(name, kQVEmptyString, reference) == kQVParseNormal)
-        QVExpressionDelete(reference);
+        QVAutoExpression bound(reference);
 }
 
 bool ConvertOperand(

@@ -1047,26 +1047,21 @@ void QVSwitchStatement::Exec(QVExecContext& context)
 {
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVStringRef value = nullptr;
+    QVAutoString value;
     if (m_value == nullptr)
-        value = static_cast<QVStringRef>(QVValueRetain(kQVTrueString));
-    else if (!context.EvalExprAsString(m_value, kQVExecErrorSwitchValue, value))
+        value = QVAutoString::Retained(kQVTrueString);
+    else if (!context.EvalExprAsString(m_value, kQVExecErrorSwitchValue, value.Out()))
         return;
     int32_t start = m_defaultStart;
     for (size_t index = 0; index < m_cases.size(); index++) {
-        QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_cases[index], kQVExecErrorCaseValue, text)) {
-            QVValueRelease(value);
-            return;
-        }
-        bool equal = QVStringIsEqualTo(value, text, context.GetStringOptions());
-        QVValueRelease(text);
-        if (equal) {
+        QVAutoString text;
+        QV_TRY_EXEC(context.EvalExprAsString(m_cases[index], kQVExecErrorCaseValue, text.Out()));
+        if (QVStringIsEqualTo(value, text, context.GetStringOptions())) {
             start = m_caseStarts[index];
             break;
         }
     }
-    QVValueRelease(value);
+    value.Reset();
     QVExecStatus status = kQVExecStatusNormal;
     if (start >= 0) {
         QVStatement* first = m_body;

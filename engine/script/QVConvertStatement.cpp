@@ -1,5 +1,6 @@
 // The "convert" statement: a date or time from one form to another.
 
+#include "QVAutoExecValue.h"
 #include "QVCommandParsing.h"
 #include "QVDateTime.h"
 #include "QVErrorNumbers.h"
@@ -11,6 +12,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -115,27 +117,23 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
 void QVConvertStatement::Exec(QVExecContext& context)
 {
     QVExpression* source = m_container != nullptr ? m_container : m_source;
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(source, kQVExecErrorConvertSource, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(source, kQVExecErrorConvertSource, text.Out()));
     QVStringRef converted = nullptr;
     if (QVDateTimeConvert(
             context, text, m_fromPrimary, m_fromSecondary, m_toPrimary, m_toSecondary, converted)) {
         context.ClearResult();
-        QVValueRelease(text);
-        text = converted;
+        text.Reset(converted);
     } else {
         QVErrorReset();
         context.SetResultToCString("invalid date");
     }
-    QVExecValue value = QVExecValueFromValue(text);
+    QVExecValue value = QVExecValueFromValue(text.Take());
     if (m_container == nullptr) {
         context.SetItToExecValue(value);
         return;
     }
-    if (!m_container->SetExecValue(context, value, kQVVariableModeInto)) {
-        QVExecValueRelease(value);
+    QVAutoExecValue stored(value);
+    if (!m_container->SetExecValue(context, stored.InOut(), kQVVariableModeInto))
         context.Throw(kQVExecErrorConvertStore);
-        return;
-    }
-    QVExecValueRelease(value);
 }

@@ -21,6 +21,7 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 
+#include "QVAutoValue.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -109,23 +110,20 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
 
 void QVFindStatement::Exec(QVExecContext& context)
 {
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorFindText, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorFindText, text.Out()));
     if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
-        QVValueRelease(text);
         context.SetResultToCString("not found");
         return;
     }
     QVObject* stack = g_defaultStack.GetObject();
     auto find_text = QVObjectTreeServicesGet().find_text;
     if (stack == nullptr || find_text == nullptr) {
-        QVValueRelease(text);
         ThrowNoStack(context);
         return;
     }
     find_text(*stack, context, m_mode, text, m_field);
-    QVValueRelease(text);
 }
 
 // mark and unmark.

@@ -17,6 +17,7 @@
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -485,8 +486,8 @@ bool QVProperty::ResolveName(
             r_custom = static_cast<QVNameRef>(QVValueRetain(m_customName));
         return true;
     }
-    QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_variable, kQVExecErrorArrayKey, text)) return false;
+    QVAutoString text;
+    if (!context.EvalExprAsString(m_variable, kQVExecErrorArrayKey, text.Out())) return false;
     uint32_t length = QVStringGetLength(text);
     uint32_t open = 0;
     while (open < length && QVStringGetCharAtIndex(text, open) != '[') open++;
@@ -505,9 +506,9 @@ bool QVProperty::ResolveName(
         made = QVStringMutableCopySubstring(text, QVRange { first, last - first }, &key)
             && QVNameCreateAndRelease(key, &r_key);
     }
-    QVStringRef base = nullptr;
-    made = made && QVStringMutableCopySubstring(text, QVRange { 0, base_length }, &base);
-    QVValueRelease(text);
+    QVAutoString base;
+    made = made && QVStringMutableCopySubstring(text, QVRange { 0, base_length }, base.Out());
+    text.Reset();
     if (!made) {
         context.ThrowOutOfMemory();
         return false;
@@ -520,11 +521,10 @@ bool QVProperty::ResolveName(
         && entry->type == kQVFactorTypeProperty && point.NextToken(type) != kQVParseNormal;
     if (word) {
         r_id = entry->id;
-        QVValueRelease(base);
         return true;
     }
     r_id = kQVPropertyCustom;
-    if (QVNameCreateAndRelease(base, &r_custom)) return true;
+    if (QVNameCreateAndRelease(base.Take(), &r_custom)) return true;
     if (r_key != nullptr) QVValueRelease(r_key);
     r_key = nullptr;
     context.ThrowOutOfMemory();
@@ -534,14 +534,12 @@ bool QVProperty::ResolveName(
 void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
 {
     uint32_t id = 0;
-    QVNameRef custom = nullptr;
-    QVNameRef key = nullptr;
-    QV_TRY_EXEC(ResolveName(context, id, custom, key));
+    QVAutoName custom;
+    QVAutoName key;
+    QV_TRY_EXEC(ResolveName(context, id, custom.Out(), key.Out()));
     bool got = id == kQVPropertyCustom
         ? m_target->GetCustomProperty(context, custom, key, r_value)
         : m_target->GetTextProperty(context, id, key, m_effective, r_value);
-    if (custom != nullptr) QVValueRelease(custom);
-    if (key != nullptr) QVValueRelease(key);
     if (got) return;
     QVExecutionErrors().AddAt(kQVExecErrorNoGetter, m_line, m_column);
     context.SetStatus(kQVExecStatusError);
@@ -550,17 +548,15 @@ void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
 bool QVProperty::SetChunk(QVExecContext& context, QVExecValue& x_value)
 {
     uint32_t id = 0;
-    QVNameRef custom = nullptr;
-    QVNameRef key = nullptr;
-    if (!ResolveName(context, id, custom, key)) {
+    QVAutoName custom;
+    QVAutoName key;
+    if (!ResolveName(context, id, custom.Out(), key.Out())) {
         QVExecValueRelease(x_value);
         return false;
     }
     bool set = id == kQVPropertyCustom
         ? m_target->SetCustomProperty(context, custom, key, x_value)
         : m_target->SetTextProperty(context, id, key, m_effective, x_value);
-    if (custom != nullptr) QVValueRelease(custom);
-    if (key != nullptr) QVValueRelease(key);
     if (set) return true;
     QVExecutionErrors().AddAt(kQVExecErrorChunkSet, m_line, m_column);
     context.SetStatus(kQVExecStatusError);
