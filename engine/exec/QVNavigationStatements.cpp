@@ -629,12 +629,10 @@ bool QVGoStatement::FindStack(
         r_home = true;
         break;
     case kQVGoHelp: {
-        QVNameRef name = nullptr;
+        QVAutoName name;
         r_stack = nullptr;
-        if (QVNameCreate(QVSTR("help"), &name)) {
+        if (QVNameCreate(QVSTR("help"), name.Out()))
             r_stack = QVObjectRefFindStackByName(g_defaultStack.GetObject(), name);
-            QVValueRelease(name);
-        }
         break;
     }
     case kOrdinalThis: break;
@@ -646,10 +644,9 @@ bool QVGoStatement::FindStack(
         break;
     }
     case kQVOrdinalByExpression: {
-        QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(part.start, kQVExecErrorGoStack, text)) return false;
+        QVAutoString text;
+        if (!context.EvalExprAsString(part.start, kQVExecErrorGoStack, text.Out())) return false;
         ResolveStackText(context, text, true, r_stack, r_card);
-        QVValueRelease(text);
         break;
     }
     default: context.SetStatus(kQVExecStatusError); return false;
@@ -661,11 +658,11 @@ bool QVGoStatement::FindStack(
         context.Throw(kQVExecErrorStackReference);
         return false;
     }
-    QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(sub.start, kQVExecErrorStackReference, text)) return false;
+    QVAutoString text;
+    if (!context.EvalExprAsString(sub.start, kQVExecErrorStackReference, text.Out())) return false;
     r_stack = FindSubstack(*r_stack, sub.form, text);
     r_card = nullptr;
-    QVValueRelease(text);
+    text.Reset();
     if (r_stack != nullptr) return true;
     context.Throw(kQVExecErrorStackReference);
     return false;

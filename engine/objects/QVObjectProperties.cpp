@@ -779,36 +779,36 @@ bool JoinLines(std::initializer_list<QVStringRef> lists, QVStringRef& r_value)
 void GetAvailableVariables(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
 {
     const QVScriptHandlerList* handlers = Of(target).GetHandlerList();
-    QVStringRef lists[3] = {};
+    QVAutoString lists[3];
     bool ok = true;
     bool answered = false;
     if (handlers != nullptr && target.key == nullptr) {
-        ok = handlers->ListLocalNames(lists[0]) && handlers->ListGlobalNames(lists[1])
+        ok = handlers->ListLocalNames(lists[0].Out()) && handlers->ListGlobalNames(lists[1].Out())
             && JoinLines({ lists[0], lists[1] }, r_value);
         answered = ok;
     } else if (handlers != nullptr) {
         QVStringRef key = QVNameGetString(target.key);
         uint32_t comma = 0;
         QVScriptHandler* handler = nullptr;
-        QVNameRef name = nullptr;
         if (QVStringGetLength(key) > 0
             && QVStringFirstIndexOfChar(key, ',', 0, kQVStringCompareExact, &comma)) {
-            QVStringRef text = nullptr;
-            ok = QVStringCopySubstring(key, QVRangeMake(comma + 1, QVStringGetLength(key) - comma - 1), &text)
-                && QVNameCreate(text, &name);
-            if (text != nullptr) QVValueRelease(text);
+            QVAutoString text;
+            QVAutoName name;
+            ok = QVStringCopySubstring(
+                     key, QVRangeMake(comma + 1, QVStringGetLength(key) - comma - 1), text.Out())
+                && QVNameCreate(text, name.Out());
             if (ok)
-                handlers->FindHandler(HandlerKindOfLetter(QVStringGetCharAtIndex(key, 0)), name, handler);
-            if (name != nullptr) QVValueRelease(name);
+                handlers->FindHandler(
+                    HandlerKindOfLetter(QVStringGetCharAtIndex(key, 0)), name, handler);
         }
         if (ok && handler != nullptr) {
-            ok = handler->ListParameterNames(lists[0]) && handler->ListLocalNames(lists[1])
-                && handler->ListGlobalNames(lists[2]) && JoinLines({ lists[0], lists[1], lists[2] }, r_value);
+            ok = handler->ListParameterNames(lists[0].Out())
+                && handler->ListLocalNames(lists[1].Out())
+                && handler->ListGlobalNames(lists[2].Out())
+                && JoinLines({ lists[0], lists[1], lists[2] }, r_value);
             answered = ok;
         }
     }
-    for (QVStringRef list : lists)
-        if (list != nullptr) QVValueRelease(list);
     if (!ok) {
         context.ThrowOutOfMemory();
         return;
