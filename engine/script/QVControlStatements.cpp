@@ -863,18 +863,18 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
 void QVRepeatStatement::ExecForEach(QVExecContext& context)
 {
     if (m_unit == kUnitKey || m_unit == kUnitElement) {
-        QVArrayRef array = nullptr;
-        if (!context.EvalExprAsArrayOrEmpty(m_main, array)) {
+        QVAutoArray array;
+        if (!context.EvalExprAsArrayOrEmpty(m_main, array.Out())) {
             context.Throw(kQVExecErrorRepeatCount);
             return;
         }
         if (m_unit == kUnitKey) {
-            ExecForEachKey(context, array);
+            ExecForEachKey(context, array.Take());
             return;
         }
         std::vector<Entry> entries;
         CollectEntries(array, m_unit == kUnitElement, entries);
-        QVValueRelease(array);
+        array.Reset();
         bool go_on = true;
         for (size_t index = 0; index < entries.size() && go_on; index++) {
             if (!StoreValue(context, m_loopVariable, QVValueRetain(entries[index].value))) {
@@ -892,8 +892,8 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         return;
     }
     if (m_unit == kUnitByte) {
-        QVDataRef data = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data));
+        QVAutoData data;
+        QV_TRY_EXEC(context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data.Out()));
         uint32_t length = QVDataGetLength(data);
         bool go_on = true;
         for (uint32_t index = 0; index < length && go_on; index++) {
@@ -910,12 +910,12 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
                 StoreValue(context, m_loopVariable, byte);
             }
         }
-        QVValueRelease(data);
+        data.Reset();
         if (go_on) context.SetStatus(kQVExecStatusNormal);
         return;
     }
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text.Out()));
     TextWalk walk(context, text, m_unit);
     QVRange range { 0, 0 };
     bool have = walk.Next(range);
@@ -933,7 +933,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         // After the last chunk the variable holds it again, whatever the body did.
         if (go_on && !have && walk.Copy(used, chunk)) StoreValue(context, m_loopVariable, chunk);
     }
-    QVValueRelease(text);
+    text.Reset();
     if (go_on) context.SetStatus(kQVExecStatusNormal);
 }
 
