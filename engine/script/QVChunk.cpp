@@ -156,11 +156,6 @@ const QVKeywordEntry* NextFactorEntry(QVScriptPoint& point, uint32_t type)
     return nullptr;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    return QVCommandParseFail(point, error);
-}
-
 bool IsFailure(QVExecContext& context)
 {
     return context.HasError();
@@ -402,7 +397,7 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
     QVAutoExpression factor;
     if (point.ParseExpression(kQVExpressionSingleFactor, factor.Out()) != kQVParseNormal
         || factor == nullptr)
-        return Fail(point, kQVParseErrorSourceFactor);
+        return QVCommandParseFail(point, kQVParseErrorSourceFactor);
     m_sourceExpression = std::move(factor);
     if (source != kQVChunkSourceNone) m_source = source;
     return kQVParseNormal;
@@ -488,7 +483,7 @@ QVParseResult QVChunk::Parser::Run()
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) {
             if (!m_needContainer && !first_token) return kQVParseNormal;
-            return Fail(m_point, kQVParseErrorChunkEnd);
+            return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
         }
         Step step = type == kQVTokenTypeWord ? ParseWord(FactorEntry(m_point), before)
                                              : ParseOnlySource(kQVChunkSourceExpression, false);
@@ -511,7 +506,7 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
         return ParseFunction(entry->id);
     case kQVFactorTypePreposition:
         if (!m_needContainer) return EndBefore();
-        return Fail(m_point, kQVParseErrorPreposition);
+        return QVCommandParseFail(m_point, kQVParseErrorPreposition);
     case kQVFactorTypeOf:
         m_needContainer = true;
         return std::nullopt;
@@ -521,7 +516,8 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
     case kQVFactorTypeTo:
         return ParseRangeEnd();
     case kQVFactorTypePlural:
-        if (entry->id != kQVEngineChunkMarked) return Fail(m_point, kQVParseErrorChunkEnd);
+        if (entry->id != kQVEngineChunkMarked)
+            return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
         m_chunk.m_flags |= kFlagMarked;
         return std::nullopt;
     default:
@@ -549,7 +545,7 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
 {
     if (unit == kQVEngineChunkThis && ParseThisMe()) return kQVParseNormal;
     if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
-        return Fail(m_point, kQVParseErrorBadPartStart);
+        return QVCommandParseFail(m_point, kQVParseErrorBadPartStart);
     if (QVEngineChunkIsOrdinal(unit)) {
         m_ordinal = unit;
         m_theSeen = false;
@@ -577,16 +573,16 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
 {
     if (m_previous != 0
         && (m_previous < unit || (m_previous == unit && !QVChunkTypeIsRepeatable(unit))))
-        return Fail(m_point, kQVParseErrorUnitOrder);
+        return QVCommandParseFail(m_point, kQVParseErrorUnitOrder);
     auto* part = new (std::nothrow) QVChunkPart;
-    if (part == nullptr) return Fail(m_point, kQVParseErrorPartStart);
+    if (part == nullptr) return QVCommandParseFail(m_point, kQVParseErrorPartStart);
     part->unit = unit;
     bool started = false;
     if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard)
         started = ParseLayeredControl(*part);
     if (!started && !ParsePartStart(*part)) {
         delete part;
-        return Fail(m_point, kQVParseErrorPartStart);
+        return QVCommandParseFail(m_point, kQVParseErrorPartStart);
     }
     FilePart(part);
     m_theSeen = false;
@@ -653,11 +649,12 @@ inline void QVChunk::Parser::FilePart(QVChunkPart* part)
 inline QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
 {
     if (m_lastPart == nullptr || !QVEngineChunkIsTextUnit(m_previous)) return EndBefore();
-    if (m_lastPart->form != kQVChunkFormExpression) return Fail(m_point, kQVParseErrorRangeForm);
+    if (m_lastPart->form != kQVChunkFormExpression)
+        return QVCommandParseFail(m_point, kQVParseErrorRangeForm);
     m_lastPart->form = kQVChunkFormRange;
     if (m_point.ParseExpression(kQVExpressionWhole, m_lastPart->end) != kQVParseNormal
         || m_lastPart->end == nullptr)
-        return Fail(m_point, kQVParseErrorRangeEnd);
+        return QVCommandParseFail(m_point, kQVParseErrorRangeEnd);
     return std::nullopt;
 }
 
@@ -675,7 +672,7 @@ inline QVParseResult QVChunk::Parser::ParseName()
 // need no declaring and the name is no constant
 inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
 {
-    if (m_theSeen) return Fail(m_point, kQVParseErrorDestinationName);
+    if (m_theSeen) return QVCommandParseFail(m_point, kQVParseErrorDestinationName);
     QVNameRef name = m_point.GetTokenName();
     QVVarRef* reference = nullptr;
     QVParseResult found = m_point.FindVariable(name, reference);
@@ -686,7 +683,7 @@ inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
             found = m_point.FindOrCreateVariable(name, kQVEmptyString, reference);
     }
     if (found != kQVParseNormal || reference == nullptr)
-        return Fail(m_point, kQVParseErrorDestinationName);
+        return QVCommandParseFail(m_point, kQVParseErrorDestinationName);
     reference->InitPoint(m_point);
     m_chunk.m_sourceVariable = reference;
     m_chunk.m_source = kQVChunkSourceVariable;
@@ -734,7 +731,7 @@ inline QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint
         return kQVParseNormal;
     }
     if (m_point.NextToken(next) != kQVParseNormal || next != kQVTokenTypeCloseParenthesis)
-        return Fail(m_point, kQVParseErrorSourceFactor);
+        return QVCommandParseFail(m_point, kQVParseErrorSourceFactor);
     return kQVParseNormal;
 }
 
@@ -743,11 +740,11 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
 {
     m_chunk.m_source = kQVChunkSourceOwner;
     bool of_follows = NextFactorEntry(m_point, kQVFactorTypeOf) != nullptr;
-    if (!of_follows && !m_theSeen) return Fail(m_point, kQVParseErrorBadProperty);
+    if (!of_follows && !m_theSeen) return QVCommandParseFail(m_point, kQVParseErrorBadProperty);
     auto* owner = new (std::nothrow) QVChunk;
     if (owner == nullptr || owner->Parse(m_point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(owner);
-        return Fail(m_point, kQVParseErrorTargetChunk);
+        return QVCommandParseFail(m_point, kQVParseErrorTargetChunk);
     }
     m_chunk.m_sourceExpression.Reset(owner);
     return kQVParseNormal;
@@ -759,8 +756,9 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
 inline QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from_the)
 {
     if (!m_needContainer) return EndBefore();
-    if (!m_chunk.HasNoObjectParts()) return Fail(m_point, kQVParseErrorChunkEnd);
-    if (m_chunk.m_source != kQVChunkSourceNone) return Fail(m_point, kQVParseErrorSecondSource);
+    if (!m_chunk.HasNoObjectParts()) return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
+    if (m_chunk.m_source != kQVChunkSourceNone)
+        return QVCommandParseFail(m_point, kQVParseErrorSecondSource);
     if (from_the)
         BackToFactor();
     else
