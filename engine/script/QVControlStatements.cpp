@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 int32_t QVEngineTryDepth = 0;
@@ -986,8 +987,6 @@ void QVRepeatStatement::Dump(std::string& r_out) const
 
 QVSwitchStatement::~QVSwitchStatement()
 {
-    for (QVExpression* expression : m_cases)
-        QVExpressionDelete(expression);
     QVStatementChainDelete(m_body);
 }
 
@@ -1023,10 +1022,10 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         }
         if (word == 0) return kQVParseNormal;
         if (word == kQVStatementTypeCase) {
-            QVExpression* expression = nullptr;
-            if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
+            QVAutoExpression expression;
+            if (point.ParseExpression(kQVExpressionWhole, expression.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorControlCase);
-            m_cases.push_back(expression);
+            m_cases.push_back(std::move(expression));
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
             if (result == kQVParseNormal || result == kQVParseError)

@@ -386,7 +386,7 @@ public:
 
 private:
     QVAutoExpression m_value;
-    std::vector<QVExpression*> m_cases;
+    std::vector<QVAutoExpression> m_cases;
     std::vector<uint16_t> m_caseStarts;
     QVStatement* m_body { nullptr };
     int16_t m_defaultStart { -1 };
