@@ -18,26 +18,34 @@
 class QVExpression;
 void QVExpressionDelete(QVExpression* expression);
 
-struct QVAutoExpressionPolicy {
-    using Held = QVExpression*;
-    static QVExpression* Empty() { return nullptr; }
-    static void Release(QVExpression*& x_held)
+// The policy of a holder of a tree whose root is a Node (QVExpression or a
+// class derived from it): the tree goes through QVExpressionDelete.
+template<typename Node> struct QVAutoNodePolicy {
+    using Held = Node*;
+    static Node* Empty() { return nullptr; }
+    static void Release(Node*& x_held)
     {
         if (x_held != nullptr) QVExpressionDelete(x_held);
     }
 };
 
-class QVAutoExpression : public QVAutoHolder<QVAutoExpressionPolicy> {
-public:
-    using QVAutoHolder::QVAutoHolder;
+// The owning pointer of a tree whose root is a Node: a chunk, a variable
+// reference, or any expression.
+template<typename Node> class QVAutoNode : public QVAutoHolder<QVAutoNodePolicy<Node>> {
+    using Base = QVAutoHolder<QVAutoNodePolicy<Node>>;
 
-    operator QVExpression*() const { return Get(); }
-    QVExpression* operator->() const { return Get(); }
+public:
+    using Base::Base;
+
+    operator Node*() const { return this->Get(); }
+    Node* operator->() const { return this->Get(); }
 
     // The slot a parser writes a new tree into. The held tree is deleted
     // first, so the slot starts null.
-    [[nodiscard]] QVExpression*& Out() { return EmptySlot(); }
+    [[nodiscard]] Node*& Out() { return this->EmptySlot(); }
 };
+
+using QVAutoExpression = QVAutoNode<QVExpression>;
 
 // The owning slots of a node's fixed operands: each slot holds a tree or
 // null, and the trees go with the holder. Slots() is the array that the
@@ -48,7 +56,7 @@ public:
     ~QVAutoExpressions()
     {
         for (QVExpression*& slot : m_slots)
-            QVAutoExpressionPolicy::Release(slot);
+            QVAutoNodePolicy<QVExpression>::Release(slot);
     }
 
     QVAutoExpressions(const QVAutoExpressions&) = delete;

@@ -99,12 +99,8 @@ void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
     s_adjectiveFormEval = evaluator;
 }
 
-QVProperty::~QVProperty()
-{
-    QVExpressionDelete(m_target);
-    QVExpressionDelete(m_variable);
-    if (m_customName != nullptr) QVValueRelease(m_customName);
-}
+QVProperty::QVProperty() = default;
+QVProperty::~QVProperty() = default;
 
 // The adjectives "short", "abbreviated" and "long" before "name", "id" or
 // "owner" make one property of the three.
@@ -242,10 +238,10 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
     QVNameRef name = point.GetTokenName();
     QVVarRef* variable = nullptr;
     if (point.FindVariable(name, variable) == kQVParseNormal) {
-        m_variable = variable;
+        m_variable.Reset(variable);
         m_propertyId = kQVPropertyCustomByVariable;
     } else {
-        m_customName = static_cast<QVNameRef>(QVValueRetain(name));
+        m_customName = QVAutoName::Retained(name);
         m_propertyId = kQVPropertyCustom;
         QVTokenType type;
         if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
@@ -304,7 +300,7 @@ QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCountEnd);
-    m_target = new (std::nothrow) QVChunk;
+    m_target.Reset(new (std::nothrow) QVChunk);
     if (m_target == nullptr || m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
@@ -402,7 +398,7 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cards"))
             point.RestoreMark(after);
     }
-    m_target = new (std::nothrow) QVChunk;
+    m_target.Reset(new (std::nothrow) QVChunk);
     if (m_target == nullptr) return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -482,8 +478,7 @@ bool QVProperty::ResolveName(
     r_key = nullptr;
     if (m_propertyId != kQVPropertyCustomByVariable) {
         if (!EvalArrayKey(context, r_key)) return false;
-        if (m_propertyId == kQVPropertyCustom)
-            r_custom = static_cast<QVNameRef>(QVValueRetain(m_customName));
+        if (m_propertyId == kQVPropertyCustom) r_custom = QVValueRetain(m_customName.Get());
         return true;
     }
     QVAutoString text;

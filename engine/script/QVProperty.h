@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QVAutoExpression.h"
+#include "QVAutoValue.h"
 #include "QVExpression.h"
 
 // What the built-in library evaluates for an adjective form: the value of
@@ -17,7 +18,9 @@ void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator);
 
 class QVProperty : public QVExpression {
 public:
-    QVProperty() = default;
+    // Both out of line, where the chunk and the variable reference are
+    // complete.
+    QVProperty();
     ~QVProperty() override;
 
     QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
@@ -74,9 +77,9 @@ private:
     // "background" word before its plural.
     uint32_t m_countUnit { 0 };
     uint32_t m_countQualifier { 0 };
-    QVChunk* m_target { nullptr };
+    QVAutoNode<QVChunk> m_target;
     // The custom property's name (id 360), or the variable whose value names
     // the property (id 361).
-    QVNameRef m_customName { nullptr };
-    QVVarRef* m_variable { nullptr };
+    QVAutoName m_customName;
+    QVAutoNode<QVVarRef> m_variable;
 };
