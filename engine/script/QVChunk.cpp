@@ -271,8 +271,8 @@ QVChunk::~QVChunk()
     QVChunkPartListDelete(m_groups);
     QVChunkPartListDelete(m_controls);
     QVChunkPartListDelete(m_elements);
-    for (QVChunkPart* part : m_text) delete part;
-    QVExpressionDelete(m_sourceVariable);
+    for (QVChunkPart* part : m_text)
+        delete part;
 }
 
 bool QVChunk::HasAnyTextPart() const
@@ -685,7 +685,7 @@ inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
     if (found != kQVParseNormal || reference == nullptr)
         return QVCommandParseFail(m_point, kQVParseErrorDestinationName);
     reference->InitPoint(m_point);
-    m_chunk.m_sourceVariable = reference;
+    m_chunk.m_sourceVariable.Reset(reference);
     m_chunk.m_source = kQVChunkSourceVariable;
     return reference->ParseKeys(m_point);
 }

@@ -228,7 +228,7 @@ private:
     // word, token, character, code point, code unit, byte.
     QVChunkPart* m_text[kTextUnitCount] {};
     QVAutoExpression m_sourceExpression;
-    QVVarRef* m_sourceVariable { nullptr };
+    QVAutoNode<QVVarRef> m_sourceVariable;
     QVObject* m_scriptObject { nullptr };
     uint32_t m_source;
     uint32_t m_functionId { 0 };
