@@ -12,69 +12,27 @@
 // a holder costs what the hand release it replaces costs.
 #pragma once
 
+#include "QVAutoHolder.h"
 #include "QVExecValue.h"
 
-class QVAutoExecValue {
+struct QVAutoExecValuePolicy {
+    using Held = QVExecValue;
+    static QVExecValue Empty() { return QVExecValueMakeNone(); }
+    static void Release(QVExecValue& x_held) { QVExecValueRelease(x_held); }
+};
+
+class QVAutoExecValue : public QVAutoHolder<QVAutoExecValuePolicy> {
 public:
-    // An empty holder.
-    QVAutoExecValue()
-        : m_value(QVExecValueMakeNone())
-    {
-    }
-    // Adopts a value and its reference.
-    explicit QVAutoExecValue(const QVExecValue& adopted)
-        : m_value(adopted)
-    {
-    }
+    using QVAutoHolder::QVAutoHolder;
 
-    ~QVAutoExecValue() { QVExecValueRelease(m_value); }
-
-    QVAutoExecValue(const QVAutoExecValue&) = delete;
-    QVAutoExecValue& operator=(const QVAutoExecValue&) = delete;
-
-    QVAutoExecValue(QVAutoExecValue&& other) noexcept
-        : m_value(other.Take())
-    {
-    }
-    QVAutoExecValue& operator=(QVAutoExecValue&& other) noexcept
-    {
-        if (this != &other) Reset(other.Take());
-        return *this;
-    }
-
-    // Lends the value: the holder keeps its reference.
-    const QVExecValue& Get() const { return m_value; }
-    operator const QVExecValue&() const { return m_value; }
-    QVExecValueType GetType() const { return m_value.type; }
+    operator const QVExecValue&() const { return Get(); }
+    QVExecValueType GetType() const { return Get().type; }
 
     // The value for an in-out parameter (x_): the callee may consume or
     // change it, and the holder releases whatever it leaves.
-    QVExecValue& InOut() { return m_value; }
-
-    // Hands the value and its reference to the caller and leaves the holder
-    // empty.
-    [[nodiscard]] QVExecValue Take()
-    {
-        QVExecValue value = m_value;
-        m_value = QVExecValueMakeNone();
-        return value;
-    }
-
-    // Releases the held value and adopts another (or none).
-    void Reset(const QVExecValue& adopted = QVExecValueMakeNone())
-    {
-        QVExecValueRelease(m_value);
-        m_value = adopted;
-    }
+    QVExecValue& InOut() { return Slot(); }
 
     // The slot an evaluation writes a new value into. The held value is
     // released first, so the slot starts empty.
-    [[nodiscard]] QVExecValue& Out()
-    {
-        QVExecValueRelease(m_value);
-        return m_value;
-    }
-
-private:
-    QVExecValue m_value;
+    [[nodiscard]] QVExecValue& Out() { return EmptySlot(); }
 };

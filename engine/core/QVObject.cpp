@@ -20,6 +20,7 @@
 #include "QVPropertyTypes.h"
 #include "QVStackFileVersion.h"
 
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
@@ -1405,29 +1406,19 @@ bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) 
     }
 
     QVObject* parent = m_parent.GetObject();
-    QVStringRef type = nullptr;
-    if (!CopyTypeString(type)) return false;
-    bool done;
+    QVAutoString type;
+    if (!CopyTypeString(type.Out())) return false;
     if (parent == nullptr) {
         // "the template" and the type string with its first letter raised.
         const char* chars = GetTypeString();
-        done = QVStringFormat(&r_string, "the template%c%s",
+        return QVStringFormat(&r_string, "the template%c%s",
             int(QVNativeCharUppercase(QVNativeChar(chars[0]))), chars[0] != 0 ? chars + 1 : "");
-        QVValueRelease(type);
-        return done;
     }
-    QVStringRef owner = nullptr;
-    if (!parent->GetNameProperty(form, part, owner)) {
-        QVValueRelease(type);
-        return false;
-    }
+    QVAutoString owner;
+    if (!parent->GetNameProperty(form, part, owner.Out())) return false;
     if (form == kQVNameFormLongId || QVNameIsEmpty(GetName()))
-        done = QVStringFormat(&r_string, "%@ id %d of %@", type, int32_t(m_id), owner);
-    else
-        done = QVStringFormat(&r_string, "%@ \"%@\" of %@", type, GetName(), owner);
-    QVValueRelease(owner);
-    QVValueRelease(type);
-    return done;
+        return QVStringFormat(&r_string, "%@ id %d of %@", type.Get(), int32_t(m_id), owner.Get());
+    return QVStringFormat(&r_string, "%@ \"%@\" of %@", type.Get(), GetName(), owner.Get());
 }
 
 uint32_t QVObject::ComputeMinimumFileVersion()

@@ -8,6 +8,7 @@
 #include "QVLayerServices.h"
 
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVValue.h"
 
@@ -371,23 +372,16 @@ bool QVParentScript::RebuildChains()
 
 bool QVParentScript::ListUsers(QVArrayRef& r_array) const
 {
-    QVArrayRef array;
-    if (!QVArrayCreateMutable(&array)) return false;
+    QVAutoArray array;
+    if (!QVArrayCreateMutable(array.Out())) return false;
     uint32_t index = 1;
     for (QVParentScriptUse* use = m_firstUse; use != nullptr; use = use->GetNext()) {
-        QVStringRef long_id;
-        if (!use->GetUser()->GetNameProperty(kQVNameFormLongId, 0, long_id)) {
-            QVValueRelease(array);
+        QVAutoString long_id;
+        if (!use->GetUser()->GetNameProperty(kQVNameFormLongId, 0, long_id.Out())
+            || !QVArrayStoreValueAtIndex(array, index++, long_id))
             return false;
-        }
-        bool stored = QVArrayStoreValueAtIndex(array, index++, long_id);
-        QVValueRelease(long_id);
-        if (!stored) {
-            QVValueRelease(array);
-            return false;
-        }
     }
-    r_array = array;
+    r_array = array.Take();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "QVClipboardCommands.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -157,25 +158,21 @@ bool ReadMatrix(QVExecContext& context, QVArrayRef array, Matrix& r_matrix)
 // The matrix as an array of numbers under "row,column" keys.
 bool WriteMatrix(const Matrix& matrix, QVArrayRef& r_array)
 {
-    QVArrayRef array = nullptr;
-    if (!QVArrayCreateMutable(&array)) return false;
+    QVAutoArray array;
+    if (!QVArrayCreateMutable(array.Out())) return false;
     for (int32_t row = 0; row < matrix.rows; row++) {
         for (int32_t column = 0; column < matrix.columns; column++) {
-            QVNameRef key = nullptr;
-            QVNumberRef number = nullptr;
-            bool stored = MakeCellKey(matrix.firstRow + row, matrix.firstColumn + column, key)
-                && QVNumberCreateWithReal(
-                    matrix.cells[size_t(row) * size_t(matrix.columns) + size_t(column)], &number)
-                && QVArrayStoreValue(array, true, key, number);
-            if (key != nullptr) QVValueRelease(key);
-            if (number != nullptr) QVValueRelease(number);
-            if (!stored) {
-                QVValueRelease(array);
+            QVAutoName key;
+            QVAutoValue<QVNumberRef> number;
+            if (!MakeCellKey(matrix.firstRow + row, matrix.firstColumn + column, key.Out())
+                || !QVNumberCreateWithReal(
+                    matrix.cells[size_t(row) * size_t(matrix.columns) + size_t(column)],
+                    number.Out())
+                || !QVArrayStoreValue(array, true, key, number))
                 return false;
-            }
         }
     }
-    r_array = array;
+    r_array = array.Take();
     return true;
 }
 
@@ -345,31 +342,28 @@ bool QVArrayLibTranspose(QVExecContext& context, QVArrayRef array, QVArrayRef& r
         context.Throw(kQVExecErrorArrayTranspose);
         return false;
     }
-    QVArrayRef transposed = nullptr;
-    if (!QVArrayCreateMutable(&transposed)) {
+    QVAutoArray transposed;
+    if (!QVArrayCreateMutable(transposed.Out())) {
         context.ThrowOutOfMemory();
         return false;
     }
     for (int32_t row = 0; row < shape.rows; row++) {
         for (int32_t column = 0; column < shape.columns; column++) {
-            QVNameRef from = nullptr;
-            QVNameRef to = nullptr;
-            bool made = MakeCellKey(shape.firstRow + row, shape.firstColumn + column, from)
-                && MakeCellKey(shape.firstColumn + column, shape.firstRow + row, to);
+            QVAutoName from;
+            QVAutoName to;
+            bool made = MakeCellKey(shape.firstRow + row, shape.firstColumn + column, from.Out())
+                && MakeCellKey(shape.firstColumn + column, shape.firstRow + row, to.Out());
             QVValueRef element = nullptr;
             bool found = made && QVArrayFetchValue(array, true, from, &element) && element != nullptr;
             bool stored = found && QVArrayStoreValue(transposed, true, to, element);
-            if (from != nullptr) QVValueRelease(from);
-            if (to != nullptr) QVValueRelease(to);
             if (!stored) {
-                QVValueRelease(transposed);
                 context.Throw(
                     made ? uint32_t(kQVExecErrorArrayTranspose) : uint32_t(kQVExecErrorFailed));
                 return false;
             }
         }
     }
-    r_transposed = transposed;
+    r_transposed = transposed.Take();
     return true;
 }
 
@@ -601,10 +595,8 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
         && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOpenParenthesis, 0)
             == kQVParseNormal;
     if (!parenthesis
-        && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
-        return kQVParseError;
-    }
+        && point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeThe, 0) == kQVParseNormal) {
         QVTokenType type;
         if (point.NextToken(type) == kQVParseNormal) {
@@ -612,14 +604,10 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
                 if (point.TokenIs(property)) m_property = property;
             }
         }
-        if (m_property == nullptr) {
-            QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
-            return kQVParseError;
-        }
+        if (m_property == nullptr) return QVCommandParseFail(point, kQVParseErrorKeysOperand);
     } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand.Out())
         != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorKeysOperand);
     }
     if (parenthesis) point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeCloseParenthesis, 0);
     return kQVParseNormal;

@@ -6,6 +6,7 @@
 #include "QVSelectionList.h"
 
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -52,10 +53,8 @@ QVParseResult QVCopyStatement::Parse(QVScriptPoint& point)
     if (!NextWordIs(point, "to")) return kQVParseNormal;
     m_destination = new (std::nothrow) QVChunk;
     if (m_destination == nullptr
-        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorClipboardDestination, point);
-        return kQVParseError;
-    }
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorClipboardDestination);
     return kQVParseNormal;
 }
 

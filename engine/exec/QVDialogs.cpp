@@ -15,6 +15,7 @@
 #include "QVPredefinedNames.h"
 #include "QVSecurity.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -134,14 +135,13 @@ bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_na
 {
     r_reply = nullptr;
     r_cancelled = false;
-    QVStringRef request = nullptr;
-    if (!QVDialogBuildRequest(verb, kind, values, count, request)) {
-        if (request != nullptr) QVValueRelease(request);
+    QVAutoString request;
+    if (!QVDialogBuildRequest(verb, kind, values, count, request.Out())) {
         context.SetStatus(kQVExecStatusError);
         return false;
     }
     SetDialogData(request);
-    QVValueRelease(request);
+    request.Reset();
 
     auto find = QVRuntimeServicesGet().find_stack_by_name;
     QVNameRef key = QVNAME(stack_name);
@@ -150,13 +150,11 @@ bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_na
         auto* parent = dynamic_cast<QVStack*>(g_defaultStack.GetObject());
         QVRectangle rect = parent != nullptr ? parent->GetRect() : stack->GetRect();
         // Held, so that the data still being this value means it is unchanged.
-        QVValueRef written = g_properties.dialog_data != nullptr
-            ? QVValueRetain(g_properties.dialog_data)
-            : nullptr;
+        QVAutoValueRef written = QVAutoValueRef::Retained(g_properties.dialog_data);
         uint32_t unanswered = QVDialogRepliesUnansweredCount();
         uint32_t opened = stack->OpenInMode(rect, sheet ? kModeSheet : kModeModal, sheet ? parent : nullptr, 0, 0);
         bool unchanged = g_properties.dialog_data == written;
-        if (written != nullptr) QVValueRelease(written);
+        written.Reset();
         if (opened == 0) {
             context.SetStatus(kQVExecStatusError);
             return false;

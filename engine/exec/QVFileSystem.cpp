@@ -10,6 +10,7 @@
 #include "QVGlobals.h"
 #include "QVOpenItemTables.h"
 
+#include "QVAutoValue.h"
 #include "QVData.h"
 #include "QVMemory.h"
 #include "QVName.h"
@@ -110,25 +111,21 @@ bool QueryRegistry(
     QVExecContext& context, QVStringRef key, QVValueRef& r_value, QVStringRef* r_type_name)
 {
     if (!Allowed(context, kQVSecurityRegistryRead, kQVExecErrorRegistryRestricted)) return false;
-    QVValueRef value = nullptr;
-    QVStringRef type = nullptr;
+    QVAutoValueRef value;
+    QVAutoString type;
     QVStringRef error = nullptr;
-    if (!QVServicesQueryRegistry(key, value, type, error)) {
+    if (!QVServicesQueryRegistry(key, value.Out(), type.Out(), error)) {
         context.ThrowOutOfMemory();
         return false;
     }
     if (error != nullptr) {
-        if (value != nullptr) QVValueRelease(value);
-        if (type != nullptr) QVValueRelease(type);
-        value = QVValueRetain(kQVEmptyString);
-        type = nullptr;
+        value.Reset();
+        type.Reset();
     }
     ResultForRegistry(context, error);
-    r_value = value != nullptr ? value : QVValueRetain(kQVEmptyString);
+    r_value = value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString);
     if (r_type_name != nullptr)
-        *r_type_name = type != nullptr ? type : QVValueRetain(kQVEmptyString);
-    else if (type != nullptr)
-        QVValueRelease(type);
+        *r_type_name = type != nullptr ? type.Take() : QVValueRetain(kQVEmptyString);
     return true;
 }
 

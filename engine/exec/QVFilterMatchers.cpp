@@ -13,11 +13,6 @@
 
 namespace {
 
-template<typename Ref> Ref RetainOrNull(Ref value)
-{
-    return value != nullptr ? static_cast<Ref>(QVValueRetain(value)) : nullptr;
-}
-
 bool IsNormalForm(uint32_t options)
 {
     return options == kQVStringCompareNormalized || options == kQVStringCompareCaselessNormalized;
@@ -32,18 +27,11 @@ bool IsCaseless(uint32_t options)
 
 QVFilterMatcher::QVFilterMatcher(
     QVStringRef pattern, QVStringRef source, QVArrayRef array, uint32_t options)
-    : m_pattern(RetainOrNull(pattern))
-    , m_source(RetainOrNull(source))
-    , m_array(RetainOrNull(array))
+    : m_pattern(QVAutoString::Retained(pattern))
+    , m_source(QVAutoString::Retained(source))
+    , m_array(QVAutoArray::Retained(array))
     , m_options(options)
 {
-}
-
-QVFilterMatcher::~QVFilterMatcher()
-{
-    if (m_pattern != nullptr) QVValueRelease(m_pattern);
-    if (m_source != nullptr) QVValueRelease(m_source);
-    if (m_array != nullptr) QVValueRelease(m_array);
 }
 
 QVStringRef QVFilterMatcher::CopyEntryString(QVExecContext& context, QVNameRef key, bool keys) const
@@ -70,8 +58,7 @@ QVRegexMatcher::QVRegexMatcher(
     if (!IsNormalForm(options) || m_pattern == nullptr) return;
     QVStringRef normal = nullptr;
     if (!QVStringNormalizedCopyNFC(m_pattern, &normal)) return;
-    QVValueRelease(m_pattern);
-    m_pattern = normal;
+    m_pattern.Reset(normal);
 }
 
 bool QVRegexMatcher::Compile(QVStringRef& r_error)

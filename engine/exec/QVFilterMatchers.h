@@ -9,13 +9,14 @@
 
 #include "QVScriptForward.h"
 
+#include "QVAutoValue.h"
 #include "QVBase.h"
 
 class QVFilterMatcher {
 public:
     // Takes a reference to each value given (null for the one not used).
     QVFilterMatcher(QVStringRef pattern, QVStringRef source, QVArrayRef array, uint32_t options);
-    virtual ~QVFilterMatcher();
+    virtual ~QVFilterMatcher() = default;
     QVFilterMatcher(const QVFilterMatcher&) = delete;
     QVFilterMatcher& operator=(const QVFilterMatcher&) = delete;
 
@@ -31,9 +32,9 @@ protected:
     // when there is no element or it does not convert.
     QVStringRef CopyEntryString(QVExecContext& context, QVNameRef key, bool keys) const;
 
-    QVStringRef m_pattern;
-    QVStringRef m_source;
-    QVArrayRef m_array;
+    QVAutoString m_pattern;
+    QVAutoString m_source;
+    QVAutoArray m_array;
     uint32_t m_options;
 };
 

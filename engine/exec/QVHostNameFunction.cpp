@@ -4,6 +4,7 @@
 
 #include "QVNetworkCommands.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -19,19 +20,11 @@ namespace {
 
 } // namespace
 
-QVHostNameToAddressFunction::~QVHostNameToAddressFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorHostNameOperands, point);
-        return kQVParseError;
-    }
+    if (ParseOperands(point, the_form, 1, kOperandCount, m_operands.Slots()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorHostNameOperands);
     return kQVParseNormal;
 }
 

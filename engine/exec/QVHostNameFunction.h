@@ -3,6 +3,7 @@
 // in the background whose message brings them.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 
 class QVHostNameToAddressFunction final : public QVBuiltinFunction {
@@ -11,7 +12,6 @@ public:
         : QVBuiltinFunction(kQVFunctionHostNameToAddress, "hostnametoaddress")
     {
     }
-    ~QVHostNameToAddressFunction() override;
 
     // Error 183 for other than one or two operands.
     QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
@@ -22,5 +22,5 @@ protected:
 
 private:
     static constexpr uint32_t kOperandCount = 2;
-    QVExpression* m_operands[kOperandCount] {};
+    QVAutoExpressions<kOperandCount> m_operands;
 };

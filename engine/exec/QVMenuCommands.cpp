@@ -3,6 +3,7 @@
 
 #include "QVMenuCommands.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
@@ -98,8 +99,7 @@ QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_item.Out()) == kQVParseNormal)
         return kQVParseNormal;
-    QVParseErrors().AddAtPoint(kQVParseErrorDoMenuItem, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, kQVParseErrorDoMenuItem);
 }
 
 void QVDoMenuStatement::Exec(QVExecContext& context)

@@ -31,6 +31,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <utility>
+
 namespace {
 
 // Lock and unlock kinds.
@@ -198,10 +200,6 @@ void QVMessageTarget::Delete()
 
 QVSendStatement::~QVSendStatement()
 {
-    QVExpressionDelete(m_message);
-    QVExpressionDelete(m_program);
-    QVExpressionDelete(m_event);
-    QVExpressionDelete(m_delay);
     m_target.Delete();
 }
 
@@ -213,23 +211,23 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (m_send && point.SkipWord({ "script" })) {
         QVScriptPoint::Mark mark = point.SaveMark();
-        QVExpression* text = nullptr;
+        QVAutoExpression text;
         bool parsed;
         {
             QVSpeculativeParse quiet;
-            parsed = point.ParseExpression(kQVExpressionWhole, text) == kQVParseNormal;
+            parsed = point.ParseExpression(kQVExpressionWhole, text.Out()) == kQVParseNormal;
         }
         if (parsed && point.SkipWord({ "to", "of", "on" })) {
             m_script = true;
-            m_message = text;
+            m_message = std::move(text);
             QV_TRY_PARSE(ParseTarget(point, m_target, kQVParseErrorSendTarget));
             return kQVParseNormal;
         }
-        QVExpressionDelete(text);
+        text.Reset();
         point.RestoreMark(mark);
         point.Backup();
     }
-    QV_TRY_PARSE(ParseExpression(point, m_message, kQVParseErrorSendMessage));
+    QV_TRY_PARSE(ParseExpression(point, m_message.Out(), kQVParseErrorSendMessage));
     if (!point.SkipWord({ "to", "of", "on" })) return kQVParseNormal;
     if (NextWord(point)) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
@@ -237,16 +235,16 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         point.Backup();
     }
     QV_TRY_PARSE(ParseTarget(point, m_target, kQVParseErrorSendTarget));
-    return QVStatementParseDelay(point, m_delay, m_unit);
+    return QVStatementParseDelay(point, m_delay.Out(), m_unit);
 }
 
 // program-name ["with" ("reply" | event)] ["without" ["reply"] ["waiting"]]
 QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
 {
     m_programForm = true;
-    QV_TRY_PARSE(ParseExpression(point, m_program, kQVParseErrorSendTarget));
+    QV_TRY_PARSE(ParseExpression(point, m_program.Out(), kQVParseErrorSendTarget));
     if (point.SkipWord({ "with" }) && !point.SkipWord({ "reply" })) {
-        QV_TRY_PARSE(ParseExpression(point, m_event, kQVParseErrorSendEvent));
+        QV_TRY_PARSE(ParseExpression(point, m_event.Out(), kQVParseErrorSendEvent));
     }
     if (point.SkipWord({ "without" })) {
         m_reply = false;
@@ -307,7 +305,6 @@ void QVSendStatement::Dump(std::string& r_out) const
 QVDispatchStatement::~QVDispatchStatement()
 {
     if (m_messageName != nullptr) QVValueRelease(m_messageName);
-    QVExpressionDelete(m_message);
     m_target.Delete();
     QVParameterChainDelete(m_parameters);
 }
@@ -320,9 +317,9 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
         m_function = true;
     else
         point.SkipWord({ "command", "on" });
-    QV_TRY_PARSE(ParseExpression(point, m_message, kQVParseErrorDispatchMessage));
+    QV_TRY_PARSE(ParseExpression(point, m_message.Out(), kQVParseErrorDispatchMessage));
     // A message written as a literal is named once, not at every run.
-    auto* literal = dynamic_cast<QVLiteral*>(m_message);
+    auto* literal = dynamic_cast<QVLiteral*>(m_message.Get());
     if (literal != nullptr && literal->GetValue() != nullptr
         && QVValueGetTypeCode(literal->GetValue()) == kQVValueTypeCodeString
         && !QVNameCreate(static_cast<QVStringRef>(literal->GetValue()), &m_messageName))
@@ -366,17 +363,13 @@ void QVDispatchStatement::Dump(std::string& r_out) const
 
 // cancel
 
-QVCancelStatement::~QVCancelStatement()
-{
-    QVExpressionDelete(m_id);
-}
-
 // id
 // FIXME: "cancel printing" comes with the printing commands.
 QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    return ParseExpression(point, m_id, kQVParseErrorCancelId) ? kQVParseNormal : kQVParseError;
+    return ParseExpression(point, m_id.Out(), kQVParseErrorCancelId) ? kQVParseNormal
+                                                                     : kQVParseError;
 }
 
 void QVCancelStatement::Exec(QVExecContext& context)
@@ -521,8 +514,6 @@ void QVRemoveStatement::Dump(std::string& r_out) const
 QVStartStopStatement::~QVStartStopStatement()
 {
     m_object.Delete();
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_fontFile);
 }
 
 // target-word ...; "library" reads no target word.
@@ -565,7 +556,7 @@ QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
     if (point.SkipWord({ "font" })) {
         if (!point.SkipWord({ "file" }))
             return QVCommandParseFail(point, kQVParseErrorStartOperand);
-        QV_TRY_PARSE(ParseExpression(point, m_fontFile, kQVParseErrorStartOperand));
+        QV_TRY_PARSE(ParseExpression(point, m_fontFile.Out(), kQVParseErrorStartOperand));
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
     }
@@ -578,8 +569,8 @@ QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
         return ParseTarget(point, m_object, kQVParseErrorStartOperand) ? kQVParseNormal
                                                                        : kQVParseError;
     }
-    return ParseExpression(point, m_name, kQVParseErrorStartOperand) ? kQVParseNormal
-                                                                     : kQVParseError;
+    return ParseExpression(point, m_name.Out(), kQVParseErrorStartOperand) ? kQVParseNormal
+                                                                           : kQVParseError;
 }
 
 void QVStartStopStatement::Exec(QVExecContext& context)
@@ -671,21 +662,13 @@ void QVStartStopStatement::Dump(std::string& r_out) const
 
 // quit
 
-QVQuitStatement::~QVQuitStatement()
-{
-    QVExpressionDelete(m_code);
-}
-
 // [exit code]: read with errors suppressed; the statement always parses.
 QVParseResult QVQuitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     QVSpeculativeParse quiet;
-    if (point.ParseExpression(kQVExpressionWhole, m_code) != kQVParseNormal) {
-        QVExpressionDelete(m_code);
-        m_code = nullptr;
-    }
+    if (point.ParseExpression(kQVExpressionWhole, m_code.Out()) != kQVParseNormal) m_code.Reset();
     return kQVParseNormal;
 }
 
@@ -703,11 +686,6 @@ void QVQuitStatement::Exec(QVExecContext& context)
 }
 
 // lock and unlock
-
-QVLockUnlockStatement::~QVLockUnlockStatement()
-{
-    QVExpressionDelete(m_rect);
-}
 
 // ["the"] word ["dialogs"]; "screen" ["for" "visual" ["effect"] ["in"
 // ("rect" | "rectangle") rectangle]]
@@ -734,7 +712,7 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord({ "in" })) return kQVParseNormal;
     if (!point.SkipWord({ "rect", "rectangle" }))
         return QVCommandParseFail(point, kQVParseErrorLockIn);
-    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorLockRect);
     return kQVParseNormal;
 }
@@ -822,8 +800,6 @@ void QVLockUnlockStatement::Dump(std::string& r_out) const
 
 QVDoStatement::~QVDoStatement()
 {
-    QVExpressionDelete(m_script);
-    QVExpressionDelete(m_language);
     m_target.Delete();
 }
 
@@ -831,7 +807,7 @@ QVDoStatement::~QVDoStatement()
 QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    QV_TRY_PARSE(ParseExpression(point, m_script, kQVParseErrorDoScript));
+    QV_TRY_PARSE(ParseExpression(point, m_script.Out(), kQVParseErrorDoScript));
     if (point.SkipWord({ "in" })) {
         if (point.SkipWord({ "browser" }))
             m_browser = true;
@@ -840,7 +816,7 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
         else if (!ParseTarget(point, m_target, kQVParseErrorDoTarget))
             return kQVParseError;
     } else if (point.SkipWord({ "as" })) {
-        QV_TRY_PARSE(ParseExpression(point, m_language, kQVParseErrorDoLanguage));
+        QV_TRY_PARSE(ParseExpression(point, m_language.Out(), kQVParseErrorDoLanguage));
     }
     return kQVParseNormal;
 }

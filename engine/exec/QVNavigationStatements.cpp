@@ -276,7 +276,6 @@ QVGoStatement::~QVGoStatement()
     QVChunkPartListDelete(m_background);
     QVChunkPartListDelete(m_stacks);
     QVChunkPartListDelete(m_card);
-    QVExpressionDelete(m_window);
     QVExpressionDelete(m_widget);
 }
 
@@ -510,7 +509,8 @@ QVGoStatement::Step QVGoStatement::ParseIn(QVScriptPoint& point)
             m_thisWindow = true;
             return Step::Done;
         }
-        if (point.AtStatementEnd() || !ParseExpression(point, m_window, kQVParseErrorGoWindow)) {
+        if (point.AtStatementEnd()
+            || !ParseExpression(point, m_window.Out(), kQVParseErrorGoWindow)) {
             if (m_window == nullptr && point.AtStatementEnd()) Fail(point, kQVParseErrorGoWindow);
             return Step::Failed;
         }
@@ -629,12 +629,10 @@ bool QVGoStatement::FindStack(
         r_home = true;
         break;
     case kQVGoHelp: {
-        QVNameRef name = nullptr;
+        QVAutoName name;
         r_stack = nullptr;
-        if (QVNameCreate(QVSTR("help"), &name)) {
+        if (QVNameCreate(QVSTR("help"), name.Out()))
             r_stack = QVObjectRefFindStackByName(g_defaultStack.GetObject(), name);
-            QVValueRelease(name);
-        }
         break;
     }
     case kOrdinalThis: break;
@@ -646,10 +644,9 @@ bool QVGoStatement::FindStack(
         break;
     }
     case kQVOrdinalByExpression: {
-        QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(part.start, kQVExecErrorGoStack, text)) return false;
+        QVAutoString text;
+        if (!context.EvalExprAsString(part.start, kQVExecErrorGoStack, text.Out())) return false;
         ResolveStackText(context, text, true, r_stack, r_card);
-        QVValueRelease(text);
         break;
     }
     default: context.SetStatus(kQVExecStatusError); return false;
@@ -661,11 +658,11 @@ bool QVGoStatement::FindStack(
         context.Throw(kQVExecErrorStackReference);
         return false;
     }
-    QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(sub.start, kQVExecErrorStackReference, text)) return false;
+    QVAutoString text;
+    if (!context.EvalExprAsString(sub.start, kQVExecErrorStackReference, text.Out())) return false;
     r_stack = FindSubstack(*r_stack, sub.form, text);
     r_card = nullptr;
-    QVValueRelease(text);
+    text.Reset();
     if (r_stack != nullptr) return true;
     context.Throw(kQVExecErrorStackReference);
     return false;
@@ -934,11 +931,6 @@ void QVPopStatement::Dump(std::string& r_out) const
 QVTopLevelStatement::~QVTopLevelStatement()
 {
     QVExpressionDelete(m_target);
-    QVExpressionDelete(m_widgetKind);
-    QVExpressionDelete(m_parent);
-    QVExpressionDelete(m_at);
-    QVExpressionDelete(m_aligned);
-    QVExpressionDelete(m_properties);
 }
 
 // ("widget" kind | object) ["at" point] ["in" ...] ["aligned" ["to"] value]
@@ -947,7 +939,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "widget" })) {
-        QV_TRY_PARSE(ParseExpression(point, m_widgetKind, kQVParseErrorWindowMode));
+        QV_TRY_PARSE(ParseExpression(point, m_widgetKind.Out(), kQVParseErrorWindowMode));
     } else {
         m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
         if (m_target == nullptr) return QVCommandParseFail(point, kQVParseErrorWindowMode);
@@ -955,10 +947,9 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
     for (;;) {
         if (point.SkipWord({ "at" })) {
             // A point written as two numbers with a comma between them.
-            if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal
+            if (point.ParseExpression(kQVExpressionCommaList, m_at.Out()) != kQVParseNormal
                 || m_at == nullptr) {
-                QVExpressionDelete(m_at);
-                m_at = nullptr;
+                m_at.Reset();
                 return QVCommandParseFail(point, kQVParseErrorWindowMode);
             }
         } else if (point.SkipWord({ "in" })) {
@@ -971,13 +962,13 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 return QVCommandParseFail(point, kQVParseErrorWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
-            QV_TRY_PARSE(ParseExpression(point, m_parent, kQVParseErrorWindowMode));
+            QV_TRY_PARSE(ParseExpression(point, m_parent.Out(), kQVParseErrorWindowMode));
         } else if (point.SkipWord({ "aligned" })) {
             point.SkipWord({ "to" });
-            QV_TRY_PARSE(ParseExpression(point, m_aligned, kQVParseErrorWindowMode));
+            QV_TRY_PARSE(ParseExpression(point, m_aligned.Out(), kQVParseErrorWindowMode));
         } else if (point.SkipWord({ "with" })) {
             point.SkipWord({ "properties" });
-            QV_TRY_PARSE(ParseExpression(point, m_properties, kQVParseErrorWindowMode));
+            QV_TRY_PARSE(ParseExpression(point, m_properties.Out(), kQVParseErrorWindowMode));
         } else {
             return kQVParseNormal;
         }

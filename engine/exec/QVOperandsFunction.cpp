@@ -2,6 +2,7 @@
 
 #include "QVOperandsFunction.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -20,27 +21,21 @@ QVOperandsFunction::QVOperandsFunction(uint32_t function_id, const char* keyword
 {
 }
 
-QVOperandsFunction::~QVOperandsFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
+    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
     return FailParse(point);
 }
 
 QVParseResult QVOperandsFunction::FailParse(QVScriptPoint& point) const
 {
-    if (m_place == QVParseErrorPlace::Word)
+    if (m_place == QVParseErrorPlace::Word) {
         QVParseErrors().AddAt(m_parseError, m_line, m_column);
-    else
-        QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+        return kQVParseError;
+    }
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVOperandsFunction::DumpArguments(std::string& r_out) const

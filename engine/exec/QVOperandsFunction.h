@@ -3,6 +3,7 @@
 // the small stores their evaluations end with.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 
 #include "QVBase.h"
@@ -15,7 +16,6 @@ public:
 
     QVOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
         uint32_t maximum, uint32_t parse_error, QVParseErrorPlace place);
-    ~QVOperandsFunction() override;
 
     // The operand readers' forms for the count range; on failure the
     // function's own number after the readers'.
@@ -33,7 +33,7 @@ private:
     uint32_t m_maximum;
     uint32_t m_parseError;
     QVParseErrorPlace m_place;
-    QVExpression* m_operands[kMaximumOperandSlots] {};
+    QVAutoExpressions<kMaximumOperandSlots> m_operands;
 };
 
 // Whether a parameter list's quoted literals keep their escapes (a

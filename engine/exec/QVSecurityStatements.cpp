@@ -126,23 +126,11 @@ void Release(QVValueRef value)
 
 } // namespace
 
-QVEncryptStatement::~QVEncryptStatement()
-{
-    QVExpressionDelete(m_cipher);
-    QVExpressionDelete(m_source);
-    QVExpressionDelete(m_key);
-    QVExpressionDelete(m_bits);
-    QVExpressionDelete(m_salt);
-    QVExpressionDelete(m_iv);
-    QVExpressionDelete(m_rsaKey);
-    QVExpressionDelete(m_passphrase);
-}
-
 // ("encrypt" | "decrypt") source "using" (rsa-form | cipher-form)
 QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    QV_TRY_PARSE(ParseWhole(point, m_source, kQVParseErrorSecuritySource));
+    QV_TRY_PARSE(ParseWhole(point, m_source.Out(), kQVParseErrorSecuritySource));
     if (!SkipOption(point, kWordUsing))
         return QVCommandParseFail(point, kQVParseErrorSecurityUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
@@ -159,39 +147,38 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorSecurityOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
     if (!SkipOption(point, kWordKey)) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
-    QV_TRY_PARSE(ParseValue(point, m_rsaKey, kQVParseErrorSecurityKey));
+    QV_TRY_PARSE(ParseValue(point, m_rsaKey.Out(), kQVParseErrorSecurityKey));
     if (!point.SkipWord("and")) return kQVParseNormal;
     if (!SkipOption(point, kWordPassphrase))
         return QVCommandParseFail(point, kQVParseErrorSecurityOption);
-    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal
-                                                                     : kQVParseError;
+    return ParseValue(point, m_passphrase.Out(), kQVParseErrorSecurityKey) ? kQVParseNormal
+                                                                           : kQVParseError;
 }
 
 // cipher "with" ["key" | "password"] value ["and" "salt" salt] ["and" "iv" iv]
 // ["at" bits "bit"]
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
-    QV_TRY_PARSE(ParseWhole(point, m_cipher, kQVParseErrorSecurityCipher));
+    QV_TRY_PARSE(ParseWhole(point, m_cipher.Out(), kQVParseErrorSecurityCipher));
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorSecurityWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
-    QV_TRY_PARSE(ParseValue(point, m_key, kQVParseErrorSecurityKey));
+    QV_TRY_PARSE(ParseValue(point, m_key.Out(), kQVParseErrorSecurityKey));
     while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
             if (key) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
-            QV_TRY_PARSE(ParseValue(point, m_salt, kQVParseErrorSecuritySalt));
+            QV_TRY_PARSE(ParseValue(point, m_salt.Out(), kQVParseErrorSecuritySalt));
         } else if (word == kWordIv && m_iv == nullptr) {
-            QV_TRY_PARSE(ParseValue(point, m_iv, kQVParseErrorSecurityIv));
+            QV_TRY_PARSE(ParseValue(point, m_iv.Out(), kQVParseErrorSecurityIv));
         } else {
             return QVCommandParseFail(point, kQVParseErrorSecurityOption);
         }
     }
     if (!point.SkipWord("at")) return kQVParseNormal;
-    if (point.ParseExpression(kQVExpressionSingleFactor, m_bits) != kQVParseNormal) {
-        QVExpressionDelete(m_bits);
-        m_bits = nullptr;
+    if (point.ParseExpression(kQVExpressionSingleFactor, m_bits.Out()) != kQVParseNormal) {
+        m_bits.Reset();
         return QVCommandParseFail(point, kQVParseErrorSecurityBits);
     }
     if (!SkipOption(point, kWordBit)) return QVCommandParseFail(point, kQVParseErrorSecurityBit);

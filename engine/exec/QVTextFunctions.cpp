@@ -9,6 +9,7 @@
 #include "QVTextSearch.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -89,19 +90,12 @@ QVTextOperandsFunction::QVTextOperandsFunction(uint32_t function_id, const char*
 {
 }
 
-QVTextOperandsFunction::~QVTextOperandsFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
+    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
-    QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVTextOperandsFunction::DumpArguments(std::string& r_out) const

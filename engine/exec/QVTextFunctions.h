@@ -4,6 +4,7 @@
 // "codepointproperty".
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 #include "QVOperandsFunction.h"
 #include "QVParameter.h"
@@ -13,7 +14,6 @@ class QVTextOperandsFunction : public QVBuiltinFunction {
 public:
     QVTextOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
         uint32_t maximum, uint32_t parse_error);
-    ~QVTextOperandsFunction() override;
 
     // "the" word "of" factor where a single operand is allowed; word "("
     // operands ")" with a count from the minimum to the maximum, else the
@@ -29,7 +29,7 @@ private:
     uint32_t m_minimum;
     uint32_t m_maximum;
     uint32_t m_parseError;
-    QVExpression* m_operands[kMaximumOperands] {};
+    QVAutoExpressions<kMaximumOperands> m_operands;
 };
 
 #define QV_TEXT_OPERANDS_FUNCTION(ClassName, function_id, keyword, minimum, maximum, error)        \

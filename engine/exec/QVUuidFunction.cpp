@@ -5,6 +5,7 @@
 #include "QVAutoValue.h"
 #include "QVUuid.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -19,20 +20,12 @@ enum class UuidKind { Random, Md5, Sha1 };
 
 } // namespace
 
-QVUuidFunction::~QVUuidFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal
-        || (m_operands[1] != nullptr && m_operands[2] == nullptr)) {
-        QVParseErrors().AddAtPoint(kQVParseErrorUuidOperands, point);
-        return kQVParseError;
-    }
+    if (ParseOperands(point, the_form, 0, kOperandCount, m_operands.Slots()) != kQVParseNormal
+        || (m_operands[1] != nullptr && m_operands[2] == nullptr))
+        return QVCommandParseFail(point, kQVParseErrorUuidOperands);
     return kQVParseNormal;
 }
 

@@ -2,6 +2,7 @@
 // namespace, name) with the kind "md5" or "sha1" for a name-based one.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 
 class QVUuidFunction final : public QVBuiltinFunction {
@@ -10,7 +11,6 @@ public:
         : QVBuiltinFunction(kQVFunctionUuid, "uuid")
     {
     }
-    ~QVUuidFunction() override;
 
     // Error 524 for other than 0, 1 or 3 operands.
     QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
@@ -21,5 +21,5 @@ protected:
 
 private:
     static constexpr uint32_t kOperandCount = 3;
-    QVExpression* m_operands[kOperandCount] {};
+    QVAutoExpressions<kOperandCount> m_operands;
 };

@@ -19,10 +19,11 @@
 #include "QVNumberForms.h"
 
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVData.h"
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
-#include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVValue.h"
@@ -341,30 +342,27 @@ void GetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRe
         r_value = QVValueRetain(kQVEmptyString);
         return;
     }
-    QVArrayRef array = nullptr;
-    if (!QVArrayCreateMutable(&array)) {
+    QVAutoArray array;
+    if (!QVArrayCreateMutable(array.Out())) {
         context.ThrowOutOfMemory();
         return;
     }
     for (uint32_t index = 0; index < kQVBitmapEffectFieldCount; index++) {
         auto field = QVBitmapEffectField(index);
         if (!QVBitmapEffectFieldIsOfKind(field, Kind)) continue;
-        QVValueRef value = nullptr;
-        QVNameRef name = nullptr;
-        bool stored = MakeFieldValue(*effect, field, value)
+        QVAutoValueRef value;
+        QVAutoName name;
+        bool stored = MakeFieldValue(*effect, field, value.Out())
             && QVNameCreateWithNativeChars(
                 reinterpret_cast<const QVNativeChar*>(QVBitmapEffectFieldName(field)),
-                uint32_t(strlen(QVBitmapEffectFieldName(field))), &name)
+                uint32_t(strlen(QVBitmapEffectFieldName(field))), name.Out())
             && QVArrayStoreValue(array, false, name, value);
-        if (value != nullptr) QVValueRelease(value);
-        if (name != nullptr) QVValueRelease(name);
         if (!stored) {
-            QVValueRelease(array);
             context.ThrowOutOfMemory();
             return;
         }
     }
-    r_value = array;
+    r_value = array.Take();
 }
 
 // The working copy of the effect: the present one, or the kind's defaults

@@ -12,6 +12,7 @@
 #include "QVScreen.h"
 #include "QVTheme.h"
 
+#include "QVAutoValue.h"
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -227,8 +228,8 @@ void QVObjectSetPatternOfSlot(
 void QVObjectGetColorList(
     QVExecContext& context, const QVPropertyTarget& target, bool effective, QVStringRef& r_value)
 {
-    QVStringRef list = nullptr;
-    if (!QVStringCreateMutable(0, &list)) {
+    QVAutoString list;
+    if (!QVStringCreateMutable(0, list.Out())) {
         context.ThrowOutOfMemory();
         return;
     }
@@ -236,23 +237,21 @@ void QVObjectGetColorList(
         QVNamedColor color {};
         bool found = effective ? (EffectiveColor(*target.object, slot, color), true)
                                : OwnColor(*target.object, slot, color);
-        QVStringRef line = nullptr;
-        bool made = !found || FormatNamedColor(context, &color, line);
-        if (color.name != nullptr) QVValueRelease(color.name);
+        QVAutoString name(color.name);
+        QVAutoString line;
+        bool made = !found || FormatNamedColor(context, &color, line.Out());
         made = made && (slot == 0 || QVStringAppendChar(list, '\n'));
         if (made && line != nullptr) {
             uint32_t length = QVStringGetLength(line);
             for (uint32_t index = 0; made && index < length; index++)
                 made = QVStringAppendChar(list, QVStringGetCharAtIndex(line, index));
         }
-        if (line != nullptr) QVValueRelease(line);
         if (!made) {
-            QVValueRelease(list);
             context.SetStatus(kQVExecStatusError);
             return;
         }
     }
-    r_value = list;
+    r_value = list.Take();
 }
 
 // Each line sets its slot as the colour setter does; an empty line removes

@@ -29,6 +29,7 @@
 
 #include "QVNumber.h"
 
+#include "QVAutoValue.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -359,28 +360,18 @@ void GetNameForm(QVExecContext& context, const QVPropertyTarget& target, QVStrin
 // A name keeps one line: each line feed becomes "_".
 void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
 {
-    QVStringRef text = nullptr;
-    QVNameRef name = nullptr;
-    if (!QVStringMutableCopy(value, &text)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    if (!QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)) {
-        QVValueRelease(text);
-        context.ThrowOutOfMemory();
-        return;
-    }
-    if (!QVNameCreateAndRelease(text, &name)) {
+    QVAutoString text;
+    QVAutoName name;
+    if (!QVStringMutableCopy(value, text.Out())
+        || !QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)
+        || !QVNameCreateAndRelease(text.Take(), name.Out())) {
         context.ThrowOutOfMemory();
         return;
     }
     QVObject& object = Of(target);
-    QVNameRef old_name = object.GetName() != nullptr ? object.GetName() : kQVEmptyName;
-    if (QVNameIsEqualTo(old_name, name, kQVStringCompareExact)) {
-        QVValueRelease(name);
-        return;
-    }
-    old_name = static_cast<QVNameRef>(QVValueRetain(old_name));
+    QVNameRef lent_name = object.GetName() != nullptr ? object.GetName() : kQVEmptyName;
+    if (QVNameIsEqualTo(lent_name, name, kQVStringCompareExact)) return;
+    QVAutoName old_name = QVAutoName::Retained(lent_name);
     object.SetName(context, target.partId, name);
     QVParameter parameters[2];
     parameters[0].SetValue(old_name);
@@ -389,8 +380,6 @@ void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef
     object.Message(QVNAME("nameChanged"), &parameters[0], QVMessageDefaults::Change,
         QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     parameters[0].SetNext(nullptr);
-    QVValueRelease(old_name);
-    QVValueRelease(name);
 }
 
 void GetAltId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
@@ -422,26 +411,22 @@ void SetScript(QVExecContext& context, const QVPropertyTarget& target, QVStringR
         object.SetScriptValue(kQVEmptyString);
         return;
     }
-    QVStringRef text = nullptr;
-    if (!QVStringMutableCopy(value, &text)
+    QVAutoString text;
+    if (!QVStringMutableCopy(value, text.Out())
         || (QVStringGetCharAtIndex(value, length - 1) != '\n' && !QVStringAppendChar(text, '\n'))) {
-        if (text != nullptr) QVValueRelease(text);
         context.ThrowOutOfMemory();
         return;
     }
     object.SetScriptValue(text);
-    QVValueRelease(text);
+    text.Reset();
     if (object.GetId() == 0) return;
     object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     if (QVParseErrors().GetCount() == 0) {
         context.ClearResult();
         return;
     }
-    QVStringRef errors = nullptr;
-    if (QVParseErrors().CopyText(&errors)) {
-        context.SetResult(errors);
-        QVValueRelease(errors);
-    }
+    QVAutoString errors;
+    if (QVParseErrors().CopyText(errors.Out())) context.SetResult(errors);
     QVParseErrors().Clear();
 }
 
@@ -685,36 +670,36 @@ bool JoinLines(std::initializer_list<QVStringRef> lists, QVStringRef& r_value)
 void GetAvailableVariables(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
 {
     const QVScriptHandlerList* handlers = Of(target).GetHandlerList();
-    QVStringRef lists[3] = {};
+    QVAutoString lists[3];
     bool ok = true;
     bool answered = false;
     if (handlers != nullptr && target.key == nullptr) {
-        ok = handlers->ListLocalNames(lists[0]) && handlers->ListGlobalNames(lists[1])
+        ok = handlers->ListLocalNames(lists[0].Out()) && handlers->ListGlobalNames(lists[1].Out())
             && JoinLines({ lists[0], lists[1] }, r_value);
         answered = ok;
     } else if (handlers != nullptr) {
         QVStringRef key = QVNameGetString(target.key);
         uint32_t comma = 0;
         QVScriptHandler* handler = nullptr;
-        QVNameRef name = nullptr;
         if (QVStringGetLength(key) > 0
             && QVStringFirstIndexOfChar(key, ',', 0, kQVStringCompareExact, &comma)) {
-            QVStringRef text = nullptr;
-            ok = QVStringCopySubstring(key, QVRangeMake(comma + 1, QVStringGetLength(key) - comma - 1), &text)
-                && QVNameCreate(text, &name);
-            if (text != nullptr) QVValueRelease(text);
+            QVAutoString text;
+            QVAutoName name;
+            ok = QVStringCopySubstring(
+                     key, QVRangeMake(comma + 1, QVStringGetLength(key) - comma - 1), text.Out())
+                && QVNameCreate(text, name.Out());
             if (ok)
-                handlers->FindHandler(HandlerKindOfLetter(QVStringGetCharAtIndex(key, 0)), name, handler);
-            if (name != nullptr) QVValueRelease(name);
+                handlers->FindHandler(
+                    HandlerKindOfLetter(QVStringGetCharAtIndex(key, 0)), name, handler);
         }
         if (ok && handler != nullptr) {
-            ok = handler->ListParameterNames(lists[0]) && handler->ListLocalNames(lists[1])
-                && handler->ListGlobalNames(lists[2]) && JoinLines({ lists[0], lists[1], lists[2] }, r_value);
+            ok = handler->ListParameterNames(lists[0].Out())
+                && handler->ListLocalNames(lists[1].Out())
+                && handler->ListGlobalNames(lists[2].Out())
+                && JoinLines({ lists[0], lists[1], lists[2] }, r_value);
             answered = ok;
         }
     }
-    for (QVStringRef list : lists)
-        if (list != nullptr) QVValueRelease(list);
     if (!ok) {
         context.ThrowOutOfMemory();
         return;

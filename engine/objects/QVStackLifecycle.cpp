@@ -15,6 +15,7 @@
 #include "QVExecContext.h"
 #include "QVParameter.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
@@ -107,22 +108,18 @@ void QVStack::SetId(QVExecContext& context, uint32_t part, uint32_t id)
 
 void QVStack::SetName(QVExecContext& context, uint32_t part, QVNameRef name)
 {
-    QVStringRef text = nullptr;
-    QVNameRef cleaned = nullptr;
-    bool made = QVStringMutableCopy(QVNameGetString(name), &text)
+    QVAutoString text;
+    QVAutoName cleaned;
+    bool made = QVStringMutableCopy(QVNameGetString(name), text.Out())
         && QVStringFindAndReplaceChar(text, ',', '_', kQVStringCompareExact);
-    if (made && QVStringGetLength(text) == 0) {
-        QVValueRelease(text);
-        text = nullptr;
-        made = QVStringCreateWithCString("Untitled", &text);
-    }
-    if (!made || !QVNameCreateAndRelease(text, &cleaned)) {
-        if (text != nullptr && !made) QVValueRelease(text);
+    if (made && QVStringGetLength(text) == 0)
+        made = QVStringCreateWithCString("Untitled", text.Out());
+    if (!made || !QVNameCreateAndRelease(text.Take(), cleaned.Out())) {
         context.ThrowOutOfMemory();
         return;
     }
     QVObject::SetName(context, part, cleaned);
-    QVValueRelease(cleaned);
+    cleaned.Reset();
     MarkTitleDirty();
     UpdateWindowTitle();
 }
@@ -131,28 +128,22 @@ bool QVStack::TakeFreeName()
 {
     if (!IsKnownStackName(GetName())) return true;
     QVStringRef base = QVNameIsEmpty(GetName()) ? nullptr : QVNameGetString(GetName());
-    QVStringRef unnamed = nullptr;
+    QVAutoString unnamed;
     if (base == nullptr) {
-        if (!QVStringCreateWithCString("Unnamed", &unnamed)) return false;
+        if (!QVStringCreateWithCString("Unnamed", unnamed.Out())) return false;
         base = unnamed;
     }
-    bool ok = false;
     for (uint32_t copy = 1;; copy++) {
         QVStringRef text = nullptr;
         bool made = copy == 1 ? QVStringFormat(&text, "Copy of %@", base)
                               : QVStringFormat(&text, "Copy (%d) of %@", copy, base);
-        QVNameRef name = nullptr;
-        if (!made || !QVNameCreateAndRelease(text, &name)) break;
+        QVAutoName name;
+        if (!made || !QVNameCreateAndRelease(text, name.Out())) return false;
         if (!IsKnownStackName(name)) {
             SetNameValue(name);
-            QVValueRelease(name);
-            ok = true;
-            break;
+            return true;
         }
-        QVValueRelease(name);
     }
-    if (unnamed != nullptr) QVValueRelease(unnamed);
-    return ok;
 }
 
 namespace {

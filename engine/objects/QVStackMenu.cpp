@@ -14,6 +14,7 @@
 #include "QVGlobals.h"
 #include "QVScreen.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -157,18 +158,14 @@ void QVStack::FindAcceleratorItem(uint32_t key, QVStringRef& r_text, bool& r_dis
         if (control.GetType() != kQVObjectTypeButton) return true;
         QVObject* submenu = buttons.get_cascade_menu != nullptr ? buttons.get_cascade_menu(control) : nullptr;
         if (submenu != nullptr && submenu->GetType() == kQVObjectTypeStack) {
-            QVStringRef inner = nullptr;
+            QVAutoString inner;
             bool disabled = false;
-            static_cast<QVStack*>(submenu)->FindAcceleratorItem(key, inner, disabled);
-            if (inner == nullptr || QVStringGetLength(inner) == 0) {
-                if (inner != nullptr) QVValueRelease(inner);
-                return true;
-            }
-            QVStringRef own = MenuTextOf(control);
+            static_cast<QVStack*>(submenu)->FindAcceleratorItem(key, inner.Out(), disabled);
+            if (inner == nullptr || QVStringGetLength(inner) == 0) return true;
+            QVAutoString own(MenuTextOf(control));
             QVStringRef text = nullptr;
-            QVStringFormat(&text, "%@|%@", own != nullptr ? own : kQVEmptyString, inner);
-            if (own != nullptr) QVValueRelease(own);
-            QVValueRelease(inner);
+            QVStringFormat(
+                &text, "%@|%@", own != nullptr ? own.Get() : kQVEmptyString, inner.Get());
             r_text = text;
             r_disabled = disabled;
             return false;

@@ -143,31 +143,28 @@ void QVStack::FreeLinkAttributes()
 bool QVStack::SetStackFilesFromText(QVStringRef text)
 {
     FreeStackFiles();
-    QVProperListRef lines = nullptr;
-    if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, &lines)) return false;
+    QVAutoProperList lines;
+    if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, lines.Out()))
+        return false;
     uint32_t count = QVProperListGetLength(lines);
     bool succeeded = count == 0
         || QVMemoryNewArray(
             count, sizeof(QVStackFileEntry), reinterpret_cast<void**>(&m_stackFiles));
     for (uint32_t index = 0; succeeded && index < count; index++) {
         QVStringRef line = static_cast<QVStringRef>(QVProperListFetchElementAtIndex(lines, index));
-        QVStringRef name = nullptr;
-        QVStringRef path = nullptr;
+        QVAutoString name;
+        QVAutoString path;
         uint32_t comma = 0;
         // A line without a comma, or with nothing after it, names no file.
         if (!QVStringFirstIndexOfChar(line, ',', 0, kQVStringCompareExact, &comma)) continue;
-        if (!QVStringDivideAtIndex(line, comma, &name, &path)) {
+        if (!QVStringDivideAtIndex(line, comma, name.Out(), path.Out())) {
             succeeded = false;
             break;
         }
-        if (QVStringIsEmpty(path)) {
-            QVValueRelease(name);
-            QVValueRelease(path);
-            continue;
-        }
-        m_stackFiles[m_stackFileCount++] = QVStackFileEntry { name, path };
+        if (QVStringIsEmpty(path)) continue;
+        m_stackFiles[m_stackFileCount++] = QVStackFileEntry { name.Take(), path.Take() };
     }
-    QVValueRelease(lines);
+    lines.Reset();
     if (!succeeded) FreeStackFiles();
     if (m_stackFileCount == 0) {
         QVMemoryDeleteArray(m_stackFiles);

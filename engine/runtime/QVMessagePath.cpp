@@ -31,6 +31,7 @@
 #include "QVScriptHandlerList.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
@@ -875,29 +876,27 @@ QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 
 void QVObject::PathSendErrorDialog()
 {
-    QVStringRef parse_errors = nullptr;
+    QVAutoString parse_errors;
     if (QVParseErrors().GetCount() != 0) {
         QVObject* named = QVErrorObject.GetObject() != nullptr ? QVErrorObject.GetObject() : this;
-        QVStringRef long_id = nullptr;
-        named->GetNameProperty(kQVNameFormLongId, 0, long_id);
+        QVAutoString long_id;
+        named->GetNameProperty(kQVNameFormLongId, 0, long_id.Out());
         QVParseErrors().AddAt(1, 0, 0, long_id);
-        if (long_id != nullptr) QVValueRelease(long_id);
-        QVParseErrors().CopyText(&parse_errors);
+        long_id.Reset();
+        QVParseErrors().CopyText(parse_errors.Out());
         QVParseErrors().Clear();
     }
     if (QVErrorObject.GetObject() == nullptr) QVErrorObject.SetObject(this);
-    QVStringRef execution_errors = nullptr;
-    QVExecutionErrors().CopyText(&execution_errors);
+    QVAutoString execution_errors;
+    QVExecutionErrors().CopyText(execution_errors.Out());
     QVObject* alternate = QVEngineGetErrorDialogObject();
     QVObject* receiver = alternate != nullptr ? alternate : QVErrorObject.GetObject();
     // Queued for now, so that it runs once the failed handlers have unwound.
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr && receiver != nullptr)
         screen->DelayMessage(receiver, QVNAME("errorDialog"),
-            execution_errors != nullptr ? execution_errors : kQVEmptyString,
-            parse_errors != nullptr ? parse_errors : kQVEmptyString);
-    if (execution_errors != nullptr) QVValueRelease(execution_errors);
-    if (parse_errors != nullptr) QVValueRelease(parse_errors);
+            execution_errors != nullptr ? execution_errors.Get() : kQVEmptyString,
+            parse_errors != nullptr ? parse_errors.Get() : kQVEmptyString);
     QVExecutionErrors().Clear();
     QVErrorObject.SetObject(nullptr);
 }

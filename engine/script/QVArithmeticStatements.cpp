@@ -61,7 +61,7 @@ void BindUnseenDestination(QVScriptPoint& point)
     QVNameRef name = point.GetTokenName();
     QVVarRef* reference = nullptr;
     if (point.FindVariable(name, reference) == kQVParseNormal) {
-        QVExpressionDelete(reference);
+        QVAutoExpression found(reference);
         return;
     }
     if (QVExplicitVariablesFlag) return;
@@ -69,13 +69,11 @@ void BindUnseenDestination(QVScriptPoint& point)
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
         && entry->type != kQVFactorTypeProperty)
         return;
-    QVExpression* constant = nullptr;
-    if (point.ParseConstant(constant) == kQVParseNormal) {
-        QVExpressionDelete(constant);
-        return;
-    }
+    QVAutoExpression constant;
+    if (point.ParseConstant(constant.Out()) == kQVParseNormal) return;
+    reference = nullptr;
     if (point.FindOrCreateVariable(name, kQVEmptyString, reference) == kQVParseNormal)
-        QVExpressionDelete(reference);
+        QVAutoExpression bound(reference);
 }
 
 bool ConvertOperand(
@@ -251,7 +249,6 @@ QVArithmeticStatement::QVArithmeticStatement(const char* keyword, uint32_t opera
 
 QVArithmeticStatement::~QVArithmeticStatement()
 {
-    QVExpressionDelete(m_source);
     if (m_chunkDestination != nullptr)
         QVExpressionDelete(m_chunkDestination);
     else
@@ -297,7 +294,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
-    if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
     return kQVParseNormal;
 }
@@ -404,8 +401,6 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
 QVCombineStatement::~QVCombineStatement()
 {
     QVExpressionDelete(m_target);
-    QVExpressionDelete(m_first);
-    QVExpressionDelete(m_second);
 }
 
 QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
@@ -427,12 +422,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
         m_mode = kByColumn;
     } else {
         point.Backup();
-        if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionSingleFactor, m_first.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
-            if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionSingleFactor, m_second.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();

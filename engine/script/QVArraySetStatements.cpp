@@ -1,6 +1,7 @@
 // The array set commands: union, intersect, difference and symmetric
 // difference combine two arrays by their keys.
 
+#include "QVAutoExecValue.h"
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
@@ -12,6 +13,7 @@
 #include "QVVariable.h"
 
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVValue.h"
 
@@ -129,8 +131,6 @@ private:
 QVArraySetStatement::~QVArraySetStatement()
 {
     QVExpressionDelete(m_target);
-    QVExpressionDelete(m_left);
-    QVExpressionDelete(m_right);
     QVExpressionDelete(m_into);
 }
 
@@ -144,12 +144,12 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
         && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("difference")))
         return QVCommandParseFail(point, kQVParseErrorArraySetSymmetric);
     if (QVCommandTryVisibleVariable(point, m_target) != kQVParseNormal
-        && point.ParseExpression(kQVExpressionWhole, m_left) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_left.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCombineVariable);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorCombineWith);
     if (result == kQVParseNormal && !point.TokenIs("with")) point.Backup();
-    if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionSingleFactor, m_right.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
     result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -176,28 +176,24 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
 
 void QVArraySetStatement::Exec(QVExecContext& context)
 {
-    QVValueRef right = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsValue(m_right, kQVExecErrorCombineValue, right));
-    QVValueRef left = nullptr;
+    QVAutoValueRef right;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_right, kQVExecErrorCombineValue, right.Out()));
+    QVAutoValueRef left;
     QVExpression* left_operand = m_target != nullptr ? m_target : m_left;
-    if (!context.EvalExprAsValue(left_operand, kQVExecErrorCombineValue, left)) {
-        QVValueRelease(right);
-        return;
-    }
+    QV_TRY_EXEC(context.EvalExprAsValue(left_operand, kQVExecErrorCombineValue, left.Out()));
     ArraySetOperation operation(m_operation, m_recursive, context.IsCaseSensitive());
     QVValueRef combined = operation.Apply(left, right);
-    QVValueRelease(left);
-    QVValueRelease(right);
+    left.Reset();
+    right.Reset();
     if (combined == nullptr) {
         QVErrorReset();
         context.Throw(kQVExecErrorCombineValue);
         return;
     }
-    QVExecValue result = QVExecValueFromValue(combined);
+    QVAutoExecValue result(QVExecValueFromValue(combined));
     QVVarRef* destination = m_into != nullptr ? m_into : m_target;
-    if (!destination->SetExecValue(context, result, kQVVariableModeInto))
+    if (!destination->SetExecValue(context, result.InOut(), kQVVariableModeInto))
         context.SetStatus(kQVExecStatusError);
-    QVExecValueRelease(result);
 }
 
 void QVArraySetStatement::Dump(std::string& r_out) const

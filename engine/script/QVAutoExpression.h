@@ -11,63 +11,66 @@
 // need no deletions of their own.
 #pragma once
 
+#include "QVAutoHolder.h"
+
+#include <stdint.h>
+
 class QVExpression;
 void QVExpressionDelete(QVExpression* expression);
 
-class QVAutoExpression {
+// The policy of a holder of a tree whose root is a Node (QVExpression or a
+// class derived from it): the tree goes through QVExpressionDelete.
+template<typename Node> struct QVAutoNodePolicy {
+    using Held = Node*;
+    static Node* Empty() { return nullptr; }
+    static void Release(Node*& x_held)
+    {
+        if (x_held != nullptr) QVExpressionDelete(x_held);
+    }
+};
+
+// The owning pointer of a tree whose root is a Node: a chunk, a variable
+// reference, or any expression.
+template<typename Node> class QVAutoNode : public QVAutoHolder<QVAutoNodePolicy<Node>> {
+    using Base = QVAutoHolder<QVAutoNodePolicy<Node>>;
+
 public:
-    // An empty holder.
-    QVAutoExpression() = default;
-    // Adopts a tree (or null).
-    explicit QVAutoExpression(QVExpression* adopted)
-        : m_expression(adopted)
-    {
-    }
+    using Base::Base;
 
-    ~QVAutoExpression() { QVExpressionDelete(m_expression); }
-
-    QVAutoExpression(const QVAutoExpression&) = delete;
-    QVAutoExpression& operator=(const QVAutoExpression&) = delete;
-
-    QVAutoExpression(QVAutoExpression&& other) noexcept
-        : m_expression(other.Take())
-    {
-    }
-    QVAutoExpression& operator=(QVAutoExpression&& other) noexcept
-    {
-        if (this != &other) Reset(other.Take());
-        return *this;
-    }
-
-    // Lends the node: the holder keeps the tree.
-    QVExpression* Get() const { return m_expression; }
-    operator QVExpression*() const { return m_expression; }
-    QVExpression* operator->() const { return m_expression; }
-
-    // Hands the tree to the caller and forgets it.
-    [[nodiscard]] QVExpression* Take()
-    {
-        QVExpression* expression = m_expression;
-        m_expression = nullptr;
-        return expression;
-    }
-
-    // Deletes the held tree and adopts another (or none).
-    void Reset(QVExpression* adopted = nullptr)
-    {
-        QVExpression* old = m_expression;
-        m_expression = adopted;
-        QVExpressionDelete(old);
-    }
+    operator Node*() const { return this->Get(); }
+    Node* operator->() const { return this->Get(); }
 
     // The slot a parser writes a new tree into. The held tree is deleted
     // first, so the slot starts null.
-    [[nodiscard]] QVExpression*& Out()
+    [[nodiscard]] Node*& Out() { return this->EmptySlot(); }
+};
+
+using QVAutoExpression = QVAutoNode<QVExpression>;
+
+// The owning slots of a node's fixed operands: each slot holds a tree or
+// null, and the trees go with the holder. Slots() is the array that the
+// operand readers fill and a library operation reads.
+template<uint32_t kCount> class QVAutoExpressions {
+public:
+    QVAutoExpressions() = default;
+    ~QVAutoExpressions()
     {
-        Reset();
-        return m_expression;
+        for (QVExpression*& slot : m_slots)
+            QVAutoNodePolicy<QVExpression>::Release(slot);
     }
 
+    QVAutoExpressions(const QVAutoExpressions&) = delete;
+    QVAutoExpressions& operator=(const QVAutoExpressions&) = delete;
+
+    // Lends the operand of a slot (null when absent).
+    QVExpression* operator[](uint32_t index) const { return m_slots[index]; }
+
+    QVExpression** Slots() { return m_slots; }
+    QVExpression* const* Slots() const { return m_slots; }
+
+    QVExpression* const* begin() const { return m_slots; }
+    QVExpression* const* end() const { return m_slots + kCount; }
+
 private:
-    QVExpression* m_expression = nullptr;
+    QVExpression* m_slots[kCount] {};
 };

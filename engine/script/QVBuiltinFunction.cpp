@@ -2,6 +2,7 @@
 
 #include "QVBuiltinFunction.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -58,22 +59,16 @@ QVFixedOperandsFunction::QVFixedOperandsFunction(uint32_t function_id, const cha
 {
 }
 
-QVFixedOperandsFunction::~QVFixedOperandsFunction()
-{
-    for (QVExpression* operand : m_operands)
-        QVExpressionDelete(operand);
-}
-
 QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
+    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands.Slots()) == kQVParseNormal)
         return kQVParseNormal;
-    if (m_place == QVParseErrorPlace::Word)
+    if (m_place == QVParseErrorPlace::Word) {
         QVParseErrors().AddAt(m_parseError, m_line, m_column);
-    else
-        QVParseErrors().AddAtPoint(m_parseError, point);
-    return kQVParseError;
+        return kQVParseError;
+    }
+    return QVCommandParseFail(point, m_parseError);
 }
 
 void QVFixedOperandsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
@@ -81,7 +76,7 @@ void QVFixedOperandsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     if (m_operation != nullptr) {
         context.SetPosition(GetLine(), GetColumn());
         QVExecValue result = QVExecValueMakeNone();
-        m_operation(context, m_operands, GetOperandCount(), result);
+        m_operation(context, m_operands.Slots(), GetOperandCount(), result);
         if (context.HasError()) {
             QVExecValueRelease(result);
             return;

@@ -4,6 +4,7 @@
 // members of their own.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
 
@@ -68,7 +69,6 @@ class QVFixedOperandsFunction : public QVBuiltinFunction {
 public:
     QVFixedOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
         uint32_t maximum, uint32_t parse_error, QVParseErrorPlace place);
-    ~QVFixedOperandsFunction() override;
 
     // "the" word "of" factor for a function of one or two operands; word "("
     // operands ")" with a count from the minimum to the maximum, else the
@@ -96,5 +96,5 @@ private:
     uint32_t m_maximum;
     uint32_t m_parseError;
     QVParseErrorPlace m_place;
-    QVExpression* m_operands[kMaximumFixedOperands] {};
+    QVAutoExpressions<kMaximumFixedOperands> m_operands;
 };

@@ -5,6 +5,7 @@
 #include "QVObjectRefSteps.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
@@ -26,6 +27,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,12 +156,6 @@ const QVKeywordEntry* NextFactorEntry(QVScriptPoint& point, uint32_t type)
     return nullptr;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 bool IsFailure(QVExecContext& context)
 {
     return context.HasError();
@@ -191,13 +187,13 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     QVExecValue& x_value, QVValueRef& r_changed)
 {
     bool bytes = mark.value != nullptr && QVValueGetTypeCode(mark.value) == kQVValueTypeCodeData;
-    QVValueRef insert = nullptr;
-    if (!ExecValueToText(context, x_value, bytes, insert)) {
-        QVExecValueRelease(x_value);
+    QVAutoValueRef insert;
+    bool converted = ExecValueToText(context, x_value, bytes, insert.Out());
+    QVExecValueRelease(x_value);
+    if (!converted) {
         context.Throw(kQVExecErrorPutConversion);
         return false;
     }
-    QVExecValueRelease(x_value);
     uint32_t start = mark.start;
     uint32_t finish = mark.finish < start ? start : mark.finish;
     if (preposition == kPrepositionAfter)
@@ -205,25 +201,26 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     else if (preposition == kPrepositionBefore)
         finish = start;
     bool done = false;
+    QVAutoValueRef changed;
     if (bytes) {
         QVDataRef copy = nullptr;
         done = QVDataMutableCopy(static_cast<QVDataRef>(mark.value), &copy)
-            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert));
-        r_changed = copy;
+            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert.Get()));
+        changed.Reset(copy);
     } else {
         QVStringRef copy = nullptr;
         QVStringRef text = mark.value != nullptr ? static_cast<QVStringRef>(mark.value) : kQVEmptyString;
         done = QVStringMutableCopy(text, &copy)
-            && QVStringReplace(copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert));
-        r_changed = copy;
+            && QVStringReplace(
+                copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert.Get()));
+        changed.Reset(copy);
     }
-    QVValueRelease(insert);
     if (!done) {
-        QVValueRelease(r_changed);
-        r_changed = nullptr;
         context.ThrowOutOfMemory();
+        return false;
     }
-    return done;
+    r_changed = changed.Take();
+    return true;
 }
 
 } // namespace
@@ -274,9 +271,8 @@ QVChunk::~QVChunk()
     QVChunkPartListDelete(m_groups);
     QVChunkPartListDelete(m_controls);
     QVChunkPartListDelete(m_elements);
-    for (QVChunkPart* part : m_text) delete part;
-    QVExpressionDelete(m_sourceExpression);
-    QVExpressionDelete(m_sourceVariable);
+    for (QVChunkPart* part : m_text)
+        delete part;
 }
 
 bool QVChunk::HasAnyTextPart() const
@@ -398,14 +394,11 @@ bool QVChunk::PlacePart(QVChunkPart* part)
 
 QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
 {
-    QVExpression* factor = nullptr;
-    if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
-        || factor == nullptr) {
-        QVExpressionDelete(factor);
-        return Fail(point, kQVParseErrorSourceFactor);
-    }
-    QVExpressionDelete(m_sourceExpression);
-    m_sourceExpression = factor;
+    QVAutoExpression factor;
+    if (point.ParseExpression(kQVExpressionSingleFactor, factor.Out()) != kQVParseNormal
+        || factor == nullptr)
+        return QVCommandParseFail(point, kQVParseErrorSourceFactor);
+    m_sourceExpression = std::move(factor);
     if (source != kQVChunkSourceNone) m_source = source;
     return kQVParseNormal;
 }
@@ -490,7 +483,7 @@ QVParseResult QVChunk::Parser::Run()
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) {
             if (!m_needContainer && !first_token) return kQVParseNormal;
-            return Fail(m_point, kQVParseErrorChunkEnd);
+            return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
         }
         Step step = type == kQVTokenTypeWord ? ParseWord(FactorEntry(m_point), before)
                                              : ParseOnlySource(kQVChunkSourceExpression, false);
@@ -513,7 +506,7 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
         return ParseFunction(entry->id);
     case kQVFactorTypePreposition:
         if (!m_needContainer) return EndBefore();
-        return Fail(m_point, kQVParseErrorPreposition);
+        return QVCommandParseFail(m_point, kQVParseErrorPreposition);
     case kQVFactorTypeOf:
         m_needContainer = true;
         return std::nullopt;
@@ -523,7 +516,8 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
     case kQVFactorTypeTo:
         return ParseRangeEnd();
     case kQVFactorTypePlural:
-        if (entry->id != kQVEngineChunkMarked) return Fail(m_point, kQVParseErrorChunkEnd);
+        if (entry->id != kQVEngineChunkMarked)
+            return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
         m_chunk.m_flags |= kFlagMarked;
         return std::nullopt;
     default:
@@ -551,7 +545,7 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
 {
     if (unit == kQVEngineChunkThis && ParseThisMe()) return kQVParseNormal;
     if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
-        return Fail(m_point, kQVParseErrorBadPartStart);
+        return QVCommandParseFail(m_point, kQVParseErrorBadPartStart);
     if (QVEngineChunkIsOrdinal(unit)) {
         m_ordinal = unit;
         m_theSeen = false;
@@ -579,16 +573,16 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
 {
     if (m_previous != 0
         && (m_previous < unit || (m_previous == unit && !QVChunkTypeIsRepeatable(unit))))
-        return Fail(m_point, kQVParseErrorUnitOrder);
+        return QVCommandParseFail(m_point, kQVParseErrorUnitOrder);
     auto* part = new (std::nothrow) QVChunkPart;
-    if (part == nullptr) return Fail(m_point, kQVParseErrorPartStart);
+    if (part == nullptr) return QVCommandParseFail(m_point, kQVParseErrorPartStart);
     part->unit = unit;
     bool started = false;
     if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard)
         started = ParseLayeredControl(*part);
     if (!started && !ParsePartStart(*part)) {
         delete part;
-        return Fail(m_point, kQVParseErrorPartStart);
+        return QVCommandParseFail(m_point, kQVParseErrorPartStart);
     }
     FilePart(part);
     m_theSeen = false;
@@ -655,11 +649,12 @@ inline void QVChunk::Parser::FilePart(QVChunkPart* part)
 inline QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
 {
     if (m_lastPart == nullptr || !QVEngineChunkIsTextUnit(m_previous)) return EndBefore();
-    if (m_lastPart->form != kQVChunkFormExpression) return Fail(m_point, kQVParseErrorRangeForm);
+    if (m_lastPart->form != kQVChunkFormExpression)
+        return QVCommandParseFail(m_point, kQVParseErrorRangeForm);
     m_lastPart->form = kQVChunkFormRange;
     if (m_point.ParseExpression(kQVExpressionWhole, m_lastPart->end) != kQVParseNormal
         || m_lastPart->end == nullptr)
-        return Fail(m_point, kQVParseErrorRangeEnd);
+        return QVCommandParseFail(m_point, kQVParseErrorRangeEnd);
     return std::nullopt;
 }
 
@@ -677,7 +672,7 @@ inline QVParseResult QVChunk::Parser::ParseName()
 // need no declaring and the name is no constant
 inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
 {
-    if (m_theSeen) return Fail(m_point, kQVParseErrorDestinationName);
+    if (m_theSeen) return QVCommandParseFail(m_point, kQVParseErrorDestinationName);
     QVNameRef name = m_point.GetTokenName();
     QVVarRef* reference = nullptr;
     QVParseResult found = m_point.FindVariable(name, reference);
@@ -688,9 +683,9 @@ inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
             found = m_point.FindOrCreateVariable(name, kQVEmptyString, reference);
     }
     if (found != kQVParseNormal || reference == nullptr)
-        return Fail(m_point, kQVParseErrorDestinationName);
+        return QVCommandParseFail(m_point, kQVParseErrorDestinationName);
     reference->InitPoint(m_point);
-    m_chunk.m_sourceVariable = reference;
+    m_chunk.m_sourceVariable.Reset(reference);
     m_chunk.m_source = kQVChunkSourceVariable;
     return reference->ParseKeys(m_point);
 }
@@ -736,7 +731,7 @@ inline QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint
         return kQVParseNormal;
     }
     if (m_point.NextToken(next) != kQVParseNormal || next != kQVTokenTypeCloseParenthesis)
-        return Fail(m_point, kQVParseErrorSourceFactor);
+        return QVCommandParseFail(m_point, kQVParseErrorSourceFactor);
     return kQVParseNormal;
 }
 
@@ -745,13 +740,13 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
 {
     m_chunk.m_source = kQVChunkSourceOwner;
     bool of_follows = NextFactorEntry(m_point, kQVFactorTypeOf) != nullptr;
-    if (!of_follows && !m_theSeen) return Fail(m_point, kQVParseErrorBadProperty);
+    if (!of_follows && !m_theSeen) return QVCommandParseFail(m_point, kQVParseErrorBadProperty);
     auto* owner = new (std::nothrow) QVChunk;
     if (owner == nullptr || owner->Parse(m_point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(owner);
-        return Fail(m_point, kQVParseErrorTargetChunk);
+        return QVCommandParseFail(m_point, kQVParseErrorTargetChunk);
     }
-    m_chunk.m_sourceExpression = owner;
+    m_chunk.m_sourceExpression.Reset(owner);
     return kQVParseNormal;
 }
 
@@ -761,8 +756,9 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
 inline QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from_the)
 {
     if (!m_needContainer) return EndBefore();
-    if (!m_chunk.HasNoObjectParts()) return Fail(m_point, kQVParseErrorChunkEnd);
-    if (m_chunk.m_source != kQVChunkSourceNone) return Fail(m_point, kQVParseErrorSecondSource);
+    if (!m_chunk.HasNoObjectParts()) return QVCommandParseFail(m_point, kQVParseErrorChunkEnd);
+    if (m_chunk.m_source != kQVChunkSourceNone)
+        return QVCommandParseFail(m_point, kQVParseErrorSecondSource);
     if (from_the)
         BackToFactor();
     else
@@ -938,7 +934,7 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
             // The owner is a property of the nested chunk's object.
             QVObject* object = nullptr;
             uint32_t part_id = 0;
-            auto* owner = static_cast<QVChunk*>(m_sourceExpression);
+            auto* owner = static_cast<QVChunk*>(m_sourceExpression.Get());
             if (!owner->ResolveObject(context, object, part_id)) {
                 context.Throw(kQVExecErrorControlReference);
                 return;
@@ -1080,27 +1076,27 @@ bool QVChunk::FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_ur
 
 bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
 {
+    // The value is consumed on every path: a failure before the store
+    // releases it here.
+    auto fail = [&x_value] {
+        QVExecValueRelease(x_value);
+        return false;
+    };
     const QVRuntimeServices& services = QVRuntimeServicesGet();
     if (services.url_put == nullptr) {
-        QVExecValueRelease(x_value);
         context.Throw(kQVScriptErrorNotImplemented);
-        return false;
+        return fail();
     }
     QVAutoString url;
     QVAutoValueRef changed;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
         if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url.Out())
-            || !context.ExecValueToValue(x_value, changed.Out())) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+            || !context.ExecValueToValue(x_value, changed.Out()))
+            return fail();
     } else {
         QVAutoValueRef contents;
-        if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) return fail();
         QVMarkedText mark;
         QVValueRef text = nullptr;
         QVExecValue fetched = QVExecValueFromValue(contents.Take());
@@ -1112,8 +1108,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         if (!marked) {
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
             context.Throw(kQVExecErrorChunkMarking);
-            QVExecValueRelease(x_value);
-            return false;
+            return fail();
         }
         if (!PutIntoMarked(context, mark, preposition, x_value, changed.Out())) return false;
     }

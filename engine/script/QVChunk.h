@@ -3,6 +3,7 @@
 // linked through the chunk's own next link.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVChunkMark.h"
 #include "QVExpression.h"
 
@@ -226,8 +227,8 @@ private:
     // The text parts by unit: line, paragraph, sentence, item, word, true
     // word, token, character, code point, code unit, byte.
     QVChunkPart* m_text[kTextUnitCount] {};
-    QVExpression* m_sourceExpression { nullptr };
-    QVVarRef* m_sourceVariable { nullptr };
+    QVAutoExpression m_sourceExpression;
+    QVAutoNode<QVVarRef> m_sourceVariable;
     QVObject* m_scriptObject { nullptr };
     uint32_t m_source;
     uint32_t m_functionId { 0 };

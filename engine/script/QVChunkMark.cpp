@@ -9,6 +9,7 @@
 #include "QVExecContext.h"
 #include "QVScriptPoint.h"
 
+#include "QVAutoValue.h"
 #include "QVData.h"
 #include "QVLocale.h"
 #include "QVString.h"
@@ -526,30 +527,27 @@ bool QVChunkPadDelimiters(
     // its length; one that no text could hold fails at once.
     // A text holds fewer than 2^31 characters.
     uint64_t grown = uint64_t { missing } * QVStringGetLength(delimiter);
-    QVStringRef padding = nullptr;
+    QVAutoString padding;
     if (grown >= uint64_t { INT32_MAX }
-        || !QVStringCreateMutable(static_cast<uint32_t>(grown), &padding)) {
+        || !QVStringCreateMutable(static_cast<uint32_t>(grown), padding.Out())) {
         context.ThrowOutOfMemory();
         return false;
     }
     bool built = true;
     for (uint32_t index = 0; built && index < missing; index++)
         built = QVStringAppend(padding, delimiter);
-    QVStringRef mutable_text = nullptr;
-    if (!built || !context.ConvertToMutableString(x_mark.value, mutable_text)) {
-        QVValueRelease(padding);
+    QVAutoString mutable_text;
+    if (!built || !context.ConvertToMutableString(x_mark.value, mutable_text.Out())) {
         if (!built) context.ThrowOutOfMemory();
         return false;
     }
-    bool inserted = QVStringInsert(mutable_text, x_mark.finish, padding);
-    QVValueRelease(padding);
-    if (!inserted) {
-        QVValueRelease(mutable_text);
+    if (!QVStringInsert(mutable_text, x_mark.finish, padding)) {
         context.ThrowOutOfMemory();
         return false;
     }
+    padding.Reset();
     QVValueRelease(x_mark.value);
-    x_mark.value = mutable_text;
+    x_mark.value = mutable_text.Take();
     x_mark.start += static_cast<uint32_t>(grown);
     x_mark.finish += static_cast<uint32_t>(grown);
     x_mark.added += static_cast<int32_t>(grown);

@@ -410,7 +410,7 @@ bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool rep
         if (!s_steps.function_object(context, m_functionId, x_ref)) return false;
         break;
     case kQVChunkSourceOwner: {
-        auto* inner = static_cast<QVChunk*>(m_sourceExpression);
+        auto* inner = static_cast<QVChunk*>(m_sourceExpression.Get());
         QVObject* object = nullptr;
         uint32_t part_id = 0;
         if (inner == nullptr || !inner->ResolveObject(context, object, part_id, true)) {

@@ -2,6 +2,7 @@
 
 #include "QVCommaOperator.h"
 
+#include "QVAutoExecValue.h"
 #include "QVExecContext.h"
 #include "QVNativeStack.h"
 #include "QVScriptErrorNumbers.h"
@@ -17,14 +18,13 @@ void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         context.Throw(kQVExecErrorTooDeep);
         return;
     }
-    QVExecValue left = QVExecValueMakeNone();
-    if (m_left == nullptr || !m_left->EvalAs(context, kQVExecValueTypeString, left)) {
+    QVAutoExecValue left;
+    if (m_left == nullptr || !m_left->EvalAs(context, kQVExecValueTypeString, left.Out())) {
         context.Throw(kQVExecErrorConcatenateLeft);
         return;
     }
-    QVExecValue right = QVExecValueMakeNone();
-    if (m_right == nullptr || !m_right->EvalAs(context, kQVExecValueTypeString, right)) {
-        QVExecValueRelease(left);
+    QVAutoExecValue right;
+    if (m_right == nullptr || !m_right->EvalAs(context, kQVExecValueTypeString, right.Out())) {
         context.Throw(kQVExecErrorConcatenateRight);
         return;
     }
@@ -32,9 +32,10 @@ void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     // once the built-in library exists; it is the same join.
     QVStringRef joined = nullptr;
     bool made = QVStringCreateWithStringsAndSeparator(&joined, ',',
-        static_cast<QVStringRef>(left.valueRef), static_cast<QVStringRef>(right.valueRef));
-    QVExecValueRelease(left);
-    QVExecValueRelease(right);
+        static_cast<QVStringRef>(left.Get().valueRef),
+        static_cast<QVStringRef>(right.Get().valueRef));
+    left.Reset();
+    right.Reset();
     if (!made) {
         QVErrorReset();
         context.SetStatus(kQVExecStatusError);

@@ -2,6 +2,7 @@
 
 #include "QVCommandCall.h"
 
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
@@ -71,10 +72,8 @@ QVParseResult QVCommandCall::ParseParameters(QVScriptPoint& point, QVParameter*&
 QVParseResult QVCommandCall::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (ParseParameters(point, m_parameters) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorCommandParameters, point);
-        return kQVParseError;
-    }
+    if (ParseParameters(point, m_parameters) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCommandParameters);
     CompleteParse(m_line, m_column);
     return kQVParseNormal;
 }

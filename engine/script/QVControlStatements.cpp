@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 int32_t QVEngineTryDepth = 0;
@@ -467,7 +468,6 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
 
 QVIfStatement::~QVIfStatement()
 {
-    QVExpressionDelete(m_condition);
     QVStatementChainDelete(m_then);
     QVStatementChainDelete(m_else);
 }
@@ -483,9 +483,9 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_condition.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorIfCondition);
-    m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
+    m_operatorCondition = dynamic_cast<QVOperator*>(m_condition.Get());
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
@@ -607,10 +607,6 @@ void QVIfStatement::Dump(std::string& r_out) const
 
 QVRepeatStatement::~QVRepeatStatement()
 {
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_main);
-    QVExpressionDelete(m_loopVariable);
-    QVExpressionDelete(m_stepExpression);
     QVStatementChainDelete(m_body);
 }
 
@@ -624,7 +620,7 @@ QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
             != kQVParseNormal
         || reference == nullptr)
         return QVCommandParseFail(point, kQVParseErrorRepeatVariable);
-    m_loopVariable = reference;
+    m_loopVariable.Reset(reference);
     return kQVParseNormal;
 }
 
@@ -638,7 +634,7 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return QVCommandParseFail(point, kQVParseErrorRepeatEquals);
-    if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_start.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatDown);
@@ -650,11 +646,11 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
         return QVCommandParseFail(point, kQVParseErrorRepeatTo);
     }
-    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
-        if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_stepExpression.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
@@ -690,7 +686,7 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
     QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
         return QVCommandParseFail(point, kQVParseErrorRepeatIn);
-    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
     return kQVParseNormal;
 }
@@ -708,7 +704,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
             m_form = kForever;
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
-            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
@@ -728,7 +724,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         }
         if (counted) {
             m_form = kCount;
-            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         }
     }
@@ -868,18 +864,18 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
 void QVRepeatStatement::ExecForEach(QVExecContext& context)
 {
     if (m_unit == kUnitKey || m_unit == kUnitElement) {
-        QVArrayRef array = nullptr;
-        if (!context.EvalExprAsArrayOrEmpty(m_main, array)) {
+        QVAutoArray array;
+        if (!context.EvalExprAsArrayOrEmpty(m_main, array.Out())) {
             context.Throw(kQVExecErrorRepeatCount);
             return;
         }
         if (m_unit == kUnitKey) {
-            ExecForEachKey(context, array);
+            ExecForEachKey(context, array.Take());
             return;
         }
         std::vector<Entry> entries;
         CollectEntries(array, m_unit == kUnitElement, entries);
-        QVValueRelease(array);
+        array.Reset();
         bool go_on = true;
         for (size_t index = 0; index < entries.size() && go_on; index++) {
             if (!StoreValue(context, m_loopVariable, QVValueRetain(entries[index].value))) {
@@ -897,8 +893,8 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         return;
     }
     if (m_unit == kUnitByte) {
-        QVDataRef data = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data));
+        QVAutoData data;
+        QV_TRY_EXEC(context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data.Out()));
         uint32_t length = QVDataGetLength(data);
         bool go_on = true;
         for (uint32_t index = 0; index < length && go_on; index++) {
@@ -915,12 +911,12 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
                 StoreValue(context, m_loopVariable, byte);
             }
         }
-        QVValueRelease(data);
+        data.Reset();
         if (go_on) context.SetStatus(kQVExecStatusNormal);
         return;
     }
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text.Out()));
     TextWalk walk(context, text, m_unit);
     QVRange range { 0, 0 };
     bool have = walk.Next(range);
@@ -938,7 +934,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         // After the last chunk the variable holds it again, whatever the body did.
         if (go_on && !have && walk.Copy(used, chunk)) StoreValue(context, m_loopVariable, chunk);
     }
-    QVValueRelease(text);
+    text.Reset();
     if (go_on) context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -991,9 +987,6 @@ void QVRepeatStatement::Dump(std::string& r_out) const
 
 QVSwitchStatement::~QVSwitchStatement()
 {
-    QVExpressionDelete(m_value);
-    for (QVExpression* expression : m_cases)
-        QVExpressionDelete(expression);
     QVStatementChainDelete(m_body);
 }
 
@@ -1005,7 +998,7 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
-        if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_value.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorSwitchValue);
     }
     if (point.NextLine() != kQVParseNormal)
@@ -1029,10 +1022,10 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         }
         if (word == 0) return kQVParseNormal;
         if (word == kQVStatementTypeCase) {
-            QVExpression* expression = nullptr;
-            if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
+            QVAutoExpression expression;
+            if (point.ParseExpression(kQVExpressionWhole, expression.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorControlCase);
-            m_cases.push_back(expression);
+            m_cases.push_back(std::move(expression));
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
             if (result == kQVParseNormal || result == kQVParseError)
@@ -1053,26 +1046,21 @@ void QVSwitchStatement::Exec(QVExecContext& context)
 {
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVStringRef value = nullptr;
+    QVAutoString value;
     if (m_value == nullptr)
-        value = static_cast<QVStringRef>(QVValueRetain(kQVTrueString));
-    else if (!context.EvalExprAsString(m_value, kQVExecErrorSwitchValue, value))
+        value = QVAutoString::Retained(kQVTrueString);
+    else if (!context.EvalExprAsString(m_value, kQVExecErrorSwitchValue, value.Out()))
         return;
     int32_t start = m_defaultStart;
     for (size_t index = 0; index < m_cases.size(); index++) {
-        QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_cases[index], kQVExecErrorCaseValue, text)) {
-            QVValueRelease(value);
-            return;
-        }
-        bool equal = QVStringIsEqualTo(value, text, context.GetStringOptions());
-        QVValueRelease(text);
-        if (equal) {
+        QVAutoString text;
+        QV_TRY_EXEC(context.EvalExprAsString(m_cases[index], kQVExecErrorCaseValue, text.Out()));
+        if (QVStringIsEqualTo(value, text, context.GetStringOptions())) {
             start = m_caseStarts[index];
             break;
         }
     }
-    QVValueRelease(value);
+    value.Reset();
     QVExecStatus status = kQVExecStatusNormal;
     if (start >= 0) {
         QVStatement* first = m_body;
@@ -1100,7 +1088,6 @@ QVTryStatement::~QVTryStatement()
     QVStatementChainDelete(m_try);
     QVStatementChainDelete(m_catch);
     QVStatementChainDelete(m_finally);
-    QVExpressionDelete(m_errorVariable);
 }
 
 QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
@@ -1128,7 +1115,7 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                     != kQVParseNormal
                 || reference == nullptr)
                 return QVCommandParseFail(point, kQVParseErrorVariableName);
-            m_errorVariable = reference;
+            m_errorVariable.Reset(reference);
             if (point.NextLine() != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_catch;
@@ -1352,15 +1339,10 @@ void QVPassStatement::Dump(std::string& r_out) const
     r_out += m_toTop ? "(pass to top)" : "(pass)";
 }
 
-QVThrowStatement::~QVThrowStatement()
-{
-    QVExpressionDelete(m_error);
-}
-
 QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_error.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorThrow);
     return kQVParseNormal;
 }

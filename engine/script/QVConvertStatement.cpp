@@ -1,5 +1,6 @@
 // The "convert" statement: a date or time from one form to another.
 
+#include "QVAutoExecValue.h"
 #include "QVCommandParsing.h"
 #include "QVDateTime.h"
 #include "QVErrorNumbers.h"
@@ -11,6 +12,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -90,7 +92,6 @@ QVParseResult ParseFormat(QVScriptPoint& point, uint32_t& r_primary, uint32_t& r
 QVConvertStatement::~QVConvertStatement()
 {
     QVExpressionDelete(m_container);
-    QVExpressionDelete(m_source);
 }
 
 // "convert" (container | expression) ["from" format] "to" format
@@ -98,7 +99,7 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVCommandTryVisibleVariable(point, m_container) != kQVParseNormal
-        && point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorConvertSource);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
@@ -116,27 +117,23 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
 void QVConvertStatement::Exec(QVExecContext& context)
 {
     QVExpression* source = m_container != nullptr ? m_container : m_source;
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(source, kQVExecErrorConvertSource, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(source, kQVExecErrorConvertSource, text.Out()));
     QVStringRef converted = nullptr;
     if (QVDateTimeConvert(
             context, text, m_fromPrimary, m_fromSecondary, m_toPrimary, m_toSecondary, converted)) {
         context.ClearResult();
-        QVValueRelease(text);
-        text = converted;
+        text.Reset(converted);
     } else {
         QVErrorReset();
         context.SetResultToCString("invalid date");
     }
-    QVExecValue value = QVExecValueFromValue(text);
+    QVExecValue value = QVExecValueFromValue(text.Take());
     if (m_container == nullptr) {
         context.SetItToExecValue(value);
         return;
     }
-    if (!m_container->SetExecValue(context, value, kQVVariableModeInto)) {
-        QVExecValueRelease(value);
+    QVAutoExecValue stored(value);
+    if (!m_container->SetExecValue(context, stored.InOut(), kQVVariableModeInto))
         context.Throw(kQVExecErrorConvertStore);
-        return;
-    }
-    QVExecValueRelease(value);
 }

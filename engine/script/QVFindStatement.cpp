@@ -21,6 +21,7 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 
+#include "QVAutoValue.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -89,7 +90,6 @@ void ThrowNoStack(QVExecContext& context)
 
 QVFindStatement::~QVFindStatement()
 {
-    QVExpressionDelete(m_text);
     QVExpressionDelete(m_field);
 }
 
@@ -104,36 +104,32 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorFindNothing);
-    return ParseFindText(point, kQVParseErrorFindText, kQVParseErrorFindField, m_text, m_field);
+    return ParseFindText(
+        point, kQVParseErrorFindText, kQVParseErrorFindField, m_text.Out(), m_field);
 }
 
 void QVFindStatement::Exec(QVExecContext& context)
 {
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorFindText, text));
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorFindText, text.Out()));
     if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
-        QVValueRelease(text);
         context.SetResultToCString("not found");
         return;
     }
     QVObject* stack = g_defaultStack.GetObject();
     auto find_text = QVObjectTreeServicesGet().find_text;
     if (stack == nullptr || find_text == nullptr) {
-        QVValueRelease(text);
         ThrowNoStack(context);
         return;
     }
     find_text(*stack, context, m_mode, text, m_field);
-    QVValueRelease(text);
 }
 
 // mark and unmark.
 
 QVMarkStatement::~QVMarkStatement()
 {
-    QVExpressionDelete(m_where);
-    QVExpressionDelete(m_finding);
     QVExpressionDelete(m_field);
     QVExpressionDelete(m_card);
 }
@@ -168,7 +164,7 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorMarkAfterCards);
     if (entry->id == kMarkWhere) {
         m_form = kWhere;
-        if (point.ParseExpression(kQVExpressionWhole, m_where) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_where.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorMarkWhere);
         return kQVParseNormal;
     }
@@ -183,7 +179,8 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorMarkFindingText);
-    return ParseFindText(point, kQVParseErrorMarkText, kQVParseErrorMarkField, m_finding, m_field);
+    return ParseFindText(
+        point, kQVParseErrorMarkText, kQVParseErrorMarkField, m_finding.Out(), m_field);
 }
 
 void QVMarkStatement::Exec(QVExecContext& context)
@@ -228,7 +225,7 @@ void QVMarkStatement::Exec(QVExecContext& context)
             ThrowNoStack(context);
             return;
         }
-        mark_cards(*stack, context, m_form == kWhere ? m_where : nullptr, m_mark);
+        mark_cards(*stack, context, m_form == kWhere ? m_where.Get() : nullptr, m_mark);
         return;
     }
     }
@@ -239,7 +236,6 @@ void QVMarkStatement::Exec(QVExecContext& context)
 QVResolveStatement::~QVResolveStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_nameOrId);
 }
 
 // "resolve" "image" ["id"] expression "relative" "to" object
@@ -255,7 +251,7 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
         m_byId = true;
     else
         point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_nameOrId) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_nameOrId.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorResolveImage);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("relative")
         || point.NextToken(type) != kQVParseNormal || !point.TokenIs("to"))
@@ -279,15 +275,10 @@ void QVResolveStatement::Exec(QVExecContext& context)
 
 // include and require.
 
-QVIncludeStatement::~QVIncludeStatement()
-{
-    QVExpressionDelete(m_file);
-}
-
 QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_file.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorIncludeFile);
     return kQVParseNormal;
 }

@@ -2,6 +2,7 @@
 
 #include "QVFunctionCall.h"
 
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -16,10 +17,8 @@ QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
-    if (ParseParameterList(point, m_parameters) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorFunctionCallParameters, point);
-        return kQVParseError;
-    }
+    if (ParseParameterList(point, m_parameters) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFunctionCallParameters);
     CompleteParse(m_line, m_column);
     return kQVParseNormal;
 }

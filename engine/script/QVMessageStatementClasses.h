@@ -5,6 +5,7 @@
 // (QVMessageStatements.cpp).
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatement.h"
 
 #include <stdint.h>
@@ -50,10 +51,10 @@ public:
 private:
     QVParseResult ParseProgram(QVScriptPoint& point);
 
-    QVExpression* m_message { nullptr };
-    QVExpression* m_program { nullptr };
-    QVExpression* m_event { nullptr };
-    QVExpression* m_delay { nullptr };
+    QVAutoExpression m_message;
+    QVAutoExpression m_program;
+    QVAutoExpression m_event;
+    QVAutoExpression m_delay;
     QVMessageTarget m_target;
     uint32_t m_unit { 237 };
     bool m_programForm { false };
@@ -76,7 +77,7 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_message { nullptr };
+    QVAutoExpression m_message;
     // The message's name when it is written as a literal.
     QVNameRef m_messageName { nullptr };
     QVMessageTarget m_target;
@@ -91,12 +92,11 @@ public:
         : QVKeywordStatement("cancel")
     {
     }
-    ~QVCancelStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_id { nullptr };
+    QVAutoExpression m_id;
 };
 
 // "insert" ["the"] "script" "of" | "on" object "into" | "onto" "front" |
@@ -165,8 +165,8 @@ private:
     void ExecUsing(QVExecContext& context);
 
     QVMessageTarget m_object;
-    QVExpression* m_name { nullptr };
-    QVExpression* m_fontFile { nullptr };
+    QVAutoExpression m_name;
+    QVAutoExpression m_fontFile;
     uint32_t m_target;
     bool m_start;
     bool m_globally { false };
@@ -195,12 +195,11 @@ public:
         : QVKeywordStatement("quit")
     {
     }
-    ~QVQuitStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_code { nullptr };
+    QVAutoExpression m_code;
 };
 
 // "lock" and "unlock" ["the"] word: the kind of the lock table (1 colormap,
@@ -209,7 +208,6 @@ private:
 // "rect" rectangle].
 class QVLockUnlockStatement : public QVKeywordStatement {
 public:
-    ~QVLockUnlockStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
@@ -224,7 +222,7 @@ protected:
     }
 
 private:
-    QVExpression* m_rect { nullptr };
+    QVAutoExpression m_rect;
     uint32_t m_kind { 0 };
     bool m_lock;
 };
@@ -261,8 +259,8 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_script { nullptr };
-    QVExpression* m_language { nullptr };
+    QVAutoExpression m_script;
+    QVAutoExpression m_language;
     QVMessageTarget m_target;
     bool m_debug;
     bool m_browser { false };

@@ -5,6 +5,7 @@
 // (QVNavigationStatements.cpp).
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatement.h"
 
 #include <stdint.h>
@@ -79,7 +80,7 @@ private:
     // The outermost stack first, then its substack.
     QVChunkPart* m_stacks { nullptr };
     QVChunkPart* m_card { nullptr };
-    QVExpression* m_window { nullptr };
+    QVAutoExpression m_window;
     QVChunk* m_widget { nullptr };
     uint32_t m_widgetDirection { 0 };
     uint32_t m_mode { kQVWindowModeNone };
@@ -158,11 +159,11 @@ public:
 
 private:
     QVChunk* m_target { nullptr };
-    QVExpression* m_widgetKind { nullptr };
-    QVExpression* m_parent { nullptr };
-    QVExpression* m_at { nullptr };
-    QVExpression* m_aligned { nullptr };
-    QVExpression* m_properties { nullptr };
+    QVAutoExpression m_widgetKind;
+    QVAutoExpression m_parent;
+    QVAutoExpression m_at;
+    QVAutoExpression m_aligned;
+    QVAutoExpression m_properties;
     uint32_t m_mode;
     bool m_thisStack { false };
 };

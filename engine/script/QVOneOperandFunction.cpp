@@ -2,16 +2,13 @@
 
 #include "QVOneOperandFunction.h"
 
+#include "QVAutoExecValue.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
-
-QVOneOperandFunction::~QVOneOperandFunction()
-{
-    QVExpressionDelete(m_operand);
-}
 
 namespace {
 
@@ -37,41 +34,32 @@ QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, QVParseForm the_
             && StatementEndsHere(point);
         point.RestoreMark(before_of);
     }
-    if (ends) {
-        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
-        return kQVParseError;
-    }
-    if (ParseOperands(point, the_form, 1, 1, &m_operand) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(m_info.parseError, point);
-        return kQVParseError;
-    }
+    if (ends) return QVCommandParseFail(point, kQVParseErrorMissingOf);
+    if (ParseOperands(point, the_form, 1, 1, &m_operand.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, m_info.parseError);
     return kQVParseNormal;
 }
 
 void QVOneOperandFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVExecValue operand = QVExecValueMakeNone();
-    if (!m_operand->EvalAs(context, m_info.operandType, operand)) {
+    QVAutoExecValue operand;
+    if (!m_operand->EvalAs(context, m_info.operandType, operand.Out())) {
         context.SetPosition(GetLine(), GetColumn());
         context.Throw(m_info.operandError);
         return;
     }
     context.SetPosition(GetLine(), GetColumn());
     if (m_operation == nullptr) {
-        QVExecValueRelease(operand);
         ThrowNotImplemented(context);
         return;
     }
-    QVExecValue result = QVExecValueMakeNone();
-    m_operation(context, operand, result);
-    QVExecValueRelease(operand);
-    if (context.HasError()) {
-        QVExecValueRelease(result);
-        return;
-    }
-    if (m_info.resultType != kQVFunctionResultOwnType) result.type = m_info.resultType;
-    QVExecValueMove(result, r_value);
+    QVAutoExecValue result;
+    m_operation(context, operand, result.InOut());
+    operand.Reset();
+    if (context.HasError()) return;
+    if (m_info.resultType != kQVFunctionResultOwnType) result.InOut().type = m_info.resultType;
+    QVExecValueMove(result.InOut(), r_value);
 }
 
 void QVOneOperandFunction::DumpArguments(std::string& r_out) const

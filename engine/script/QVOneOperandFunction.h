@@ -1,6 +1,7 @@
 // The built-in functions of one operand: "the sqrt of 2", "sqrt(2)".
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 
 struct QVOneOperandFunctionInfo {
@@ -28,7 +29,6 @@ public:
         , m_operation(operation)
     {
     }
-    ~QVOneOperandFunction() override;
 
     // "the" word ("of" | "on") factor | word "(" operand ")". Error 123 when
     // the line ends right after the word, else the function's own number
@@ -51,5 +51,5 @@ protected:
 private:
     const QVOneOperandFunctionInfo& m_info;
     QVOneOperandOperation m_operation;
-    QVExpression* m_operand { nullptr };
+    QVAutoExpression m_operand;
 };

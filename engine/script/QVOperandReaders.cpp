@@ -4,6 +4,7 @@
 
 #include "QVExpression.h"
 
+#include "QVCommandParsing.h"
 #include "QVKeywordTables.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -94,15 +95,12 @@ QVParseResult QVExpression::ParseOperandList(
 QVParseResult QVExpression::ParseOfFactor(
     QVScriptPoint& point, bool of_required, QVExpression*& r_operand)
 {
-    if (!SkipFactor(point, kQVFactorTypeOf) && of_required) {
-        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
-        return kQVParseError;
-    }
+    if (!SkipFactor(point, kQVFactorTypeOf) && of_required)
+        return QVCommandParseFail(point, kQVParseErrorMissingOf);
     QVExpression* operand = nullptr;
     if (point.ParseExpression(kQVExpressionSingleFactor, operand) != kQVParseNormal) {
         QVExpressionDelete(operand);
-        QVParseErrors().AddAtPoint(kQVParseErrorBadOperandExpression, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorBadOperandExpression);
     }
     r_operand = operand;
     return kQVParseNormal;
@@ -166,8 +164,7 @@ QVParseResult QVExpression::ParseOperands(QVScriptPoint& point, bool the_form, u
         QVExpression* operand = nullptr;
         if (point.ParseExpression(kQVExpressionWhole, operand) != kQVParseNormal) {
             QVExpressionDelete(operand);
-            QVParseErrors().AddAtPoint(kQVParseErrorBadOperandExpression, point);
-            return kQVParseError;
+            return QVCommandParseFail(point, kQVParseErrorBadOperandExpression);
         }
         r_operands[0] = operand;
         return kQVParseNormal;

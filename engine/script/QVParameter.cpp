@@ -19,7 +19,6 @@
 
 QVParameter::~QVParameter()
 {
-    QVExpressionDelete(m_expression);
     delete m_container;
     QVExecValueRelease(m_value);
 }
@@ -27,13 +26,12 @@ QVParameter::~QVParameter()
 QVParseResult QVParameter::Parse(QVScriptPoint& point)
 {
     point.GetErrorPosition(&m_line, &m_column);
-    QVExpression* expression = nullptr;
-    if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal) {
-        QVExpressionDelete(expression);
+    if (point.ParseExpression(kQVExpressionWhole, m_expression.Out()) != kQVParseNormal) {
+        m_expression.Reset();
         QVParseErrors().AddAt(kQVParseErrorParameter, m_line, m_column);
         return kQVParseError;
     }
-    m_expression = expression;
+    QVExpression* expression = m_expression;
     m_plainLiteralValue = typeid(*expression) == typeid(QVLiteral)
         ? static_cast<const QVLiteral*>(expression)->GetValue()
         : nullptr;

@@ -4,6 +4,7 @@
 // a chain in argument order that its owner deletes.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBase.h"
 #include "QVExecValue.h"
 #include "QVKeywordEntry.h"
@@ -106,7 +107,7 @@ private:
     uint16_t m_column { 0 };
     bool m_isLiteral { false };
     bool m_namesVariable { false };
-    QVExpression* m_expression { nullptr };
+    QVAutoExpression m_expression;
     QVValueRef m_plainLiteralValue { nullptr };
     const QVCompiledExpression* m_compiledForm { nullptr };
     QVOperator* m_awaitedOperator { nullptr };

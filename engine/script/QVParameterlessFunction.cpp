@@ -4,6 +4,7 @@
 
 #include "QVExecContext.h"
 
+#include "QVCommandParsing.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -11,10 +12,8 @@
 QVParseResult QVParameterlessFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (ParseOperands(point, the_form, 0, 0, nullptr) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorParameterlessOperands, point);
-        return kQVParseError;
-    }
+    if (ParseOperands(point, the_form, 0, 0, nullptr) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorParameterlessOperands);
     return kQVParseNormal;
 }
 

@@ -17,6 +17,7 @@
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -98,13 +99,8 @@ void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
     s_adjectiveFormEval = evaluator;
 }
 
-QVProperty::~QVProperty()
-{
-    QVExpressionDelete(m_arrayKey);
-    QVExpressionDelete(m_target);
-    QVExpressionDelete(m_variable);
-    if (m_customName != nullptr) QVValueRelease(m_customName);
-}
+QVProperty::QVProperty() = default;
+QVProperty::~QVProperty() = default;
 
 // The adjectives "short", "abbreviated" and "long" before "name", "id" or
 // "owner" make one property of the three.
@@ -242,15 +238,15 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
     QVNameRef name = point.GetTokenName();
     QVVarRef* variable = nullptr;
     if (point.FindVariable(name, variable) == kQVParseNormal) {
-        m_variable = variable;
+        m_variable.Reset(variable);
         m_propertyId = kQVPropertyCustomByVariable;
     } else {
-        m_customName = static_cast<QVNameRef>(QVValueRetain(name));
+        m_customName = QVAutoName::Retained(name);
         m_propertyId = kQVPropertyCustom;
         QVTokenType type;
         if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
             point.NextToken(type);
-            if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+            if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal
                 || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
                 return QVCommandParseFail(point, kQVParseErrorKeyBracket);
         }
@@ -270,7 +266,7 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
     QVTokenType type;
     if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
         point.NextToken(type);
-        if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+        if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal
             || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
             return QVCommandParseFail(point, kQVParseErrorKeyBracket);
     }
@@ -304,7 +300,7 @@ QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorCountEnd);
-    m_target = new (std::nothrow) QVChunk;
+    m_target.Reset(new (std::nothrow) QVChunk);
     if (m_target == nullptr || m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
@@ -355,7 +351,7 @@ bool QVProperty::ParseArrayKey(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal || type != kQVTokenTypeOpenBracket) return true;
     point.NextToken(type);
-    if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey.Out()) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
         return false;
     }
@@ -402,7 +398,7 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cards"))
             point.RestoreMark(after);
     }
-    m_target = new (std::nothrow) QVChunk;
+    m_target.Reset(new (std::nothrow) QVChunk);
     if (m_target == nullptr) return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -482,12 +478,11 @@ bool QVProperty::ResolveName(
     r_key = nullptr;
     if (m_propertyId != kQVPropertyCustomByVariable) {
         if (!EvalArrayKey(context, r_key)) return false;
-        if (m_propertyId == kQVPropertyCustom)
-            r_custom = static_cast<QVNameRef>(QVValueRetain(m_customName));
+        if (m_propertyId == kQVPropertyCustom) r_custom = QVValueRetain(m_customName.Get());
         return true;
     }
-    QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_variable, kQVExecErrorArrayKey, text)) return false;
+    QVAutoString text;
+    if (!context.EvalExprAsString(m_variable, kQVExecErrorArrayKey, text.Out())) return false;
     uint32_t length = QVStringGetLength(text);
     uint32_t open = 0;
     while (open < length && QVStringGetCharAtIndex(text, open) != '[') open++;
@@ -506,9 +501,9 @@ bool QVProperty::ResolveName(
         made = QVStringMutableCopySubstring(text, QVRange { first, last - first }, &key)
             && QVNameCreateAndRelease(key, &r_key);
     }
-    QVStringRef base = nullptr;
-    made = made && QVStringMutableCopySubstring(text, QVRange { 0, base_length }, &base);
-    QVValueRelease(text);
+    QVAutoString base;
+    made = made && QVStringMutableCopySubstring(text, QVRange { 0, base_length }, base.Out());
+    text.Reset();
     if (!made) {
         context.ThrowOutOfMemory();
         return false;
@@ -521,11 +516,10 @@ bool QVProperty::ResolveName(
         && entry->type == kQVFactorTypeProperty && point.NextToken(type) != kQVParseNormal;
     if (word) {
         r_id = entry->id;
-        QVValueRelease(base);
         return true;
     }
     r_id = kQVPropertyCustom;
-    if (QVNameCreateAndRelease(base, &r_custom)) return true;
+    if (QVNameCreateAndRelease(base.Take(), &r_custom)) return true;
     if (r_key != nullptr) QVValueRelease(r_key);
     r_key = nullptr;
     context.ThrowOutOfMemory();
@@ -535,14 +529,12 @@ bool QVProperty::ResolveName(
 void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
 {
     uint32_t id = 0;
-    QVNameRef custom = nullptr;
-    QVNameRef key = nullptr;
-    QV_TRY_EXEC(ResolveName(context, id, custom, key));
+    QVAutoName custom;
+    QVAutoName key;
+    QV_TRY_EXEC(ResolveName(context, id, custom.Out(), key.Out()));
     bool got = id == kQVPropertyCustom
         ? m_target->GetCustomProperty(context, custom, key, r_value)
         : m_target->GetTextProperty(context, id, key, m_effective, r_value);
-    if (custom != nullptr) QVValueRelease(custom);
-    if (key != nullptr) QVValueRelease(key);
     if (got) return;
     QVExecutionErrors().AddAt(kQVExecErrorNoGetter, m_line, m_column);
     context.SetStatus(kQVExecStatusError);
@@ -551,17 +543,15 @@ void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
 bool QVProperty::SetChunk(QVExecContext& context, QVExecValue& x_value)
 {
     uint32_t id = 0;
-    QVNameRef custom = nullptr;
-    QVNameRef key = nullptr;
-    if (!ResolveName(context, id, custom, key)) {
+    QVAutoName custom;
+    QVAutoName key;
+    if (!ResolveName(context, id, custom.Out(), key.Out())) {
         QVExecValueRelease(x_value);
         return false;
     }
     bool set = id == kQVPropertyCustom
         ? m_target->SetCustomProperty(context, custom, key, x_value)
         : m_target->SetTextProperty(context, id, key, m_effective, x_value);
-    if (custom != nullptr) QVValueRelease(custom);
-    if (key != nullptr) QVValueRelease(key);
     if (set) return true;
     QVExecutionErrors().AddAt(kQVExecErrorChunkSet, m_line, m_column);
     context.SetStatus(kQVExecStatusError);

@@ -2,6 +2,8 @@
 // custom property of the chunk's object), a global property, or a count.
 #pragma once
 
+#include "QVAutoExpression.h"
+#include "QVAutoValue.h"
 #include "QVExpression.h"
 
 // What the built-in library evaluates for an adjective form: the value of
@@ -16,7 +18,9 @@ void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator);
 
 class QVProperty : public QVExpression {
 public:
-    QVProperty() = default;
+    // Both out of line, where the chunk and the variable reference are
+    // complete.
+    QVProperty();
     ~QVProperty() override;
 
     QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
@@ -68,14 +72,14 @@ private:
     // "effective" preceded the property.
     bool m_effective { false };
     // The key in square brackets after the property's name, or none.
-    QVExpression* m_arrayKey { nullptr };
+    QVAutoExpression m_arrayKey;
     // The unit of a count (0 when the node is not one) and the "card" or
     // "background" word before its plural.
     uint32_t m_countUnit { 0 };
     uint32_t m_countQualifier { 0 };
-    QVChunk* m_target { nullptr };
+    QVAutoNode<QVChunk> m_target;
     // The custom property's name (id 360), or the variable whose value names
     // the property (id 361).
-    QVNameRef m_customName { nullptr };
-    QVVarRef* m_variable { nullptr };
+    QVAutoName m_customName;
+    QVAutoNode<QVVarRef> m_variable;
 };

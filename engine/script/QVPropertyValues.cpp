@@ -4,10 +4,12 @@
 
 #include "QVPropertyValues.h"
 
+#include "QVAutoExecValue.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
 
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
@@ -155,22 +157,21 @@ bool StoreStringList(QVExecContext& context, QVStringRef* x_elements, uint32_t c
 bool StoreProperList(
     QVExecContext& context, QVProperListRef x_list, QVChar delimiter, QVExecValue& r_value)
 {
-    QVStringRef text = nullptr;
-    bool made = QVStringCreateMutable(0, &text);
-    uint32_t length = x_list != nullptr ? QVProperListGetLength(x_list) : 0;
+    QVAutoProperList list(x_list);
+    QVAutoString text;
+    bool made = QVStringCreateMutable(0, text.Out());
+    uint32_t length = list != nullptr ? QVProperListGetLength(list) : 0;
     for (uint32_t index = 0; made && index < length; index++) {
-        QVStringRef element = nullptr;
-        made = context.ConvertToString(QVProperListFetchElementAtIndex(x_list, index), element)
+        QVAutoString element;
+        made = context.ConvertToString(QVProperListFetchElementAtIndex(list, index), element.Out())
             && (index == 0 || QVStringAppendChar(text, delimiter)) && QVStringAppend(text, element);
-        QVValueRelease(element);
     }
-    if (x_list != nullptr) QVValueRelease(x_list);
+    list.Reset();
     if (!made) {
-        QVValueRelease(text);
         context.ThrowOutOfMemory();
         return false;
     }
-    StoreString(text, r_value);
+    StoreString(text.Take(), r_value);
     return true;
 }
 
@@ -370,13 +371,11 @@ bool GetReference(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, bool*, QVExecValue& r_value)
 {
     bool mixed = false;
-    Ref value = nullptr;
-    CallGetter<kShape>(context, entry, target, mixed, value);
-    if (context.HasError()) {
-        if (value != nullptr) QVValueRelease(value);
-        return false;
-    }
-    kStore(value, r_value);
+    QVAutoValue<Ref> value;
+    Ref& slot = value.Out();
+    CallGetter<kShape>(context, entry, target, mixed, slot);
+    if (context.HasError()) return false;
+    kStore(value.Take(), r_value);
     return true;
 }
 
@@ -388,12 +387,9 @@ bool GetOptionalString(QVExecContext& context, const QVPropertyEntry& entry,
     QVStringRef storage = nullptr;
     QVStringRef* value = &storage;
     CallGetter<kShape>(context, entry, target, mixed, value);
-    QVStringRef string = value != nullptr ? *value : nullptr;
-    if (context.HasError() || AnswerMixed(x_mixed, mixed)) {
-        if (string != nullptr) QVValueRelease(string);
-        return !context.HasError();
-    }
-    StoreStringValue(string, r_value);
+    QVAutoString string(value != nullptr ? *value : nullptr);
+    if (context.HasError() || AnswerMixed(x_mixed, mixed)) return !context.HasError();
+    StoreStringValue(string.Take(), r_value);
     return true;
 }
 
@@ -453,13 +449,11 @@ bool GetProperList(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, bool*, QVExecValue& r_value)
 {
     bool mixed = false;
-    QVProperListRef list = nullptr;
-    CallGetter<QVPropertyGetterShape::ProperList>(context, entry, target, mixed, list);
-    if (context.HasError()) {
-        if (list != nullptr) QVValueRelease(list);
-        return false;
-    }
-    return StoreProperList(context, list, kDelimiter, r_value);
+    QVAutoProperList list;
+    QVProperListRef& slot = list.Out();
+    CallGetter<QVPropertyGetterShape::ProperList>(context, entry, target, mixed, slot);
+    if (context.HasError()) return false;
+    return StoreProperList(context, list.Take(), kDelimiter, r_value);
 }
 
 // A list joined by the delimiter: `kStore` makes its text and frees the
@@ -502,13 +496,10 @@ bool GetRaw(QVExecContext& context, const QVPropertyEntry& entry, const QVProper
     bool*, QVExecValue& r_value)
 {
     bool mixed = false;
-    QVExecValue value = QVExecValueMakeNone();
-    CallGetter<QVPropertyGetterShape::Raw>(context, entry, target, mixed, value);
-    if (context.HasError()) {
-        QVExecValueRelease(value);
-        return false;
-    }
-    r_value = value;
+    QVAutoExecValue value;
+    CallGetter<QVPropertyGetterShape::Raw>(context, entry, target, mixed, value.InOut());
+    if (context.HasError()) return false;
+    r_value = value.Take();
     return true;
 }
 
@@ -626,11 +617,11 @@ template<QVPropertySetterShape kShape, typename T, bool (*kRead)(QVStringRef, T&
 Outcome SetFromText(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, QVExecValue& x_value)
 {
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return Outcome::NotConverted;
     T value {};
     bool read = kRead(text, value);
-    QVValueRelease(text);
+    text.Reset();
     if (!read) {
         QVErrorReset();
         return Throw(context, kError);
@@ -665,15 +656,12 @@ Outcome SetCustom(QVExecContext& context, const QVPropertyEntry& entry,
 {
     CheckSetter(entry, QVPropertySetterShape::Custom);
     const QVCustomTypeDescriptor& descriptor = CustomOf(entry);
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return Outcome::NotConverted;
     void* value = NewCustomValue(context, descriptor);
-    if (value == nullptr) {
-        QVValueRelease(text);
-        return Outcome::Failed;
-    }
+    if (value == nullptr) return Outcome::Failed;
     bool parsed = descriptor.parse(context, text, value);
-    QVValueRelease(text);
+    text.Reset();
     if (parsed) entry.setter.asCustom(context, target, value);
     descriptor.free(context, value);
     QVMemoryDelete(value);
@@ -689,12 +677,12 @@ Outcome SetStringList(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, QVExecValue& x_value)
 {
     CheckSetter(entry, QVPropertySetterShape::StringList);
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return Outcome::NotConverted;
     uint32_t count = 0;
     QVStringRef* elements = nullptr;
     bool split = QVExecParseStringList(context, text, kDelimiter, count, elements);
-    QVValueRelease(text);
+    text.Reset();
     if (!split) return Throw(context, kQVExecErrorBadList);
     entry.setter.asStringList(context, target, count, elements);
     QVExecStringListRelease(elements, count);
@@ -730,12 +718,12 @@ Outcome SetList(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, QVExecValue& x_value)
 {
     CheckSetter(entry, kShape);
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return Outcome::NotConverted;
     uint32_t count = 0;
     Element* elements = nullptr;
     bool split = kRead(context, text, count, elements);
-    QVValueRelease(text);
+    text.Reset();
     if (!split) {
         if constexpr (kError == kQVExecErrorBadList) QVErrorReset();
         return Throw(context, kError);
@@ -990,17 +978,17 @@ QVPropertySetOutcome QVExecSetProperty(QVExecContext& context, const QVPropertyE
 bool QVExecParseEnum(QVExecContext& context, const QVEnumDescriptor& descriptor,
     QVExecValue& x_value, uint32_t& r_value)
 {
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return false;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return false;
     for (uint32_t index = 0; index < descriptor.count; index++) {
         const QVEnumEntry& entry = descriptor.entries[index];
-        if (entry.hidden == 0 && QVStringIsEqualToCString(text, entry.name, kQVStringCompareCaseless)) {
-            QVValueRelease(text);
+        if (entry.hidden == 0
+            && QVStringIsEqualToCString(text, entry.name, kQVStringCompareCaseless)) {
             r_value = entry.value;
             return true;
         }
     }
-    QVValueRelease(text);
+    text.Reset();
     context.Throw(kQVExecErrorBadEnum);
     return false;
 }
@@ -1018,12 +1006,12 @@ bool QVExecFormatEnum(
 bool QVExecParseSet(QVExecContext& context, const QVSetDescriptor& descriptor,
     QVExecValue& x_value, uint32_t& r_bits)
 {
-    QVStringRef text = nullptr;
-    if (!TextOf(context, x_value, text)) return false;
+    QVAutoString text;
+    if (!TextOf(context, x_value, text.Out())) return false;
     uint32_t count = 0;
     QVStringRef* elements = nullptr;
     bool split = QVStringIsEmpty(text) || QVExecParseStringList(context, text, kComma, count, elements);
-    QVValueRelease(text);
+    text.Reset();
     if (!split) {
         context.ThrowOutOfMemory();
         return false;

@@ -2,6 +2,7 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
@@ -27,10 +28,8 @@ bool TokenIsMessageBox(QVScriptPoint& point)
 
 QVParseResult ParseValue(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_value)
 {
-    if (point.ParseExpression(options, r_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (point.ParseExpression(options, r_value) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutValue);
     return kQVParseNormal;
 }
 
@@ -46,12 +45,7 @@ bool IsHandlerLocal(const QVVarRef& reference)
 
 QVPutStatement::~QVPutStatement()
 {
-    QVExpressionDelete(m_value);
     QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_cookieName);
-    QVExpressionDelete(m_cookiePath);
-    QVExpressionDelete(m_cookieDomain);
-    QVExpressionDelete(m_cookieExpiry);
 }
 
 // [secure] [httponly] cookie name [for path] [on domain] [with] value
@@ -59,14 +53,14 @@ QVPutStatement::~QVPutStatement()
 QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
 {
     m_form = kCookie;
-    if (ParseValue(point, kQVExpressionSingleFactor, m_cookieName) != kQVParseNormal)
+    if (ParseValue(point, kQVExpressionSingleFactor, m_cookieName.Out()) != kQVParseNormal)
         return kQVParseError;
     QVTokenType type;
     for (;;) {
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) break;
-        QVExpression** slot = nullptr;
+        QVAutoExpression* slot = nullptr;
         if (point.TokenIs("for"))
             slot = &m_cookiePath;
         else if (point.TokenIs("on"))
@@ -83,15 +77,12 @@ QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
             break;
         }
         if (*slot != nullptr
-            || ParseValue(point, kQVExpressionSingleFactor, *slot) != kQVParseNormal) {
+            || ParseValue(point, kQVExpressionSingleFactor, slot->Out()) != kQVParseNormal) {
             if (*slot != nullptr) QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
             return kQVParseError;
         }
     }
-    if (m_value == nullptr) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (m_value == nullptr) return QVCommandParseFail(point, kQVParseErrorPutValue);
     return kQVParseNormal;
 }
 
@@ -100,39 +91,30 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVScriptPoint::Mark start = point.SaveMark();
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-        return kQVParseError;
-    }
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutValue);
     bool secure = false;
     while (point.TokenIs("secure") || point.TokenIs("httponly")) {
         secure = true;
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cookie")) {
-            if (!point.TokenIs("secure") && !point.TokenIs("httponly")) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-                return kQVParseError;
-            }
+            if (!point.TokenIs("secure") && !point.TokenIs("httponly"))
+                return QVCommandParseFail(point, kQVParseErrorPutForm);
         }
     }
     if (point.TokenIs("cookie")) return ParseCookie(point);
-    if (secure) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-        return kQVParseError;
-    }
+    if (secure) return QVCommandParseFail(point, kQVParseErrorPutForm);
     if (point.TokenIs("new")) {
         if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
             m_form = kNewHeader;
-            return ParseValue(point, kQVExpressionCommaList, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value.Out());
         }
         // "new" starts the value.
         point.RestoreMark(start);
     } else {
         if (point.TokenIs("unicode")) {
             m_unicode = true;
-            if (point.NextToken(type) != kQVParseNormal) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
-                return kQVParseError;
-            }
+            if (point.NextToken(type) != kQVParseNormal)
+                return QVCommandParseFail(point, kQVParseErrorPutValue);
         }
         static const struct {
             const char* word;
@@ -142,16 +124,14 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         for (const auto& output : kOutputs) {
             if (!point.TokenIs(output.word)) continue;
             if (m_unicode
-                && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
-                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-                return kQVParseError;
-            }
+                && (output.form == kHeader || output.form == kBinary || output.form == kCookie))
+                return QVCommandParseFail(point, kQVParseErrorPutForm);
             m_form = output.form;
-            return ParseValue(point, kQVExpressionCommaList, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value.Out());
         }
         point.Backup();
     }
-    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value));
+    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value.Out()));
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -163,16 +143,13 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     else if (point.TokenIs("into") || point.TokenIs("onto"))
         m_form = kInto;
     else if (type == kQVTokenTypeWord && (point.TokenIs("at") || point.TokenIs("to"))) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorPutForm);
     } else {
         point.Backup();
         return kQVParseNormal;
     }
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
-        return kQVParseError;
-    }
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutDestination);
     if (TokenIsMessageBox(point)) {
         m_messageBox = true;
         result = point.NextToken(type);
@@ -183,10 +160,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     point.Backup();
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_destination == nullptr
-        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
-        return kQVParseError;
-    }
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPutDestination);
     return kQVParseNormal;
 }
 
@@ -336,18 +311,11 @@ void QVPutStatement::Dump(std::string& r_out) const
     r_out += ")";
 }
 
-QVGetStatement::~QVGetStatement()
-{
-    QVExpressionDelete(m_value);
-}
-
 QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorGetValue, point);
-        return kQVParseError;
-    }
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorGetValue);
     return kQVParseNormal;
 }
 

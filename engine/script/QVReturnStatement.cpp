@@ -1,5 +1,6 @@
 // The "return" statement.
 
+#include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
@@ -14,11 +15,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-QVReturnStatement::~QVReturnStatement()
-{
-    QVExpressionDelete(m_value);
-}
-
 // [expression] ["for" ("value" | "error")]
 QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 {
@@ -31,11 +27,9 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kQVParseErrorReturnValue, point);
-        return kQVParseError;
-    }
-    auto* reference = dynamic_cast<const QVVarRef*>(m_value);
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReturnValue);
+    auto* reference = dynamic_cast<const QVVarRef*>(m_value.Get());
     if (reference != nullptr && reference->ReadsFrameVariable()) m_variableValue = reference;
     result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
@@ -53,8 +47,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
             return kQVParseNormal;
         }
     }
-    QVParseErrors().AddAtPoint(kQVParseErrorForWord, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, kQVParseErrorForWord);
 }
 
 void QVReturnStatement::Exec(QVExecContext& context)

@@ -4,6 +4,7 @@
 #include "QVExecContext.h"
 
 #include "QVAbortKey.h"
+#include "QVAutoExpression.h"
 #include "QVCommandCall.h"
 #include "QVContainer.h"
 #include "QVExpression.h"
@@ -19,6 +20,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoExecValue.h"
 #include "QVEngineGlobals.h"
 #include "QVSystemServices.h"
 
@@ -299,28 +301,25 @@ bool QVExecContext::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 bool QVExecContext::EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r_value)
 {
     QVScriptPoint point(*this, text);
-    QVExpression* expression = nullptr;
+    QVAutoExpression expression;
     QVTokenType type;
-    if (point.ParseExpression(kQVExpressionCommaList, expression) != kQVParseNormal
+    if (point.ParseExpression(kQVExpressionCommaList, expression.Out()) != kQVParseNormal
         || point.NextToken(type) != kQVParseEndOfScript) {
-        QVExpressionDelete(expression);
         m_status = kQVExecStatusError;
         return false;
     }
     if (QVScriptNativeStackExhausted()) {
-        QVExpressionDelete(expression);
         Throw(kQVExecErrorTooDeep);
         return false;
     }
-    QVExecValue value = QVExecValueMakeNone();
-    expression->Eval(*this, value);
-    QVExpressionDelete(expression);
+    QVAutoExecValue value;
+    expression->Eval(*this, value.Out());
+    expression.Reset();
     if (HasError()) {
-        QVExecValueRelease(value);
         Throw(kExpressionTextError);
         return false;
     }
-    QVExecValueAssign(value, r_value);
+    QVExecValueAssign(value.Take(), r_value);
     return true;
 }
 

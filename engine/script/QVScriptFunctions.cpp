@@ -79,7 +79,6 @@ QVValueFunction::QVValueFunction(QVValueOperation evaluate, QVValueInOperation e
 
 QVValueFunction::~QVValueFunction()
 {
-    QVExpressionDelete(m_text);
     QVExpressionDelete(m_object);
 }
 
@@ -87,15 +86,14 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) {
-        if (ParseOfFactor(point, true, m_text) != kQVParseNormal)
+        if (ParseOfFactor(point, true, m_text.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorValue);
         return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
         return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
-    if (point.ParseExpression(kQVExpressionWhole, m_text) != kQVParseNormal) {
-        QVExpressionDelete(m_text);
-        m_text = nullptr;
+    if (point.ParseExpression(kQVExpressionWhole, m_text.Out()) != kQVParseNormal) {
+        m_text.Reset();
         return QVCommandParseFail(point, kQVParseErrorValue);
     }
     if (point.SkipToken(kQVTokenTypeComma)) {

@@ -4,6 +4,7 @@
 // fails with the not-implemented error after its operands.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 
 #include <stdint.h>
@@ -41,7 +42,7 @@ protected:
 private:
     QVValueOperation m_evaluate;
     QVValueInOperation m_evaluateIn;
-    QVExpression* m_text { nullptr };
+    QVAutoExpression m_text;
     QVChunk* m_object { nullptr };
 };
 

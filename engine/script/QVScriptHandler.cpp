@@ -5,6 +5,7 @@
 
 #include "QVAbortKey.h"
 #include "QVCommandCall.h"
+#include "QVCommandParsing.h"
 #include "QVCompiledExpression.h"
 #include "QVContainer.h"
 #include "QVDebugger.h"
@@ -37,8 +38,7 @@ namespace {
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
 {
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, code);
 }
 
 } // namespace

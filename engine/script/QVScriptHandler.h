@@ -6,7 +6,6 @@
 // interrupts, so handlers may recurse.
 #pragma once
 
-#include "QVDirectGlobal.h"
 #include "QVExecContext.h"
 #include "QVExecValue.h"
 #include "QVKeywordEntry.h"

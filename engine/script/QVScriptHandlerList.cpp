@@ -3,6 +3,7 @@
 
 #include "QVScriptHandlerList.h"
 
+#include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
@@ -18,6 +19,7 @@
 #include "QVObject.h"
 #include "QVParentScript.h"
 
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -169,24 +171,17 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableHandler, entry) != kQVParseNormal
             || entry->type != kQVHandlerTypeHandler
-            || (entry->id != QVScriptHandler::kCommand
-                && entry->id != QVScriptHandler::kFunction)) {
-            QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-            return kQVParseError;
-        }
+            || (entry->id != QVScriptHandler::kCommand && entry->id != QVScriptHandler::kFunction))
+            return QVCommandParseFail(point, kQVParseErrorScriptHandler);
         return ParseHandler(point, entry->id, true);
     }
     auto kind = static_cast<QVScriptHandler::Kind>(id);
     auto* handler = new (std::nothrow) QVScriptHandler(kind, is_private);
-    if (handler == nullptr) {
-        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-        return kQVParseError;
-    }
+    if (handler == nullptr) return QVCommandParseFail(point, kQVParseErrorScriptHandler);
     bool is_property = kind == QVScriptHandler::kGetProp || kind == QVScriptHandler::kSetProp;
     if (handler->Parse(point, is_property) != kQVParseNormal) {
         delete handler;
-        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorScriptHandler);
     }
     if (HasHandler(id, handler->GetName())) {
         // The first definition of a name stays.
@@ -397,39 +392,32 @@ bool QVScriptHandlerList::ListHandlers(
     bool include_private = privates == QVPrivateHandlers::Include;
     bool add_object = object == QVHandlerListObject::OnFirstLine;
     static constexpr const char* kKindLetters[kKindCount] = { "M", "F", "G", "S", "B", "A" };
-    QVStringRef long_id = nullptr;
+    QVAutoString long_id;
     if (add_object && m_object != nullptr
-        && !m_object->GetNameProperty(kQVNameFormLongId, 0, long_id))
+        && !m_object->GetNameProperty(kQVNameFormLongId, 0, long_id.Out()))
         return false;
-    QVStringRef lines = nullptr;
-    if (!QVStringCreateMutable(0, &lines)) {
-        if (long_id != nullptr) QVValueRelease(long_id);
-        return false;
-    }
+    QVAutoString lines;
+    if (!QVStringCreateMutable(0, lines.Out())) return false;
     bool first = true;
     bool done = true;
     for (uint32_t kind = 0; done && kind < kKindCount; kind++) {
         for (QVScriptHandler* handler : m_handlers[kind]) {
             if (handler->IsPrivate() && !include_private) continue;
             const char* prefix = handler->IsPrivate() ? "P" : "";
-            QVStringRef line = nullptr;
+            QVAutoString line;
             done = first && long_id != nullptr
-                ? QVStringFormat(&line, "%s%s %@ %d %d %@", prefix, kKindLetters[kind],
-                      handler->GetName(), handler->GetFirstLine(), handler->GetLastLine(), long_id)
-                : QVStringFormat(&line, "%s%s %@ %d %d", prefix, kKindLetters[kind],
-                      handler->GetName(), handler->GetFirstLine(), handler->GetLastLine());
+                ? QVStringFormat(line.Out(), "%s%s %@ %d %d %@", prefix, kKindLetters[kind],
+                    handler->GetName(), handler->GetFirstLine(), handler->GetLastLine(),
+                    long_id.Get())
+                : QVStringFormat(line.Out(), "%s%s %@ %d %d", prefix, kKindLetters[kind],
+                    handler->GetName(), handler->GetFirstLine(), handler->GetLastLine());
             done = done && QVScriptAppendLine(lines, line, first);
-            if (line != nullptr) QVValueRelease(line);
             if (!done) break;
             first = false;
         }
     }
-    if (long_id != nullptr) QVValueRelease(long_id);
-    if (!done) {
-        QVValueRelease(lines);
-        return false;
-    }
-    r_lines = lines;
+    if (!done) return false;
+    r_lines = lines.Take();
     return true;
 }
 

@@ -22,7 +22,6 @@ namespace {
 QVSetStatement::~QVSetStatement()
 {
     QVExpressionDelete(m_property);
-    QVExpressionDelete(m_value);
 }
 
 // "set" ["the"] property ["of" object] "to" value
@@ -42,7 +41,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorSetProperty);
     if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
         return QVCommandParseFail(point, kQVParseErrorSetTo);
-    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionCommaList, m_value.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorSetValue);
     return kQVParseNormal;
 }

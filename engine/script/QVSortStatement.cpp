@@ -178,7 +178,6 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
 QVSortStatement::~QVSortStatement()
 {
     QVExpressionDelete(m_container);
-    QVExpressionDelete(m_key);
 }
 
 // The container: a variable (or an element of one). Chunks of fields come
@@ -215,7 +214,7 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
             QV_TRY_PARSE(ParseSortContainer(point, m_container));
             break;
         case kWordBy:
-            if (point.ParseExpression(kQVExpressionWhole, m_key) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_key.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorSortKey);
             result = kQVParseEndOfLine;
             break;

@@ -9,6 +9,7 @@
 // "breakpoint", "redo" and "undo" already parse: they read nothing.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVCompiledExpression.h"
 #include "QVExecContext.h"
 #include "QVFlaggedNode.h"
@@ -82,7 +83,7 @@ public:
 
 private:
     QVVarRef* m_container { nullptr };
-    QVExpression* m_source { nullptr };
+    QVAutoExpression m_source;
     uint32_t m_fromPrimary { 0 };
     uint32_t m_fromSecondary { 0 };
     uint32_t m_toPrimary { 0 };
@@ -131,19 +132,18 @@ public:
 
 private:
     uint16_t m_mode { 0 };
-    QVExpression* m_text { nullptr };
+    QVAutoExpression m_text;
     QVChunk* m_field { nullptr };
 };
 // "get" expression: the value goes into "it" without conversion.
 class QVGetStatement final : public QVStatement {
 public:
-    ~QVGetStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_value { nullptr };
+    QVAutoExpression m_value;
 };
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 // "paste": the clipboard's objects onto the current card.
@@ -192,13 +192,13 @@ private:
     void Store(QVExecContext& context, QVExecValue& x_value);
     void StoreOutOfLine(QVExecContext& context, QVExecValue& x_value);
 
-    QVExpression* m_value { nullptr };
+    QVAutoExpression m_value;
     // A variable reference, or null for the message box.
     QVChunk* m_destination { nullptr };
-    QVExpression* m_cookieName { nullptr };
-    QVExpression* m_cookiePath { nullptr };
-    QVExpression* m_cookieDomain { nullptr };
-    QVExpression* m_cookieExpiry { nullptr };
+    QVAutoExpression m_cookieName;
+    QVAutoExpression m_cookiePath;
+    QVAutoExpression m_cookieDomain;
+    QVAutoExpression m_cookieExpiry;
     Form m_form { kNone };
     bool m_unicode { false };
     bool m_messageBox { false };
@@ -224,7 +224,7 @@ public:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_nameOrId { nullptr };
+    QVAutoExpression m_nameOrId;
     bool m_byId { false };
 };
 // "return" [value] ["for" ("value" | "error")]: the value becomes "the
@@ -237,8 +237,6 @@ public:
         kForValue = kQVExecResultForValue,
         kForError = kQVExecResultForError,
     };
-
-    ~QVReturnStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
@@ -251,7 +249,7 @@ private:
     // Every return but the plain read of a variable into an empty result.
     void ExecOther(QVExecContext& context);
 
-    QVExpression* m_value { nullptr };
+    QVAutoExpression m_value;
     // The value when it is a reference to a parameter or local with no keys,
     // whose read the statement makes itself.
     const QVVarRef* m_variableValue { nullptr };
@@ -272,7 +270,7 @@ public:
 private:
     // The property the statement sets, and the value.
     QVProperty* m_property { nullptr };
-    QVExpression* m_value { nullptr };
+    QVAutoExpression m_value;
 };
 // "sort" [unit] [direction] [type] [of | in] container [by key]: the lines
 // or items of a container, or the cards of a stack.
@@ -307,7 +305,7 @@ private:
     uint32_t m_unit { kUnitNone };
     uint32_t m_direction { kAscending };
     uint32_t m_type { kText };
-    QVExpression* m_key { nullptr };
+    QVAutoExpression m_key;
 };
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
@@ -331,7 +329,7 @@ private:
     // The branch when it is a single return, else null.
     static const QVReturnStatement* LoneReturn(const QVStatement* branch);
 
-    QVExpression* m_condition { nullptr };
+    QVAutoExpression m_condition;
     // The condition when it is an operator, whose compiled form may give
     // its bool directly.
     QVOperator* m_operatorCondition { nullptr };
@@ -370,11 +368,11 @@ private:
     void ExecForEachKey(QVExecContext& context, QVArrayRef array);
 
     Form m_form { kForever };
-    QVExpression* m_start { nullptr };
-    QVExpression* m_main { nullptr };
-    QVExpression* m_loopVariable { nullptr };
+    QVAutoExpression m_start;
+    QVAutoExpression m_main;
+    QVAutoExpression m_loopVariable;
     double m_step { 1.0 };
-    QVExpression* m_stepExpression { nullptr };
+    QVAutoExpression m_stepExpression;
     QVStatement* m_body { nullptr };
     uint32_t m_unit { 0 };
 };
@@ -387,8 +385,8 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_value { nullptr };
-    std::vector<QVExpression*> m_cases;
+    QVAutoExpression m_value;
+    std::vector<QVAutoExpression> m_cases;
     std::vector<uint16_t> m_caseStarts;
     QVStatement* m_body { nullptr };
     int16_t m_defaultStart { -1 };
@@ -405,7 +403,7 @@ private:
     QVStatement* m_try { nullptr };
     QVStatement* m_catch { nullptr };
     QVStatement* m_finally { nullptr };
-    QVExpression* m_errorVariable { nullptr };
+    QVAutoExpression m_errorVariable;
 };
 
 // "exit repeat", "exit switch", "exit to top", "exit" handler-name.
@@ -438,13 +436,12 @@ private:
 
 class QVThrowStatement final : public QVStatement {
 public:
-    ~QVThrowStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_error { nullptr };
+    QVAutoExpression m_error;
 };
 
 // "global" name, ...: the names are declared while the script is parsed;
@@ -493,7 +490,7 @@ private:
     QVParseResult ParseSource(QVScriptPoint& point);
 
     uint32_t m_operation;
-    QVExpression* m_source { nullptr };
+    QVAutoExpression m_source;
     QVVarRef* m_destination { nullptr };
     // A chunk destination ("item 2 of y"), or none. A chunk that names a
     // plain variable lends its reference to m_destination.
@@ -535,8 +532,8 @@ private:
     bool m_combine;
     uint8_t m_mode { kDelimiters };
     QVVarRef* m_target { nullptr };
-    QVExpression* m_first { nullptr };
-    QVExpression* m_second { nullptr };
+    QVAutoExpression m_first;
+    QVAutoExpression m_second;
 };
 
 // "break": the same as "exit switch".
@@ -575,7 +572,6 @@ public:
         , m_decrypt(decrypt)
     {
     }
-    ~QVEncryptStatement() override;
     bool IsDecrypt() const { return m_decrypt; }
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
@@ -585,14 +581,14 @@ private:
     QVParseResult ParseRsa(QVScriptPoint& point);
     QVParseResult ParseCipher(QVScriptPoint& point);
 
-    QVExpression* m_cipher { nullptr };
-    QVExpression* m_source { nullptr };
-    QVExpression* m_key { nullptr };
-    QVExpression* m_bits { nullptr };
-    QVExpression* m_salt { nullptr };
-    QVExpression* m_iv { nullptr };
-    QVExpression* m_rsaKey { nullptr };
-    QVExpression* m_passphrase { nullptr };
+    QVAutoExpression m_cipher;
+    QVAutoExpression m_source;
+    QVAutoExpression m_key;
+    QVAutoExpression m_bits;
+    QVAutoExpression m_salt;
+    QVAutoExpression m_iv;
+    QVAutoExpression m_rsaKey;
+    QVAutoExpression m_passphrase;
     uint32_t m_rsaKeyKind { 0 };
     uint8_t m_password { 0 };
     uint8_t m_rsa { 0 };
@@ -626,14 +622,13 @@ public:
         , m_require(require)
     {
     }
-    ~QVIncludeStatement() override;
     bool IsRequire() const { return m_require; }
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
 
 private:
     bool m_require;
-    QVExpression* m_file { nullptr };
+    QVAutoExpression m_file;
 };
 
 // "mark" and "unmark": a card, all cards, the cards where a condition holds
@@ -656,8 +651,8 @@ private:
     bool m_mark;
     Form m_form { kCard };
     uint16_t m_mode { 0 };
-    QVExpression* m_where { nullptr };
-    QVExpression* m_finding { nullptr };
+    QVAutoExpression m_where;
+    QVAutoExpression m_finding;
     QVChunk* m_field { nullptr };
     QVChunk* m_card { nullptr };
 };
@@ -747,8 +742,8 @@ private:
     uint32_t m_operation;
     // The left operand read as a variable, or as an expression.
     QVVarRef* m_target { nullptr };
-    QVExpression* m_left { nullptr };
-    QVExpression* m_right { nullptr };
+    QVAutoExpression m_left;
+    QVAutoExpression m_right;
     QVVarRef* m_into { nullptr };
     bool m_recursive { false };
 };

@@ -4,6 +4,7 @@
 #include "QVStatement.h"
 
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVFunctionIds.h"
 #include "QVKeywordTables.h"
 #include "QVOperatorIds.h"
@@ -110,10 +111,8 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
     uint16_t bits = 0;
     for (;;) {
         QVTokenType token_type;
-        if (point.NextToken(token_type) != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kQVParseErrorMissingModifierKey, point);
-            return kQVParseError;
-        }
+        if (point.NextToken(token_type) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorMissingModifierKey);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableFactor);
         uint16_t bit = 0;
         if (entry != nullptr && entry->type == kQVFactorTypeFunction) {
@@ -132,10 +131,7 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
                 break;
             }
         }
-        if (bit == 0) {
-            QVParseErrors().AddAtPoint(kQVParseErrorModifierKey, point);
-            return kQVParseError;
-        }
+        if (bit == 0) return QVCommandParseFail(point, kQVParseErrorModifierKey);
         bits = static_cast<uint16_t>(bits + bit);
         QVParseResult result = point.NextToken(token_type);
         if (result == kQVParseError) return kQVParseError;
@@ -144,10 +140,8 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
             point.Backup();
             break;
         }
-        if (token_type != kQVTokenTypeComma) {
-            QVParseErrors().AddAtPoint(kQVParseErrorParameterSeparator, point);
-            return kQVParseError;
-        }
+        if (token_type != kQVTokenTypeComma)
+            return QVCommandParseFail(point, kQVParseErrorParameterSeparator);
     }
     r_bits = bits;
     return kQVParseNormal;
@@ -163,8 +157,7 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
     QVExpression* delay = nullptr;
     if (point.ParseExpression(kQVExpressionCommaList, delay) != kQVParseNormal) {
         QVExpressionDelete(delay);
-        QVParseErrors().AddAtPoint(kQVParseErrorDelay, point);
-        return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorDelay);
     }
     uint32_t unit = kQVFunctionTicks;
     if (QVStatementParseTimeUnit(point, unit) != kQVParseNormal) {

@@ -9,6 +9,7 @@
 #include "QVScriptPoint.h"
 
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -95,30 +96,23 @@ bool QVStatisticsFunction::GatherNumbers(QVExecContext& context, std::vector<dou
 {
     if (m_parameters == nullptr) return true;
     if (m_parameters->GetNext() == nullptr) {
-        QVValueRef value = nullptr;
-        if (!EvalParameter(context, *m_parameters, value)) return false;
-        bool gathered = false;
-        if (QVValueGetTypeCode(value) == kQVValueTypeCodeArray) {
-            gathered = AppendElements(context, static_cast<QVArrayRef>(value), r_numbers);
-        } else {
-            QVStringRef text = nullptr;
-            if (context.ConvertToString(value, text)) {
-                gathered = AppendItems(context, text, r_numbers);
-                QVValueRelease(text);
-            } else {
-                context.Throw(kQVExecErrorFunctionArgument);
-            }
+        QVAutoValueRef value;
+        if (!EvalParameter(context, *m_parameters, value.Out())) return false;
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeArray)
+            return AppendElements(context, static_cast<QVArrayRef>(value.Get()), r_numbers);
+        QVAutoString text;
+        if (!context.ConvertToString(value, text.Out())) {
+            context.Throw(kQVExecErrorFunctionArgument);
+            return false;
         }
-        QVValueRelease(value);
-        return gathered;
+        return AppendItems(context, text, r_numbers);
     }
     for (QVParameter* parameter = m_parameters; parameter != nullptr;
         parameter = parameter->GetNext()) {
-        QVValueRef value = nullptr;
-        if (!EvalParameter(context, *parameter, value)) return false;
-        bool appended = AppendNumber(context, value, r_numbers);
-        QVValueRelease(value);
-        if (!appended) return false;
+        QVAutoValueRef value;
+        if (!EvalParameter(context, *parameter, value.Out())
+            || !AppendNumber(context, value, r_numbers))
+            return false;
     }
     return true;
 }

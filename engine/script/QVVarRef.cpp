@@ -2,6 +2,7 @@
 
 #include "QVVarRef.h"
 
+#include "QVCommandParsing.h"
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -21,12 +22,13 @@
 #include "QVValue.h"
 
 #include <new>
+#include <utility>
 
 QVVarRef::QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name, bool is_parameter)
     : m_handler(handler)
     , m_index(index)
     , m_isParameter(is_parameter)
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
@@ -34,7 +36,7 @@ QVVarRef::QVVarRef(QVVariable* variable, uint16_t index, QVNameRef name)
     : m_variable(variable)
     , m_index(index)
     , m_behaviourLocal(true)
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
@@ -42,17 +44,15 @@ QVVarRef::QVVarRef(QVVariable* variable, QVNameRef name)
     : m_variable(variable)
     , m_plain(!variable->IsMessageBox() && !variable->IsEnvironment())
     , m_deferred(variable->IsDeferred())
-    , m_name(QVValueRetain(name))
+    , m_name(QVAutoName::Retained(name))
 {
 }
 
 QVVarRef::~QVVarRef()
 {
-    QVExpressionDelete(m_key);
     for (uint32_t index = 1; index < m_keyCount; index++)
         QVExpressionDelete(m_moreKeys[index - 1]);
     QVMemoryDeleteArray(m_moreKeys);
-    QVValueRelease(m_name);
 }
 
 QVExpression* QVVarRef::GetKey(uint32_t index) const
@@ -61,10 +61,10 @@ QVExpression* QVVarRef::GetKey(uint32_t index) const
     return index == 0 ? m_key : m_moreKeys[index - 1];
 }
 
-bool QVVarRef::AddKey(QVExpression* key)
+bool QVVarRef::AddKey(QVAutoExpression& x_key)
 {
     if (m_keyCount == 0) {
-        m_key = key;
+        m_key = std::move(x_key);
     } else {
         size_t slots = m_keyCount - 1u;
         void* keys = m_moreKeys;
@@ -73,7 +73,7 @@ bool QVVarRef::AddKey(QVExpression* key)
             return false;
         }
         m_moreKeys = static_cast<QVExpression**>(keys);
-        m_moreKeys[m_keyCount - 1] = key;
+        m_moreKeys[m_keyCount - 1] = x_key.Take();
     }
     m_keyCount += 1;
     return true;
@@ -91,24 +91,13 @@ QVParseResult QVVarRef::ParseKeys(QVScriptPoint& point)
             point.Backup();
             return kQVParseNormal;
         }
-        QVExpression* key = nullptr;
+        QVAutoExpression key;
         if (m_keyCount >= kMaximumKeys
-            || point.ParseExpression(kQVExpressionWhole, key) != kQVParseNormal) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
-            return kQVParseError;
-        }
-        if (point.NextToken(token_type) != kQVParseNormal
-            || token_type != kQVTokenTypeCloseBracket) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorMissingKeyBracket, point);
-            return kQVParseError;
-        }
-        if (!AddKey(key)) {
-            QVExpressionDelete(key);
-            QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
-            return kQVParseError;
-        }
+            || point.ParseExpression(kQVExpressionWhole, key.Out()) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorBadKey);
+        if (point.NextToken(token_type) != kQVParseNormal || token_type != kQVTokenTypeCloseBracket)
+            return QVCommandParseFail(point, kQVParseErrorMissingKeyBracket);
+        if (!AddKey(key)) return QVCommandParseFail(point, kQVParseErrorBadKey);
     }
 }
 
@@ -149,26 +138,25 @@ bool AppendEvaluatedKeys(
         QVArrayKeyRelease(number_key);
         return true;
     }
-    QVArrayRef array = nullptr;
+    QVAutoValueRef held(value);
+    QVAutoArray array;
     bool added = true;
-    if (context.ConvertToArray(value, false, array) && !QVArrayIsEmpty(array)) {
+    if (context.ConvertToArray(value, false, array.Out()) && !QVArrayIsEmpty(array)) {
         uint32_t count = QVArrayGetCount(array);
         for (uint32_t index = 1; added && index <= count; index++) {
             QVValueRef element = nullptr;
-            QVNameRef name = nullptr;
+            QVAutoName name;
             added = QVArrayFetchValueAtIndex(array, index, &element)
-                && context.ConvertToName(element, name);
-            if (added) container.AddKey(name);
-            QVValueRelease(name);
+                && context.ConvertToName(element, name.Out());
+            if (added) container.AddKey(name.Get());
         }
     } else {
-        QVNameRef name = nullptr;
-        added = context.ConvertToName(value, name);
-        if (added) container.AddKey(name);
-        QVValueRelease(name);
+        QVAutoName name;
+        added = context.ConvertToName(value, name.Out());
+        if (added) container.AddKey(name.Get());
     }
-    QVValueRelease(array);
-    QVValueRelease(value);
+    array.Reset();
+    held.Reset();
     if (!added) {
         QVErrorReset();
         context.Throw(kBadKeyError);
@@ -391,31 +379,25 @@ __attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExe
 bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode)
 {
     auto write_mode = static_cast<QVVariableMode>(mode);
+    // The value is consumed on every path: a failure before the store
+    // releases it here.
+    auto fail = [&x_value] {
+        QVExecValueRelease(x_value);
+        return false;
+    };
     if (m_keyCount == 0 && !m_isParameter) {
-        if (m_deferred && !RunDeferredInitializer(context)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (m_deferred && !RunDeferredInitializer(context)) return fail();
         QVVariable* variable = ResolveVariable(context);
-        if (variable == nullptr) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (variable == nullptr) return fail();
         return variable->SetExecValue(context, x_value, nullptr, 0, write_mode);
     }
     if (m_keyCount == 1 && !m_isParameter) {
-        if (m_deferred && !RunDeferredInitializer(context)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (m_deferred && !RunDeferredInitializer(context)) return fail();
         QVVariable* variable = ResolveVariable(context);
         QVArrayKey key {};
         QVContainer* path = nullptr;
         if (variable == nullptr) context.SetStatus(kQVExecStatusError);
-        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) {
-            QVExecValueRelease(x_value);
-            return false;
-        }
+        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) return fail();
         bool done = path != nullptr
             ? path->SetExecValue(context, x_value, write_mode)
             : variable->SetExecValue(context, x_value, &key, 1, write_mode);
@@ -424,10 +406,7 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
         return done;
     }
     QVContainer* container = nullptr;
-    if (!EvalContainer(context, container)) {
-        QVExecValueRelease(x_value);
-        return false;
-    }
+    if (!EvalContainer(context, container)) return fail();
     bool done = container->SetExecValue(context, x_value, write_mode);
     delete container;
     return done;

@@ -2,12 +2,14 @@
 // variable, with the bracketed keys written after the name.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVContainer.h"
 #include "QVExpression.h"
 #include "QVScriptHandler.h"
 #include "QVVariable.h"
 
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVBase.h"
 
 class QVVarRef : public QVExpression {
@@ -90,7 +92,8 @@ private:
     // Eval for everything but a plain read of a parameter or local of the
     // running handler.
     void EvalOther(QVExecContext& context, QVExecValue& r_value);
-    bool AddKey(QVExpression* key);
+    // Takes the key on success; on failure the caller keeps it.
+    bool AddKey(QVAutoExpression& x_key);
     bool RunDeferredInitializer(QVExecContext& context);
     // The single key of a reference with one key, evaluated to a key (a new
     // reference) with no container made; a key that is a sequence of keys
@@ -100,7 +103,7 @@ private:
 
     QVVariable* m_variable { nullptr };
     QVScriptHandler* m_handler { nullptr };
-    QVExpression* m_key { nullptr }; // the first key
+    QVAutoExpression m_key; // the first key
     QVExpression** m_moreKeys { nullptr }; // keys after the first
     uint16_t m_index { 0 };
     uint8_t m_keyCount { 0 };
@@ -109,5 +112,5 @@ private:
     bool m_plain { true };
     // The variable had a pending initialiser when the reference was made.
     bool m_deferred { false };
-    QVNameRef m_name;
+    QVAutoName m_name;
 };

@@ -53,11 +53,6 @@ bool ScreenWait(double seconds, bool messages, QVWaitEnd end)
 
 } // namespace
 
-QVWaitStatement::~QVWaitStatement()
-{
-    QVExpressionDelete(m_expression);
-}
-
 QVParseResult QVWaitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
@@ -74,7 +69,7 @@ QVParseResult QVWaitStatement::Parse(QVScriptPoint& point)
         m_messages = true;
         return kQVParseNormal;
     }
-    if (point.ParseExpression(kQVExpressionWhole, m_expression) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_expression.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorTimeoutExpression);
     if (m_form == kFormFor && QVStatementParseTimeUnit(point, m_unit) != kQVParseNormal)
         return kQVParseError;

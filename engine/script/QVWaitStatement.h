@@ -3,6 +3,7 @@
 // handled meanwhile.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVWaitStatement final : public QVKeywordStatement {
@@ -11,7 +12,6 @@ public:
         : QVKeywordStatement("wait")
     {
     }
-    ~QVWaitStatement() override;
 
     // "wait" [form word] ("messages" | expression [unit] ["with" ["messages"]]).
     // Error 450 when nothing follows "wait", 449 for an expression that does
@@ -32,7 +32,7 @@ public:
 private:
     void WaitForCondition(QVExecContext& context);
 
-    QVExpression* m_expression { nullptr };
+    QVAutoExpression m_expression;
     uint32_t m_form { kFormFor };
     uint32_t m_unit { 0 };
     bool m_messages { false };

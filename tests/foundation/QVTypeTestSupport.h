@@ -3,10 +3,7 @@
 // and error messages as text, kept in the engine's value holder.
 #pragma once
 
-// The engine's value holder serves these tests as well: it needs nothing
-// but the foundation.
-#include "../../engine/core/QVAutoValue.h"
-
+#include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVName.h"
 #include "QVNumber.h"

@@ -2,13 +2,13 @@
 """Writes this case's fixtures: the delta in payload/ and the damaged
 payload archives in files/. Run it again after changing them."""
 
-import io
 import os
 import struct
-import zipfile
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from zip_fixtures import DEFLATED, DIRECTORY_ENTRY, STORED, archive  # noqa: E402
 
 
 def delta(old, new):
@@ -21,18 +21,8 @@ def delta(old, new):
     return struct.pack(">IIII", len(control), len(diff), len(extra), len(new)) + control + diff + extra
 
 
-def archive(entries):
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as zip_file:
-        for name, data, method in entries:
-            info = zipfile.ZipInfo(name, date_time=(2000, 1, 1, 0, 0, 0))
-            info.compress_type = method
-            zip_file.writestr(info, data)
-    return bytearray(buffer.getvalue())
-
-
 def directory_entry(data):
-    return data.rindex(b"PK\x01\x02")
+    return data.rindex(DIRECTORY_ENTRY)
 
 
 def write(path, data):
@@ -46,20 +36,20 @@ def main():
     write("payload/data.delta", delta(old, b"data, version 2: patched in place\n"))
 
     text = b"replacement text " * 40
-    write("files/unsafe.zip", archive([("../escape.txt", text, zipfile.ZIP_DEFLATED)]))
+    write("files/unsafe.zip", archive([("../escape.txt", text, DEFLATED)]))
 
-    bad_crc = archive([("a.txt", text, zipfile.ZIP_STORED)])
+    bad_crc = archive([("a.txt", text, STORED)])
     bad_crc[directory_entry(bad_crc) + 16] ^= 0xFF
     write("files/bad-crc.zip", bad_crc)
 
     # The deflated data cut to half its length.
-    truncated = archive([("a.txt", text, zipfile.ZIP_DEFLATED)])
+    truncated = archive([("a.txt", text, DEFLATED)])
     at = directory_entry(truncated) + 20
     size = struct.unpack_from("<I", truncated, at)[0]
     struct.pack_into("<I", truncated, at, size // 2)
     write("files/truncated.zip", truncated)
 
-    method = archive([("a.txt", text, zipfile.ZIP_STORED)])
+    method = archive([("a.txt", text, STORED)])
     struct.pack_into("<H", method, directory_entry(method) + 10, 12)
     struct.pack_into("<H", method, 8, 12)
     write("files/method-12.zip", method)

@@ -2,20 +2,12 @@
 ones, one of 65,536 entries (with ZIP64 end records), one whose names differ
 only in case, and ones with an encrypted and a bad-CRC entry."""
 
-import io
+import os
 import struct
 import sys
-import zipfile
 
-
-def archive(entries):
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as zip_file:
-        for name, data, method in entries:
-            info = zipfile.ZipInfo(name, date_time=(2000, 1, 1, 0, 0, 0))
-            info.compress_type = method
-            zip_file.writestr(info, data)
-    return bytearray(buffer.getvalue())
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from zip_fixtures import DEFLATED, DIRECTORY_ENTRY, END_RECORD, STORED, archive  # noqa: E402
 
 
 def write(name, data):
@@ -23,10 +15,9 @@ def write(name, data):
         handle.write(data)
 
 
-STORED, DEFLATED = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED
 three = archive([("one.txt", b"one", STORED), ("two.txt", b"two", STORED), ("three.txt", b"three", STORED)])
-end = three.rindex(b"PK\x05\x06")
-entries = [at for at in range(len(three)) if three[at:at + 4] == b"PK\x01\x02"]
+end = three.rindex(END_RECORD)
+entries = [at for at in range(len(three)) if three[at:at + 4] == DIRECTORY_ENTRY]
 
 write("truncated.zip", three[:len(three) // 2])
 
@@ -48,9 +39,9 @@ write("cases.zip", archive([("dup.txt", b"lower case", STORED), ("DUP.TXT", b"up
 # The encrypted flag on the entry's directory record and local header.
 encrypted = archive([("secret.txt", b"not really encrypted", DEFLATED)])
 struct.pack_into("<H", encrypted, 6, 1)
-struct.pack_into("<H", encrypted, encrypted.rindex(b"PK\x01\x02") + 8, 1)
+struct.pack_into("<H", encrypted, encrypted.rindex(DIRECTORY_ENTRY) + 8, 1)
 write("encrypted.zip", encrypted)
 
 bad_crc = archive([("a.txt", b"bytes that do not match their CRC", STORED)])
-bad_crc[bad_crc.rindex(b"PK\x01\x02") + 16] ^= 0xFF
+bad_crc[bad_crc.rindex(DIRECTORY_ENTRY) + 16] ^= 0xFF
 write("bad-crc.zip", bad_crc)
