@@ -14,7 +14,7 @@ namespace {
 
 constexpr QVChar kLineFeed = '\n';
 
-bool AppendParagraph(QVListNode*& x_ring, QVStringRef text, QVRange range, QVObject* owner)
+bool AppendParagraph(QVListNode*& x_ring, QVStringRef text, QVRange range, QVParagraphOwner* owner)
 {
     QVStringRef piece = nullptr;
     if (!QVStringCopySubstring(text, range, &piece)) return false;
@@ -32,7 +32,7 @@ bool AppendParagraph(QVListNode*& x_ring, QVStringRef text, QVRange range, QVObj
 
 } // namespace
 
-QVListNode* QVStyledTextParagraphsFromText(QVStringRef text, QVObject* owner)
+QVListNode* QVStyledTextParagraphsFromText(QVStringRef text, QVParagraphOwner* owner)
 {
     if (text == nullptr) text = kQVEmptyString;
     QVListNode* ring = nullptr;

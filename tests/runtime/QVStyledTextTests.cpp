@@ -179,7 +179,7 @@ TEST(QVStyledText, DamagedCarriersMakeNothing)
              PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
              return bytes;
          }() },
-        { "a styled block after a paragraph",
+        { "a block off the end of the paragraph's blocks",
             Inserted(good, end_mark, std::string(1, char(kQVBlockTag)) + std::string(12, '\0')) },
         { "an extended block after a paragraph", Inserted(good, end_mark, std::string(1, char(kQVBlockTagExtended))) },
         { "paragraph attributes", [&] {
@@ -212,12 +212,12 @@ TEST(QVStyledText, PlainTextIsOneParagraphALine)
         { "a\rb\n", { "a\rb", "" } },
     };
     QVStyledText field_stand_in;
-    QVObject* owner = &field_stand_in;
+    QVParagraphOwner* owner = &field_stand_in;
     for (const Case& each : cases) {
         QVListNode* ring = QVStyledTextParagraphsFromText(Text(each.text), owner);
         EXPECT_EQ(LinesOf(ring), each.lines) << each.text;
         ASSERT_NE(ring, nullptr);
-        EXPECT_EQ(static_cast<QVParagraph*>(ring)->GetOwner(), owner);
+        EXPECT_EQ(&static_cast<QVParagraph*>(ring)->GetOwner(), owner);
         QVAutoString back;
         ASSERT_TRUE(QVStyledTextParagraphsToText(ring, back.Out()));
         EXPECT_EQ(Utf8(back), each.text);
@@ -230,11 +230,11 @@ TEST(QVStyledText, TakingTheParagraphsLeavesTheCarrierEmpty)
     QVStyledText carrier;
     carrier.SetParagraphs(Paragraphs({ "a", "b" }));
     QVStyledText field_stand_in;
-    QVObject* owner = &field_stand_in;
+    QVParagraphOwner* owner = &field_stand_in;
     QVListNode* ring = carrier.TakeParagraphs(owner);
     EXPECT_EQ(carrier.GetParagraphs(), nullptr);
     EXPECT_EQ(LinesOf(ring), (Lines { "a", "b" }));
-    EXPECT_EQ(static_cast<QVParagraph*>(ring->GetNext())->GetOwner(), owner);
+    EXPECT_EQ(&static_cast<QVParagraph*>(ring->GetNext())->GetOwner(), owner);
     QVParagraphRingDestroy(ring);
 }
 
