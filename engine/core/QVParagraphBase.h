@@ -33,5 +33,6 @@ public:
     // The font members the block holds itself, as the object font flags
     // (kQVFontFlagOwnFont, ...OwnStyle, ...OwnSize); the values of the
     // members it does not hold are left as they are. The name is lent.
-    virtual uint8_t GetOwnFontMembers(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const = 0;
+    virtual uint8_t GetOwnFontMembers(
+        QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const = 0;
 };

@@ -84,7 +84,8 @@ QVBlock::QVBlock(const QVBlock& other)
 
 QVBlock::~QVBlock()
 {
-    while (m_openCount > 0) Close();
+    while (m_openCount > 0)
+        Close();
     ClearAttributes();
 }
 
@@ -159,7 +160,8 @@ bool QVBlock::RecomputeFont(QVFont* field_font)
         ResolveFont(field_font);
         changed = (previous == nullptr) != (m_font == nullptr)
             || (previous != nullptr
-                && (previous->GetName() != m_font->GetName() || previous->GetSize() != m_font->GetSize()
+                && (previous->GetName() != m_font->GetName()
+                    || previous->GetSize() != m_font->GetSize()
                     || previous->GetStyle() != m_font->GetStyle()));
     } else if (m_font != field_font) {
         QVFontRelease(m_font);
@@ -262,12 +264,14 @@ uint32_t QVBlock::GetMinimumFileVersion() const
 {
     const int64_t twice_index = 2 * int64_t(m_index);
     const int64_t twice_size = 2 * int64_t(m_size);
-    return twice_index > 0xFFFF || twice_size > 0xFFFF ? kQVStackFileVersion8100 : kQVStackFileVersion2400;
+    return twice_index > 0xFFFF || twice_size > 0xFFFF ? kQVStackFileVersion8100
+                                                       : kQVStackFileVersion2400;
 }
 
 // Setters.
 
-void QVBlock::SetColor(std::unique_ptr<QVBlockColor> QVBlockAtts::*slot, uint32_t flag, const QVBlockColor* color)
+void QVBlock::SetColor(
+    std::unique_ptr<QVBlockColor> QVBlockAtts::*slot, uint32_t flag, const QVBlockColor* color)
 {
     if (color == nullptr) {
         if (m_atts != nullptr) (m_atts.get()->*slot).reset();
@@ -432,7 +436,8 @@ QVBlock* QVBlock::Split(int32_t at)
     auto* copy = new QVBlock(*this);
     copy->SetRange(at, GetEnd() - at);
     SetRange(m_index, at - m_index);
-    if (m_openCount > 0 && m_paragraph != nullptr) copy->Open(m_paragraph->GetOwner().GetOwnerFont());
+    if (m_openCount > 0 && m_paragraph != nullptr)
+        copy->Open(m_paragraph->GetOwner().GetOwnerFont());
     copy->InsertBefore(GetNext());
     return copy;
 }
@@ -453,7 +458,8 @@ bool QVBlock::HasSameStyle(const QVBlock& other, bool ignore_transient) const
     if (HasFlag(kQVBlockFlagLinkText) && a->link_text != b->link_text) return false;
     if (HasFlag(kQVBlockFlagMetadata) && a->metadata != b->metadata) return false;
     if (HasFlag(kQVBlockFlagShift) && a->shift != b->shift) return false;
-    if (HasFlag(kQVBlockFlagTextColor) && !SameColor(a->text_color.get(), b->text_color.get())) return false;
+    if (HasFlag(kQVBlockFlagTextColor) && !SameColor(a->text_color.get(), b->text_color.get()))
+        return false;
     if (HasFlag(kQVBlockFlagBackgroundColor)
         && !SameColor(a->background_color.get(), b->background_color.get()))
         return false;
@@ -475,10 +481,11 @@ float QVBlock::MeasureRange(QVContext*, int32_t start, int32_t length) const
     int32_t last = start + length - 1;
     QVChar unit = QVStringGetCharAtIndex(text, uint32_t(last));
     if (unit == kVerticalTab || unit == kLineSeparator) length -= 1;
-    if (length > 0 && QVStringGetCharAtIndex(text, uint32_t(start + length - 1)) == kTab) length -= 1;
+    if (length > 0 && QVStringGetCharAtIndex(text, uint32_t(start + length - 1)) == kTab)
+        length -= 1;
     if (length <= 0 || m_paragraph == nullptr) return 0;
-    return QVTextMeasureRange(
-        m_font, text, uint32_t(start), uint32_t(length), m_paragraph->GetOwner().GetDeviceTransform());
+    return QVTextMeasureRange(m_font, text, uint32_t(start), uint32_t(length),
+        m_paragraph->GetOwner().GetDeviceTransform());
 }
 
 float QVBlock::GetWidth(QVContext* context)

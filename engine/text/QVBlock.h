@@ -43,8 +43,7 @@ enum : uint32_t {
 // The bits whose values live in the attribute record.
 constexpr uint32_t kQVBlockAttributeMask = kQVBlockFlagTextColor | kQVBlockFlagMetadata
     | kQVBlockFlagShift | kQVBlockFlagBackgroundColor | kQVBlockFlagLinkText
-    | kQVBlockFlagImageSource | kQVBlockFlagFontName | kQVBlockFlagTextSize
-    | kQVBlockFlagTextStyle;
+    | kQVBlockFlagImageSource | kQVBlockFlagFontName | kQVBlockFlagTextSize | kQVBlockFlagTextStyle;
 constexpr uint32_t kQVBlockFontMask
     = kQVBlockFlagFontName | kQVBlockFlagTextSize | kQVBlockFlagTextStyle;
 // The bits two blocks must share to merge; the second mask adds the
@@ -207,15 +206,16 @@ public:
     uint32_t GetFileFlags(uint32_t version, bool extended) const;
 
     uint32_t GetMinimumFileVersion() const override;
-    uint8_t GetOwnFontMembers(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const override;
+    uint8_t GetOwnFontMembers(
+        QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const override;
 
 private:
     QVBlockAtts& Atts();
     // Frees the record once no attribute bit is left.
     void CleanAtts();
     bool SetString(QVStringRef& x_slot, uint32_t flag, QVStringRef value);
-    void SetColor(std::unique_ptr<QVBlockColor> QVBlockAtts::*slot, uint32_t flag,
-        const QVBlockColor* color);
+    void SetColor(
+        std::unique_ptr<QVBlockColor> QVBlockAtts::*slot, uint32_t flag, const QVBlockColor* color);
     void OpenImage();
     void CloseImage();
     // An image run whose range became empty loses its attributes.

@@ -84,6 +84,10 @@ struct BlockFields {
     uint32_t flags;
     const QVBlockAtts* atts;
     uint16_t font_index;
+    // Before the font table, the members themselves.
+    QVNameRef font_name;
+    uint16_t text_size;
+    uint16_t text_style;
 };
 
 QVStreamStatus WriteFields(const BlockFields& fields, QVByteStream* stream, uint32_t version)
@@ -92,15 +96,44 @@ QVStreamStatus WriteFields(const BlockFields& fields, QVByteStream* stream, uint
     const QVBlockAtts* atts = fields.atts;
     const bool v7000 = version >= kQVStackFileVersion7000;
     QV_TRY_STREAM(QVByteStreamWriteUInt32(flags, stream));
-    if ((flags & kQVBlockFlagFontIndex) != 0) QV_TRY_STREAM(QVByteStreamWriteUInt16(fields.font_index, stream));
+    if ((flags & kQVBlockFlagFontIndex) != 0 && version < kFontIndexVersion) {
+        QV_TRY_STREAM(QVByteStreamWriteName(fields.font_name, stream, false));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(fields.text_size, stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(fields.text_style, stream));
+    } else if ((flags & kQVBlockFlagFontIndex) != 0) {
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(fields.font_index, stream));
+    }
     if ((flags & kQVBlockFlagTextColor) != 0) QV_TRY_STREAM(WriteColor(*atts->text_color, stream));
-    if ((flags & kQVBlockFlagBackgroundColor) != 0) QV_TRY_STREAM(WriteColor(*atts->background_color, stream));
-    if ((flags & kQVBlockFlagShift) != 0) QV_TRY_STREAM(QVByteStreamWriteInt16(atts->shift, stream));
-    if ((flags & kQVBlockFlagLinkText) != 0) QV_TRY_STREAM(QVByteStreamWriteString(atts->link_text, stream, v7000));
+    if ((flags & kQVBlockFlagBackgroundColor) != 0)
+        QV_TRY_STREAM(WriteColor(*atts->background_color, stream));
+    if ((flags & kQVBlockFlagShift) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteInt16(atts->shift, stream));
+    if ((flags & kQVBlockFlagLinkText) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteString(atts->link_text, stream, v7000));
     if ((flags & kQVBlockFlagImageSource) != 0)
         QV_TRY_STREAM(QVByteStreamWriteString(atts->image_source, stream, v7000));
-    if ((flags & kQVBlockFlagMetadata) != 0) QV_TRY_STREAM(QVByteStreamWriteString(atts->metadata, stream, v7000));
+    if ((flags & kQVBlockFlagMetadata) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteString(atts->metadata, stream, v7000));
     return kQVStreamStatusNormal;
+}
+
+// The fields a record of the version writes. The font members are the
+// block's own over its owner's effective font.
+BlockFields FieldsFor(const QVBlock& block, uint32_t version, bool extended)
+{
+    BlockFields fields { block.GetFileFlags(version, extended), block.GetAtts(), 0, nullptr, 14,
+        0 };
+    if ((fields.flags & kQVBlockFlagFontIndex) == 0) return fields;
+    if (block.GetParagraph() != nullptr)
+        block.GetParagraph()->GetOwner().GetEffectiveFontAttrs(
+            fields.font_name, fields.text_size, fields.text_style);
+    block.GetOwnFontMembers(fields.font_name, fields.text_size, fields.text_style);
+    if (fields.font_name == nullptr) fields.font_name = QVNAME("Helvetica");
+    // Files before the table hold all three members as the block's own.
+    if (version < kFontIndexVersion) fields.flags &= ~kQVBlockFontMask;
+    fields.font_index = uint16_t(
+        QVLogicalFontTableLookup(fields.font_name, fields.text_style, fields.text_size, true));
+    return fields;
 }
 
 } // namespace
@@ -108,19 +141,11 @@ QVStreamStatus WriteFields(const BlockFields& fields, QVByteStream* stream, uint
 QVStreamStatus QVBlock::Save(QVByteStream* stream, uint32_t version) const
 {
     const bool extended = version >= kQVStackFileVersion5500 && HasFlag(kQVBlockFlagMetadata);
-    BlockFields fields { GetFileFlags(version, extended), m_atts.get(), 0 };
-    if ((fields.flags & kQVBlockFlagFontIndex) != 0) {
-        QVNameRef name = nullptr;
-        uint16_t size = 14;
-        uint16_t style = 0;
-        if (m_paragraph != nullptr) m_paragraph->GetOwner().GetEffectiveFontAttrs(name, size, style);
-        GetOwnFontMembers(name, size, style);
-        if (name == nullptr) name = QVNAME("Helvetica");
-        fields.font_index = uint16_t(QVLogicalFontTableLookup(name, style, size, true));
-    }
+    const BlockFields fields = FieldsFor(*this, version, extended);
     QV_TRY_STREAM(QVByteStreamWriteUInt8(extended ? kQVBlockTagExtended : kQVBlockTag, stream));
     if (extended)
-        QV_TRY_STREAM(QVTextWritePart(stream, [&](QVByteStream* part) { return WriteFields(fields, part, version); }));
+        QV_TRY_STREAM(QVTextWritePart(
+            stream, [&](QVByteStream* part) { return WriteFields(fields, part, version); }));
     else
         QV_TRY_STREAM(WriteFields(fields, stream, version));
     // Stored text units: bytes of UTF-16 text count twice.
@@ -139,8 +164,9 @@ uint32_t QVBlock::GetRecordSize(uint32_t version) const
 {
     if ((m_flags & kQVBlockAttributeMask) == 0) return 0;
     const bool extended = version >= kQVStackFileVersion5500 && HasFlag(kQVBlockFlagMetadata);
-    const BlockFields fields { GetFileFlags(version, extended), m_atts.get(), 0 };
-    return QVTextMeasurePart([&](QVByteStream* part) { return WriteFields(fields, part, version); });
+    const BlockFields fields = FieldsFor(*this, version, extended);
+    return QVTextMeasurePart(
+        [&](QVByteStream* part) { return WriteFields(fields, part, version); });
 }
 
 namespace {
@@ -160,16 +186,22 @@ struct BlockReader {
         flags &= ~kQVBlockFlagFlagged;
         if ((flags & kQVBlockFlagFontIndex) != 0) QV_TRY_STREAM(ReadFont(stream));
         if ((flags & kQVBlockFlagTextColor) != 0) QV_TRY_STREAM(ReadColor(atts.text_color, stream));
-        if ((flags & kQVBlockFlagTextColorName) != 0) QV_TRY_STREAM(QVByteStreamSkipCString(stream, 2));
-        if ((flags & kQVBlockFlagBackgroundColor) != 0) QV_TRY_STREAM(ReadColor(atts.background_color, stream));
+        if ((flags & kQVBlockFlagTextColorName) != 0)
+            QV_TRY_STREAM(QVByteStreamSkipCString(stream, 2));
+        if ((flags & kQVBlockFlagBackgroundColor) != 0)
+            QV_TRY_STREAM(ReadColor(atts.background_color, stream));
         if ((flags & kQVBlockFlagBackgroundColorName) != 0
             || (version < kColorNameVersion && (flags & kQVBlockFlagBackgroundColor) != 0))
             QV_TRY_STREAM(QVByteStreamSkipCString(stream, 2));
         flags &= ~(kQVBlockFlagTextColorName | kQVBlockFlagBackgroundColorName);
-        if ((flags & kQVBlockFlagShift) != 0) QV_TRY_STREAM(QVByteStreamReadInt16(atts.shift, stream));
-        if ((flags & kQVBlockFlagLinkText) != 0) QV_TRY_STREAM(ReadInterned(atts.link_text, stream, version));
-        if ((flags & kQVBlockFlagImageSource) != 0) QV_TRY_STREAM(ReadInterned(atts.image_source, stream, version));
-        if ((flags & kQVBlockFlagMetadata) != 0) QV_TRY_STREAM(ReadInterned(atts.metadata, stream, version));
+        if ((flags & kQVBlockFlagShift) != 0)
+            QV_TRY_STREAM(QVByteStreamReadInt16(atts.shift, stream));
+        if ((flags & kQVBlockFlagLinkText) != 0)
+            QV_TRY_STREAM(ReadInterned(atts.link_text, stream, version));
+        if ((flags & kQVBlockFlagImageSource) != 0)
+            QV_TRY_STREAM(ReadInterned(atts.image_source, stream, version));
+        if ((flags & kQVBlockFlagMetadata) != 0)
+            QV_TRY_STREAM(ReadInterned(atts.metadata, stream, version));
         return kQVStreamStatusNormal;
     }
 
@@ -212,7 +244,8 @@ QVStreamStatus QVBlock::Load(QVByteStream* stream, uint32_t version, bool extend
         uint32_t length = 0;
         status = QVByteStreamReadCompactLength(length, stream);
         if (status == kQVStreamStatusNormal)
-            status = QVTextReadPart(stream, length, [&](QVByteStream* part) { return reader.Read(part); });
+            status = QVTextReadPart(
+                stream, length, [&](QVByteStream* part) { return reader.Read(part); });
     } else {
         status = reader.Read(stream);
     }

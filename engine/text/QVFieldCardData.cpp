@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool IsParagraphTag(uint8_t tag)
 {
     return tag == kQVParagraphTag || tag == kQVParagraphTagExtended;
@@ -37,7 +36,8 @@ QVFieldCardData* QVFieldCardData::CloneFrom(const QVFieldCardData& other, QVPara
     copy->m_hilite = other.m_hilite;
     if (other.m_rawText != nullptr) {
         const size_t size = strlen(other.m_rawText) + 1;
-        if (!QVMemoryAllocateCopy(other.m_rawText, size, reinterpret_cast<void**>(&copy->m_rawText))) {
+        if (!QVMemoryAllocateCopy(
+                other.m_rawText, size, reinterpret_cast<void**>(&copy->m_rawText))) {
             delete copy;
             return nullptr;
         }
@@ -76,7 +76,8 @@ QVListNode* QVFieldCardData::GetParagraphs(QVParagraphOwner* owner)
             const size_t length = end != nullptr ? size_t(end - line) : strlen(line);
             if (length != 0) {
                 QVStringRef piece = nullptr;
-                if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(line), uint32_t(length), &piece)) {
+                if (!QVStringCreateWithNativeChars(
+                        reinterpret_cast<const QVNativeChar*>(line), uint32_t(length), &piece)) {
                     QVParagraphRingDestroy(ring);
                     return nullptr;
                 }
@@ -106,8 +107,8 @@ QVListNode* QVFieldCardData::GetParagraphs(QVParagraphOwner* owner)
     return m_paragraphs;
 }
 
-QVStreamStatus QVFieldCardData::Save(
-    QVByteStream* stream, QVCardDataKind kind, uint32_t filter, QVParagraphOwner* owner, uint32_t version)
+QVStreamStatus QVFieldCardData::Save(QVByteStream* stream, QVCardDataKind kind, uint32_t filter,
+    QVParagraphOwner* owner, uint32_t version)
 {
     uint32_t id = m_id;
     if (filter != kQVCardDataNoFilter) {
@@ -115,7 +116,8 @@ QVStreamStatus QVFieldCardData::Save(
         id = 0;
     }
     const bool button = kind == QVCardDataKind::Button;
-    QV_TRY_STREAM(QVByteStreamWriteUInt8(button ? kQVRecordTagButtonCardData : kQVRecordTagFieldCardData, stream));
+    QV_TRY_STREAM(QVByteStreamWriteUInt8(
+        button ? kQVRecordTagButtonCardData : kQVRecordTagFieldCardData, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt32(id, stream));
     if (button) return QVByteStreamWriteUInt8(m_hilite ? 1 : 0, stream);
     if (HoldsRawText()) {
@@ -158,7 +160,8 @@ QVStreamStatus QVFieldCardData::Load(
         if (!IsParagraphTag(tag)) return failed(QVByteStreamPutBack(stream, char(tag)));
         auto* paragraph = new QVParagraph;
         paragraph->SetOwner(owner);
-        const QVStreamStatus status = paragraph->Load(stream, version, tag == kQVParagraphTagExtended);
+        const QVStreamStatus status
+            = paragraph->Load(stream, version, tag == kQVParagraphTagExtended);
         if (status != kQVStreamStatusNormal) {
             delete paragraph;
             return kQVStreamStatusError;
@@ -169,5 +172,6 @@ QVStreamStatus QVFieldCardData::Load(
 
 void QVFieldCardDataRingDestroy(QVListNode*& x_ring)
 {
-    while (x_ring != nullptr) delete static_cast<QVFieldCardData*>(x_ring->RemoveFrom(x_ring));
+    while (x_ring != nullptr)
+        delete static_cast<QVFieldCardData*>(x_ring->RemoveFrom(x_ring));
 }

@@ -47,7 +47,10 @@ public:
 
     uint32_t GetId() const { return m_id & ~kQVCardDataRawText; }
     // Keeps the raw-text bit.
-    void SetId(uint32_t card_id) { m_id = (m_id & kQVCardDataRawText) | (card_id & ~kQVCardDataRawText); }
+    void SetId(uint32_t card_id)
+    {
+        m_id = (m_id & kQVCardDataRawText) | (card_id & ~kQVCardDataRawText);
+    }
     bool HoldsRawText() const { return (m_id & kQVCardDataRawText) != 0; }
 
     // The paragraphs, made from the raw text (one a non-empty line) on first
@@ -73,7 +76,8 @@ public:
         QVParagraphOwner* owner, uint32_t version);
     // After the tag. A bad record fails with 2; the paragraphs read before
     // stay with the record, for the caller to destroy with it.
-    QVStreamStatus Load(QVByteStream* stream, QVCardDataKind kind, QVParagraphOwner* owner, uint32_t version);
+    QVStreamStatus Load(
+        QVByteStream* stream, QVCardDataKind kind, QVParagraphOwner* owner, uint32_t version);
 
 private:
     uint32_t m_id { 0 };

@@ -31,16 +31,19 @@ bool MakeMutableCopy(QVStringRef text, QVStringRef& r_copy)
 QVParagraph::QVParagraph()
     : m_owner(&QVParagraphOwnerDefault())
 {
-    if (!QVStringCreateMutable(0, &m_text)) m_text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    if (!QVStringCreateMutable(0, &m_text))
+        m_text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
 
 QVParagraph::QVParagraph(const QVParagraph& other)
     : QVParagraphBase(other)
     , m_owner(other.m_owner)
-    , m_attrs(other.m_attrs != nullptr ? std::make_unique<QVParagraphAttrs>(*other.m_attrs) : nullptr)
+    , m_attrs(
+          other.m_attrs != nullptr ? std::make_unique<QVParagraphAttrs>(*other.m_attrs) : nullptr)
     , m_direction(other.m_direction)
 {
-    if (!MakeMutableCopy(other.m_text, m_text)) m_text = static_cast<QVStringRef>(QVValueRetain(other.m_text));
+    if (!MakeMutableCopy(other.m_text, m_text))
+        m_text = static_cast<QVStringRef>(QVValueRetain(other.m_text));
     QVListNode* head = nullptr;
     QVEachBlock(other.m_blocks, [&](QVBlock& block) {
         auto* copy = new QVBlock(block);
@@ -71,7 +74,8 @@ void QVParagraph::DestroyBlocks()
 {
     QVListNode* head = m_blocks;
     m_blocks = nullptr;
-    while (head != nullptr) delete static_cast<QVBlock*>(head->RemoveFrom(head));
+    while (head != nullptr)
+        delete static_cast<QVBlock*>(head->RemoveFrom(head));
 }
 
 void QVParagraph::ResetBlocks(QVBlock* block)
@@ -136,7 +140,8 @@ QVBlock* QVParagraph::AppendRun(QVStringRef string)
     const uint32_t room = kQVParagraphMaxLength - uint32_t(GetLength());
     const uint32_t count = std::min(QVStringGetLength(string), room);
     const int32_t start = GetLength();
-    if (count != 0 && !QVStringAppendSubstring(m_text, string, QVRangeMake(0, count))) return nullptr;
+    if (count != 0 && !QVStringAppendSubstring(m_text, string, QVRangeMake(0, count)))
+        return nullptr;
     QVBlock* block = last;
     if (last->GetSize() != 0) {
         block = new QVBlock;
@@ -167,8 +172,8 @@ QVBlock* QVParagraph::FindBlock(int32_t index, bool for_insert, bool use_affinit
     QVBlock* found = nullptr;
     QVEachBlock(head, [&](QVBlock& block) {
         const bool inside = index >= block.GetIndex() && index < block.GetEnd();
-        const bool ends_here = index == block.GetEnd()
-            && (&block == last || block.GetNextBlock()->GetSize() != 0);
+        const bool ends_here
+            = index == block.GetEnd() && (&block == last || block.GetNextBlock()->GetSize() != 0);
         if (!inside && !ends_here) return true;
         found = &block;
         return false;
@@ -303,7 +308,8 @@ int32_t QVParagraph::NextGrapheme(int32_t index) const
 int32_t QVParagraph::PreviousGrapheme(int32_t index) const
 {
     if (index <= 0) return 0;
-    const int32_t previous = QVStringPreviousGraphemeBoundary(m_text, uint32_t(std::min(index, GetLength())));
+    const int32_t previous
+        = QVStringPreviousGraphemeBoundary(m_text, uint32_t(std::min(index, GetLength())));
     return previous < 0 ? 0 : previous;
 }
 
@@ -312,7 +318,8 @@ QVCodepoint QVParagraph::GetCodepoint(int32_t index) const
     if (index < 0 || index >= GetLength()) return 0;
     const QVChar unit = QVStringGetCharAtIndex(m_text, uint32_t(index));
     if (QVStringIsValidSurrogatePair(m_text, uint32_t(index)))
-        return QVStringSurrogatesToCodepoint(unit, QVStringGetCharAtIndex(m_text, uint32_t(index + 1)));
+        return QVStringSurrogatesToCodepoint(
+            unit, QVStringGetCharAtIndex(m_text, uint32_t(index + 1)));
     return unit;
 }
 
@@ -403,5 +410,6 @@ bool QVParagraph::ComputeLevels()
 
 void QVParagraphRingDestroy(QVListNode*& x_ring)
 {
-    while (x_ring != nullptr) delete static_cast<QVParagraph*>(x_ring->RemoveFrom(x_ring));
+    while (x_ring != nullptr)
+        delete static_cast<QVParagraph*>(x_ring->RemoveFrom(x_ring));
 }

@@ -55,7 +55,10 @@ public:
 
     // Never null: the default owner stands in while it has none.
     QVParagraphOwner& GetOwner() const { return *m_owner; }
-    void SetOwner(QVParagraphOwner* owner) { m_owner = owner != nullptr ? owner : &QVParagraphOwnerDefault(); }
+    void SetOwner(QVParagraphOwner* owner)
+    {
+        m_owner = owner != nullptr ? owner : &QVParagraphOwnerDefault();
+    }
 
     // Never null. Lent.
     QVStringRef GetText() const { return m_text; }

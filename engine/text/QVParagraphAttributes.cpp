@@ -25,7 +25,8 @@ QVParagraphAttrs& QVParagraph::MutableAttributes()
 void QVParagraph::CopyAttributes(const QVParagraph& source)
 {
     if (&source == this) return;
-    m_attrs = source.m_attrs != nullptr ? std::make_unique<QVParagraphAttrs>(*source.m_attrs) : nullptr;
+    m_attrs
+        = source.m_attrs != nullptr ? std::make_unique<QVParagraphAttrs>(*source.m_attrs) : nullptr;
     SetNeedsLayout();
 }
 
@@ -82,7 +83,8 @@ void QVParagraph::SetListDepth(uint8_t depth)
 {
     if (depth < 1 || depth > kQVListDepthMax) return;
     QVParagraphAttrs& attrs = MutableAttributes();
-    const uint8_t style = attrs.Has(kQVParagraphAttrListStyle) ? attrs.GetListStyle() : uint8_t(kQVListStyleDisc);
+    const uint8_t style
+        = attrs.Has(kQVParagraphAttrListStyle) ? attrs.GetListStyle() : uint8_t(kQVListStyleDisc);
     attrs.SetListBits(style, depth);
     SetPresent(attrs, kQVParagraphAttrListStyle, true);
 }
@@ -260,12 +262,14 @@ uint8_t QVParagraph::GetEffectiveTextAlign() const
 
 uint8_t QVParagraph::GetEffectiveListStyle() const
 {
-    return m_attrs != nullptr && m_attrs->Has(kQVParagraphAttrListStyle) ? m_attrs->GetListStyle() : 0;
+    return m_attrs != nullptr && m_attrs->Has(kQVParagraphAttrListStyle) ? m_attrs->GetListStyle()
+                                                                         : 0;
 }
 
 uint8_t QVParagraph::GetEffectiveListDepth() const
 {
-    return m_attrs != nullptr && m_attrs->Has(kQVParagraphAttrListStyle) ? m_attrs->GetListDepth() : 0;
+    return m_attrs != nullptr && m_attrs->Has(kQVParagraphAttrListStyle) ? m_attrs->GetListDepth()
+                                                                         : 0;
 }
 
 bool QVParagraph::GetEffectiveVGrid() const
@@ -348,7 +352,9 @@ int32_t Own(const QVParagraphAttrs* attrs, uint32_t bit, int32_t value)
 
 int32_t QVParagraph::GetBorderWidth() const
 {
-    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrBorderWidth, m_attrs->border_width) : 0;
+    return m_attrs != nullptr
+        ? Own(m_attrs.get(), kQVParagraphAttrBorderWidth, m_attrs->border_width)
+        : 0;
 }
 int32_t QVParagraph::GetPadding() const
 {
@@ -356,19 +362,24 @@ int32_t QVParagraph::GetPadding() const
 }
 int32_t QVParagraph::GetSpaceAbove() const
 {
-    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrSpaceAbove, m_attrs->space_above) : 0;
+    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrSpaceAbove, m_attrs->space_above)
+                              : 0;
 }
 int32_t QVParagraph::GetSpaceBelow() const
 {
-    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrSpaceBelow, m_attrs->space_below) : 0;
+    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrSpaceBelow, m_attrs->space_below)
+                              : 0;
 }
 int32_t QVParagraph::GetLeftIndent() const
 {
-    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrLeftIndent, m_attrs->left_indent) : 0;
+    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrLeftIndent, m_attrs->left_indent)
+                              : 0;
 }
 int32_t QVParagraph::GetRightIndent() const
 {
-    return m_attrs != nullptr ? Own(m_attrs.get(), kQVParagraphAttrRightIndent, m_attrs->right_indent) : 0;
+    return m_attrs != nullptr
+        ? Own(m_attrs.get(), kQVParagraphAttrRightIndent, m_attrs->right_indent)
+        : 0;
 }
 
 int32_t QVParagraph::GetCellPadding() const
@@ -473,10 +484,12 @@ uint32_t QVParagraph::GetListNumber(const QVParagraph* first) const
         if (other_style == kQVListStyleNone) break;
         const uint8_t other_depth = paragraph->GetEffectiveListDepth();
         // Deeper items and skipped ones at this depth do not count.
-        if (other_depth > depth || (other_depth == depth && other_style == kQVListStyleSkip)) continue;
+        if (other_depth > depth || (other_depth == depth && other_style == kQVListStyleSkip))
+            continue;
         if (other_depth < depth || other_style != style) break;
         const QVParagraphAttrs* attrs = paragraph->GetAttributes();
-        if (attrs != nullptr && attrs->Has(kQVParagraphAttrListIndex)) return count + attrs->list_index;
+        if (attrs != nullptr && attrs->Has(kQVParagraphAttrListIndex))
+            return count + attrs->list_index;
         count += 1;
     }
     return count;
@@ -499,16 +512,22 @@ void QVParagraph::ExportStyle(QVParagraphStyle& r_style) const
         r_style.present[byte] |= bit;
         return true;
     };
-    if (mark(0, kQVParagraphStyleTextAlign, kQVParagraphAttrTextAlign)) r_style.text_align = attrs->GetAlign();
+    if (mark(0, kQVParagraphStyleTextAlign, kQVParagraphAttrTextAlign))
+        r_style.text_align = attrs->GetAlign();
     if (mark(0, kQVParagraphStyleListStyle, kQVParagraphAttrListStyle)) {
         r_style.list_style = attrs->GetListStyle();
         r_style.list_depth = attrs->GetListDepth();
     }
-    if (mark(0, kQVParagraphStyleFirstIndent, kQVParagraphAttrFirstIndent)) r_style.first_indent = attrs->indent;
-    if (mark(0, kQVParagraphStyleLeftIndent, kQVParagraphAttrLeftIndent)) r_style.left_indent = attrs->left_indent;
-    if (mark(0, kQVParagraphStyleRightIndent, kQVParagraphAttrRightIndent)) r_style.right_indent = attrs->right_indent;
-    if (mark(0, kQVParagraphStyleSpaceAbove, kQVParagraphAttrSpaceAbove)) r_style.space_above = attrs->space_above;
-    if (mark(0, kQVParagraphStyleSpaceBelow, kQVParagraphAttrSpaceBelow)) r_style.space_below = attrs->space_below;
+    if (mark(0, kQVParagraphStyleFirstIndent, kQVParagraphAttrFirstIndent))
+        r_style.first_indent = attrs->indent;
+    if (mark(0, kQVParagraphStyleLeftIndent, kQVParagraphAttrLeftIndent))
+        r_style.left_indent = attrs->left_indent;
+    if (mark(0, kQVParagraphStyleRightIndent, kQVParagraphAttrRightIndent))
+        r_style.right_indent = attrs->right_indent;
+    if (mark(0, kQVParagraphStyleSpaceAbove, kQVParagraphAttrSpaceAbove))
+        r_style.space_above = attrs->space_above;
+    if (mark(0, kQVParagraphStyleSpaceBelow, kQVParagraphAttrSpaceBelow))
+        r_style.space_below = attrs->space_below;
     if (mark(0, kQVParagraphStyleTabStops, kQVParagraphAttrTabStops)) {
         r_style.tab_stops = attrs->tab_stops.get();
         r_style.tab_stop_count = attrs->tab_stop_count;
@@ -519,17 +538,24 @@ void QVParagraph::ExportStyle(QVParagraphStyle& r_style) const
     }
     if (mark(1, kQVParagraphStyleBackgroundColor, kQVParagraphAttrBackgroundColor))
         r_style.background_color = attrs->background_color;
-    if (mark(1, kQVParagraphStyleBorderWidth, kQVParagraphAttrBorderWidth)) r_style.border_width = attrs->border_width;
+    if (mark(1, kQVParagraphStyleBorderWidth, kQVParagraphAttrBorderWidth))
+        r_style.border_width = attrs->border_width;
     if (mark(1, kQVParagraphStyleListIndent, kQVParagraphAttrListIndent))
         r_style.list_indent = int16_t(attrs->indent < 0 ? -int32_t(attrs->indent) : attrs->indent);
-    if (mark(1, kQVParagraphStyleHGrid, kQVParagraphAttrHGrid)) r_style.h_grid = (attrs->grid_flags & kQVParagraphGridH) != 0;
-    if (mark(1, kQVParagraphStyleVGrid, kQVParagraphAttrVGrid)) r_style.v_grid = (attrs->grid_flags & kQVParagraphGridV) != 0;
-    if (mark(1, kQVParagraphStyleBorderColor, kQVParagraphAttrBorderColor)) r_style.border_color = attrs->border_color;
+    if (mark(1, kQVParagraphStyleHGrid, kQVParagraphAttrHGrid))
+        r_style.h_grid = (attrs->grid_flags & kQVParagraphGridH) != 0;
+    if (mark(1, kQVParagraphStyleVGrid, kQVParagraphAttrVGrid))
+        r_style.v_grid = (attrs->grid_flags & kQVParagraphGridV) != 0;
+    if (mark(1, kQVParagraphStyleBorderColor, kQVParagraphAttrBorderColor))
+        r_style.border_color = attrs->border_color;
     if (mark(1, kQVParagraphStyleDontWrap, kQVParagraphAttrDontWrap))
         r_style.dont_wrap = (attrs->grid_flags & kQVParagraphGridDontWrap) != 0;
-    if (mark(2, kQVParagraphStylePadding, kQVParagraphAttrPadding)) r_style.padding = attrs->padding;
-    if (mark(2, kQVParagraphStyleMetadata, kQVParagraphAttrMetadata)) r_style.metadata = attrs->metadata;
-    if (mark(2, kQVParagraphStyleListIndex, kQVParagraphAttrListIndex)) r_style.list_index = attrs->list_index;
+    if (mark(2, kQVParagraphStylePadding, kQVParagraphAttrPadding))
+        r_style.padding = attrs->padding;
+    if (mark(2, kQVParagraphStyleMetadata, kQVParagraphAttrMetadata))
+        r_style.metadata = attrs->metadata;
+    if (mark(2, kQVParagraphStyleListIndex, kQVParagraphAttrListIndex))
+        r_style.list_index = attrs->list_index;
     r_style.hidden = (attrs->grid_flags & kQVParagraphGridHidden) != 0;
 }
 
@@ -574,7 +600,8 @@ constexpr uint32_t kPackedBits = kQVParagraphAttrTextAlign | kQVParagraphAttrLis
     | kQVParagraphAttrHGrid | kQVParagraphAttrVGrid | kQVParagraphAttrDontWrap;
 constexpr uint32_t kHighBits = 0xF0000;
 
-QVStreamStatus WriteAttributeFields(const QVParagraphAttrs& attrs, QVByteStream* stream, uint32_t version)
+QVStreamStatus WriteAttributeFields(
+    const QVParagraphAttrs& attrs, QVByteStream* stream, uint32_t version)
 {
     const uint32_t flags = attrs.flags;
     QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(flags & 0xFFFF), stream));
@@ -586,26 +613,36 @@ QVStreamStatus WriteAttributeFields(const QVParagraphAttrs& attrs, QVByteStream*
         if ((attrs.grid_flags & kQVParagraphGridDontWrap) != 0) packed |= 0x1000;
         QV_TRY_STREAM(QVByteStreamWriteUInt16(packed, stream));
     }
-    if (attrs.Has(kQVParagraphAttrBorderWidth)) QV_TRY_STREAM(QVByteStreamWriteUInt8(attrs.border_width, stream));
+    if (attrs.Has(kQVParagraphAttrBorderWidth))
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(attrs.border_width, stream));
     if (attrs.Has(kQVParagraphAttrFirstIndent | kQVParagraphAttrListIndent))
         QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.indent, stream));
-    if (attrs.Has(kQVParagraphAttrLeftIndent)) QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.left_indent, stream));
-    if (attrs.Has(kQVParagraphAttrRightIndent)) QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.right_indent, stream));
-    if (attrs.Has(kQVParagraphAttrSpaceAbove)) QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.space_above, stream));
-    if (attrs.Has(kQVParagraphAttrSpaceBelow)) QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.space_below, stream));
+    if (attrs.Has(kQVParagraphAttrLeftIndent))
+        QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.left_indent, stream));
+    if (attrs.Has(kQVParagraphAttrRightIndent))
+        QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.right_indent, stream));
+    if (attrs.Has(kQVParagraphAttrSpaceAbove))
+        QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.space_above, stream));
+    if (attrs.Has(kQVParagraphAttrSpaceBelow))
+        QV_TRY_STREAM(QVByteStreamWriteInt16(attrs.space_below, stream));
     if (attrs.Has(kQVParagraphAttrTabStops)) {
         QV_TRY_STREAM(QVByteStreamWriteUInt16(attrs.tab_stop_count, stream));
         for (uint16_t index = 0; index < attrs.tab_stop_count; index++)
             QV_TRY_STREAM(QVByteStreamWriteUInt16(attrs.tab_stops[index], stream));
     }
-    if (attrs.Has(kQVParagraphAttrBackgroundColor)) QV_TRY_STREAM(QVByteStreamWriteUInt32(attrs.background_color, stream));
-    if (attrs.Has(kQVParagraphAttrBorderColor)) QV_TRY_STREAM(QVByteStreamWriteUInt32(attrs.border_color, stream));
-    if (attrs.Has(kQVParagraphAttrPadding)) QV_TRY_STREAM(QVByteStreamWriteUInt8(attrs.padding, stream));
+    if (attrs.Has(kQVParagraphAttrBackgroundColor))
+        QV_TRY_STREAM(QVByteStreamWriteUInt32(attrs.background_color, stream));
+    if (attrs.Has(kQVParagraphAttrBorderColor))
+        QV_TRY_STREAM(QVByteStreamWriteUInt32(attrs.border_color, stream));
+    if (attrs.Has(kQVParagraphAttrPadding))
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(attrs.padding, stream));
     if ((flags & kHighBits) == 0) return kQVStreamStatusNormal;
     QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t((flags & kHighBits) >> 16), stream));
     if (attrs.Has(kQVParagraphAttrMetadata))
-        QV_TRY_STREAM(QVByteStreamWriteString(attrs.metadata, stream, version >= kQVStackFileVersion7000));
-    if (attrs.Has(kQVParagraphAttrListIndex)) QV_TRY_STREAM(QVByteStreamWriteUInt16(attrs.list_index, stream));
+        QV_TRY_STREAM(
+            QVByteStreamWriteString(attrs.metadata, stream, version >= kQVStackFileVersion7000));
+    if (attrs.Has(kQVParagraphAttrListIndex))
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(attrs.list_index, stream));
     if (attrs.Has(kQVParagraphAttrTabAlign)) {
         QV_TRY_STREAM(QVByteStreamWriteUInt16(attrs.tab_align_count, stream));
         for (uint16_t index = 0; index < attrs.tab_align_count; index++)
@@ -629,13 +666,18 @@ QVStreamStatus ReadAttributeFields(QVParagraphAttrs& attrs, QVByteStream* stream
         if ((packed & 0x800) != 0) attrs.grid_flags |= kQVParagraphGridH;
         if ((packed & 0x1000) != 0) attrs.grid_flags |= kQVParagraphGridDontWrap;
     }
-    if (attrs.Has(kQVParagraphAttrBorderWidth)) QV_TRY_STREAM(QVByteStreamReadUInt8(attrs.border_width, stream));
+    if (attrs.Has(kQVParagraphAttrBorderWidth))
+        QV_TRY_STREAM(QVByteStreamReadUInt8(attrs.border_width, stream));
     if (attrs.Has(kQVParagraphAttrFirstIndent | kQVParagraphAttrListIndent))
         QV_TRY_STREAM(QVByteStreamReadInt16(attrs.indent, stream));
-    if (attrs.Has(kQVParagraphAttrLeftIndent)) QV_TRY_STREAM(QVByteStreamReadInt16(attrs.left_indent, stream));
-    if (attrs.Has(kQVParagraphAttrRightIndent)) QV_TRY_STREAM(QVByteStreamReadInt16(attrs.right_indent, stream));
-    if (attrs.Has(kQVParagraphAttrSpaceAbove)) QV_TRY_STREAM(QVByteStreamReadInt16(attrs.space_above, stream));
-    if (attrs.Has(kQVParagraphAttrSpaceBelow)) QV_TRY_STREAM(QVByteStreamReadInt16(attrs.space_below, stream));
+    if (attrs.Has(kQVParagraphAttrLeftIndent))
+        QV_TRY_STREAM(QVByteStreamReadInt16(attrs.left_indent, stream));
+    if (attrs.Has(kQVParagraphAttrRightIndent))
+        QV_TRY_STREAM(QVByteStreamReadInt16(attrs.right_indent, stream));
+    if (attrs.Has(kQVParagraphAttrSpaceAbove))
+        QV_TRY_STREAM(QVByteStreamReadInt16(attrs.space_above, stream));
+    if (attrs.Has(kQVParagraphAttrSpaceBelow))
+        QV_TRY_STREAM(QVByteStreamReadInt16(attrs.space_below, stream));
     if (attrs.Has(kQVParagraphAttrTabStops)) {
         uint16_t count = 0;
         QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
@@ -646,9 +688,12 @@ QVStreamStatus ReadAttributeFields(QVParagraphAttrs& attrs, QVByteStream* stream
             QV_TRY_STREAM(QVByteStreamReadUInt16(attrs.tab_stops[index], stream));
         if (count == 0) attrs.flags &= ~kQVParagraphAttrTabStops;
     }
-    if (attrs.Has(kQVParagraphAttrBackgroundColor)) QV_TRY_STREAM(QVByteStreamReadUInt32(attrs.background_color, stream));
-    if (attrs.Has(kQVParagraphAttrBorderColor)) QV_TRY_STREAM(QVByteStreamReadUInt32(attrs.border_color, stream));
-    if (attrs.Has(kQVParagraphAttrPadding)) QV_TRY_STREAM(QVByteStreamReadUInt8(attrs.padding, stream));
+    if (attrs.Has(kQVParagraphAttrBackgroundColor))
+        QV_TRY_STREAM(QVByteStreamReadUInt32(attrs.background_color, stream));
+    if (attrs.Has(kQVParagraphAttrBorderColor))
+        QV_TRY_STREAM(QVByteStreamReadUInt32(attrs.border_color, stream));
+    if (attrs.Has(kQVParagraphAttrPadding))
+        QV_TRY_STREAM(QVByteStreamReadUInt8(attrs.padding, stream));
     // The high flags come only when the record has room for them.
     if (stream->GetRemaining() < 2) return kQVStreamStatusNormal;
     uint16_t high = 0;
@@ -663,7 +708,8 @@ QVStreamStatus ReadAttributeFields(QVParagraphAttrs& attrs, QVByteStream* stream
         if (!made) return kQVStreamStatusError;
         attrs.metadata = static_cast<QVStringRef>(interned);
     }
-    if (attrs.Has(kQVParagraphAttrListIndex)) QV_TRY_STREAM(QVByteStreamReadUInt16(attrs.list_index, stream));
+    if (attrs.Has(kQVParagraphAttrListIndex))
+        QV_TRY_STREAM(QVByteStreamReadUInt16(attrs.list_index, stream));
     if (attrs.Has(kQVParagraphAttrTabAlign)) {
         uint16_t count = 0;
         QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
@@ -686,14 +732,16 @@ QVStreamStatus QVParagraph::SaveAttributes(QVByteStream* stream, uint32_t versio
 {
     static const QVParagraphAttrs kNone;
     const QVParagraphAttrs& attrs = m_attrs != nullptr ? *m_attrs : kNone;
-    return QVTextWritePart(stream, [&](QVByteStream* part) { return WriteAttributeFields(attrs, part, version); });
+    return QVTextWritePart(
+        stream, [&](QVByteStream* part) { return WriteAttributeFields(attrs, part, version); });
 }
 
 uint32_t QVParagraph::GetAttributesSize(uint32_t version) const
 {
     static const QVParagraphAttrs kNone;
     const QVParagraphAttrs& attrs = m_attrs != nullptr ? *m_attrs : kNone;
-    return QVTextMeasurePart([&](QVByteStream* part) { return WriteAttributeFields(attrs, part, version); });
+    return QVTextMeasurePart(
+        [&](QVByteStream* part) { return WriteAttributeFields(attrs, part, version); });
 }
 
 QVStreamStatus QVParagraph::LoadAttributes(QVByteStream* stream, uint32_t version)
@@ -701,8 +749,8 @@ QVStreamStatus QVParagraph::LoadAttributes(QVByteStream* stream, uint32_t versio
     uint32_t length = 0;
     QV_TRY_STREAM(QVByteStreamReadCompactLength(length, stream));
     auto attrs = std::make_unique<QVParagraphAttrs>();
-    QV_TRY_STREAM(QVTextReadPart(
-        stream, length, [&](QVByteStream* part) { return ReadAttributeFields(*attrs, part, version); }));
+    QV_TRY_STREAM(QVTextReadPart(stream, length,
+        [&](QVByteStream* part) { return ReadAttributeFields(*attrs, part, version); }));
     m_attrs = std::move(attrs);
     CleanAttributes();
     SetNeedsLayout();

@@ -42,12 +42,14 @@ QVParagraphAttrs::~QVParagraphAttrs()
 
 void QVParagraphAttrs::SetAlignBits(uint8_t align)
 {
-    flags = (flags & ~(0x3u << kQVParagraphAlignShift)) | (uint32_t(align & 0x3) << kQVParagraphAlignShift);
+    flags = (flags & ~(0x3u << kQVParagraphAlignShift))
+        | (uint32_t(align & 0x3) << kQVParagraphAlignShift);
 }
 
 void QVParagraphAttrs::SetListBits(uint8_t style, uint8_t depth)
 {
-    const uint32_t mask = (0xFu << kQVParagraphListStyleShift) | (0xFu << kQVParagraphListDepthShift);
+    const uint32_t mask
+        = (0xFu << kQVParagraphListStyleShift) | (0xFu << kQVParagraphListDepthShift);
     const uint32_t depth_bits = depth == 0 ? 0 : uint32_t(depth - 1) & 0xF;
     flags = (flags & ~mask) | (uint32_t(style & 0xF) << kQVParagraphListStyleShift)
         | (depth_bits << kQVParagraphListDepthShift);
@@ -65,7 +67,8 @@ uint32_t FormatLatin(uint32_t number, char first, char* r_buffer)
         reversed[count++] = char(first + number % 26);
         number /= 26;
     }
-    for (uint32_t index = 0; index < count; index++) r_buffer[index] = reversed[count - 1 - index];
+    for (uint32_t index = 0; index < count; index++)
+        r_buffer[index] = reversed[count - 1 - index];
     return count;
 }
 
@@ -76,9 +79,19 @@ uint32_t FormatRoman(uint32_t number, bool upper, char* r_buffer)
         const char* lower;
         const char* upper;
     } kNumerals[] = {
-        { 1000, "m", "M" }, { 900, "cm", "CM" }, { 500, "d", "D" }, { 400, "cd", "CD" },
-        { 100, "c", "C" }, { 90, "xc", "XC" }, { 50, "l", "L" }, { 40, "xl", "XL" },
-        { 10, "x", "X" }, { 9, "ix", "IX" }, { 5, "v", "V" }, { 4, "iv", "IV" }, { 1, "i", "I" },
+        { 1000, "m", "M" },
+        { 900, "cm", "CM" },
+        { 500, "d", "D" },
+        { 400, "cd", "CD" },
+        { 100, "c", "C" },
+        { 90, "xc", "XC" },
+        { 50, "l", "L" },
+        { 40, "xl", "XL" },
+        { 10, "x", "X" },
+        { 9, "ix", "IX" },
+        { 5, "v", "V" },
+        { 4, "iv", "IV" },
+        { 1, "i", "I" },
     };
     number = std::min<uint32_t>(number, 4000);
     uint32_t length = 0;

@@ -95,7 +95,10 @@ struct QVParagraphAttrs {
     uint8_t GetAlign() const { return uint8_t((flags >> kQVParagraphAlignShift) & 0x3); }
     uint8_t GetListStyle() const { return uint8_t((flags >> kQVParagraphListStyleShift) & 0xF); }
     // 1 to 16.
-    uint8_t GetListDepth() const { return uint8_t(((flags >> kQVParagraphListDepthShift) & 0xF) + 1); }
+    uint8_t GetListDepth() const
+    {
+        return uint8_t(((flags >> kQVParagraphListDepthShift) & 0xF) + 1);
+    }
     void SetAlignBits(uint8_t align);
     void SetListBits(uint8_t style, uint8_t depth);
 };

@@ -34,7 +34,9 @@ bool QVParagraph::InsertText(QVStringRef string, uint32_t start, uint32_t count)
     count = std::min({ count, length - start, kQVParagraphMaxLength - uint32_t(GetLength()) });
     m_focusedIndex = std::clamp(m_focusedIndex, 0, GetLength());
     if (count == 0) return true;
-    if (!QVStringInsertSubstring(m_text, uint32_t(m_focusedIndex), string, QVRangeMake(start, count))) return false;
+    if (!QVStringInsertSubstring(
+            m_text, uint32_t(m_focusedIndex), string, QVRangeMake(start, count)))
+        return false;
     QVBlock* block = FindBlock(m_focusedIndex, true, false);
     block->MoveRange(0, int32_t(count));
     EachBlockAfter(m_blocks, block, [&](QVBlock& later) { later.MoveRange(int32_t(count), 0); });
@@ -133,7 +135,8 @@ bool QVParagraph::DeleteRange(int32_t start, int32_t end, QVDeleteStyle style)
         block.SetRange(std::min(block.GetIndex(), start), before + behind);
         return true;
     });
-    if (count != 0 && !QVStringRemove(m_text, QVRangeMake(uint32_t(start), uint32_t(count)))) return false;
+    if (count != 0 && !QVStringRemove(m_text, QVRangeMake(uint32_t(start), uint32_t(count))))
+        return false;
     if (first_affected != nullptr) RemoveEmptyBlocks(first_affected);
     MarkBlocksChanged();
     return true;
@@ -144,7 +147,8 @@ QVParagraph* QVParagraph::Split(int32_t index)
     const int32_t length = GetLength();
     index = std::clamp(index, 0, length);
     QVStringRef tail_text = nullptr;
-    if (!QVStringMutableCopySubstring(m_text, QVRangeMake(uint32_t(index), uint32_t(length - index)), &tail_text))
+    if (!QVStringMutableCopySubstring(
+            m_text, QVRangeMake(uint32_t(index), uint32_t(length - index)), &tail_text))
         return nullptr;
     if (!QVStringRemove(m_text, QVRangeMake(uint32_t(index), uint32_t(length - index)))) {
         QVValueRelease(tail_text);
@@ -187,6 +191,9 @@ QVParagraph* QVParagraph::Split(int32_t index)
         next->m_focusedIndex = m_focusedIndex - index;
         m_focusedIndex = 0;
     }
+    // A selection that reached past the cut is no longer this paragraph's.
+    if (m_startIndex != kQVParagraphNoIndex && (m_startIndex > index || m_endIndex > index))
+        ClearSelection();
     // The blocks that moved are open as this paragraph's were.
     if (m_openCount > 0) next->m_openCount = 1;
     next->InsertBefore(GetNext());
@@ -217,7 +224,8 @@ bool QVParagraph::JoinNext(bool keep_own_attributes)
         block->MoveRange(join_point, 0);
         // Each block is open exactly as this paragraph is.
         if (m_openCount > 0 && block->GetOpenCount() == 0) block->Open(font);
-        while (m_openCount == 0 && block->GetOpenCount() > 0) block->Close();
+        while (m_openCount == 0 && block->GetOpenCount() > 0)
+            block->Close();
         block->AppendTo(own);
     }
     m_blocks = static_cast<QVBlock*>(own);

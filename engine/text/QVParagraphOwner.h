@@ -62,7 +62,7 @@ public:
     // The card contents' operations: whether the owner shows its text now,
     // and its redraw once new contents are in place.
     virtual bool IsOpen() { return false; }
-    virtual void Redraw() {}
+    virtual void Redraw() { }
 };
 
 // The owner of paragraphs that have none: every answer a default.

@@ -54,14 +54,18 @@ QVStreamStatus QVParagraph::Save(QVByteStream* stream, uint32_t version)
     const bool extended = version >= kQVStackFileVersion5500 && m_attrs != nullptr;
     if (version < kQVStackFileVersion7000 && GetMinimumFileVersion() >= kQVStackFileVersion7000)
         return kQVStreamStatusError;
-    QV_TRY_STREAM(QVByteStreamWriteUInt8(extended ? kQVParagraphTagExtended : kQVParagraphTag, stream));
+    QV_TRY_STREAM(
+        QVByteStreamWriteUInt8(extended ? kQVParagraphTagExtended : kQVParagraphTag, stream));
     if (version >= kQVStackFileVersion7000) {
         QV_TRY_STREAM(QVByteStreamWriteString(m_text, stream, true));
     } else {
         Bytes text;
-        const QVStringEncoding encoding = IsStoredNative() ? kQVStringEncodingNative : kQVStringEncodingUTF16BE;
-        if (!QVStringConvertToBytes(m_text, encoding, false, &text.bytes, &text.count)) return kQVStreamStatusError;
-        QV_TRY_STREAM(QVByteStreamWriteChars(reinterpret_cast<const char*>(text.bytes), text.count, stream, 2, true));
+        const QVStringEncoding encoding
+            = IsStoredNative() ? kQVStringEncodingNative : kQVStringEncodingUTF16BE;
+        if (!QVStringConvertToBytes(m_text, encoding, false, &text.bytes, &text.count))
+            return kQVStreamStatusError;
+        QV_TRY_STREAM(QVByteStreamWriteChars(
+            reinterpret_cast<const char*>(text.bytes), text.count, stream, 2, true));
     }
     if (extended) QV_TRY_STREAM(SaveAttributes(stream, version));
     QVStreamStatus status = kQVStreamStatusNormal;
@@ -145,12 +149,14 @@ QVStreamStatus QVParagraph::LoadLegacyText(QVByteStream* stream, uint32_t versio
             if (!QVMemoryAllocate(size, reinterpret_cast<void**>(&translated.bytes))) return false;
             for (uint32_t index = 0; index < size; index++)
                 translated.bytes[index] = QVMacRomanToNativeTable[piece[index]];
-            return QVStringAppendNativeChars(m_text, reinterpret_cast<const QVNativeChar*>(translated.bytes), size);
+            return QVStringAppendNativeChars(
+                m_text, reinterpret_cast<const QVNativeChar*>(translated.bytes), size);
         }
         QVStringRef decoded = nullptr;
         const bool made = unicode
             ? QVStringCreateWithBytes(piece, size, kQVStringEncodingUTF16BE, false, &decoded)
-            : QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(piece), size, &decoded);
+            : QVStringCreateWithNativeChars(
+                reinterpret_cast<const QVNativeChar*>(piece), size, &decoded);
         const bool appended = made && QVStringAppend(m_text, decoded);
         if (made) QVValueRelease(decoded);
         return appended;
@@ -168,7 +174,8 @@ QVStreamStatus QVParagraph::LoadLegacyText(QVByteStream* stream, uint32_t versio
         status = block->Load(stream, version, tag == kQVBlockTagExtended);
         const uint32_t start = uint32_t(block->GetIndex());
         uint32_t end = start + uint32_t(block->GetSize());
-        if (status == kQVStreamStatusNormal && (start != previous_end || start > count)) status = kQVStreamStatusError;
+        if (status == kQVStreamStatusNormal && (start != previous_end || start > count))
+            status = kQVStreamStatusError;
         end = std::min(end, count);
         const int32_t before = GetLength();
         if (status == kQVStreamStatusNormal

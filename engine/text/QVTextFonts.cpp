@@ -18,8 +18,8 @@ QVFont* QVTextCreateFont(QVNameRef name, uint16_t size, uint16_t text_style)
     return QVFont::Create(name, size, QVTextFontStyleForTextStyle(text_style), true);
 }
 
-float QVTextMeasureRange(
-    QVFont* font, QVStringRef text, uint32_t start, uint32_t length, const QVGAffineTransform& transform)
+float QVTextMeasureRange(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
+    const QVGAffineTransform& transform)
 {
     if (font == nullptr || length == 0) return 0;
     const uint32_t total = QVStringGetLength(text);
@@ -35,7 +35,8 @@ float QVTextMeasureSpace(QVFont* font, const QVGAffineTransform& transform)
 {
     if (font == nullptr) return 0;
     QVStringRef space = nullptr;
-    if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(" "), 1, &space)) return 0;
+    if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(" "), 1, &space))
+        return 0;
     const float width = font->MeasureText(space, transform);
     QVValueRelease(space);
     return width;

@@ -18,8 +18,8 @@ uint16_t QVTextFontStyleForTextStyle(uint16_t text_style);
 // can be made.
 QVFont* QVTextCreateFont(QVNameRef name, uint16_t size, uint16_t text_style);
 // The width of a range of the text in the font (0 without a font).
-float QVTextMeasureRange(
-    QVFont* font, QVStringRef text, uint32_t start, uint32_t length, const QVGAffineTransform& transform);
+float QVTextMeasureRange(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
+    const QVGAffineTransform& transform);
 // The font's leading (0 without a font).
 float QVTextFontLeading(QVFont* font);
 // The width of one space in the font.
