@@ -34,10 +34,11 @@ bool QVParagraph::InsertText(QVStringRef string, uint32_t start, uint32_t count)
     count = std::min({ count, length - start, kQVParagraphMaxLength - uint32_t(GetLength()) });
     m_focusedIndex = std::clamp(m_focusedIndex, 0, GetLength());
     if (count == 0) return true;
+    // The receiving block is found over the text as it was.
+    QVBlock* block = FindBlock(m_focusedIndex, true, false);
     if (!QVStringInsertSubstring(
             m_text, uint32_t(m_focusedIndex), string, QVRangeMake(start, count)))
         return false;
-    QVBlock* block = FindBlock(m_focusedIndex, true, false);
     block->MoveRange(0, int32_t(count));
     EachBlockAfter(m_blocks, block, [&](QVBlock& later) { later.MoveRange(int32_t(count), 0); });
     m_focusedIndex += int32_t(count);

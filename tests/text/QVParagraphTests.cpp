@@ -99,6 +99,13 @@ QVStreamStatus Load(QVParagraph& paragraph, const std::string& bytes, uint32_t v
 TEST(QVParagraph, TypedTextJoinsTheRunThatEndsAtTheInsertionPoint)
 {
     {
+        // A paragraph whose blocks are not built yet builds them over the
+        // text before the insertion.
+        QVParagraph empty;
+        Type(empty, 0, "xyz");
+        EXPECT_EQ(Runs(empty), "xyz");
+    }
+    {
         Fixture fixture({ "*ab", "cd" });
         Type(*fixture.paragraph, 2, "X");
         EXPECT_EQ(Runs(*fixture.paragraph), "abX|cd");

@@ -5,6 +5,7 @@
 
 #include "QVParagraph.h"
 #include "QVParagraphOwner.h"
+#include "TextInvariants.h"
 
 #include "QVAutoValue.h"
 #include "QVByteStream.h"
@@ -170,37 +171,10 @@ inline std::string Runs(QVParagraph& paragraph)
     return runs;
 }
 
-// The paragraph's invariants: its blocks cover its text in order without
-// gaps, each knows its paragraph, and the insertion point and selection lie
-// inside the text.
+// The paragraph's invariants (TextInvariants.h) as a test assertion.
 inline ::testing::AssertionResult ParagraphIsSound(QVParagraph& paragraph)
 {
-    QVBlock* head = paragraph.PeekBlocks();
-    const int32_t length = paragraph.GetLength();
-    if (head != nullptr) {
-        int32_t expected = 0;
-        QVBlock* block = head;
-        do {
-            if (block->GetParagraph() != &paragraph)
-                return ::testing::AssertionFailure() << "a block of another paragraph";
-            if (block->GetIndex() != expected || block->GetSize() < 0)
-                return ::testing::AssertionFailure()
-                    << "block at " << block->GetIndex() << " size " << block->GetSize() << " where "
-                    << expected << " was due";
-            expected = block->GetEnd();
-            block = block->GetNextBlock();
-        } while (block != head);
-        if (expected != length)
-            return ::testing::AssertionFailure()
-                << "blocks end at " << expected << " of " << length;
-    }
-    auto inside = [&](int32_t index) {
-        return index == kQVParagraphNoIndex || (index >= 0 && index <= length);
-    };
-    if (paragraph.GetFocusedIndex() < 0 || paragraph.GetFocusedIndex() > length)
-        return ::testing::AssertionFailure()
-            << "focus at " << paragraph.GetFocusedIndex() << " of " << length;
-    if (!inside(paragraph.GetStartIndex()) || !inside(paragraph.GetEndIndex()))
-        return ::testing::AssertionFailure() << "selection outside the text";
-    return ::testing::AssertionSuccess();
+    const std::string fault = QVTextParagraphFault(paragraph);
+    if (fault.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fault;
 }
