@@ -131,8 +131,10 @@ BlockFields FieldsFor(const QVBlock& block, uint32_t version, bool extended)
     if (fields.font_name == nullptr) fields.font_name = QVNAME("Helvetica");
     // Files before the table hold all three members as the block's own.
     if (version < kFontIndexVersion) fields.flags &= ~kQVBlockFontMask;
-    fields.font_index = uint16_t(
-        QVLogicalFontTableLookup(fields.font_name, fields.text_style, fields.text_size, true));
+    // The table is filled as records are written, as the objects' are: an
+    // entry not there yet is added, and the writer saves the table first.
+    fields.font_index = uint16_t(QVLogicalFontTableFindOrAdd(
+        fields.font_name, fields.text_style, fields.text_size, true, true));
     return fields;
 }
 

@@ -144,6 +144,59 @@ TEST(QVStyledText, ParagraphsComeBackFromTheirPickle)
     }
 }
 
+TEST(QVStyledText, StyledParagraphsComeBackFromTheirPickle)
+{
+    // Runs with their own font members, colours and links, and paragraph
+    // attributes travel as records 26, 13 and 27 with the pickle's font table.
+    QVStyledText carrier;
+    auto* paragraph = new QVParagraph;
+    paragraph->SetTextAlign(2);
+    paragraph->SetListStyle(kQVListStyleDecimal);
+    ASSERT_NE(paragraph->AppendRun(Text("plain ")), nullptr);
+    QVBlock* bold = paragraph->AppendRun(Text("bold"));
+    bold->SetTextStyle(1, true);
+    bold->SetTextSize(20, true);
+    QVBlock* link = paragraph->AppendRun(Text(" link"));
+    const QVBlockColor blue { 0, 0, 0xFFFF };
+    link->SetTextColor(&blue);
+    ASSERT_TRUE(link->SetLinkText(Text("target")));
+    ASSERT_TRUE(link->SetMetadata(Text("note")));
+    QVListNode* ring = nullptr;
+    paragraph->AppendTo(ring);
+    carrier.SetParagraphs(ring);
+    QVAutoData data;
+    ASSERT_TRUE(QVObjectPickleToData(&carrier, 0, data.Out()));
+
+    QVListNode* objects = QVObjectUnpickleData(data, nullptr);
+    ASSERT_NE(objects, nullptr);
+    auto* back = dynamic_cast<QVStyledText*>(static_cast<QVObject*>(objects));
+    ASSERT_NE(back, nullptr);
+    auto* read = static_cast<QVParagraph*>(back->GetParagraphs());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Utf8(read->GetText()), "plain bold link");
+    EXPECT_EQ(read->GetEffectiveTextAlign(), 2);
+    EXPECT_EQ(read->GetEffectiveListStyle(), kQVListStyleDecimal);
+    QVBlock* first = read->GetBlocks();
+    QVBlock* second = first->GetNextBlock();
+    QVBlock* third = second->GetNextBlock();
+    ASSERT_EQ(third->GetNextBlock(), first);
+    uint16_t style = 0;
+    uint16_t size = 0;
+    QVNameRef name = nullptr;
+    EXPECT_EQ(first->GetOwnFontMembers(name, size, style), 0);
+    EXPECT_EQ(
+        second->GetOwnFontMembers(name, size, style), kQVFontFlagOwnStyle | kQVFontFlagOwnSize);
+    EXPECT_EQ(style, 1);
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(second->GetIndex(), 6);
+    EXPECT_EQ(second->GetSize(), 4);
+    EXPECT_EQ(Utf8(third->GetLinkText()), "target");
+    EXPECT_EQ(Utf8(third->GetMetadata()), "note");
+    ASSERT_NE(third->GetTextColor(), nullptr);
+    EXPECT_EQ(third->GetTextColor()->blue, 0xFFFF);
+    QVObjectDestroyUnplaced(back);
+}
+
 TEST(QVStyledText, ANativeRecordOfAnOlderVersionReads)
 {
     QVStyledText carrier;

@@ -305,7 +305,7 @@ TEST(QVParagraph, RecordsByteForByte)
         // Text that is not native is UTF-16 before 7000, and its blocks say so.
         Fixture fixture({ "\xCE\xA9" });
         EXPECT_EQ(ToHex(Saved(*fixture.paragraph, 2700)),
-            ToHex(Hex("0C | 00 03 03 A9 00 | 0D 27 00 00 08 FF FF 00 00 00 02")));
+            ToHex(Hex("0C | 00 03 03 A9 00 | 0D 27 00 00 08 00 00 00 00 00 02")));
     }
     {
         // Attributes make the record 26 from 5500; before, they are left out.
