@@ -59,6 +59,6 @@ private:
 // gives one empty paragraph), each owned by the owner (the default owner
 // for null); null when memory runs out.
 QVListNode* QVStyledTextParagraphsFromText(QVStringRef text, QVParagraphOwner* owner);
-// The paragraphs' text joined with line feeds (a new reference for the
-// caller); false when memory runs out.
+// The paragraphs' text joined with line feeds, list paragraphs with their
+// labels (a new reference for the caller); false when memory runs out.
 bool QVStyledTextParagraphsToText(QVListNode* paragraphs, QVStringRef& r_text);
