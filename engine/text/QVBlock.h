@@ -18,6 +18,7 @@ class QVContext;
 class QVFont;
 class QVObject;
 class QVParagraph;
+class QVSegment;
 
 // The block's flag bits.
 enum : uint32_t {
@@ -171,6 +172,18 @@ public:
     void SetLevel(uint8_t level) { m_level = level; }
     float GetCachedWidth() const { return m_width; }
 
+    // What the last layout gave the block: its segment, its x within it and
+    // its place in display order.
+    void SetLayout(QVSegment* segment, float origin, uint16_t visual_index)
+    {
+        m_segment = segment;
+        m_origin = origin;
+        m_visualIndex = visual_index;
+    }
+    QVSegment* GetSegment() const { return m_segment; }
+    float GetOrigin() const { return m_origin; }
+    uint16_t GetVisualIndex() const { return m_visualIndex; }
+
     // Releases every attribute (closing a found image first) and clears
     // their bits.
     void ClearAttributes();
@@ -232,5 +245,6 @@ private:
     uint16_t m_openCount { 0 };
     uint16_t m_visualIndex { 0 };
     uint8_t m_level { 0 };
+    QVSegment* m_segment { nullptr };
     QVFont* m_font { nullptr };
 };

@@ -56,6 +56,7 @@ QVParagraph::QVParagraph(const QVParagraph& other)
 
 QVParagraph::~QVParagraph()
 {
+    DropLayout();
     DestroyBlocks();
     QVValueRelease(m_text);
 }
@@ -89,6 +90,8 @@ void QVParagraph::ResetBlocks(QVBlock* block)
 
 void QVParagraph::MarkBlocksChanged()
 {
+    // The lines name blocks that may be gone: they go too.
+    DropLayout();
     m_state |= kQVParagraphStateBlocksChanged;
     SetNeedsLayout();
 }
@@ -265,6 +268,7 @@ void QVParagraph::Close()
     m_openCount -= 1;
     if (m_openCount != 0) return;
     MergeBlocks();
+    DropLayout();
     ClearSelection();
     m_anchorIndex = kQVParagraphNoIndex;
     QVEachBlock(m_blocks, [&](QVBlock& block) {

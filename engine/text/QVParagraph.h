@@ -17,7 +17,9 @@
 #include <memory>
 #include <stdint.h>
 
+class QVLine;
 class QVObjectVisitor;
+class QVSegment;
 
 // No position.
 constexpr int32_t kQVParagraphNoIndex = 0x7FFFFFFF;
@@ -122,6 +124,17 @@ public:
     int32_t GetDirection() const { return m_direction; }
     void SetDirection(int32_t direction) { m_direction = direction; }
     uint8_t GetAffinity() const { return m_affinity; }
+
+    // Layout: lines that fit the owner's text width (one unwrapped line
+    // under dontWrap). Answers, with report_line_count, whether the number
+    // of lines changed.
+    bool Layout(bool force, bool report_line_count);
+    QVLine* GetLines() const { return m_lines; }
+    // Drops the lines and segments.
+    void DropLayout();
+    void AppendSegment(QVSegment* segment);
+    int32_t GetFormattedWidth() const;
+    int32_t GetHeight(int32_t fixed_line_height) const;
 
     // Text positions.
     int32_t NextGrapheme(int32_t index) const;
@@ -248,6 +261,8 @@ private:
     uint8_t m_layout { 1 };
     std::unique_ptr<QVParagraphAttrs> m_attrs;
     int32_t m_direction { -1 };
+    QVLine* m_lines { nullptr };
+    QVListNode* m_segments { nullptr };
 };
 
 // Destroys every paragraph of a ring and empties the head.

@@ -49,6 +49,9 @@ public:
         return nullptr;
     }
 
+    // The width its text wraps at.
+    virtual int32_t GetTextWidth() { return INT16_MAX; }
+
     // The transform text is measured under.
     virtual QVGAffineTransform GetDeviceTransform() { return QVGAffineTransformMakeIdentity(); }
 

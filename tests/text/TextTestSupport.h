@@ -34,6 +34,7 @@ struct FakeOwner : QVParagraphOwner {
     bool fixed_line_height { false };
     int16_t first_indent { 0 };
     int16_t left_margin { 4 };
+    int32_t text_width { 1000 };
     std::vector<uint16_t> tab_stops;
     QVNameRef font_name { QVNAME("Helvetica") };
     uint16_t font_size { 14 };
@@ -55,6 +56,7 @@ struct FakeOwner : QVParagraphOwner {
     bool HasFixedLineHeight() override { return fixed_line_height; }
     int16_t GetFirstIndent() override { return first_indent; }
     int16_t GetLeftMargin() override { return left_margin; }
+    int32_t GetTextWidth() override { return text_width; }
     const uint16_t* GetTabStops(uint16_t& r_count) override
     {
         r_count = uint16_t(tab_stops.size());

@@ -1,7 +1,7 @@
 // Drives a ring of styled paragraphs through arbitrary edits: each three
 // bytes of the input are an edit (typing with and without breaks, deleting
 // in each style mode, splitting, joining, restyling a run, image runs,
-// merging, levels, copying a range, opening and closing). After every edit
+// merging, levels, copying a range, opening and closing, layout). After every edit
 // each paragraph of the ring must be sound.
 
 #include "FuzzEngineSetup.h"
@@ -10,6 +10,9 @@
 #include "QVParagraph.h"
 
 #include "QVListNode.h"
+
+#include "QVFont.h"
+#include "QVName.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -56,8 +59,19 @@ QVStringRef MakeText(uint8_t seed, uint8_t length)
 
 struct Owner : QVParagraphOwner {
     int32_t direction { 2 };
+    int32_t width { 100 };
+    QVFont* font { nullptr };
     int32_t GetTextDirection() override { return direction; }
+    int32_t GetTextWidth() override { return width; }
+    QVFont* GetOwnerFont() override { return font; }
 };
+
+// The font runs measure in; made once.
+QVFont* SharedFont()
+{
+    static QVFont* s_font = QVFont::Create(QVNAME("DejaVu Sans"), 12, 0, true);
+    return s_font;
+}
 
 } // namespace
 
@@ -69,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Owner owner;
+    owner.font = SharedFont();
     QVListNode* ring = nullptr;
     auto* first = new QVParagraph;
     first->SetOwner(&owner);
@@ -81,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t b = data[at + 2];
         const int32_t length = current->GetLength();
         const int32_t index = length == 0 ? 0 : int32_t(a % uint32_t(length + 1));
-        switch (op % 13) {
+        switch (op % 14) {
         case 0:
         case 1: {
             QVStringRef text = MakeText(a, b);
             if (text == nullptr) break;
             current->SetFocusedIndex(index);
-            if (op % 13 == 0) {
+            if (op % 14 == 0) {
                 current->InsertText(text, 0, QVStringGetLength(text));
             } else {
                 bool split = false;
@@ -145,6 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 12:
             current->RemoveEmptyBlocks(nullptr);
+            break;
+        case 13:
+            // Layout over the edits, narrow or wide, wrapped or not.
+            owner.width = 1 + b;
+            if ((a & 1) != 0) current->SetDontWrap((a & 2) != 0);
+            current->Layout((a & 4) != 0, true);
             break;
         }
         paragraphs = CheckRing(ring);

@@ -1,0 +1,123 @@
+// A paragraph's layout: its lines, wrapped to the owner's text width or
+// one unwrapped line, and the measures drawn from them.
+
+#include "QVParagraph.h"
+
+#include "QVLine.h"
+#include "QVTextRings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template<typename Action> void EachLine(QVLine* head, Action action)
+{
+    if (head == nullptr) return;
+    QVLine* line = head;
+    do {
+        QVLine* next = line->GetNextLine();
+        action(*line);
+        line = next;
+    } while (line != head);
+}
+
+void DestroyRing(QVListNode*& x_ring)
+{
+    while (x_ring != nullptr)
+        delete x_ring->RemoveFrom(x_ring);
+}
+
+uint32_t CountLines(QVLine* head)
+{
+    uint32_t count = 0;
+    EachLine(head, [&](QVLine&) { count++; });
+    return count;
+}
+
+} // namespace
+
+void QVParagraph::DropLayout()
+{
+    QVListNode* lines = m_lines;
+    m_lines = nullptr;
+    DestroyRing(lines);
+    DestroyRing(m_segments);
+    QVEachBlock(m_blocks, [](QVBlock& block) {
+        block.SetLayout(nullptr, 0, 0);
+        return true;
+    });
+}
+
+void QVParagraph::AppendSegment(QVSegment* segment)
+{
+    segment->AppendTo(m_segments);
+}
+
+bool QVParagraph::Layout(bool force, bool report_line_count)
+{
+    if (!NeedsLayout() && !force) return false;
+    const uint32_t old_count = CountLines(m_lines);
+    // The old lines stay aside only for their widths, which the new lines'
+    // redraw widths cover.
+    QVListNode* old_lines = m_lines;
+    m_lines = nullptr;
+    DestroyRing(m_segments);
+    ComputeLevels();
+    MergeBlocks();
+    QVBlock* head = GetBlocks();
+    QVListNode* lines = nullptr;
+    if (GetEffectiveDontWrap()) {
+        QVLine* line = QVLine::Build(*this, head, false);
+        line->AppendTo(lines);
+        line->LayoutUnwrapped();
+        uint16_t count = 0;
+        const uint16_t* stops = GetEffectiveTabStops(count);
+        if (GetEffectiveVGrid() && count >= 2 && stops[count - 1] == stops[count - 2])
+            line->SetWidth(float(stops[count - 1] - 1));
+    } else {
+        int32_t first = 0;
+        int32_t other = 0;
+        GetLayoutWidths(m_owner->GetTextWidth(), first, other);
+        float width = float(first);
+        for (QVLine* line = QVLine::Build(*this, head, true); line != nullptr;) {
+            line->AppendTo(lines);
+            QVLine* next = line->Break(width);
+            if (old_lines != nullptr) {
+                auto* old = static_cast<QVLine*>(old_lines->RemoveFrom(old_lines));
+                line->SetRedrawWidth(std::max(line->GetWidth(), old->GetWidth()));
+                delete old;
+            }
+            width = float(other);
+            line = next;
+        }
+    }
+    DestroyRing(old_lines);
+    m_lines = static_cast<QVLine*>(lines);
+    m_state &= uint8_t(~kQVParagraphStateBlocksChanged);
+    m_layout &= uint8_t(~1);
+    return report_line_count && CountLines(m_lines) != old_count;
+}
+
+int32_t QVParagraph::GetFormattedWidth() const
+{
+    const int32_t first_indent = GetEffectiveFirstIndent();
+    int32_t widest = 0;
+    EachLine(m_lines, [&](QVLine& line) {
+        int32_t width = int32_t(std::ceil(line.GetWidth()));
+        if (&line == m_lines && first_indent > 0) width += first_indent;
+        if (&line != m_lines && first_indent < 0) width -= first_indent;
+        widest = std::max(widest, width);
+    });
+    return widest + GetLeftExtent() + GetRightExtent();
+}
+
+int32_t QVParagraph::GetHeight(int32_t fixed_line_height) const
+{
+    if (IsHidden()) return 0;
+    int32_t height = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    EachLine(m_lines, [&](QVLine& line) {
+        height += fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line.GetHeight()));
+    });
+    return height + GetSpaceBelow() + GetPadding() + GetBottomBorder(true);
+}

@@ -1,0 +1,194 @@
+// Paragraph layout: tab columns and their positions, breaking at words and
+// vertical tabs, alignment, right-to-left columns and display order, with
+// widths measured in the owner's font.
+
+#include "TextTestSupport.h"
+
+#include "QVLine.h"
+#include "QVParagraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Laid {
+    FakeOwner owner;
+    QVParagraph paragraph;
+    explicit Laid(const std::string& text, int32_t width = 1000)
+    {
+        owner.font = QVFont::Create(QVNAME("DejaVu Sans"), 14, 0, true);
+        owner.text_width = width;
+        paragraph.SetOwner(&owner);
+        EXPECT_TRUE(paragraph.SetText(Text(text)));
+        paragraph.Open(owner.font);
+    }
+    ~Laid() { paragraph.Close(); }
+    float Width(const std::string& text)
+    {
+        QVParagraph piece;
+        piece.SetOwner(&owner);
+        EXPECT_TRUE(piece.SetText(Text(text)));
+        piece.Open(owner.font);
+        const float width = piece.GetBlocks()->GetWidth(nullptr);
+        piece.Close();
+        return width;
+    }
+    // Each line's range as "start+length".
+    std::vector<std::string> Lines()
+    {
+        paragraph.Layout(true, false);
+        std::vector<std::string> lines;
+        QVLine* head = paragraph.GetLines();
+        QVLine* line = head;
+        do {
+            int32_t start = 0;
+            int32_t length = 0;
+            line->GetRange(start, length);
+            lines.push_back(std::to_string(start) + "+" + std::to_string(length));
+            line = line->GetNextLine();
+        } while (line != head);
+        EXPECT_TRUE(ParagraphIsSound(paragraph));
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST(QVLine, TabPositions)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> stops;
+        bool grid;
+        int32_t column;
+        int32_t x;
+        int32_t position;
+    } cases[] = {
+        { "the first stop past x", { 100, 200 }, false, 1, 0, 100 },
+        { "a stop at x is passed", { 100, 200 }, false, 2, 100, 200 },
+        { "past the stops by the last interval", { 40, 80 }, false, 3, 200, 240 },
+        { "one stop is its own interval", { 40 }, false, 2, 80, 120 },
+        { "a grid column", { 50, 120 }, true, 2, 10, 120 },
+        { "past the grid's stops", { 50, 120 }, true, 4, 10, 260 },
+        // A position equal to x moves on by one.
+        { "equal grid stops", { 50, 50 }, true, 2, 50, 51 },
+        // An interval below 1 counts as 1.
+        { "equal stops", { 10, 10 }, false, 2, 30, 31 },
+        { "one stop at 0", { 0 }, false, 1, 5, 6 },
+        { "column 0", { 40 }, false, 0, 30, 0 },
+    };
+    for (const Case& each : cases) {
+        FakeOwner owner;
+        owner.v_grid = each.grid;
+        QVParagraph paragraph;
+        paragraph.SetOwner(&owner);
+        paragraph.SetTabStops(each.stops.data(), uint16_t(each.stops.size()));
+        QVLine line(paragraph);
+        EXPECT_EQ(line.GetTabPosition(each.column, each.x), each.position) << each.what;
+    }
+}
+
+TEST(QVLine, SegmentsSitAtTheirTabStops)
+{
+    Laid laid("a\tb");
+    const uint16_t stops[] = { 100, 200 };
+    laid.paragraph.SetTabStops(stops, 2);
+    ASSERT_EQ(laid.Lines().size(), 1u);
+    QVSegment* first = laid.paragraph.GetLines()->GetFirstSegment();
+    QVSegment* second = first->GetNextSegment();
+    EXPECT_EQ(first->GetLeft(), 0);
+    EXPECT_EQ(first->GetRight(), 100);
+    EXPECT_EQ(second->GetLeft(), 100);
+    EXPECT_EQ(laid.paragraph.GetLines()->GetLastSegment(), second);
+
+    // Right to left, the first column is at the right.
+    laid.owner.direction = 1;
+    laid.Lines();
+    first = laid.paragraph.GetLines()->GetFirstSegment();
+    second = first->GetNextSegment();
+    EXPECT_GT(first->GetLeft(), second->GetLeft());
+}
+
+TEST(QVLine, BreaksAtWordsAndVerticalTabs)
+{
+    {
+        Laid laid("aaa bbb ccc");
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa bbb"))) + 1;
+        // The spaces stay at the line's end; the next line starts after them.
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+8", "8+3" }));
+    }
+    {
+        // A word longer than the line stays whole and overflows.
+        Laid laid("abcdefghij", 10);
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+10" }));
+    }
+    {
+        // A vertical tab ends the line though more would fit.
+        Laid laid("ab\vcd");
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+3", "3+2" }));
+    }
+    {
+        // Every line but the last ends after a space and takes no more than
+        // the width without its spaces; the lines cover the text in order.
+        const std::string text = "one two three four five six";
+        Laid laid(text, 1);
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("one two"))) + 1;
+        const std::vector<std::string> lines = laid.Lines();
+        ASSERT_GE(lines.size(), 3u);
+        size_t next = 0;
+        for (size_t index = 0; index < lines.size(); index++) {
+            const size_t plus = lines[index].find('+');
+            const size_t start = std::stoul(lines[index].substr(0, plus));
+            const size_t length = std::stoul(lines[index].substr(plus + 1));
+            EXPECT_EQ(start, next);
+            next = start + length;
+            if (index + 1 == lines.size()) continue;
+            EXPECT_EQ(text[next - 1], ' ');
+            EXPECT_LE(laid.Width(text.substr(start, length - 1)), float(laid.owner.text_width));
+        }
+        EXPECT_EQ(next, text.size());
+        EXPECT_EQ(laid.paragraph.GetHeight(20), int32_t(20 * lines.size()));
+    }
+}
+
+TEST(QVLine, AlignmentOffsets)
+{
+    Laid laid("abc", 300);
+    laid.paragraph.SetTextAlign(1);
+    laid.Lines();
+    const float width = laid.paragraph.GetLines()->GetWidth();
+    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t((300 - width) / 2));
+    laid.paragraph.SetTextAlign(2);
+    laid.Lines();
+    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t(300 - width));
+    EXPECT_EQ(laid.paragraph.GetFormattedWidth(), int32_t(std::ceil(width)));
+}
+
+TEST(QVSegment, DisplayOrderReversesRunsByLevel)
+{
+    Laid laid("abcd");
+    QVBlock* head = laid.paragraph.GetBlocks();
+    head->Split(1)->Split(2)->Split(3);
+    const uint8_t levels[] = { 0, 1, 1, 0 };
+    QVBlock* block = head;
+    for (uint8_t level : levels) {
+        block->SetLevel(level);
+        block = block->GetNextBlock();
+    }
+    QVLine* line = QVLine::Build(laid.paragraph, head, false);
+    line->GetFirstSegment()->Reorder();
+    std::string order;
+    block = head;
+    for (int index = 0; index < 4; index++) {
+        order += std::to_string(block->GetVisualIndex());
+        block = block->GetNextBlock();
+    }
+    EXPECT_EQ(order, "0213");
+    EXPECT_EQ(line->GetFirstSegment()->GetLeftmostBlock(), head);
+    laid.paragraph.DropLayout();
+    delete line;
+}
