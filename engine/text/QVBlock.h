@@ -203,6 +203,17 @@ public:
     float GetAscent() const;
     float GetDescent() const;
     float GetLeading() const;
+    // The text index nearest x (relative to the segment's content); a found
+    // image answers by its halves. With last_in_line the cursor stays on a
+    // wrapped line.
+    int32_t HitTest(float x, bool left_edge, bool last_in_line, bool keep_zero_width) const;
+    // The cursor's x for a text index, from the segment's content left.
+    float GetCursorX(int32_t text_index) const;
+    // The block of the next or previous grapheme (null past the ends); the
+    // index moves to it.
+    QVBlock* FindNextCharacter(int32_t& x_index);
+    QVBlock* FindPreviousCharacter(int32_t& x_index);
+
     // The first vertical tab inside the run: after is the index behind it.
     bool FindHardBreak(int32_t& r_after) const;
 

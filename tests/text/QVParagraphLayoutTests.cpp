@@ -192,3 +192,38 @@ TEST(QVSegment, DisplayOrderReversesRunsByLevel)
     laid.paragraph.DropLayout();
     delete line;
 }
+
+TEST(QVBlock, CursorAndHitTestingOverALaidOutRun)
+{
+    Laid laid("abc e\xCC\x81 d");
+    laid.Lines();
+    QVBlock* block = laid.paragraph.GetBlocks();
+    ASSERT_EQ(block->GetNextBlock(), block);
+    const float ab = laid.Width("ab");
+    const float abc = laid.Width("abc");
+    EXPECT_EQ(block->GetCursorX(0), 0);
+    EXPECT_EQ(block->GetCursorX(2), ab);
+    // Nearest boundary by halves; left edges take the character under x.
+    EXPECT_EQ(block->HitTest(ab + 1, false, false, false), 2);
+    EXPECT_EQ(block->HitTest(abc - 1, false, false, false), 3);
+    EXPECT_EQ(block->HitTest(ab + 1, true, false, false), 2);
+    EXPECT_EQ(block->HitTest(-5, false, false, false), 0);
+    EXPECT_EQ(block->HitTest(10000, false, false, false), laid.paragraph.GetLength());
+    // The combining accent stays with its letter: no hit lands between them.
+    for (float x = 0; x < laid.Width("abc e\xCC\x81 d"); x += 0.5f)
+        EXPECT_NE(block->HitTest(x, false, false, false), 5);
+
+    // Right to left, offsets run from the right.
+    block->SetLevel(1);
+    EXPECT_EQ(block->GetCursorX(0), laid.Width("abc e\xCC\x81 d"));
+    block->SetLevel(0);
+
+    // Neighbouring graphemes step over the accent.
+    int32_t index = 4;
+    EXPECT_EQ(block->FindNextCharacter(index), block);
+    EXPECT_EQ(index, 6);
+    EXPECT_EQ(block->FindPreviousCharacter(index), block);
+    EXPECT_EQ(index, 5);
+    index = 0;
+    EXPECT_EQ(block->FindPreviousCharacter(index), nullptr);
+}
