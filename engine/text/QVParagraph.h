@@ -179,6 +179,11 @@ public:
     // A count of 0 removes them.
     void SetTabStops(const uint16_t* stops, uint16_t count);
     void SetTabAligns(const int32_t* aligns, uint16_t count);
+    // The "style" array of a styled-text paragraph: "textAlign",
+    // "listStyle", "listDepth", the indents, spacing, "tabStops",
+    // "tabAlign", the colours, "borderWidth", "padding", the grid flags,
+    // "hidden" and "listIndex", each applied through its setter.
+    bool SetAttributesFromArray(QVArrayRef array);
 
     // Effective values.
     uint8_t GetEffectiveTextAlign() const;

@@ -7,7 +7,11 @@
 #include "QVParagraph.h"
 #include "QVParagraphAttrs.h"
 
+#include "QVArray.h"
+#include "QVGlobals.h"
 #include "QVListNode.h"
+#include "QVNumber.h"
+#include "QVScreen.h"
 #include "QVStackFileVersion.h"
 
 #include <gtest/gtest.h>
@@ -392,4 +396,64 @@ TEST(QVParagraphAttrs, ExchangeRecordRoundTrip)
     // Nothing present leaves no record.
     ASSERT_TRUE(copy.ImportStyle(QVParagraphStyle {}));
     EXPECT_EQ(copy.GetAttributes(), nullptr);
+}
+
+TEST(QVParagraphAttrs, AttributesFromAStyleArray)
+{
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(QVArrayCreateMutable(array.Out()));
+    auto put = [&](const char* key, QVValueRef value) {
+        EXPECT_TRUE(QVArrayStoreValue(array, false, QVNAME(key), value));
+        QVValueRelease(value);
+    };
+    auto text = [](const char* value) {
+        QVStringRef string = nullptr;
+        EXPECT_TRUE(QVStringCreateWithCString(value, &string));
+        return static_cast<QVValueRef>(string);
+    };
+    auto number = [](int32_t value) {
+        QVNumberRef made = nullptr;
+        EXPECT_TRUE(QVNumberCreateWithInteger(value, &made));
+        return static_cast<QVValueRef>(made);
+    };
+    put("textAlign", text("right"));
+    put("listStyle", text("lower roman"));
+    put("listDepth", number(2));
+    put("leftIndent", text("12"));
+    put("spaceAbove", number(-3));
+    // A stop below the one before it counts from there.
+    put("tabStops", text("10,5"));
+    put("tabAlign", text("left,center"));
+    put("backgroundColor", text("255,0,0"));
+    put("hGrid", QVValueRetain(kQVTrue));
+    put("hidden", text("true"));
+    put("listIndex", number(7));
+    put("padding", text("not a number"));
+
+    // Colours are read as the screen reads them.
+    const bool own_screen = g_screen == nullptr;
+    if (own_screen) g_screen = QVScreenCreate();
+    QVParagraph paragraph;
+    ASSERT_TRUE(paragraph.SetAttributesFromArray(array));
+    if (own_screen) {
+        delete QVScreenGet();
+        g_screen = nullptr;
+    }
+    const QVParagraphAttrs* attrs = paragraph.GetAttributes();
+    ASSERT_NE(attrs, nullptr);
+    EXPECT_EQ(paragraph.GetEffectiveTextAlign(), 2);
+    EXPECT_EQ(paragraph.GetEffectiveListStyle(), kQVListStyleLowerRoman);
+    EXPECT_EQ(paragraph.GetEffectiveListDepth(), 2);
+    EXPECT_EQ(paragraph.GetLeftIndent(), 12);
+    EXPECT_TRUE(attrs->Has(kQVParagraphAttrSpaceAbove));
+    EXPECT_EQ(paragraph.GetSpaceAbove(), 0);
+    ASSERT_EQ(attrs->tab_stop_count, 2);
+    EXPECT_EQ(attrs->tab_stops[1], 15);
+    ASSERT_EQ(attrs->tab_align_count, 2);
+    EXPECT_EQ(attrs->tab_aligns[1], 1);
+    EXPECT_EQ(attrs->background_color, 0xFFFF0000u);
+    EXPECT_TRUE(paragraph.GetEffectiveHGrid());
+    EXPECT_TRUE(paragraph.IsHidden());
+    EXPECT_EQ(attrs->list_index, 7);
+    EXPECT_FALSE(attrs->Has(kQVParagraphAttrPadding));
 }
