@@ -137,6 +137,19 @@ public:
     int32_t GetHeight(int32_t fixed_line_height) const;
 
     // Text positions.
+    int32_t NextWordBoundary(int32_t index) const;
+    int32_t PreviousWordBoundary(int32_t index) const;
+    int32_t WordEnd(int32_t index) const { return NextWordBoundary(index); }
+    int32_t WordStart(int32_t index) const { return PreviousWordBoundary(index); }
+    // In code units, or in characters (code points).
+    int32_t GetLength(bool in_characters) const;
+    // A copy of the selected range; null without a selection.
+    QVParagraph* CopySelection() const;
+    // True when a block used the image; with clear they forget it.
+    bool ForgetImage(QVObject* image, bool clear);
+    // The run of neighbouring link blocks around the block with its link
+    // text: the first's index and the last's end.
+    void GetLinkRange(QVBlock* block, int32_t& r_start, int32_t& r_end) const;
     int32_t NextGrapheme(int32_t index) const;
     int32_t PreviousGrapheme(int32_t index) const;
     QVCodepoint GetCodepoint(int32_t index) const;

@@ -455,3 +455,39 @@ TEST(QVParagraph, RandomEditsKeepTheParagraphSound)
     ASSERT_EQ(Load(back, bytes, 8100), kQVStreamStatusNormal);
     EXPECT_EQ(Utf8(back.GetText()), Utf8(paragraph.GetText()));
 }
+
+TEST(QVParagraph, WordsCharactersAndLinks)
+{
+    Fixture fixture({ "one ", "*two", " three" });
+    QVParagraph& paragraph = *fixture.paragraph;
+    EXPECT_EQ(paragraph.NextWordBoundary(0), 3);
+    EXPECT_EQ(paragraph.NextWordBoundary(3), 4);
+    EXPECT_EQ(paragraph.PreviousWordBoundary(6), 4);
+    EXPECT_EQ(paragraph.NextWordBoundary(paragraph.GetLength()), paragraph.GetLength());
+    EXPECT_EQ(paragraph.PreviousWordBoundary(0), 0);
+
+    // Neighbouring link runs of one link text make one range.
+    QVBlock* second = paragraph.GetBlocks()->GetNextBlock();
+    QVBlock* third = second->Split(6);
+    for (QVBlock* block : { second, third }) {
+        block->SetTextStyle(0x4000, true);
+        ASSERT_TRUE(block->SetLinkText(Text("target")));
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    paragraph.GetLinkRange(third, start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 7);
+
+    QVParagraph emoji;
+    ASSERT_TRUE(emoji.SetText(Text("a\xF0\x9F\x98\x80"
+                                   "b")));
+    EXPECT_EQ(emoji.GetLength(false), 4);
+    EXPECT_EQ(emoji.GetLength(true), 3);
+
+    paragraph.SetSelection(4, 7);
+    QVParagraph* copy = paragraph.CopySelection();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Utf8(copy->GetText()), "two");
+    delete copy;
+}
