@@ -5,6 +5,7 @@
 #include "QVTextRings.h"
 
 #include "QVParagraph.h"
+#include "QVTextRings.h"
 
 #include "QVStackFileEncoding.h"
 
@@ -174,4 +175,75 @@ void QVFieldCardDataRingDestroy(QVListNode*& x_ring)
 {
     while (x_ring != nullptr)
         delete static_cast<QVFieldCardData*>(x_ring->RemoveFrom(x_ring));
+}
+
+QVFieldCardData* QVFieldCardDataRing::Find(uint32_t card_id, bool create)
+{
+    if (shared) card_id = 0;
+    if (head != nullptr) {
+        QVListNode* node = head;
+        do {
+            auto* record = static_cast<QVFieldCardData*>(node);
+            if (record->GetId() == card_id) return record;
+            node = node->GetNext();
+        } while (node != head);
+    }
+    if (!create) return nullptr;
+    auto* record = new QVFieldCardData(card_id);
+    record->AppendTo(head);
+    return record;
+}
+
+QVFieldCardData* QVFieldCardDataRing::Take(uint32_t card_id, bool copy)
+{
+    if (shared) card_id = 0;
+    QVFieldCardData* record = Find(card_id, false);
+    if (record == nullptr) return new QVFieldCardData(card_id);
+    if (copy) return QVFieldCardData::CloneFrom(*record, nullptr);
+    if (card_id == 0) return new QVFieldCardData(0);
+    record->RemoveFrom(head);
+    return record;
+}
+
+namespace {
+
+void EachOf(QVListNode* paragraphs, bool open, QVParagraphOwner& owner)
+{
+    QVEachParagraph(paragraphs, [&](QVParagraph& paragraph) {
+        if (open) {
+            paragraph.SetOwner(&owner);
+            paragraph.Open(owner.GetOwnerFont());
+            paragraph.Layout(true, false);
+        } else {
+            paragraph.Close();
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+void QVFieldCardDataRing::Put(QVFieldCardData* record, uint32_t card_id, QVParagraphOwner& owner)
+{
+    if (record == nullptr) return;
+    if (shared) {
+        if (record->GetId() == 0) {
+            delete record;
+            return;
+        }
+        card_id = 0;
+    }
+    const bool open = owner.IsOpen();
+    // The text shown so far closes.
+    if (open && head != nullptr)
+        EachOf(static_cast<QVFieldCardData*>(head)->PeekParagraphs(), false, owner);
+    if (QVFieldCardData* old = Find(card_id, false)) {
+        old->RemoveFrom(head);
+        delete old;
+    }
+    record->SetId(card_id);
+    record->InsertFront(head);
+    if (!open) return;
+    EachOf(record->GetParagraphs(&owner), true, owner);
+    owner.Redraw();
 }

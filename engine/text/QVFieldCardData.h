@@ -88,3 +88,29 @@ private:
 
 // Destroys every record of a ring and empties the head.
 void QVFieldCardDataRingDestroy(QVListNode*& x_ring);
+
+// A field's records as its card operations use them: shared text keys
+// every card to the record of id 0.
+struct QVFieldCardDataRing {
+    QVListNode* head { nullptr };
+    bool shared { false };
+
+    QVFieldCardDataRing() = default;
+    QVFieldCardDataRing(const QVFieldCardDataRing&) = delete;
+    QVFieldCardDataRing& operator=(const QVFieldCardDataRing&) = delete;
+    ~QVFieldCardDataRing() { QVFieldCardDataRingDestroy(head); }
+
+    // The record of the card (0 with shared text); with create a missing one
+    // is made at the tail.
+    QVFieldCardData* Find(uint32_t card_id, bool create);
+    // A record for the caller: with copy a deep copy (paragraphs without
+    // owner); else the card's record taken out of the ring, or for the
+    // shared record a new empty one (the shared text stays); a new empty
+    // record when there is none.
+    QVFieldCardData* Take(uint32_t card_id, bool copy);
+    // Puts a record in as the card's (with shared text as the shared one; a
+    // record of id 0 then changes nothing), replacing the card's record,
+    // at the head. While the owner shows its text the old paragraphs close
+    // and the new open, lay out and redraw.
+    void Put(QVFieldCardData* record, uint32_t card_id, QVParagraphOwner& owner);
+};

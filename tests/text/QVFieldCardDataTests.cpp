@@ -174,3 +174,55 @@ TEST(QVFieldCardData, DamagedRecordsFail)
             << ToHex(bytes);
     }
 }
+
+TEST(QVFieldCardData, AFieldsRecordsByCard)
+{
+    FakeOwner owner;
+    {
+        // Shared text: every card finds the record of id 0, which stays.
+        QVFieldCardDataRing ring;
+        ring.shared = true;
+        QVFieldCardData* shared = ring.Find(7, true);
+        EXPECT_EQ(shared->GetId(), 0u);
+        shared->SetParagraphs(Paragraphs({ "text" }));
+        QVFieldCardData* taken = ring.Take(7, false);
+        EXPECT_EQ(taken->PeekParagraphs(), nullptr);
+        delete taken;
+        EXPECT_EQ(
+            Lines(ring.Find(0, false)->PeekParagraphs()), (std::vector<std::string> { "text" }));
+        // A record of id 0 put into shared text changes nothing.
+        ring.Put(new QVFieldCardData(0), 5, owner);
+        EXPECT_EQ(
+            Lines(ring.Find(0, false)->PeekParagraphs()), (std::vector<std::string> { "text" }));
+        auto* other = new QVFieldCardData(9);
+        other->SetParagraphs(Paragraphs({ "new" }));
+        ring.Put(other, 9, owner);
+        EXPECT_EQ(
+            Lines(ring.Find(3, false)->PeekParagraphs()), (std::vector<std::string> { "new" }));
+        EXPECT_EQ(ring.head->GetNext(), ring.head);
+    }
+    {
+        QVFieldCardDataRing ring;
+        ring.Find(1, true)->SetParagraphs(Paragraphs({ "one" }));
+        ring.Find(2, true)->SetParagraphs(Paragraphs({ "two" }));
+        QVFieldCardData* copy = ring.Take(2, true);
+        EXPECT_EQ(Lines(copy->PeekParagraphs()), (std::vector<std::string> { "two" }));
+        EXPECT_NE(ring.Find(2, false), nullptr);
+        delete copy;
+        QVFieldCardData* taken = ring.Take(2, false);
+        EXPECT_EQ(ring.Find(2, false), nullptr);
+        delete taken;
+
+        // While shown, the new record opens, lays out and is drawn.
+        owner.open = true;
+        auto* record = new QVFieldCardData(1);
+        record->SetParagraphs(Paragraphs({ "uno" }));
+        ring.Put(record, 1, owner);
+        EXPECT_EQ(ring.head, record);
+        EXPECT_EQ(static_cast<QVParagraph*>(record->PeekParagraphs())->GetOpenCount(), 1);
+        EXPECT_NE(static_cast<QVParagraph*>(record->PeekParagraphs())->GetLines(), nullptr);
+        EXPECT_EQ(owner.redraws, 1);
+        EXPECT_EQ(ring.head->GetNext(), ring.head);
+        static_cast<QVParagraph*>(record->PeekParagraphs())->Close();
+    }
+}

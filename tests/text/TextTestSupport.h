@@ -35,6 +35,8 @@ struct FakeOwner : QVParagraphOwner {
     int16_t first_indent { 0 };
     int16_t left_margin { 4 };
     int32_t text_width { 1000 };
+    bool open { false };
+    int redraws { 0 };
     std::vector<uint16_t> tab_stops;
     QVNameRef font_name { QVNAME("Helvetica") };
     uint16_t font_size { 14 };
@@ -57,6 +59,8 @@ struct FakeOwner : QVParagraphOwner {
     int16_t GetFirstIndent() override { return first_indent; }
     int16_t GetLeftMargin() override { return left_margin; }
     int32_t GetTextWidth() override { return text_width; }
+    bool IsOpen() override { return open; }
+    void Redraw() override { redraws++; }
     const uint16_t* GetTabStops(uint16_t& r_count) override
     {
         r_count = uint16_t(tab_stops.size());
