@@ -427,3 +427,78 @@ void QVLine::LayoutUnwrapped()
 {
     Place(0, false);
 }
+
+float QVLine::CursorX(int32_t index, bool earlier_at_end) const
+{
+    QVBlock* chosen = m_lastBlock;
+    for (QVBlock* block = m_firstBlock;; block = block->GetNextBlock()) {
+        const bool rightmost
+            = block->GetSegment() != nullptr && block->GetSegment()->GetRightmostBlock() == block;
+        if (block->GetEnd() > index || (block->GetEnd() == index && earlier_at_end && !rightmost)) {
+            chosen = block;
+            break;
+        }
+        if (block == m_lastBlock) break;
+    }
+    QVSegment* segment = chosen->GetSegment();
+    const float left = segment != nullptr ? segment->GetContentLeft() : 0;
+    return left + chosen->GetCursorX(index);
+}
+
+float QVLine::GetCursorX(int32_t index, uint8_t affinity) const
+{
+    return CursorX(index, affinity == 1);
+}
+
+float QVLine::GetCursorXAlternate(int32_t index, uint8_t affinity) const
+{
+    return CursorX(index, affinity == 0);
+}
+
+int32_t QVLine::HitTest(float x, bool left_edge, bool keep_zero_width) const
+{
+    QVBlock* tried = m_firstBlock;
+    QVSegment* hit_segment = m_firstSegment;
+    bool found = false;
+    for (QVSegment* segment = m_firstSegment; !found; segment = segment->GetNextSegment()) {
+        // 1. A block of the segment under x.
+        for (QVBlock* block = segment->GetFirstBlock();; block = block->GetNextBlock()) {
+            const float from = segment->GetLeft() + block->GetOrigin();
+            tried = block;
+            hit_segment = segment;
+            if (x >= from && x < from + block->GetWidth(nullptr)) {
+                found = true;
+                break;
+            }
+            if (block == segment->GetLastBlock()) break;
+        }
+        if (found) break;
+        // 2. Inside the column but beside the content: the nearer content.
+        if (x > segment->GetLeft() && x <= segment->GetRight()) {
+            const float content_left = segment->GetContentLeft();
+            const float content_right = segment->GetContentRight();
+            QVSegment* previous
+                = segment == m_firstSegment ? nullptr : static_cast<QVSegment*>(segment->GetPrev());
+            QVSegment* next = segment == m_lastSegment ? nullptr : segment->GetNextSegment();
+            if (x < content_left) {
+                if (previous != nullptr && x < (previous->GetContentRight() + content_left) / 2) {
+                    tried = previous->GetRightmostBlock();
+                    hit_segment = previous;
+                } else {
+                    tried = segment->GetLeftmostBlock();
+                }
+            } else if (next != nullptr && x >= (content_right + next->GetContentLeft()) / 2) {
+                tried = next->GetLeftmostBlock();
+                hit_segment = next;
+            } else {
+                tried = segment->GetRightmostBlock();
+            }
+            found = true;
+            break;
+        }
+        if (segment == m_lastSegment) break;
+    }
+    // 4. The block answers from the segment's content.
+    return tried->HitTest(
+        x - hit_segment->GetContentLeft(), left_edge, tried == m_lastBlock, keep_zero_width);
+}

@@ -75,6 +75,7 @@ public:
     float GetHeight() const { return m_ascent + m_descent + m_leading; }
     int16_t GetAlignOffset() const { return m_alignOffset; }
     QVLine* GetNextLine() const { return static_cast<QVLine*>(GetNext()); }
+    QVLine* GetPrevLine() const { return static_cast<QVLine*>(GetPrev()); }
     // The code units the line covers.
     void GetRange(int32_t& r_start, int32_t& r_length) const;
 
@@ -94,9 +95,18 @@ public:
 
     void AddMetrics(float ascent, float descent, float leading);
 
+    // The cursor's x for an index, from the line's start: an index at a
+    // block's end belongs to that block with affinity 1 (the alternate
+    // form: with affinity 0) unless it is its segment's rightmost.
+    float GetCursorX(int32_t index, uint8_t affinity) const;
+    float GetCursorXAlternate(int32_t index, uint8_t affinity) const;
+    // The text index under x, from the line's start.
+    int32_t HitTest(float x, bool left_edge, bool keep_zero_width) const;
+
 private:
     friend class QVSegment;
     QVLine* Place(float max_width, bool wrapping);
+    float CursorX(int32_t index, bool earlier_at_end) const;
 
     QVParagraph* m_paragraph;
     QVBlock* m_firstBlock { nullptr };

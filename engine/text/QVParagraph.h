@@ -135,6 +135,15 @@ public:
     void AppendSegment(QVSegment* segment);
     int32_t GetFormattedWidth() const;
     int32_t GetHeight(int32_t fixed_line_height) const;
+    // The line whose range holds the index, else the last line (null
+    // before layout).
+    QVLine* FindLine(int32_t index) const;
+    // A line's x within the paragraph's box.
+    int32_t GetLineOffset(const QVLine& line) const;
+    // The x of an index on its line, and its point (y the top of its line).
+    float GetIndexX(int32_t index, const QVLine& line) const;
+    void GetPointOfIndex(int32_t index, int32_t fixed_line_height, float& r_x, int32_t& r_y) const;
+    int32_t GetLineHeightAt(int32_t index, int32_t fixed_line_height) const;
 
     // Text positions.
     int32_t NextWordBoundary(int32_t index) const;

@@ -121,3 +121,75 @@ int32_t QVParagraph::GetHeight(int32_t fixed_line_height) const
     });
     return height + GetSpaceBelow() + GetPadding() + GetBottomBorder(true);
 }
+
+QVLine* QVParagraph::FindLine(int32_t index) const
+{
+    QVLine* found = nullptr;
+    EachLine(m_lines, [&](QVLine& line) {
+        int32_t start = 0;
+        int32_t length = 0;
+        line.GetRange(start, length);
+        const bool last = line.GetNextLine() == m_lines;
+        if (found == nullptr && index >= start
+            && (index < start + length || (last && index <= start + length)))
+            found = &line;
+    });
+    return found != nullptr ? found : (m_lines != nullptr ? m_lines->GetPrevLine() : nullptr);
+}
+
+int32_t QVParagraph::GetLineOffset(const QVLine& line) const
+{
+    int32_t first = 0;
+    int32_t other = 0;
+    GetLayoutWidths(m_owner->GetTextWidth(), first, other);
+    const bool is_first = &line == m_lines;
+    int32_t available = is_first ? first : other;
+    int32_t offset = 0;
+    const bool grid = GetEffectiveVGrid();
+    if (IsListParagraph()) {
+        offset = GetHangingIndent();
+    } else if (!grid) {
+        const int32_t indent = GetEffectiveFirstIndent();
+        if (indent < 0 && !is_first) offset = -indent;
+        if (indent > 0 && is_first) offset = indent;
+    }
+    available -= offset;
+    if (!grid && !GetEffectiveDontWrap()) return offset + line.GetAlignOffset();
+    const float spare = float(available) - line.GetWidth();
+    if (spare > 0) {
+        const uint8_t align = GetEffectiveTextAlign();
+        if (align == 1) offset += int32_t(spare / 2);
+        if (align == 2) offset += int32_t(spare);
+    }
+    return offset;
+}
+
+float QVParagraph::GetIndexX(int32_t index, const QVLine& line) const
+{
+    const float x = line.GetCursorX(index, m_affinity);
+    return GetEffectiveVGrid() ? x : x + float(GetLineOffset(line));
+}
+
+void QVParagraph::GetPointOfIndex(
+    int32_t index, int32_t fixed_line_height, float& r_x, int32_t& r_y) const
+{
+    r_x = 0;
+    r_y = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    QVLine* holder = FindLine(index);
+    if (holder == nullptr) return;
+    EachLine(m_lines, [&](QVLine& line) {
+        if (holder == nullptr || &line == holder) {
+            holder = nullptr;
+            return;
+        }
+        r_y += fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line.GetHeight()));
+    });
+    r_x = GetIndexX(index, *FindLine(index));
+}
+
+int32_t QVParagraph::GetLineHeightAt(int32_t index, int32_t fixed_line_height) const
+{
+    QVLine* line = FindLine(index);
+    if (line == nullptr) return 0;
+    return fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line->GetHeight()));
+}

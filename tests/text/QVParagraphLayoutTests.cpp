@@ -227,3 +227,35 @@ TEST(QVBlock, CursorAndHitTestingOverALaidOutRun)
     index = 0;
     EXPECT_EQ(block->FindPreviousCharacter(index), nullptr);
 }
+
+TEST(QVLine, CursorAndHitTestingAcrossLines)
+{
+    Laid laid("aaa bbb");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines(), (std::vector<std::string> { "0+4", "4+3" }));
+    QVLine* first = laid.paragraph.GetLines();
+    QVLine* second = first->GetNextLine();
+    EXPECT_EQ(laid.paragraph.FindLine(2), first);
+    EXPECT_EQ(laid.paragraph.FindLine(5), second);
+    EXPECT_EQ(laid.paragraph.FindLine(7), second);
+    EXPECT_EQ(second->GetCursorX(4, 1), 0);
+    EXPECT_EQ(second->GetCursorX(6, 1), laid.Width("bb"));
+    // A click past a wrapped line's end stays on that line.
+    EXPECT_EQ(first->HitTest(1000, false, false), 3);
+    EXPECT_EQ(second->HitTest(1000, false, false), 7);
+    EXPECT_EQ(second->HitTest(laid.Width("b") + 0.5f, true, false), 5);
+
+    float x = -1;
+    int32_t y = -1;
+    laid.paragraph.GetPointOfIndex(5, 16, x, y);
+    EXPECT_EQ(y, 16);
+    EXPECT_EQ(x, laid.Width("b"));
+    EXPECT_EQ(laid.paragraph.GetLineHeightAt(5, 16), 16);
+
+    // Centred, the offset of each line is half what it leaves of the width.
+    laid.paragraph.SetTextAlign(1);
+    laid.Lines();
+    second = laid.paragraph.GetLines()->GetNextLine();
+    EXPECT_EQ(laid.paragraph.GetLineOffset(*second), second->GetAlignOffset());
+    EXPECT_GT(second->GetAlignOffset(), 0);
+}
