@@ -3,6 +3,7 @@
 
 #include "QVTextExport.h"
 
+#include "QVLine.h"
 #include "QVParagraph.h"
 
 #include "QVString.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr QVChar kTab = 0x09;
 constexpr QVChar kLineFeed = 0x0A;
+constexpr QVCodepoint kVerticalTab = 0x0B;
 
 // The fields the source holds, over the destination; hidden always.
 void OverlayParagraphStyle(QVParagraphStyle& x_style, const QVParagraphStyle& own)
@@ -211,6 +213,12 @@ bool QVTextExportParagraphs(
             return false;
 
         const int32_t stop = std::min(end, length);
+        // The laid-out lines, from the one the range starts on.
+        QVLine* const lines = (flags & kQVExportLines) != 0 ? paragraph->GetLines() : nullptr;
+        QVLine* line = lines;
+        while (line != nullptr && line->GetLastBlock()->GetEnd() <= start
+            && line->GetNextLine() != lines)
+            line = line->GetNextLine();
         if ((flags & kQVExportRuns) != 0 && length > 0 && start < stop) {
             QVBlock* head = paragraph->GetBlocks();
             QVBlock* last = head->GetPrevBlock();
@@ -227,27 +235,45 @@ bool QVTextExportParagraphs(
                     if (data.has_run_style) data.run_style = FullStyle(data.run_style, *block);
                 }
                 QVBlock* current = block;
-                while (current->GetEnd() < stop) {
+                bool line_end = false;
+                for (;;) {
+                    if (line != nullptr && current == line->GetLastBlock()) {
+                        line_end = true;
+                        line = line->GetNextLine() != lines ? line->GetNextLine() : nullptr;
+                        break;
+                    }
+                    if (current->GetEnd() >= stop) break;
                     QVBlock* next = NextNonEmpty(current, last);
                     if (next == nullptr) break;
                     if ((flags & kQVExportRunStyles) != 0) {
                         const bool same = effective
-                            ? SameValues(
-                                FullStyle(effective ? default_run : QVBlockStyle {}, *next),
-                                data.run_style)
+                            ? SameValues(FullStyle(default_run, *next), data.run_style)
                             : block->HasSameStyle(*next, true);
                         if (!same) break;
                     }
                     current = next;
                 }
                 data.run_length = std::min(current->GetEnd(), stop) - data.run_start;
+                // A vertical tab that ends a line is not text of it.
+                bool hard_break = false;
+                if (line_end && data.run_length > 0) {
+                    const int32_t final
+                        = paragraph->PreviousCodepointIndex(data.run_start + data.run_length);
+                    if (paragraph->GetCodepoint(final) == kVerticalTab) {
+                        data.run_length -= 1;
+                        hard_break = true;
+                    }
+                }
                 if (data.run_length > 0) {
                     const QVExportEvent event = QVStringIsNative(data.run_text)
                         ? QVExportEvent::NativeRun
                         : QVExportEvent::UnicodeRun;
                     if (!callback(event, data)) return false;
                 }
-                if (current->GetEnd() >= stop || current == last) break;
+                const bool more = current->GetEnd() < stop && current != last;
+                if (line_end && (more || hard_break) && !callback(QVExportEvent::LineBreak, data))
+                    return false;
+                if (!more) break;
                 block = current->GetNextBlock();
             }
         }

@@ -6,6 +6,7 @@
 
 #include "QVLine.h"
 #include "QVParagraph.h"
+#include "QVTextExport.h"
 
 #include <gtest/gtest.h>
 
@@ -258,4 +259,30 @@ TEST(QVLine, CursorAndHitTestingAcrossLines)
     second = laid.paragraph.GetLines()->GetNextLine();
     EXPECT_EQ(laid.paragraph.GetLineOffset(*second), second->GetAlignOffset());
     EXPECT_GT(second->GetAlignOffset(), 0);
+}
+
+TEST(QVTextExport, FormattedTextBreaksAtWrappedLines)
+{
+    {
+        Laid laid("aaa bbb ccc");
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+        ASSERT_EQ(laid.Lines().size(), 3u);
+        QVListNode* ring = &laid.paragraph;
+        QVAutoString text;
+        ASSERT_TRUE(QVTextExportWithListTabs(ring, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "aaa \nbbb \nccc");
+        ASSERT_TRUE(QVTextExportPlainText(ring, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "aaa bbb ccc");
+        // A range from inside the second line starts there.
+        ASSERT_TRUE(QVTextExportWithListTabs(ring, 5, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "bb \nccc");
+    }
+    {
+        // A vertical tab at a line's end is dropped and gives a line feed.
+        Laid laid("ab\vcd");
+        ASSERT_EQ(laid.Lines().size(), 2u);
+        QVAutoString text;
+        ASSERT_TRUE(QVTextExportWithListTabs(&laid.paragraph, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "ab\ncd");
+    }
 }
