@@ -39,6 +39,30 @@ bool IsBlockTag(uint8_t tag)
     return tag == kQVBlockTag || tag == kQVBlockTagExtended;
 }
 
+// Reads block records while the next byte starts one (the first other byte
+// is put back). Each block read goes to place, which fits it to the text or
+// answers 2; a block that fails is destroyed, the others join the ring.
+template<typename Place>
+QVStreamStatus ReadBlockRecords(QVParagraph& paragraph, QVByteStream* stream, uint32_t version,
+    QVListNode*& x_head, Place place)
+{
+    for (;;) {
+        uint8_t tag = 0;
+        QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        if (!IsBlockTag(tag)) return QVByteStreamPutBack(stream, char(tag));
+        auto* block = new QVBlock;
+        block->SetParagraph(&paragraph);
+        status = block->Load(stream, version, tag == kQVBlockTagExtended);
+        if (status == kQVStreamStatusNormal) status = place(*block);
+        if (status != kQVStreamStatusNormal) {
+            delete block;
+            return status;
+        }
+        block->AppendTo(x_head);
+    }
+}
+
 } // namespace
 
 uint32_t QVParagraph::GetMinimumFileVersion() const
@@ -82,38 +106,23 @@ QVStreamStatus QVParagraph::LoadBlocks(QVByteStream* stream, uint32_t version, b
     const int32_t length = GetLength();
     int32_t previous_end = 0;
     QVListNode* head = nullptr;
-    QVStreamStatus status = kQVStreamStatusNormal;
-    for (;;) {
-        uint8_t tag = 0;
-        status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) break;
-        if (!IsBlockTag(tag)) {
-            status = QVByteStreamPutBack(stream, char(tag));
-            break;
-        }
-        auto* block = new QVBlock;
-        block->SetParagraph(this);
-        status = block->Load(stream, version, tag == kQVBlockTagExtended);
-        int32_t index = block->GetIndex();
-        int32_t size = block->GetSize();
-        if (halve) {
-            // An odd byte count drops its last byte.
-            index /= 2;
-            size /= 2;
-        }
-        // A block starts where the one before it ended, inside the text; an
-        // end past the text is cut.
-        if (status == kQVStreamStatusNormal && (index != previous_end || index > length))
-            status = kQVStreamStatusError;
-        if (status != kQVStreamStatusNormal) {
-            delete block;
-            break;
-        }
-        size = std::min(size, length - index);
-        block->SetRange(index, size);
-        previous_end = index + size;
-        block->AppendTo(head);
-    }
+    const QVStreamStatus status
+        = ReadBlockRecords(*this, stream, version, head, [&](QVBlock& block) {
+              int32_t index = block.GetIndex();
+              int32_t size = block.GetSize();
+              if (halve) {
+                  // An odd byte count drops its last byte.
+                  index /= 2;
+                  size /= 2;
+              }
+              // A block starts where the one before it ended, inside the text; an
+              // end past the text is cut.
+              if (index != previous_end || index > length) return kQVStreamStatusError;
+              size = std::min(size, length - index);
+              block.SetRange(index, size);
+              previous_end = index + size;
+              return kQVStreamStatusNormal;
+          });
     m_blocks = static_cast<QVBlock*>(head);
     if (status != kQVStreamStatusNormal) return Failed(status);
     // Text no block covers takes the owner's style.
@@ -161,34 +170,17 @@ QVStreamStatus QVParagraph::LoadLegacyText(QVByteStream* stream, uint32_t versio
         if (made) QVValueRelease(decoded);
         return appended;
     };
-    for (;;) {
-        uint8_t tag = 0;
-        status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) break;
-        if (!IsBlockTag(tag)) {
-            status = QVByteStreamPutBack(stream, char(tag));
-            break;
-        }
-        auto* block = new QVBlock;
-        block->SetParagraph(this);
-        status = block->Load(stream, version, tag == kQVBlockTagExtended);
-        const uint32_t start = uint32_t(block->GetIndex());
-        uint32_t end = start + uint32_t(block->GetSize());
-        if (status == kQVStreamStatusNormal && (start != previous_end || start > count))
-            status = kQVStreamStatusError;
-        end = std::min(end, count);
+    status = ReadBlockRecords(*this, stream, version, head, [&](QVBlock& block) {
+        const uint32_t start = uint32_t(block.GetIndex());
+        const uint32_t end = std::min(start + uint32_t(block.GetSize()), count);
+        if (start != previous_end || start > count) return kQVStreamStatusError;
         const int32_t before = GetLength();
-        if (status == kQVStreamStatusNormal
-            && !append(start, end - start, block->HasFlag(kQVBlockFlagUnicode)))
-            status = kQVStreamStatusError;
-        if (status != kQVStreamStatusNormal) {
-            delete block;
-            break;
-        }
+        if (!append(start, end - start, block.HasFlag(kQVBlockFlagUnicode)))
+            return kQVStreamStatusError;
         previous_end = end;
-        block->SetRange(before, GetLength() - before);
-        block->AppendTo(head);
-    }
+        block.SetRange(before, GetLength() - before);
+        return kQVStreamStatusNormal;
+    });
     m_blocks = static_cast<QVBlock*>(head);
     if (status != kQVStreamStatusNormal) return Failed(status);
     if (m_blocks == nullptr && !append(0, count, false)) return kQVStreamStatusError;
