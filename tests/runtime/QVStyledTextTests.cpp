@@ -197,6 +197,22 @@ TEST(QVStyledText, StyledParagraphsComeBackFromTheirPickle)
     QVObjectDestroyUnplaced(back);
 }
 
+TEST(QVStyledText, ListParagraphsReadAsTextWithTheirLabels)
+{
+    QVStyledText carrier;
+    QVListNode* ring = Paragraphs({ "first", "second", "after" });
+    static_cast<QVParagraph*>(ring)->SetListStyle(kQVListStyleDecimal);
+    static_cast<QVParagraph*>(ring->GetNext())->SetListStyle(kQVListStyleDecimal);
+    carrier.SetParagraphs(ring);
+    QVAutoData data;
+    ASSERT_TRUE(QVObjectPickleToData(&carrier, 0, data.Out()));
+    ClipboardPtr clipboard { QVClipboard::CreateSelection() };
+    ASSERT_TRUE(clipboard->AddStyledText(data));
+    QVAutoString text;
+    ASSERT_TRUE(clipboard->CopyAsText(text.Out()));
+    EXPECT_EQ(Utf8(text), "1.\tfirst\n2.\tsecond\nafter");
+}
+
 TEST(QVStyledText, ANativeRecordOfAnOlderVersionReads)
 {
     QVStyledText carrier;
