@@ -144,6 +144,18 @@ public:
     float GetIndexX(int32_t index, const QVLine& line) const;
     void GetPointOfIndex(int32_t index, int32_t fixed_line_height, float& r_x, int32_t& r_y) const;
     int32_t GetLineHeightAt(int32_t index, int32_t fixed_line_height) const;
+    // The start and end of the line holding the index (0 and 0 for none).
+    void GetLineRangeAt(int32_t index, int32_t& r_start, int32_t& r_end) const;
+    // From the top extent down through the line holding the index; past
+    // the last line the bottom extent too.
+    int32_t GetBottomOfIndex(int32_t index, int32_t fixed_line_height) const;
+    // The formatted width and the tallest ascent (with leading) and
+    // descent over the lines.
+    void GetLineMetrics(int32_t& r_width, int32_t& r_ascent, int32_t& r_descent) const;
+    // Lines from the one holding start to the one holding end redraw;
+    // nothing for no position or blocks changed since the last layout.
+    void MarkRangeForRedraw(int32_t start, int32_t end);
+    void ClearRedraw();
 
     // Text positions.
     int32_t NextWordBoundary(int32_t index) const;

@@ -193,3 +193,61 @@ int32_t QVParagraph::GetLineHeightAt(int32_t index, int32_t fixed_line_height) c
     if (line == nullptr) return 0;
     return fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line->GetHeight()));
 }
+
+void QVParagraph::GetLineRangeAt(int32_t index, int32_t& r_start, int32_t& r_end) const
+{
+    r_start = r_end = 0;
+    EachLine(m_lines, [&](QVLine& line) {
+        int32_t start = 0;
+        int32_t length = 0;
+        line.GetRange(start, length);
+        if (r_end == 0 && index >= start && index <= start + length) {
+            r_start = start;
+            r_end = start + length;
+        }
+    });
+}
+
+int32_t QVParagraph::GetBottomOfIndex(int32_t index, int32_t fixed_line_height) const
+{
+    int32_t bottom = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    bool reached = false;
+    EachLine(m_lines, [&](QVLine& line) {
+        if (reached) return;
+        bottom += fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line.GetHeight()));
+        int32_t start = 0;
+        int32_t length = 0;
+        line.GetRange(start, length);
+        reached = index < start + length;
+    });
+    if (!reached) bottom += GetSpaceBelow() + GetPadding() + GetBottomBorder(true);
+    return bottom;
+}
+
+void QVParagraph::GetLineMetrics(int32_t& r_width, int32_t& r_ascent, int32_t& r_descent) const
+{
+    r_width = GetFormattedWidth();
+    r_ascent = 0;
+    r_descent = 0;
+    EachLine(m_lines, [&](QVLine& line) {
+        r_ascent = std::max(r_ascent, int32_t(std::ceil(line.GetAscent() + line.GetLeading())));
+        r_descent = std::max(r_descent, int32_t(std::ceil(line.GetDescent())));
+    });
+}
+
+void QVParagraph::MarkRangeForRedraw(int32_t start, int32_t end)
+{
+    if (start == kQVParagraphNoIndex || end == kQVParagraphNoIndex) return;
+    if ((m_state & kQVParagraphStateBlocksChanged) != 0 || m_lines == nullptr) return;
+    QVLine* first = FindLine(start);
+    QVLine* last = FindLine(end);
+    for (QVLine* line = first;; line = line->GetNextLine()) {
+        line->SetRedrawWidth(std::max(line->GetRedrawWidth(), 1.0f));
+        if (line == last || line->GetNextLine() == m_lines) break;
+    }
+}
+
+void QVParagraph::ClearRedraw()
+{
+    EachLine(m_lines, [](QVLine& line) { line.SetRedrawWidth(0); });
+}

@@ -286,3 +286,33 @@ TEST(QVTextExport, FormattedTextBreaksAtWrappedLines)
         EXPECT_EQ(Utf8(text), "ab\ncd");
     }
 }
+
+TEST(QVParagraph, LineMeasuresAndRedraw)
+{
+    Laid laid("aaa bbb ccc");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines().size(), 3u);
+    int32_t start = -1;
+    int32_t end = -1;
+    laid.paragraph.GetLineRangeAt(5, start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 8);
+    EXPECT_EQ(laid.paragraph.GetBottomOfIndex(5, 10), 20);
+    EXPECT_EQ(laid.paragraph.GetBottomOfIndex(50, 10), 30);
+    int32_t width = 0;
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    laid.paragraph.GetLineMetrics(width, ascent, descent);
+    EXPECT_EQ(width, laid.paragraph.GetFormattedWidth());
+    EXPECT_GT(ascent, 0);
+
+    laid.paragraph.ClearRedraw();
+    laid.paragraph.MarkRangeForRedraw(5, 9);
+    QVLine* first = laid.paragraph.GetLines();
+    EXPECT_EQ(first->GetRedrawWidth(), 0);
+    EXPECT_GE(first->GetNextLine()->GetRedrawWidth(), 1);
+    EXPECT_GE(first->GetNextLine()->GetNextLine()->GetRedrawWidth(), 1);
+    laid.paragraph.ClearRedraw();
+    laid.paragraph.MarkRangeForRedraw(kQVParagraphNoIndex, 2);
+    EXPECT_EQ(first->GetRedrawWidth(), 0);
+}
