@@ -156,6 +156,13 @@ public:
     // nothing for no position or blocks changed since the last layout.
     void MarkRangeForRedraw(int32_t start, int32_t end);
     void ClearRedraw();
+    // Fits the paragraph onto a page with remaining height from the line
+    // (the first for null): true with line null when all of it fits, else
+    // false with line the first that does not; remaining loses what fit,
+    // and range_end gains the length of each line that fit.
+    bool FitPage(int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line) const;
+    bool FitPageRange(int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line,
+        int32_t& x_range_end) const;
 
     // Text positions.
     int32_t NextWordBoundary(int32_t index) const;

@@ -251,3 +251,37 @@ void QVParagraph::ClearRedraw()
 {
     EachLine(m_lines, [](QVLine& line) { line.SetRedrawWidth(0); });
 }
+
+bool QVParagraph::FitPage(int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line) const
+{
+    int32_t range_end = 0;
+    return FitPageRange(fixed_line_height, x_remaining, x_line, range_end);
+}
+
+bool QVParagraph::FitPageRange(
+    int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line, int32_t& x_range_end) const
+{
+    if (IsHidden() || m_lines == nullptr) {
+        x_line = nullptr;
+        return true;
+    }
+    if (x_line == nullptr) {
+        x_line = m_lines;
+        if (m_attrs != nullptr) x_remaining -= GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    }
+    for (;;) {
+        const int32_t height
+            = fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(x_line->GetHeight()));
+        if (height > x_remaining) return false;
+        x_remaining -= height;
+        int32_t start = 0;
+        int32_t length = 0;
+        x_line->GetRange(start, length);
+        x_range_end += length;
+        x_line = x_line->GetNextLine();
+        if (x_line == m_lines) break;
+    }
+    x_line = nullptr;
+    x_remaining -= GetSpaceBelow() + GetPadding() + GetBottomBorder(true);
+    return true;
+}

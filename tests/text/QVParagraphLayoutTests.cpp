@@ -316,3 +316,26 @@ TEST(QVParagraph, LineMeasuresAndRedraw)
     laid.paragraph.MarkRangeForRedraw(kQVParagraphNoIndex, 2);
     EXPECT_EQ(first->GetRedrawWidth(), 0);
 }
+
+TEST(QVParagraph, FittingOntoPages)
+{
+    Laid laid("aaa bbb ccc");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines().size(), 3u);
+    int32_t remaining = 25;
+    QVLine* line = nullptr;
+    int32_t range_end = 0;
+    EXPECT_FALSE(laid.paragraph.FitPageRange(10, remaining, line, range_end));
+    EXPECT_EQ(remaining, 5);
+    EXPECT_EQ(range_end, 8);
+    ASSERT_EQ(line, laid.paragraph.GetLines()->GetPrevLine());
+    // The next page takes the rest.
+    remaining = 25;
+    EXPECT_TRUE(laid.paragraph.FitPage(10, remaining, line));
+    EXPECT_EQ(line, nullptr);
+    EXPECT_EQ(remaining, 15);
+    // A hidden paragraph always fits.
+    laid.paragraph.SetHidden(true);
+    remaining = 1;
+    EXPECT_TRUE(laid.paragraph.FitPage(10, remaining, line));
+}
