@@ -4,6 +4,7 @@
 
 #include "QVAutoValue.h"
 #include "QVObject.h"
+#include "QVParagraphBase.h"
 #include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
@@ -191,19 +192,20 @@ bool QVLogicalFontTableBuilder::OnField(QVObject& field)
     return QVObjectVisitor::OnField(field);
 }
 
-bool QVLogicalFontTableBuilder::OnParagraph(QVParagraph&)
+bool QVLogicalFontTableBuilder::OnParagraph(QVParagraphBase&)
 {
     // The paragraphs visited are those of the field entered last.
     if (m_field != nullptr) TakeFallback(*m_field);
     return true;
 }
 
-bool QVLogicalFontTableBuilder::OnBlock(QVBlock&)
+bool QVLogicalFontTableBuilder::OnBlock(QVBlockBase& block)
 {
-    // FIXME: styled blocks carry no font members yet. Once they do, this
-    // passes the block's own members and their mask to AddBlockFont; the
-    // fields' text drives this step and the paragraph step through the
-    // visitor, so nothing else changes here.
+    QVNameRef name = nullptr;
+    uint16_t size = 0;
+    uint16_t style = 0;
+    const uint8_t mask = block.GetOwnFontMembers(name, size, style);
+    AddBlockFont(mask, name, size, style);
     return true;
 }
 

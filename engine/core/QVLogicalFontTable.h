@@ -40,8 +40,8 @@ class QVLogicalFontTableBuilder : public QVObjectVisitor {
 public:
     bool OnObject(QVObject& object) override;
     bool OnField(QVObject& field) override;
-    bool OnParagraph(QVParagraph& paragraph) override;
-    bool OnBlock(QVBlock& block) override;
+    bool OnParagraph(QVParagraphBase& paragraph) override;
+    bool OnBlock(QVBlockBase& block) override;
 
     // A styled block's entry: the members mask names (font flag bits: 0 the
     // name, 1 the style, 2 the size) from the block, the others from the

@@ -3,7 +3,7 @@
 #include "QVObjectVisitor.h"
 
 #include "QVObject.h"
-#include "QVParagraph.h"
+#include "QVParagraphBase.h"
 #include "QVStackFileVersion.h"
 
 bool QVObjectVisitor::OnObject(QVObject&)
@@ -62,11 +62,11 @@ bool QVObjectVisitor::OnEps(QVObject& eps)
 {
     return OnControl(eps);
 }
-bool QVObjectVisitor::OnParagraph(QVParagraph&)
+bool QVObjectVisitor::OnParagraph(QVParagraphBase&)
 {
     return true;
 }
-bool QVObjectVisitor::OnBlock(QVBlock&)
+bool QVObjectVisitor::OnBlock(QVBlockBase&)
 {
     return true;
 }
@@ -90,12 +90,12 @@ bool QVMinimumFileVersionVisitor::OnObject(QVObject& object)
     return Raise(object.GetMinimumFileVersion());
 }
 
-bool QVMinimumFileVersionVisitor::OnParagraph(QVParagraph& paragraph)
+bool QVMinimumFileVersionVisitor::OnParagraph(QVParagraphBase& paragraph)
 {
     return Raise(paragraph.GetMinimumFileVersion());
 }
 
-bool QVMinimumFileVersionVisitor::OnBlock(QVBlock& block)
+bool QVMinimumFileVersionVisitor::OnBlock(QVBlockBase& block)
 {
     return Raise(block.GetMinimumFileVersion());
 }

@@ -9,8 +9,8 @@
 #include <stdint.h>
 
 class QVObject;
-class QVParagraph;
-class QVBlock;
+class QVParagraphBase;
+class QVBlockBase;
 
 // Visit options; further bits pass unchanged to VisitChildren.
 enum : uint32_t {
@@ -35,8 +35,8 @@ public:
     virtual bool OnPlayer(QVObject& player);
     virtual bool OnGraphic(QVObject& graphic);
     virtual bool OnEps(QVObject& eps);
-    virtual bool OnParagraph(QVParagraph& paragraph);
-    virtual bool OnBlock(QVBlock& block);
+    virtual bool OnParagraph(QVParagraphBase& paragraph);
+    virtual bool OnBlock(QVBlockBase& block);
     virtual bool OnStyledText(QVObject& styled_text);
     virtual bool OnWidget(QVObject& widget);
 };
@@ -52,8 +52,8 @@ bool QVObjectVisitRing(QVListNode* ring, uint32_t options, uint32_t part, QVObje
 class QVMinimumFileVersionVisitor : public QVObjectVisitor {
 public:
     bool OnObject(QVObject& object) override;
-    bool OnParagraph(QVParagraph& paragraph) override;
-    bool OnBlock(QVBlock& block) override;
+    bool OnParagraph(QVParagraphBase& paragraph) override;
+    bool OnBlock(QVBlockBase& block) override;
     uint32_t GetVersion() const { return m_version; }
 
 private:

@@ -2,28 +2,13 @@
 
 #include "QVStyledText.h"
 
+#include "QVTextRings.h"
+
 #include "QVObjectVisitor.h"
 #include "QVParagraph.h"
+
 #include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
-
-namespace {
-
-// Calls the action for each paragraph of a ring, in order, until it answers
-// false.
-template<typename Action> bool EachParagraph(QVListNode* ring, Action action)
-{
-    if (ring == nullptr) return true;
-    QVListNode* node = ring;
-    do {
-        QVListNode* next = node->GetNext();
-        if (!action(*static_cast<QVParagraph*>(node))) return false;
-        node = next;
-    } while (node != ring);
-    return true;
-}
-
-} // namespace
 
 QVStyledText::~QVStyledText()
 {
@@ -32,14 +17,17 @@ QVStyledText::~QVStyledText()
 
 void QVStyledText::SetParagraphs(QVListNode* paragraphs)
 {
-    if (paragraphs == m_paragraphs) return;
-    QVParagraphRingDestroy(m_paragraphs);
+    if (paragraphs != m_paragraphs) QVParagraphRingDestroy(m_paragraphs);
     m_paragraphs = paragraphs;
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+        paragraph.SetOwner(this);
+        return true;
+    });
 }
 
-QVListNode* QVStyledText::TakeParagraphs(QVObject* owner)
+QVListNode* QVStyledText::TakeParagraphs(QVParagraphOwner* owner)
 {
-    EachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
         paragraph.SetOwner(owner);
         return true;
     });
@@ -55,15 +43,15 @@ bool QVStyledText::Accept(QVObjectVisitor& visitor)
 
 bool QVStyledText::VisitChildren(uint32_t, uint32_t, QVObjectVisitor& visitor)
 {
-    return EachParagraph(
-        m_paragraphs, [&](QVParagraph& paragraph) { return visitor.OnParagraph(paragraph); });
+    return QVEachParagraph(
+        m_paragraphs, [&](QVParagraph& paragraph) { return paragraph.Visit(0, visitor); });
 }
 
 QVStreamStatus QVStyledText::Save(QVByteStream* stream, uint32_t, bool, uint32_t version)
 {
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagStyledText, stream));
     QVStreamStatus status = kQVStreamStatusNormal;
-    EachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
         status = paragraph.Save(stream, version);
         return status == kQVStreamStatusNormal;
     });
@@ -78,8 +66,6 @@ QVStreamStatus QVStyledText::Load(QVRecordReader& reader, uint32_t version)
 QVStreamStatus QVStyledText::LoadParagraphs(QVByteStream* stream, uint32_t version)
 {
     QVListNode* ring = nullptr;
-    // The paragraphs belong to the carrier's owner while it lives.
-    QVObject* owner = GetParent();
     for (;;) {
         uint8_t tag = 0;
         QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
@@ -94,7 +80,7 @@ QVStreamStatus QVStyledText::LoadParagraphs(QVByteStream* stream, uint32_t versi
         }
         auto* paragraph = status == kQVStreamStatusNormal ? new QVParagraph : nullptr;
         if (paragraph != nullptr) {
-            paragraph->SetOwner(owner);
+            paragraph->SetOwner(this);
             status = paragraph->Load(stream, version, tag == kQVParagraphTagExtended);
             paragraph->AppendTo(ring);
         }

@@ -2,8 +2,11 @@
 // own, so that styled text travels through the clipboard, drag and drop and
 // pickles. Its owner (the object's parent) names the object whose text it
 // carries, if any. It is made for one transfer and destroyed once the
-// receiver took its paragraphs.
+// receiver took its paragraphs; while it holds them it is their owner, and
+// answers the defaults of text with no field around it.
 #pragma once
+
+#include "QVParagraphOwner.h"
 
 #include "QVObject.h"
 
@@ -15,7 +18,7 @@ class QVParagraph;
 // The record tag of the carrier in pickles.
 constexpr uint8_t kQVRecordTagStyledText = 25;
 
-class QVStyledText : public QVObject {
+class QVStyledText : public QVObject, public QVParagraphOwner {
 public:
     QVStyledText() = default;
     QVStyledText(const QVStyledText&) = delete;
@@ -23,13 +26,15 @@ public:
     // Destroys the paragraphs it still holds.
     ~QVStyledText() override;
 
-    // The carrier takes the ring over; the paragraphs it held before are
-    // destroyed.
+    // The carrier takes the ring over and owns its paragraphs; those it
+    // held before are destroyed.
     void SetParagraphs(QVListNode* paragraphs);
     QVListNode* GetParagraphs() const { return m_paragraphs; }
     // The ring for the receiver, each paragraph now owned by it; the carrier
     // keeps none.
-    QVListNode* TakeParagraphs(QVObject* owner);
+    QVListNode* TakeParagraphs(QVParagraphOwner* owner);
+
+    QVObject* GetOwnerObject() override { return GetParent(); }
 
     bool Accept(QVObjectVisitor& visitor) override;
     // The paragraphs in order until a visit answers false.
@@ -38,9 +43,10 @@ public:
     QVStreamStatus Save(
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
     // Paragraph records while the next byte starts one (the tag itself was
-    // read by the caller); the first other byte is left for the caller. A
-    // record the carrier cannot hold (paragraph attributes, styled blocks)
-    // fails the load, and the paragraphs read are destroyed.
+    // read by the caller), each with its attributes and blocks; the first
+    // other byte is left for the caller. A bad record, or a block record with
+    // no paragraph before it, fails the load, and the paragraphs read are
+    // destroyed.
     using QVObject::Load;
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
 
@@ -50,9 +56,9 @@ private:
 };
 
 // Plain text as paragraphs: one a line-feed separated line (the empty text
-// gives one empty paragraph), each owned by the owner; null when memory
-// runs out.
-QVListNode* QVStyledTextParagraphsFromText(QVStringRef text, QVObject* owner);
-// The paragraphs' text joined with line feeds (a new reference for the
-// caller); false when memory runs out.
+// gives one empty paragraph), each owned by the owner (the default owner
+// for null); null when memory runs out.
+QVListNode* QVStyledTextParagraphsFromText(QVStringRef text, QVParagraphOwner* owner);
+// The paragraphs' text joined with line feeds, list paragraphs with their
+// labels (a new reference for the caller); false when memory runs out.
 bool QVStyledTextParagraphsToText(QVListNode* paragraphs, QVStringRef& r_text);

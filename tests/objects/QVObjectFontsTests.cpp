@@ -8,7 +8,7 @@
 #include "QVLogicalFontTable.h"
 #include "QVTextStyle.h"
 
-#include "QVParagraph.h"
+#include "QVParagraphBase.h"
 
 #include "QVName.h"
 
@@ -96,6 +96,26 @@ struct StackDeleter {
     void operator()(QVStack* stack) const { delete stack; }
 };
 using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
+
+// A block that holds the font members it is given.
+struct TestBlock : QVBlockBase {
+    uint8_t mask = 0;
+    QVNameRef name = nullptr;
+    uint16_t size = 0;
+    uint16_t style = 0;
+    uint32_t GetMinimumFileVersion() const override { return 2400; }
+    uint8_t GetOwnFontMembers(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const override
+    {
+        if ((mask & kQVFontFlagOwnFont) != 0) r_name = name;
+        if ((mask & kQVFontFlagOwnSize) != 0) r_size = size;
+        if ((mask & kQVFontFlagOwnStyle) != 0) r_style = style;
+        return mask;
+    }
+};
+
+struct TestParagraph : QVParagraphBase {
+    uint32_t GetMinimumFileVersion() const override { return 2400; }
+};
 
 } // namespace
 
@@ -328,9 +348,14 @@ TEST(QVLogicalFontTableBuilder, BlocksFillUnsetMembersFromTheFieldAsUnicode)
         builder.AddBlockFont(kQVFontFlagOwnFont | kQVFontFlagOwnStyle, QVNAME("Times"), 99, 4), 3u);
     // The paragraph step takes the field's font again.
     ASSERT_TRUE(field.SetFontAttributes(nullptr, 8, 1));
-    QVParagraph paragraph;
+    TestParagraph paragraph;
     ASSERT_TRUE(builder.OnParagraph(paragraph));
     EXPECT_EQ(builder.AddBlockFont(0, nullptr, 0, 0), 4u);
+    // A visited block adds its own members over the fall-back.
+    TestBlock block;
+    block.mask = kQVFontFlagOwnSize;
+    block.size = 20;
+    ASSERT_TRUE(builder.OnBlock(block));
 
     const std::vector<Entry> expected = {
         { "Helvetica", 0, 30, true },
@@ -338,6 +363,7 @@ TEST(QVLogicalFontTableBuilder, BlocksFillUnsetMembersFromTheFieldAsUnicode)
         { "Courier", 1, 12, true },
         { "Times", 4, 12, true },
         { "Courier", 1, 8, true },
+        { "Courier", 1, 20, true },
     };
     EXPECT_EQ(TableEntries(), expected);
     QVLogicalFontTableClear();

@@ -5,7 +5,7 @@
 
 #include "QVDeletedObjectPool.h"
 #include "QVObjectVisitor.h"
-#include "QVParagraph.h"
+#include "QVParagraphBase.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +118,9 @@ TEST(QVObjectVisitor, MinimumFileVersion)
     EXPECT_EQ(stopper.GetVersion(), 8100u);
     EXPECT_EQ(stopper.visits, 4); // stack, card, group, field
 
-    QVParagraph paragraph;
-    paragraph.SetMinimumFileVersion(7000);
+    struct : QVParagraphBase {
+        uint32_t GetMinimumFileVersion() const override { return 7000; }
+    } paragraph;
     QVMinimumFileVersionVisitor visitor;
     EXPECT_TRUE(visitor.OnParagraph(paragraph));
     EXPECT_EQ(visitor.GetVersion(), 7000u);

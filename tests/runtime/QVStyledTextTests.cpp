@@ -144,6 +144,75 @@ TEST(QVStyledText, ParagraphsComeBackFromTheirPickle)
     }
 }
 
+TEST(QVStyledText, StyledParagraphsComeBackFromTheirPickle)
+{
+    // Runs with their own font members, colours and links, and paragraph
+    // attributes travel as records 26, 13 and 27 with the pickle's font table.
+    QVStyledText carrier;
+    auto* paragraph = new QVParagraph;
+    paragraph->SetTextAlign(2);
+    paragraph->SetListStyle(kQVListStyleDecimal);
+    ASSERT_NE(paragraph->AppendRun(Text("plain ")), nullptr);
+    QVBlock* bold = paragraph->AppendRun(Text("bold"));
+    bold->SetTextStyle(1, true);
+    bold->SetTextSize(20, true);
+    QVBlock* link = paragraph->AppendRun(Text(" link"));
+    const QVBlockColor blue { 0, 0, 0xFFFF };
+    link->SetTextColor(&blue);
+    ASSERT_TRUE(link->SetLinkText(Text("target")));
+    ASSERT_TRUE(link->SetMetadata(Text("note")));
+    QVListNode* ring = nullptr;
+    paragraph->AppendTo(ring);
+    carrier.SetParagraphs(ring);
+    QVAutoData data;
+    ASSERT_TRUE(QVObjectPickleToData(&carrier, 0, data.Out()));
+
+    QVListNode* objects = QVObjectUnpickleData(data, nullptr);
+    ASSERT_NE(objects, nullptr);
+    auto* back = dynamic_cast<QVStyledText*>(static_cast<QVObject*>(objects));
+    ASSERT_NE(back, nullptr);
+    auto* read = static_cast<QVParagraph*>(back->GetParagraphs());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Utf8(read->GetText()), "plain bold link");
+    EXPECT_EQ(read->GetEffectiveTextAlign(), 2);
+    EXPECT_EQ(read->GetEffectiveListStyle(), kQVListStyleDecimal);
+    QVBlock* first = read->GetBlocks();
+    QVBlock* second = first->GetNextBlock();
+    QVBlock* third = second->GetNextBlock();
+    ASSERT_EQ(third->GetNextBlock(), first);
+    uint16_t style = 0;
+    uint16_t size = 0;
+    QVNameRef name = nullptr;
+    EXPECT_EQ(first->GetOwnFontMembers(name, size, style), 0);
+    EXPECT_EQ(
+        second->GetOwnFontMembers(name, size, style), kQVFontFlagOwnStyle | kQVFontFlagOwnSize);
+    EXPECT_EQ(style, 1);
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(second->GetIndex(), 6);
+    EXPECT_EQ(second->GetSize(), 4);
+    EXPECT_EQ(Utf8(third->GetLinkText()), "target");
+    EXPECT_EQ(Utf8(third->GetMetadata()), "note");
+    ASSERT_NE(third->GetTextColor(), nullptr);
+    EXPECT_EQ(third->GetTextColor()->blue, 0xFFFF);
+    QVObjectDestroyUnplaced(back);
+}
+
+TEST(QVStyledText, ListParagraphsReadAsTextWithTheirLabels)
+{
+    QVStyledText carrier;
+    QVListNode* ring = Paragraphs({ "first", "second", "after" });
+    static_cast<QVParagraph*>(ring)->SetListStyle(kQVListStyleDecimal);
+    static_cast<QVParagraph*>(ring->GetNext())->SetListStyle(kQVListStyleDecimal);
+    carrier.SetParagraphs(ring);
+    QVAutoData data;
+    ASSERT_TRUE(QVObjectPickleToData(&carrier, 0, data.Out()));
+    ClipboardPtr clipboard { QVClipboard::CreateSelection() };
+    ASSERT_TRUE(clipboard->AddStyledText(data));
+    QVAutoString text;
+    ASSERT_TRUE(clipboard->CopyAsText(text.Out()));
+    EXPECT_EQ(Utf8(text), "1.\tfirst\n2.\tsecond\nafter");
+}
+
 TEST(QVStyledText, ANativeRecordOfAnOlderVersionReads)
 {
     QVStyledText carrier;
@@ -179,7 +248,7 @@ TEST(QVStyledText, DamagedCarriersMakeNothing)
              PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
              return bytes;
          }() },
-        { "a styled block after a paragraph",
+        { "a block off the end of the paragraph's blocks",
             Inserted(good, end_mark, std::string(1, char(kQVBlockTag)) + std::string(12, '\0')) },
         { "an extended block after a paragraph", Inserted(good, end_mark, std::string(1, char(kQVBlockTagExtended))) },
         { "paragraph attributes", [&] {
@@ -212,12 +281,12 @@ TEST(QVStyledText, PlainTextIsOneParagraphALine)
         { "a\rb\n", { "a\rb", "" } },
     };
     QVStyledText field_stand_in;
-    QVObject* owner = &field_stand_in;
+    QVParagraphOwner* owner = &field_stand_in;
     for (const Case& each : cases) {
         QVListNode* ring = QVStyledTextParagraphsFromText(Text(each.text), owner);
         EXPECT_EQ(LinesOf(ring), each.lines) << each.text;
         ASSERT_NE(ring, nullptr);
-        EXPECT_EQ(static_cast<QVParagraph*>(ring)->GetOwner(), owner);
+        EXPECT_EQ(&static_cast<QVParagraph*>(ring)->GetOwner(), owner);
         QVAutoString back;
         ASSERT_TRUE(QVStyledTextParagraphsToText(ring, back.Out()));
         EXPECT_EQ(Utf8(back), each.text);
@@ -230,11 +299,11 @@ TEST(QVStyledText, TakingTheParagraphsLeavesTheCarrierEmpty)
     QVStyledText carrier;
     carrier.SetParagraphs(Paragraphs({ "a", "b" }));
     QVStyledText field_stand_in;
-    QVObject* owner = &field_stand_in;
+    QVParagraphOwner* owner = &field_stand_in;
     QVListNode* ring = carrier.TakeParagraphs(owner);
     EXPECT_EQ(carrier.GetParagraphs(), nullptr);
     EXPECT_EQ(LinesOf(ring), (Lines { "a", "b" }));
-    EXPECT_EQ(static_cast<QVParagraph*>(ring->GetNext())->GetOwner(), owner);
+    EXPECT_EQ(&static_cast<QVParagraph*>(ring->GetNext())->GetOwner(), owner);
     QVParagraphRingDestroy(ring);
 }
 

@@ -1,0 +1,72 @@
+// What a paragraph asks of the object whose text it is (a field; a styled-
+// text carrier while the text travels alone): its font, text direction and
+// the paragraph defaults it sets, the stack's transform, images by source,
+// and for its card contents whether it is open and how to redraw it. The
+// defaults here are those of text with no field around it; a field overrides
+// what it sets.
+#pragma once
+
+#include "QVBase.h"
+
+#include "QVGraphics.h"
+
+#include <stdint.h>
+
+class QVFont;
+class QVObject;
+
+class QVParagraphOwner {
+public:
+    virtual ~QVParagraphOwner() = default;
+
+    // The object behind the owner, or null.
+    virtual QVObject* GetOwnerObject() { return nullptr; }
+
+    // The owner's font (lent; null when it has none) and its effective font
+    // members (the name lent).
+    virtual QVFont* GetOwnerFont() { return nullptr; }
+    virtual void GetEffectiveFontAttrs(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style);
+
+    // 0 left to right, 1 right to left, anything else from the text.
+    virtual int32_t GetTextDirection() { return 0; }
+    // 0 left, 1 center, 2 right, 3 justify.
+    virtual uint8_t GetTextAlign() { return 0; }
+    virtual bool GetVGrid() { return false; }
+    virtual bool GetHGrid() { return false; }
+    virtual bool GetDontWrap() { return false; }
+    virtual bool HasFixedLineHeight() { return false; }
+    virtual int16_t GetFirstIndent() { return 0; }
+    virtual int16_t GetLeftMargin() { return 4; }
+    // The owner's tab stops and alignments (lent; null and 0 when none).
+    virtual const uint16_t* GetTabStops(uint16_t& r_count)
+    {
+        r_count = 0;
+        return nullptr;
+    }
+    virtual const int32_t* GetTabAligns(uint16_t& r_count)
+    {
+        r_count = 0;
+        return nullptr;
+    }
+
+    // The width its text wraps at.
+    virtual int32_t GetTextWidth() { return INT16_MAX; }
+
+    // The transform text is measured under.
+    virtual QVGAffineTransform GetDeviceTransform() { return QVGAffineTransformMakeIdentity(); }
+
+    // The image control an image run names by id or name; null when none.
+    virtual QVObject* FindImage(QVStringRef source)
+    {
+        (void)source;
+        return nullptr;
+    }
+
+    // The card contents' operations: whether the owner shows its text now,
+    // and its redraw once new contents are in place.
+    virtual bool IsOpen() { return false; }
+    virtual void Redraw() { }
+};
+
+// The owner of paragraphs that have none: every answer a default.
+QVParagraphOwner& QVParagraphOwnerDefault();

@@ -1,0 +1,341 @@
+// Paragraph layout: tab columns and their positions, breaking at words and
+// vertical tabs, alignment, right-to-left columns and display order, with
+// widths measured in the owner's font.
+
+#include "TextTestSupport.h"
+
+#include "QVLine.h"
+#include "QVParagraph.h"
+#include "QVTextExport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Laid {
+    FakeOwner owner;
+    QVParagraph paragraph;
+    explicit Laid(const std::string& text, int32_t width = 1000)
+    {
+        owner.font = QVFont::Create(QVNAME("DejaVu Sans"), 14, 0, true);
+        owner.text_width = width;
+        paragraph.SetOwner(&owner);
+        EXPECT_TRUE(paragraph.SetText(Text(text)));
+        paragraph.Open(owner.font);
+    }
+    ~Laid() { paragraph.Close(); }
+    float Width(const std::string& text)
+    {
+        QVParagraph piece;
+        piece.SetOwner(&owner);
+        EXPECT_TRUE(piece.SetText(Text(text)));
+        piece.Open(owner.font);
+        const float width = piece.GetBlocks()->GetWidth(nullptr);
+        piece.Close();
+        return width;
+    }
+    // Each line's range as "start+length".
+    std::vector<std::string> Lines()
+    {
+        paragraph.Layout(true, false);
+        std::vector<std::string> lines;
+        QVLine* head = paragraph.GetLines();
+        QVLine* line = head;
+        do {
+            int32_t start = 0;
+            int32_t length = 0;
+            line->GetRange(start, length);
+            lines.push_back(std::to_string(start) + "+" + std::to_string(length));
+            line = line->GetNextLine();
+        } while (line != head);
+        EXPECT_TRUE(ParagraphIsSound(paragraph));
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST(QVLine, TabPositions)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> stops;
+        bool grid;
+        int32_t column;
+        int32_t x;
+        int32_t position;
+    } cases[] = {
+        { "the first stop past x", { 100, 200 }, false, 1, 0, 100 },
+        { "a stop at x is passed", { 100, 200 }, false, 2, 100, 200 },
+        { "past the stops by the last interval", { 40, 80 }, false, 3, 200, 240 },
+        { "one stop is its own interval", { 40 }, false, 2, 80, 120 },
+        { "a grid column", { 50, 120 }, true, 2, 10, 120 },
+        { "past the grid's stops", { 50, 120 }, true, 4, 10, 260 },
+        // A position equal to x moves on by one.
+        { "equal grid stops", { 50, 50 }, true, 2, 50, 51 },
+        // An interval below 1 counts as 1.
+        { "equal stops", { 10, 10 }, false, 2, 30, 31 },
+        { "one stop at 0", { 0 }, false, 1, 5, 6 },
+        { "column 0", { 40 }, false, 0, 30, 0 },
+    };
+    for (const Case& each : cases) {
+        FakeOwner owner;
+        owner.v_grid = each.grid;
+        QVParagraph paragraph;
+        paragraph.SetOwner(&owner);
+        paragraph.SetTabStops(each.stops.data(), uint16_t(each.stops.size()));
+        QVLine line(paragraph);
+        EXPECT_EQ(line.GetTabPosition(each.column, each.x), each.position) << each.what;
+    }
+}
+
+TEST(QVLine, SegmentsSitAtTheirTabStops)
+{
+    Laid laid("a\tb");
+    const uint16_t stops[] = { 100, 200 };
+    laid.paragraph.SetTabStops(stops, 2);
+    ASSERT_EQ(laid.Lines().size(), 1u);
+    QVSegment* first = laid.paragraph.GetLines()->GetFirstSegment();
+    QVSegment* second = first->GetNextSegment();
+    EXPECT_EQ(first->GetLeft(), 0);
+    EXPECT_EQ(first->GetRight(), 100);
+    EXPECT_EQ(second->GetLeft(), 100);
+    EXPECT_EQ(laid.paragraph.GetLines()->GetLastSegment(), second);
+
+    // Right to left, the first column is at the right.
+    laid.owner.direction = 1;
+    laid.Lines();
+    first = laid.paragraph.GetLines()->GetFirstSegment();
+    second = first->GetNextSegment();
+    EXPECT_GT(first->GetLeft(), second->GetLeft());
+}
+
+TEST(QVLine, BreaksAtWordsAndVerticalTabs)
+{
+    {
+        Laid laid("aaa bbb ccc");
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa bbb"))) + 1;
+        // The spaces stay at the line's end; the next line starts after them.
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+8", "8+3" }));
+    }
+    {
+        // A word longer than the line stays whole and overflows.
+        Laid laid("abcdefghij", 10);
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+10" }));
+    }
+    {
+        // A vertical tab ends the line though more would fit.
+        Laid laid("ab\vcd");
+        EXPECT_EQ(laid.Lines(), (std::vector<std::string> { "0+3", "3+2" }));
+    }
+    {
+        // Every line but the last ends after a space and takes no more than
+        // the width without its spaces; the lines cover the text in order.
+        const std::string text = "one two three four five six";
+        Laid laid(text, 1);
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("one two"))) + 1;
+        const std::vector<std::string> lines = laid.Lines();
+        ASSERT_GE(lines.size(), 3u);
+        size_t next = 0;
+        for (size_t index = 0; index < lines.size(); index++) {
+            const size_t plus = lines[index].find('+');
+            const size_t start = std::stoul(lines[index].substr(0, plus));
+            const size_t length = std::stoul(lines[index].substr(plus + 1));
+            EXPECT_EQ(start, next);
+            next = start + length;
+            if (index + 1 == lines.size()) continue;
+            EXPECT_EQ(text[next - 1], ' ');
+            EXPECT_LE(laid.Width(text.substr(start, length - 1)), float(laid.owner.text_width));
+        }
+        EXPECT_EQ(next, text.size());
+        EXPECT_EQ(laid.paragraph.GetHeight(20), int32_t(20 * lines.size()));
+    }
+}
+
+TEST(QVLine, AlignmentOffsets)
+{
+    Laid laid("abc", 300);
+    laid.paragraph.SetTextAlign(1);
+    laid.Lines();
+    const float width = laid.paragraph.GetLines()->GetWidth();
+    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t((300 - width) / 2));
+    laid.paragraph.SetTextAlign(2);
+    laid.Lines();
+    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t(300 - width));
+    EXPECT_EQ(laid.paragraph.GetFormattedWidth(), int32_t(std::ceil(width)));
+}
+
+TEST(QVSegment, DisplayOrderReversesRunsByLevel)
+{
+    Laid laid("abcd");
+    QVBlock* head = laid.paragraph.GetBlocks();
+    head->Split(1)->Split(2)->Split(3);
+    const uint8_t levels[] = { 0, 1, 1, 0 };
+    QVBlock* block = head;
+    for (uint8_t level : levels) {
+        block->SetLevel(level);
+        block = block->GetNextBlock();
+    }
+    QVLine* line = QVLine::Build(laid.paragraph, head, false);
+    line->GetFirstSegment()->Reorder();
+    std::string order;
+    block = head;
+    for (int index = 0; index < 4; index++) {
+        order += std::to_string(block->GetVisualIndex());
+        block = block->GetNextBlock();
+    }
+    EXPECT_EQ(order, "0213");
+    EXPECT_EQ(line->GetFirstSegment()->GetLeftmostBlock(), head);
+    laid.paragraph.DropLayout();
+    delete line;
+}
+
+TEST(QVBlock, CursorAndHitTestingOverALaidOutRun)
+{
+    Laid laid("abc e\xCC\x81 d");
+    laid.Lines();
+    QVBlock* block = laid.paragraph.GetBlocks();
+    ASSERT_EQ(block->GetNextBlock(), block);
+    const float ab = laid.Width("ab");
+    const float abc = laid.Width("abc");
+    EXPECT_EQ(block->GetCursorX(0), 0);
+    EXPECT_EQ(block->GetCursorX(2), ab);
+    // Nearest boundary by halves; left edges take the character under x.
+    EXPECT_EQ(block->HitTest(ab + 1, false, false, false), 2);
+    EXPECT_EQ(block->HitTest(abc - 1, false, false, false), 3);
+    EXPECT_EQ(block->HitTest(ab + 1, true, false, false), 2);
+    EXPECT_EQ(block->HitTest(-5, false, false, false), 0);
+    EXPECT_EQ(block->HitTest(10000, false, false, false), laid.paragraph.GetLength());
+    // The combining accent stays with its letter: no hit lands between them.
+    for (float x = 0; x < laid.Width("abc e\xCC\x81 d"); x += 0.5f)
+        EXPECT_NE(block->HitTest(x, false, false, false), 5);
+
+    // Right to left, offsets run from the right.
+    block->SetLevel(1);
+    EXPECT_EQ(block->GetCursorX(0), laid.Width("abc e\xCC\x81 d"));
+    block->SetLevel(0);
+
+    // Neighbouring graphemes step over the accent.
+    int32_t index = 4;
+    EXPECT_EQ(block->FindNextCharacter(index), block);
+    EXPECT_EQ(index, 6);
+    EXPECT_EQ(block->FindPreviousCharacter(index), block);
+    EXPECT_EQ(index, 5);
+    index = 0;
+    EXPECT_EQ(block->FindPreviousCharacter(index), nullptr);
+}
+
+TEST(QVLine, CursorAndHitTestingAcrossLines)
+{
+    Laid laid("aaa bbb");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines(), (std::vector<std::string> { "0+4", "4+3" }));
+    QVLine* first = laid.paragraph.GetLines();
+    QVLine* second = first->GetNextLine();
+    EXPECT_EQ(laid.paragraph.FindLine(2), first);
+    EXPECT_EQ(laid.paragraph.FindLine(5), second);
+    EXPECT_EQ(laid.paragraph.FindLine(7), second);
+    EXPECT_EQ(second->GetCursorX(4, 1), 0);
+    EXPECT_EQ(second->GetCursorX(6, 1), laid.Width("bb"));
+    // A click past a wrapped line's end stays on that line.
+    EXPECT_EQ(first->HitTest(1000, false, false), 3);
+    EXPECT_EQ(second->HitTest(1000, false, false), 7);
+    EXPECT_EQ(second->HitTest(laid.Width("b") + 0.5f, true, false), 5);
+
+    float x = -1;
+    int32_t y = -1;
+    laid.paragraph.GetPointOfIndex(5, 16, x, y);
+    EXPECT_EQ(y, 16);
+    EXPECT_EQ(x, laid.Width("b"));
+    EXPECT_EQ(laid.paragraph.GetLineHeightAt(5, 16), 16);
+
+    // Centred, the offset of each line is half what it leaves of the width.
+    laid.paragraph.SetTextAlign(1);
+    laid.Lines();
+    second = laid.paragraph.GetLines()->GetNextLine();
+    EXPECT_EQ(laid.paragraph.GetLineOffset(*second), second->GetAlignOffset());
+    EXPECT_GT(second->GetAlignOffset(), 0);
+}
+
+TEST(QVTextExport, FormattedTextBreaksAtWrappedLines)
+{
+    {
+        Laid laid("aaa bbb ccc");
+        laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+        ASSERT_EQ(laid.Lines().size(), 3u);
+        QVListNode* ring = &laid.paragraph;
+        QVAutoString text;
+        ASSERT_TRUE(QVTextExportWithListTabs(ring, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "aaa \nbbb \nccc");
+        ASSERT_TRUE(QVTextExportPlainText(ring, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "aaa bbb ccc");
+        // A range from inside the second line starts there.
+        ASSERT_TRUE(QVTextExportWithListTabs(ring, 5, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "bb \nccc");
+    }
+    {
+        // A vertical tab at a line's end is dropped and gives a line feed.
+        Laid laid("ab\vcd");
+        ASSERT_EQ(laid.Lines().size(), 2u);
+        QVAutoString text;
+        ASSERT_TRUE(QVTextExportWithListTabs(&laid.paragraph, 0, INT32_MAX, text.Out()));
+        EXPECT_EQ(Utf8(text), "ab\ncd");
+    }
+}
+
+TEST(QVParagraph, LineMeasuresAndRedraw)
+{
+    Laid laid("aaa bbb ccc");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines().size(), 3u);
+    int32_t start = -1;
+    int32_t end = -1;
+    laid.paragraph.GetLineRangeAt(5, start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 8);
+    EXPECT_EQ(laid.paragraph.GetBottomOfIndex(5, 10), 20);
+    EXPECT_EQ(laid.paragraph.GetBottomOfIndex(50, 10), 30);
+    int32_t width = 0;
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    laid.paragraph.GetLineMetrics(width, ascent, descent);
+    EXPECT_EQ(width, laid.paragraph.GetFormattedWidth());
+    EXPECT_GT(ascent, 0);
+
+    laid.paragraph.ClearRedraw();
+    laid.paragraph.MarkRangeForRedraw(5, 9);
+    QVLine* first = laid.paragraph.GetLines();
+    EXPECT_EQ(first->GetRedrawWidth(), 0);
+    EXPECT_GE(first->GetNextLine()->GetRedrawWidth(), 1);
+    EXPECT_GE(first->GetNextLine()->GetNextLine()->GetRedrawWidth(), 1);
+    laid.paragraph.ClearRedraw();
+    laid.paragraph.MarkRangeForRedraw(kQVParagraphNoIndex, 2);
+    EXPECT_EQ(first->GetRedrawWidth(), 0);
+}
+
+TEST(QVParagraph, FittingOntoPages)
+{
+    Laid laid("aaa bbb ccc");
+    laid.owner.text_width = int32_t(std::ceil(laid.Width("aaa b"))) + 1;
+    ASSERT_EQ(laid.Lines().size(), 3u);
+    int32_t remaining = 25;
+    QVLine* line = nullptr;
+    int32_t range_end = 0;
+    EXPECT_FALSE(laid.paragraph.FitPageRange(10, remaining, line, range_end));
+    EXPECT_EQ(remaining, 5);
+    EXPECT_EQ(range_end, 8);
+    ASSERT_EQ(line, laid.paragraph.GetLines()->GetPrevLine());
+    // The next page takes the rest.
+    remaining = 25;
+    EXPECT_TRUE(laid.paragraph.FitPage(10, remaining, line));
+    EXPECT_EQ(line, nullptr);
+    EXPECT_EQ(remaining, 15);
+    // A hidden paragraph always fits.
+    laid.paragraph.SetHidden(true);
+    remaining = 1;
+    EXPECT_TRUE(laid.paragraph.FitPage(10, remaining, line));
+}
