@@ -11,6 +11,7 @@
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVRecord.h"
+#include "QVScriptInternal.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -370,7 +371,10 @@ bool ExportArgument(const QVForeignHandler* handler, const SlotPlan& slot, QVVal
     switch (slot.kind) {
     case SlotKind::ForeignHandler: {
         void* function = nullptr;
+        // A bound foreign handler of a module passes its own native function;
+        // any other handler value is called back through a closure.
         if (code == kQVValueTypeCodeHandler
+            && !QVScriptQueryMachineHandler(reinterpret_cast<QVHandlerRef>(value), 1, &function)
             && !QVHandlerGetFunctionPtr(reinterpret_cast<QVHandlerRef>(value), &function))
             return false;
         if (code != kQVValueTypeCodeHandler && code != kQVValueTypeCodeNull) return type_error();

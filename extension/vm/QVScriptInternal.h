@@ -337,6 +337,9 @@ bool QVScriptThrowMalformed(QVScriptModuleRef module);
 bool QVScriptThrowGenericS(const char* template_text, ...);
 const char* QVScriptDefinitionKindWord(uint32_t kind);
 const QVScriptForeignServices* QVScriptGetForeignServices(void);
+/* Installs the foreign handler services that bind and call through
+ * QVForeignHandler.h (QVScriptForeign.cpp). */
+void QVScriptInstallForeignHandlers(void);
 /* A budget of instructions for the whole process, 0 for none: when it runs
  * out the running handler fails. The fuzz targets set it. */
 extern uint64_t g_qvScriptStepBudget;
