@@ -17,7 +17,10 @@ typedef struct QVScriptObject {
 typedef struct QVScriptDependency {
     QVNameRef name;
     uint32_t version;
+    /* run-time: the instance the imports use, and the module itself, held so
+     * that a module in use by another stays counted. */
     QVScriptInstanceRef instance;
+    QVScriptModuleRef module;
 } QVScriptDependency;
 
 typedef struct QVScriptExport {

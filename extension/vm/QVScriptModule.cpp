@@ -455,6 +455,8 @@ void QVScriptDestroyModule(QVScriptModuleRef module)
     for (uint32_t index = 0; index < module->dependency_count; index++) {
         QVScriptReleaseInstance(module->dependencies[index].instance);
         module->dependencies[index].instance = nullptr;
+        QVScriptReleaseModule(module->dependencies[index].module);
+        module->dependencies[index].module = nullptr;
     }
     const QVScriptForeignServices* foreign = QVScriptGetForeignServices();
     for (uint32_t index = 0; index < module->definition_count; index++) {
@@ -920,6 +922,7 @@ bool MakeUsable(QVScriptModuleRef module)
         if (!ResolveImports(module, index, dependency)) return false;
         if (record.instance == nullptr && !QVScriptInstantiateModule(dependency, &record.instance))
             return false;
+        if (record.module == nullptr) record.module = QVScriptRetainModule(dependency);
     }
     if (module->initialize != nullptr && !module->initialize()) return false;
     if (!ResolveTypes(module)) return false;
