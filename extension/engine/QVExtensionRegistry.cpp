@@ -17,6 +17,7 @@
 #include "QVPropertyIds.h"
 #include "QVScriptErrorList.h"
 #include "QVSecurity.h"
+#include "QVSystemServices.h"
 
 #include "QVScript.h"
 
@@ -128,8 +129,7 @@ void LoadModules(QVExecContext& context, QVAutoScriptObjectRefArrayBase& modules
         return;
     }
     if (!Register(context, main)) return;
-    if (resource_path != nullptr) s_loaded->resource_path = static_cast<QVStringRef>(
-        QVValueRetain(resource_path));
+    if (resource_path != nullptr) QVExtensionSetResourcePath(main, resource_path);
 }
 
 void LoadFromData(QVExecContext& context, QVDataRef data, QVStringRef resource_path)
@@ -333,6 +333,36 @@ void QVExtensionUnloadByName(QVExecContext& context, QVStringRef text)
     *link = record->next;
     s_handlersChanged = true;
     DestroyRecord(record);
+}
+
+namespace {
+
+QVLoadedExtension* RecordOf(QVScriptModuleRef module)
+{
+    QVLoadedExtension* record = s_loaded;
+    while (record != nullptr && record->module != module) record = record->next;
+    return record;
+}
+
+} // namespace
+
+bool QVExtensionSetResourcePath(QVScriptModuleRef module, QVStringRef path)
+{
+    QVLoadedExtension* record = RecordOf(module);
+    QVStringRef resolved = nullptr;
+    if (record == nullptr || !QVServicesResolvePath(path, resolved)) return false;
+    QVValueRelease(record->resource_path);
+    record->resource_path = resolved;
+    return true;
+}
+
+bool QVExtensionGetResourcePath(QVScriptModuleRef module, QVStringRef* r_path)
+{
+    QVLoadedExtension* record = RecordOf(module);
+    if (record == nullptr) return false;
+    *r_path = static_cast<QVStringRef>(
+        QVValueRetain(record->resource_path != nullptr ? record->resource_path : kQVEmptyString));
+    return true;
 }
 
 bool QVExtensionListLoaded(QVProperListRef* r_names)

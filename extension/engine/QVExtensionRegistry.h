@@ -7,6 +7,7 @@
 #include "QVExecStatus.h"
 
 #include "QVBase.h"
+#include "QVScript.h"
 
 class QVExecContext;
 class QVParameter;
@@ -25,6 +26,12 @@ void QVExtensionFinalize();
 // Unloads the extension of that name (caseless): "module not loaded", or
 // "module in use" while another module still depends on it.
 void QVExtensionUnloadByName(QVExecContext& context, QVStringRef name);
+
+// The folder of a loaded extension's resources: set resolved (false when
+// the module has no record or the path does not resolve); got as a new
+// reference, the empty string when none was given (false without a record).
+bool QVExtensionSetResourcePath(QVScriptModuleRef module, QVStringRef path);
+bool QVExtensionGetResourcePath(QVScriptModuleRef module, QVStringRef* r_path);
 
 // The names of the loaded extensions, newest first.
 bool QVExtensionListLoaded(QVProperListRef* r_names);
