@@ -7,6 +7,7 @@
 #include "QVBridges.h"
 #include "QVError.h"
 #include "QVForeign.h"
+#include "QVForeignHandler.h"
 #include "QVMemory.h"
 #include "QVScript.h"
 #include "QVString.h"
@@ -258,6 +259,7 @@ void QVForeignKeepLibrary(QVSLibraryRef library)
 
 void QVForeignFinalizeLibraries()
 {
+    QVForeignHandlerReleaseCachedValues();
     while (KeptLibrary* kept = s_keptLibraries) {
         s_keptLibraries = kept->next;
         QVValueRelease(kept->library);
