@@ -3,8 +3,6 @@
 // loop, each one iteration of a benchmark (run_extension_bench.py puts them
 // beside the same programs in lua5.4 and /usr/bin/python3).
 
-#include "BuiltinTableCalls.h"
-
 #include "QVData.h"
 #include "QVError.h"
 #include "QVName.h"
@@ -61,7 +59,6 @@ BENCHMARK(BM_HandlerCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVScriptInitialize()) return 1;
-    BenchInstallBuiltinTableCalls();
     QVDataRef image;
     QVScriptModuleRef module;
     if (!QVDataCreateWithBytes(kBenchModuleImage, kBenchModuleImage_length, &image) ||

@@ -1038,6 +1038,17 @@ enum : uint32_t {
     kQVExecErrorExtensionSource = 867,
     kQVExecErrorExtensionResourcePath = 868,
 
+    // Extension handlers: a failure raised by an extension handler, one
+    // domain and message, then a file, line and column per backtrace level.
+    kQVExecErrorExtensionErrorDomain = 863,
+    kQVExecErrorExtensionErrorDescription = 864,
+    kQVExecErrorExtensionErrorFile = 865,
+    kQVExecErrorExtensionErrorLine = 866,
+    kQVExecErrorExtensionErrorColumn = 897,
+    kQVExecErrorExtensionTooFewArguments = 885,
+    kQVExecErrorExtensionTooManyArguments = 886,
+    kQVExecErrorExtensionArgumentConversion = 899,
+
     // Object Commands.
     kQVExecErrorDeleteRefused = 76,
     kQVExecErrorCantClone = 104,

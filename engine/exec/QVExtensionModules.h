@@ -1,48 +1,31 @@
-// The extension modules that scripts load and unload: the registry of the
-// loaded modules by name, and the loads from a file or from data. Reading a
-// module's bytes is the module reader's work; until a reader is installed
-// no bytes are a module, so every load fails with "failed to load module"
-// after the file or the data has been read.
+// The loads and unloads of extension modules that scripts ask for. The
+// registry of loaded modules is the extension layer's; it installs its
+// operations here at start-up. Until it does, every load answers "failed to
+// load module" and every unload "module not loaded".
 #pragma once
-
-#include "QVAutoValue.h"
 
 #include "QVValue.h"
 
-#include <vector>
-
 class QVExecContext;
 
-// Reads the modules that the bytes hold: their names into r_modules, true
-// when the bytes are modules and every one was read. The resource path is
-// the folder a module's resources are found in (or null).
-using QVExtensionModuleReader
-    = bool (*)(QVDataRef bytes, QVStringRef resource_path, std::vector<QVAutoName>& r_modules);
+// What the extension layer does for the statements. Each reports through
+// "the result" (empty on success, a message on failure).
+struct QVExtensionRegistryServices {
+    void (*load_from_data)(QVExecContext& context, QVDataRef data, QVStringRef resource_path);
+    void (*unload)(QVExecContext& context, QVStringRef name);
+};
 
-// Installs the reader of module bytes (null: none, every load fails).
-void QVExtensionSetModuleReader(QVExtensionModuleReader reader);
+// Installs the registry's operations (null: none).
+void QVExtensionSetRegistryServices(const QVExtensionRegistryServices* services);
 
-// Reads the modules in the data and registers them; "failed to load
-// module" in "the result" when the data are not modules or one of them is
-// loaded already. False on failure.
-bool QVExtensionLoadFromData(QVExecContext& context, QVDataRef data, QVStringRef resource_path);
+// Loads the modules in the data; the resource path (or null) is the folder
+// of the main module's resources.
+void QVExtensionLoadFromData(QVExecContext& context, QVDataRef data, QVStringRef resource_path);
 
 // Reads the file (a relative path is found from the default folder) and
-// loads its bytes as QVExtensionLoadFromData does; a file that cannot be
-// read fails the same way.
-bool QVExtensionLoadFromFile(QVExecContext& context, QVStringRef path, QVStringRef resource_path);
+// loads its bytes; a file that cannot be read leaves the file services'
+// words ("can't open file", "error reading file") in "the result".
+void QVExtensionLoadFromFile(QVExecContext& context, QVStringRef path, QVStringRef resource_path);
 
-// Unloads the module of that name (compared caselessly); "module not
-// loaded" in "the result" when no loaded module has it.
-bool QVExtensionUnload(QVExecContext& context, QVStringRef name);
-
-// Whether a module of that name is loaded.
-bool QVExtensionIsLoaded(QVStringRef name);
-
-// Start-up: the registry starts empty (true). Shutdown: every loaded module
-// is released.
-bool QVExtensionInitialize();
-void QVExtensionFinalize();
-
-// Forgets every loaded module.
-void QVExtensionUnloadAll();
+// Unloads the module of that name (compared caselessly).
+void QVExtensionUnload(QVExecContext& context, QVStringRef name);

@@ -4,6 +4,8 @@
 
 #include "QVDispatcher.h"
 
+#include "QVExtensionRegistry.h"
+
 #include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
@@ -180,9 +182,11 @@ QVExecStatus QVDispatcher::Handle(
     PathStatus path;
     if (!path.Take(QVUtilSendToLibraryStacks(kind, message, parameters))) return path.status;
     if (!path.Take(QVUtilSendToBackScripts(kind, message, parameters))) return path.status;
-    // FIXME: the engine's externals and the loaded extensions are offered the
-    // message here once the extension layer exists; "messagemessages"
-    // reports "messageNotHandled" then too.
+    // The loaded extensions' public handlers come last.
+    // FIXME: the engine's externals are offered the message here once they
+    // exist; "messagemessages" reports "messageNotHandled" then too.
+    QVExecStatus extension = QVExtensionCallHandler(message, parameters);
+    if (extension != kQVExecStatusNotHandled) return extension;
     return path.passed ? kQVExecStatusPass : path.status;
 }
 

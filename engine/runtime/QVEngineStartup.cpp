@@ -39,7 +39,7 @@
 #include "QVScreen.h"
 
 #include "QVExtensionForeign.h"
-#include "QVExtensionModules.h"
+#include "QVExtensionRegistry.h"
 #include "QVMessageCommands.h"
 #include "QVObjectCommands.h"
 #include "QVRegex.h"

@@ -1,7 +1,8 @@
 // What the extension machine's foreign handlers ask of the engine: whether
 // the "external" security category allows native code before any C binding
 // loads a library, and the engine's native stack floor, which calls into
-// native code and callbacks out of it check before they go deeper.
+// native code, callbacks out of it and every outermost call of an extension
+// handler check before they go deeper.
 #pragma once
 
 // Installs both at start-up.

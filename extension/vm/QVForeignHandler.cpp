@@ -11,6 +11,7 @@
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVRecord.h"
+#include "QVScriptInternal.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -290,10 +291,12 @@ bool BindJava(
 // comes from, all on the native stack.
 struct CallFrame {
     enum class Finaliser : uint8_t { None, Release, Foreign };
+    // Left uninitialised until an argument is prepared (Start), so that a
+    // call clears only the records it uses.
     struct Argument {
-        void* storage = nullptr;
-        Finaliser finaliser = Finaliser::None;
-        const QVForeignTypeDescriptor* descriptor = nullptr;
+        void* storage;
+        Finaliser finaliser;
+        const QVForeignTypeDescriptor* descriptor;
     };
 
     alignas(16) unsigned char area[kStorageAreaSize];
@@ -302,6 +305,12 @@ struct CallFrame {
     Argument arguments[kArgumentLimit];
     void* values[kArgumentLimit];
     ffi_type* layouts[kArgumentLimit];
+
+    Argument& Start(uint32_t index)
+    {
+        arguments[index] = Argument { nullptr, Finaliser::None, nullptr };
+        return arguments[index];
+    }
 
     // Storage aligned to its size (to 16 bytes at most); null with the
     // out-of-memory error when the area is full.
@@ -370,7 +379,10 @@ bool ExportArgument(const QVForeignHandler* handler, const SlotPlan& slot, QVVal
     switch (slot.kind) {
     case SlotKind::ForeignHandler: {
         void* function = nullptr;
+        // A bound foreign handler of a module passes its own native function;
+        // any other handler value is called back through a closure.
         if (code == kQVValueTypeCodeHandler
+            && !QVScriptQueryMachineHandler(reinterpret_cast<QVHandlerRef>(value), 1, &function)
             && !QVHandlerGetFunctionPtr(reinterpret_cast<QVHandlerRef>(value), &function))
             return false;
         if (code != kQVValueTypeCodeHandler && code != kQVValueTypeCodeNull) return type_error();
@@ -449,7 +461,7 @@ bool PrepareDeclared(
     const QVForeignHandler* handler, uint32_t index, QVValueRef value, CallFrame& frame)
 {
     const SlotPlan& slot = handler->parameters[index];
-    CallFrame::Argument& argument = frame.arguments[index];
+    CallFrame::Argument& argument = frame.Start(index);
     argument.storage = frame.Allocate(slot.size);
     if (argument.storage == nullptr) return false;
     ++frame.count;
@@ -483,7 +495,7 @@ bool PrepareExtra(
     if (value == nullptr)
         return QVForeignThrowVariableUsedBeforeAssigned(
             handler->module_name, handler->handler_name, kQVEmptyName);
-    CallFrame::Argument& argument = frame.arguments[index];
+    CallFrame::Argument& argument = frame.Start(index);
     if (QVValueGetTypeCode(value) != kQVValueTypeCodeForeignValue) {
         argument.storage = frame.Allocate(kReferenceSize);
         if (argument.storage == nullptr) return false;
@@ -525,6 +537,22 @@ bool PrepareExtra(
 
 // Makes a value of a slot's storage, taking its contents over: null for
 // undefined foreign contents and for a null reference.
+// The two values of the foundation's bool type, made once: a result of
+// that type, which every loop condition is, then allocates nothing.
+QVValueRef s_bools[2] = { nullptr, nullptr };
+
+bool ImportBool(const SlotPlan& slot, void* storage, QVValueRef* r_value)
+{
+    bool truth = *static_cast<bool*>(storage);
+    QVValueRef& cached = s_bools[truth ? 1 : 0];
+    if (cached == nullptr
+        && !QVForeignValueCreate(
+            slot.value_type, storage, reinterpret_cast<QVForeignValueRef*>(&cached)))
+        return false;
+    *r_value = QVValueRetain(cached);
+    return true;
+}
+
 bool ImportSlot(const SlotPlan& slot, void* storage, QVValueRef* r_value)
 {
     switch (slot.kind) {
@@ -532,6 +560,7 @@ bool ImportSlot(const SlotPlan& slot, void* storage, QVValueRef* r_value)
         *r_value = QVValueRetain(kQVNull);
         return true;
     case SlotKind::Foreign:
+        if (slot.value_type == kQVBoolTypeInfo) return ImportBool(slot, storage, r_value);
         if (slot.descriptor->defined != nullptr && !slot.descriptor->defined(storage)) {
             slot.descriptor->finalize(storage);
             *r_value = QVValueRetain(kQVNull);
@@ -646,6 +675,14 @@ bool QVForeignHandlerBind(const QVForeignHandlerSite* site, QVTypeInfoRef type, 
     if (r_bound != nullptr) *r_bound = true;
     *r_handler = handler;
     return true;
+}
+
+void QVForeignHandlerReleaseCachedValues()
+{
+    for (QVValueRef& cached : s_bools) {
+        QVValueRelease(cached);
+        cached = nullptr;
+    }
 }
 
 void QVForeignHandlerRelease(QVForeignHandlerRef handler)

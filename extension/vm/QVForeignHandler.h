@@ -81,6 +81,9 @@ QV_API bool QVForeignHandlerBind(const QVForeignHandlerSite* site, QVTypeInfoRef
 /* Destroys a bound handler; null is allowed. The libraries it was bound from
  * stay loaded for the rest of the process. */
 QV_API void QVForeignHandlerRelease(QVForeignHandlerRef handler);
+/* Releases the values calls share (the two values of the bool type);
+ * QVForeignFinalizeLibraries calls it. */
+QV_API void QVForeignHandlerReleaseCachedValues(void);
 
 QV_API QVForeignHandlerState QVForeignHandlerGetState(QVForeignHandlerRef handler);
 QV_API QVForeignThreadAffinity QVForeignHandlerGetThreadAffinity(QVForeignHandlerRef handler);

@@ -7,7 +7,9 @@
 #include "QVBridges.h"
 #include "QVError.h"
 #include "QVForeign.h"
+#include "QVForeignHandler.h"
 #include "QVMemory.h"
+#include "QVScript.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVTypeInfo.h"
@@ -17,8 +19,9 @@
 
 namespace {
 
-// The type constructors of the foundation's types, by the names that foreign
-// type bindings give them.
+// The exports every program has: the type constructors of the foundation's
+// types, by the names that foreign type bindings give them, and the handlers
+// of the machine's built-in module.
 #define QV_EXPORT(function)                                                                        \
     {                                                                                              \
 #function, reinterpret_cast < void*>(&function)                                            \
@@ -72,6 +75,12 @@ const QVForeignProgramExport kFoundationExports[] = {
     QV_EXPORT(QVObjcIdTypeInfo),
     QV_EXPORT(QVObjcRetainedIdTypeInfo),
     QV_EXPORT(QVObjcAutoreleasedIdTypeInfo),
+    QV_EXPORT(QVScriptBuiltinRepeatCounted),
+    QV_EXPORT(QVScriptBuiltinRepeatUpToCondition),
+    QV_EXPORT(QVScriptBuiltinRepeatUpToIterate),
+    QV_EXPORT(QVScriptBuiltinRepeatDownToCondition),
+    QV_EXPORT(QVScriptBuiltinRepeatDownToIterate),
+    QV_EXPORT(QVScriptBuiltinThrow),
     { nullptr, nullptr },
 };
 #undef QV_EXPORT
@@ -250,6 +259,7 @@ void QVForeignKeepLibrary(QVSLibraryRef library)
 
 void QVForeignFinalizeLibraries()
 {
+    QVForeignHandlerReleaseCachedValues();
     while (KeptLibrary* kept = s_keptLibraries) {
         s_keptLibraries = kept->next;
         QVValueRelease(kept->library);

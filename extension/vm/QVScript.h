@@ -82,30 +82,14 @@ QV_API void QVScriptFinalize(void);
 QV_API bool QVScriptForEachBuiltinModule(
     bool (*callback)(void* context, QVScriptModuleRef module), void* context);
 
-/* The built-in foreign table that "__builtin__" binds to (entries 0-19). */
+/* The built-in foreign table that "__builtin__" binds to (entries 0-19),
+ * ended by a null entry that the count leaves out. */
 QV_API extern const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[];
 QV_API extern const uint32_t kQVScriptBuiltinForeignTableCount;
 
-/* --- libraries ----------------------------------------------------------- */
-
-typedef bool (*QVScriptLoadLibraryCallback)(
-    QVScriptModuleRef module, QVStringRef name, QVValueRef* r_library);
-QV_API void QVScriptSetLoadLibraryCallback(QVScriptLoadLibraryCallback hook);
-/* The program's own library (lent). */
-QV_API QVValueRef QVScriptGetProgramLibrary(void);
-/* An empty name gives the program library (retained); others go through the
- * hook when one is installed, else load by path. */
-QV_API bool QVScriptLoadLibrary(QVScriptModuleRef module, QVStringRef name, QVValueRef* r_library);
-/* The program's exported symbols that empty library names and foreign type
- * constructors resolve in: a table the program fills, never a search of the
- * whole process. The lookup searches it, then the exports every program has
- * (the foundation's type constructors, the built-in handlers). */
-typedef struct QVScriptProgramSymbol {
-    const char* name;
-    void* address;
-} QVScriptProgramSymbol;
-QV_API void QVScriptSetProgramSymbols(const QVScriptProgramSymbol* symbols, uint32_t count);
-QV_API void* QVScriptLookupProgramSymbol(QVStringRef name);
+/* Native libraries, the program's own exports (which empty library names
+ * and foreign type constructors resolve in) and the loader and security
+ * hooks are QVForeignLibraries.h's. */
 
 /* --- script objects and modules ----------------------------------------- */
 

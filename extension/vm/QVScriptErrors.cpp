@@ -297,9 +297,10 @@ const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[] = {
     RepeatDownToConditionEntry,
     RepeatDownToIterateEntry,
     ThrowEntry,
+    nullptr,
 };
 const uint32_t kQVScriptBuiltinForeignTableCount =
-    sizeof kQVScriptBuiltinForeignTable / sizeof kQVScriptBuiltinForeignTable[0];
+    sizeof kQVScriptBuiltinForeignTable / sizeof kQVScriptBuiltinForeignTable[0] - 1;
 
 // --- the interface text -------------------------------------------------------------
 

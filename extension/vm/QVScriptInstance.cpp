@@ -48,9 +48,13 @@ bool MachineQuery(void* context, uint32_t code, void** r_pointer)
     auto machine = static_cast<MachineContext*>(context);
     if (code != 1 || machine->definition->kind != kQVScriptDefinitionKindForeignHandler) return false;
     auto foreign = reinterpret_cast<QVScriptForeignHandlerDefinition*>(machine->definition);
-    if (foreign->state != kQVScriptBindingStateHeld) return false;
-    *r_pointer = foreign->held_pointer;
-    return true;
+    if (foreign->state == kQVScriptBindingStateHeld && foreign->held_pointer != nullptr) {
+        *r_pointer = foreign->held_pointer;
+        return true;
+    }
+    const QVScriptForeignServices* services = QVScriptGetForeignServices();
+    return services != nullptr && services->get_function_ptr != nullptr
+        && services->get_function_ptr(machine->definition, r_pointer);
 }
 
 const QVHandlerCallbacks kMachineCallbacks = {

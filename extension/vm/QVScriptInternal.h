@@ -17,7 +17,10 @@ typedef struct QVScriptObject {
 typedef struct QVScriptDependency {
     QVNameRef name;
     uint32_t version;
+    /* run-time: the instance the imports use, and the module itself, held so
+     * that a module in use by another stays counted. */
     QVScriptInstanceRef instance;
+    QVScriptModuleRef module;
 } QVScriptDependency;
 
 typedef struct QVScriptExport {
@@ -337,6 +340,9 @@ bool QVScriptThrowMalformed(QVScriptModuleRef module);
 bool QVScriptThrowGenericS(const char* template_text, ...);
 const char* QVScriptDefinitionKindWord(uint32_t kind);
 const QVScriptForeignServices* QVScriptGetForeignServices(void);
+/* Installs the foreign handler services that bind and call through
+ * QVForeignHandler.h (QVScriptForeign.cpp). */
+void QVScriptInstallForeignHandlers(void);
 /* A budget of instructions for the whole process, 0 for none: when it runs
  * out the running handler fails. The fuzz targets set it. */
 extern uint64_t g_qvScriptStepBudget;

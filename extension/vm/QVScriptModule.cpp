@@ -8,6 +8,7 @@
 #include "QVData.h"
 #include "QVError.h"
 #include "QVForeign.h"
+#include "QVForeignLibraries.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
@@ -235,10 +236,6 @@ namespace {
 
 QVScriptModuleRef s_modules = nullptr;
 QVScriptBuiltinModuleDescriptor* s_builtins = nullptr;
-QVValueRef g_programLibrary = nullptr;
-QVScriptLoadLibraryCallback g_loadLibraryHook = nullptr;
-const QVScriptProgramSymbol* g_programSymbols = nullptr;
-uint32_t g_programSymbolCount = 0;
 
 const char kModuleFormatTag[] = "TW";
 
@@ -458,6 +455,8 @@ void QVScriptDestroyModule(QVScriptModuleRef module)
     for (uint32_t index = 0; index < module->dependency_count; index++) {
         QVScriptReleaseInstance(module->dependencies[index].instance);
         module->dependencies[index].instance = nullptr;
+        QVScriptReleaseModule(module->dependencies[index].module);
+        module->dependencies[index].module = nullptr;
     }
     const QVScriptForeignServices* foreign = QVScriptGetForeignServices();
     for (uint32_t index = 0; index < module->definition_count; index++) {
@@ -541,84 +540,17 @@ QVScriptDefinition* QVScriptLookupExport(
     return nullptr;
 }
 
-// --- libraries and program symbols -------------------------------------------------
-
-void QVScriptSetLoadLibraryCallback(QVScriptLoadLibraryCallback hook)
-{
-    g_loadLibraryHook = hook;
-}
-
-QVValueRef QVScriptGetProgramLibrary(void)
-{
-    return g_programLibrary;
-}
-
-bool QVScriptLoadLibrary(QVScriptModuleRef module, QVStringRef name, QVValueRef* r_library)
-{
-    if (QVStringIsEmpty(name)) {
-        if (g_programLibrary == nullptr) return false;
-        *r_library = QVValueRetain(g_programLibrary);
-        return true;
-    }
-    if (g_loadLibraryHook != nullptr) return g_loadLibraryHook(module, name, r_library);
-    return QVSLibraryCreateWithPath(name, r_library);
-}
-
-void QVScriptSetProgramSymbols(const QVScriptProgramSymbol* symbols, uint32_t count)
-{
-    g_programSymbols = symbols;
-    g_programSymbolCount = count;
-}
+// --- program symbols ---------------------------------------------------------------
 
 namespace {
 
-#define QV_SYMBOL(function) { #function, reinterpret_cast<void*>(function) }
-
-// The exports every program has: the foundation's type constructors and the
-// built-in handlers.
-const QVScriptProgramSymbol kFoundationSymbols[] = {
-    QV_SYMBOL(QVAnyTypeInfo), QV_SYMBOL(QVNullTypeInfo), QV_SYMBOL(QVBooleanTypeInfo),
-    QV_SYMBOL(QVNumberTypeInfo), QV_SYMBOL(QVStringTypeInfo), QV_SYMBOL(QVNameTypeInfo),
-    QV_SYMBOL(QVDataTypeInfo), QV_SYMBOL(QVArrayTypeInfo), QV_SYMBOL(QVProperListTypeInfo),
-    QV_SYMBOL(QVForeignBoolTypeInfo), QV_SYMBOL(QVForeignUInt8TypeInfo),
-    QV_SYMBOL(QVForeignSInt8TypeInfo), QV_SYMBOL(QVForeignUInt16TypeInfo),
-    QV_SYMBOL(QVForeignSInt16TypeInfo), QV_SYMBOL(QVForeignUInt32TypeInfo),
-    QV_SYMBOL(QVForeignSInt32TypeInfo), QV_SYMBOL(QVForeignUInt64TypeInfo),
-    QV_SYMBOL(QVForeignSInt64TypeInfo), QV_SYMBOL(QVForeignFloatTypeInfo),
-    QV_SYMBOL(QVForeignDoubleTypeInfo), QV_SYMBOL(QVForeignPointerTypeInfo),
-    QV_SYMBOL(QVForeignUIntSizeTypeInfo), QV_SYMBOL(QVForeignSIntSizeTypeInfo),
-    QV_SYMBOL(QVForeignUIntPtrTypeInfo), QV_SYMBOL(QVForeignSIntPtrTypeInfo),
-    QV_SYMBOL(QVForeignNaturalUIntTypeInfo), QV_SYMBOL(QVForeignNaturalSIntTypeInfo),
-    QV_SYMBOL(QVForeignNaturalFloatTypeInfo), QV_SYMBOL(QVForeignCBoolTypeInfo),
-    QV_SYMBOL(QVForeignCCharTypeInfo), QV_SYMBOL(QVForeignCUCharTypeInfo),
-    QV_SYMBOL(QVForeignCSCharTypeInfo), QV_SYMBOL(QVForeignCUShortTypeInfo),
-    QV_SYMBOL(QVForeignCSShortTypeInfo), QV_SYMBOL(QVForeignCUIntTypeInfo),
-    QV_SYMBOL(QVForeignCSIntTypeInfo), QV_SYMBOL(QVForeignCULongTypeInfo),
-    QV_SYMBOL(QVForeignCSLongTypeInfo), QV_SYMBOL(QVForeignCULongLongTypeInfo),
-    QV_SYMBOL(QVForeignCSLongLongTypeInfo), QV_SYMBOL(QVForeignUIntTypeInfo),
-    QV_SYMBOL(QVForeignSIntTypeInfo),
-    QV_SYMBOL(QVScriptBuiltinRepeatCounted), QV_SYMBOL(QVScriptBuiltinRepeatUpToCondition),
-    QV_SYMBOL(QVScriptBuiltinRepeatUpToIterate), QV_SYMBOL(QVScriptBuiltinRepeatDownToCondition),
-    QV_SYMBOL(QVScriptBuiltinRepeatDownToIterate), QV_SYMBOL(QVScriptBuiltinThrow),
-};
-
-void* FindSymbol(const QVScriptProgramSymbol* symbols, uint32_t count, QVStringRef name)
+// A symbol of the program's exports (QVForeignLibraries.h) by a string name.
+void* LookupProgramSymbol(QVStringRef name)
 {
-    for (uint32_t index = 0; index < count; index++)
-        if (QVStringIsEqualToCString(name, symbols[index].name, kQVStringCompareExact))
-            return symbols[index].address;
-    return nullptr;
+    return QVForeignLookupSymbol(QVForeignGetProgramLibrary(), name);
 }
 
 } // namespace
-
-// The program's own table first, then the exports every program has.
-void* QVScriptLookupProgramSymbol(QVStringRef name)
-{
-    void* address = FindSymbol(g_programSymbols, g_programSymbolCount, name);
-    if (address != nullptr) return address;
-    return FindSymbol(kFoundationSymbols, sizeof kFoundationSymbols / sizeof kFoundationSymbols[0], name);
-}
 
 // --- making a module usable -----------------------------------------------------------
 
@@ -863,7 +795,7 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
             return true;
         }
         auto constructor = reinterpret_cast<QVTypeInfoRef (*)(void)>(
-            QVScriptLookupProgramSymbol(binding));
+            LookupProgramSymbol(binding));
         if (constructor == nullptr)
             return QVScriptThrowGenericS(
                 "%{name} not usable - unable to resolve foreign type '%{type}'", "name",
@@ -881,7 +813,7 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
         return false;
     }
     auto constructor = reinterpret_cast<bool (*)(QVStringRef, QVTypeInfoRef*)>(
-        QVScriptLookupProgramSymbol(symbol));
+        LookupProgramSymbol(symbol));
     bool done;
     if (constructor == nullptr) {
         done = QVScriptThrowGenericS(
@@ -990,6 +922,7 @@ bool MakeUsable(QVScriptModuleRef module)
         if (!ResolveImports(module, index, dependency)) return false;
         if (record.instance == nullptr && !QVScriptInstantiateModule(dependency, &record.instance))
             return false;
+        if (record.module == nullptr) record.module = QVScriptRetainModule(dependency);
     }
     if (module->initialize != nullptr && !module->initialize()) return false;
     if (!ResolveTypes(module)) return false;
@@ -1031,8 +964,6 @@ bool QVScriptForEachBuiltinModule(
 
 bool QVScriptInitialize(void)
 {
-    static int s_addressInProgram;
-    if (!QVSLibraryCreateWithAddress(&s_addressInProgram, &g_programLibrary)) return false;
     for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
          descriptor = descriptor->next) {
         QVStreamRef stream;
@@ -1049,7 +980,7 @@ bool QVScriptInitialize(void)
     for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
          descriptor = descriptor->next)
         if (!QVScriptEnsureModuleIsUsable(descriptor->module)) return false;
-    g_loadLibraryHook = nullptr;
+    QVScriptInstallForeignHandlers();
     return true;
 }
 
@@ -1062,8 +993,8 @@ void QVScriptFinalize(void)
     }
     QVScriptReleaseErrorTypes();
     QVScriptReleaseFramePool();
-    QVValueRelease(g_programLibrary);
-    g_programLibrary = nullptr;
+    QVScriptSetForeignServices(nullptr);
+    QVForeignFinalizeLibraries();
 }
 
 // --- queries ----------------------------------------------------------------------------

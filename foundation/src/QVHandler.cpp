@@ -88,6 +88,20 @@ bool ConvertClosureArgument(QVTypeInfoRef parameter_type, void* storage, QVValue
     return descriptor->import_value(descriptor, storage, false, r_value);
 }
 
+// The contents of a foreign value of the foreign type, else null.
+void* ForeignContentsOf(QVValueRef value, QVTypeInfoRef type)
+{
+    if (value == nullptr || QVValueGetTypeCode(value) != kQVValueTypeCodeForeignValue)
+        return nullptr;
+    QVResolvedTypeInfo resolved;
+    if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) {
+        QVErrorReset();
+        return nullptr;
+    }
+    if (resolved.type != type) return nullptr;
+    return QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value));
+}
+
 void ReleaseValues(QVValueRef* values, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
@@ -254,7 +268,11 @@ void QVHandlerClosureCallback(
         if (QVTypeInfoKindOf(return_type.type) == kQVTypeInfoKindForeign) {
             const QVForeignTypeDescriptor* descriptor
                 = &QVTypeInfoBlock(return_type.type)->foreign.descriptor;
-            if (descriptor->export_value != nullptr)
+            // A handler of a typed language returns a foreign value of the
+            // result type itself: its contents are copied, not exported.
+            if (void* contents = ForeignContentsOf(value, return_type.type))
+                descriptor->copy(descriptor, contents, result);
+            else if (descriptor->export_value != nullptr)
                 descriptor->export_value(descriptor, value, false, result);
         } else {
             // The reference passes to the native caller.

@@ -18,7 +18,8 @@ A case is a folder holding
     pack-arguments.txt    (optional) more arguments for pack-project.py, one
                           a line (for example "--uninstaller" and a name)
     files/                (optional) files copied into the folder the program
-                          runs in (its current folder)
+                          runs in (its current folder); each NAME.kasm there
+                          is assembled into the module image NAME.kmod
     prepare.py            (optional) run after packing and copying, in the run's
                           folder, as "prepare.py <program> <engine> <pack tool>
                           <case>": writes fixtures too big to check in, or
@@ -48,6 +49,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_PACK_TOOL = os.path.join(HERE, "..", "..", "tools", "pack-project.py")
+ASSEMBLER = os.path.join(HERE, "..", "..", "tools", "assemble-module.py")
 
 MAIN_STACK = "main.kes"
 STARTUP_SCRIPT = "startup.txt"
@@ -140,6 +142,15 @@ def main():
     files = os.path.join(case, FILES)
     if os.path.isdir(files):
         shutil.copytree(files, folder, dirs_exist_ok=True)
+        for entry in sorted(os.listdir(files)):
+            if not entry.endswith(".kasm"):
+                continue
+            source = os.path.join(folder, entry)
+            result = subprocess.run([sys.executable, ASSEMBLER, source, "-o",
+                                     source[: -len(".kasm")] + ".kmod"], capture_output=True)
+            if result.returncode != 0:
+                sys.exit("run-script-case: assembling %s failed\n" % entry
+                         + decode(result.stdout + result.stderr))
     prepare = os.path.join(case, PREPARE)
     if os.path.exists(prepare):
         result = subprocess.run([sys.executable, prepare, program, os.path.abspath(arguments.engine),

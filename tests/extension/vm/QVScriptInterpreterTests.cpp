@@ -315,6 +315,7 @@ const QVScriptForeignServices kTestServices = { TestBind, TestCall, TestRelease,
 
 TEST(ForeignSeam, CallsFetchesAndReleasesGoThroughTheServices)
 {
+    const QVScriptForeignServices* installed = QVScriptGetForeignServices();
     QVScriptSetForeignServices(&kTestServices);
     g_releases = 0;
     {
@@ -341,7 +342,7 @@ TEST(ForeignSeam, CallsFetchesAndReleasesGoThroughTheServices)
         QVScriptReleaseInstance(instance);
     }
     EXPECT_EQ(g_releases, 1);
-    QVScriptSetForeignServices(nullptr);
+    QVScriptSetForeignServices(installed);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "VMTestSupport.h"
 
+#include "QVForeignLibraries.h"
+
 #include "QVForeign.h"
 #include "QVMemory.h"
 #include "QVProperList.h"
@@ -208,13 +210,15 @@ TEST(ModuleUsable, ForeignTypesResolveInTheProgramsSymbols)
     EXPECT_EQ(CatchMessage(),
         "test.missing_type not usable - unable to resolve foreign type 'NoSuchTypeConstructor'");
     // With the first fixed, the second names its constructor.
-    static const QVScriptProgramSymbol symbols[] = {
-        { "NoSuchTypeConstructor", reinterpret_cast<void*>(QVForeignDoubleTypeInfo) } };
-    QVScriptSetProgramSymbols(symbols, 1);
+    static const QVForeignProgramExport exports[] = {
+        { "NoSuchTypeConstructor", reinterpret_cast<void*>(QVForeignDoubleTypeInfo) },
+        { nullptr, nullptr } };
+    static QVForeignProgramExportTable table = { exports, nullptr };
+    QVForeignRegisterProgramExports(&table);
     EXPECT_FALSE(QVScriptEnsureModuleIsUsable(missing.get()));
     EXPECT_EQ(CatchMessage(),
         "test.missing_type not usable - unable to resolve foreign type constructor 'NoSuchConstructor'");
-    QVScriptSetProgramSymbols(nullptr, 0);
+    QVForeignUnregisterProgramExports(&table);
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+// Foreign handlers through the interpreter: an assembled module whose
+// foreign handlers call the tests' C library, with values by value, out
+// pointers, callbacks into bytecode, and the built-in counted loop.
+
+#include "VMTestSupport.h"
+
+#include "QVForeign.h"
+#include "QVNumber.h"
+#include "QVTypeInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace vmtest;
+
+namespace {
+
+class NativeModule : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_module.reset(Read(FixtureBytes("native")));
+        ASSERT_NE(m_module.get(), nullptr) << CatchMessage();
+        ASSERT_TRUE(QVScriptEnsureModuleIsUsable(m_module.get())) << CatchMessage();
+        ASSERT_TRUE(QVScriptInstantiateModule(m_module.get(), &m_instance));
+    }
+    void TearDown() override
+    {
+        QVScriptReleaseInstance(m_instance);
+        g_qvScriptStepBudget = 0;
+        EXPECT_FALSE(QVErrorIsPending()) << CatchMessage();
+    }
+
+    // The integer a result holds (a number, or a foreign value of an
+    // integer type), or the error's message.
+    std::string Call(const char* handler, std::vector<QVValueRef> arguments)
+    {
+        QVValueRef result = nullptr;
+        bool done = QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME(handler),
+            arguments.data(), static_cast<uint32_t>(arguments.size()), &result);
+        std::string text = done ? IntegerText(result) : "error: " + CatchMessage();
+        QVValueRelease(result);
+        for (QVValueRef argument : m_outputs) QVValueRelease(argument);
+        m_outputs.clear();
+        for (QVValueRef& argument : arguments) {
+            if (argument != nullptr && QVValueGetTypeCode(argument) != kQVValueTypeCodeNumber)
+                m_outputs.push_back(argument);
+            else
+                QVValueRelease(argument);
+        }
+        return text;
+    }
+
+    static std::string IntegerText(QVValueRef value)
+    {
+        QVValueRef number = nullptr;
+        if (value == nullptr || !QVScriptConvertValue(value, kQVNumberTypeInfo, &number)
+            || number == nullptr)
+            return Describe(value);
+        std::string text = std::to_string(
+            static_cast<int64_t>(QVNumberFetchAsReal(static_cast<QVNumberRef>(number))));
+        QVValueRelease(number);
+        return text;
+    }
+
+    ModuleHolder m_module;
+    QVScriptInstanceRef m_instance = nullptr;
+    std::vector<QVValueRef> m_outputs;
+};
+
+QVValueRef Number(int32_t value)
+{
+    QVNumberRef number;
+    EXPECT_TRUE(QVNumberCreateWithInteger(value, &number));
+    return number;
+}
+
+TEST_F(NativeModule, BytecodeCallsCFunctionsAndNativeCodeCallsBack)
+{
+    struct Row {
+        const char* handler;
+        int32_t a, b;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "sum", -40, 82, "42" },
+        // Native code calls the bytecode handler plus, which calls native
+        // code again.
+        { "through_bytecode", 6, 7, "13" },
+        // A bound native function passes on as itself.
+        { "through_native", 20, 22, "42" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Call(row.handler, { Number(row.a), Number(row.b) }), row.expected) << row.handler;
+}
+
+TEST_F(NativeModule, OutPointersComeBackIntoTheCallersArguments)
+{
+    QVValueRef arguments[4] = { Number(23), Number(5), nullptr, nullptr };
+    QVValueRef result = nullptr;
+    ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(
+        m_instance, QVNAME("quotient"), arguments, 4, &result))
+        << CatchMessage();
+    EXPECT_EQ(result, kQVNull);
+    EXPECT_EQ(IntegerText(arguments[2]), "4");
+    EXPECT_EQ(IntegerText(arguments[3]), "3");
+    QVValueRelease(result);
+    for (QVValueRef argument : arguments) QVValueRelease(argument);
+}
+
+TEST_F(NativeModule, AFunctionNotFoundFailsWithTheBindingError)
+{
+    EXPECT_EQ(Call("call_missing", { Number(1) }),
+        "error: Unable to bind foreign handler test.native.missing");
+    // The failure leaves the handler unbound: the next call tries again.
+    EXPECT_EQ(Call("call_missing", { Number(1) }),
+        "error: Unable to bind foreign handler test.native.missing");
+}
+
+TEST_F(NativeModule, TheBuiltinCountedLoopCountsDownThroughItsTableEntry)
+{
+    // A loop whose count never came back would run for ever: the budget
+    // stops it.
+    g_qvScriptStepBudget = 10000;
+    EXPECT_EQ(Call("count_down", { Number(25) }), "0");
+}
+
+} // namespace
