@@ -23,7 +23,7 @@ struct QVObjectIdCache;
 struct QVStackWindowRecord;
 struct QVStackDrawingState;
 class QVContext;
-class QVWindowSurface;
+class QVRedrawSurface;
 struct QVGContext;
 struct QVGRegion;
 struct QVStackLoadedFont;
@@ -599,10 +599,20 @@ public:
     // shows of itself. Nothing while rendering is held off (extra bit 19).
     void RenderView(QVGContext* context, const QVRectangle& dirty);
     // Paints the region (device pixels) of the window onto the surface.
-    void UpdateWindowContent(QVWindowSurface& surface, QVGRegion* region);
+    void UpdateWindowContent(QVRedrawSurface& surface, QVGRegion* region);
+    // Gives the window a surface of its size in device pixels; r_fresh when
+    // it was made or resized and so holds nothing yet.
+    bool EnsureWindowSurface(bool& r_fresh);
     // Paints the window's update region onto its surface and empties it;
     // false when nothing was pending or the window could not be drawn.
     bool PaintWindow();
+    // Draws the region (window device pixels) of the window through the
+    // callback in place of the stack's redraw: a visual effect's frames.
+    // False when the window has no surface to draw on.
+    typedef bool (*RedrawCallback)(QVRedrawSurface& surface, QVGRegion* region, void* context);
+    bool UpdateWindowWithCallback(QVGRegion* region, RedrawCallback callback, void* context);
+    // The window's opacity, 255 opaque; what the window was last given.
+    void SetWindowOpacity(uint8_t alpha);
     // Captures what the window shows over the rectangle (stack
     // coordinates) as the snapshot; a stack that is not open and shown has
     // none afterwards.

@@ -20,6 +20,8 @@ namespace {
 
 uint32_t g_nextWindowId = 0;
 uint32_t g_nextZOrder = 0;
+QVStackWindowFrameHook g_windowFrameHook = nullptr;
+void* g_windowFrameHookContext = nullptr;
 
 void ReleaseTitle(QVStackWindowRecord& window)
 {
@@ -37,6 +39,18 @@ uint32_t QVStackWindowNextId()
 uint32_t QVStackWindowNextZOrder()
 {
     return ++g_nextZOrder;
+}
+
+void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context)
+{
+    g_windowFrameHook = hook;
+    g_windowFrameHookContext = context;
+}
+
+void QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window)
+{
+    if (g_windowFrameHook != nullptr && window.surface != nullptr)
+        g_windowFrameHook(stack, *window.surface, g_windowFrameHookContext);
 }
 
 bool QVStack::EnsureWindow()
