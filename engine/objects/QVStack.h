@@ -603,6 +603,9 @@ public:
     // Gives the window a surface of its size in device pixels; r_fresh when
     // it was made or resized and so holds nothing yet.
     bool EnsureWindowSurface(bool& r_fresh);
+    // The picture an effect ends on over the device rectangle: the card
+    // drawn, a plain colour, or the card inverted; a new reference or null.
+    QVGImage* DrawEffectImage(uint32_t image, const QVRectangle& device, const QVRectangle& logical);
     // Paints the window's update region onto its surface and empties it;
     // false when nothing was pending or the window could not be drawn.
     bool PaintWindow();
@@ -613,6 +616,13 @@ public:
     bool UpdateWindowWithCallback(QVGRegion* region, RedrawCallback callback, void* context);
     // The window's opacity, 255 opaque; what the window was last given.
     void SetWindowOpacity(uint8_t alpha);
+    // Plays the queued visual effects over the rectangle (stack
+    // coordinates) of the window, from the snapshot to what the card shows
+    // now, and empties the queue (QVStackEffects.cpp); r_aborted when the
+    // user interrupted them. Without a window or a snapshot the queue is
+    // dropped unplayed.
+    void RunVisualEffects(const QVRectangle& rect, bool& r_aborted);
+    bool IsRunningEffects() const;
     // Captures what the window shows over the rectangle (stack
     // coordinates) as the snapshot; a stack that is not open and shown has
     // none afterwards.

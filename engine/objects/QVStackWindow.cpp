@@ -3,6 +3,8 @@
 // with.
 
 #include "QVStackWindow.h"
+
+#include "QVScreen.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -47,10 +49,12 @@ void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context)
     g_windowFrameHookContext = context;
 }
 
-void QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window)
+bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window)
 {
-    if (g_windowFrameHook != nullptr && window.surface != nullptr)
-        g_windowFrameHook(stack, *window.surface, g_windowFrameHookContext);
+    bool interrupted = g_windowFrameHook != nullptr && window.surface != nullptr
+        && g_windowFrameHook(stack, *window.surface, g_windowFrameHookContext);
+    QVScreenTestClockFrameDrawn();
+    return interrupted;
 }
 
 bool QVStack::EnsureWindow()

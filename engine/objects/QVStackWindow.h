@@ -56,12 +56,15 @@ struct QVStackWindowRecord {
 };
 
 // Called with each window surface the headless screen flushes (a visual
-// effect's frames): what a test watches the frames with. Null for none.
-typedef void (*QVStackWindowFrameHook)(
+// effect's frames): what a test watches the frames with, answering true to
+// stand for the user interrupting them. Null for none.
+typedef bool (*QVStackWindowFrameHook)(
     const QVStack& stack, const QVHeadlessWindowSurface& surface, void* context);
 void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context);
-// Hands the window's surface to the frame hook, when one is set.
-void QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window);
+// Hands the window's surface to the frame hook, when one is set, and lets
+// the frame's time pass on the test clock; true when the hook reports an
+// interruption.
+bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window);
 
 // The next window id and the next z-order of the headless screen.
 uint32_t QVStackWindowNextId();

@@ -161,7 +161,7 @@ TEST(QVVisualEffectQueue, QueuesInStatementOrderWithSpeedsKeptInRange)
     EXPECT_EQ(effect->speed, uint32_t(kQVVisualEffectSpeedVeryFast));
     EXPECT_EQ(effect->next, nullptr);
 
-    QVVisualEffectQueuePlay(QVRectangle { 0, 0, 10, 10 });
+    QVVisualEffectQueuePlay(nullptr, QVRectangle { 0, 0, 10, 10 });
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
     EXPECT_EQ(QVVisualEffectQueueHead(), nullptr);
 }
