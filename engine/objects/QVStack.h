@@ -21,6 +21,7 @@ class QVExpression;
 class QVGroup;
 struct QVObjectIdCache;
 struct QVStackWindowRecord;
+struct QVTileCache;
 struct QVStackDrawingState;
 class QVContext;
 class QVRedrawSurface;
@@ -194,6 +195,12 @@ struct QVStackTileCache {
     uint32_t compositor_type;
     uint32_t tile_size;
     uint32_t cache_limit;
+    // The cache the window is painted through (made at the first paint
+    // with the software compositor), and the card its last frame showed.
+    QVTileCache* cache;
+    const void* card;
+    // The final black layer's number in the last frame.
+    uint32_t black_id;
 };
 
 // One entry of the stack's stackFiles list.
@@ -603,6 +610,15 @@ public:
     // Gives the window a surface of its size in device pixels; r_fresh when
     // it was made or resized and so holds nothing yet.
     bool EnsureWindowSurface(bool& r_fresh);
+    // The tile cache (QVStackTiles.cpp): a frame of the current card built
+    // and composited onto the surface over the region; false when there is
+    // no cache to paint with or it failed (the caller then draws directly).
+    bool PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region);
+    // Drops the cached tiles under a device rectangle of the window, or all
+    // of them.
+    void InvalidateTiles(const QVRectangle& device);
+    void FlushTiles();
+    void FreeTileCache();
     // The picture an effect ends on over the device rectangle: the card
     // drawn, a plain colour, or the card inverted; a new reference or null.
     QVGImage* DrawEffectImage(uint32_t image, const QVRectangle& device, const QVRectangle& logical);

@@ -162,10 +162,12 @@ void QVStack::RenderView(QVGContext* context, const QVRectangle& dirty)
 void QVStack::UpdateWindowContent(QVRedrawSurface& surface, QVGRegion* region)
 {
     // The stack's players would bring their windows up to date first; no
-    // player class exists yet. The tile cache keeps only its settings, so
-    // the painter draws every region itself.
+    // player class exists yet.
     QVRectangle bounds = QVRegionGetBounds(region);
     if (bounds.IsEmpty()) return;
+    // While the tile cache holds a valid frame it composites the window;
+    // otherwise the stack draws the region itself.
+    if (PaintThroughTileCache(surface, region)) return;
     QVGIntegerRectangle area { bounds.x, bounds.y, bounds.width, bounds.height };
     QVGContext* context = nullptr;
     if (!surface.LockContext(area, context)) return;

@@ -13,6 +13,7 @@
 
 #include "QVContext.h"
 #include "QVGraphicsContext.h"
+#include "QVTileCache.h"
 
 #include "QVStatement.h"
 #include "QVVisibilityCommands.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,11 +151,17 @@ public:
     {
     }
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
-        QVDrawSprite) override
+        QVDrawSprite sprite) override
     {
         m_log.push_back(std::string("draw ") + m_name + " " + Rect(dirty)
             + (isolation == QVDrawIsolation::Isolated ? " alone" : "")
             + (IsOpen() ? "" : " closed"));
+        // Among the others the control blends itself; as a sprite the
+        // compositor does.
+        if (isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No) {
+            context.SetInk(GetInkValue());
+            context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
+        }
         context.SetForeground(m_color);
         context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
         context.FillRect(GetRect(), QVShapeInset::kOnEdge);
@@ -826,4 +835,99 @@ TEST(QVStackEffects, WithoutAWindowOrASnapshotTheQueueIsDropped)
     EXPECT_TRUE(run.times.empty());
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
     EXPECT_FALSE(run.render.tree.stack->IsRunningEffects());
+}
+
+namespace {
+
+// The largest difference of one channel between the window's pixels and
+// a direct drawing of the whole window (its snapshot).
+int LargestDifferenceFromDirect(QVStack& stack)
+{
+    const QVHeadlessWindowSurface& surface = *stack.GetWindow()->surface;
+    stack.CaptureSnapshot({ 0, 0, uint16_t(surface.GetWidth()), uint16_t(surface.GetHeight()) });
+    QVGImage* direct = stack.GetSnapshot();
+    if (direct == nullptr) return 256;
+    int largest = 0;
+    for (uint32_t y = 0; y < surface.GetHeight(); ++y)
+        for (uint32_t x = 0; x < surface.GetWidth(); ++x) {
+            uint32_t a = surface.GetPixel(x, y);
+            uint32_t b = 0;
+            QVGImageGetPixel(direct, x, y, b);
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
+} // namespace
+
+TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    std::vector<PaintedControl*> controls;
+    controls.push_back(render.Add("a", { 10, 10, 50, 40 }, Rgb(0, 0, 255)));
+    controls.push_back(render.Add("b", { 40, 30, 60, 50 }, Rgb(0, 200, 0)));
+    controls.push_back(render.Add("c", { 100, 60, 50, 50 }, Rgb(250, 250, 0)));
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    ASSERT_NE(stack.GetTileCache(), nullptr);
+    ASSERT_NE(stack.GetTileCache()->cache, nullptr);
+    EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    // Nothing changed: the next paint draws no control.
+    render.log.clear();
+    stack.DirtyRect({ 130, 0, 4, 4 });
+    ASSERT_TRUE(stack.PaintWindow());
+    for (const std::string& line : render.log) EXPECT_EQ(line.find("draw a"), std::string::npos) << line;
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    // Moves, an ink that makes a sprite, a blend level: each paint matches
+    // drawing directly.
+    QVExecContext context;
+    struct Edit {
+        const char* what;
+        void (*apply)(QVStack& stack, std::vector<PaintedControl*>& controls, QVExecContext& context);
+    };
+    const Edit edits[] = {
+        { "move", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             QVRectangle old = c[0]->GetRect();
+             c[0]->SetRectValue({ 70, 20, 50, 40 });
+             stack.DirtyRect(old);
+             stack.DirtyRect(c[0]->GetRect());
+         } },
+        { "ink", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[1]->SetInkValue(kQVInkBlendMultiply);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+        { "blend", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[2]->SetBlendLevelByte(40);
+             stack.DirtyRect(c[2]->GetRect());
+         } },
+        { "sprite moves", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             QVRectangle old = c[1]->GetRect();
+             c[1]->SetRectValue({ 20, 50, 60, 50 });
+             stack.DirtyRect(old);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+        { "back to scenery", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[1]->SetInkValue(kQVInkSrcCopy);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply(stack, controls, context);
+        ASSERT_TRUE(stack.PaintWindow());
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+    }
+    stack.SetAcceleratedRendering(false);
+    EXPECT_EQ(stack.GetTileCache(), nullptr);
 }
