@@ -747,7 +747,9 @@ bool DrawSceneryLayer(QVTileCache* cache, const Bitmap& bitmap, uint32_t number,
     const QVGIntegerRectangle& bounds)
 {
     const FrameLayer& layer = cache->frame_layers[number];
-    if (layer.render == nullptr) return true;
+    // A layer that shows nowhere in the bitmap has nothing to draw there.
+    QVGIntegerRectangle shown = QVIntegerRectangleIntersect(layer.clip, bounds);
+    if (layer.render == nullptr || shown.width == 0 || shown.height == 0) return true;
     QVGContextSave(bitmap.context);
     QVGContextClipToRect(bitmap.context,
         { float(layer.clip.x), float(layer.clip.y), float(layer.clip.width), float(layer.clip.height) });
