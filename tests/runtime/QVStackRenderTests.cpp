@@ -931,3 +931,30 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     stack.SetAcceleratedRendering(false);
     EXPECT_EQ(stack.GetTileCache(), nullptr);
 }
+
+TEST(QVStackEffects, ACardChangePlaysTheQueueFromTheOldCard)
+{
+    EffectRun run(0.1);
+    g_properties.effect_rate = 2000;
+    QVStack& stack = *run.render.tree.stack;
+    auto* other = new QVCard;
+    other->SetIdValue(stack.NewObjectId());
+    other->SetRectValue({ 0, 0, 200, 100 });
+    stack.AppendCard(other);
+    run.render.SetBackground(other, Rgb(0, 0, 255));
+    run.render.SetBackground(run.render.tree.card, Rgb(255, 0, 0));
+    run.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionRight, kQVVisualEffectSpeedVeryFast);
+    ASSERT_TRUE(stack.SetCurrentCard(other, kQVCardMovePlain));
+    // From red to blue, the new card coming in from the left.
+    ASSERT_EQ(run.rows.size(), 5u);
+    EXPECT_EQ(run.rows.front(), "RRRRRRRR");
+    EXPECT_EQ(run.rows[2], "BBBBRRRR");
+    EXPECT_EQ(run.rows.back(), "BBBBBBBB");
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    // Under a lock the queue waits for the unlock.
+    run.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionRight, kQVVisualEffectSpeedVeryFast);
+    QVRedrawLockScreen();
+    ASSERT_TRUE(stack.SetCurrentCard(run.render.tree.card, kQVCardMovePlain));
+    EXPECT_EQ(QVVisualEffectQueueCount(), 1u);
+    QVRedrawForceUnlockScreen();
+}
