@@ -20,9 +20,13 @@ uint32_t ClampSpeed(uint32_t speed)
     return speed;
 }
 
+// The queue keeps texts of its own: a text the statement evaluated may be
+// a buffer that changes after it (an immutable text is shared, not copied).
 QVStringRef Retain(QVStringRef text)
 {
-    return text != nullptr ? static_cast<QVStringRef>(QVValueRetain(text)) : nullptr;
+    QVStringRef copy = nullptr;
+    if (text == nullptr || !QVStringCopy(text, &copy)) return nullptr;
+    return copy;
 }
 
 } // namespace

@@ -309,7 +309,6 @@ private:
     uint32_t m_type { kText };
     QVExpression* m_key { nullptr };
 };
-QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their
 // blocks themselves, up to their "end" line.
