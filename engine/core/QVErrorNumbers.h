@@ -51,6 +51,11 @@ enum : uint32_t {
     // Variable keys.
     kQVParseErrorBadKey = 442, // a key that does not parse, or a 256th key
     kQVParseErrorMissingKeyBracket = 443,
+    // Visual effects: a second direction, a name, sound or word that does
+    // not parse, a "with" parameter without a name or a value.
+    kQVParseErrorVisualDirection = 444,
+    kQVParseErrorVisualEffect = 448,
+    kQVParseErrorVisualParameter = 471,
 
     // A node whose parse or evaluation this build does not have yet records
     // this number (with the word as hint when it parses), so that a script
@@ -210,6 +215,8 @@ enum : uint32_t {
     kQVExecErrorToUpper = 599,
     kQVExecErrorTranspose = 600,
     kQVExecErrorTrunc = 602,
+    // A visual effect's name, sound or parameter that does not evaluate.
+    kQVExecErrorVisualEffect = 623,
     kQVExecErrorUrlDecode = 614,
     kQVExecErrorUrlEncode = 615,
     kQVExecErrorUrlStatus = 616,

@@ -469,6 +469,12 @@ void QVScreenSetTestClock(double now);
 void QVScreenAdvanceTestClock(double seconds);
 void QVScreenClearTestClock();
 bool QVScreenHasTestClock();
+// The time a drawn frame takes on the test clock (0 by default): each frame
+// a window flushes moves the clock on by the step, so that timed animations
+// (visual effects) show frames at 0, step, 2 step ... under test.
+void QVScreenSetTestClockStep(double seconds);
+// Moves the test clock on by the step, when a test clock is set.
+void QVScreenTestClockFrameDrawn();
 
 // The engine state the screen keeps for the mouse and the keyboard (main
 // thread): the recorded modifier state (bit 0 shift, 1 control, 2 option),

@@ -21,6 +21,7 @@ namespace {
 
 bool s_testClockSet = false;
 double s_testClock = 0.0;
+double s_testClockStep = 0.0;
 
 } // namespace
 
@@ -59,6 +60,17 @@ void QVScreenAdvanceTestClock(double seconds)
 void QVScreenClearTestClock()
 {
     s_testClockSet = false;
+    s_testClockStep = 0.0;
+}
+
+void QVScreenSetTestClockStep(double seconds)
+{
+    s_testClockStep = seconds > 0.0 ? seconds : 0.0;
+}
+
+void QVScreenTestClockFrameDrawn()
+{
+    if (s_testClockSet) s_testClock += s_testClockStep;
 }
 
 bool QVScreenHasTestClock()

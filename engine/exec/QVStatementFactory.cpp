@@ -11,6 +11,7 @@
 #include "QVFilterStatement.h"
 #include "QVReplaceStatement.h"
 #include "QVVisibilityStatements.h"
+#include "QVVisualStatement.h"
 #include "QVInstallerCommands.h"
 #include "QVNetworkStatements.h"
 

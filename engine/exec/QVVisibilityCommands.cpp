@@ -88,12 +88,15 @@ void ChangeUnderEffect(QVExecContext& context, QVObject* object, uint32_t part, 
 {
     QVRectangle area = EffectArea(object);
     // What the window shows there now is the effects' first image.
-    if (QVStack* stack = QVStackOf(*object)) stack->CaptureSnapshot(area);
+    QVStack* stack = QVStackOf(*object);
+    if (stack != nullptr) stack->CaptureSnapshot(area);
     QVRedrawLockScreen();
     SetBoolProperty(context, object, part, kQVPropertyVisible, visible);
     QVRedrawUnlockScreen();
-    QVVisualEffectQueuePlay(area);
-    // FIXME: a user's abort of the effects is error 240 once they play.
+    if (QVVisualEffectQueuePlay(stack, area)) {
+        context.Throw(kQVExecErrorAborted);
+        return;
+    }
     context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -112,7 +115,7 @@ bool MoveToPoint(QVExecContext& context, QVObject* object, uint32_t part, const 
 
 void PlayQueuedEffects(const QVRectangle& rect)
 {
-    QVVisualEffectQueuePlay(rect);
+    QVVisualEffectQueuePlay(DefaultStack(), rect);
 }
 
 } // namespace

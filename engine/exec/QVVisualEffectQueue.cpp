@@ -4,15 +4,14 @@
 
 #include "QVExecContext.h"
 
+#include "QVStack.h"
+
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
 
 namespace {
-
-QVVisualEffect* s_head = nullptr;
-QVVisualEffect* s_tail = nullptr;
 
 uint32_t ClampSpeed(uint32_t speed)
 {
@@ -21,29 +20,13 @@ uint32_t ClampSpeed(uint32_t speed)
     return speed;
 }
 
+// The queue keeps texts of its own: a text the statement evaluated may be
+// a buffer that changes after it (an immutable text is shared, not copied).
 QVStringRef Retain(QVStringRef text)
 {
-    return text != nullptr ? static_cast<QVStringRef>(QVValueRetain(text)) : nullptr;
-}
-
-void Release(QVStringRef text)
-{
-    if (text != nullptr) QVValueRelease(text);
-}
-
-void FreeEffect(QVVisualEffect* effect)
-{
-    QVVisualEffectParameter* parameter = effect->parameters;
-    while (parameter != nullptr) {
-        QVVisualEffectParameter* next = parameter->next;
-        Release(parameter->name);
-        Release(parameter->value);
-        delete parameter;
-        parameter = next;
-    }
-    Release(effect->name);
-    Release(effect->sound);
-    delete effect;
+    QVStringRef copy = nullptr;
+    if (text == nullptr || !QVStringCopy(text, &copy)) return nullptr;
+    return copy;
 }
 
 } // namespace
@@ -66,7 +49,7 @@ bool QVInterfaceQueueVisualEffect(QVExecContext& context, QVStringRef name, QVSt
     for (uint32_t index = 0; index < count; index++) {
         auto* parameter = new (std::nothrow) QVVisualEffectParameter {};
         if (parameter == nullptr) {
-            FreeEffect(effect);
+            QVVisualEffectFree(effect);
             context.SetStatus(kQVExecStatusError);
             return false;
         }
@@ -75,42 +58,16 @@ bool QVInterfaceQueueVisualEffect(QVExecContext& context, QVStringRef name, QVSt
         parameter->next = effect->parameters;
         effect->parameters = parameter;
     }
-    if (s_tail != nullptr)
-        s_tail->next = effect;
-    else
-        s_head = effect;
-    s_tail = effect;
+    QVVisualEffectQueueAppend(effect);
     return true;
 }
 
-const QVVisualEffect* QVVisualEffectQueueHead()
+bool QVVisualEffectQueuePlay(QVStack* stack, const QVRectangle& rect)
 {
-    return s_head;
-}
-
-uint32_t QVVisualEffectQueueCount()
-{
-    uint32_t count = 0;
-    for (const QVVisualEffect* effect = s_head; effect != nullptr; effect = effect->next)
-        count++;
-    return count;
-}
-
-void QVVisualEffectQueuePlay(const QVRectangle&)
-{
-    // FIXME: the effects driver of the graphics layer plays each effect
-    // over the rectangle here; until it exists they are only dropped.
-    QVVisualEffectQueueClear();
-}
-
-void QVVisualEffectQueueClear()
-{
-    QVVisualEffect* effect = s_head;
-    s_head = nullptr;
-    s_tail = nullptr;
-    while (effect != nullptr) {
-        QVVisualEffect* next = effect->next;
-        FreeEffect(effect);
-        effect = next;
-    }
+    bool aborted = false;
+    if (stack != nullptr)
+        stack->RunVisualEffects(rect, aborted);
+    else
+        QVVisualEffectQueueClear();
+    return aborted;
 }

@@ -7,8 +7,11 @@
 #include "QVGroup.h"
 #include "QVObject.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+struct QVTileCache;
 
 class QVCardObjectRef;
 class QVContext;
@@ -242,6 +245,23 @@ public:
     // one of the border width, or the menu border of width 3.
     void DrawBorder(QVContext& context, const QVRectangle& dirty);
     void DrawSelection(QVContext& context, const QVRectangle& dirty);
+    // Hands the card's layers to a tile-cache frame, front to back: its
+    // border and selections, each control from the top-most down, its
+    // background (QVCardFrame.cpp). The transform maps the card to device
+    // pixels; visible is the part of the card the window shows.
+    void RenderLayers(QVTileCache* cache, const QVGAffineTransform& transform,
+        const QVRectangle& visible);
+    // The layers of the card's last tile-cache frame: the number or sprite
+    // id each control was given (by control id; 0 for none) and whether it
+    // was a sprite, and the card's own front and background layers.
+    struct TileLayer {
+        uint32_t id;
+        bool sprite;
+    };
+    TileLayer GetTileLayer(const QVControl& control) const;
+    void SetTileLayer(const QVControl& control, TileLayer layer);
+    void ResetTileLayers();
+    void ForEachTileLayer(void (*visit)(TileLayer layer, void* context), void* context) const;
     // 3 for a menu window (pulldown to cascade) under the Macintosh look,
     // else the border width.
     uint16_t GetBorderDrawWidth() const;
@@ -321,6 +341,9 @@ public:
     static bool TakesPart(const QVObject& control, uint32_t type, uint32_t mode);
 
 private:
+    std::unordered_map<uint32_t, TileLayer> m_tileLayers;
+    uint32_t m_frontLayerId { 0 };
+    uint32_t m_backLayerId { 0 };
     // Load's reading; 'stack' is the stack the loader has just made this
     // card in, null for any other card.
     QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);

@@ -6,7 +6,7 @@
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVStack.h"
-#include "QVWindowSurface.h"
+#include "QVRedrawSurface.h"
 
 #include "QVBitmapEffects.h"
 #include "QVGraphicsContext.h"

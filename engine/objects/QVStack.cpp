@@ -77,7 +77,7 @@ QVStack::~QVStack()
     ReleaseIfSet(m_fileName);
     ReleaseIfSet(m_documentFilename);
     for (Mnemonic& mnemonic : m_mnemonics) ReleaseIfSet(mnemonic.key);
-    QVMemoryDelete(m_tileCache);
+    FreeTileCache();
     FreeDrawingState();
     // No queued window, mouse or key event may name the stack once it is gone.
     QVStackForgettersTell(this);

@@ -21,9 +21,10 @@ class QVExpression;
 class QVGroup;
 struct QVObjectIdCache;
 struct QVStackWindowRecord;
+struct QVTileCache;
 struct QVStackDrawingState;
 class QVContext;
-class QVWindowSurface;
+class QVRedrawSurface;
 struct QVGContext;
 struct QVGRegion;
 struct QVStackLoadedFont;
@@ -194,6 +195,12 @@ struct QVStackTileCache {
     uint32_t compositor_type;
     uint32_t tile_size;
     uint32_t cache_limit;
+    // The cache the window is painted through (made at the first paint
+    // with the software compositor), and the card its last frame showed.
+    QVTileCache* cache;
+    const void* card;
+    // The final black layer's number in the last frame.
+    uint32_t black_id;
 };
 
 // One entry of the stack's stackFiles list.
@@ -599,10 +606,39 @@ public:
     // shows of itself. Nothing while rendering is held off (extra bit 19).
     void RenderView(QVGContext* context, const QVRectangle& dirty);
     // Paints the region (device pixels) of the window onto the surface.
-    void UpdateWindowContent(QVWindowSurface& surface, QVGRegion* region);
+    void UpdateWindowContent(QVRedrawSurface& surface, QVGRegion* region);
+    // Gives the window a surface of its size in device pixels; r_fresh when
+    // it was made or resized and so holds nothing yet.
+    bool EnsureWindowSurface(bool& r_fresh);
+    // The tile cache (QVStackTiles.cpp): a frame of the current card built
+    // and composited onto the surface over the region; false when there is
+    // no cache to paint with or it failed (the caller then draws directly).
+    bool PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region);
+    // Drops the cached tiles under a device rectangle of the window, or all
+    // of them.
+    void InvalidateTiles(const QVRectangle& device);
+    void FlushTiles();
+    void FreeTileCache();
+    // The picture an effect ends on over the device rectangle: the card
+    // drawn, a plain colour, or the card inverted; a new reference or null.
+    QVGImage* DrawEffectImage(uint32_t image, const QVRectangle& device, const QVRectangle& logical);
     // Paints the window's update region onto its surface and empties it;
     // false when nothing was pending or the window could not be drawn.
     bool PaintWindow();
+    // Draws the region (window device pixels) of the window through the
+    // callback in place of the stack's redraw: a visual effect's frames.
+    // False when the window has no surface to draw on.
+    typedef bool (*RedrawCallback)(QVRedrawSurface& surface, QVGRegion* region, void* context);
+    bool UpdateWindowWithCallback(QVGRegion* region, RedrawCallback callback, void* context);
+    // The window's opacity, 255 opaque; what the window was last given.
+    void SetWindowOpacity(uint8_t alpha);
+    // Plays the queued visual effects over the rectangle (stack
+    // coordinates) of the window, from the snapshot to what the card shows
+    // now, and empties the queue (QVStackEffects.cpp); r_aborted when the
+    // user interrupted them. Without a window or a snapshot the queue is
+    // dropped unplayed.
+    void RunVisualEffects(const QVRectangle& rect, bool& r_aborted);
+    bool IsRunningEffects() const;
     // Captures what the window shows over the rectangle (stack
     // coordinates) as the snapshot; a stack that is not open and shown has
     // none afterwards.

@@ -5,6 +5,9 @@
 
 #include "QVStack.h"
 
+#include "QVRedraw.h"
+#include "QVVisualEffect.h"
+
 #include "QVCard.h"
 #include "QVCardGroupMessages.h"
 #include "QVCardHistory.h"
@@ -239,6 +242,11 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     }
     QVCard* old_card = m_currentCard;
     if (target == old_card) return true;
+    // Queued visual effects play over the change when the screen is not
+    // locked (a locked screen plays them at its unlock): they start from
+    // the picture of the card as it is now.
+    bool play_effects = QVVisualEffectQueueHead() != nullptr && !QVRedrawIsScreenLocked();
+    if (play_effects) CaptureSnapshot(GetCardRect());
 
     // The old card closes; a handler that went elsewhere or closed the stack
     // overtakes this move.
@@ -268,6 +276,10 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     // a handler that went elsewhere redrew for its own move. The title
     // follows at the end of the event.
     if (pre_opened || unchanged()) DirtyAll();
+    if (play_effects && unchanged()) {
+        bool aborted = false;
+        RunVisualEffects(GetCardRect(), aborted);
+    }
     MarkTitleDirty();
     if (!pre_opened) return !unchanged();
 

@@ -39,7 +39,12 @@ bool Holds(const QVRectangle& bounds, const QVRectangle& rect)
 
 void QVStack::DirtyRect(const QVRectangle& rect)
 {
-    if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) return;
+    if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) {
+        // A change the window does not show now: nothing cached may stand
+        // for it when it shows again.
+        FlushTiles();
+        return;
+    }
     QVRectangle scrolled = rect;
     scrolled.y = int16_t(std::clamp(int32_t(rect.y) - m_verticalScroll, int32_t(INT16_MIN),
         int32_t(INT16_MAX)));
@@ -51,6 +56,8 @@ void QVStack::DirtyShown(QVRectangle shown)
     if (GetWindowMask() != nullptr) shown = QVUtilRectangleIntersect(shown, GetWindowMaskBounds());
     if (shown.IsEmpty()) return;
     QVRectangle view = MapRectangle(m_view, shown);
+    float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
+    InvalidateTiles(scale == 1.0f ? view : QVUtilRectangleTransform(view, QVGAffineTransformMakeScale(scale, scale)));
     QVStackWindowRecord& window = *m_window;
     // A card move marks the whole view, often again before it is painted:
     // a mark inside what already waits leaves it as it is.

@@ -17,6 +17,9 @@ struct QVStackDrawingState {
     // it is opaque (a plain mask changes no snapshot).
     float mask_scale { 1.0f };
     bool mask_plain { true };
+    // The opacity (percent) visual effects last gave the window: a plain
+    // effect fades from it to the one the blend level asks for.
+    uint8_t applied_opacity { 100 };
 };
 
 // The mask of the image control for a window, at the size in device pixels:

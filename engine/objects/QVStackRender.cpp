@@ -9,7 +9,7 @@
 #include "QVObjectDrawing.h"
 #include "QVStackDrawingState.h"
 #include "QVStackWindow.h"
-#include "QVWindowSurface.h"
+#include "QVRedrawSurface.h"
 
 #include "QVContext.h"
 #include "QVGraphicsContext.h"
@@ -159,22 +159,40 @@ void QVStack::RenderView(QVGContext* context, const QVRectangle& dirty)
     QVGContextRestore(context);
 }
 
-void QVStack::UpdateWindowContent(QVWindowSurface& surface, QVGRegion* region)
+void QVStack::UpdateWindowContent(QVRedrawSurface& surface, QVGRegion* region)
 {
     // The stack's players would bring their windows up to date first; no
-    // player class exists yet. The tile cache keeps only its settings, so
-    // the painter draws every region itself.
+    // player class exists yet.
     QVRectangle bounds = QVRegionGetBounds(region);
     if (bounds.IsEmpty()) return;
+    // While the tile cache holds a valid frame it composites the window;
+    // otherwise the stack draws the region itself.
+    if (PaintThroughTileCache(surface, region)) return;
     QVGIntegerRectangle area { bounds.x, bounds.y, bounds.width, bounds.height };
     QVGContext* context = nullptr;
-    if (!surface.LockGraphics(area, context)) return;
+    if (!surface.LockContext(area, context)) return;
     // The bounds in view units, and the context scaled to draw in them.
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
     QVRectangle view = Scaled(bounds, 1.0f / scale);
     QVGContextScale(context, scale, scale);
     RenderView(context, view);
-    surface.UnlockGraphics(context);
+    surface.UnlockContext(context);
+}
+
+bool QVStack::EnsureWindowSurface(bool& r_fresh)
+{
+    r_fresh = false;
+    if (m_window == nullptr) return false;
+    float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
+    QVRectangle window { 0, 0, m_window->rect.width, m_window->rect.height };
+    QVRectangle pixels = Scaled(window, scale);
+    if (m_window->surface == nullptr)
+        m_window->surface.reset(new (std::nothrow) QVHeadlessWindowSurface);
+    if (m_window->surface == nullptr) return false;
+    // A surface new or of a new size holds nothing yet: all of it is drawn.
+    QVHeadlessWindowSurface& surface = *m_window->surface;
+    r_fresh = surface.GetWidth() != pixels.width || surface.GetHeight() != pixels.height;
+    return surface.SetSize(pixels.width, pixels.height);
 }
 
 bool QVStack::PaintWindow()
@@ -184,23 +202,33 @@ bool QVStack::PaintWindow()
         return false;
     if (!IsOpen() || !m_window->visible || m_currentCard == nullptr) return false;
     m_window->update_pending = false;
+    bool fresh = false;
+    if (!EnsureWindowSurface(fresh)) return false;
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
-    QVRectangle window { 0, 0, m_window->rect.width, m_window->rect.height };
-    QVRectangle pixels = Scaled(window, scale);
-    if (m_window->surface == nullptr)
-        m_window->surface.reset(new (std::nothrow) QVHeadlessWindowSurface);
-    if (m_window->surface == nullptr) return false;
-    // A surface new or of a new size holds nothing yet: all of it is drawn.
-    QVHeadlessWindowSurface& surface = *m_window->surface;
-    bool fresh = surface.GetWidth() != pixels.width || surface.GetHeight() != pixels.height;
-    if (!surface.SetSize(pixels.width, pixels.height)) return false;
+    QVRectangle pixels { 0, 0, uint16_t(m_window->surface->GetWidth()),
+        uint16_t(m_window->surface->GetHeight()) };
     QVGRegion* region = nullptr;
     if (!QVRegionCreate(region)) return false;
     QVRegionSetRect(region, fresh ? pixels : Scaled(m_window->update_bounds, scale));
-    UpdateWindowContent(surface, region);
+    UpdateWindowContent(*m_window->surface, region);
     QVRegionDestroy(region);
     m_window->paint_count += 1;
     return true;
+}
+
+bool QVStack::UpdateWindowWithCallback(QVGRegion* region, RedrawCallback callback, void* context)
+{
+    bool fresh = false;
+    if (callback == nullptr || !EnsureWindowSurface(fresh)) return false;
+    m_window->callback_updates += 1;
+    return callback(*m_window->surface, region, context);
+}
+
+void QVStack::SetWindowOpacity(uint8_t alpha)
+{
+    if (m_window == nullptr) return;
+    m_window->opacity = alpha;
+    m_window->opacity_count += 1;
 }
 
 void QVStack::CaptureSnapshot(const QVRectangle& rect)

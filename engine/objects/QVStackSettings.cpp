@@ -52,6 +52,7 @@ const QVColor& DefaultLinkColor(QVStackLinkSlot slot)
 
 void QVStack::DirtyAll()
 {
+    FlushTiles();
     if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) return;
     m_window->dirty_all_count += 1;
     // All of the content the view shows, back in the stack's coordinates.
@@ -185,11 +186,10 @@ bool QVStack::IsValidTileSize(uint32_t size)
 void QVStack::SetAcceleratedRendering(bool on)
 {
     if (!on) {
-        QVMemoryDelete(m_tileCache);
-        m_tileCache = nullptr;
+        FreeTileCache();
     } else if (m_tileCache == nullptr) {
         if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache))) return;
-        *m_tileCache = { kQVCompositorSoftware, kDefaultTileSize, kAcceleratedCacheLimit };
+        *m_tileCache = { kQVCompositorSoftware, kDefaultTileSize, kAcceleratedCacheLimit, nullptr, nullptr, 0 };
     } else {
         m_tileCache->compositor_type = kQVCompositorSoftware;
     }
@@ -199,13 +199,12 @@ void QVStack::SetAcceleratedRendering(bool on)
 void QVStack::SetCompositorType(uint32_t type)
 {
     if (type == kQVCompositorNone) {
-        QVMemoryDelete(m_tileCache);
-        m_tileCache = nullptr;
+        FreeTileCache();
     } else {
         if (m_tileCache == nullptr) {
             if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache)))
                 return;
-            *m_tileCache = { type, kDefaultTileSize, kCompositorCacheLimit };
+            *m_tileCache = { type, kDefaultTileSize, kCompositorCacheLimit, nullptr, nullptr, 0 };
         }
         m_tileCache->compositor_type = type;
     }

@@ -3,6 +3,8 @@
 // with.
 
 #include "QVStackWindow.h"
+
+#include "QVScreen.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 uint32_t g_nextWindowId = 0;
 uint32_t g_nextZOrder = 0;
+QVStackWindowFrameHook g_windowFrameHook = nullptr;
+void* g_windowFrameHookContext = nullptr;
 
 void ReleaseTitle(QVStackWindowRecord& window)
 {
@@ -37,6 +41,20 @@ uint32_t QVStackWindowNextId()
 uint32_t QVStackWindowNextZOrder()
 {
     return ++g_nextZOrder;
+}
+
+void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context)
+{
+    g_windowFrameHook = hook;
+    g_windowFrameHookContext = context;
+}
+
+bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window)
+{
+    bool interrupted = g_windowFrameHook != nullptr && window.surface != nullptr
+        && g_windowFrameHook(stack, *window.surface, g_windowFrameHookContext);
+    QVScreenTestClockFrameDrawn();
+    return interrupted;
 }
 
 bool QVStack::EnsureWindow()

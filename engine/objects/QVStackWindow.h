@@ -5,7 +5,7 @@
 
 #include "QVBase.h"
 #include "QVRectangle.h"
-#include "QVWindowSurface.h"
+#include "QVRedrawSurface.h"
 
 #include <stdint.h>
 
@@ -47,7 +47,24 @@ struct QVStackWindowRecord {
     std::unique_ptr<QVHeadlessWindowSurface> surface;
     // The cursor id the window shows (0-28 the standard cursors).
     uint32_t cursor { 0 };
+    // The window's opacity (255 opaque) and how often it was set.
+    uint8_t opacity { 255 };
+    uint32_t opacity_count { 0 };
+    // How many frames were drawn through a callback in place of the stack's
+    // own redraw (visual effect frames).
+    uint32_t callback_updates { 0 };
 };
+
+// Called with each window surface the headless screen flushes (a visual
+// effect's frames): what a test watches the frames with, answering true to
+// stand for the user interrupting them. Null for none.
+typedef bool (*QVStackWindowFrameHook)(
+    const QVStack& stack, const QVHeadlessWindowSurface& surface, void* context);
+void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context);
+// Hands the window's surface to the frame hook, when one is set, and lets
+// the frame's time pass on the test clock; true when the hook reports an
+// interruption.
+bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window);
 
 // The next window id and the next z-order of the headless screen.
 uint32_t QVStackWindowNextId();

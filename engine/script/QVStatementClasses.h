@@ -307,7 +307,6 @@ private:
     uint32_t m_type { kText };
     QVAutoExpression m_key;
 };
-QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their
 // blocks themselves, up to their "end" line.

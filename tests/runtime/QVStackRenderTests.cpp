@@ -13,6 +13,7 @@
 
 #include "QVContext.h"
 #include "QVGraphicsContext.h"
+#include "QVTileCache.h"
 
 #include "QVStatement.h"
 #include "QVVisibilityCommands.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,11 +151,17 @@ public:
     {
     }
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
-        QVDrawSprite) override
+        QVDrawSprite sprite) override
     {
         m_log.push_back(std::string("draw ") + m_name + " " + Rect(dirty)
             + (isolation == QVDrawIsolation::Isolated ? " alone" : "")
             + (IsOpen() ? "" : " closed"));
+        // Among the others the control blends itself; as a sprite the
+        // compositor does.
+        if (isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No) {
+            context.SetInk(GetInkValue());
+            context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
+        }
         context.SetForeground(m_color);
         context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
         context.FillRect(GetRect(), QVShapeInset::kOnEdge);
@@ -673,4 +682,279 @@ TEST(QVStackRender, VisualEffectsStartFromASnapshotAndLinksRedrawOpenStacks)
     QVInterfaceExecShowGroups(context);
     QVInterfaceExecHideGroups(context);
     EXPECT_EQ(stack.GetWindow()->dirty_all_count, redraws + 2);
+}
+
+namespace {
+
+// A stack of 200 by 100 whose window shows red, a snapshot of it, and the
+// card turned blue: what the queued effects play from and to. Each frame
+// the window flushes is recorded (its clock time and one pixel per 25
+// columns of the middle row); the test clock moves on by the step per
+// frame.
+struct EffectRun {
+    EffectRun(double step)
+    {
+        render.tree.stack->SetRectValue({ 100, 50, 200, 100 });
+        render.tree.card->SetSize(200, 100);
+        render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+        EXPECT_TRUE(render.Open());
+        render.tree.stack->DirtyAll();
+        render.tree.stack->PaintWindow();
+        render.tree.stack->CaptureSnapshot({ 0, 0, 200, 100 });
+        render.SetBackground(render.tree.card, Rgb(0, 0, 255));
+        QVScreenSetTestClock(1000.0);
+        QVScreenSetTestClockStep(step);
+        QVStackWindowSetFrameHook(Record, this);
+    }
+    ~EffectRun()
+    {
+        QVStackWindowSetFrameHook(nullptr, nullptr);
+        QVScreenClearTestClock();
+        QVVisualEffectQueueClear();
+        g_properties.effect_rate = saved_rate;
+    }
+    static bool Record(const QVStack&, const QVHeadlessWindowSurface& surface, void* context)
+    {
+        auto* run = static_cast<EffectRun*>(context);
+        run->times.push_back(QVScreenGetCurrentTime() - 1000.0);
+        std::string row;
+        for (uint32_t x = 0; x < 200; x += 25)
+            row += surface.GetPixel(x, 50) == kBlue ? 'B' : surface.GetPixel(x, 50) == kRed ? 'R' : '?';
+        run->rows.push_back(row);
+        return run->abort_at == run->times.size();
+    }
+    void Queue(uint32_t kind, uint32_t direction, uint32_t speed)
+    {
+        QVExecContext context;
+        ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, nullptr, nullptr, nullptr, nullptr, 0, kind,
+            direction, speed, kQVVisualEffectImageCard));
+    }
+    bool Play()
+    {
+        bool aborted = false;
+        render.tree.stack->RunVisualEffects({ 0, 0, 200, 100 }, aborted);
+        return aborted;
+    }
+    RenderTree render;
+    std::vector<double> times;
+    std::vector<std::string> rows;
+    size_t abort_at { 0 };
+    uint32_t saved_rate = g_properties.effect_rate;
+};
+
+} // namespace
+
+TEST(QVStackEffects, FramesFallAtEachStepAndTheLastShowsTheWholeDuration)
+{
+    struct Case {
+        uint32_t kind;
+        uint32_t direction;
+        uint32_t speed;
+        size_t frames;
+        double last;
+    };
+    // At "effectrate" 2000 a dissolve at normal speed lasts 1332 ms and a
+    // wipe to the left at very fast speed 400 ms; frames every 100 ms.
+    const Case cases[] = {
+        { kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedNormal, 15, 1.4 },
+        { kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedVeryFast, 5, 0.4 },
+        // A curl pauses for its duration with the old picture shown.
+        { kQVVisualEffectCurl, 0, kQVVisualEffectSpeedFast, 6, 0.5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EffectRun run(0.1);
+        g_properties.effect_rate = 2000;
+        run.Queue(c.kind, c.direction, c.speed);
+        EXPECT_FALSE(run.Play());
+        ASSERT_EQ(run.times.size(), c.frames);
+        for (size_t i = 0; i + 1 < run.times.size(); ++i) EXPECT_NEAR(run.times[i], 0.1 * double(i), 1e-6);
+        EXPECT_NEAR(run.times.back(), c.last, 1e-6);
+        EXPECT_EQ(run.rows.front(), "RRRRRRRR");
+        EXPECT_EQ(run.rows.back(), c.kind == kQVVisualEffectCurl ? "RRRRRRRR" : "BBBBBBBB");
+        EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+        // The picture shown last is where a following run starts.
+        uint32_t pixel = 0;
+        ASSERT_NE(run.render.tree.stack->GetSnapshot(), nullptr);
+        QVGImageGetPixel(run.render.tree.stack->GetSnapshot(), 100, 50, pixel);
+        EXPECT_EQ(pixel, kBlue);
+    }
+}
+
+TEST(QVStackEffects, BarnDoorOpensFromTheMiddleAndAnAbortEndsAtTheLastFrame)
+{
+    EffectRun run(0.5);
+    g_properties.effect_rate = 2000;
+    run.Queue(kQVVisualEffectBarnDoor, kQVVisualEffectDirectionOpen, kQVVisualEffectSpeedVerySlow);
+    EXPECT_FALSE(run.Play());
+    // 0, T/4, T/2, 3T/4, T: at a quarter only the band from 75 to 125 is new.
+    ASSERT_EQ(run.rows.size(), 5u);
+    EXPECT_EQ(run.rows[1], "RRRBBRRR");
+    EXPECT_EQ(run.rows[2], "RRBBBBRR");
+    EXPECT_EQ(run.rows[4], "BBBBBBBB");
+
+    // Interrupted at the second frame, the effect shows its last one next
+    // and the next effect only its first and last.
+    EffectRun aborted(0.5);
+    g_properties.effect_rate = 2000;
+    aborted.abort_at = 2;
+    aborted.Queue(kQVVisualEffectBarnDoor, kQVVisualEffectDirectionOpen, kQVVisualEffectSpeedVerySlow);
+    aborted.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedVerySlow);
+    EXPECT_TRUE(aborted.Play());
+    ASSERT_EQ(aborted.rows.size(), 3u + 2u);
+    EXPECT_EQ(aborted.rows[2], "BBBBBBBB");
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+}
+
+TEST(QVStackEffects, PlainFadesTheWindowToTheBlendLevel)
+{
+    EffectRun run(0.25);
+    g_properties.effect_rate = 2000;
+    QVExecContext context;
+    run.render.tree.stack->SetBlendLevel(context, 0, 50);
+    run.Queue(kQVVisualEffectPlain, 0, kQVVisualEffectSpeedSlow);
+    EXPECT_FALSE(run.Play());
+    const QVStackWindowRecord& window = *run.render.tree.stack->GetWindow();
+    EXPECT_EQ(window.opacity, 127);
+    EXPECT_EQ(run.rows.size(), 5u);
+    // With the blend level reached, the next plain shows the change at once.
+    run.times.clear();
+    run.render.tree.stack->CaptureSnapshot({ 0, 0, 200, 100 });
+    run.Queue(kQVVisualEffectPlain, 0, kQVVisualEffectSpeedSlow);
+    EXPECT_FALSE(run.Play());
+    EXPECT_TRUE(run.times.empty());
+}
+
+TEST(QVStackEffects, WithoutAWindowOrASnapshotTheQueueIsDropped)
+{
+    EffectRun run(0.1);
+    run.render.tree.stack->CaptureSnapshot({ 0, 0, 0, 0 });
+    ASSERT_EQ(run.render.tree.stack->GetSnapshot(), nullptr);
+    run.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedFast);
+    EXPECT_FALSE(run.Play());
+    EXPECT_TRUE(run.times.empty());
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    EXPECT_FALSE(run.render.tree.stack->IsRunningEffects());
+}
+
+namespace {
+
+// The largest difference of one channel between the window's pixels and
+// a direct drawing of the whole window (its snapshot).
+int LargestDifferenceFromDirect(QVStack& stack)
+{
+    const QVHeadlessWindowSurface& surface = *stack.GetWindow()->surface;
+    stack.CaptureSnapshot({ 0, 0, uint16_t(surface.GetWidth()), uint16_t(surface.GetHeight()) });
+    QVGImage* direct = stack.GetSnapshot();
+    if (direct == nullptr) return 256;
+    int largest = 0;
+    for (uint32_t y = 0; y < surface.GetHeight(); ++y)
+        for (uint32_t x = 0; x < surface.GetWidth(); ++x) {
+            uint32_t a = surface.GetPixel(x, y);
+            uint32_t b = 0;
+            QVGImageGetPixel(direct, x, y, b);
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
+} // namespace
+
+TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    std::vector<PaintedControl*> controls;
+    controls.push_back(render.Add("a", { 10, 10, 50, 40 }, Rgb(0, 0, 255)));
+    controls.push_back(render.Add("b", { 40, 30, 60, 50 }, Rgb(0, 200, 0)));
+    controls.push_back(render.Add("c", { 100, 60, 50, 50 }, Rgb(250, 250, 0)));
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    ASSERT_NE(stack.GetTileCache(), nullptr);
+    ASSERT_NE(stack.GetTileCache()->cache, nullptr);
+    EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    // Nothing changed: the next paint draws no control.
+    render.log.clear();
+    stack.DirtyRect({ 130, 0, 4, 4 });
+    ASSERT_TRUE(stack.PaintWindow());
+    for (const std::string& line : render.log) EXPECT_EQ(line.find("draw a"), std::string::npos) << line;
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    // Moves, an ink that makes a sprite, a blend level: each paint matches
+    // drawing directly.
+    QVExecContext context;
+    struct Edit {
+        const char* what;
+        void (*apply)(QVStack& stack, std::vector<PaintedControl*>& controls, QVExecContext& context);
+    };
+    const Edit edits[] = {
+        { "move", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             QVRectangle old = c[0]->GetRect();
+             c[0]->SetRectValue({ 70, 20, 50, 40 });
+             stack.DirtyRect(old);
+             stack.DirtyRect(c[0]->GetRect());
+         } },
+        { "ink", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[1]->SetInkValue(kQVInkBlendMultiply);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+        { "blend", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[2]->SetBlendLevelByte(40);
+             stack.DirtyRect(c[2]->GetRect());
+         } },
+        { "sprite moves", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             QVRectangle old = c[1]->GetRect();
+             c[1]->SetRectValue({ 20, 50, 60, 50 });
+             stack.DirtyRect(old);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+        { "back to scenery", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+             c[1]->SetInkValue(kQVInkSrcCopy);
+             stack.DirtyRect(c[1]->GetRect());
+         } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply(stack, controls, context);
+        ASSERT_TRUE(stack.PaintWindow());
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+    }
+    stack.SetAcceleratedRendering(false);
+    EXPECT_EQ(stack.GetTileCache(), nullptr);
+}
+
+TEST(QVStackEffects, ACardChangePlaysTheQueueFromTheOldCard)
+{
+    EffectRun run(0.1);
+    g_properties.effect_rate = 2000;
+    QVStack& stack = *run.render.tree.stack;
+    auto* other = new QVCard;
+    other->SetIdValue(stack.NewObjectId());
+    other->SetRectValue({ 0, 0, 200, 100 });
+    stack.AppendCard(other);
+    run.render.SetBackground(other, Rgb(0, 0, 255));
+    run.render.SetBackground(run.render.tree.card, Rgb(255, 0, 0));
+    run.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionRight, kQVVisualEffectSpeedVeryFast);
+    ASSERT_TRUE(stack.SetCurrentCard(other, kQVCardMovePlain));
+    // From red to blue, the new card coming in from the left.
+    ASSERT_EQ(run.rows.size(), 5u);
+    EXPECT_EQ(run.rows.front(), "RRRRRRRR");
+    EXPECT_EQ(run.rows[2], "BBBBRRRR");
+    EXPECT_EQ(run.rows.back(), "BBBBBBBB");
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    // Under a lock the queue waits for the unlock.
+    run.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionRight, kQVVisualEffectSpeedVeryFast);
+    QVRedrawLockScreen();
+    ASSERT_TRUE(stack.SetCurrentCard(run.render.tree.card, kQVCardMovePlain));
+    EXPECT_EQ(QVVisualEffectQueueCount(), 1u);
+    QVRedrawForceUnlockScreen();
 }

@@ -7,13 +7,16 @@
 #include "QVInterfaceInput.h"
 #include "QVVisibilityCommands.h"
 #include "QVVisualEffectQueue.h"
+#include "QVVisualStatement.h"
 
 #include "QVByteStream.h"
 #include "QVRedraw.h"
 #include "QVStackFile.h"
 #include "QVSystemServices.h"
 
+#include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
+#include "QVScriptPoint.h"
 #include "QVSecurity.h"
 #include "QVStatement.h"
 
@@ -161,7 +164,7 @@ TEST(QVVisualEffectQueue, QueuesInStatementOrderWithSpeedsKeptInRange)
     EXPECT_EQ(effect->speed, uint32_t(kQVVisualEffectSpeedVeryFast));
     EXPECT_EQ(effect->next, nullptr);
 
-    QVVisualEffectQueuePlay(QVRectangle { 0, 0, 10, 10 });
+    QVVisualEffectQueuePlay(nullptr, QVRectangle { 0, 0, 10, 10 });
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
     EXPECT_EQ(QVVisualEffectQueueHead(), nullptr);
 }
@@ -522,4 +525,113 @@ TEST(QVScreenLock, UnlockWithAnEffect)
     QVInterfaceExecUnlockScreenWithEffect(context, effect);
     EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+}
+
+namespace {
+
+// The statement's reading of the text after "visual": the first parse error
+// (0 for none) and what it stored.
+struct VisualParse {
+    uint32_t error;
+    uint32_t effect;
+    uint32_t direction;
+    uint32_t speed;
+    uint32_t image;
+};
+
+VisualParse ParseVisual(const char* text)
+{
+    QVParseErrors().Clear();
+    QVAutoValue<QVStringRef> source(Text(text));
+    QVScriptPoint point(source.Get());
+    QVVisualStatement statement;
+    QVParseResult result = statement.Parse(point);
+    uint32_t error = QVParseErrors().GetCount() != 0 ? QVParseErrors().GetFirstCode() : 0;
+    if (result != kQVParseNormal && error == 0) error = 1;
+    QVParseErrors().Clear();
+    return { error, statement.GetEffect(), statement.GetDirection(), statement.GetSpeed(),
+        statement.GetImage() };
+}
+
+// A queued text as it reads (the queue keeps its reference).
+std::string Borrowed(QVStringRef text)
+{
+    const char* chars = text != nullptr ? QVStringGetCString(text) : nullptr;
+    return chars != nullptr ? chars : "";
+}
+
+// The effects the run queued: "name kind direction speed image
+// [name=value ...] [sound]" each, joined by "; ".
+std::string QueuedEffects()
+{
+    std::string all;
+    for (const QVVisualEffect* effect = QVVisualEffectQueueHead(); effect != nullptr;
+         effect = effect->next) {
+        if (!all.empty()) all += "; ";
+        all += Borrowed(effect->name) + " " + std::to_string(effect->kind) + " "
+            + std::to_string(effect->direction) + " " + std::to_string(effect->speed) + " "
+            + std::to_string(effect->image);
+        for (const QVVisualEffectParameter* p = effect->parameters; p != nullptr; p = p->next)
+            all += " " + Borrowed(p->name) + "=" + Borrowed(p->value);
+        if (effect->sound != nullptr) all += " sound " + Borrowed(effect->sound);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(QVVisualStatement, ParsesTheEffectsWords)
+{
+    struct Case {
+        const char* text;
+        VisualParse expected;
+    };
+    const Case cases[] = {
+        { "effect barn door open slowly", { 0, 14, 4, 31, 38 } },
+        { "effect dissolve very fast", { 0, 17, 0, 34, 38 } },
+        { "effect dissolve very slow to black", { 0, 17, 0, 30, 37 } },
+        { "effect iris very", { 0, 18, 0, 29, 38 } },
+        { "zoom in to inverse", { 0, 28, 5, 32, 40 } },
+        { "effect wipe left right", { 444, 27, 8, 32, 38 } },
+        { "effect wipe sideways", { 448, 27, 0, 32, 38 } },
+        { "effect wipe \"left\"", { 448, 27, 0, 32, 38 } },
+        { "effect \"iris close fast\"", { 0, 0, 0, 32, 38 } },
+        { "effect zoom with x", { 471, 28, 0, 32, 38 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        VisualParse parsed = ParseVisual(c.text);
+        EXPECT_EQ(parsed.error, c.expected.error);
+        EXPECT_EQ(parsed.effect, c.expected.effect);
+        EXPECT_EQ(parsed.direction, c.expected.direction);
+        EXPECT_EQ(parsed.speed, c.expected.speed);
+        EXPECT_EQ(parsed.image, c.expected.image);
+    }
+}
+
+TEST(QVVisualStatement, QueuesWhatItSaysAndWhatItsNameSays)
+{
+    MessageTree tree("");
+    QVVisualEffectQueueClear();
+    struct Case {
+        const char* body;
+        const char* queued;
+    };
+    const Case cases[] = {
+        { "visual effect barn door open slowly", "barn 14 4 31 38" },
+        // The name's own text read again: direction 3 and speed 33.
+        { "visual effect \"iris close fast\"", "iris close fast 18 3 33 38" },
+        // The statement's speed stands where the text says none; the text's
+        // wins where it does.
+        { "put \"wipe left\" into t\nvisual effect t slow", "wipe left 27 8 31 38" },
+        { "put \"wipe left fast\" into t\nvisual effect t slow", "wipe left fast 27 8 33 38" },
+        { "visual effect zoom with x 10 and y id 3", "zoom 28 0 32 38 y=id 3 x=10" },
+        { "visual effect dissolve with sound \"bell\" and n 1", "dissolve 17 0 32 38 n=1 sound bell" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(RunBody(tree, c.body), "");
+        EXPECT_EQ(QueuedEffects(), c.queued);
+        QVVisualEffectQueueClear();
+    }
 }
