@@ -130,7 +130,7 @@ void QVGroup::Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation
     // layer (with its effects when it has some).
     if (!isolated) {
         if (!as_sprite) {
-            context.SetOpacity(uint8_t((100 - std::min<uint32_t>(GetBlendLevelByte(), 100)) * 255 / 100));
+            context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
             context.SetInk(GetInkValue());
         }
         if (GetBitmapEffects() != nullptr) {

@@ -192,6 +192,24 @@ struct DrawnGroup {
 
 } // namespace
 
+// The stored byte is what is left of the group's opacity in percent (100
+// minus the blend level): a group of blend level 0 draws whole.
+TEST(QVGroupDrawing, TheOpacityIsWhatTheBlendLevelLeaves)
+{
+    const struct {
+        uint32_t blend_level;
+        const char* opacity;
+    } rows[] = { { 0, "opacity 255" }, { 25, "opacity 191" }, { 100, "opacity 0" } };
+    for (const auto& row : rows) {
+        DrawnGroup drawn;
+        QVExecContext context;
+        drawn.group.SetBlendLevel(context, 0, row.blend_level);
+        drawn.Draw();
+        ASSERT_FALSE(drawn.context.calls.empty());
+        EXPECT_EQ(drawn.context.calls[0], row.opacity) << "blend level " << row.blend_level;
+    }
+}
+
 TEST(QVGroupDrawing, ALayerOfTheBlendLevelAndInkHoldsTheGroup)
 {
     DrawnGroup drawn;
