@@ -12,6 +12,7 @@
 enum : uint32_t {
     kQVStackFileVersion1000 = 1000,
     kQVStackFileVersion1300 = 1300,
+    kQVStackFileVersion1400 = 1400,
     kQVStackFileVersion2300 = 2300,
     kQVStackFileVersion2400 = 2400,
     kQVStackFileVersion2700 = 2700,

@@ -1,20 +1,85 @@
-// The image control: so far only its identity, its picture as pixels, and
-// the pattern it makes for objects whose pattern slots name it. Decoding,
-// painting and the rest come with the images.
+// The image control: a picture held as a rep (or a reference to a file),
+// saved in stack files as record tag 14, and the pattern it makes for
+// objects whose pattern slots name it.
 #pragma once
 
 #include "QVControl.h"
 #include "QVGraphics.h"
 
+#include <stdint.h>
+
+struct QVImageCompressedData;
 struct QVPattern;
+class QVImageRep;
+
+// The image's persistent bits of the object's flag word.
+enum : uint32_t {
+    kQVImageFlagDontDither = 0x4000,
+    kQVImageFlagNoPalette = 0x8000,
+    kQVImageFlagFile = 0x10000,
+    kQVImageFlagCompressionGIF = 0x20000,
+    kQVImageFlagCompressionJPEG = 0x40000,
+    kQVImageFlagCompressionPNG = 0x60000,
+    kQVImageFlagPaletteWithoutBlack = 0x80000,
+    kQVImageFlagRepeatCount = 0x100000,
+    kQVImageFlagPalindrome = 0x200000,
+    kQVImageFlagCompressionDrawing = 0x400000,
+    kQVImageFlagRepSize = 0x800000,
+    kQVImageFlagAlwaysBuffer = 0x1000000,
+    kQVImageFlagConstantMask = 0x2000000,
+    kQVImageFlagAngle = 0x4000000,
+    kQVImageFlagLockLocation = 0x8000000,
+    kQVImageFlagsCompression = 0x460000,
+};
+
+// The centre rectangle in rep pixels; this value of it is none.
+struct QVImageCenterRect {
+    int16_t left;
+    int16_t top;
+    uint16_t right;
+    uint16_t bottom;
+};
+inline constexpr QVImageCenterRect kQVImageCenterRectNone { -32768, -32768, 65535, 65535 };
+
+enum : uint8_t {
+    kQVImageQualityNormal = 0,
+    kQVImageQualityGood = 1,
+    kQVImageQualityBest = 2,
+};
 
 class QVImage : public QVControl {
 public:
-    QVImage() = default;
+    QVImage();
+    QVImage(const QVImage& other);
     ~QVImage() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     bool Accept(QVObjectVisitor& visitor) override;
+    QVControl* Clone() override;
+
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
+    QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
+
+    // The rep (lent), null without one.
+    QVImageRep* GetRep() const { return m_rep; }
+    // Takes a new reference to the rep (null leaves the image without one)
+    // and clears the file name.
+    void SetRep(QVImageRep* rep);
+    // The rep of a stored record: encoded bytes for GIF, JPEG and PNG, a
+    // drawing, or the engine's own record; the compression bits and the
+    // no-palette bit follow it. False (the image unchanged) when the record
+    // cannot become a rep.
+    bool SetRepFromCompressedData(const QVImageCompressedData& record);
+    // The file or URL the image refers to; empty or null drops the
+    // reference. The file bit follows it.
+    void SetFileName(QVStringRef name);
+    QVStringRef GetFileName() const { return m_fileName; }
 
     // Replaces the picture with a copy of the raster; false when memory runs
     // out.
@@ -23,7 +88,40 @@ public:
     bool MakePattern(QVPattern*& r_pattern);
     uint32_t GetPatternsMade() const { return m_patternsMade; }
 
+    int16_t GetHotSpotX() const { return m_hotX; }
+    int16_t GetHotSpotY() const { return m_hotY; }
+    void SetHotSpot(int16_t x, int16_t y)
+    {
+        m_hotX = x;
+        m_hotY = y;
+    }
+    uint16_t GetAngle() const { return m_angle; }
+    void SetAngleValue(uint16_t angle) { m_angle = angle; }
+    int16_t GetRepeatCount() const { return m_repeatCount; }
+    void SetRepeatCountValue(int16_t count) { m_repeatCount = count; }
+    uint8_t GetResizeQuality() const { return m_resizeQuality; }
+    void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
+    const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
+    void SetCenterRectValue(const QVImageCenterRect& rect) { m_centerRect = rect; }
+    bool HasCenterRect() const;
+
+protected:
+    // The record's colour table is the picture's palette.
+    bool ReadsColorTableAsList() const override { return true; }
+
 private:
+    QVStreamStatus LoadPicture(QVRecordReader& reader, uint32_t version);
+
+    QVImageRep* m_rep { nullptr };
     QVGImage* m_picture { nullptr };
+    QVStringRef m_fileName { nullptr };
+    QVImageCenterRect m_centerRect { kQVImageCenterRectNone };
     uint32_t m_patternsMade { 0 };
+    int16_t m_hotX { 1 };
+    int16_t m_hotY { 1 };
+    uint16_t m_angle { 0 };
+    int16_t m_currentFrame { 0 };
+    int16_t m_repeatCount { 0 };
+    int16_t m_repeatsLeft { 0 };
+    uint8_t m_resizeQuality { kQVImageQualityNormal };
 };
