@@ -18,12 +18,20 @@
 #include "QVGroup.h"
 #include "QVStack.h"
 
+#include "QVStackFile.h"
+#include "QVSystemServices.h"
 #include "QVString.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -442,6 +450,77 @@ TEST_F(QVImageRecord, DamagedRecordsFailWithoutAllocatingWhatTheyClaim)
     for (size_t length = 0; length + 1 < bytes.size(); length++) {
         Bytes cut(bytes.begin(), bytes.begin() + ptrdiff_t(length));
         EXPECT_EQ(LoadStack(cut, 8100), nullptr) << length;
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The stack as a binary file of version 8100, read back as bytes.
+std::string SavedFile(QVStack& stack)
+{
+    char pattern[] = "/tmp/qvimageseedXXXXXX";
+    int descriptor = mkstemp(pattern);
+    if (descriptor < 0) return "";
+    close(descriptor);
+    QVStringRef path = nullptr;
+    if (!QVStringCreateWithCString(pattern, &path)) return "";
+    QVStreamStatus status = QVStackFileWrite(&stack, path, 8100);
+    stack.SetFileNameValue(nullptr);
+    QVValueRelease(path);
+    std::string bytes = status == kQVStreamStatusNormal ? ReadFile(pattern) : "";
+    std::remove(pattern);
+    return bytes;
+}
+
+// The stack-file fuzzers' seed of a card with an image of each form and a
+// group after them. QV_WRITE_FIXTURES=1 in the environment writes it.
+TEST_F(QVImageRecord, ImagesSeedIsTheSavedStack)
+{
+    QVServicesCreate();
+    OwnedBitmap planes = Picture(5);
+    OwnedBitmap indexed = Picture(12);
+    OwnedBitmap rgba = Picture(0);
+    QVImage* first = nullptr;
+    StackPtr stack = StackWithImage(first);
+    QVCard* card = static_cast<QVCard*>(stack->CardsRing());
+    for (const FormCase& form : kForms) {
+        auto* image = new QVImage;
+        image->SetIdValue(stack->NewObjectId());
+        image->SetNameFromCString(form.name);
+        image->SetParent(stack.get());
+        image->SetRectValue({ 0, 0, 4, 3 });
+        Give(*image, form.form, planes.get(), indexed.get(), rgba.get());
+        stack->AddControl(image);
+        card->AppendReference(image->GetId());
+    }
+    const std::string bytes = SavedFile(*stack);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = std::string(QV_FUZZ_CORPUS_DIR) + "/stack-images.bin";
+    const char* write = std::getenv("QV_WRITE_FIXTURES");
+    if (write != nullptr && std::string(write) == "1") {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    EXPECT_EQ(ReadFile(path), bytes);
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+    QVStack* loaded = nullptr;
+    QVStackFileLoad(kQVEmptyString, kQVEmptyString, stream, loaded);
+    QVByteStreamClose(&stream);
+    StackPtr reopened(loaded);
+    ASSERT_NE(reopened, nullptr);
+    auto controls = Controls(*reopened);
+    ASSERT_EQ(controls.size(), 2 + std::size(kForms));
+    EXPECT_NE(dynamic_cast<QVGroup*>(controls[1]), nullptr);
+    for (size_t index = 0; index < std::size(kForms); index++) {
+        auto* image = dynamic_cast<QVImage*>(controls[2 + index]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(NameOf(image->GetName()), kForms[index].name);
     }
 }
 
