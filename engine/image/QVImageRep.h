@@ -35,6 +35,10 @@ public:
     virtual bool LockFrame(uint32_t index, float scale, QVImageFrame& r_frame) = 0;
     virtual void UnlockFrame(uint32_t index, QVImageFrame& frame) = 0;
     virtual bool GetGeometry(uint32_t& r_width, uint32_t& r_height) = 0;
+    // 0 when the header cannot be read.
+    virtual uint32_t GetFrameCount() { return 1; }
+    // Whether decoded frames are held now (reps decode lazily).
+    virtual bool HasDecodedFrames() const { return false; }
 
 protected:
     virtual ~QVImageRep() = default;

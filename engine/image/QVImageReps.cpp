@@ -7,21 +7,39 @@
 
 #include "QVByteStream.h"
 #include "QVMemory.h"
+#include "QVSecurity.h"
+#include "QVString.h"
+#include "QVSystemServices.h"
+#include "QVValue.h"
+#include "QVData.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// A rep whose frames are decoded once, on the first lock, and kept as
-// drawable images; its size is read on the first question.
+// Every rep that decodes frames is in one list, most recently used last,
+// so that the oldest give their frames up when the budget is exceeded.
+class QVLoadableImageRep;
+QVLoadableImageRep* s_newest = nullptr;
+QVLoadableImageRep* s_oldest = nullptr;
+// The oldest rep that may still hold decoded frames.
+QVLoadableImageRep* s_cursor = nullptr;
+
+// A rep whose frames are decoded on the first lock and kept as drawable
+// images, counted against the budget; its size is read on the first
+// question.
 class QVLoadableImageRep : public QVImageRep {
 public:
+    QVLoadableImageRep() { Link(); }
+
     bool LockFrame(uint32_t index, float, QVImageFrame& r_frame) override
     {
         if (!EnsureFrames() || index >= m_frameCount) return false;
         r_frame = m_frames[index];
         QVGImageRetain(r_frame.image);
+        Touch();
         return true;
     }
     void UnlockFrame(uint32_t, QVImageFrame& frame) override
@@ -36,18 +54,90 @@ public:
         r_height = m_height;
         return true;
     }
+    uint32_t GetFrameCount() override { return EnsureHeader() ? m_headerFrameCount : 0; }
+    bool HasDecodedFrames() const override { return m_frames != nullptr; }
+    virtual QVStringRef GetSearchKey() const { return nullptr; }
+
+    // The bytes the decoded frames take: 0 without them.
+    uint32_t GetFrameByteCount() const
+    {
+        if (m_frames == nullptr) return 0;
+        QVGRaster raster;
+        if (!QVGImageGetRaster(m_frames[0].image, raster)) return 0;
+        uint64_t bytes = (uint64_t(raster.stride) * raster.height + 32) * m_frameCount;
+        return bytes > UINT32_MAX ? UINT32_MAX : uint32_t(bytes);
+    }
+    void FlushFrames()
+    {
+        if (m_locks != 0 || m_frames == nullptr) return;
+        QVImageCacheAddUsage(-int64_t(GetFrameByteCount()));
+        QVImageFramesRelease(m_frames, m_frameCount);
+        m_frames = nullptr;
+        m_frameCount = 0;
+    }
+
+    QVLoadableImageRep* m_older { nullptr };
+    QVLoadableImageRep* m_newer { nullptr };
 
 protected:
-    ~QVLoadableImageRep() override { QVImageFramesRelease(m_frames, m_frameCount); }
-    virtual bool LoadHeader(uint32_t& r_width, uint32_t& r_height) = 0;
+    ~QVLoadableImageRep() override
+    {
+        FlushFrames();
+        QVImageFramesRelease(m_frames, m_frameCount);
+        Unlink();
+    }
+    // The size and the frame count, read without decoding.
+    virtual bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) = 0;
     virtual bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) = 0;
 
 private:
+    void Link()
+    {
+        m_older = s_newest;
+        m_newer = nullptr;
+        if (s_newest != nullptr) s_newest->m_newer = this;
+        s_newest = this;
+        if (s_oldest == nullptr) s_oldest = this;
+        if (s_cursor == nullptr) s_cursor = this;
+    }
+    void Unlink()
+    {
+        if (s_cursor == this) s_cursor = m_newer;
+        if (m_older != nullptr) m_older->m_newer = m_newer;
+        if (m_newer != nullptr) m_newer->m_older = m_older;
+        if (s_newest == this) s_newest = m_older;
+        if (s_oldest == this) s_oldest = m_newer;
+        m_older = m_newer = nullptr;
+    }
+    void Touch()
+    {
+        if (s_newest == this) return;
+        Unlink();
+        Link();
+    }
+    // Flushes from the cursor towards the newest while the usage is over
+    // the limit; this rep is locked meanwhile and keeps its frames.
+    void Compact()
+    {
+        m_locks += 1;
+        // A locked rep the cursor passes keeps its frames: when the cursor
+        // runs off the end it comes back to the first of them, so that they
+        // are not left behind it holding frames.
+        QVLoadableImageRep* kept = nullptr;
+        while (QVImageCacheGetUsage() > QVImageCacheGetLimit() && s_cursor != nullptr) {
+            QVLoadableImageRep* rep = s_cursor;
+            rep->FlushFrames();
+            if (kept == nullptr && rep->m_frames != nullptr) kept = rep;
+            s_cursor = rep->m_newer;
+        }
+        if (s_cursor == nullptr) s_cursor = kept;
+        m_locks -= 1;
+    }
     bool EnsureHeader()
     {
         if (!m_headerTried) {
             m_headerTried = true;
-            m_headerLoaded = LoadHeader(m_width, m_height);
+            m_headerLoaded = LoadHeader(m_width, m_height, m_headerFrameCount);
         }
         return m_headerLoaded;
     }
@@ -80,13 +170,20 @@ private:
         }
         m_frames = images;
         m_frameCount = count;
+        Touch();
+        // A rep that decodes again is the newest: the cursor reaches it.
+        if (s_cursor == nullptr) s_cursor = this;
+        QVImageCacheAddUsage(GetFrameByteCount());
+        if (QVImageCacheGetUsage() > QVImageCacheGetLimit()) Compact();
         return true;
     }
 
     QVImageFrame* m_frames { nullptr };
     uint32_t m_frameCount { 0 };
+    uint32_t m_headerFrameCount { 0 };
     uint32_t m_width { 0 };
     uint32_t m_height { 0 };
+    uint32_t m_locks { 0 };
     bool m_headerTried { false };
     bool m_headerLoaded { false };
     bool m_framesFailed { false };
@@ -113,15 +210,45 @@ private:
 };
 
 // Runs 'use' with a loader over the bytes; false when none reads them.
-template<typename Use> bool WithLoader(const QVByteCopy& bytes, Use use)
+template<typename Use> bool WithLoader(const uint8_t* bytes, uint32_t size, Use use)
 {
-    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.Bytes(), bytes.Size());
+    if (bytes == nullptr) return false;
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes, size);
     if (stream == nullptr) return false;
     QVImageLoader* loader = nullptr;
     bool done = QVImageLoaderCreateForStream(stream, loader) && use(*loader);
     if (loader != nullptr) loader->Destroy();
     QVByteStreamClose(&stream);
     return done;
+}
+
+bool LoadHeaderFrom(
+    const uint8_t* bytes, uint32_t size, uint32_t& r_width, uint32_t& r_height, uint32_t& r_count)
+{
+    return WithLoader(bytes, size, [&](QVImageLoader& loader) {
+        return loader.GetGeometry(r_width, r_height) && loader.GetFrameCount(r_count);
+    });
+}
+
+bool LoadFramesFrom(
+    const uint8_t* bytes, uint32_t size, QVImageBitmapFrame*& r_frames, uint32_t& r_count)
+{
+    return WithLoader(bytes, size, [&](QVImageLoader& loader) {
+        if (!loader.TakeFrames(r_frames, r_count)) return false;
+        // A single frame is at the file's own scale.
+        if (r_count == 1) r_frames[0].x_scale = r_frames[0].y_scale = 1.0f;
+        return true;
+    });
+}
+
+uint32_t SniffCompression(const uint8_t* bytes, uint32_t size)
+{
+    uint32_t format = kQVImageFormatNone, compression = 0;
+    QVByteStream* stream = bytes != nullptr ? QVByteStreamCreateMemoryFixed(bytes, size) : nullptr;
+    if (stream != nullptr && QVImageFormatSniff(stream, format))
+        QVImageRepGetDataCompressionForFormat(format, compression);
+    QVByteStreamClose(&stream);
+    return compression;
 }
 
 class QVEncodedImageRep final : public QVLoadableImageRep {
@@ -133,25 +260,19 @@ public:
     {
         if (!m_formatKnown) {
             m_formatKnown = true;
-            uint32_t format = kQVImageFormatNone;
-            QVByteStream* stream = QVByteStreamCreateMemoryFixed(m_bytes.Bytes(), m_bytes.Size());
-            if (stream != nullptr && QVImageFormatSniff(stream, format))
-                QVImageRepGetDataCompressionForFormat(format, m_compression);
-            QVByteStreamClose(&stream);
+            m_compression = SniffCompression(m_bytes.Bytes(), m_bytes.Size());
         }
         return m_compression;
     }
 
 protected:
-    bool LoadHeader(uint32_t& r_width, uint32_t& r_height) override
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
-        return WithLoader(m_bytes,
-            [&](QVImageLoader& loader) { return loader.GetGeometry(r_width, r_height); });
+        return LoadHeaderFrom(m_bytes.Bytes(), m_bytes.Size(), r_width, r_height, r_count);
     }
     bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
     {
-        return WithLoader(m_bytes,
-            [&](QVImageLoader& loader) { return loader.TakeFrames(r_frames, r_count); });
+        return LoadFramesFrom(m_bytes.Bytes(), m_bytes.Size(), r_frames, r_count);
     }
 
 private:
@@ -168,8 +289,9 @@ public:
     uint32_t GetDataCompression() override { return kQVImageCompressionDrawing; }
 
 protected:
-    bool LoadHeader(uint32_t& r_width, uint32_t& r_height) override
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
+        r_count = 1;
         QVByteStream* stream = QVByteStreamCreateMemoryFixed(m_bytes.Bytes(), m_bytes.Size());
         if (stream == nullptr) return false;
         float width = 0, height = 0;
@@ -177,8 +299,8 @@ protected:
             && width < 65536 && height < 65536;
         QVByteStreamClose(&stream);
         if (!done) return false;
-        r_width = uint32_t(width + 0.5f);
-        r_height = uint32_t(height + 0.5f);
+        r_width = uint32_t(std::ceil(width));
+        r_height = uint32_t(std::ceil(height));
         return true;
     }
     bool LoadFrames(QVImageBitmapFrame*&, uint32_t&) override { return false; }
@@ -198,8 +320,9 @@ protected:
         QVImageCompressedDataDestroy(m_record);
         QVImageBitmapDestroy(m_decoded);
     }
-    bool LoadHeader(uint32_t& r_width, uint32_t& r_height) override
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
+        r_count = 1;
         r_width = m_record->width;
         r_height = m_record->height;
         return true;
@@ -217,6 +340,81 @@ protected:
         r_count = 1;
         return true;
     }
+};
+
+// A file path or URL, read when first asked. With disk access a path is
+// read as a file; a URL (and only a URL, so that no local path reaches the
+// getter, which reads files too) is fetched once, under the network check,
+// and its bytes kept.
+class QVReferencedImageRep final : public QVLoadableImageRep {
+public:
+    QVStringRef m_path { nullptr };
+    QVStringRef m_key { nullptr };
+
+    uint32_t GetType() const override { return kQVImageRepTypeReferenced; }
+    QVStringRef GetSearchKey() const override { return m_key; }
+    uint32_t GetDataCompression() override
+    {
+        if (!m_formatKnown) {
+            m_formatKnown = true;
+            WithBytes([&](const uint8_t* bytes, uint32_t size) {
+                m_compression = SniffCompression(bytes, size);
+                return true;
+            });
+        }
+        return m_compression;
+    }
+
+protected:
+    ~QVReferencedImageRep() override
+    {
+        if (m_path != nullptr) QVValueRelease(m_path);
+        if (m_key != nullptr) QVValueRelease(m_key);
+        if (m_fetched != nullptr) QVValueRelease(m_fetched);
+    }
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
+    {
+        return WithBytes([&](const uint8_t* bytes, uint32_t size) {
+            return LoadHeaderFrom(bytes, size, r_width, r_height, r_count);
+        });
+    }
+    bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
+    {
+        return WithBytes([&](const uint8_t* bytes, uint32_t size) {
+            return LoadFramesFrom(bytes, size, r_frames, r_count);
+        });
+    }
+
+private:
+    template<typename Use> bool WithBytes(Use use)
+    {
+        if (QVSecurityCanAccessDisk()) {
+            QVDataRef file = nullptr;
+            if (QVServicesLoadBinaryFile(m_path, file)) {
+                bool done = use(QVDataGetBytePtr(file), QVDataGetLength(file));
+                QVValueRelease(file);
+                return done;
+            }
+        }
+        if (!m_fetchTried) {
+            m_fetchTried = true;
+            if (QVImagePathIsUrl(m_path) && QVSecurityCanAccessNetwork()
+                && g_imageUrlFetcher != nullptr) {
+                QVDataRef data = nullptr;
+                if (g_imageUrlFetcher(m_path, data) && data != nullptr && QVDataGetLength(data) != 0)
+                    m_fetched = data;
+                else if (data != nullptr)
+                    QVValueRelease(data);
+            }
+        }
+        if (m_fetched == nullptr) return false;
+        return use(QVDataGetBytePtr(m_fetched), QVDataGetLength(m_fetched));
+    }
+
+    QVDataRef m_fetched { nullptr };
+    uint32_t m_compression { 0 };
+    bool m_formatKnown { false };
+    bool m_fetchTried { false };
 };
 
 template<typename Rep> bool CreateWithBytes(const void* bytes, uint32_t size, QVImageRep*& r_rep)
@@ -305,4 +503,96 @@ const QVImageCompressedData* QVImageRepGetCompressedData(QVImageRep* rep)
 {
     if (rep == nullptr || rep->GetType() != kQVImageRepTypeCompressed) return nullptr;
     return static_cast<QVCompressedImageRep*>(rep)->m_record;
+}
+
+bool (*g_imageUrlFetcher)(QVStringRef url, QVDataRef& r_data) = nullptr;
+
+bool QVImageRepCreateReferenced(QVStringRef path, QVStringRef key, QVImageRep*& r_rep)
+{
+    auto* rep = new (std::nothrow) QVReferencedImageRep;
+    if (rep == nullptr) return false;
+    rep->m_path = QVValueRetain(path);
+    rep->m_key = QVValueRetain(key);
+    r_rep = rep;
+    return true;
+}
+
+QVImageRep* QVImageRepCacheFind(QVStringRef name)
+{
+    for (QVLoadableImageRep* rep = s_newest; rep != nullptr; rep = rep->m_older) {
+        QVStringRef key = rep->GetSearchKey();
+        if (key != nullptr && QVStringIsEqualTo(key, name, kQVStringCompareExact)) return rep;
+    }
+    return nullptr;
+}
+
+bool QVImageRepCreateWithPath(QVStringRef path, QVImageRep*& r_rep)
+{
+    QVImageRep* cached = QVImageRepCacheFind(path);
+    if (cached != nullptr) {
+        cached->Retain();
+        r_rep = cached;
+        return true;
+    }
+    return QVImageRepCreateReferenced(path, path, r_rep);
+}
+
+void QVImageRepCacheFlushAll()
+{
+    for (QVLoadableImageRep* rep = s_oldest; rep != nullptr; rep = rep->m_newer) rep->FlushFrames();
+    s_cursor = nullptr;
+}
+
+namespace {
+
+bool StartsWithCaseless(QVStringRef string, const char* prefix)
+{
+    return string != nullptr
+        && QVStringBeginsWithCString(string, prefix, kQVStringCompareCaseless);
+}
+
+} // namespace
+
+bool QVImagePathIsUrl(QVStringRef path)
+{
+    return StartsWithCaseless(path, "http://") || StartsWithCaseless(path, "https://")
+        || StartsWithCaseless(path, "ftp://");
+}
+
+bool QVImagePathIsAbsolute(QVStringRef path)
+{
+    const uint32_t length = QVStringGetLength(path);
+    return (length > 0 && QVStringGetCharAtIndex(path, 0) == '/')
+        || (length > 1 && QVStringGetCharAtIndex(path, 1) == ':');
+}
+
+bool QVImagePathIsFolder(QVStringRef path)
+{
+    const uint32_t length = QVStringGetLength(path);
+    if (length == 0) return false;
+    const uint32_t last = QVStringGetCharAtIndex(path, length - 1);
+    return last == '/' || (length == 2 && last == ':');
+}
+
+bool QVImagePathJoin(QVStringRef folder, QVStringRef path, QVStringRef& r_joined)
+{
+    const uint32_t path_length = QVStringGetLength(path);
+    if (path_length == 0) {
+        r_joined = QVValueRetain(folder);
+        return true;
+    }
+    if (QVStringGetLength(folder) == 0) {
+        r_joined = QVValueRetain(path);
+        return true;
+    }
+    uint32_t slashes = 0;
+    while (slashes < path_length && QVStringGetCharAtIndex(path, slashes) == '/') slashes += 1;
+    // Exactly one separator joins the two.
+    const bool folder_ends = QVImagePathIsFolder(folder);
+    uint32_t skip = folder_ends ? slashes : (slashes != 0 ? slashes - 1 : 0);
+    QVStringRef rest = nullptr;
+    if (!QVStringCopySubstring(path, QVRange { skip, path_length - skip }, &rest)) return false;
+    bool done = QVStringFormat(&r_joined, "%@%s%@", folder, !folder_ends && slashes == 0 ? "/" : "", rest);
+    QVValueRelease(rest);
+    return done;
 }

@@ -1,11 +1,15 @@
 // The reps that hold a private copy of their source: encoded file bytes
 // (GIF, PNG, JPEG or any format the loaders read), a compiled drawing, and
-// the engine's own compressed record. Each reads its header on the first
-// question about its size and decodes its frame on the first lock.
+// the engine's own compressed record, and a file path or URL. Each reads
+// its header on the first question about its size and decodes its frames
+// on the first lock; decoded frames of all reps count against one budget
+// (QVImageCacheGetLimit), the least recently used giving theirs up first.
 #pragma once
 
 #include "QVImageCompression.h"
 #include "QVImageRep.h"
+
+#include "QVValue.h"
 
 #include <stdint.h>
 
@@ -27,3 +31,26 @@ bool QVImageRepCreateWithData(const void* bytes, uint32_t size, QVImageRep*& r_r
 bool QVImageRepGetBytes(QVImageRep* rep, const uint8_t*& r_bytes, uint32_t& r_size);
 // The record a compressed rep holds (lent); null for other reps.
 const QVImageCompressedData* QVImageRepGetCompressedData(QVImageRep* rep);
+
+// A rep over a path or URL found under 'key' by QVImageRepCacheFind.
+bool QVImageRepCreateReferenced(QVStringRef path, QVStringRef key, QVImageRep*& r_rep);
+// The cached rep whose key is the path exactly (a new reference), else a
+// new referenced rep of the path.
+bool QVImageRepCreateWithPath(QVStringRef path, QVImageRep*& r_rep);
+// The newest rep whose search key equals the name exactly (lent); null.
+QVImageRep* QVImageRepCacheFind(QVStringRef name);
+// Every unlocked rep gives its decoded frames up.
+void QVImageRepCacheFlushAll();
+
+// Fetches a URL's contents as data for the referenced reps (installed by
+// the runtime, which owns the URL getter); false when the fetch fails.
+extern bool (*g_imageUrlFetcher)(QVStringRef url, QVDataRef& r_data);
+
+// Begins with "http://", "https://" or "ftp://", in any case.
+bool QVImagePathIsUrl(QVStringRef path);
+// Begins with "/" or has ":" as its second character.
+bool QVImagePathIsAbsolute(QVStringRef path);
+// Ends with "/", or is two characters ending in ":".
+bool QVImagePathIsFolder(QVStringRef path);
+// The folder and the relative path with exactly one separator between.
+bool QVImagePathJoin(QVStringRef folder, QVStringRef path, QVStringRef& r_joined);
