@@ -38,6 +38,7 @@ QVImage::QVImage(const QVImage& other)
 
 QVImage::~QVImage()
 {
+    ReleaseResampled();
     if (m_rep != nullptr) m_rep->Release();
     QVGImageRelease(m_picture);
     if (m_fileName != nullptr) QVValueRelease(m_fileName);
@@ -74,6 +75,7 @@ bool QVImage::HasCenterRect() const
 void QVImage::SetRep(QVImageRep* rep)
 {
     if (rep != nullptr) rep->Retain();
+    ReleaseResampled();
     if (m_rep != nullptr) m_rep->Release();
     m_rep = rep;
     QVGImageRelease(m_picture);
@@ -119,6 +121,7 @@ void QVImage::SetFileName(QVStringRef name)
     if (name != nullptr && QVStringIsEmpty(name)) name = nullptr;
     if (name != nullptr) {
         QVValueRetain(name);
+        ReleaseResampled();
         if (m_rep != nullptr) m_rep->Release();
         m_rep = nullptr;
         m_flags |= kQVImageFlagFile;

@@ -5,6 +5,7 @@
 
 #include "QVControl.h"
 #include "QVGraphics.h"
+#include "QVGraphicsLayer.h"
 
 #include <stdint.h>
 
@@ -88,6 +89,32 @@ public:
     bool MakePattern(QVPattern*& r_pattern);
     uint32_t GetPatternsMade() const { return m_patternsMade; }
 
+    // Draws the current frame laid out at source width x height (normally
+    // the rectangle's size) into the destination, scaled when the sizes
+    // differ; without a rep, an image that names a file draws the
+    // placeholder, any other nothing.
+    void DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+        int16_t dx, int16_t dy, uint16_t dw, uint16_t dh);
+    // At its own size centred on the point, in its own ink and opacity.
+    void DrawCentered(QVContext& context, int16_t x, int16_t y);
+    // Placed in the box by alignment 1 to 12 (10 to 12 stretch it).
+    void DrawAligned(QVContext& context, int16_t x, int16_t y, uint16_t width, uint16_t height,
+        uint32_t alignment);
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
+    // The rep and the transform to draw with: at best quality an unturned
+    // picture draws from a rep resampled to the rectangle (flipped as the
+    // transform's scales' signs say), without a transform.
+    QVImageRep* GetSourceRep(bool& r_has_transform, QVGAffineTransform& r_transform);
+    // Maps rep points to control points: scaled from the natural size to the
+    // rectangle and flipped about the centre; invalid when neither applies.
+    void UpdateTransform();
+    bool IsTransformValid() const { return m_transformValid; }
+    const QVGAffineTransform& GetTransform() const { return m_transform; }
+    void SetFlipsValue(uint8_t flips) { m_flips = flips; }
+    // The rep's geometry, else the rectangle's size.
+    void GetNaturalSize(uint32_t& r_width, uint32_t& r_height);
+
     int16_t GetHotSpotX() const { return m_hotX; }
     int16_t GetHotSpotY() const { return m_hotY; }
     void SetHotSpot(int16_t x, int16_t y)
@@ -112,7 +139,15 @@ protected:
 private:
     QVStreamStatus LoadPicture(QVRecordReader& reader, uint32_t version);
 
+    void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
+    void ReleaseResampled();
+
     QVImageRep* m_rep { nullptr };
+    QVImageRep* m_resampled { nullptr };
+    QVGAffineTransform m_transform { 1, 0, 0, 1, 0, 0 };
+    bool m_transformValid { false };
+    // Bit 0 horizontal, bit 1 vertical; not saved.
+    uint8_t m_flips { 0 };
     QVGImage* m_picture { nullptr };
     QVStringRef m_fileName { nullptr };
     QVImageCenterRect m_centerRect { kQVImageCenterRectNone };

@@ -4,6 +4,9 @@
 #include "QVImageReps.h"
 
 #include "QVImageLoader.h"
+#include "QVImageTransform.h"
+
+#include "QVGraphicsLayer.h"
 
 #include "QVByteStream.h"
 #include "QVMemory.h"
@@ -13,6 +16,7 @@
 #include "QVValue.h"
 #include "QVData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -417,6 +421,66 @@ private:
     bool m_fetchTried { false };
 };
 
+// Another rep's frames resampled to a target size and flipped as asked.
+class QVFrameSourceImageRep final : public QVLoadableImageRep {
+public:
+    QVImageRep* m_source { nullptr };
+    uint32_t m_width { 0 };
+    uint32_t m_height { 0 };
+    bool m_flipH { false };
+    bool m_flipV { false };
+
+    uint32_t GetType() const override { return kQVImageRepTypeResampled; }
+    uint32_t GetDataCompression() override { return m_source->GetDataCompression(); }
+
+protected:
+    ~QVFrameSourceImageRep() override
+    {
+        if (m_source != nullptr) m_source->Release();
+    }
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
+    {
+        r_count = m_source->GetFrameCount();
+        r_width = m_width;
+        r_height = m_height;
+        return r_count != 0;
+    }
+    bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
+    {
+        const uint32_t count = m_source->GetFrameCount();
+        if (count == 0 || !QVImageBitmapFramesCreate(count, r_frames)) return false;
+        bool done = true;
+        for (uint32_t index = 0; done && index < count; index++) {
+            QVImageFrame frame {};
+            uint32_t source_width = 0, source_height = 0;
+            done = m_source->GetGeometry(source_width, source_height) && source_width != 0
+                && source_height != 0;
+            const float density = done
+                ? std::max(float(m_width) / float(source_width), float(m_height) / float(source_height))
+                : 1.0f;
+            done = done && m_source->LockFrame(index, density, frame);
+            if (!done) break;
+            const float pixel_width = float(QVGImageGetWidth(frame.image));
+            const float pixel_height = float(QVGImageGetHeight(frame.image));
+            const float x_scale = (m_flipH ? -1.0f : 1.0f) * float(m_width) / pixel_width;
+            const float y_scale = (m_flipV ? -1.0f : 1.0f) * float(m_height) / pixel_height;
+            QVGAffineTransform transform = QVGAffineTransformMake(x_scale, 0, 0, y_scale,
+                m_flipH ? float(m_width) : 0.0f, m_flipV ? float(m_height) : 0.0f);
+            done = QVImageBitmapTransform(
+                frame.image, transform, kQVGImageFilterMedium, false, r_frames[index].bitmap);
+            m_source->UnlockFrame(index, frame);
+            if (done) QVImageBitmapUnpremultiply(r_frames[index].bitmap);
+        }
+        if (!done) {
+            QVImageBitmapFramesDestroy(r_frames, count);
+            r_frames = nullptr;
+            return false;
+        }
+        r_count = count;
+        return true;
+    }
+};
+
 template<typename Rep> bool CreateWithBytes(const void* bytes, uint32_t size, QVImageRep*& r_rep)
 {
     auto* rep = new (std::nothrow) Rep;
@@ -595,4 +659,30 @@ bool QVImagePathJoin(QVStringRef folder, QVStringRef path, QVStringRef& r_joined
     bool done = QVStringFormat(&r_joined, "%@%s%@", folder, !folder_ends && slashes == 0 ? "/" : "", rest);
     QVValueRelease(rest);
     return done;
+}
+
+bool QVImageRepCreateResampled(
+    uint32_t width, uint32_t height, bool flip_h, bool flip_v, QVImageRep* source, QVImageRep*& r_rep)
+{
+    if (source == nullptr) return false;
+    auto* rep = new (std::nothrow) QVFrameSourceImageRep;
+    if (rep == nullptr) return false;
+    source->Retain();
+    rep->m_source = source;
+    rep->m_width = width;
+    rep->m_height = height;
+    rep->m_flipH = flip_h;
+    rep->m_flipV = flip_v;
+    r_rep = rep;
+    return true;
+}
+
+bool QVImageRepMatchesResampled(
+    QVImageRep* rep, uint32_t width, uint32_t height, bool flip_h, bool flip_v, QVImageRep* source)
+{
+    if (rep == nullptr || rep->GetType() != kQVImageRepTypeResampled) return false;
+    auto* resampled = static_cast<QVFrameSourceImageRep*>(rep);
+    return resampled->m_width == width && resampled->m_height == height
+        && resampled->m_flipH == flip_h && resampled->m_flipV == flip_v
+        && resampled->m_source == source;
 }
