@@ -55,6 +55,7 @@ public:
     ~QVImage() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     QVControl* Clone() override;
 
@@ -81,6 +82,24 @@ public:
     // reference. The file bit follows it.
     void SetFileName(QVStringRef name);
     QVStringRef GetFileName() const { return m_fileName; }
+    // The rep a file name resolved to (the name stays).
+    void SetRepKeepingFileName(QVImageRep* rep);
+    // Imports the bytes as the picture: GIF, PNG, JPEG and drawings keep
+    // their bytes, other formats are decoded and compressed; empty bytes
+    // remove the picture (unless the image names a file). False, and the
+    // picture as it was, for bytes that cannot be imported.
+    bool SetText(const uint8_t* bytes, uint32_t size);
+    // The stored bytes (lent): encoded or drawing bytes, or a compressed
+    // record's data block, else its first plane; none for other reps.
+    void GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size);
+    uint32_t GetStoredSize();
+    int16_t GetCurrentFrame() const { return m_currentFrame; }
+    // Clamped to the frames there are; 0 with one frame or none.
+    void SetCurrentFrame(int32_t index);
+    // After a new picture: the control takes the picture's size about its
+    // centre (unless its location is locked) and a picture of several
+    // frames animates for ever unless a repeat count is stored.
+    void PictureChanged();
 
     // Replaces the picture with a copy of the raster; false when memory runs
     // out.
