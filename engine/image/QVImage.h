@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+struct QVImageBitmap;
 struct QVImageCompressedData;
 struct QVPattern;
 class QVImageRep;
@@ -93,6 +94,11 @@ public:
     // record's data block, else its first plane; none for other reps.
     void GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size);
     uint32_t GetStoredSize();
+    // A new straight bitmap of the current frame at the rectangle's size
+    // (flipped as the image is); the caller destroys it.
+    bool CopyBitmap(QVImageBitmap*& r_bitmap);
+    // Compresses the bitmap as the picture, the control taking its size.
+    bool SetRepFromBitmap(const QVImageBitmap* bitmap);
     int16_t GetCurrentFrame() const { return m_currentFrame; }
     // Clamped to the frames there are; 0 with one frame or none.
     void SetCurrentFrame(int32_t index);

@@ -5,6 +5,7 @@
 #include "QVImage.h"
 
 #include "QVImageLoader.h"
+#include "QVImageTransform.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 
@@ -21,6 +22,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -241,6 +243,84 @@ void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecR
     image.LayerChanged();
 }
 
+// The pixel channels a data property reads and writes.
+enum class Channels : uint8_t { Colour, Alpha, Mask };
+
+template<Channels Kind> void GetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
+{
+    QVImage& image = ImageOf(target);
+    const QVRectangle& rect = image.GetRect();
+    const uint32_t per_pixel = Kind == Channels::Colour ? 4 : 1;
+    const uint64_t length = uint64_t(rect.width) * rect.height * per_pixel;
+    QVDataRef data = nullptr;
+    if (length > UINT32_MAX || !QVDataCreateMutable(uint32_t(length), &data)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    uint8_t* bytes = QVDataGetBytePtr(data);
+    if (length != 0) memset(bytes, 0, size_t(length));
+    // A picture that gives no bitmap (a drawing, damaged bytes) reads as
+    // zeros, as no picture does.
+    QVImageBitmap* bitmap = nullptr;
+    if (image.GetRep() != nullptr && image.CopyBitmap(bitmap)) {
+        for (uint32_t y = 0; y < bitmap->height && y < rect.height; y++)
+            for (uint32_t x = 0; x < bitmap->width && x < rect.width; x++) {
+                const uint32_t pixel = QVImageBitmapGetPixel(bitmap, x, y);
+                uint8_t* at = bytes + (size_t(y) * rect.width + x) * per_pixel;
+                const uint8_t alpha = uint8_t(pixel >> 24);
+                if (Kind == Channels::Colour) {
+                    at[0] = alpha;
+                    at[1] = uint8_t(pixel >> 16);
+                    at[2] = uint8_t(pixel >> 8);
+                    at[3] = uint8_t(pixel);
+                } else {
+                    at[0] = Kind == Channels::Alpha ? alpha : (alpha != 0 ? 255 : 0);
+                }
+            }
+        QVImageBitmapDestroy(bitmap);
+    }
+    r_value = data;
+}
+
+template<Channels Kind> void SetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef value)
+{
+    QVImage& image = ImageOf(target);
+    const uint32_t length = QVDataGetLength(value);
+    if (length == 0) return;
+    QVImageBitmap* bitmap = nullptr;
+    const QVRectangle& rect = image.GetRect();
+    bool made = image.GetRep() != nullptr ? image.CopyBitmap(bitmap)
+                                          : QVImageBitmapCreate(rect.width, rect.height, bitmap);
+    if (!made) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (image.GetRep() == nullptr) QVImageBitmapFill(bitmap, 0xFF000000u);
+    const uint8_t* bytes = QVDataGetBytePtr(value);
+    const uint32_t rows = bitmap->height;
+    const uint32_t per_pixel = Kind == Channels::Colour ? 4 : 1;
+    const uint32_t row_length
+        = rows != 0 ? std::min<uint32_t>(length / rows, per_pixel * bitmap->width) : 0;
+    for (uint32_t y = 0; y < rows; y++) {
+        const uint8_t* row = bytes + size_t(y) * row_length;
+        for (uint32_t x = 0; (x + 1) * per_pixel <= row_length; x++) {
+            const uint32_t pixel = QVImageBitmapGetPixel(bitmap, x, y);
+            const uint8_t* at = row + size_t(x) * per_pixel;
+            uint32_t changed;
+            if (Kind == Channels::Colour)
+                changed = (pixel & 0xFF000000u) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | at[3];
+            else
+                changed = (pixel & 0x00FFFFFFu)
+                    | (uint32_t(Kind == Channels::Alpha ? at[0] : (at[0] != 0 ? 255 : 0)) << 24);
+            QVImageBitmapSetPixel(bitmap, x, y, changed);
+        }
+    }
+    QVImageBitmapCheckTransparency(bitmap);
+    const bool done = image.SetRepFromBitmap(bitmap);
+    QVImageBitmapDestroy(bitmap);
+    if (!done) context.ThrowOutOfMemory();
+}
+
 const QVEnumEntry kResizeQualityEntries[] = {
     { "normal", kQVImageQualityNormal, 0 },
     { "good", kQVImageQualityGood, 0 },
@@ -288,6 +368,12 @@ const QVPropertyEntry kImageRows[] = {
     Row(kQVPropertyFormattedHeight, kQVPropertyTypeInt32, GetFormattedSize<true>, nullptr),
     Row(kQVPropertyFormattedWidth, kQVPropertyTypeInt32, GetFormattedSize<false>, nullptr),
     Row(kQVPropertyText, kQVPropertyTypeData, GetText, SetText),
+    Row(kQVPropertyImageData, kQVPropertyTypeData, GetPixels<Channels::Colour>,
+        SetPixels<Channels::Colour>),
+    Row(kQVPropertyMaskData, kQVPropertyTypeData, GetPixels<Channels::Mask>,
+        SetPixels<Channels::Mask>),
+    Row(kQVPropertyAlphaData, kQVPropertyTypeData, GetPixels<Channels::Alpha>,
+        SetPixels<Channels::Alpha>),
     Row(kQVPropertyResizeQuality, kQVPropertyTypeEnum, GetResizeQuality, SetResizeQuality,
         &kResizeQualityType),
     Row(kQVPropertyPaintCompression, kQVPropertyTypeEnum, GetPaintCompression, nullptr,
@@ -391,6 +477,40 @@ bool QVImage::SetText(const uint8_t* bytes, uint32_t size)
     m_flags = (m_flags & ~(kQVImageFlagsCompression | kQVImageFlagNoPalette)) | compression;
     PictureChanged();
     return true;
+}
+
+bool QVImage::CopyBitmap(QVImageBitmap*& r_bitmap)
+{
+    UpdateTransform();
+    QVImageFrame frame {};
+    const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
+    if (m_rep == nullptr || !m_rep->LockFrame(index, 1.0f, frame)) return false;
+    const float x_scale = float(m_rect.width) / float(std::max(QVGImageGetWidth(frame.image), 1u));
+    const float y_scale = float(m_rect.height) / float(std::max(QVGImageGetHeight(frame.image), 1u));
+    QVGAffineTransform transform = QVGAffineTransformMakeScale(x_scale, y_scale);
+    if (m_transformValid) {
+        // The flips of the image transform, at the rectangle's size.
+        transform.a = m_transform.a < 0 ? -x_scale : x_scale;
+        transform.d = m_transform.d < 0 ? -y_scale : y_scale;
+        transform.tx = m_transform.a < 0 ? float(m_rect.width) : 0.0f;
+        transform.ty = m_transform.d < 0 ? float(m_rect.height) : 0.0f;
+    }
+    const bool done = QVImageBitmapTransform(frame.image, transform,
+        m_resizeQuality == kQVImageQualityNormal ? kQVGImageFilterNone : kQVGImageFilterMedium, false,
+        r_bitmap);
+    m_rep->UnlockFrame(index, frame);
+    if (done) QVImageBitmapUnpremultiply(r_bitmap);
+    return done;
+}
+
+bool QVImage::SetRepFromBitmap(const QVImageBitmap* bitmap)
+{
+    QVImageCompressedData* record = nullptr;
+    if (!QVImageCompress(bitmap, record)) return false;
+    const bool done = SetRepFromCompressedData(*record);
+    QVImageCompressedDataDestroy(record);
+    if (done) PictureChanged();
+    return done;
 }
 
 void QVImage::SetCurrentFrame(int32_t index)
