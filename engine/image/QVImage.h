@@ -150,7 +150,17 @@ public:
     uint16_t GetAngle() const { return m_angle; }
     void SetAngleValue(uint16_t angle) { m_angle = angle; }
     int16_t GetRepeatCount() const { return m_repeatCount; }
-    void SetRepeatCountValue(int16_t count) { m_repeatCount = count; }
+    void SetRepeatCountValue(int16_t count)
+    {
+        m_repeatCount = count;
+        m_repeatsLeft = count;
+    }
+    int16_t GetRepeatsLeft() const { return m_repeatsLeft; }
+    // The next frame of the animation: forwards, or back and forth with
+    // palindrome frames; a positive repeat count ends the run on the frame
+    // where the last pass ends. Nothing with fewer than two frames or no
+    // repeats left.
+    void AdvanceFrame();
     uint8_t GetResizeQuality() const { return m_resizeQuality; }
     void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
     const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
@@ -184,4 +194,6 @@ private:
     int16_t m_repeatCount { 0 };
     int16_t m_repeatsLeft { 0 };
     uint8_t m_resizeQuality { kQVImageQualityNormal };
+    // A palindrome animation on its way back.
+    bool m_backwards { false };
 };

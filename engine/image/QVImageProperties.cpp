@@ -513,6 +513,24 @@ bool QVImage::SetRepFromBitmap(const QVImageBitmap* bitmap)
     return done;
 }
 
+void QVImage::AdvanceFrame()
+{
+    const int32_t count = m_rep != nullptr ? int32_t(m_rep->GetFrameCount()) : 0;
+    // A run whose repeats are used up (or that was told 0) stays.
+    if (count < 2 || m_repeatsLeft == 0) return;
+    int32_t next = m_currentFrame + (m_backwards ? -1 : 1);
+    if (next < 0 || next >= count) {
+        if (m_repeatsLeft > 0 && --m_repeatsLeft == 0) return;
+        if ((m_flags & kQVImageFlagPalindrome) != 0) {
+            next = m_backwards ? 1 : count - 2;
+            m_backwards = !m_backwards;
+        } else {
+            next = m_backwards ? count - 1 : 0;
+        }
+    }
+    SetCurrentFrame(next);
+}
+
 void QVImage::SetCurrentFrame(int32_t index)
 {
     const uint32_t count = m_rep != nullptr ? m_rep->GetFrameCount() : 0;

@@ -2,12 +2,13 @@
 // lock and counted against the budget (limit 0 flushing the others), the
 // drawing magic, referenced paths read as files or fetched as URLs only
 // where the security settings allow, the cache by search key, and the
-// path functions.
+// path functions; and the animation of a four-frame rep.
 
 #include "EngineTestSupport.h"
 #include "ImagingTestSupport.h"
 #include "RecordTestSupport.h"
 
+#include "QVImage.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 #include "QVPNGImage.h"
@@ -297,6 +298,68 @@ TEST(QVImagePath, KindsAndJoins)
         QVValueRelease(path);
         QVValueRelease(joined);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Four frames, each a 1 x 1 picture.
+class FourFrames : public QVImageRep {
+public:
+    bool LockFrame(uint32_t, float, QVImageFrame&) override { return false; }
+    void UnlockFrame(uint32_t, QVImageFrame&) override { }
+    bool GetGeometry(uint32_t& r_width, uint32_t& r_height) override
+    {
+        r_width = r_height = 1;
+        return true;
+    }
+    uint32_t GetFrameCount() override { return 4; }
+};
+
+std::vector<int> FramesShown(QVImage& image, int steps)
+{
+    std::vector<int> frames = { image.GetCurrentFrame() };
+    for (int step = 0; step < steps; step++) {
+        image.AdvanceFrame();
+        frames.push_back(image.GetCurrentFrame());
+    }
+    return frames;
+}
+
+TEST(QVImageAnimation, FramesRunForwardsOrBackAndForthUntilTheRepeatsEnd)
+{
+    struct Case {
+        const char* name;
+        bool palindrome;
+        int16_t repeat;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        { "for ever", false, -1, { 0, 1, 2, 3, 0, 1, 2, 3, 0 } },
+        { "palindrome", true, -1, { 0, 1, 2, 3, 2, 1, 0, 1, 2 } },
+        { "palindrome once", true, 1, { 0, 1, 2, 3, 3, 3 } },
+        { "twice", false, 2, { 0, 1, 2, 3, 0, 1, 2, 3, 3 } },
+        { "never", false, 0, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new FourFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(
+            c.palindrome ? image.GetFlags() | kQVImageFlagPalindrome : image.GetFlags());
+        image.SetRepeatCountValue(c.repeat);
+        EXPECT_EQ(FramesShown(image, int(c.frames.size()) - 1), c.frames);
+    }
+    // A single frame never moves.
+    QVImage still;
+    OwnedRep one = EncodedRep(PNGOf(2, 2));
+    still.SetRep(one.get());
+    still.SetRepeatCountValue(-1);
+    EXPECT_EQ(FramesShown(still, 3), (std::vector<int> { 0, 0, 0, 0 }));
 }
 
 } // namespace
