@@ -17,7 +17,10 @@
 #include "QVPropertyIds.h"
 #include "QVPropertyTypes.h"
 
+#include "QVArray.h"
 #include "QVData.h"
+#include "QVName.h"
+#include "QVNumber.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -321,6 +324,44 @@ template<Channels Kind> void SetPixels(QVExecContext& context, const QVPropertyT
     if (!done) context.ThrowOutOfMemory();
 }
 
+// The density the rep states, as the array's "density" (whole form) or as
+// the value of any key asked for (element form); empty without one.
+bool DensityOf(QVImage& image, double& r_density)
+{
+    QVImageMetadata metadata {};
+    QVImageRep* rep = image.GetRep();
+    if (rep == nullptr || !rep->GetMetadata(metadata)) return false;
+    if ((metadata.flags & kQVImageMetadataDensity) == 0) return false;
+    r_density = metadata.density;
+    return true;
+}
+
+void GetMetadataElement(QVExecContext&, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    double density = 0;
+    QVNumberRef number = nullptr;
+    if (DensityOf(ImageOf(target), density) && QVNumberCreateWithReal(density, &number))
+        r_value = number;
+    else
+        r_value = QVValueRetain(kQVEmptyString);
+}
+
+void GetMetadataArray(QVExecContext&, const QVPropertyTarget& target, QVArrayRef& r_value)
+{
+    double density = 0;
+    QVArrayRef array = nullptr;
+    QVNumberRef number = nullptr;
+    if (DensityOf(ImageOf(target), density) && QVNumberCreateWithReal(density, &number)
+        && QVArrayCreateMutable(&array) && QVArrayStoreValue(array, false, QVNAME("density"), number)) {
+        QVValueRelease(number);
+        r_value = array;
+        return;
+    }
+    if (number != nullptr) QVValueRelease(number);
+    if (array != nullptr) QVValueRelease(array);
+    r_value = QVValueRetain(kQVEmptyArray);
+}
+
 const QVEnumEntry kResizeQualityEntries[] = {
     { "normal", kQVImageQualityNormal, 0 },
     { "good", kQVImageQualityGood, 0 },
@@ -380,6 +421,9 @@ const QVPropertyEntry kImageRows[] = {
         &kPaintCompressionType),
     Row(kQVPropertyAngle, kQVPropertyTypeInt32, GetAngle, SetAngle),
     Row(kQVPropertyCenterRect, kQVPropertyTypeOptionalRectangle, GetCenterRect, SetCenterRect),
+    { kQVPropertyMetadata, 0, kQVPropertyTypeAny, nullptr, GetMetadataElement, nullptr,
+        QVPropertyEffectiveForm::No, QVPropertyArrayForm::Yes, kQVPropertyLevelObject },
+    Row(kQVPropertyMetadata, kQVPropertyTypeArray, GetMetadataArray, nullptr),
 };
 
 } // namespace

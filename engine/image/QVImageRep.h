@@ -5,6 +5,7 @@
 
 #include "QVGraphics.h"
 #include "QVImageFrames.h"
+#include "QVImageLoader.h"
 
 #include <stdint.h>
 
@@ -37,6 +38,12 @@ public:
     virtual bool GetGeometry(uint32_t& r_width, uint32_t& r_height) = 0;
     // 0 when the header cannot be read.
     virtual uint32_t GetFrameCount() { return 1; }
+    // What the source states of itself (its density); flags 0 when nothing.
+    virtual bool GetMetadata(QVImageMetadata& r_metadata)
+    {
+        r_metadata = {};
+        return true;
+    }
     // Whether decoded frames are held now (reps decode lazily).
     virtual bool HasDecodedFrames() const { return false; }
 

@@ -59,6 +59,12 @@ public:
         return true;
     }
     uint32_t GetFrameCount() override { return EnsureHeader() ? m_headerFrameCount : 0; }
+    bool GetMetadata(QVImageMetadata& r_metadata) override
+    {
+        if (!EnsureHeader()) return false;
+        r_metadata = m_metadata;
+        return true;
+    }
     bool HasDecodedFrames() const override { return m_frames != nullptr; }
     virtual QVStringRef GetSearchKey() const { return nullptr; }
 
@@ -93,6 +99,9 @@ protected:
     // The size and the frame count, read without decoding.
     virtual bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) = 0;
     virtual bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) = 0;
+
+    // What the header said of the source; LoadHeader fills it.
+    QVImageMetadata m_metadata {};
 
 private:
     void Link()
@@ -226,11 +235,12 @@ template<typename Use> bool WithLoader(const uint8_t* bytes, uint32_t size, Use 
     return done;
 }
 
-bool LoadHeaderFrom(
-    const uint8_t* bytes, uint32_t size, uint32_t& r_width, uint32_t& r_height, uint32_t& r_count)
+bool LoadHeaderFrom(const uint8_t* bytes, uint32_t size, uint32_t& r_width, uint32_t& r_height,
+    uint32_t& r_count, QVImageMetadata& r_metadata)
 {
     return WithLoader(bytes, size, [&](QVImageLoader& loader) {
-        return loader.GetGeometry(r_width, r_height) && loader.GetFrameCount(r_count);
+        return loader.GetGeometry(r_width, r_height) && loader.GetFrameCount(r_count)
+            && loader.GetMetadata(r_metadata);
     });
 }
 
@@ -272,7 +282,7 @@ public:
 protected:
     bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
-        return LoadHeaderFrom(m_bytes.Bytes(), m_bytes.Size(), r_width, r_height, r_count);
+        return LoadHeaderFrom(m_bytes.Bytes(), m_bytes.Size(), r_width, r_height, r_count, m_metadata);
     }
     bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
     {
@@ -379,7 +389,7 @@ protected:
     bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
         return WithBytes([&](const uint8_t* bytes, uint32_t size) {
-            return LoadHeaderFrom(bytes, size, r_width, r_height, r_count);
+            return LoadHeaderFrom(bytes, size, r_width, r_height, r_count, m_metadata);
         });
     }
     bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
