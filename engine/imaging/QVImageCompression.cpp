@@ -390,7 +390,7 @@ bool QVImageCompressedDataCopy(const QVImageCompressedData* record, QVImageCompr
     copy->color_count = record->color_count;
     copy->size = record->size;
     copy->mask_size = record->mask_size;
-    void *data, *mask, *palette;
+    void *data = nullptr, *mask = nullptr, *palette = nullptr;
     const uint32_t palette_size = record->palette != nullptr
         ? uint32_t(sizeof(QVImagePaletteColor)) * std::max<uint32_t>(record->color_count, 1)
         : 0;
