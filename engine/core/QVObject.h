@@ -897,6 +897,10 @@ protected:
     // Clears the proxy so that every handle now reads null.
     void InvalidateProxy();
     void ReleasePatterns();
+    // Whether the record's colour table is a plain list that the class
+    // takes over at once (an image's palette) rather than colour slots
+    // found through the mask: then its count need not match the mask.
+    virtual bool ReadsColorTableAsList() const { return false; }
 
     // The members are in the order that lets a new object's defaults be
     // stored in few wide stores: the flag word, rectangle and id (which a

@@ -324,7 +324,8 @@ QVStreamStatus QVObject::Save(
     if ((second & kSecondAltId) != 0) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_altId, stream));
     if ((second & kSecondInk) != 0)
         QV_TRY_STREAM(QVByteStreamWriteUInt8(
-            version < kQVStackFileVersion2700 && m_ink > 24 ? 3 : m_ink, stream));
+            // (A byte with the top bit set is a class's own older form.)
+            version < kQVStackFileVersion2700 && m_ink > 24 && m_ink < 0x80 ? 3 : m_ink, stream));
 
     // 11 and 12. The deferred script, or the extension block behind its
     // length (the script first before 7000, then the extended fields).
@@ -619,7 +620,7 @@ QVStreamStatus QVObject::LoadRecordFields(QVRecordReader& reader, uint32_t versi
     QV_TRY_STREAM(reader.ReadFields(m_colorMask, count));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
-    if (CountBitsOfByte(m_colorMask & 0xFFu) != count) {
+    if (CountBitsOfByte(m_colorMask & 0xFFu) != count && !ReadsColorTableAsList()) {
         m_colorMask = 0;
         return kQVStreamStatusError;
     }

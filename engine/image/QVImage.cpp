@@ -1,13 +1,47 @@
-// The image control's picture and pattern.
+// The image control's identity, copies, rep and file reference, and the
+// pattern it makes.
 
 #include "QVImage.h"
 
+#include "QVImageRep.h"
+#include "QVImageReps.h"
 #include "QVObjectVisitor.h"
 #include "QVPattern.h"
 
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+QVImage::QVImage()
+{
+    // No border and no traversal.
+    m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagTraversalOn);
+}
+
+// The flips and the transform are the copy's own; it starts at frame 0.
+QVImage::QVImage(const QVImage& other)
+    : QVControl(other)
+    , m_rep(other.m_rep)
+    , m_picture(other.m_picture != nullptr ? QVGImageRetain(other.m_picture) : nullptr)
+    , m_fileName(other.m_fileName != nullptr ? QVValueRetain(other.m_fileName) : nullptr)
+    , m_centerRect(other.m_centerRect)
+    , m_hotX(other.m_hotX)
+    , m_hotY(other.m_hotY)
+    , m_angle(other.m_angle)
+    , m_repeatCount(other.m_repeatCount)
+    , m_repeatsLeft(other.m_repeatCount)
+    , m_resizeQuality(other.m_resizeQuality)
+{
+    if (m_rep != nullptr) m_rep->Retain();
+}
+
 QVImage::~QVImage()
 {
+    ReleaseResampled();
+    if (m_rep != nullptr) m_rep->Release();
     QVGImageRelease(m_picture);
+    if (m_fileName != nullptr) QVValueRelease(m_fileName);
 }
 
 uint32_t QVImage::GetType() const
@@ -25,6 +59,79 @@ bool QVImage::Accept(QVObjectVisitor& visitor)
     return visitor.OnImage(*this);
 }
 
+QVControl* QVImage::Clone()
+{
+    return new (std::nothrow) QVImage(*this);
+}
+
+bool QVImage::HasCenterRect() const
+{
+    return m_centerRect.left != kQVImageCenterRectNone.left
+        || m_centerRect.top != kQVImageCenterRectNone.top
+        || m_centerRect.right != kQVImageCenterRectNone.right
+        || m_centerRect.bottom != kQVImageCenterRectNone.bottom;
+}
+
+void QVImage::SetRep(QVImageRep* rep)
+{
+    if (rep != nullptr) rep->Retain();
+    ReleaseResampled();
+    if (m_rep != nullptr) m_rep->Release();
+    m_rep = rep;
+    QVGImageRelease(m_picture);
+    m_picture = nullptr;
+    m_currentFrame = 0;
+    if (rep != nullptr) SetFileName(nullptr);
+}
+
+bool QVImage::SetRepFromCompressedData(const QVImageCompressedData& record)
+{
+    QVImageRep* rep = nullptr;
+    bool made = false;
+    switch (record.compression) {
+    case kQVImageCompressionOwn: {
+        // Decoded now, so that a damaged record fails where it is read.
+        QVImageBitmap* decoded = nullptr;
+        made = QVImageDecompress(&record, decoded)
+            && QVImageRepCreateWithCompressedData(&record, rep, decoded);
+        break;
+    }
+    case kQVImageCompressionDrawing:
+        made = QVImageRepCreateWithDrawingData(record.data, record.size, rep);
+        break;
+    case kQVImageCompressionGIF:
+    case kQVImageCompressionJPEG:
+    case kQVImageCompressionPNG:
+        made = QVImageRepCreateWithEncodedData(record.data, record.size, rep);
+        break;
+    default:
+        break;
+    }
+    if (!made) return false;
+    SetRep(rep);
+    rep->Release();
+    m_flags = (m_flags & ~kQVImageFlagsCompression) | record.compression;
+    if (record.compression == kQVImageCompressionOwn && record.color_count == 0)
+        m_flags |= kQVImageFlagNoPalette;
+    return true;
+}
+
+void QVImage::SetFileName(QVStringRef name)
+{
+    if (name != nullptr && QVStringIsEmpty(name)) name = nullptr;
+    if (name != nullptr) {
+        QVValueRetain(name);
+        ReleaseResampled();
+        if (m_rep != nullptr) m_rep->Release();
+        m_rep = nullptr;
+        m_flags |= kQVImageFlagFile;
+    } else {
+        m_flags &= ~kQVImageFlagFile;
+    }
+    if (m_fileName != nullptr) QVValueRelease(m_fileName);
+    m_fileName = name;
+}
+
 bool QVImage::SetPixels(const QVGRaster& raster)
 {
     QVGImage* picture;
@@ -36,9 +143,16 @@ bool QVImage::SetPixels(const QVGRaster& raster)
 
 bool QVImage::MakePattern(QVPattern*& r_pattern)
 {
+    QVGImage* picture = m_picture != nullptr ? QVGImageRetain(m_picture) : nullptr;
+    QVImageFrame frame {};
+    if (picture == nullptr && m_rep != nullptr && m_rep->LockFrame(0, 1.0f, frame)) {
+        picture = QVGImageRetain(frame.image);
+        m_rep->UnlockFrame(0, frame);
+    }
     QVGRaster raster;
-    if (m_picture == nullptr || !QVGImageGetRaster(m_picture, raster)) return false;
-    if (!QVPatternCreateWithRaster(raster, 1.0f, 0, r_pattern)) return false;
-    m_patternsMade += 1;
-    return true;
+    bool made = picture != nullptr && QVGImageGetRaster(picture, raster)
+        && QVPatternCreateWithRaster(raster, 1.0f, 0, r_pattern);
+    QVGImageRelease(picture);
+    if (made) m_patternsMade += 1;
+    return made;
 }

@@ -1,20 +1,111 @@
-// The image control: so far only its identity, its picture as pixels, and
-// the pattern it makes for objects whose pattern slots name it. Decoding,
-// painting and the rest come with the images.
+// The image control: a picture held as a rep (or a reference to a file),
+// saved in stack files as record tag 14, and the pattern it makes for
+// objects whose pattern slots name it.
 #pragma once
 
 #include "QVControl.h"
 #include "QVGraphics.h"
+#include "QVGraphicsLayer.h"
 
+#include <stdint.h>
+
+struct QVImageBitmap;
+struct QVImageCompressedData;
 struct QVPattern;
+class QVImageRep;
+
+// The image's persistent bits of the object's flag word.
+enum : uint32_t {
+    kQVImageFlagDontDither = 0x4000,
+    kQVImageFlagNoPalette = 0x8000,
+    kQVImageFlagFile = 0x10000,
+    kQVImageFlagCompressionGIF = 0x20000,
+    kQVImageFlagCompressionJPEG = 0x40000,
+    kQVImageFlagCompressionPNG = 0x60000,
+    kQVImageFlagPaletteWithoutBlack = 0x80000,
+    kQVImageFlagRepeatCount = 0x100000,
+    kQVImageFlagPalindrome = 0x200000,
+    kQVImageFlagCompressionDrawing = 0x400000,
+    kQVImageFlagRepSize = 0x800000,
+    kQVImageFlagAlwaysBuffer = 0x1000000,
+    kQVImageFlagConstantMask = 0x2000000,
+    kQVImageFlagAngle = 0x4000000,
+    kQVImageFlagLockLocation = 0x8000000,
+    kQVImageFlagsCompression = 0x460000,
+};
+
+// The centre rectangle in rep pixels; this value of it is none.
+struct QVImageCenterRect {
+    int16_t left;
+    int16_t top;
+    uint16_t right;
+    uint16_t bottom;
+};
+inline constexpr QVImageCenterRect kQVImageCenterRectNone { -32768, -32768, 65535, 65535 };
+
+enum : uint8_t {
+    kQVImageQualityNormal = 0,
+    kQVImageQualityGood = 1,
+    kQVImageQualityBest = 2,
+};
 
 class QVImage : public QVControl {
 public:
-    QVImage() = default;
+    QVImage();
+    QVImage(const QVImage& other);
     ~QVImage() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
+    QVControl* Clone() override;
+
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
+    QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
+
+    // The rep (lent), null without one.
+    QVImageRep* GetRep() const { return m_rep; }
+    // Takes a new reference to the rep (null leaves the image without one)
+    // and clears the file name.
+    void SetRep(QVImageRep* rep);
+    // The rep of a stored record: encoded bytes for GIF, JPEG and PNG, a
+    // drawing, or the engine's own record; the compression bits and the
+    // no-palette bit follow it. False (the image unchanged) when the record
+    // cannot become a rep.
+    bool SetRepFromCompressedData(const QVImageCompressedData& record);
+    // The file or URL the image refers to; empty or null drops the
+    // reference. The file bit follows it.
+    void SetFileName(QVStringRef name);
+    QVStringRef GetFileName() const { return m_fileName; }
+    // The rep a file name resolved to (the name stays).
+    void SetRepKeepingFileName(QVImageRep* rep);
+    // Imports the bytes as the picture: GIF, PNG, JPEG and drawings keep
+    // their bytes, other formats are decoded and compressed; empty bytes
+    // remove the picture (unless the image names a file). False, and the
+    // picture as it was, for bytes that cannot be imported.
+    bool SetText(const uint8_t* bytes, uint32_t size);
+    // The stored bytes (lent): encoded or drawing bytes, or a compressed
+    // record's data block, else its first plane; none for other reps.
+    void GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size);
+    uint32_t GetStoredSize();
+    // A new straight bitmap of the current frame at the rectangle's size
+    // (flipped as the image is); the caller destroys it.
+    bool CopyBitmap(QVImageBitmap*& r_bitmap);
+    // Compresses the bitmap as the picture, the control taking its size.
+    bool SetRepFromBitmap(const QVImageBitmap* bitmap);
+    int16_t GetCurrentFrame() const { return m_currentFrame; }
+    // Clamped to the frames there are; 0 with one frame or none.
+    void SetCurrentFrame(int32_t index);
+    // After a new picture: the control takes the picture's size about its
+    // centre (unless its location is locked) and a picture of several
+    // frames animates for ever unless a repeat count is stored.
+    void PictureChanged();
 
     // Replaces the picture with a copy of the raster; false when memory runs
     // out.
@@ -23,7 +114,86 @@ public:
     bool MakePattern(QVPattern*& r_pattern);
     uint32_t GetPatternsMade() const { return m_patternsMade; }
 
+    // Draws the current frame laid out at source width x height (normally
+    // the rectangle's size) into the destination, scaled when the sizes
+    // differ; without a rep, an image that names a file draws the
+    // placeholder, any other nothing.
+    void DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+        int16_t dx, int16_t dy, uint16_t dw, uint16_t dh);
+    // At its own size centred on the point, in its own ink and opacity.
+    void DrawCentered(QVContext& context, int16_t x, int16_t y);
+    // Placed in the box by alignment 1 to 12 (10 to 12 stretch it).
+    void DrawAligned(QVContext& context, int16_t x, int16_t y, uint16_t width, uint16_t height,
+        uint32_t alignment);
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
+    // The rep and the transform to draw with: at best quality an unturned
+    // picture draws from a rep resampled to the rectangle (flipped as the
+    // transform's scales' signs say), without a transform.
+    QVImageRep* GetSourceRep(bool& r_has_transform, QVGAffineTransform& r_transform);
+    // Maps rep points to control points: scaled from the natural size to the
+    // rectangle and flipped about the centre; invalid when neither applies.
+    void UpdateTransform();
+    bool IsTransformValid() const { return m_transformValid; }
+    const QVGAffineTransform& GetTransform() const { return m_transform; }
+    void SetFlipsValue(uint8_t flips) { m_flips = flips; }
+    // The rep's geometry, else the rectangle's size.
+    void GetNaturalSize(uint32_t& r_width, uint32_t& r_height);
+
+    int16_t GetHotSpotX() const { return m_hotX; }
+    int16_t GetHotSpotY() const { return m_hotY; }
+    void SetHotSpot(int16_t x, int16_t y)
+    {
+        m_hotX = x;
+        m_hotY = y;
+    }
+    uint16_t GetAngle() const { return m_angle; }
+    void SetAngleValue(uint16_t angle) { m_angle = angle; }
+    int16_t GetRepeatCount() const { return m_repeatCount; }
+    void SetRepeatCountValue(int16_t count)
+    {
+        m_repeatCount = count;
+        m_repeatsLeft = count;
+    }
+    int16_t GetRepeatsLeft() const { return m_repeatsLeft; }
+    // The next frame of the animation: forwards, or back and forth with
+    // palindrome frames; a positive repeat count ends the run on the frame
+    // where the last pass ends. Nothing with fewer than two frames or no
+    // repeats left.
+    void AdvanceFrame();
+    uint8_t GetResizeQuality() const { return m_resizeQuality; }
+    void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
+    const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
+    void SetCenterRectValue(const QVImageCenterRect& rect) { m_centerRect = rect; }
+    bool HasCenterRect() const;
+
+protected:
+    // The record's colour table is the picture's palette.
+    bool ReadsColorTableAsList() const override { return true; }
+
 private:
+    QVStreamStatus LoadPicture(QVRecordReader& reader, uint32_t version);
+
+    void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
+    void ReleaseResampled();
+
+    QVImageRep* m_rep { nullptr };
+    QVImageRep* m_resampled { nullptr };
+    QVGAffineTransform m_transform { 1, 0, 0, 1, 0, 0 };
+    bool m_transformValid { false };
+    // Bit 0 horizontal, bit 1 vertical; not saved.
+    uint8_t m_flips { 0 };
     QVGImage* m_picture { nullptr };
+    QVStringRef m_fileName { nullptr };
+    QVImageCenterRect m_centerRect { kQVImageCenterRectNone };
     uint32_t m_patternsMade { 0 };
+    int16_t m_hotX { 1 };
+    int16_t m_hotY { 1 };
+    uint16_t m_angle { 0 };
+    int16_t m_currentFrame { 0 };
+    int16_t m_repeatCount { 0 };
+    int16_t m_repeatsLeft { 0 };
+    uint8_t m_resizeQuality { kQVImageQualityNormal };
+    // A palindrome animation on its way back.
+    bool m_backwards { false };
 };

@@ -3,13 +3,20 @@
 
 #include "QVImages.h"
 
+#include "QVImage.h"
 #include "QVPattern.h"
+
+#include "QVControlClasses.h"
+#include "QVStack.h"
 
 #include "QVContext.h"
 #include "QVLayerServices.h"
 
+#include <new>
+
 void QVImagesInstall()
 {
+    QVControlClassRegister(kQVRecordTagImage, []() -> QVControl* { return new (std::nothrow) QVImage; });
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
     tree.acquire_pattern = [](uint32_t image_id, QVObject* object) {
         return g_patternCache.Acquire(image_id, object);

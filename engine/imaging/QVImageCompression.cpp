@@ -369,6 +369,55 @@ void QVImageCompressedDataDestroy(QVImageCompressedData* record)
     QVMemoryDelete(record);
 }
 
+namespace {
+
+bool CopyBlock(const void* block, uint32_t size, void*& r_copy)
+{
+    r_copy = nullptr;
+    return block == nullptr || size == 0 || QVMemoryAllocateCopy(block, size, &r_copy);
+}
+
+} // namespace
+
+bool QVImageCompressedDataCopy(const QVImageCompressedData* record, QVImageCompressedData*& r_copy)
+{
+    QVImageCompressedData* copy;
+    if (!QVImageCompressedDataCreate(copy)) return false;
+    copy->compression = record->compression;
+    copy->width = record->width;
+    copy->height = record->height;
+    copy->depth = record->depth;
+    copy->color_count = record->color_count;
+    copy->size = record->size;
+    copy->mask_size = record->mask_size;
+    void *data = nullptr, *mask = nullptr, *palette = nullptr;
+    const uint32_t palette_size = record->palette != nullptr
+        ? uint32_t(sizeof(QVImagePaletteColor)) * std::max<uint32_t>(record->color_count, 1)
+        : 0;
+    bool done = CopyBlock(record->data, record->size, data);
+    copy->data = static_cast<uint8_t*>(data);
+    done = done && CopyBlock(record->mask, record->mask_size, mask);
+    copy->mask = static_cast<uint8_t*>(mask);
+    done = done && CopyBlock(record->palette, palette_size, palette);
+    copy->palette = static_cast<QVImagePaletteColor*>(palette);
+    if (done && record->planes != nullptr && record->plane_count != 0) {
+        done = AllocatePlanes(*copy, record->plane_count);
+        for (uint32_t index = 0; done && index < record->plane_count; index++) {
+            void* plane;
+            const uint32_t size = record->plane_sizes != nullptr ? record->plane_sizes[index] : 0;
+            done = CopyBlock(record->planes[index], size, plane);
+            copy->planes[index] = static_cast<uint8_t*>(plane);
+            copy->plane_sizes[index] = plane != nullptr ? size : 0;
+        }
+    }
+    if (!done) {
+        QVImageCompressedDataDestroy(copy);
+        return false;
+    }
+    r_copy = copy;
+    return true;
+}
+
 bool QVImageCompress(const QVImageBitmap* bitmap, QVImageCompressedData*& r_record)
 {
     QVImageIndexedBitmap* indexed;

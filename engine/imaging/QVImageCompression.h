@@ -48,6 +48,8 @@ struct QVImageCompressedData {
 
 bool QVImageCompressedDataCreate(QVImageCompressedData*& r_record);
 void QVImageCompressedDataDestroy(QVImageCompressedData* record);
+// A deep copy: every block of the record copied into blocks of the copy.
+bool QVImageCompressedDataCopy(const QVImageCompressedData* record, QVImageCompressedData*& r_copy);
 
 bool QVImageCompress(const QVImageBitmap* bitmap, QVImageCompressedData*& r_record);
 bool QVImageCompressIndexed(const QVImageIndexedBitmap* indexed, QVImageCompressedData*& r_record);

@@ -17,6 +17,10 @@
 #include "QVBuiltinLibrary.h"
 #include "QVSecurity.h"
 #include "QVInstaller.h"
+#include "QVImageReps.h"
+#include "QVVariable.h"
+#include "QVExecContext.h"
+#include "QVValueUtil.h"
 #include "QVObjectRefs.h"
 
 #include "QVByteStream.h"
@@ -137,6 +141,26 @@ void NotifyToolChanged()
 
 } // namespace
 
+namespace {
+
+// A referenced image's URL, fetched through the scripts' URL getter on
+// behalf of the default stack; a result left by the getter is a failure.
+bool FetchImageUrl(QVStringRef url, QVDataRef& r_data)
+{
+    QVExecContext context(g_defaultStack.GetObject(), nullptr, nullptr);
+    QVExecSetResultToCString("");
+    QVValueRef value = nullptr;
+    QVUtilUrlGet(context, url, value);
+    QVVariable* result = QVExecResultVariable();
+    QVValueRef left = result != nullptr ? result->GetValueRef() : nullptr;
+    bool done = (left == nullptr || QVValueIsEmpty(left)) && value != nullptr
+        && context.ConvertToData(value, r_data);
+    QVValueRelease(value);
+    return done;
+}
+
+} // namespace
+
 void QVRuntimeInstall()
 {
     // The pending messages are cancelled first, as they always were: the
@@ -150,6 +174,7 @@ void QVRuntimeInstall()
     // The whole-file services (the file URLs) refuse while "disk" is
     // restricted.
     QVServicesDiskAccessCheck = QVSecurityCanAccessDisk;
+    g_imageUrlFetcher = FetchImageUrl;
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     // The installer's payload is the executable's ".payload" section.
     QVInstallerSetSectionFinder(QVStandaloneFindSection);

@@ -17,6 +17,7 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVImageFrames.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
@@ -41,7 +42,6 @@ using Target = QVPropertyTarget;
 
 // The settings that no other part of the engine holds.
 uint16_t s_runtimeBehaviour = 0;
-uint32_t s_imageCacheLimit = 268435456;
 
 // The rates below this become one.
 constexpr uint32_t kRateFloor = 2;
@@ -310,7 +310,22 @@ QV_STORED_SETTING(QVInterface, SelectGroupedControls, bool, g_properties.select_
 QV_STORED_SETTING(QVInterface, RelayerGroupedControls, bool, g_properties.relayer_grouped_controls)
 QV_STORED_SETTING(QVInterface, SelectionMode, uint32_t, g_properties.selection_mode)
 QV_STORED_SETTING(QVInterface, ScreenGamma, double, g_properties.screen_gamma)
-QV_STORED_SETTING(QVInterface, ImageCacheLimit, uint32_t, s_imageCacheLimit)
+
+// The decoded images' budget is the image library's.
+void QVInterfaceGetImageCacheLimit(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = QVImageCacheGetLimit();
+}
+
+void QVInterfaceSetImageCacheLimit(QVExecContext&, const Target&, uint32_t value)
+{
+    QVImageCacheSetLimit(value);
+}
+
+void QVInterfaceGetImageCacheUsage(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = QVImageCacheGetUsage();
+}
 
 void QVInterfaceGetDialogData(QVExecContext&, const Target&, QVValueRef& r_value)
 {

@@ -87,6 +87,7 @@ QV_ENGINE_SETTING(QVInterface, DialogData, QVValueRef& r_value, QVValueRef value
 QV_ENGINE_SETTING(QVInterface, RandomSeed, int32_t& r_value, int32_t value)
 QV_ENGINE_SETTING(QVInterface, StackFileType, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVInterface, ImageCacheLimit, uint32_t& r_value, uint32_t value)
+void QVInterfaceGetImageCacheUsage(QVExecContext&, const QVPropertyTarget&, uint32_t& r_value);
 QV_ENGINE_SETTING(QVInterface, MenuBar, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVInterface, BeepLoudness, int16_t& r_value, int16_t value)
 QV_ENGINE_SETTING(QVInterface, BeepPitch, int16_t& r_value, int16_t value)

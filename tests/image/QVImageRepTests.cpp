@@ -1,0 +1,365 @@
+// The reps: headers read without decoding, frames decoded on the first
+// lock and counted against the budget (limit 0 flushing the others), the
+// drawing magic, referenced paths read as files or fetched as URLs only
+// where the security settings allow, the cache by search key, and the
+// path functions; and the animation of a four-frame rep.
+
+#include "EngineTestSupport.h"
+#include "ImagingTestSupport.h"
+#include "RecordTestSupport.h"
+
+#include "QVImage.h"
+#include "QVImageRep.h"
+#include "QVImageReps.h"
+#include "QVPNGImage.h"
+
+#include "QVSecurity.h"
+#include "QVSystemServices.h"
+
+#include "QVData.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RepReleaser {
+    void operator()(QVImageRep* rep) const
+    {
+        if (rep != nullptr) rep->Release();
+    }
+};
+using OwnedRep = std::unique_ptr<QVImageRep, RepReleaser>;
+
+std::vector<uint8_t> PNGOf(uint32_t width, uint32_t height)
+{
+    OwnedBitmap bitmap = MakeBitmap(width, height, DistinctColors(300, width * height));
+    QVByteStream* stream = QVByteStreamCreateMemory();
+    uint32_t written = 0;
+    EXPECT_TRUE(QVImageExportPNG(bitmap.get(), nullptr, stream, written));
+    return TakeBytes(stream);
+}
+
+OwnedRep EncodedRep(const std::vector<uint8_t>& bytes)
+{
+    QVImageRep* rep = nullptr;
+    EXPECT_TRUE(QVImageRepCreateWithData(bytes.data(), uint32_t(bytes.size()), rep));
+    return OwnedRep(rep);
+}
+
+bool Decode(QVImageRep* rep)
+{
+    QVImageFrame frame {};
+    if (!rep->LockFrame(0, 1.0f, frame)) return false;
+    rep->UnlockFrame(0, frame);
+    return true;
+}
+
+class CacheLimit {
+public:
+    explicit CacheLimit(uint32_t limit) { QVImageCacheSetLimit(limit); }
+    ~CacheLimit()
+    {
+        QVImageCacheSetLimit(kQVImageCacheLimitDefault);
+        QVImageRepCacheFlushAll();
+    }
+};
+
+TEST(QVImageRep, TheHeaderIsReadWithoutDecodingAndFramesCountAgainstTheBudget)
+{
+    CacheLimit limit(kQVImageCacheLimitDefault);
+    OwnedRep rep = EncodedRep(PNGOf(20, 10));
+    EXPECT_EQ(rep->GetType(), kQVImageRepTypeEncoded);
+    EXPECT_EQ(rep->GetDataCompression(), kQVImageCompressionPNG);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(rep->GetGeometry(width, height));
+    EXPECT_EQ(width, 20u);
+    EXPECT_EQ(height, 10u);
+    EXPECT_EQ(rep->GetFrameCount(), 1u);
+    EXPECT_FALSE(rep->HasDecodedFrames());
+    const uint32_t before = QVImageCacheGetUsage();
+    ASSERT_TRUE(Decode(rep.get()));
+    EXPECT_TRUE(rep->HasDecodedFrames());
+    EXPECT_EQ(QVImageCacheGetUsage() - before, 20u * 4 * 10 + 32);
+    // Destroying the rep gives its bytes back.
+    rep.reset();
+    EXPECT_EQ(QVImageCacheGetUsage(), before);
+}
+
+TEST(QVImageRep, LimitZeroFlushesEveryOtherRepAndKeepsTheDecodingOne)
+{
+    CacheLimit limit(kQVImageCacheLimitDefault);
+    std::vector<uint8_t> bytes = PNGOf(8, 8);
+    OwnedRep first = EncodedRep(bytes);
+    OwnedRep second = EncodedRep(bytes);
+    ASSERT_TRUE(Decode(first.get()));
+    ASSERT_TRUE(Decode(second.get()));
+    EXPECT_TRUE(first->HasDecodedFrames());
+    QVImageCacheSetLimit(0);
+    // Setting the limit evicts nothing; the next decode does.
+    EXPECT_TRUE(first->HasDecodedFrames());
+    OwnedRep third = EncodedRep(bytes);
+    ASSERT_TRUE(Decode(third.get()));
+    EXPECT_FALSE(first->HasDecodedFrames());
+    EXPECT_FALSE(second->HasDecodedFrames());
+    EXPECT_TRUE(third->HasDecodedFrames());
+    // A flushed rep decodes again when locked.
+    ASSERT_TRUE(Decode(first.get()));
+    EXPECT_TRUE(first->HasDecodedFrames());
+    EXPECT_FALSE(third->HasDecodedFrames());
+}
+
+TEST(QVImageRep, DrawingMagicMakesADrawingRepWhoseBadHeaderHasNoFrames)
+{
+    const std::vector<uint8_t> bad = { 'T', 'W', 'D', 'x', 1, 2, 3, 4, 5, 6, 7, 8 };
+    OwnedRep rep = EncodedRep(bad);
+    EXPECT_EQ(rep->GetType(), kQVImageRepTypeDrawing);
+    EXPECT_EQ(rep->GetDataCompression(), kQVImageCompressionDrawing);
+    EXPECT_EQ(rep->GetFrameCount(), 0u);
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(rep->GetGeometry(width, height));
+    // A good header's size is the ceiling of its floats.
+    std::vector<uint8_t> good = { 'T', 'W', 'D', 0 };
+    for (float value : { 4.2f, 3.0f }) {
+        uint8_t raw[4];
+        memcpy(raw, &value, 4);
+        good.insert(good.end(), raw, raw + 4);
+    }
+    OwnedRep drawing = EncodedRep(good);
+    ASSERT_TRUE(drawing->GetGeometry(width, height));
+    EXPECT_EQ(width, 5u);
+    EXPECT_EQ(height, 3u);
+    // A drawing is played back, never decoded.
+    EXPECT_FALSE(Decode(drawing.get()));
+}
+
+// Counts the fetches the reps ask for and answers with the bytes given.
+struct FakeFetcher {
+    static inline std::vector<std::string> asked;
+    static inline std::vector<uint8_t> answer;
+    static bool Fetch(QVStringRef url, QVDataRef& r_data)
+    {
+        asked.push_back(TextOf(url));
+        if (answer.empty()) return false;
+        return QVDataCreateWithBytes(answer.data(), uint32_t(answer.size()), &r_data);
+    }
+};
+
+class ReferencedRep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVServicesCreate();
+        m_saved = g_imageUrlFetcher;
+        g_imageUrlFetcher = FakeFetcher::Fetch;
+        FakeFetcher::asked.clear();
+        FakeFetcher::answer.clear();
+    }
+    void TearDown() override
+    {
+        g_imageUrlFetcher = m_saved;
+        QVSecurityReset();
+    }
+
+private:
+    bool (*m_saved)(QVStringRef, QVDataRef&) = nullptr;
+};
+
+OwnedRep Referenced(const std::string& path)
+{
+    QVStringRef string = nullptr;
+    EXPECT_TRUE(QVStringCreateWithCString(path.c_str(), &string));
+    QVImageRep* rep = nullptr;
+    EXPECT_TRUE(QVImageRepCreateReferenced(string, string, rep));
+    QVValueRelease(string);
+    return OwnedRep(rep);
+}
+
+TEST_F(ReferencedRep, AFileIsReadWithDiskAccessAndNeverFetched)
+{
+    char path[] = "/tmp/qvimagerepXXXXXX";
+    int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    std::vector<uint8_t> bytes = PNGOf(6, 5);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+        std::streamsize(bytes.size()));
+    {
+        OwnedRep rep = Referenced(path);
+        EXPECT_EQ(rep->GetType(), kQVImageRepTypeReferenced);
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(rep->GetGeometry(width, height));
+        EXPECT_EQ(width, 6u);
+        EXPECT_TRUE(Decode(rep.get()));
+    }
+    // Without disk access the path is neither read nor handed to the getter,
+    // which would read it as a file.
+    QVSecurityRestrict(1u << kQVSecurityDisk);
+    {
+        OwnedRep rep = Referenced(path);
+        uint32_t width = 0, height = 0;
+        EXPECT_FALSE(rep->GetGeometry(width, height));
+        OwnedRep file_url = Referenced(std::string("file://") + path);
+        EXPECT_FALSE(file_url->GetGeometry(width, height));
+    }
+    EXPECT_TRUE(FakeFetcher::asked.empty());
+    std::remove(path);
+}
+
+TEST_F(ReferencedRep, OnlyHttpHttpsAndFtpAreFetchedOnceUnderTheNetworkCheck)
+{
+    FakeFetcher::answer = PNGOf(3, 2);
+    struct Case {
+        const char* path;
+        bool fetched;
+    };
+    for (Case c : { Case { "http://example.test/a.png", true }, Case { "HTTPS://example.test/b.png", true },
+             Case { "ftp://example.test/c.png", true }, Case { "file:///etc/passwd", false },
+             Case { "/no/such/file.png", false } }) {
+        SCOPED_TRACE(c.path);
+        FakeFetcher::asked.clear();
+        OwnedRep rep = Referenced(c.path);
+        uint32_t width = 0, height = 0;
+        EXPECT_EQ(rep->GetGeometry(width, height), c.fetched);
+        // The fetched bytes are kept: decoding fetches nothing more.
+        EXPECT_EQ(Decode(rep.get()), c.fetched);
+        EXPECT_EQ(FakeFetcher::asked.size(), c.fetched ? 1u : 0u);
+    }
+    // A failed fetch is not tried again.
+    FakeFetcher::asked.clear();
+    FakeFetcher::answer.clear();
+    OwnedRep failing = Referenced("http://example.test/gone.png");
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(failing->GetGeometry(width, height));
+    EXPECT_FALSE(Decode(failing.get()));
+    EXPECT_EQ(FakeFetcher::asked.size(), 1u);
+    // Without network access nothing is fetched.
+    FakeFetcher::asked.clear();
+    FakeFetcher::answer = PNGOf(3, 2);
+    QVSecurityRestrict(1u << kQVSecurityNetwork);
+    OwnedRep denied = Referenced("http://example.test/a.png");
+    EXPECT_FALSE(denied->GetGeometry(width, height));
+    EXPECT_TRUE(FakeFetcher::asked.empty());
+}
+
+TEST_F(ReferencedRep, APathFindsTheCachedRepOfItsKey)
+{
+    OwnedRep first = Referenced("http://example.test/shared.png");
+    QVImageRep* again = nullptr;
+    ASSERT_TRUE(QVImageRepCreateWithPath(QVSTR("http://example.test/shared.png"), again));
+    OwnedRep second(again);
+    EXPECT_EQ(second.get(), first.get());
+    // Keys compare exactly.
+    ASSERT_TRUE(QVImageRepCreateWithPath(QVSTR("http://example.test/SHARED.png"), again));
+    OwnedRep third(again);
+    EXPECT_NE(third.get(), first.get());
+}
+
+TEST(QVImagePath, KindsAndJoins)
+{
+    struct Kind {
+        const char* path;
+        bool url, absolute, folder;
+    };
+    for (Kind k : { Kind { "http://a/b", true, false, false }, Kind { "FTP://a", true, false, false },
+             Kind { "file://a", false, false, false }, Kind { "/a/b/", false, true, true },
+             Kind { "c:", false, true, true }, Kind { "c:x", false, true, false },
+             Kind { "a/b", false, false, false }, Kind { "", false, false, false } }) {
+        SCOPED_TRACE(k.path);
+        QVStringRef path = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(k.path, &path));
+        EXPECT_EQ(QVImagePathIsUrl(path), k.url);
+        EXPECT_EQ(QVImagePathIsAbsolute(path), k.absolute);
+        EXPECT_EQ(QVImagePathIsFolder(path), k.folder);
+        QVValueRelease(path);
+    }
+    struct Join {
+        const char* folder;
+        const char* path;
+        const char* joined;
+    };
+    for (Join j : { Join { "/res", "a.png", "/res/a.png" }, Join { "/res/", "a.png", "/res/a.png" },
+             Join { "/res", "//a.png", "/res/a.png" }, Join { "/res/", "//a.png", "/res/a.png" },
+             Join { "", "a.png", "a.png" }, Join { "/res", "", "/res" } }) {
+        SCOPED_TRACE(std::string(j.folder) + " + " + j.path);
+        QVStringRef folder = nullptr, path = nullptr, joined = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(j.folder, &folder));
+        ASSERT_TRUE(QVStringCreateWithCString(j.path, &path));
+        ASSERT_TRUE(QVImagePathJoin(folder, path, joined));
+        EXPECT_EQ(TextOf(joined), j.joined);
+        QVValueRelease(folder);
+        QVValueRelease(path);
+        QVValueRelease(joined);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Four frames, each a 1 x 1 picture.
+class FourFrames : public QVImageRep {
+public:
+    bool LockFrame(uint32_t, float, QVImageFrame&) override { return false; }
+    void UnlockFrame(uint32_t, QVImageFrame&) override { }
+    bool GetGeometry(uint32_t& r_width, uint32_t& r_height) override
+    {
+        r_width = r_height = 1;
+        return true;
+    }
+    uint32_t GetFrameCount() override { return 4; }
+};
+
+std::vector<int> FramesShown(QVImage& image, int steps)
+{
+    std::vector<int> frames = { image.GetCurrentFrame() };
+    for (int step = 0; step < steps; step++) {
+        image.AdvanceFrame();
+        frames.push_back(image.GetCurrentFrame());
+    }
+    return frames;
+}
+
+TEST(QVImageAnimation, FramesRunForwardsOrBackAndForthUntilTheRepeatsEnd)
+{
+    struct Case {
+        const char* name;
+        bool palindrome;
+        int16_t repeat;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        { "for ever", false, -1, { 0, 1, 2, 3, 0, 1, 2, 3, 0 } },
+        { "palindrome", true, -1, { 0, 1, 2, 3, 2, 1, 0, 1, 2 } },
+        { "palindrome once", true, 1, { 0, 1, 2, 3, 3, 3 } },
+        { "twice", false, 2, { 0, 1, 2, 3, 0, 1, 2, 3, 3 } },
+        { "never", false, 0, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new FourFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(
+            c.palindrome ? image.GetFlags() | kQVImageFlagPalindrome : image.GetFlags());
+        image.SetRepeatCountValue(c.repeat);
+        EXPECT_EQ(FramesShown(image, int(c.frames.size()) - 1), c.frames);
+    }
+    // A single frame never moves.
+    QVImage still;
+    OwnedRep one = EncodedRep(PNGOf(2, 2));
+    still.SetRep(one.get());
+    still.SetRepeatCountValue(-1);
+    EXPECT_EQ(FramesShown(still, 3), (std::vector<int> { 0, 0, 0, 0 }));
+}
+
+} // namespace
