@@ -139,7 +139,9 @@ QVStreamStatus QVImage::Save(
             }
             palette = static_cast<QVColor*>(colors);
             palette_names = static_cast<QVStringRef*>(names);
-            for (uint32_t index = 0; index < count; index++) {
+            // A record read without a palette (its flags said none) saves
+            // its colours as black rather than reading a palette it lacks.
+            for (uint32_t index = 0; compressed->palette != nullptr && index < count; index++) {
                 palette[index].red = compressed->palette[index].red;
                 palette[index].green = compressed->palette[index].green;
                 palette[index].blue = compressed->palette[index].blue;
@@ -168,6 +170,9 @@ QVStreamStatus QVImage::Save(
     } else if (m_rep != nullptr) {
         const uint32_t compression = m_rep->GetDataCompression();
         if (compression != 0) flags = (flags & ~kQVImageFlagsCompression) | compression;
+    } else {
+        // No picture: no flag may promise the reader a stored block.
+        flags &= ~kStoredBlockFlags;
     }
     if ((flags & kQVImageFlagFile) != 0)
         flags &= ~(kQVImageFlagNoPalette | kQVImageFlagPaletteWithoutBlack
@@ -207,32 +212,40 @@ QVStreamStatus QVImage::Save(
         QV_TRY_STREAM(QVByteStreamWriteString(
             m_fileName != nullptr ? m_fileName : kQVEmptyString, stream, unicode));
     } else if (m_rep != nullptr) {
+        // The picture's blocks, in the form the reader expects of the flags
+        // and colour count just written: one block (with its repeat count)
+        // for a stored compression, no palette or more than eight colours,
+        // else a plane a colour; then the mask. A block may be empty.
         const uint8_t* bytes = nullptr;
         uint32_t size = 0;
         const bool encoded = QVImageRepGetBytes(m_rep, bytes, size);
-        if (encoded || (compressed != nullptr && compressed->data != nullptr)) {
-            if ((written & kQVImageFlagRepeatCount) != 0)
-                QV_TRY_STREAM(QVByteStreamWriteInt16(m_repeatCount, stream));
-            if (encoded) {
-                QV_TRY_STREAM(WriteBlock(bytes, size, stream));
-                QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
+        const uint32_t colors = compressed != nullptr ? compressed->color_count : 0;
+        const bool one_block = colors > 8 || (written & kStoredBlockFlags) != 0;
+        if (colors != 0 || one_block) {
+            if (one_block) {
+                if ((written & kQVImageFlagRepeatCount) != 0)
+                    QV_TRY_STREAM(QVByteStreamWriteInt16(m_repeatCount, stream));
+                if (encoded)
+                    QV_TRY_STREAM(WriteBlock(bytes, size, stream));
+                else if (compressed != nullptr && compressed->data != nullptr)
+                    QV_TRY_STREAM(WriteBlock(compressed->data, compressed->size, stream));
+                else
+                    QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
             } else {
-                QV_TRY_STREAM(WriteBlock(compressed->data, compressed->size, stream));
+                for (uint32_t index = 0; index < colors; index++) {
+                    const bool has = compressed->planes != nullptr && index < compressed->plane_count;
+                    QV_TRY_STREAM(WriteBlock(has ? compressed->planes[index] : nullptr,
+                        has ? compressed->plane_sizes[index] : 0, stream));
+                }
+            }
+            if (!encoded && compressed != nullptr && compressed->mask != nullptr)
                 QV_TRY_STREAM(WriteBlock(compressed->mask, compressed->mask_size, stream));
+            else
+                QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
+            if ((written & kQVImageFlagRepSize) != 0) {
+                QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(rep_width), stream));
+                QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(rep_height), stream));
             }
-        } else if (compressed != nullptr) {
-            for (uint32_t index = 0; index < compressed->color_count; index++) {
-                const bool has = compressed->planes != nullptr && index < compressed->plane_count;
-                QV_TRY_STREAM(WriteBlock(has ? compressed->planes[index] : nullptr,
-                    has ? compressed->plane_sizes[index] : 0, stream));
-            }
-            QV_TRY_STREAM(WriteBlock(compressed->mask, compressed->mask_size, stream));
-        } else {
-            QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
-        }
-        if ((written & kQVImageFlagRepSize) != 0) {
-            QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(rep_width), stream));
-            QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(rep_height), stream));
         }
     }
     QV_TRY_STREAM(QVByteStreamWriteInt16(m_hotX, stream));

@@ -278,6 +278,63 @@ TEST_F(QVImageRecord, EveryFormReopensInEveryVersionWithTheGroupAfterIt)
     }
 }
 
+// A stored picture whose blocks are empty still writes them, empty, so that
+// the reader finds every block it expects and the object after the image.
+TEST_F(QVImageRecord, EmptyStoredBlocksAreWrittenEmpty)
+{
+    const struct {
+        const char* name;
+        uint32_t color_count;
+    } rows[] = { { "one block, no palette", 0 }, { "planes", 3 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QVImageCompressedData* record = nullptr;
+        ASSERT_TRUE(QVImageCompressedDataCreate(record));
+        record->compression = 0;
+        record->color_count = row.color_count;
+        record->depth = row.color_count == 0 ? 32 : 8;
+        record->width = 4;
+        record->height = 3;
+        QVImageRep* rep = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithCompressedData(record, rep));
+        QVImageCompressedDataDestroy(record);
+        QVImage* image = nullptr;
+        StackPtr stack = StackWithImage(image);
+        image->SetRep(rep);
+        rep->Release();
+        Bytes bytes = SaveStack(*stack, 8100);
+        StackPtr loaded = LoadStack(bytes, 8100);
+        ASSERT_NE(loaded, nullptr);
+        auto controls = Controls(*loaded);
+        ASSERT_EQ(controls.size(), 2u);
+        EXPECT_NE(dynamic_cast<QVImage*>(controls[0]), nullptr);
+        EXPECT_EQ(NameOf(controls[1]->GetName()), "after");
+        Bytes again = SaveStack(*loaded, 8100);
+        StackPtr reread = LoadStack(again, 8100);
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(SaveStack(*reread, 8100), again);
+    }
+}
+
+// An image without a picture whose flags still name a stored compression
+// (a file name emptied, say) writes no block, and its flags say none.
+TEST_F(QVImageRecord, NoPictureWritesNoBlockWhateverItsFlags)
+{
+    QVImage* image = nullptr;
+    StackPtr stack = StackWithImage(image);
+    image->SetFlagsValue(image->GetFlags() | kQVImageFlagCompressionPNG | kQVImageFlagNoPalette);
+    StackPtr loaded = LoadStack(SaveStack(*stack, 8100), 8100);
+    ASSERT_NE(loaded, nullptr);
+    auto controls = Controls(*loaded);
+    ASSERT_EQ(controls.size(), 2u);
+    auto* read = dynamic_cast<QVImage*>(controls[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetFlags() & (kQVImageFlagsCompression | kQVImageFlagNoPalette), 0u);
+    EXPECT_EQ(NameOf(controls[1]->GetName()), "after");
+    // The save put back the bits it cleared.
+    EXPECT_NE(image->GetFlags() & kQVImageFlagCompressionPNG, 0u);
+}
+
 TEST_F(QVImageRecord, TheFileFormStoresOnlyTheName)
 {
     QVImage* image = nullptr;
