@@ -10,8 +10,6 @@
 #include "QVParagraph.h"
 #include "QVTextExport.h"
 
-#include <QVDWriteTesting.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kSynthetic = "Synthetic Test Face";
-
-// The standard synthetic face for the test's length.
-class SyntheticFace {
-public:
-    SyntheticFace() { QVDWriteTestingAddSyntheticFace(QVDWriteTestingStandardSyntheticFace()); }
-    ~SyntheticFace() { QVDWriteTestingRemoveSyntheticFace(kSynthetic); }
-    SyntheticFace(const SyntheticFace&) = delete;
-    SyntheticFace& operator=(const SyntheticFace&) = delete;
-};
 
 struct Laid {
     FakeOwner owner;
@@ -76,7 +63,7 @@ struct Laid {
 // Laid out on the synthetic face at size 10.
 struct Exact : SyntheticFace, Laid {
     explicit Exact(const std::string& text, int32_t width = 1000)
-        : Laid(text, width, kSynthetic, 10)
+        : Laid(text, width, kSyntheticFace, 10)
     {
     }
     // Each segment of the first line as "left-right".
