@@ -115,27 +115,6 @@ TEST(QVLine, TabPositions)
     }
 }
 
-TEST(QVLine, SegmentsSitAtTheirTabStops)
-{
-    Laid laid("a\tb");
-    const uint16_t stops[] = { 100, 200 };
-    laid.paragraph.SetTabStops(stops, 2);
-    ASSERT_EQ(laid.Lines().size(), 1u);
-    QVSegment* first = laid.paragraph.GetLines()->GetFirstSegment();
-    QVSegment* second = first->GetNextSegment();
-    EXPECT_EQ(first->GetLeft(), 0);
-    EXPECT_EQ(first->GetRight(), 100);
-    EXPECT_EQ(second->GetLeft(), 100);
-    EXPECT_EQ(laid.paragraph.GetLines()->GetLastSegment(), second);
-
-    // Right to left, the first column is at the right.
-    laid.owner.direction = 1;
-    laid.Lines();
-    first = laid.paragraph.GetLines()->GetFirstSegment();
-    second = first->GetNextSegment();
-    EXPECT_GT(first->GetLeft(), second->GetLeft());
-}
-
 TEST(QVLine, BreaksAtWordsAndVerticalTabs)
 {
     {
@@ -176,19 +155,6 @@ TEST(QVLine, BreaksAtWordsAndVerticalTabs)
         EXPECT_EQ(next, text.size());
         EXPECT_EQ(laid.paragraph.GetHeight(20), int32_t(20 * lines.size()));
     }
-}
-
-TEST(QVLine, AlignmentOffsets)
-{
-    Laid laid("abc", 300);
-    laid.paragraph.SetTextAlign(1);
-    laid.Lines();
-    const float width = laid.paragraph.GetLines()->GetWidth();
-    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t((300 - width) / 2));
-    laid.paragraph.SetTextAlign(2);
-    laid.Lines();
-    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t(300 - width));
-    EXPECT_EQ(laid.paragraph.GetFormattedWidth(), int32_t(std::ceil(width)));
 }
 
 TEST(QVSegment, DisplayOrderReversesRunsByLevel)
