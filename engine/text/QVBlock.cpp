@@ -4,7 +4,6 @@
 #include "QVBlock.h"
 
 #include "QVParagraph.h"
-#include "QVTextFonts.h"
 
 #include "QVContext.h"
 
@@ -146,7 +145,9 @@ void QVBlock::ResolveFont(QVFont* field_font)
         if ((m_flags & kQVBlockFontMask) != kQVBlockFontMask && m_paragraph != nullptr)
             m_paragraph->GetOwner().GetEffectiveFontAttrs(name, size, style);
         GetOwnFontMembers(name, size, style);
-        font = QVTextCreateFont(name, size, style);
+        // A run's font is an ideal-layout entry; the table takes the text
+        // style word to its font style flags.
+        font = QVFont::Create(name, size, style, true);
     }
     QVFontRelease(m_font);
     m_font = font;
@@ -162,7 +163,7 @@ bool QVBlock::RecomputeFont(QVFont* field_font)
             || (previous != nullptr
                 && (previous->GetName() != m_font->GetName()
                     || previous->GetSize() != m_font->GetSize()
-                    || previous->GetStyle() != m_font->GetStyle()));
+                    || previous->GetStyleFlags() != m_font->GetStyleFlags()));
     } else if (m_font != field_font) {
         QVFontRelease(m_font);
         m_font = field_font != nullptr ? field_font->Retain() : nullptr;
@@ -484,7 +485,7 @@ float QVBlock::MeasureRange(QVContext*, int32_t start, int32_t length) const
     if (length > 0 && QVStringGetCharAtIndex(text, uint32_t(start + length - 1)) == kTab)
         length -= 1;
     if (length <= 0 || m_paragraph == nullptr) return 0;
-    return QVTextMeasureRange(m_font, text, uint32_t(start), uint32_t(length),
+    return QVFontMeasureTextSubstringFloat(m_font, text, uint32_t(start), uint32_t(length),
         m_paragraph->GetOwner().GetDeviceTransform());
 }
 
@@ -504,22 +505,20 @@ float QVBlock::GetAscent() const
         const int32_t height = m_atts->image->GetRect().height;
         return height - shift < -2 ? 0 : float(height - shift + 2);
     }
-    const float ascent = m_font != nullptr ? m_font->GetAscent() : 0;
-    return std::max(0.0f, ascent - float(shift));
+    return std::max(0.0f, QVFontGetAscent(m_font) - float(shift));
 }
 
 float QVBlock::GetDescent() const
 {
     const int32_t shift = GetShift();
     if (m_atts != nullptr && m_atts->image != nullptr) return shift > 0 ? float(shift) : 0;
-    const float descent = m_font != nullptr ? m_font->GetDescent() : 0;
-    return std::max(0.0f, descent + float(shift));
+    return std::max(0.0f, QVFontGetDescent(m_font) + float(shift));
 }
 
 float QVBlock::GetLeading() const
 {
     if (m_atts != nullptr && m_atts->image != nullptr) return 2;
-    return QVTextFontLeading(m_font);
+    return QVFontGetLeading(m_font);
 }
 
 bool QVBlock::FindHardBreak(int32_t& r_after) const

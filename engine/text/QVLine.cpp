@@ -5,7 +5,6 @@
 
 #include "QVBlock.h"
 #include "QVParagraph.h"
-#include "QVTextFonts.h"
 
 #include "QVString.h"
 #include "QVUnicode.h"
@@ -337,9 +336,7 @@ int32_t QVLine::GetTabPosition(int32_t column, int32_t x) const
     uint16_t fallback = 0;
     if (count == 0) {
         // Eight spaces of the owner's font.
-        QVParagraphOwner& owner = m_paragraph->GetOwner();
-        fallback = uint16_t(std::max(
-            1.0f, 8 * QVTextMeasureSpace(owner.GetOwnerFont(), owner.GetDeviceTransform())));
+        fallback = uint16_t(std::max(1.0f, m_paragraph->GetOwner().MeasureEightSpaces()));
         stops = &fallback;
         count = 1;
     }

@@ -4,7 +4,6 @@
 
 #include "QVParagraph.h"
 
-#include "QVTextFonts.h"
 #include "QVTextRecords.h"
 
 #include "QVStackFileEncoding.h"
@@ -311,7 +310,7 @@ int32_t QVParagraph::GetEffectiveListIndent() const
 {
     if (m_attrs != nullptr && m_attrs->Has(kQVParagraphAttrListIndent))
         return m_attrs->indent < 0 ? -int32_t(m_attrs->indent) : m_attrs->indent;
-    return int32_t(8 * QVTextMeasureSpace(m_owner->GetOwnerFont(), m_owner->GetDeviceTransform()));
+    return int32_t(m_owner->MeasureEightSpaces());
 }
 
 int32_t QVParagraph::GetHangingIndent() const

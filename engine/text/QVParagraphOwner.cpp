@@ -2,7 +2,10 @@
 
 #include "QVParagraphOwner.h"
 
+#include "QVFont.h"
 #include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 void QVParagraphOwner::GetEffectiveFontAttrs(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style)
 {
@@ -10,6 +13,18 @@ void QVParagraphOwner::GetEffectiveFontAttrs(QVNameRef& r_name, uint16_t& r_size
     r_name = QVNAME("Helvetica");
     r_size = 14;
     r_style = 0;
+}
+
+float QVParagraphOwner::MeasureEightSpaces()
+{
+    QVFont* font = GetOwnerFont();
+    if (font == nullptr) return 0;
+    const QVChar space = u' ';
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithChars(&space, 1, &text)) return 0;
+    const float width = QVFontMeasureTextFloat(font, text, GetDeviceTransform());
+    QVValueRelease(text);
+    return 8 * width;
 }
 
 QVParagraphOwner& QVParagraphOwnerDefault()

@@ -54,6 +54,10 @@ public:
 
     // The transform text is measured under.
     virtual QVGAffineTransform GetDeviceTransform() { return QVGAffineTransformMakeIdentity(); }
+    // Eight spaces of the owner's font under its transform, measured in
+    // pieces as text is: the tab interval and list indent when none is set
+    // (0 without a font).
+    float MeasureEightSpaces();
 
     // The image control an image run names by id or name; null when none.
     virtual QVObject* FindImage(QVStringRef source)

@@ -271,6 +271,47 @@ TEST(QVBlock, TabsAndSeparatorsTakeNoWidthAtTheEnd)
     EXPECT_EQ(width(""), 0);
 }
 
+TEST(QVBlock, AnOwnStyleIsKeptAsStoredThoughItsFontDrawsLess)
+{
+    // Extrabold and underlined: the font draws bold, but the run, its record
+    // and the logical font table keep the word as it was set.
+    SyntheticFace face;
+    OneBlock one;
+    one.owner.font_name = QVNAME(kSyntheticFace);
+    one.owner.font_size = 10;
+    one.block->SetTextStyle(0x1058, true);
+    one.paragraph.Open(one.owner.font);
+    QVFont* font = one.block->GetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetName(), QVNAME(kSyntheticFace));
+    EXPECT_EQ(font->GetStyleFlags(), uint32_t(kQVFontStyleBold));
+    EXPECT_EQ(font->GetStyle(), 0x57);
+    EXPECT_EQ(one.block->GetWidth(nullptr), 10);
+    EXPECT_EQ(one.block->GetAscent(), 8);
+    EXPECT_EQ(one.block->GetDescent(), 2);
+    uint16_t style = 0;
+    ASSERT_TRUE(one.block->GetOwnTextStyle(style));
+    EXPECT_EQ(style, 0x1058);
+
+    QVLogicalFontTableBuilder builder;
+    builder.OnBlock(*one.block);
+    const uint32_t index = QVLogicalFontTableGetCount() - 1;
+    QVNameRef name = nullptr;
+    uint16_t size = 0;
+    bool unicode = false;
+    QVLogicalFontTableGetEntry(index, name, style, size, unicode);
+    EXPECT_EQ(style, 0x1058);
+
+    const std::string bytes = one.Saved(kQVStackFileVersion8100);
+    QVBlock* back = new QVBlock;
+    back->SetParagraph(&one.paragraph);
+    ASSERT_EQ(LoadRecord(*back, bytes, kQVStackFileVersion8100), kQVStreamStatusNormal);
+    ASSERT_TRUE(back->GetOwnTextStyle(style));
+    EXPECT_EQ(style, 0x1058);
+    delete back;
+    one.paragraph.Close();
+}
+
 TEST(QVBlock, HardBreaksAndMinimumVersion)
 {
     OneBlock one("ab\vcd");

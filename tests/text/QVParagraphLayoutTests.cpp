@@ -1,6 +1,8 @@
 // Paragraph layout: tab columns and their positions, breaking at words and
 // vertical tabs, alignment, right-to-left columns and display order, with
-// widths measured in the owner's font.
+// widths measured in the owner's font: exact tables on the text stand-in's
+// synthetic face (every character 5 pixels at size 10, marks 0), and real
+// text in DejaVu Sans.
 
 #include "TextTestSupport.h"
 
@@ -19,9 +21,10 @@ namespace {
 struct Laid {
     FakeOwner owner;
     QVParagraph paragraph;
-    explicit Laid(const std::string& text, int32_t width = 1000)
+    explicit Laid(const std::string& text, int32_t width = 1000, const char* face = "DejaVu Sans",
+        uint16_t size = 14)
     {
-        owner.font = QVFont::Create(QVNAME("DejaVu Sans"), 14, 0, true);
+        owner.font = QVFont::Create(QVNAME(face), size, 0, true);
         owner.text_width = width;
         paragraph.SetOwner(&owner);
         EXPECT_TRUE(paragraph.SetText(Text(text)));
@@ -54,6 +57,25 @@ struct Laid {
         } while (line != head);
         EXPECT_TRUE(ParagraphIsSound(paragraph));
         return lines;
+    }
+};
+
+// Laid out on the synthetic face at size 10.
+struct Exact : SyntheticFace, Laid {
+    explicit Exact(const std::string& text, int32_t width = 1000)
+        : Laid(text, width, kSyntheticFace, 10)
+    {
+    }
+    // Each segment of the first line as "left-right".
+    std::vector<std::string> Segments()
+    {
+        std::vector<std::string> segments;
+        QVLine* line = paragraph.GetLines();
+        for (QVSegment* segment = line->GetFirstSegment(); segment != nullptr;
+            segment = segment == line->GetLastSegment() ? nullptr : segment->GetNextSegment())
+            segments.push_back(
+                std::to_string(segment->GetLeft()) + "-" + std::to_string(segment->GetRight()));
+        return segments;
     }
 };
 
@@ -91,27 +113,6 @@ TEST(QVLine, TabPositions)
         QVLine line(paragraph);
         EXPECT_EQ(line.GetTabPosition(each.column, each.x), each.position) << each.what;
     }
-}
-
-TEST(QVLine, SegmentsSitAtTheirTabStops)
-{
-    Laid laid("a\tb");
-    const uint16_t stops[] = { 100, 200 };
-    laid.paragraph.SetTabStops(stops, 2);
-    ASSERT_EQ(laid.Lines().size(), 1u);
-    QVSegment* first = laid.paragraph.GetLines()->GetFirstSegment();
-    QVSegment* second = first->GetNextSegment();
-    EXPECT_EQ(first->GetLeft(), 0);
-    EXPECT_EQ(first->GetRight(), 100);
-    EXPECT_EQ(second->GetLeft(), 100);
-    EXPECT_EQ(laid.paragraph.GetLines()->GetLastSegment(), second);
-
-    // Right to left, the first column is at the right.
-    laid.owner.direction = 1;
-    laid.Lines();
-    first = laid.paragraph.GetLines()->GetFirstSegment();
-    second = first->GetNextSegment();
-    EXPECT_GT(first->GetLeft(), second->GetLeft());
 }
 
 TEST(QVLine, BreaksAtWordsAndVerticalTabs)
@@ -154,19 +155,6 @@ TEST(QVLine, BreaksAtWordsAndVerticalTabs)
         EXPECT_EQ(next, text.size());
         EXPECT_EQ(laid.paragraph.GetHeight(20), int32_t(20 * lines.size()));
     }
-}
-
-TEST(QVLine, AlignmentOffsets)
-{
-    Laid laid("abc", 300);
-    laid.paragraph.SetTextAlign(1);
-    laid.Lines();
-    const float width = laid.paragraph.GetLines()->GetWidth();
-    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t((300 - width) / 2));
-    laid.paragraph.SetTextAlign(2);
-    laid.Lines();
-    EXPECT_EQ(laid.paragraph.GetLines()->GetAlignOffset(), int16_t(300 - width));
-    EXPECT_EQ(laid.paragraph.GetFormattedWidth(), int32_t(std::ceil(width)));
 }
 
 TEST(QVSegment, DisplayOrderReversesRunsByLevel)
@@ -338,4 +326,152 @@ TEST(QVParagraph, FittingOntoPages)
     laid.paragraph.SetHidden(true);
     remaining = 1;
     EXPECT_TRUE(laid.paragraph.FitPage(10, remaining, line));
+}
+
+TEST(QVLayoutOnTheSyntheticFace, RunsMeasureTheirCharacters)
+{
+    Exact exact("");
+    EXPECT_EQ(exact.Width("abc"), 15);
+    // A combining mark takes no width; a closing tab or line separator none.
+    EXPECT_EQ(exact.Width("e\xCC\x81"), 5);
+    EXPECT_EQ(exact.Width("ab\t"), 10);
+    EXPECT_EQ(exact.Width("ab\xE2\x80\xA8"), 10);
+    // Text past 64 units is measured in pieces that add up.
+    EXPECT_EQ(exact.Width(std::string(70, 'x')), 350);
+    // Without tab stops the interval is eight spaces; so is the list indent.
+    EXPECT_EQ(exact.paragraph.GetEffectiveListIndent(), 40);
+}
+
+TEST(QVLayoutOnTheSyntheticFace, Wraps)
+{
+    struct Case {
+        const char* text;
+        int32_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // "aaa bbb" is 35 wide; its trailing space does not count.
+        { "aaa bbb ccc", 35, { "0+8", "8+3" } },
+        { "aaa bbb ccc", 34, { "0+4", "4+4", "8+3" } },
+        { "aaa bbb ccc", 55, { "0+11" } },
+        // A word wider than the line stays whole, and a line that starts
+        // with one has no break that fits: the rest of it overflows too.
+        { "abcdefghij", 10, { "0+10" } },
+        { "ab abcdefghij cd", 20, { "0+3", "3+13" } },
+        // Hard breaks end lines that would fit.
+        { "ab\vcd\vef", 1000, { "0+3", "3+3", "6+2" } },
+        { "ab\v\vcd", 1000, { "0+3", "3+1", "4+2" } },
+        { "aaa bbb\vc", 20, { "0+4", "4+4", "8+1" } },
+    };
+    for (const Case& each : cases) {
+        Exact exact(each.text, each.width);
+        EXPECT_EQ(exact.Lines(), each.lines) << each.text << " at " << each.width;
+    }
+}
+
+TEST(QVLayoutOnTheSyntheticFace, TabColumns)
+{
+    struct Case {
+        const char* text;
+        std::vector<uint16_t> stops;
+        int32_t direction;
+        std::vector<std::string> segments;
+    } cases[] = {
+        // A column reaches the next one's stop; the last ends with its text.
+        { "a\tb", { 100, 200 }, 0, { "0-100", "100-105" } },
+        // Eight spaces, 40 pixels, without stops.
+        { "ab\tc\td", {}, 0, { "0-40", "40-80", "80-85" } },
+        // Text wider than its column moves on to the next stop.
+        { "abcdefghijk\tb", {}, 0, { "0-80", "80-85" } },
+        // Right to left, the columns are mirrored in the line's width: the
+        // first column is at the right.
+        { "a\tb", { 100, 200 }, 1, { "5-105", "0-5" } },
+        { "ab\tc\td", {}, 1, { "45-85", "5-45", "0-5" } },
+    };
+    for (const Case& each : cases) {
+        Exact exact(each.text);
+        exact.owner.direction = each.direction;
+        if (!each.stops.empty())
+            exact.paragraph.SetTabStops(each.stops.data(), uint16_t(each.stops.size()));
+        ASSERT_EQ(exact.Lines().size(), 1u) << each.text;
+        EXPECT_EQ(exact.Segments(), each.segments) << each.text;
+    }
+}
+
+TEST(QVLayoutOnTheSyntheticFace, AlignmentOffsets)
+{
+    // "abc" is 15 wide; a half pixel left over is dropped.
+    struct Case {
+        uint8_t align;
+        int32_t width;
+        int16_t offset;
+    } cases[] = {
+        { 0, 300, 0 },
+        { 1, 300, 142 },
+        { 1, 301, 143 },
+        { 2, 300, 285 },
+        { 2, 15, 0 },
+    };
+    for (const Case& each : cases) {
+        Exact exact("abc", each.width);
+        exact.paragraph.SetTextAlign(each.align);
+        exact.Lines();
+        EXPECT_EQ(exact.paragraph.GetLines()->GetWidth(), 15);
+        EXPECT_EQ(exact.paragraph.GetLines()->GetAlignOffset(), each.offset)
+            << int(each.align) << " at " << each.width;
+        EXPECT_EQ(exact.paragraph.GetFormattedWidth(), 15);
+    }
+}
+
+TEST(QVLayoutOnTheSyntheticFace, HitTests)
+{
+    // "abc e" then a combining accent, " d": boundaries every 5 pixels but
+    // none between the e and its accent.
+    Exact exact("abc e\xCC\x81 d");
+    exact.Lines();
+    QVBlock* block = exact.paragraph.GetBlocks();
+    struct Case {
+        float x;
+        bool left_edge;
+        int32_t index;
+    } cases[] = {
+        { -5, false, 0 },
+        { 2.4f, false, 0 },
+        { 2.6f, false, 1 },
+        { 11, false, 2 },
+        { 13, false, 3 },
+        { 13, true, 2 },
+        { 22, false, 4 },
+        { 24, false, 6 },
+        { 24, true, 4 },
+        { 29, true, 6 },
+        { 1000, false, 8 },
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(block->HitTest(each.x, each.left_edge, false, false), each.index)
+            << each.x << (each.left_edge ? " left edge" : "");
+    struct Cursor {
+        int32_t index;
+        float x;
+    } cursors[] = { { 0, 0 }, { 2, 10 }, { 4, 20 }, { 6, 25 }, { 8, 35 } };
+    for (const Cursor& each : cursors)
+        EXPECT_EQ(block->GetCursorX(each.index), each.x) << each.index;
+    // Right to left, offsets run from the right.
+    block->SetLevel(1);
+    EXPECT_EQ(block->GetCursorX(0), 35);
+    EXPECT_EQ(block->GetCursorX(2), 25);
+    block->SetLevel(0);
+
+    // Across wrapped lines: "aaa " and "bbb" at width 20.
+    Exact wrapped("aaa bbb", 20);
+    ASSERT_EQ(wrapped.Lines(), (std::vector<std::string> { "0+4", "4+3" }));
+    QVLine* second = wrapped.paragraph.GetLines()->GetNextLine();
+    EXPECT_EQ(second->GetCursorX(6, 1), 10);
+    EXPECT_EQ(second->HitTest(7.6f, false, false), 6);
+    EXPECT_EQ(second->HitTest(7.4f, false, false), 5);
+    EXPECT_EQ(second->HitTest(1000, false, false), 7);
+    float x = -1;
+    int32_t y = -1;
+    wrapped.paragraph.GetPointOfIndex(5, 16, x, y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 16);
 }

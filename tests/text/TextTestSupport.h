@@ -18,10 +18,24 @@
 #include "QVString.h"
 #include "QVStringEncoding.h"
 
+#include <QVDWriteTesting.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+constexpr const char* kSyntheticFace = "Synthetic Test Face";
+
+// The text stand-in's standard synthetic face for the test's length: every
+// character 5 pixels at size 10, marks 0, ascent 8 and descent 2.
+class SyntheticFace {
+public:
+    SyntheticFace() { QVDWriteTestingAddSyntheticFace(QVDWriteTestingStandardSyntheticFace()); }
+    ~SyntheticFace() { QVDWriteTestingRemoveSyntheticFace(kSyntheticFace); }
+    SyntheticFace(const SyntheticFace&) = delete;
+    SyntheticFace& operator=(const SyntheticFace&) = delete;
+};
 
 // A field stand-in: every answer is a member a test sets.
 struct FakeOwner : QVParagraphOwner {
