@@ -500,6 +500,7 @@ enum : uint32_t {
     kQVParseErrorStopWord = 403,
     kQVParseErrorUnlockWord = 435,
     kQVParseErrorUnlockTable = 436,
+    kQVParseErrorUnlockEffect = 434,
     kQVParseErrorDispatchMessage = 478,
     kQVParseErrorDispatchParameters = 479,
     kQVParseErrorDispatchTarget = 480,

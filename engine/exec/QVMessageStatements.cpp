@@ -8,6 +8,7 @@
 #include "QVMessageCommands.h"
 #include "QVStackNavigation.h"
 #include "QVVisibilityCommands.h"
+#include "QVVisualStatement.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -31,6 +32,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -688,7 +690,8 @@ void QVQuitStatement::Exec(QVExecContext& context)
 // lock and unlock
 
 // ["the"] word ["dialogs"]; "screen" ["for" "visual" ["effect"] ["in"
-// ("rect" | "rectangle") rectangle]]
+// ("rect" | "rectangle") rectangle]]; "unlock" "screen" [["with"]
+// ["visual"] effect]
 QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
@@ -701,10 +704,13 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
             point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
-    // FIXME: the unlock with a visual effect comes with the visual effect
-    // statement.
     if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
-    if (!m_lock) return QVParseNotImplementedAtNextToken(point);
+    if (!m_lock) {
+        std::unique_ptr<QVVisualStatement> effect;
+        QV_TRY_PARSE(QVVisualEffectClauseParse(point, kQVParseErrorUnlockEffect, effect));
+        m_effect = std::move(effect);
+        return kQVParseNormal;
+    }
     if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
         return QVCommandParseFail(point, kQVParseErrorLockTable);
     point.SkipWord({ "effect" });
@@ -763,10 +769,15 @@ void QVLockUnlockStatement::Exec(QVExecContext& context)
             QVInterfaceExecUnlockRecent(context);
         break;
     case kLockScreen:
-        if (m_lock)
+        if (m_lock) {
             QVInterfaceExecLockScreen(context);
-        else
+        } else if (m_effect != nullptr) {
+            // A failing effect (613) keeps the lock.
+            QVInterfaceExecUnlockScreenWithEffect(context, *m_effect);
+            if (context.HasError()) return;
+        } else {
             QVInterfaceExecUnlockScreen(context);
+        }
         break;
     case kLockClipboard:
         if (m_lock)
@@ -793,6 +804,7 @@ void QVLockUnlockStatement::Dump(std::string& r_out) const
     r_out += m_lock ? "(lock " : "(unlock ";
     r_out += std::to_string(m_kind);
     DumpExpression(r_out, " in rect ", m_rect);
+    if (m_effect != nullptr) r_out += " with effect";
     r_out += ")";
 }
 

@@ -69,6 +69,8 @@ void StopEditingAll(QVStack& stack)
 // recorded) when it failed.
 bool RunEffect(QVExecContext& context, QVStatement& effect, uint32_t error)
 {
+    // The status it leaves is its own answer, whatever came before it.
+    context.SetStatus(kQVExecStatusNormal);
     effect.Exec(context);
     if (context.GetStatus() == kQVExecStatusNormal) return true;
     context.Throw(error);

@@ -6,6 +6,7 @@
 #include "QVErrorNumbers.h"
 #include "QVStackRevert.h"
 #include "QVVisibilityCommands.h"
+#include "QVVisualStatement.h"
 
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
@@ -57,22 +58,6 @@ void SkipTableWords(QVScriptPoint& point)
 {
     bool ended = false;
     while (NextEntry(point, kQVKeywordTableShow, ended) != nullptr) { }
-}
-
-// A visual effect after the operand ("with visual effect ..."): the forms
-// come with the visual effect statement.
-bool EffectFollows(QVScriptPoint& point)
-{
-    QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return false;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    bool effect = point.TokenIs("with") || point.TokenIs("visual");
-    if (!effect) {
-        const QVKeywordEntry* entry = nullptr;
-        effect = point.LookupKeyword(kQVKeywordTableRepeat, entry) == kQVParseNormal;
-    }
-    point.Backup();
-    return effect;
 }
 
 QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
@@ -192,10 +177,8 @@ QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
     } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
         m_kind = QVShowKind::Cards;
     }
-    // FIXME: showing with a visual effect comes with the visual effect
-    // statement.
-    if (EffectFollows(point)) return QVParseNotImplementedAtNextToken(point);
-    return kQVParseNormal;
+    if (!QVVisualEffectClauseFollows(point)) return kQVParseNormal;
+    return QVVisualEffectClauseParse(point, kQVParseErrorShowEffect, m_effect);
 }
 
 // ["at" point]
@@ -237,6 +220,13 @@ void QVShowStatement::Exec(QVExecContext& context)
             QV_TRY_EXEC(context.EvalExprAsPoint(m_at, kQVExecErrorShowAt, value));
             at = { value.x, value.y };
         }
+        if (m_effect != nullptr) {
+            // Its failures (543, 240) are its own.
+            QVInterfaceExecShowObjectWithEffect(
+                context, object, part, m_at != nullptr ? &at : nullptr, *m_effect);
+            if (context.HasError()) return;
+            break;
+        }
         QVInterfaceExecShowObject(context, object, part, m_at != nullptr ? &at : nullptr);
         if (context.HasError()) context.Throw(kQVExecErrorShowObject);
         break;
@@ -267,6 +257,7 @@ void QVShowStatement::Dump(std::string& r_out) const
     DumpOperand(r_out, m_object);
     if (m_at != nullptr) r_out += " at";
     DumpOperand(r_out, m_at);
+    if (m_effect != nullptr) r_out += " with effect";
     r_out += ")";
 }
 
@@ -321,11 +312,8 @@ QVParseResult QVHideStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
     if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorHideObject);
-    // FIXME: hiding with a visual effect comes with the visual effect
-    // statement.
-    if (m_kind != QVShowKind::Picture && EffectFollows(point))
-        return QVParseNotImplementedAtNextToken(point);
-    return kQVParseNormal;
+    if (m_kind == QVShowKind::Picture || !QVVisualEffectClauseFollows(point)) return kQVParseNormal;
+    return QVVisualEffectClauseParse(point, kQVParseErrorHideEffect, m_effect);
 }
 
 void QVHideStatement::Exec(QVExecContext& context)
@@ -336,6 +324,12 @@ void QVHideStatement::Exec(QVExecContext& context)
         QVObject* object = nullptr;
         uint32_t part = 0;
         QV_TRY_EXEC(Resolve(context, m_object, kQVExecErrorHideObject, object, part));
+        if (m_effect != nullptr) {
+            // Its failures (245, 240) are its own.
+            QVInterfaceExecHideObjectWithEffect(context, object, part, *m_effect);
+            if (context.HasError()) return;
+            break;
+        }
         QVInterfaceExecHideObject(context, object, part);
         if (context.HasError()) {
             context.Throw(kQVExecErrorHideObject);
@@ -366,6 +360,7 @@ void QVHideStatement::Dump(std::string& r_out) const
     r_out += "(hide ";
     DumpKind(r_out, m_kind);
     DumpOperand(r_out, m_object);
+    if (m_effect != nullptr) r_out += " with effect";
     r_out += ")";
 }
 

@@ -9,6 +9,10 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+class QVVisualStatement;
+
 // What "show" and "hide" name: the word's id in the show and hide table,
 // or an object.
 enum class QVShowKind : uint32_t {
@@ -29,7 +33,7 @@ enum class QVShowKind : uint32_t {
 };
 
 // "show" ("all" | "marked") "cards"; "show" count ("card" | "cards");
-// "show" object ["at" point]; "show" ("groups" | "menubar" | "taskbar" |
+// "show" object ["at" point] [effect]; "show" ("groups" | "menubar" | "taskbar" |
 // "message" ["box"] | ...) ["at" point]; "show" ["card" | "background"]
 // ("picture" | "window") ...
 class QVShowStatement final : public QVKeywordStatement {
@@ -50,10 +54,12 @@ private:
 
     QVChunk* m_object { nullptr };
     QVAutoExpression m_at;
+    // "with visual effect ...": played over the object as it changes.
+    std::unique_ptr<QVVisualStatement> m_effect;
     QVShowKind m_kind { QVShowKind::Object };
 };
 
-// "hide" object; "hide" ("groups" | "menubar" | "taskbar" | "message"
+// "hide" object [effect]; "hide" ("groups" | "menubar" | "taskbar" | "message"
 // ["box"] | ...); "hide" ["card" | "background"] ("picture" | "window").
 class QVHideStatement final : public QVKeywordStatement {
 public:
@@ -71,6 +77,7 @@ private:
     QVParseResult ParseObject(QVScriptPoint& point);
 
     QVChunk* m_object { nullptr };
+    std::unique_ptr<QVVisualStatement> m_effect;
     QVShowKind m_kind { QVShowKind::Object };
 };
 

@@ -203,3 +203,31 @@ void QVVisualStatement::Exec(QVExecContext& context)
     Release(name);
     Release(sound);
 }
+
+bool QVVisualEffectClauseFollows(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    const QVKeywordEntry* entry = nullptr;
+    bool follows = point.TokenIs("visual")
+        || point.LookupKeyword(kQVKeywordTableRepeat, entry) == kQVParseNormal;
+    point.Backup();
+    return follows;
+}
+
+QVParseResult QVVisualEffectClauseParse(
+    QVScriptPoint& point, uint32_t error, std::unique_ptr<QVVisualStatement>& r_effect)
+{
+    r_effect.reset();
+    QVTokenType type;
+    if (point.NextToken(type) == kQVParseNormal) {
+        const QVKeywordEntry* entry = nullptr;
+        if (point.LookupKeyword(kQVKeywordTableRepeat, entry) != kQVParseNormal) point.Backup();
+    }
+    point.SkipWord("visual");
+    auto effect = std::make_unique<QVVisualStatement>();
+    if (effect->Parse(point) != kQVParseNormal)
+        return QVCommandParseFail(point, error);
+    r_effect = std::move(effect);
+    return kQVParseNormal;
+}

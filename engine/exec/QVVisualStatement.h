@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class QVScriptPoint;
+
 class QVVisualStatement final : public QVKeywordStatement {
 public:
     QVVisualStatement()
@@ -54,3 +56,13 @@ private:
     uint32_t m_speed { 32 };
     uint32_t m_image { 38 };
 };
+
+// The effect that "hide", "show" and "unlock screen" may end with: "with"
+// (or another word of the repeat table) ["visual"] and an effect as the
+// statement above reads it. Whether such a word comes next (nothing is
+// consumed).
+bool QVVisualEffectClauseFollows(QVScriptPoint& point);
+// Reads the clause into r_effect. A failure adds the error after the
+// effect's own and leaves r_effect empty.
+QVParseResult QVVisualEffectClauseParse(
+    QVScriptPoint& point, uint32_t error, std::unique_ptr<QVVisualStatement>& r_effect);

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 // Start and stop target kinds, by the statement word's target.
 enum : uint32_t {
     kStartDrag = 1,
@@ -205,7 +207,7 @@ private:
 // "lock" and "unlock" ["the"] word: the kind of the lock table (1 colormap,
 // 2 cursor, 3 error dialogs, 4 menus, 5 messages, 6 moves, 7 recent, 8
 // screen, 10 clipboard), or 9 for "lock screen for visual effect" ["in"
-// "rect" rectangle].
+// "rect" rectangle]; "unlock screen" may end with a visual effect.
 class QVLockUnlockStatement : public QVKeywordStatement {
 public:
     QVParseResult Parse(QVScriptPoint& point) override;
@@ -223,6 +225,8 @@ protected:
 
 private:
     QVAutoExpression m_rect;
+    // The effect of "unlock screen with visual effect ...".
+    std::unique_ptr<QVStatement> m_effect;
     uint32_t m_kind { 0 };
     bool m_lock;
 };

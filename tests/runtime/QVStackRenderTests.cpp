@@ -958,3 +958,109 @@ TEST(QVStackEffects, ACardChangePlaysTheQueueFromTheOldCard)
     EXPECT_EQ(QVVisualEffectQueueCount(), 1u);
     QVRedrawForceUnlockScreen();
 }
+
+namespace {
+
+// Runs the body as the handler "m" of the tree's button: what it put, and
+// the first item of each line of an error it caught, as "<n,n>".
+std::string RunEffectBody(EffectRun& run, const std::string& body)
+{
+    message_test::MessageOutput output;
+    message_test::SetObjectScript(run.render.tree.button,
+        "on m\ntry\n" + body
+            + "\ncatch tError\nrepeat for each line tLine in tError\n"
+              "put item 1 of tLine & \",\" after tNumbers\nend repeat\n"
+              "put \"<\" & char 1 to -2 of tNumbers & \">\"\nend try\nend m\n");
+    run.render.tree.Send("m");
+    QVExecutionErrors().Clear();
+    return output.Text();
+}
+
+// The card red under a blue control "top" that covers it, painted, with
+// frames recorded from here on.
+PaintedControl* CoverCard(EffectRun& run)
+{
+    run.render.SetBackground(run.render.tree.card, Rgb(255, 0, 0));
+    PaintedControl* top = run.render.Add("top", { 0, 0, 200, 100 }, Rgb(0, 0, 255));
+    top->SetNameFromCString("top");
+    run.render.tree.stack->DirtyAll();
+    run.render.tree.stack->PaintWindow();
+    run.times.clear();
+    run.rows.clear();
+    return top;
+}
+
+// The five frames of a 400 ms wipe: the first, the middle and the last.
+void ExpectFrames(const EffectRun& run, const char* first, const char* middle, const char* last)
+{
+    ASSERT_EQ(run.rows.size(), 5u);
+    EXPECT_EQ(run.rows.front(), first);
+    EXPECT_EQ(run.rows[2], middle);
+    EXPECT_EQ(run.rows.back(), last);
+}
+
+} // namespace
+
+// The statements' effect forms play their effect through the stack's
+// player: hide and show over the control's area, the unlock over the area
+// saved when the screen was locked for it.
+TEST(QVStackEffects, HideShowAndUnlockPlayTheirEffectFrameByFrame)
+{
+    EffectRun run(0.1);
+    g_properties.effect_rate = 2000;
+    PaintedControl* top = CoverCard(run);
+
+    // A very fast wipe lasts 400 ms: five frames from the control to the
+    // card under it.
+    EXPECT_EQ(RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"), "");
+    EXPECT_EQ(top->GetFlags() & kQVObjectFlagVisible, 0u);
+    ExpectFrames(run, "BBBBBBBB", "RRRRBBBB", "RRRRRRRR");
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
+
+    run.rows.clear();
+    EXPECT_EQ(RunEffectBody(run, "show control \"top\" with effect \"wipe left very fast\""), "");
+    EXPECT_NE(top->GetFlags() & kQVObjectFlagVisible, 0u);
+    ExpectFrames(run, "RRRRRRRR", "RRRRBBBB", "BBBBBBBB");
+
+    // Under a lock the control changes at once: no frame, nothing queued.
+    run.rows.clear();
+    EXPECT_EQ(RunEffectBody(run, "lock screen\nhide control \"top\" with visual effect dissolve\n"
+                                 "put the visible of control \"top\" && the lockScreen"),
+        "false true");
+    EXPECT_TRUE(run.rows.empty());
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    QVRedrawForceUnlockScreen();
+
+    // The unlock plays over the area the lock saved; a failing effect keeps
+    // the lock and queues nothing.
+    run.rows.clear();
+    EXPECT_EQ(RunEffectBody(run, "lock screen for visual effect\nshow control \"top\"\n"
+                                 "unlock screen with visual effect (1 / 0)"),
+        "<379,239,623,613>");
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 1u);
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    EXPECT_EQ(RunEffectBody(run, "unlock screen with visual effect wipe right very fast"), "");
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
+    ExpectFrames(run, "RRRRRRRR", "BBBBRRRR", "BBBBBBBB");
+}
+
+// Interrupted at its second frame, a hide ends on its last frame with the
+// control hidden and reports 240; a show the same.
+TEST(QVStackEffects, AnInterruptedHideOrShowReportsItsAbort)
+{
+    EffectRun run(0.1);
+    g_properties.effect_rate = 2000;
+    PaintedControl* top = CoverCard(run);
+    run.abort_at = 2;
+    EXPECT_EQ(RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"), "<240>");
+    EXPECT_EQ(top->GetFlags() & kQVObjectFlagVisible, 0u);
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.rows.back(), "RRRRRRRR");
+    run.rows.clear();
+    run.times.clear();
+    EXPECT_EQ(RunEffectBody(run, "show control \"top\" with visual effect wipe right very fast"), "<240>");
+    EXPECT_NE(top->GetFlags() & kQVObjectFlagVisible, 0u);
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.rows.back(), "BBBBBBBB");
+}
