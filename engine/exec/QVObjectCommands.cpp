@@ -161,6 +161,7 @@ QVControl* BuiltTemplate(uint32_t type)
     case kQVObjectTypeGraphic: return QVControlOf(g_templates.graphic);
     case kQVObjectTypeEps: return QVControlOf(g_templates.eps);
     case kQVObjectTypeScrollbar: return QVControlOf(g_templates.scrollbar);
+    case kQVObjectTypeImage: return QVControlOf(g_templates.image);
     default: return nullptr;
     }
 }
