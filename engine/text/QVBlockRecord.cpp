@@ -104,8 +104,11 @@ QVStreamStatus WriteFields(const BlockFields& fields, QVByteStream* stream, uint
         QV_TRY_STREAM(QVByteStreamWriteUInt16(fields.font_index, stream));
     }
     if ((flags & kQVBlockFlagTextColor) != 0) QV_TRY_STREAM(WriteColor(*atts->text_color, stream));
-    if ((flags & kQVBlockFlagBackgroundColor) != 0)
+    if ((flags & kQVBlockFlagBackgroundColor) != 0) {
         QV_TRY_STREAM(WriteColor(*atts->background_color, stream));
+        // Older files follow it with its name, which none is kept for.
+        if (version < kColorNameVersion) QV_TRY_STREAM(QVByteStreamWriteCString(nullptr, stream, 2));
+    }
     if ((flags & kQVBlockFlagShift) != 0)
         QV_TRY_STREAM(QVByteStreamWriteInt16(atts->shift, stream));
     if ((flags & kQVBlockFlagLinkText) != 0)
