@@ -95,7 +95,8 @@ struct GraphicCard {
             graphic->SetFlag(shape.filled, kQVGraphicFlagFilled);
             graphic->SetForegroundColor(exec, 0, { ColorOf(shape.fore), nullptr });
             graphic->SetBackgroundColor(exec, 0, { ColorOf(shape.back), nullptr });
-            if (shape.gradient) graphic->GradientSlot(true) = QVGradientFillCreateDefault(graphic->GetRect());
+            if (shape.gradient)
+                graphic->GradientSlot(true) = QVGradientFillCreateDefault(graphic->GetRect());
             stack->AddControl(graphic);
             card->AddObject(graphic);
         }
@@ -114,14 +115,16 @@ void BM_GraphicCardDraw(benchmark::State& state)
     const std::vector<Shape> shapes = MakeShapes();
     GraphicCard drawn(shapes);
     auto context = QVGraphicsContext::CreateWithRaster(kWidth, kHeight, kQVGHasAlpha);
-    for (auto _ : state) drawn.card->Draw(*context, { 0, 0, kWidth, kHeight });
+    for (auto _ : state)
+        drawn.card->Draw(*context, { 0, 0, kWidth, kHeight });
     state.SetItemsProcessed(int64_t(state.iterations()) * kGraphics);
 }
 BENCHMARK(BM_GraphicCardDraw)->Unit(benchmark::kMillisecond);
 
 void SetSource(cairo_t* cr, uint32_t rgb)
 {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_set_source_rgb(
+        cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
 void OvalPath(cairo_t* cr, double x, double y, double w, double h)
@@ -145,7 +148,8 @@ void BM_GraphicCardCairo(benchmark::State& state)
         cairo_paint(cr);
         cairo_set_line_width(cr, 1);
         for (const Shape& shape : shapes) {
-            const double x = shape.rect.x, y = shape.rect.y, w = shape.rect.width, h = shape.rect.height;
+            const double x = shape.rect.x, y = shape.rect.y, w = shape.rect.width,
+                         h = shape.rect.height;
             auto path = [&] {
                 cairo_new_path(cr);
                 if (shape.style == kQVGraphicStyleRectangle)
@@ -162,7 +166,8 @@ void BM_GraphicCardCairo(benchmark::State& state)
             if (shape.filled) {
                 path();
                 if (shape.gradient) {
-                    cairo_pattern_t* gradient = cairo_pattern_create_linear(x + w / 2, 0, x + w * 7 / 8, 0);
+                    cairo_pattern_t* gradient
+                        = cairo_pattern_create_linear(x + w / 2, 0, x + w * 7 / 8, 0);
                     cairo_pattern_add_color_stop_rgb(gradient, 0, 0, 0, 0);
                     cairo_pattern_add_color_stop_rgb(gradient, 1, 1, 1, 1);
                     cairo_set_source(cr, gradient);

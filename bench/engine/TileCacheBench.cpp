@@ -108,8 +108,8 @@ struct CachedCard {
         }
         QVTileCacheBeginFrame(cache);
         card->RenderLayers(cache, QVGAffineTransformMakeIdentity(), { 0, 0, kWidth, kHeight });
-        QVTileCacheLayer black { black_id, { 0, 0, 8192, 8192 }, true, { 0, 0, 8192, 8192 }, 255, 29,
-            Black, nullptr };
+        QVTileCacheLayer black { black_id, { 0, 0, 8192, 8192 }, true, { 0, 0, 8192, 8192 }, 255,
+            29, Black, nullptr };
         QVTileCacheRenderScenery(cache, &black);
         black_id = black.id;
         QVTileCacheEndFrame(cache);
@@ -158,7 +158,8 @@ void BM_CardDrawDirect1920(benchmark::State& state)
 {
     CachedCard drawn;
     auto context = QVGraphicsContext::CreateWithRaster(kWidth, kHeight, kQVGHasAlpha);
-    for (auto _ : state) drawn.card->Draw(*context, { 0, 0, kWidth, kHeight });
+    for (auto _ : state)
+        drawn.card->Draw(*context, { 0, 0, kWidth, kHeight });
     state.SetItemsProcessed(int64_t(state.iterations()) * kControls);
 }
 BENCHMARK(BM_CardDrawDirect1920)->Unit(benchmark::kMillisecond);
@@ -171,9 +172,14 @@ struct Pictures {
     QVGImage* new_image = nullptr;
     Pictures()
     {
-        for (size_t i = 0; i < old_pixels.size(); i += 7) old_pixels[i] = 0xFFF0E0A0;
-        QVGImageCreateWithRaster({ kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4u, old_pixels.data() }, old_image);
-        QVGImageCreateWithRaster({ kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4u, new_pixels.data() }, new_image);
+        for (size_t i = 0; i < old_pixels.size(); i += 7)
+            old_pixels[i] = 0xFFF0E0A0;
+        QVGImageCreateWithRaster(
+            { kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4u, old_pixels.data() },
+            old_image);
+        QVGImageCreateWithRaster(
+            { kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4u, new_pixels.data() },
+            new_image);
     }
     ~Pictures()
     {
@@ -203,20 +209,20 @@ void BM_DissolveSixtyFramesPixman(benchmark::State& state)
 {
     Pictures pictures;
     std::vector<uint32_t> window(size_t(kWidth) * kHeight);
-    pixman_image_t* destination = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kWidth, kHeight, window.data(), kWidth * 4);
+    pixman_image_t* destination
+        = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, window.data(), kWidth * 4);
     pixman_image_t* old_image = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, kWidth, kHeight, pictures.old_pixels.data(), kWidth * 4);
     pixman_image_t* new_image = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, kWidth, kHeight, pictures.new_pixels.data(), kWidth * 4);
     for (auto _ : state)
         for (uint32_t frame = 0; frame < kDissolveFrames; ++frame) {
-            pixman_image_composite32(PIXMAN_OP_SRC, old_image, nullptr, destination, 0, 0, 0, 0, 0, 0,
-                kWidth, kHeight);
+            pixman_image_composite32(
+                PIXMAN_OP_SRC, old_image, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
             pixman_color_t alpha { 0, 0, 0, uint16_t(0xFFFF * frame / (kDissolveFrames - 1)) };
             pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
-            pixman_image_composite32(PIXMAN_OP_OVER, new_image, mask, destination, 0, 0, 0, 0, 0, 0,
-                kWidth, kHeight);
+            pixman_image_composite32(
+                PIXMAN_OP_OVER, new_image, mask, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
             pixman_image_unref(mask);
         }
     pixman_image_unref(new_image);

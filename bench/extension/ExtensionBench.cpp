@@ -32,7 +32,8 @@ void Run(benchmark::State& state, const char* handler)
     for (auto _ : state) {
         QVValueRef arguments[1] = { rounds };
         QVValueRef result = nullptr;
-        if (!QVScriptCallHandlerOfInstanceByName(g_instance, QVNAME(handler), arguments, 1, &result)) {
+        if (!QVScriptCallHandlerOfInstanceByName(
+                g_instance, QVNAME(handler), arguments, 1, &result)) {
             state.SkipWithError("the handler failed");
             QVErrorReset();
             break;
@@ -61,9 +62,9 @@ int main(int argc, char** argv)
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVScriptInitialize()) return 1;
     QVDataRef image;
     QVScriptModuleRef module;
-    if (!QVDataCreateWithBytes(kBenchModuleImage, kBenchModuleImage_length, &image) ||
-        !QVScriptCreateModuleFromData(image, &module) || !QVScriptEnsureModuleIsUsable(module) ||
-        !QVScriptInstantiateModule(module, &g_instance)) {
+    if (!QVDataCreateWithBytes(kBenchModuleImage, kBenchModuleImage_length, &image)
+        || !QVScriptCreateModuleFromData(image, &module) || !QVScriptEnsureModuleIsUsable(module)
+        || !QVScriptInstantiateModule(module, &g_instance)) {
         fprintf(stderr, "the benchmark module does not load\n");
         return 1;
     }

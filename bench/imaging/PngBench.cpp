@@ -36,9 +36,12 @@ QVImageBitmap* MakePhotograph()
         for (uint32_t x = 0; x < kWidth; x++) {
             noise = noise * 1664525 + 1013904223;
             int32_t grain = int32_t(noise >> 29) - 4;
-            auto channel = [&](uint32_t value) { return uint32_t(std::min(255, std::max(0, int32_t(value & 0xFF) + grain))); };
+            auto channel = [&](uint32_t value) {
+                return uint32_t(std::min(255, std::max(0, int32_t(value & 0xFF) + grain)));
+            };
             uint32_t red = channel(x * 255 / kWidth), green = channel(y * 255 / kHeight);
-            uint32_t blue = channel(((x + y) / 16) % 256 < 128 ? ((x + y) / 16) % 128 * 2 : 255 - ((x + y) / 16) % 128 * 2);
+            uint32_t blue = channel(((x + y) / 16) % 256 < 128 ? ((x + y) / 16) % 128 * 2
+                                                               : 255 - ((x + y) / 16) % 128 * 2);
             row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
         }
     }
@@ -57,7 +60,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void NoFlush(png_structp) {}
+void NoFlush(png_structp) { }
 
 struct MemorySource {
     const std::vector<uint8_t>* bytes;
@@ -80,8 +83,8 @@ std::vector<uint8_t> LibpngEncode(const QVImageBitmap* bitmap)
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) abort();
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, bitmap->width, bitmap->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, bitmap->width, bitmap->height, 8, PNG_COLOR_TYPE_RGB,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_gAMA(png, info, 1 / 2.2);
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER);
@@ -130,7 +133,8 @@ void BM_PngDecodeLibrary(benchmark::State& state)
         QVImageLoader* loader = nullptr;
         QVImageBitmapFrame* frames = nullptr;
         uint32_t count = 0;
-        if (!QVImageLoaderCreateForStream(stream, loader) || !loader->TakeFrames(frames, count)) abort();
+        if (!QVImageLoaderCreateForStream(stream, loader) || !loader->TakeFrames(frames, count))
+            abort();
         benchmark::DoNotOptimize(frames[0].bitmap->pixels);
         QVImageBitmapFramesDestroy(frames, count);
         loader->Destroy();
@@ -151,7 +155,8 @@ void BM_PngDecodeLibpng(benchmark::State& state)
         if (setjmp(png_jmpbuf(png))) abort();
         png_set_read_fn(png, &source, ReadBytes);
         png_read_info(png, info);
-        png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        png_uint_32 width = png_get_image_width(png, info),
+                    height = png_get_image_height(png, info);
         void* pixels = malloc(size_t(width) * height * 4);
         int passes = png_set_interlace_handling(png);
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);

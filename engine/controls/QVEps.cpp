@@ -148,8 +148,10 @@ uint32_t QVEps::GetMinimumFileVersion() const
 void QVEps::SizeFromScales()
 {
     const int32_t border = (m_flags & kQVObjectFlagShowBorder) != 0 ? 2 * GetBorderWidthValue() : 0;
-    const int32_t width = int32_t(std::clamp(m_box.width * m_xScale / PointsPerPixelX(), 0.0, double(kLargestSide)));
-    const int32_t height = int32_t(std::clamp(m_box.height * m_yScale / PointsPerPixelY(), 0.0, double(kLargestSide)));
+    const int32_t width = int32_t(
+        std::clamp(m_box.width * m_xScale / PointsPerPixelX(), 0.0, double(kLargestSide)));
+    const int32_t height = int32_t(
+        std::clamp(m_box.height * m_yScale / PointsPerPixelY(), 0.0, double(kLargestSide)));
     m_rect.width = uint16_t(std::min(width + border, kLargestSide));
     m_rect.height = uint16_t(std::min(height + border, kLargestSide));
 }
@@ -157,7 +159,8 @@ void QVEps::SizeFromScales()
 void QVEps::ScalesFromSize()
 {
     QVRectangle rect = m_rect;
-    if ((m_flags & kQVObjectFlagShowBorder) != 0) rect = QVUtilRectangleInset(rect, GetBorderWidthValue());
+    if ((m_flags & kQVObjectFlagShowBorder) != 0)
+        rect = QVUtilRectangleInset(rect, GetBorderWidthValue());
     const double w = rect.width, h = rect.height;
     if (m_box.width == 0 || m_box.height == 0) return;
     if ((m_flags & kQVEpsFlagSeparateScales) != 0) {
@@ -190,13 +193,15 @@ bool QVEps::ParseHeader()
         m_text = m_text.substr(size_t(offset), size_t(length));
     }
     const size_t preview = FindNoCase(m_text, "\n%%BeginPreview:", 0);
-    const size_t preview_end = preview == std::string::npos ? preview : FindNoCase(m_text, "\n%%EndPreview", preview);
+    const size_t preview_end
+        = preview == std::string::npos ? preview : FindNoCase(m_text, "\n%%EndPreview", preview);
     if (preview != std::string::npos && preview_end != std::string::npos)
         m_text.erase(preview, preview_end + 13 - preview);
     size_t box = FindNoCase(m_text, "\n%%BoundingBox:", 0);
     if (box != std::string::npos && box + 23 <= m_text.size()
         && strncasecmp(m_text.data() + box + 16, "(atend)", 7) == 0)
-        box = box + 24 <= m_text.size() ? FindNoCase(m_text, "\n%%BoundingBox:", box + 24) : std::string::npos;
+        box = box + 24 <= m_text.size() ? FindNoCase(m_text, "\n%%BoundingBox:", box + 24)
+                                        : std::string::npos;
     if (box != std::string::npos) {
         // The numbers are read from a copy of the rest of the line, so
         // that reading stays within the text.
@@ -240,7 +245,8 @@ bool QVEps::Import(const uint8_t* bytes, uint32_t length, const char* path)
 
 // -- The record.
 
-QVStreamStatus QVEps::Save(QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
+QVStreamStatus QVEps::Save(
+    QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
     if (m_kept != nullptr) return m_kept->Save(stream, part, force_extended, version);
     if (g_recordTailWritten) return kQVStreamStatusNormal;
@@ -248,7 +254,8 @@ QVStreamStatus QVEps::Save(QVByteStream* stream, uint32_t part, bool force_exten
     QV_TRY_STREAM(QVObject::Save(stream, part, force_extended, version));
     QV_TRY_STREAM(QVByteStreamWriteUInt32(uint32_t(m_text.size()), stream));
     QV_TRY_STREAM(QVByteStreamWriteBytes(m_text.data(), uint32_t(m_text.size()), stream));
-    QV_TRY_STREAM(QVByteStreamWriteCString(m_prolog.empty() ? nullptr : m_prolog.c_str(), stream, 2));
+    QV_TRY_STREAM(
+        QVByteStreamWriteCString(m_prolog.empty() ? nullptr : m_prolog.c_str(), stream, 2));
     QV_TRY_STREAM(QVByteStreamWriteUInt32(StoredReal(m_xScale), stream));
     if ((m_flags & kQVEpsFlagSeparateScales) != 0)
         QV_TRY_STREAM(QVByteStreamWriteUInt32(StoredReal(m_yScale), stream));
@@ -260,7 +267,8 @@ QVStreamStatus QVEps::Save(QVByteStream* stream, uint32_t part, bool force_exten
     if (version > kQVStackFileVersion1300) {
         QV_TRY_STREAM(QVByteStreamWriteUInt16(m_currentPage, stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(m_pages.size()), stream));
-        for (uint32_t offset : m_pages) QV_TRY_STREAM(QVByteStreamWriteUInt32(offset, stream));
+        for (uint32_t offset : m_pages)
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(offset, stream));
     }
     return SavePropertySets(stream, version);
 }
@@ -357,7 +365,8 @@ void QVEps::Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDraw
         const uint8_t dashes[2] = { 4, 4 };
         context.SetDashes(0, dashes, 2);
         const int16_t right = int16_t(rect.x + rect.width), bottom = int16_t(rect.y + rect.height);
-        const QVPathSegment diagonals[2] = { { rect.x, rect.y, right, bottom }, { rect.x, bottom, right, rect.y } };
+        const QVPathSegment diagonals[2]
+            = { { rect.x, rect.y, right, bottom }, { rect.x, bottom, right, rect.y } };
         context.DrawSegments(diagonals, 2);
         context.SetLineAttributes(0, 0, 1, 2);
         context.SetBackground(context.GetBackgroundColor());
@@ -379,10 +388,17 @@ bool QVEps::MouseDown(uint32_t button)
         return true;
     }
     switch (QVCurrentTool()) {
-    case QVTool::Browse: QVSendWithNumber(*this, kQVNameMouseDown, 1); return true;
-    case QVTool::Pointer: EditMouseDown(EditStart::Click); return true;
-    case QVTool::Help: return true;
-    default: m_stateFlags &= ~kQVControlStateHeld; return false;
+    case QVTool::Browse:
+        QVSendWithNumber(*this, kQVNameMouseDown, 1);
+        return true;
+    case QVTool::Pointer:
+        EditMouseDown(EditStart::Click);
+        return true;
+    case QVTool::Help:
+        return true;
+    default:
+        m_stateFlags &= ~kQVControlStateHeld;
+        return false;
     }
 }
 
@@ -390,7 +406,8 @@ bool QVEps::MouseUp(uint32_t button, bool release)
 {
     if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
     m_stateFlags &= ~kQVControlStateHeld;
-    const bool inside = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y) && !release;
+    const bool inside
+        = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y) && !release;
     const QVTool tool = QVCurrentTool();
     if (button != 1 || tool == QVTool::Browse) {
         QVSendWithNumber(*this, inside ? kQVNameMouseUp : kQVNameMouseRelease, int32_t(button));

@@ -174,8 +174,8 @@ void QVGradientFillComputeSteps(QVControlGradient& gradient)
     }
 }
 
-bool QVGradientFillSetRamp(QVControlGradient& gradient, const uint32_t* offsets,
-    const uint32_t* colors, uint32_t count)
+bool QVGradientFillSetRamp(
+    QVControlGradient& gradient, const uint32_t* offsets, const uint32_t* colors, uint32_t count)
 {
     count = std::min(count, kMostStops);
     QVGradientRampEntry* ramp = nullptr;
@@ -186,8 +186,8 @@ bool QVGradientFillSetRamp(QVControlGradient& gradient, const uint32_t* offsets,
         if (index > 0 && offsets[index] < offsets[index - 1]) sorted = false;
     }
     if (!sorted)
-        std::stable_sort(ramp, ramp + count,
-            [](const QVGradientRampEntry& a, const QVGradientRampEntry& b) {
+        std::stable_sort(
+            ramp, ramp + count, [](const QVGradientRampEntry& a, const QVGradientRampEntry& b) {
                 return a.offset < b.offset;
             });
     FreeRamp(gradient.fill);
@@ -210,8 +210,7 @@ bool QVGradientFillFormatRamp(const QVControlGradient& gradient, QVStringRef& r_
         if (alpha == 255)
             std::snprintf(line, sizeof line, "%.5f,%d,%d,%d", position, red, green, blue);
         else
-            std::snprintf(
-                line, sizeof line, "%.5f,%d,%d,%d,%d", position, red, green, blue, alpha);
+            std::snprintf(line, sizeof line, "%.5f,%d,%d,%d,%d", position, red, green, blue, alpha);
         if (index > 0) text += '\n';
         text += line;
     }
@@ -233,7 +232,8 @@ bool ReadNumber(const char*& x_cursor, double& r_value)
 // Moves past the separator after a number: blanks and one comma.
 void SkipSeparator(const char*& x_cursor)
 {
-    while (*x_cursor == ' ' || *x_cursor == '\t') x_cursor++;
+    while (*x_cursor == ' ' || *x_cursor == '\t')
+        x_cursor++;
     if (*x_cursor == ',') x_cursor++;
 }
 
@@ -252,7 +252,8 @@ bool QVGradientFillParseRamp(QVControlGradient& gradient, QVStringRef text)
     bool parsed = true;
     while (*cursor != '\0' && offsets.size() < kMostStops) {
         const char* line_end = cursor;
-        while (*line_end != '\0' && *line_end != '\n') line_end++;
+        while (*line_end != '\0' && *line_end != '\n')
+            line_end++;
         std::string line(cursor, line_end);
         cursor = *line_end == '\n' ? line_end + 1 : line_end;
         const char* at = line.c_str();
@@ -263,7 +264,8 @@ bool QVGradientFillParseRamp(QVControlGradient& gradient, QVStringRef text)
         if (ok) SkipSeparator(at), ok = ReadNumber(at, blue);
         if (ok) {
             SkipSeparator(at);
-            while (*at == ' ' || *at == '\t') at++;
+            while (*at == ' ' || *at == '\t')
+                at++;
             if (*at != '\0') ok = ReadNumber(at, alpha);
         }
         if (!ok) {

@@ -73,8 +73,8 @@ QVStreamStatus QVGradientFillLoad(
 
 // Replaces the ramp with 'count' stops (offset and colour each); sorts them
 // when out of order and computes the steps. False when memory runs out.
-bool QVGradientFillSetRamp(QVControlGradient& gradient, const uint32_t* offsets,
-    const uint32_t* colors, uint32_t count);
+bool QVGradientFillSetRamp(
+    QVControlGradient& gradient, const uint32_t* offsets, const uint32_t* colors, uint32_t count);
 // The steps between successive stops.
 void QVGradientFillComputeSteps(QVControlGradient& gradient);
 

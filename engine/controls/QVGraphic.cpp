@@ -27,9 +27,9 @@ namespace {
 
 // A new graphic: no border, fill or traversal; a centred label, round caps,
 // round joins, antialiased, fill rule none.
-constexpr uint32_t kGraphicFlagsDefault = (kQVObjectFlagsDefault
-                                              & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque
-                                                  | kQVObjectFlagTraversalOn))
+constexpr uint32_t kGraphicFlagsDefault
+    = (kQVObjectFlagsDefault
+          & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque | kQVObjectFlagTraversalOn))
     | kQVGraphicFlagAlignCenter | kQVGraphicFlagRoundCap | kQVGraphicFlagAntialiased
     | (1u << kQVGraphicFlagFillRuleShift);
 
@@ -153,23 +153,30 @@ void QVGraphic::SetCapStyle(QVGraphicCap cap)
 QVGraphicJoin QVGraphic::GetJoinStyle() const
 {
     switch ((m_flags & kQVGraphicFlagJoinMask) >> kQVGraphicFlagJoinShift) {
-    case 2: return kQVGraphicJoinMiter;
-    case 3: return kQVGraphicJoinBevel;
-    default: return kQVGraphicJoinRound;
+    case 2:
+        return kQVGraphicJoinMiter;
+    case 3:
+        return kQVGraphicJoinBevel;
+    default:
+        return kQVGraphicJoinRound;
     }
 }
 
 void QVGraphic::SetJoinStyle(QVGraphicJoin join)
 {
-    m_flags = (m_flags & ~kQVGraphicFlagJoinMask) | ((uint32_t(join) + 1) << kQVGraphicFlagJoinShift);
+    m_flags
+        = (m_flags & ~kQVGraphicFlagJoinMask) | ((uint32_t(join) + 1) << kQVGraphicFlagJoinShift);
 }
 
 QVGraphicFillRule QVGraphic::GetFillRule() const
 {
     switch ((m_flags & kQVGraphicFlagFillRuleMask) >> kQVGraphicFlagFillRuleShift) {
-    case 2: return kQVGraphicFillRuleNonZero;
-    case 3: return kQVGraphicFillRuleEvenOdd;
-    default: return kQVGraphicFillRuleNone;
+    case 2:
+        return kQVGraphicFillRuleNonZero;
+    case 3:
+        return kQVGraphicFillRuleEvenOdd;
+    default:
+        return kQVGraphicFillRuleNone;
     }
 }
 
@@ -189,8 +196,7 @@ void QVGraphic::SetDashesValue(std::vector<uint8_t> dashes)
 
 QVStringRef QVGraphic::CopyEffectiveLabel() const
 {
-    if (m_label != nullptr && !QVStringIsEmpty(m_label))
-        return QVStringRef(QVValueRetain(m_label));
+    if (m_label != nullptr && !QVStringIsEmpty(m_label)) return QVStringRef(QVValueRetain(m_label));
     return QVStringRef(QVValueRetain(QVNameGetString(GetName())));
 }
 
@@ -326,7 +332,8 @@ bool QVGraphic::ClosePolygons(std::vector<QVPoint>& x_points) const
     for (size_t index = 0; index <= count; index++) {
         if (index < count && !IsGap(x_points[index])) continue;
         // The sub-polygon [start, index).
-        closed.insert(closed.end(), x_points.begin() + ptrdiff_t(start), x_points.begin() + ptrdiff_t(index));
+        closed.insert(
+            closed.end(), x_points.begin() + ptrdiff_t(start), x_points.begin() + ptrdiff_t(index));
         if (index > start && !(x_points[index - 1] == x_points[start])) {
             closed.push_back(x_points[start]);
             added = true;
@@ -409,7 +416,8 @@ void QVGraphic::FollowRectWithPoints(const QVRectangle& rect)
         m_referencePoints = m_points;
         for (QVPoint& point : m_referencePoints)
             if (!IsGap(point))
-                point = { int16_t(point.x - m_referenceRect.x), int16_t(point.y - m_referenceRect.y) };
+                point = { int16_t(point.x - m_referenceRect.x),
+                    int16_t(point.y - m_referenceRect.y) };
         // A vertical or horizontal two-point line takes a width or height
         // of 1, so that widening it slants it rather than dividing by 0.
         if (m_referencePoints.size() == 2 && !IsGap(m_referencePoints[0])
@@ -432,7 +440,8 @@ void QVGraphic::FollowRectWithPoints(const QVRectangle& rect)
         if (m_referenceRect.width != 0)
             point.x = int16_t(int64_t(reference.x) * inner.width / m_referenceRect.width + inner.x);
         if (m_referenceRect.height != 0)
-            point.y = int16_t(int64_t(reference.y) * inner.height / m_referenceRect.height + inner.y);
+            point.y
+                = int16_t(int64_t(reference.y) * inner.height / m_referenceRect.height + inner.y);
     }
 }
 
@@ -513,8 +522,9 @@ void QVGraphic::TrackCreation(int32_t x, int32_t y)
     const uint32_t style = GetStyle();
     if ((m_stateFlags & kQVGraphicStateAddingPoints) == 0) {
         QVScreen* screen = QVScreenGet();
-        m_creationCapacity = std::min<uint32_t>(
-            screen != nullptr ? screen->GetMaxPoints() : kQVGraphicMostPoints, kQVGraphicMostPoints);
+        m_creationCapacity
+            = std::min<uint32_t>(screen != nullptr ? screen->GetMaxPoints() : kQVGraphicMostPoints,
+                kQVGraphicMostPoints);
         if (m_creationCapacity < 2) m_creationCapacity = 2;
         QVPoint origin { m_rect.x, m_rect.y };
         QVUtilSnapToGrid(&origin.x);
@@ -614,8 +624,7 @@ bool QVGraphic::MouseUp(uint32_t button, bool release)
     m_stateFlags &= ~(kQVControlStateHeld | kQVGraphicStateAddingPoints);
     auto send_release = [&](int32_t number) {
         const bool inside = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y);
-        QVSendWithNumber(
-            *this, inside && !release ? kQVNameMouseUp : kQVNameMouseRelease, number);
+        QVSendWithNumber(*this, inside && !release ? kQVNameMouseUp : kQVNameMouseRelease, number);
     };
     if (button != 1) {
         send_release(int32_t(button));

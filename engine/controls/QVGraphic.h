@@ -60,8 +60,16 @@ constexpr uint32_t kQVGraphicStateAddingPoints = 1u << 13;
 constexpr uint32_t kQVGraphicStateBaseHandlesMouse = 1u << 31;
 
 // Caps, joins and fill rules as scripts number them.
-enum QVGraphicCap : uint32_t { kQVGraphicCapButt = 1, kQVGraphicCapRound = 2, kQVGraphicCapSquare = 3 };
-enum QVGraphicJoin : uint32_t { kQVGraphicJoinRound = 0, kQVGraphicJoinMiter = 1, kQVGraphicJoinBevel = 2 };
+enum QVGraphicCap : uint32_t {
+    kQVGraphicCapButt = 1,
+    kQVGraphicCapRound = 2,
+    kQVGraphicCapSquare = 3
+};
+enum QVGraphicJoin : uint32_t {
+    kQVGraphicJoinRound = 0,
+    kQVGraphicJoinMiter = 1,
+    kQVGraphicJoinBevel = 2
+};
 enum QVGraphicFillRule : uint32_t {
     kQVGraphicFillRuleNone = 0,
     kQVGraphicFillRuleNonZero = 1,
@@ -133,7 +141,11 @@ public:
     void SetStyleValue(uint32_t style);
 
     uint16_t GetLineSize() const { return m_lineSize; }
-    void SetLineSizeValue(uint16_t size) { m_lineSize = size; ClearPointCache(); }
+    void SetLineSizeValue(uint16_t size)
+    {
+        m_lineSize = size;
+        ClearPointCache();
+    }
     uint16_t GetAngle() const { return m_angle; }
     uint16_t GetStartAngle() const { return m_startAngle; }
     uint16_t GetArcAngle() const { return m_arcAngle; }
@@ -142,12 +154,24 @@ public:
     uint16_t GetPolySides() const { return m_polySides; }
     uint16_t GetMarkerLineSize() const { return m_markerLineSize; }
     float GetMiterLimit() const { return m_miterLimit; }
-    void SetAngleValue(uint16_t angle) { m_angle = angle; ClearPointCache(); }
+    void SetAngleValue(uint16_t angle)
+    {
+        m_angle = angle;
+        ClearPointCache();
+    }
     void SetStartAngleValue(uint16_t angle) { m_startAngle = angle; }
     void SetArcAngleValue(uint16_t angle) { m_arcAngle = angle; }
-    void SetRoundRadiusValue(uint16_t radius) { m_roundRadius = radius; ClearPointCache(); }
+    void SetRoundRadiusValue(uint16_t radius)
+    {
+        m_roundRadius = radius;
+        ClearPointCache();
+    }
     void SetArrowSizeValue(uint16_t size) { m_arrowSize = size; }
-    void SetPolySidesValue(uint16_t sides) { m_polySides = sides < 3 ? 3 : sides; ClearPointCache(); }
+    void SetPolySidesValue(uint16_t sides)
+    {
+        m_polySides = sides < 3 ? 3 : sides;
+        ClearPointCache();
+    }
     void SetMarkerLineSizeValue(uint16_t size) { m_markerLineSize = size; }
     void SetMiterLimitValue(float limit) { m_miterLimit = limit < 1.0f ? 1.0f : limit; }
 

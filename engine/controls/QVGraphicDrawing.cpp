@@ -31,7 +31,8 @@ bool IsGap(const QVPoint& point)
 }
 
 // Calls 'each' with the start and length of every sub-path.
-template<typename Function> void ForEachSubPath(const QVPoint* points, uint32_t count, Function each)
+template<typename Function>
+void ForEachSubPath(const QVPoint* points, uint32_t count, Function each)
 {
     uint32_t start = 0;
     for (uint32_t index = 0; index <= count; index++) {
@@ -116,8 +117,10 @@ void QVGraphic::FillPolygons(QVContext& context, const QVPoint* points, uint32_t
     }
     ForEachSubPath(points, count, [&](const QVPoint* sub, uint32_t n) {
         if (n <= 2) return;
-        const bool same_x = std::all_of(sub, sub + n, [&](const QVPoint& p) { return p.x == sub[0].x; });
-        const bool same_y = std::all_of(sub, sub + n, [&](const QVPoint& p) { return p.y == sub[0].y; });
+        const bool same_x
+            = std::all_of(sub, sub + n, [&](const QVPoint& p) { return p.x == sub[0].x; });
+        const bool same_y
+            = std::all_of(sub, sub + n, [&](const QVPoint& p) { return p.y == sub[0].y; });
         if (!same_x && !same_y) context.FillPolygon(sub, uint16_t(std::min<uint32_t>(n, 65535)));
     });
 }
@@ -131,7 +134,8 @@ void QVGraphic::DrawArrow(QVContext& context, QVPoint from, QVPoint to) const
         return QVPoint { int16_t(to.x + int32_t(std::cos(direction) * h)),
             int16_t(to.y + int32_t(std::sin(direction) * h)) };
     };
-    const QVPoint triangle[3] = { corner(angle), corner(angle + kArrowWing), corner(angle - kArrowWing) };
+    const QVPoint triangle[3]
+        = { corner(angle), corner(angle + kArrowWing), corner(angle - kArrowWing) };
     context.FillPolygon(triangle, 3);
 }
 
@@ -143,13 +147,21 @@ void QVGraphic::DrawFill(QVContext& context, const QVRectangle& rect)
     const QVShapeInset inset = w > 0 ? QVShapeInset::kInside : QVShapeInset::kOnEdge;
     if (w > 0) context.SetLineAttributes(w, 0, 1, 2);
     switch (GetStyle()) {
-    case kQVGraphicStyleRectangle: context.FillRect(rect, inset); break;
-    case kQVGraphicStyleRoundRect: context.FillRoundRect(rect, m_roundRadius, inset); break;
-    case kQVGraphicStyleOval: context.FillArc(rect, m_startAngle, m_arcAngle, inset); break;
+    case kQVGraphicStyleRectangle:
+        context.FillRect(rect, inset);
+        break;
+    case kQVGraphicStyleRoundRect:
+        context.FillRoundRect(rect, m_roundRadius, inset);
+        break;
+    case kQVGraphicStyleOval:
+        context.FillArc(rect, m_startAngle, m_arcAngle, inset);
+        break;
     case kQVGraphicStyleRegular:
         context.FillPolygon(m_computedPoints.data(), uint16_t(m_computedPoints.size()));
         break;
-    default: FillPolygons(context, m_points.data(), uint32_t(m_points.size())); break;
+    default:
+        FillPolygons(context, m_points.data(), uint32_t(m_points.size()));
+        break;
     }
     if (w > 0) context.SetLineAttributes(0, 0, 1, 2);
     if (m_fillGradient != nullptr) context.SetGradientFill(nullptr);
@@ -182,10 +194,11 @@ void QVGraphic::DrawOutline(QVContext& context, const QVRectangle& rect)
         break;
     case kQVGraphicStyleRegular:
         context.SetLineAttributes(w, dashed, 1, 0);
-        context.DrawLines(m_computedPoints.data(), uint16_t(m_computedPoints.size()),
-            QVLineClosure::kClosed);
+        context.DrawLines(
+            m_computedPoints.data(), uint16_t(m_computedPoints.size()), QVLineClosure::kClosed);
         break;
-    case kQVGraphicStyleText: break;
+    case kQVGraphicStyleText:
+        break;
     default: {
         const bool start = (m_flags & kQVGraphicFlagStartArrow) != 0;
         const bool end = (m_flags & kQVGraphicFlagEndArrow) != 0;
@@ -241,7 +254,8 @@ void QVGraphic::DrawLabel(QVContext& context, const QVRectangle& rect)
     std::vector<std::string> lines;
     for (size_t start = 0;;) {
         size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -250,14 +264,19 @@ void QVGraphic::DrawLabel(QVContext& context, const QVRectangle& rect)
     const double d = font != nullptr ? font->GetDescent() : 0;
     const double height = a + d;
     const int32_t border = GetBorderWidthValue();
-    const int32_t left_margin = GetMargin(QVMarginSide::Left), right_margin = GetMargin(QVMarginSide::Right);
-    const int32_t top_margin = GetMargin(QVMarginSide::Top), bottom_margin = GetMargin(QVMarginSide::Bottom);
+    const int32_t left_margin = GetMargin(QVMarginSide::Left),
+                  right_margin = GetMargin(QVMarginSide::Right);
+    const int32_t top_margin = GetMargin(QVMarginSide::Top),
+                  bottom_margin = GetMargin(QVMarginSide::Bottom);
     const int32_t left = rect.x - 2 + border + left_margin;
-    const int32_t centre = left_margin + rect.x + (int32_t(rect.width) - right_margin - left_margin) / 2;
-    const int32_t middle = top_margin + rect.y + (int32_t(rect.height) - bottom_margin - top_margin) / 2;
+    const int32_t centre
+        = left_margin + rect.x + (int32_t(rect.width) - right_margin - left_margin) / 2;
+    const int32_t middle
+        = top_margin + rect.y + (int32_t(rect.height) - bottom_margin - top_margin) / 2;
     const size_t n = lines.size();
     double baseline = n == 1 ? std::round((a - d) * 0.5 + middle) : middle - n * height * 0.5 + a;
-    const bool shadowed = (m_flags & kQVObjectFlagDisabled) != 0 && g_properties.look_and_feel != kLookMotif;
+    const bool shadowed
+        = (m_flags & kQVObjectFlagDisabled) != 0 && g_properties.look_and_feel != kLookMotif;
     for (const std::string& line : lines) {
         QVStringRef string = nullptr;
         if (!QVStringCreateWithCString(line.c_str(), &string)) return;
@@ -303,7 +322,8 @@ void QVGraphic::Draw(
         }
     }
     QVRectangle rect = m_rect;
-    if ((m_flags & kQVObjectFlagShowBorder) != 0) rect = QVUtilRectangleInset(rect, GetBorderWidthValue());
+    if ((m_flags & kQVObjectFlagShowBorder) != 0)
+        rect = QVUtilRectangleInset(rect, GetBorderWidthValue());
     if (GetStyle() == kQVGraphicStyleRegular && m_computedPoints.empty()) {
         QVRectangle inner = m_lineSize != 0 ? QVUtilRectangleInset(rect, m_lineSize / 2) : rect;
         m_computedPoints = ComputeRegularPoints(inner);
@@ -338,7 +358,8 @@ bool QVGraphic::ShapeTouches(const QVRectangle& probe) const
 {
     const QVRectangle area = QVUtilRectangleIntersect(probe, m_rect);
     if (area.IsEmpty()) return false;
-    if ((m_stateFlags & kQVObjectStateSelected) != 0 || area.width > 2 || area.height > 2) return true;
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 || area.width > 2 || area.height > 2)
+        return true;
     if (m_editTool != nullptr && m_editTool->HitTestHandle(area.x, area.y) >= 0) return true;
     const int32_t x = area.x, y = area.y;
     const bool filled = (m_flags & kQVGraphicFlagFilled) != 0;
@@ -348,7 +369,8 @@ bool QVGraphic::ShapeTouches(const QVRectangle& probe) const
         if (m_points.size() < 2) return true;
         if (filled && InsidePolygons(m_points, x, y)) return true;
         return NearPolyline(m_points, x, y, m_lineSize);
-    case kQVGraphicStyleLine: return NearPolyline(m_points, x, y, m_lineSize);
+    case kQVGraphicStyleLine:
+        return NearPolyline(m_points, x, y, m_lineSize);
     case kQVGraphicStyleOval: {
         if (m_rect.width < 5 || m_rect.height < 5) return true;
         const double ey = m_rect.height / 2 + 1, ex = m_rect.width / 2 + 1;
@@ -365,7 +387,8 @@ bool QVGraphic::ShapeTouches(const QVRectangle& probe) const
         if (NearPolyline(outline, x, y, m_lineSize)) return true;
         return filled && InsidePolygons(outline, x, y);
     }
-    case kQVGraphicStyleText: return false;
+    case kQVGraphicStyleText:
+        return false;
     default: {
         if (filled) return true;
         int32_t band = m_lineSize;
@@ -391,7 +414,8 @@ std::vector<QVPoint> QVGraphic::GetEffectivePoints() const
         const double rx = m_rect.width / 2.0, ry = m_rect.height / 2.0;
         for (uint32_t degree = 0; degree <= m_arcAngle; degree += 1) {
             const double angle = (m_startAngle + degree) * 3.141592653589793 / 180;
-            points.push_back({ int16_t(cx + std::cos(angle) * rx), int16_t(cy - std::sin(angle) * ry) });
+            points.push_back(
+                { int16_t(cx + std::cos(angle) * rx), int16_t(cy - std::sin(angle) * ry) });
         }
         if ((m_flags & kQVGraphicFlagFilled) != 0 && m_arcAngle != 360)
             points.push_back({ int16_t(cx), int16_t(cy) });
@@ -399,6 +423,7 @@ std::vector<QVPoint> QVGraphic::GetEffectivePoints() const
     }
     case kQVGraphicStyleRegular:
         return m_computedPoints.empty() ? ComputeRegularPoints(m_rect) : m_computedPoints;
-    default: return m_points;
+    default:
+        return m_points;
     }
 }

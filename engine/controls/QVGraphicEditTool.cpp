@@ -137,7 +137,8 @@ public:
         context.DrawLine(fill.from.x, fill.from.y, fill.via.x, fill.via.y);
         context.SetOpacity(255);
         context.SetForeground(g_properties.selection_handle_color);
-        for (const QVPoint& point : { fill.from, fill.to, fill.via }) FillHandle(context, point);
+        for (const QVPoint& point : { fill.from, fill.to, fill.via })
+            FillHandle(context, point);
         context.SetQuality(kQVDrawQualityNormal);
     }
 
@@ -172,7 +173,9 @@ private:
     }
     static QVPoint Point(const QVControlGradient& gradient, int32_t handle)
     {
-        return handle == 0 ? gradient.fill.from : handle == 1 ? gradient.fill.to : gradient.fill.via;
+        return handle == 0 ? gradient.fill.from
+            : handle == 1  ? gradient.fill.to
+                           : gradient.fill.via;
     }
     void Invalidate() { m_graphic.InvalidateWithHandles(GetBounds()); }
 
@@ -203,7 +206,8 @@ public:
         const bool starts = m_dragged == 0 || points[size_t(m_dragged) - 1].x == kQVPointGapMarker;
         if (starts) {
             size_t last = size_t(m_dragged);
-            while (last + 1 < points.size() && points[last + 1].x != kQVPointGapMarker) last++;
+            while (last + 1 < points.size() && points[last + 1].x != kQVPointGapMarker)
+                last++;
             if (last != size_t(m_dragged) && points[last] == point) {
                 m_closing = m_dragged;
                 m_dragged = int32_t(last);

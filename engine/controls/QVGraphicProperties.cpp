@@ -74,7 +74,10 @@ const QVEnumEntry kEditModeEntries[] = {
     { "strokegradient", kQVGraphicEditStrokeGradient, 0 },
     { "polygon", kQVGraphicEditPolygon, 0 },
 };
-#define QV_ENUM(name, entries) { name, sizeof entries / sizeof entries[0], entries }
+#define QV_ENUM(name, entries)                                                                     \
+    {                                                                                              \
+        name, sizeof entries / sizeof entries[0], entries                                          \
+    }
 const QVEnumDescriptor kStyleType = QV_ENUM("Interface.GraphicStyle", kStyleEntries);
 const QVEnumDescriptor kCapType = QV_ENUM("Interface.GraphicCapStyle", kCapEntries);
 const QVEnumDescriptor kJoinType = QV_ENUM("Interface.GraphicJoinStyle", kJoinEntries);
@@ -157,7 +160,8 @@ uint16_t WithinTurn(int32_t degrees)
 void GetAngle(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 {
     const QVGraphic& graphic = GraphicOf(target);
-    r_value = graphic.GetStyle() == kQVGraphicStyleOval ? graphic.GetStartAngle() : graphic.GetAngle();
+    r_value
+        = graphic.GetStyle() == kQVGraphicStyleOval ? graphic.GetStartAngle() : graphic.GetAngle();
 }
 
 void SetAngle(QVExecContext&, const QVPropertyTarget& target, int32_t value)
@@ -202,7 +206,8 @@ void GetRoundRadius(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_
 void SetRoundRadius(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
 {
     QVGraphic& graphic = GraphicOf(target);
-    Redraw(graphic, [&] { graphic.SetRoundRadiusValue(uint16_t(std::min<uint32_t>(value, 65535))); });
+    Redraw(
+        graphic, [&] { graphic.SetRoundRadiusValue(uint16_t(std::min<uint32_t>(value, 65535))); });
 }
 
 void GetArrowSize(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
@@ -327,7 +332,8 @@ void GetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_val
         r_value = graphic.CopyEffectiveLabel();
         return;
     }
-    r_value = QVStringRef(QVValueRetain(graphic.GetLabel() != nullptr ? graphic.GetLabel() : kQVEmptyString));
+    r_value = QVStringRef(
+        QVValueRetain(graphic.GetLabel() != nullptr ? graphic.GetLabel() : kQVEmptyString));
 }
 
 void StoreLabel(QVExecContext& context, QVGraphic& graphic, QVStringRef value)
@@ -430,7 +436,8 @@ void SetPoints(QVExecContext& context, const QVPropertyTarget& target, uint32_t 
     for (uint32_t index = 0; index < count; index++)
         points.push_back(elements[index].x == kQVPointGapMarker
                 ? QVPoint { elements[index].x, elements[index].y }
-                : QVPoint { int16_t(elements[index].x + origin.x), int16_t(elements[index].y + origin.y) });
+                : QVPoint {
+                    int16_t(elements[index].x + origin.x), int16_t(elements[index].y + origin.y) });
     if ((graphic.GetFlags() & kQVGraphicFlagFilled) != 0 && !graphic.ClosePolygons(points))
         return context.Throw(kQVExecErrorGraphicPoints);
     const bool editing = !Relative && graphic.GetEditMode() == kQVGraphicEditPolygon;
@@ -454,7 +461,8 @@ void SetMarkerPoints(QVExecContext& context, const QVPropertyTarget& target, uin
     QVGraphic& graphic = GraphicOf(target);
     if (count > kQVGraphicMostPoints) return context.Throw(kQVExecErrorGraphicPoints);
     std::vector<QVPoint> points;
-    for (uint32_t index = 0; index < count; index++) points.push_back({ elements[index].x, elements[index].y });
+    for (uint32_t index = 0; index < count; index++)
+        points.push_back({ elements[index].x, elements[index].y });
     if (!points.empty() && (graphic.GetFlags() & kQVGraphicFlagMarkerFilled) != 0
         && !graphic.ClosePolygons(points))
         return context.Throw(kQVExecErrorGraphicPoints);
@@ -465,8 +473,8 @@ void SetMarkerPoints(QVExecContext& context, const QVPropertyTarget& target, uin
     });
 }
 
-void GetDashes(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
-    int32_t*& r_elements)
+void GetDashes(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count, int32_t*& r_elements)
 {
     const std::vector<uint8_t>& dashes = GraphicOf(target).GetDashes();
     r_count = 0;
@@ -476,7 +484,8 @@ void GetDashes(QVExecContext& context, const QVPropertyTarget& target, uint32_t&
     if (!QVMemoryNewArray(sizeof(int32_t), uint32_t(dashes.size()), &block))
         return context.ThrowOutOfMemory();
     r_elements = static_cast<int32_t*>(block);
-    for (uint8_t length : dashes) r_elements[r_count++] = length;
+    for (uint8_t length : dashes)
+        r_elements[r_count++] = length;
 }
 
 void SetDashes(QVExecContext& context, const QVPropertyTarget& target, uint32_t count,
@@ -493,9 +502,19 @@ void SetDashes(QVExecContext& context, const QVPropertyTarget& target, uint32_t 
 
 // -- Gradients.
 
-enum GradientKey : uint32_t { kKeyType, kKeyRamp, kKeyFrom, kKeyTo, kKeyVia, kKeyQuality, kKeyMirror, kKeyRepeat, kKeyWrap };
-const char* const kGradientKeys[] = { "type", "ramp", "from", "to", "via", "quality", "mirror",
-    "repeat", "wrap" };
+enum GradientKey : uint32_t {
+    kKeyType,
+    kKeyRamp,
+    kKeyFrom,
+    kKeyTo,
+    kKeyVia,
+    kKeyQuality,
+    kKeyMirror,
+    kKeyRepeat,
+    kKeyWrap
+};
+const char* const kGradientKeys[]
+    = { "type", "ramp", "from", "to", "via", "quality", "mirror", "repeat", "wrap" };
 constexpr uint32_t kGradientKeyCount = 9;
 // The order a whole array is applied in.
 constexpr GradientKey kApplyOrder[] = { kKeyWrap, kKeyRepeat, kKeyMirror, kKeyQuality, kKeyVia,
@@ -558,19 +577,29 @@ bool MakeKeyValue(const QVControlGradient& gradient, GradientKey key, QVValueRef
         return MakeText(text, r_value);
     };
     switch (key) {
-    case kKeyType: return MakeText(KindName(gradient.GetKind()), r_value);
+    case kKeyType:
+        return MakeText(KindName(gradient.GetKind()), r_value);
     case kKeyRamp: {
         QVStringRef ramp = nullptr;
         if (!QVGradientFillFormatRamp(gradient, ramp)) return false;
         r_value = ramp;
         return true;
     }
-    case kKeyFrom: return point(fill.from);
-    case kKeyTo: return point(fill.to);
-    case kKeyVia: return point(fill.via);
-    case kKeyQuality: return MakeText(gradient.GetQuality() == kQVGradientQualityGood ? "good" : "normal", r_value);
-    case kKeyMirror: r_value = QVValueRetain(gradient.GetMirror() ? kQVTrueString : kQVFalseString); return true;
-    case kKeyWrap: r_value = QVValueRetain(gradient.GetWrap() ? kQVTrueString : kQVFalseString); return true;
+    case kKeyFrom:
+        return point(fill.from);
+    case kKeyTo:
+        return point(fill.to);
+    case kKeyVia:
+        return point(fill.via);
+    case kKeyQuality:
+        return MakeText(
+            gradient.GetQuality() == kQVGradientQualityGood ? "good" : "normal", r_value);
+    case kKeyMirror:
+        r_value = QVValueRetain(gradient.GetMirror() ? kQVTrueString : kQVFalseString);
+        return true;
+    case kKeyWrap:
+        r_value = QVValueRetain(gradient.GetWrap() ? kQVTrueString : kQVFalseString);
+        return true;
     case kKeyRepeat: {
         QVNumberRef number = nullptr;
         if (!QVNumberCreateWithUnsignedInteger(fill.repeat, &number)) return false;
@@ -601,8 +630,10 @@ bool SetKeyValue(QVExecContext& context, QVControlGradient& gradient, GradientKe
         } else if (ok) {
             const bool good = strcasecmp(name, "good") == 0;
             ok = good || strcasecmp(name, "normal") == 0;
-            const uint8_t quality = good ? uint8_t(kQVGradientQualityGood) : uint8_t(kQVGradientQualityNormal);
-            if (ok && quality != gradient.GetQuality()) gradient.SetQuality(quality), r_changed = true;
+            const uint8_t quality
+                = good ? uint8_t(kQVGradientQualityGood) : uint8_t(kQVGradientQualityNormal);
+            if (ok && quality != gradient.GetQuality())
+                gradient.SetQuality(quality), r_changed = true;
         }
         QVValueRelease(text);
         if (!ok) context.Throw(kQVExecErrorBadEnum);
@@ -636,8 +667,10 @@ bool SetKeyValue(QVExecContext& context, QVControlGradient& gradient, GradientKe
         if (!context.ConvertToBool(value, on)) return false;
         const bool was = key == kKeyMirror ? gradient.GetMirror() : gradient.GetWrap();
         if (on != was) {
-            if (key == kKeyMirror) gradient.SetMirror(on);
-            else gradient.SetWrap(on);
+            if (key == kKeyMirror)
+                gradient.SetMirror(on);
+            else
+                gradient.SetWrap(on);
             r_changed = true;
         }
         return true;
@@ -677,7 +710,8 @@ template<bool Fill>
 void GetGradientKey(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
 {
     GradientKey key;
-    if (!FindKey(target.key, key)) return context.Throw(kQVExecErrorGradientKey, QVNameGetString(target.key));
+    if (!FindKey(target.key, key))
+        return context.Throw(kQVExecErrorGradientKey, QVNameGetString(target.key));
     const QVControlGradient* gradient = GraphicOf(target).GradientSlot(Fill);
     if (gradient == nullptr) {
         r_value = QVValueRetain(kQVEmptyString);
@@ -712,7 +746,8 @@ template<bool Fill>
 void SetGradientKey(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
 {
     GradientKey key;
-    if (!FindKey(target.key, key)) return context.Throw(kQVExecErrorGradientKey, QVNameGetString(target.key));
+    if (!FindKey(target.key, key))
+        return context.Throw(kQVExecErrorGradientKey, QVNameGetString(target.key));
     QVGraphic& graphic = GraphicOf(target);
     QVControlGradient*& slot = graphic.GradientSlot(Fill);
     const bool made = slot == nullptr;
@@ -771,7 +806,8 @@ constexpr auto kLevel = kQVPropertyLevelObject;
 constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
     QVPropertySetter setter, const void* descriptor = nullptr)
 {
-    return { id, 0, type, descriptor, getter, setter, kNoEffective, QVPropertyArrayForm::No, kLevel };
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, QVPropertyArrayForm::No,
+        kLevel };
 }
 
 constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType type,
@@ -828,8 +864,10 @@ const QVPropertyEntry kGraphicRows[] = {
     RowE(kQVPropertyText, 1, kQVPropertyTypeString, GetLabel<true>, nullptr),
     RowE(kQVPropertyUnicodeText, 0, kQVPropertyTypeData, GetUnicodeLabel<false>, SetUnicodeLabel),
     RowE(kQVPropertyUnicodeText, 1, kQVPropertyTypeData, GetUnicodeLabel<true>, nullptr),
-    Row(kQVPropertyFilled, kQVPropertyTypeBool, GetFlag<kQVGraphicFlagFilled>, SetClosingFlag<false>),
-    Row(kQVPropertyOpaque, kQVPropertyTypeBool, GetFlag<kQVGraphicFlagFilled>, SetClosingFlag<false>),
+    Row(kQVPropertyFilled, kQVPropertyTypeBool, GetFlag<kQVGraphicFlagFilled>,
+        SetClosingFlag<false>),
+    Row(kQVPropertyOpaque, kQVPropertyTypeBool, GetFlag<kQVGraphicFlagFilled>,
+        SetClosingFlag<false>),
     RowA(kQVPropertyFillGradient, GetGradientKey<true>, SetGradientKey<true>),
     Row(kQVPropertyFillGradient, kQVPropertyTypeAny, GetGradient<true>, SetGradient<true>),
     RowA(kQVPropertyStrokeGradient, GetGradientKey<false>, SetGradientKey<false>),

@@ -115,12 +115,14 @@ QVStreamStatus QVGraphic::Save(
         QV_TRY_STREAM(QVByteStreamWriteUInt16(m_startAngle, stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(m_arcAngle, stream));
     }
-    if (style == kQVGraphicStyleRegular) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_polySides, stream));
+    if (style == kQVGraphicStyleRegular)
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_polySides, stream));
     // Before 1400 the shapes with points always carry their dashes.
     if ((m_flags & kQVGraphicFlagHasDashes) != 0
         || (version < kQVStackFileVersion1400 && StyleHasPoints(style))) {
         QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(m_dashes.size()), stream));
-        for (uint8_t length : m_dashes) QV_TRY_STREAM(QVByteStreamWriteUInt8(length, stream));
+        for (uint8_t length : m_dashes)
+            QV_TRY_STREAM(QVByteStreamWriteUInt8(length, stream));
     }
     if (has_label) {
         if (version >= kQVStackFileVersion7000)
@@ -132,7 +134,8 @@ QVStreamStatus QVGraphic::Save(
     return SavePropertySets(stream, version);
 }
 
-QVStreamStatus QVGraphic::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+QVStreamStatus QVGraphic::SaveExtended(
+    QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
     const uint32_t flags = ExtensionFlags();
     uint32_t length = 0;
@@ -151,7 +154,8 @@ QVStreamStatus QVGraphic::SaveExtended(QVObjectOutputStream& stream, uint32_t pa
     return QVObject::SaveExtended(stream, part, version);
 }
 
-QVStreamStatus QVGraphic::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+QVStreamStatus QVGraphic::LoadExtended(
+    QVObjectInputStream& stream, uint32_t version, uint32_t length)
 {
     if (length == 0) return kQVStreamStatusNormal;
     uint32_t flags, record_length, header_size;
@@ -186,7 +190,8 @@ QVStreamStatus QVGraphic::LoadExtended(QVObjectInputStream& stream, uint32_t ver
     if ((flags & kExtensionMargins) != 0) {
         if (!take(8)) return kQVStreamStatusError;
         int16_t margins[4];
-        for (int16_t& margin : margins) QV_TRY_STREAM(stream.ReadInt16(margin));
+        for (int16_t& margin : margins)
+            QV_TRY_STREAM(stream.ReadInt16(margin));
         SetMargins(margins[0], margins[2], margins[1], margins[3]);
     }
     QV_TRY_STREAM(stream.Read(nullptr, record_length - used));
@@ -198,7 +203,8 @@ QVStreamStatus QVGraphic::LoadGraphicFields(QVByteStream* stream, uint32_t versi
     const uint32_t style = GetStyle();
     QV_TRY_STREAM(QVByteStreamReadUInt16(m_angle, stream));
     QV_TRY_STREAM(QVByteStreamReadUInt16(m_lineSize, stream));
-    if (style == kQVGraphicStyleRoundRect) QV_TRY_STREAM(QVByteStreamReadUInt16(m_roundRadius, stream));
+    if (style == kQVGraphicStyleRoundRect)
+        QV_TRY_STREAM(QVByteStreamReadUInt16(m_roundRadius, stream));
     if (style == kQVGraphicStylePolygon) {
         QV_TRY_STREAM(QVByteStreamReadUInt16(m_markerLineSize, stream));
         QV_TRY_STREAM(ReadPoints(m_markerPoints, stream));
@@ -250,6 +256,7 @@ QVStreamStatus QVGraphic::LoadGraphicFields(QVByteStream* stream, uint32_t versi
 QVStreamStatus QVGraphic::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(QVObject::Load(reader, version));
-    QV_TRY_STREAM(reader.WithStream([&](QVByteStream* stream) { return LoadGraphicFields(stream, version); }));
+    QV_TRY_STREAM(reader.WithStream(
+        [&](QVByteStream* stream) { return LoadGraphicFields(stream, version); }));
     return LoadPropertySets(reader, version);
 }

@@ -6,9 +6,9 @@
 
 #include "QVData.h"
 #include "QVImageSignatures.h"
+#include "QVProperList.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
-#include "QVProperList.h"
 #include "QVStringSplit.h"
 #include "QVValue.h"
 

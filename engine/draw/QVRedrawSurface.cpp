@@ -63,8 +63,8 @@ bool QVHeadlessWindowSurface::LockContext(const QVGIntegerRectangle& area, QVGCo
     if (m_context == nullptr || area.width == 0 || area.height == 0) return false;
     QVGContextSave(m_context);
     QVGContextResetTransform(m_context);
-    QVGContextClipToRect(m_context,
-        { float(area.x), float(area.y), float(area.width), float(area.height) });
+    QVGContextClipToRect(
+        m_context, { float(area.x), float(area.y), float(area.width), float(area.height) });
     r_context = m_context;
     return true;
 }

@@ -117,7 +117,7 @@ bool IsEmptyRect(const QVGIntegerRectangle& rect)
     return rect.width == 0 || rect.height == 0;
 }
 
-template <typename T> bool Grow(T*& x_items, uint32_t& x_capacity, uint32_t wanted)
+template<typename T> bool Grow(T*& x_items, uint32_t& x_capacity, uint32_t wanted)
 {
     if (wanted <= x_capacity) return true;
     uint32_t capacity = std::max<uint32_t>(x_capacity * 2, 4);
@@ -210,10 +210,14 @@ void ListUnlink(QVTileCache* cache, TileList& list, uint16_t index)
     Tile& tile = cache->tiles[index];
     if (&list == &cache->in_use && cache->eviction_cursor == index)
         cache->eviction_cursor = tile.next;
-    if (tile.prev != 0) cache->tiles[tile.prev].next = tile.next;
-    else list.head = tile.next;
-    if (tile.next != 0) cache->tiles[tile.next].prev = tile.prev;
-    else list.tail = tile.prev;
+    if (tile.prev != 0)
+        cache->tiles[tile.prev].next = tile.next;
+    else
+        list.head = tile.next;
+    if (tile.next != 0)
+        cache->tiles[tile.next].prev = tile.prev;
+    else
+        list.tail = tile.prev;
     tile.next = tile.prev = 0;
 }
 
@@ -222,8 +226,10 @@ void ListPushHead(QVTileCache* cache, TileList& list, uint16_t index)
     Tile& tile = cache->tiles[index];
     tile.prev = 0;
     tile.next = list.head;
-    if (list.head != 0) cache->tiles[list.head].prev = index;
-    else list.tail = index;
+    if (list.head != 0)
+        cache->tiles[list.head].prev = index;
+    else
+        list.tail = index;
     list.head = index;
 }
 
@@ -231,8 +237,8 @@ void FreeTileContent(QVTileCache* cache, Tile& tile)
 {
     if (tile.solid == 0 && tile.content != 0) {
         if (cache->compositor.deallocate_tile != nullptr)
-            cache->compositor.deallocate_tile(cache->compositor.context,
-                reinterpret_cast<void*>(tile.content));
+            cache->compositor.deallocate_tile(
+                cache->compositor.context, reinterpret_cast<void*>(tile.content));
         cache->bytes_used -= TileBytes(cache);
     }
     tile.content = 0;
@@ -292,7 +298,8 @@ uint16_t* SpriteSlot(Sprite& sprite, int64_t column, int64_t row)
         || row < sprite.first_row || row >= sprite.end_row)
         return nullptr;
     uint32_t width = uint32_t(sprite.end_column - sprite.first_column);
-    return &sprite.tiles[size_t(row - sprite.first_row) * width + size_t(column - sprite.first_column)];
+    return &sprite.tiles[size_t(row - sprite.first_row) * width
+        + size_t(column - sprite.first_column)];
 }
 
 // Takes the tile out of its cell list or its sprite's grid.
@@ -381,7 +388,8 @@ void DropRuns(QVTileCache* cache, const QVGIntegerRectangle& rect, uint32_t firs
 void FreeCells(U16Array* cells, uint32_t count)
 {
     if (cells == nullptr) return;
-    for (uint32_t i = 0; i < count; ++i) FreeArray(cells[i]);
+    for (uint32_t i = 0; i < count; ++i)
+        FreeArray(cells[i]);
     free(cells);
 }
 
@@ -432,7 +440,8 @@ bool BuildGrid(QVTileCache* cache, const QVGIntegerRectangle& viewport, bool kee
                 cell = { nullptr, 0, 0 };
                 continue;
             }
-            while (cell.count > 0) DropTile(cache, cell.items[cell.count - 1]);
+            while (cell.count > 0)
+                DropTile(cache, cell.items[cell.count - 1]);
         }
     }
     FreeCells(cache->cells, cache->columns * cache->rows);
@@ -502,11 +511,13 @@ void CloseRun(QVTileCache* cache, int64_t column, int64_t row, bool opaque)
 uint32_t NewSprite(QVTileCache* cache, const QVTileCacheLayer& layer)
 {
     uint32_t slot = 0;
-    while (slot < cache->sprite_count && cache->sprites[slot].render != nullptr) slot += 1;
+    while (slot < cache->sprite_count && cache->sprites[slot].render != nullptr)
+        slot += 1;
     if (slot == cache->sprite_count) {
         if (cache->sprite_count >= kQVTileCacheMaxSprites) return 0;
         uint32_t capacity = cache->sprite_count;
-        uint32_t wanted = std::min<uint32_t>(std::max<uint32_t>(capacity * 2, 4), kQVTileCacheMaxSprites);
+        uint32_t wanted
+            = std::min<uint32_t>(std::max<uint32_t>(capacity * 2, 4), kQVTileCacheMaxSprites);
         if (!Grow(cache->sprites, capacity, wanted)) return 0;
         cache->sprite_count = std::min<uint32_t>(capacity, kQVTileCacheMaxSprites);
     }
@@ -543,7 +554,9 @@ bool WidenSpriteGrid(QVTileCache* cache, Sprite& sprite, uint32_t id, CellRange&
     uint32_t width = uint32_t(sprite.end_column - sprite.first_column);
     for (int64_t row = sprite.first_row; row < sprite.end_row; ++row)
         for (int64_t column = sprite.first_column; column < sprite.end_column; ++column)
-            if (sprite.tiles[size_t(row - sprite.first_row) * width + size_t(column - sprite.first_column)] != 0) {
+            if (sprite.tiles[size_t(row - sprite.first_row) * width
+                    + size_t(column - sprite.first_column)]
+                != 0) {
                 bounds.first_column = std::min(bounds.first_column, column);
                 bounds.first_row = std::min(bounds.first_row, row);
                 bounds.end_column = std::max(bounds.end_column, column + 1);
@@ -570,7 +583,8 @@ bool WidenSpriteGrid(QVTileCache* cache, Sprite& sprite, uint32_t id, CellRange&
     sprite.end_row = uint8_t(bounds.end_row);
     for (int64_t row = old.first_row; row < old.end_row; ++row) {
         for (int64_t column = old.first_column; column < old.end_column; ++column) {
-            uint16_t index = old_tiles[size_t(row - old.first_row) * width + size_t(column - old.first_column)];
+            uint16_t index = old_tiles[size_t(row - old.first_row) * width
+                + size_t(column - old.first_column)];
             if (index == 0) continue;
             int64_t new_column = column + dx;
             int64_t new_row = row + dy;
@@ -657,7 +671,8 @@ bool FinishTile(QVTileCache* cache, uint16_t index, const Bitmap& bitmap, uint32
             if (cache->scratch == nullptr) return false;
         }
         for (uint32_t row = 0; row < size; ++row)
-            memcpy(cache->scratch + size_t(row) * size, pixels + size_t(row) * bitmap.width, size * 4);
+            memcpy(
+                cache->scratch + size_t(row) * size, pixels + size_t(row) * bitmap.width, size * 4);
         pixels = cache->scratch;
         stride = size * 4;
     }
@@ -681,7 +696,8 @@ bool FinishTile(QVTileCache* cache, uint16_t index, const Bitmap& bitmap, uint32
     tile.state = (all >> 24) == 0xFF ? kStateOpaque : kStatePartial;
     void* handle = nullptr;
     if (cache->compositor.allocate_tile == nullptr
-        || !cache->compositor.allocate_tile(cache->compositor.context, size, pixels, stride, &handle))
+        || !cache->compositor.allocate_tile(
+            cache->compositor.context, size, pixels, stride, &handle))
         return false;
     tile.content = reinterpret_cast<uintptr_t>(handle);
     cache->bytes_used += TileBytes(cache);
@@ -736,15 +752,16 @@ bool RenderSprites(QVTileCache* cache)
     while (first < count) {
         uint16_t id = cache->tiles[cache->new_sprites.items[first]].top;
         uint32_t end = first + 1;
-        while (end < count && cache->tiles[cache->new_sprites.items[end]].top == id) end += 1;
+        while (end < count && cache->tiles[cache->new_sprites.items[end]].top == id)
+            end += 1;
         if (!RenderSpriteGroup(cache, first, end)) return false;
         first = end;
     }
     return true;
 }
 
-bool DrawSceneryLayer(QVTileCache* cache, const Bitmap& bitmap, uint32_t number,
-    const QVGIntegerRectangle& bounds)
+bool DrawSceneryLayer(
+    QVTileCache* cache, const Bitmap& bitmap, uint32_t number, const QVGIntegerRectangle& bounds)
 {
     const FrameLayer& layer = cache->frame_layers[number];
     // A layer that shows nowhere in the bitmap has nothing to draw there.
@@ -752,7 +769,8 @@ bool DrawSceneryLayer(QVTileCache* cache, const Bitmap& bitmap, uint32_t number,
     if (layer.render == nullptr || shown.width == 0 || shown.height == 0) return true;
     QVGContextSave(bitmap.context);
     QVGContextClipToRect(bitmap.context,
-        { float(layer.clip.x), float(layer.clip.y), float(layer.clip.width), float(layer.clip.height) });
+        { float(layer.clip.x), float(layer.clip.y), float(layer.clip.width),
+            float(layer.clip.height) });
     bool ok = layer.render(layer.context, bitmap.context, &bounds);
     QVGContextRestore(bitmap.context);
     return ok;
@@ -905,7 +923,8 @@ bool PlayList(QVTileCache* cache)
                 return false;
         } else if (tile.content != 0) {
             if (table.composite_tile != nullptr
-                && !table.composite_tile(table.context, tx, ty, reinterpret_cast<void*>(tile.content)))
+                && !table.composite_tile(
+                    table.context, tx, ty, reinterpret_cast<void*>(tile.content)))
                 return false;
         }
     }
@@ -914,9 +933,12 @@ bool PlayList(QVTileCache* cache)
 
 void ForgetEverything(QVTileCache* cache)
 {
-    for (uint32_t i = 1; i <= cache->tiles_used; ++i) FreeTileContent(cache, cache->tiles[i]);
-    for (uint32_t i = 0; i < cache->columns * cache->rows; ++i) FreeArray(cache->cells[i]);
-    for (uint32_t i = 0; i < cache->sprite_count; ++i) free(cache->sprites[i].tiles);
+    for (uint32_t i = 1; i <= cache->tiles_used; ++i)
+        FreeTileContent(cache, cache->tiles[i]);
+    for (uint32_t i = 0; i < cache->columns * cache->rows; ++i)
+        FreeArray(cache->cells[i]);
+    for (uint32_t i = 0; i < cache->sprite_count; ++i)
+        free(cache->sprites[i].tiles);
     free(cache->sprites);
     cache->sprites = nullptr;
     cache->sprite_count = 0;
@@ -1080,7 +1102,8 @@ void QVTileCacheFlush(QVTileCache* cache)
 void QVTileCacheCompact(QVTileCache* cache)
 {
     if (cache == nullptr) return;
-    while (cache->eviction_cursor != 0) EvictTail(cache);
+    while (cache->eviction_cursor != 0)
+        EvictTail(cache);
     if (cache->compositor.flush != nullptr) cache->compositor.flush(cache->compositor.context);
 }
 
@@ -1104,7 +1127,8 @@ void QVTileCacheUpdateSceneryRange(QVTileCache* cache, uint32_t layer,
     DropRuns(cache, *new_rect, layer, layer + 1);
 }
 
-void QVTileCacheUpdateSprite(QVTileCache* cache, uint32_t sprite_id, const QVGIntegerRectangle* rect)
+void QVTileCacheUpdateSprite(
+    QVTileCache* cache, uint32_t sprite_id, const QVGIntegerRectangle* rect)
 {
     if (!CanUpdate(cache, sprite_id) || IsEmptyRect(*rect)) return;
     Sprite* sprite = FindSprite(cache, sprite_id);
@@ -1164,8 +1188,8 @@ void QVTileCacheBeginFrame(QVTileCache* cache)
     free(cache->frame_cells);
     cache->frame_cells = nullptr;
     if (cache->columns * cache->rows > 0) {
-        cache->frame_cells
-            = static_cast<FrameCell*>(calloc(size_t(cache->columns) * cache->rows, sizeof(FrameCell)));
+        cache->frame_cells = static_cast<FrameCell*>(
+            calloc(size_t(cache->columns) * cache->rows, sizeof(FrameCell)));
         if (cache->frame_cells == nullptr) {
             Invalidate(cache);
             return;
@@ -1243,7 +1267,8 @@ void QVTileCacheRenderSprite(QVTileCache* cache, QVTileCacheLayer* layer)
     sprite->render = layer->render;
     sprite->context = layer->context;
     layer->id = id;
-    QVGIntegerRectangle visible = QVIntegerRectangleIntersect(QVIntegerRectangleIntersect(layer->region, layer->clip), cache->viewport);
+    QVGIntegerRectangle visible = QVIntegerRectangleIntersect(
+        QVIntegerRectangleIntersect(layer->region, layer->clip), cache->viewport);
     if (IsEmptyRect(visible)) return;
     // The sprite parts the scenery in front of it from the scenery behind.
     CellRange cells = CellsCovering(cache, visible, false);
@@ -1253,8 +1278,8 @@ void QVTileCacheRenderSprite(QVTileCache* cache, QVTileCacheLayer* layer)
     int64_t size = cache->tile_size;
     int64_t left = int64_t(visible.x) - layer->region.x + sprite->x_origin;
     int64_t top = int64_t(visible.y) - layer->region.y + sprite->y_origin;
-    CellRange range { FloorDiv(left, size), FloorDiv(top, size), CeilDiv(left + visible.width, size),
-        CeilDiv(top + visible.height, size) };
+    CellRange range { FloorDiv(left, size), FloorDiv(top, size),
+        CeilDiv(left + visible.width, size), CeilDiv(top + visible.height, size) };
     if (!WidenSpriteGrid(cache, *sprite, id, range)) {
         Invalidate(cache);
         return;
@@ -1267,9 +1292,10 @@ void QVTileCacheRenderSprite(QVTileCache* cache, QVTileCacheLayer* layer)
     bool any = false;
     for (int64_t row = range.first_row; row < range.end_row && IsValid(cache); ++row) {
         for (int64_t column = range.first_column; column < range.end_column; ++column) {
-            QVGIntegerRectangle square { int32_t(origin_x + column * size), int32_t(origin_y + row * size),
-                uint32_t(size), uint32_t(size) };
-            CellRange under = CellsCovering(cache, QVIntegerRectangleIntersect(square, visible), false);
+            QVGIntegerRectangle square { int32_t(origin_x + column * size),
+                int32_t(origin_y + row * size), uint32_t(size), uint32_t(size) };
+            CellRange under
+                = CellsCovering(cache, QVIntegerRectangleIntersect(square, visible), false);
             bool shows = false;
             for (int64_t r = under.first_row; r < under.end_row && !shows; ++r)
                 for (int64_t c = under.first_column; c < under.end_column && !shows; ++c)
@@ -1354,7 +1380,8 @@ bool QVTileCacheSnapshot(QVTileCache* cache, const QVGIntegerRectangle* rect, QV
     if (!IsValid(cache) || cache->compositor.begin_snapshot == nullptr
         || cache->compositor.end_snapshot == nullptr || IsEmptyRect(*rect))
         return false;
-    QVGRaster raster { kQVGRasterFormatNoAlpha, rect->width, rect->height, rect->width * 4, nullptr };
+    QVGRaster raster { kQVGRasterFormatNoAlpha, rect->width, rect->height, rect->width * 4,
+        nullptr };
     raster.pixels = calloc(size_t(rect->width) * rect->height, 4);
     if (raster.pixels == nullptr) return false;
     const QVTileCacheCompositor& table = cache->compositor;
@@ -1372,7 +1399,8 @@ uint32_t QVTileCacheGetTileCount(const QVTileCache* cache)
 {
     if (cache == nullptr) return 0;
     uint32_t count = 0;
-    for (uint16_t index = cache->in_use.head; index != 0; index = cache->tiles[index].next) count += 1;
+    for (uint16_t index = cache->in_use.head; index != 0; index = cache->tiles[index].next)
+        count += 1;
     return count;
 }
 

@@ -85,7 +85,8 @@ struct QVTileCacheCompositor {
     void (*end_frame)(void* context, QVRedrawSurface* surface);
     // A sprite's tiles follow: composited within the clip (device pixels)
     // with the opacity and ink.
-    bool (*begin_layer)(void* context, const QVGIntegerRectangle* clip, uint8_t opacity, uint32_t ink);
+    bool (*begin_layer)(
+        void* context, const QVGIntegerRectangle* clip, uint8_t opacity, uint32_t ink);
     bool (*end_layer)(void* context);
     bool (*composite_tile)(void* context, int32_t x, int32_t y, void* tile);
     // A tile of one premultiplied colour.

@@ -27,7 +27,8 @@ void Draw(QVRedrawSurface& surface, const QVGImage* image, float x, float y, flo
     QVGBlendMode mode = kQVGBlendModeCopy, float opacity = 1.0f)
 {
     if (image == nullptr || width <= 0 || height <= 0 || swidth <= 0 || sheight <= 0) return;
-    surface.CompositeImage({ x, y, width, height }, image, { sx, sy, swidth, sheight }, opacity, mode);
+    surface.CompositeImage(
+        { x, y, width, height }, image, { sx, sy, swidth, sheight }, opacity, mode);
 }
 
 // The whole image over the rectangle.
@@ -86,10 +87,18 @@ Slide SlideOld(QVRedrawSurface& surface, const QVGImage* old_image, const QVRect
     int64_t o = uint16_t(Scale(Span(r, direction), t, T));
     Slide slide { o, 0, 0, 0, 0 };
     switch (direction) {
-    case kQVVisualEffectDirectionDown: slide.step_y = 1; break;
-    case kQVVisualEffectDirectionUp: slide.step_y = -1; break;
-    case kQVVisualEffectDirectionLeft: slide.step_x = -1; break;
-    default: slide.step_x = 1; break;
+    case kQVVisualEffectDirectionDown:
+        slide.step_y = 1;
+        break;
+    case kQVVisualEffectDirectionUp:
+        slide.step_y = -1;
+        break;
+    case kQVVisualEffectDirectionLeft:
+        slide.step_x = -1;
+        break;
+    default:
+        slide.step_x = 1;
+        break;
     }
     slide.dx = slide.step_x * o;
     slide.dy = slide.step_y * o;
@@ -125,7 +134,8 @@ public:
     {
         float left = std::max(destination.x, float(m_clip.x));
         float top = std::max(destination.y, float(m_clip.y));
-        float right = std::min(destination.x + destination.width, float(m_clip.x) + float(m_clip.width));
+        float right
+            = std::min(destination.x + destination.width, float(m_clip.x) + float(m_clip.width));
         float bottom
             = std::min(destination.y + destination.height, float(m_clip.y) + float(m_clip.height));
         if (right <= left || bottom <= top) return true;
@@ -144,16 +154,19 @@ private:
 
 } // namespace
 
-bool QVVisualEffectBarnDoor(const QVRectangle& r, QVRedrawSurface& surface, const QVGImage* old_image,
-    const QVGImage* new_image, uint32_t direction, uint32_t t, uint32_t T)
+bool QVVisualEffectBarnDoor(const QVRectangle& r, QVRedrawSurface& surface,
+    const QVGImage* old_image, const QVGImage* new_image, uint32_t direction, uint32_t t,
+    uint32_t T)
 {
     uint32_t half = uint32_t(r.width >> 1);
     if (direction == kQVVisualEffectDirectionClose) {
         Full(surface, new_image, r);
-        InPlace(surface, old_image, r, r.x + Scale(half, t, T), r.y, Scale(r.width, T - t, T), r.height);
+        InPlace(surface, old_image, r, r.x + Scale(half, t, T), r.y, Scale(r.width, T - t, T),
+            r.height);
     } else {
         Full(surface, old_image, r);
-        InPlace(surface, new_image, r, r.x + Scale(half, T - t, T), r.y, Scale(r.width, t, T), r.height);
+        InPlace(surface, new_image, r, r.x + Scale(half, T - t, T), r.y, Scale(r.width, t, T),
+            r.height);
     }
     return true;
 }
@@ -188,8 +201,9 @@ bool QVVisualEffectIris(const QVRectangle& r, QVRedrawSurface& surface, const QV
     float half_height = float(r.height >> 1);
     if (direction == kQVVisualEffectDirectionClose) {
         Full(surface, new_image, r);
-        InPlace(surface, old_image, r, r.x + int64_t(half_width * p), r.y + int64_t(half_height * p),
-            int64_t(float(r.width) * (1 - p)), int64_t(float(r.height) * (1 - p)));
+        InPlace(surface, old_image, r, r.x + int64_t(half_width * p),
+            r.y + int64_t(half_height * p), int64_t(float(r.width) * (1 - p)),
+            int64_t(float(r.height) * (1 - p)));
     } else {
         Full(surface, old_image, r);
         InPlace(surface, new_image, r, r.x + int64_t(half_width * (1 - p)),
@@ -217,14 +231,18 @@ bool QVVisualEffectReveal(const QVRectangle& r, QVRedrawSurface& surface, const 
     Slide slide = SlideOld(surface, old_image, r, direction, t, T);
     int64_t o = slide.offset;
     switch (direction) {
-    case kQVVisualEffectDirectionDown: InPlace(surface, new_image, r, r.x, r.y, r.width, o); break;
+    case kQVVisualEffectDirectionDown:
+        InPlace(surface, new_image, r, r.x, r.y, r.width, o);
+        break;
     case kQVVisualEffectDirectionUp:
         InPlace(surface, new_image, r, r.x, r.y + r.height - o, r.width, o);
         break;
     case kQVVisualEffectDirectionLeft:
         InPlace(surface, new_image, r, r.x + r.width - o, r.y, o, r.height);
         break;
-    default: InPlace(surface, new_image, r, r.x, r.y, o, r.height); break;
+    default:
+        InPlace(surface, new_image, r, r.x, r.y, o, r.height);
+        break;
     }
     return true;
 }
@@ -236,10 +254,18 @@ bool QVVisualEffectScroll(const QVRectangle& r, QVRedrawSurface& surface, const 
     if (!IsSliding(direction)) return true;
     int64_t o = int64_t(float(Span(r, direction)) * Progress(t, T));
     switch (direction) {
-    case kQVVisualEffectDirectionDown: At(surface, new_image, r, r.x, r.y + o - r.height); break;
-    case kQVVisualEffectDirectionUp: At(surface, new_image, r, r.x, r.y + r.height - o); break;
-    case kQVVisualEffectDirectionLeft: At(surface, new_image, r, r.x + r.width - o, r.y); break;
-    default: At(surface, new_image, r, r.x + o - r.width, r.y); break;
+    case kQVVisualEffectDirectionDown:
+        At(surface, new_image, r, r.x, r.y + o - r.height);
+        break;
+    case kQVVisualEffectDirectionUp:
+        At(surface, new_image, r, r.x, r.y + r.height - o);
+        break;
+    case kQVVisualEffectDirectionLeft:
+        At(surface, new_image, r, r.x + r.width - o, r.y);
+        break;
+    default:
+        At(surface, new_image, r, r.x + o - r.width, r.y);
+        break;
     }
     return true;
 }
@@ -250,24 +276,30 @@ bool QVVisualEffectShrink(const QVRectangle& r, QVRedrawSurface& surface, const 
     int64_t H = r.height;
     int64_t h = uint16_t(H - Scale(r.height, t, T));
     int64_t f = h;
-    if (direction == kQVVisualEffectDirectionBottom) f = H - h;
-    else if (direction == kQVVisualEffectDirectionCenter) f = (H - h) / 2;
-    else if (direction == kQVVisualEffectDirectionTop) f = 0;
+    if (direction == kQVVisualEffectDirectionBottom)
+        f = H - h;
+    else if (direction == kQVVisualEffectDirectionCenter)
+        f = (H - h) / 2;
+    else if (direction == kQVVisualEffectDirectionTop)
+        f = 0;
     Scaled(surface, old_image, r, r.x, r.y + f, r.width, h);
     if (f > 0) InPlace(surface, new_image, r, r.x, r.y, r.width, f);
     if (h + f < H) InPlace(surface, new_image, r, r.x, r.y + h + f, r.width, H - h - f);
     return true;
 }
 
-bool QVVisualEffectStretch(const QVRectangle& r, QVRedrawSurface& surface, const QVGImage* old_image,
-    const QVGImage* new_image, uint32_t direction, uint32_t t, uint32_t T)
+bool QVVisualEffectStretch(const QVRectangle& r, QVRedrawSurface& surface,
+    const QVGImage* old_image, const QVGImage* new_image, uint32_t direction, uint32_t t,
+    uint32_t T)
 {
     int64_t H = r.height;
     int64_t g = uint16_t(Scale(r.height, t, T));
     // Any direction but bottom and center grows from the top.
     int64_t f = 0;
-    if (direction == kQVVisualEffectDirectionBottom) f = H - g;
-    else if (direction == kQVVisualEffectDirectionCenter) f = (H - g) / 2;
+    if (direction == kQVVisualEffectDirectionBottom)
+        f = H - g;
+    else if (direction == kQVVisualEffectDirectionCenter)
+        f = (H - g) / 2;
     Full(surface, old_image, r);
     Scaled(surface, new_image, r, r.x, r.y + f, r.width, g);
     return true;
@@ -334,25 +366,39 @@ bool QVVisualEffectZoom(const QVRectangle& r, QVRedrawSurface& surface, const QV
 QVVisualEffectStep QVVisualEffectStepForKind(uint32_t kind)
 {
     switch (kind) {
-    case kQVVisualEffectBarnDoor: return QVVisualEffectBarnDoor;
-    case kQVVisualEffectCheckerboard: return QVVisualEffectCheckerboard;
-    case kQVVisualEffectDissolve: return QVVisualEffectDissolve;
-    case kQVVisualEffectIris: return QVVisualEffectIris;
-    case kQVVisualEffectPush: return QVVisualEffectPush;
-    case kQVVisualEffectReveal: return QVVisualEffectReveal;
-    case kQVVisualEffectScroll: return QVVisualEffectScroll;
-    case kQVVisualEffectShrink: return QVVisualEffectShrink;
-    case kQVVisualEffectStretch: return QVVisualEffectStretch;
-    case kQVVisualEffectVenetianBlinds: return QVVisualEffectVenetianBlinds;
-    case kQVVisualEffectWipe: return QVVisualEffectWipe;
-    case kQVVisualEffectZoom: return QVVisualEffectZoom;
-    default: return nullptr;
+    case kQVVisualEffectBarnDoor:
+        return QVVisualEffectBarnDoor;
+    case kQVVisualEffectCheckerboard:
+        return QVVisualEffectCheckerboard;
+    case kQVVisualEffectDissolve:
+        return QVVisualEffectDissolve;
+    case kQVVisualEffectIris:
+        return QVVisualEffectIris;
+    case kQVVisualEffectPush:
+        return QVVisualEffectPush;
+    case kQVVisualEffectReveal:
+        return QVVisualEffectReveal;
+    case kQVVisualEffectScroll:
+        return QVVisualEffectScroll;
+    case kQVVisualEffectShrink:
+        return QVVisualEffectShrink;
+    case kQVVisualEffectStretch:
+        return QVVisualEffectStretch;
+    case kQVVisualEffectVenetianBlinds:
+        return QVVisualEffectVenetianBlinds;
+    case kQVVisualEffectWipe:
+        return QVVisualEffectWipe;
+    case kQVVisualEffectZoom:
+        return QVVisualEffectZoom;
+    default:
+        return nullptr;
     }
 }
 
 uint32_t QVVisualEffectDuration(uint32_t rate, uint32_t speed, uint32_t kind)
 {
-    uint32_t steps = speed > kQVVisualEffectSpeedVerySlow - 1 ? speed - (kQVVisualEffectSpeedVerySlow - 1) : 1;
+    uint32_t steps
+        = speed > kQVVisualEffectSpeedVerySlow - 1 ? speed - (kQVVisualEffectSpeedVerySlow - 1) : 1;
     uint32_t duration = std::max<uint32_t>(rate / steps, 1);
     return kind == kQVVisualEffectDissolve ? duration * 2 : duration;
 }

@@ -8,8 +8,8 @@
 #include "QVToolChoice.h"
 
 #include "QVCard.h"
-#include "QVGroup.h"
 #include "QVControls.h"
+#include "QVGroup.h"
 #include "QVImage.h"
 #include "QVModeHooks.h"
 #include "QVStack.h"

@@ -158,11 +158,16 @@ void Dispose(QVObject& object)
 QVControl* BuiltTemplate(uint32_t type)
 {
     switch (type) {
-    case kQVObjectTypeGraphic: return QVControlOf(g_templates.graphic);
-    case kQVObjectTypeEps: return QVControlOf(g_templates.eps);
-    case kQVObjectTypeScrollbar: return QVControlOf(g_templates.scrollbar);
-    case kQVObjectTypeImage: return QVControlOf(g_templates.image);
-    default: return nullptr;
+    case kQVObjectTypeGraphic:
+        return QVControlOf(g_templates.graphic);
+    case kQVObjectTypeEps:
+        return QVControlOf(g_templates.eps);
+    case kQVObjectTypeScrollbar:
+        return QVControlOf(g_templates.scrollbar);
+    case kQVObjectTypeImage:
+        return QVControlOf(g_templates.image);
+    default:
+        return nullptr;
     }
 }
 

@@ -9,11 +9,11 @@
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVFilterStatement.h"
+#include "QVInstallerCommands.h"
+#include "QVNetworkStatements.h"
 #include "QVReplaceStatement.h"
 #include "QVVisibilityStatements.h"
 #include "QVVisualStatement.h"
-#include "QVInstallerCommands.h"
-#include "QVNetworkStatements.h"
 
 #include "QVNodeKeywords.h"
 #include "QVObjectStatements.h"

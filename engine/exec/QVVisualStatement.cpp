@@ -49,7 +49,8 @@ QVVisualStatement::Parameter::~Parameter()
     Release(name);
     // A long list is freed one record at a time, not by recursion.
     std::unique_ptr<Parameter> rest = std::move(next);
-    while (rest != nullptr) rest = std::move(rest->next);
+    while (rest != nullptr)
+        rest = std::move(rest->next);
 }
 
 QVVisualStatement::~QVVisualStatement() = default;
@@ -112,7 +113,8 @@ QVParseResult QVVisualStatement::ParseModifiers(QVScriptPoint& point)
     }
 }
 
-QVParseResult QVVisualStatement::ParseWith(QVScriptPoint& point, std::unique_ptr<Parameter>& x_parameters)
+QVParseResult QVVisualStatement::ParseWith(
+    QVScriptPoint& point, std::unique_ptr<Parameter>& x_parameters)
 {
     if (point.SkipKeyword(kQVKeywordTableVisualEffect, kWordType, kWordSound) == kQVParseNormal) {
         if (point.ParseExpression(kQVExpressionSingleFactor, m_sound.Out()) != kQVParseNormal)
@@ -130,7 +132,8 @@ QVParseResult QVVisualStatement::ParseWith(QVScriptPoint& point, std::unique_ptr
         parameter->name = static_cast<QVStringRef>(QVValueRetain(point.GetTokenString()));
         parameter->by_id = point.SkipWord("id");
         if (point.AtStatementEnd()
-            || point.ParseExpression(kQVExpressionSingleFactor, parameter->value.Out()) != kQVParseNormal) {
+            || point.ParseExpression(kQVExpressionSingleFactor, parameter->value.Out())
+                != kQVParseNormal) {
             QVParseErrors().AddAtPoint(kQVParseErrorVisualParameter, point);
             return kQVParseNormal;
         }
@@ -145,7 +148,8 @@ void QVVisualStatement::Exec(QVExecContext& context)
     QVStringRef name = nullptr;
     QV_TRY_EXEC(context.EvalExprAsString(m_name, kQVExecErrorVisualEffect, name));
     QVStringRef sound = nullptr;
-    if (m_sound.Get() != nullptr && !context.EvalExprAsString(m_sound, kQVExecErrorVisualEffect, sound)) {
+    if (m_sound.Get() != nullptr
+        && !context.EvalExprAsString(m_sound, kQVExecErrorVisualEffect, sound)) {
         Release(name);
         return;
     }
@@ -199,7 +203,8 @@ void QVVisualStatement::Exec(QVExecContext& context)
     if (ok)
         QVInterfaceQueueVisualEffect(context, name, sound, names.data(), values.data(),
             uint32_t(names.size()), m_effect, m_direction, m_speed, m_image);
-    for (QVStringRef value : values) Release(value);
+    for (QVStringRef value : values)
+        Release(value);
     Release(name);
     Release(sound);
 }
@@ -226,8 +231,7 @@ QVParseResult QVVisualEffectClauseParse(
     }
     point.SkipWord("visual");
     auto effect = std::make_unique<QVVisualStatement>();
-    if (effect->Parse(point) != kQVParseNormal)
-        return QVCommandParseFail(point, error);
+    if (effect->Parse(point) != kQVParseNormal) return QVCommandParseFail(point, error);
     r_effect = std::move(effect);
     return kQVParseNormal;
 }

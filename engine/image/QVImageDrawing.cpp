@@ -79,8 +79,8 @@ void QVImage::UpdateTransform()
         flip_v ? float(natural_height) * y_scale : 0.0f);
     // A resampled rep that no longer fits is dropped.
     if (m_resampled != nullptr
-        && !QVImageRepMatchesResampled(m_resampled, m_rect.width, m_rect.height, m_transform.a < 0,
-            m_transform.d < 0, m_rep))
+        && !QVImageRepMatchesResampled(
+            m_resampled, m_rect.width, m_rect.height, m_transform.a < 0, m_transform.d < 0, m_rep))
         ReleaseResampled();
 }
 
@@ -95,7 +95,8 @@ QVImageRep* QVImage::GetSourceRep(bool& r_has_transform, QVGAffineTransform& r_t
         if (!QVImageRepMatchesResampled(
                 m_resampled, m_rect.width, m_rect.height, flip_h, flip_v, m_rep)) {
             ReleaseResampled();
-            QVImageRepCreateResampled(m_rect.width, m_rect.height, flip_h, flip_v, m_rep, m_resampled);
+            QVImageRepCreateResampled(
+                m_rect.width, m_rect.height, flip_h, flip_v, m_rep, m_resampled);
         }
         if (m_resampled != nullptr) return m_resampled;
     }
@@ -132,7 +133,8 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
     QVImageRep* source = GetSourceRep(has_transform, transform);
     if (!has_transform) transform = QVGAffineTransformMakeIdentity();
     if ((dw != sw || dh != sh) && sw != 0 && sh != 0) {
-        transform = QVGAffineTransformScale(transform, float(dw) / float(sw), float(dh) / float(sh));
+        transform
+            = QVGAffineTransformScale(transform, float(dw) / float(sw), float(dh) / float(sh));
         has_transform = true;
     }
     const float density
@@ -160,8 +162,8 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
     source->UnlockFrame(index, frame);
 }
 
-void QVImage::Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
-    QVDrawSprite sprite)
+void QVImage::Draw(
+    QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {
     if (isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No) {
         context.SetInk(m_ink);
@@ -195,13 +197,12 @@ template<typename Draw> void InOwnInk(QVContext& context, uint8_t ink, uint8_t l
 void QVImage::DrawCentered(QVContext& context, int16_t x, int16_t y)
 {
     const uint16_t w = m_rect.width, h = m_rect.height;
-    InOwnInk(context, m_ink, m_blendLevel, [&] {
-        DrawPicture(context, 0, 0, w, h, int16_t(x - w / 2), int16_t(y - h / 2), w, h);
-    });
+    InOwnInk(context, m_ink, m_blendLevel,
+        [&] { DrawPicture(context, 0, 0, w, h, int16_t(x - w / 2), int16_t(y - h / 2), w, h); });
 }
 
-void QVImage::DrawAligned(QVContext& context, int16_t x, int16_t y, uint16_t width,
-    uint16_t height, uint32_t alignment)
+void QVImage::DrawAligned(
+    QVContext& context, int16_t x, int16_t y, uint16_t width, uint16_t height, uint32_t alignment)
 {
     const int32_t w = m_rect.width, h = m_rect.height;
     const int32_t centre_x = x + width / 2 - w / 2;
@@ -210,22 +211,48 @@ void QVImage::DrawAligned(QVContext& context, int16_t x, int16_t y, uint16_t wid
     const int32_t bottom = y + height - h;
     int32_t dx = x, dy = y, dw = w, dh = h;
     switch (alignment) {
-    case 1: dy = centre_y; break;
-    case 2: dx = centre_x; break;
-    case 3: dx = right; dy = centre_y; break;
-    case 4: dx = centre_x; dy = bottom; break;
-    case 5: break;
-    case 6: dx = right; break;
-    case 7: dy = bottom; break;
-    case 8: dx = right; dy = bottom; break;
-    case 9: dx = centre_x; dy = centre_y; break;
+    case 1:
+        dy = centre_y;
+        break;
+    case 2:
+        dx = centre_x;
+        break;
+    case 3:
+        dx = right;
+        dy = centre_y;
+        break;
+    case 4:
+        dx = centre_x;
+        dy = bottom;
+        break;
+    case 5:
+        break;
+    case 6:
+        dx = right;
+        break;
+    case 7:
+        dy = bottom;
+        break;
+    case 8:
+        dx = right;
+        dy = bottom;
+        break;
+    case 9:
+        dx = centre_x;
+        dy = centre_y;
+        break;
     case 10:
     case 11:
-    case 12: dw = width; dh = height; break;
-    default: dw = dh = 0; break;
+    case 12:
+        dw = width;
+        dh = height;
+        break;
+    default:
+        dw = dh = 0;
+        break;
     }
     InOwnInk(context, m_ink, m_blendLevel, [&] {
-        DrawPicture(context, 0, 0, uint16_t(w), uint16_t(h), int16_t(dx), int16_t(dy),
-            uint16_t(dw), uint16_t(dh));
+        DrawPicture(context, 0, 0, uint16_t(w), uint16_t(h), int16_t(dx), int16_t(dy), uint16_t(dw),
+            uint16_t(dh));
     });
 }

@@ -5,9 +5,9 @@
 #include "QVImage.h"
 
 #include "QVImageLoader.h"
-#include "QVImageTransform.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
+#include "QVImageTransform.h"
 
 #include "QVObjectProperties.h"
 
@@ -49,7 +49,8 @@ void GetYHot(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 // A hot spot coordinate is kept within 1 .. the natural size.
 int16_t HotWithin(int32_t value, uint32_t size)
 {
-    return int16_t(std::max<int32_t>(1, std::min<int32_t>(value, int32_t(std::max<uint32_t>(size, 1)))));
+    return int16_t(
+        std::max<int32_t>(1, std::min<int32_t>(value, int32_t(std::max<uint32_t>(size, 1)))));
 }
 
 void SetXHot(QVExecContext&, const QVPropertyTarget& target, int32_t value)
@@ -82,7 +83,8 @@ void SetHotSpot(QVExecContext& context, const QVPropertyTarget& target, const QV
 void GetFileName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
 {
     QVStringRef name = ImageOf(target).GetFileName();
-    if (!QVStringCopy(name != nullptr ? name : kQVEmptyString, &r_value)) context.ThrowOutOfMemory();
+    if (!QVStringCopy(name != nullptr ? name : kQVEmptyString, &r_value))
+        context.ThrowOutOfMemory();
 }
 
 void SetFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
@@ -90,7 +92,8 @@ void SetFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef val
     QVImage& image = ImageOf(target);
     QVStringRef current = image.GetFileName();
     const bool empty = value == nullptr || QVStringIsEmpty(value);
-    if (QVStringIsEqualTo(current != nullptr ? current : kQVEmptyString, value != nullptr ? value : kQVEmptyString, kQVStringCompareExact))
+    if (QVStringIsEqualTo(current != nullptr ? current : kQVEmptyString,
+            value != nullptr ? value : kQVEmptyString, kQVStringCompareExact))
         return;
     image.SetFileName(value);
     if (!empty) {
@@ -113,12 +116,14 @@ template<uint32_t Bits> void GetFlag(QVExecContext&, const QVPropertyTarget& tar
     r_value = (target.object->GetFlags() & Bits) != 0;
 }
 
-template<uint32_t Bits> void SetFlagRedraw(QVExecContext&, const QVPropertyTarget& target, bool value)
+template<uint32_t Bits>
+void SetFlagRedraw(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     if (target.object->ChangeFlag(value, Bits)) target.object->LayerChanged();
 }
 
-template<uint32_t Bits> void SetFlagQuietly(QVExecContext&, const QVPropertyTarget& target, bool value)
+template<uint32_t Bits>
+void SetFlagQuietly(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     target.object->ChangeFlag(value, Bits);
 }
@@ -164,7 +169,8 @@ void SetRepeatCount(QVExecContext&, const QVPropertyTarget& target, int32_t valu
     image.SetRepeatCountValue(int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)));
 }
 
-template<bool Height> void GetFormattedSize(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+template<bool Height>
+void GetFormattedSize(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 {
     uint32_t width = 0, height = 0;
     QVImageRep* rep = ImageOf(target).GetRep();
@@ -228,8 +234,9 @@ void GetCenterRect(QVExecContext&, const QVPropertyTarget& target, QVExecRectang
         return;
     }
     const QVImageCenterRect& rect = image.GetCenterRect();
-    *r_value = { rect.left, rect.top, uint16_t(std::max<int32_t>(0, int32_t(rect.right) - rect.left)),
-        uint16_t(std::max<int32_t>(0, int32_t(rect.bottom) - rect.top)) };
+    *r_value
+        = { rect.left, rect.top, uint16_t(std::max<int32_t>(0, int32_t(rect.right) - rect.left)),
+              uint16_t(std::max<int32_t>(0, int32_t(rect.bottom) - rect.top)) };
 }
 
 void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecRectangle* value)
@@ -240,8 +247,9 @@ void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecR
     } else {
         const int32_t right = int32_t(value->left) + value->width;
         const int32_t bottom = int32_t(value->top) + value->height;
-        image.SetCenterRectValue({ std::max<int16_t>(value->left, 0), std::max<int16_t>(value->top, 0),
-            uint16_t(std::clamp<int32_t>(right, 0, 65535)), uint16_t(std::clamp<int32_t>(bottom, 0, 65535)) });
+        image.SetCenterRectValue({ std::max<int16_t>(value->left, 0),
+            std::max<int16_t>(value->top, 0), uint16_t(std::clamp<int32_t>(right, 0, 65535)),
+            uint16_t(std::clamp<int32_t>(bottom, 0, 65535)) });
     }
     image.LayerChanged();
 }
@@ -249,7 +257,8 @@ void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecR
 // The pixel channels a data property reads and writes.
 enum class Channels : uint8_t { Colour, Alpha, Mask };
 
-template<Channels Kind> void GetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
+template<Channels Kind>
+void GetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
 {
     QVImage& image = ImageOf(target);
     const QVRectangle& rect = image.GetRect();
@@ -285,7 +294,8 @@ template<Channels Kind> void GetPixels(QVExecContext& context, const QVPropertyT
     r_value = data;
 }
 
-template<Channels Kind> void SetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef value)
+template<Channels Kind>
+void SetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef value)
 {
     QVImage& image = ImageOf(target);
     const uint32_t length = QVDataGetLength(value);
@@ -311,7 +321,8 @@ template<Channels Kind> void SetPixels(QVExecContext& context, const QVPropertyT
             const uint8_t* at = row + size_t(x) * per_pixel;
             uint32_t changed;
             if (Kind == Channels::Colour)
-                changed = (pixel & 0xFF000000u) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | at[3];
+                changed = (pixel & 0xFF000000u) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8)
+                    | at[3];
             else
                 changed = (pixel & 0x00FFFFFFu)
                     | (uint32_t(Kind == Channels::Alpha ? at[0] : (at[0] != 0 ? 255 : 0)) << 24);
@@ -352,7 +363,8 @@ void GetMetadataArray(QVExecContext&, const QVPropertyTarget& target, QVArrayRef
     QVArrayRef array = nullptr;
     QVNumberRef number = nullptr;
     if (DensityOf(ImageOf(target), density) && QVNumberCreateWithReal(density, &number)
-        && QVArrayCreateMutable(&array) && QVArrayStoreValue(array, false, QVNAME("density"), number)) {
+        && QVArrayCreateMutable(&array)
+        && QVArrayStoreValue(array, false, QVNAME("density"), number)) {
         QVValueRelease(number);
         r_value = array;
         return;
@@ -378,7 +390,8 @@ const QVEnumEntry kPaintCompressionEntries[] = {
     { "rle", 0, 0 },
 };
 const QVEnumDescriptor kPaintCompressionType = { "Interface.ImagePaintCompression",
-    sizeof kPaintCompressionEntries / sizeof kPaintCompressionEntries[0], kPaintCompressionEntries };
+    sizeof kPaintCompressionEntries / sizeof kPaintCompressionEntries[0],
+    kPaintCompressionEntries };
 
 constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
     QVPropertySetter setter, const void* descriptor = nullptr)
@@ -530,7 +543,8 @@ bool QVImage::CopyBitmap(QVImageBitmap*& r_bitmap)
     const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
     if (m_rep == nullptr || !m_rep->LockFrame(index, 1.0f, frame)) return false;
     const float x_scale = float(m_rect.width) / float(std::max(QVGImageGetWidth(frame.image), 1u));
-    const float y_scale = float(m_rect.height) / float(std::max(QVGImageGetHeight(frame.image), 1u));
+    const float y_scale
+        = float(m_rect.height) / float(std::max(QVGImageGetHeight(frame.image), 1u));
     QVGAffineTransform transform = QVGAffineTransformMakeScale(x_scale, y_scale);
     if (m_transformValid) {
         // The flips of the image transform, at the rectangle's size.
@@ -540,8 +554,8 @@ bool QVImage::CopyBitmap(QVImageBitmap*& r_bitmap)
         transform.ty = m_transform.d < 0 ? float(m_rect.height) : 0.0f;
     }
     const bool done = QVImageBitmapTransform(frame.image, transform,
-        m_resizeQuality == kQVImageQualityNormal ? kQVGImageFilterNone : kQVGImageFilterMedium, false,
-        r_bitmap);
+        m_resizeQuality == kQVImageQualityNormal ? kQVGImageFilterNone : kQVGImageFilterMedium,
+        false, r_bitmap);
     m_rep->UnlockFrame(index, frame);
     if (done) QVImageBitmapUnpremultiply(r_bitmap);
     return done;
@@ -578,7 +592,8 @@ void QVImage::AdvanceFrame()
 void QVImage::SetCurrentFrame(int32_t index)
 {
     const uint32_t count = m_rep != nullptr ? m_rep->GetFrameCount() : 0;
-    const int16_t frame = count > 1 ? int16_t(std::clamp<int32_t>(index, 0, int32_t(count) - 1)) : 0;
+    const int16_t frame
+        = count > 1 ? int16_t(std::clamp<int32_t>(index, 0, int32_t(count) - 1)) : 0;
     if (frame == m_currentFrame) return;
     m_currentFrame = frame;
     LayerChanged();
@@ -588,11 +603,13 @@ void QVImage::PictureChanged()
 {
     if (m_rep != nullptr && (m_flags & kQVImageFlagLockLocation) == 0) {
         uint32_t width, height;
-        if (m_rep->GetGeometry(width, height) && (width != m_rect.width || height != m_rect.height)) {
+        if (m_rep->GetGeometry(width, height)
+            && (width != m_rect.width || height != m_rect.height)) {
             const int32_t centre_x = m_rect.x + m_rect.width / 2;
             const int32_t centre_y = m_rect.y + m_rect.height / 2;
-            m_rect = { int16_t(centre_x - int32_t(width / 2)), int16_t(centre_y - int32_t(height / 2)),
-                uint16_t(std::min<uint32_t>(width, 65535)), uint16_t(std::min<uint32_t>(height, 65535)) };
+            m_rect = { int16_t(centre_x - int32_t(width / 2)),
+                int16_t(centre_y - int32_t(height / 2)), uint16_t(std::min<uint32_t>(width, 65535)),
+                uint16_t(std::min<uint32_t>(height, 65535)) };
         }
     }
     if (m_rep != nullptr && m_rep->GetFrameCount() > 1) {

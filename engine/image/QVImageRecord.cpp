@@ -11,9 +11,9 @@
 
 #include "QVByteStream.h"
 #include "QVObjectStream.h"
+#include "QVOpaqueControl.h"
 #include "QVPropertySet.h"
 #include "QVRecordReader.h"
-#include "QVOpaqueControl.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
@@ -175,8 +175,8 @@ QVStreamStatus QVImage::Save(
         flags &= ~kStoredBlockFlags;
     }
     if ((flags & kQVImageFlagFile) != 0)
-        flags &= ~(kQVImageFlagNoPalette | kQVImageFlagPaletteWithoutBlack
-            | kQVImageFlagsCompression);
+        flags &= ~(
+            kQVImageFlagNoPalette | kQVImageFlagPaletteWithoutBlack | kQVImageFlagsCompression);
     m_flags = flags;
     // Older files know no blend ink: half opacity is ink 18, another one
     // rides in the ink byte's low bits.
@@ -233,7 +233,8 @@ QVStreamStatus QVImage::Save(
                     QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
             } else {
                 for (uint32_t index = 0; index < colors; index++) {
-                    const bool has = compressed->planes != nullptr && index < compressed->plane_count;
+                    const bool has
+                        = compressed->planes != nullptr && index < compressed->plane_count;
                     QV_TRY_STREAM(WriteBlock(has ? compressed->planes[index] : nullptr,
                         has ? compressed->plane_sizes[index] : 0, stream));
                 }
@@ -399,7 +400,8 @@ QVStreamStatus QVImage::Load(QVRecordReader& reader, uint32_t version)
     }
     ResetSetAside();
     QV_TRY_STREAM(status);
-    if (!reader.NextIsNotTag(kQVPropertySetRecordTag)) QV_TRY_STREAM(LoadPropertySets(reader, version));
+    if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
+        QV_TRY_STREAM(LoadPropertySets(reader, version));
     return kQVStreamStatusNormal;
 }
 
@@ -453,8 +455,8 @@ QVStreamStatus QVImage::LoadPicture(QVRecordReader& reader, uint32_t version)
                 return kQVStreamStatusError;
             record.palette = static_cast<QVImagePaletteColor*>(palette);
             for (uint32_t index = 0; index < m_colorCount; index++)
-                record.palette[index] = { m_colors[index].red, m_colors[index].green,
-                    m_colors[index].blue };
+                record.palette[index]
+                    = { m_colors[index].red, m_colors[index].green, m_colors[index].blue };
         }
         QV_TRY_STREAM(reader.ReadUInt32(record.mask_size));
         QV_TRY_STREAM(ReadBlock(reader, record.mask_size, record.mask));

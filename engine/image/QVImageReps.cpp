@@ -9,12 +9,12 @@
 #include "QVGraphicsLayer.h"
 
 #include "QVByteStream.h"
+#include "QVData.h"
 #include "QVMemory.h"
 #include "QVSecurity.h"
 #include "QVString.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
-#include "QVData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,7 +282,8 @@ public:
 protected:
     bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
     {
-        return LoadHeaderFrom(m_bytes.Bytes(), m_bytes.Size(), r_width, r_height, r_count, m_metadata);
+        return LoadHeaderFrom(
+            m_bytes.Bytes(), m_bytes.Size(), r_width, r_height, r_count, m_metadata);
     }
     bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
     {
@@ -415,7 +416,8 @@ private:
             if (QVImagePathIsUrl(m_path) && QVSecurityCanAccessNetwork()
                 && g_imageUrlFetcher != nullptr) {
                 QVDataRef data = nullptr;
-                if (g_imageUrlFetcher(m_path, data) && data != nullptr && QVDataGetLength(data) != 0)
+                if (g_imageUrlFetcher(m_path, data) && data != nullptr
+                    && QVDataGetLength(data) != 0)
                     m_fetched = data;
                 else if (data != nullptr)
                     QVValueRelease(data);
@@ -465,9 +467,9 @@ protected:
             uint32_t source_width = 0, source_height = 0;
             done = m_source->GetGeometry(source_width, source_height) && source_width != 0
                 && source_height != 0;
-            const float density = done
-                ? std::max(float(m_width) / float(source_width), float(m_height) / float(source_height))
-                : 1.0f;
+            const float density = done ? std::max(float(m_width) / float(source_width),
+                                      float(m_height) / float(source_height))
+                                       : 1.0f;
             done = done && m_source->LockFrame(index, density, frame);
             if (!done) break;
             const float pixel_width = float(QVGImageGetWidth(frame.image));
@@ -613,7 +615,8 @@ bool QVImageRepCreateWithPath(QVStringRef path, QVImageRep*& r_rep)
 
 void QVImageRepCacheFlushAll()
 {
-    for (QVLoadableImageRep* rep = s_oldest; rep != nullptr; rep = rep->m_newer) rep->FlushFrames();
+    for (QVLoadableImageRep* rep = s_oldest; rep != nullptr; rep = rep->m_newer)
+        rep->FlushFrames();
     s_cursor = nullptr;
 }
 
@@ -621,8 +624,7 @@ namespace {
 
 bool StartsWithCaseless(QVStringRef string, const char* prefix)
 {
-    return string != nullptr
-        && QVStringBeginsWithCString(string, prefix, kQVStringCompareCaseless);
+    return string != nullptr && QVStringBeginsWithCString(string, prefix, kQVStringCompareCaseless);
 }
 
 } // namespace
@@ -660,19 +662,21 @@ bool QVImagePathJoin(QVStringRef folder, QVStringRef path, QVStringRef& r_joined
         return true;
     }
     uint32_t slashes = 0;
-    while (slashes < path_length && QVStringGetCharAtIndex(path, slashes) == '/') slashes += 1;
+    while (slashes < path_length && QVStringGetCharAtIndex(path, slashes) == '/')
+        slashes += 1;
     // Exactly one separator joins the two.
     const bool folder_ends = QVImagePathIsFolder(folder);
     uint32_t skip = folder_ends ? slashes : (slashes != 0 ? slashes - 1 : 0);
     QVStringRef rest = nullptr;
     if (!QVStringCopySubstring(path, QVRange { skip, path_length - skip }, &rest)) return false;
-    bool done = QVStringFormat(&r_joined, "%@%s%@", folder, !folder_ends && slashes == 0 ? "/" : "", rest);
+    bool done = QVStringFormat(
+        &r_joined, "%@%s%@", folder, !folder_ends && slashes == 0 ? "/" : "", rest);
     QVValueRelease(rest);
     return done;
 }
 
-bool QVImageRepCreateResampled(
-    uint32_t width, uint32_t height, bool flip_h, bool flip_v, QVImageRep* source, QVImageRep*& r_rep)
+bool QVImageRepCreateResampled(uint32_t width, uint32_t height, bool flip_h, bool flip_v,
+    QVImageRep* source, QVImageRep*& r_rep)
 {
     if (source == nullptr) return false;
     auto* rep = new (std::nothrow) QVFrameSourceImageRep;

@@ -57,8 +57,8 @@ bool QVImagePathJoin(QVStringRef folder, QVStringRef path, QVStringRef& r_joined
 
 // The source's frames resampled to width x height and flipped as asked
 // (both flips turn the picture by 180 degrees).
-bool QVImageRepCreateResampled(
-    uint32_t width, uint32_t height, bool flip_h, bool flip_v, QVImageRep* source, QVImageRep*& r_rep);
+bool QVImageRepCreateResampled(uint32_t width, uint32_t height, bool flip_h, bool flip_v,
+    QVImageRep* source, QVImageRep*& r_rep);
 // Whether the rep is the resampled rep of exactly these arguments.
 bool QVImageRepMatchesResampled(
     QVImageRep* rep, uint32_t width, uint32_t height, bool flip_h, bool flip_v, QVImageRep* source);

@@ -16,7 +16,8 @@
 
 void QVImagesInstall()
 {
-    QVControlClassRegister(kQVRecordTagImage, []() -> QVControl* { return new (std::nothrow) QVImage; });
+    QVControlClassRegister(
+        kQVRecordTagImage, []() -> QVControl* { return new (std::nothrow) QVImage; });
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
     tree.acquire_pattern = [](uint32_t image_id, QVObject* object) {
         return g_patternCache.Acquire(image_id, object);

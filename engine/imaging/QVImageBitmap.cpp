@@ -25,7 +25,8 @@ template<typename Visit> void ForEachPixel(QVImageBitmap* bitmap, Visit visit)
 {
     for (uint32_t y = 0; y < bitmap->height; y++) {
         uint32_t* row = QVImageBitmapRow(bitmap, y);
-        for (uint32_t x = 0; x < bitmap->width; x++) row[x] = visit(row[x]);
+        for (uint32_t x = 0; x < bitmap->width; x++)
+            row[x] = visit(row[x]);
     }
 }
 
@@ -104,7 +105,8 @@ bool QVImageBitmapCopy(const QVImageBitmap* bitmap, QVImageBitmap*& r_copy)
     return true;
 }
 
-bool QVImageBitmapCopyRect(const QVImageBitmap* bitmap, const QVRectangle& rect, QVImageBitmap*& r_copy)
+bool QVImageBitmapCopyRect(
+    const QVImageBitmap* bitmap, const QVRectangle& rect, QVImageBitmap*& r_copy)
 {
     if (bitmap == nullptr) return false;
     if (rect.x == 0 && rect.y == 0 && rect.width == bitmap->width && rect.height == bitmap->height)
@@ -120,25 +122,29 @@ bool QVImageBitmapCopyRect(const QVImageBitmap* bitmap, const QVRectangle& rect,
 void QVImageBitmapFromRaster(QVImageBitmap& r_bitmap, const QVGRaster& raster)
 {
     bool alpha = raster.format != kQVGRasterFormatNoAlpha;
-    r_bitmap = { raster.width, raster.height, raster.stride, static_cast<uint32_t*>(raster.pixels), alpha, alpha };
+    r_bitmap = { raster.width, raster.height, raster.stride, static_cast<uint32_t*>(raster.pixels),
+        alpha, alpha };
 }
 
 void QVImageBitmapClear(QVImageBitmap* bitmap)
 {
-    for (uint32_t y = 0; y < bitmap->height; y++) memset(QVImageBitmapRow(bitmap, y), 0, size_t(bitmap->width) * 4);
+    for (uint32_t y = 0; y < bitmap->height; y++)
+        memset(QVImageBitmapRow(bitmap, y), 0, size_t(bitmap->width) * 4);
     bitmap->has_transparency = true;
 }
 
 void QVImageBitmapClearRect(QVImageBitmap* bitmap, const QVRectangle& rect)
 {
     for (uint32_t y = 0; y < rect.height; y++)
-        memset(QVImageBitmapRow(bitmap, uint32_t(rect.y + int32_t(y))) + rect.x, 0, size_t(rect.width) * 4);
+        memset(QVImageBitmapRow(bitmap, uint32_t(rect.y + int32_t(y))) + rect.x, 0,
+            size_t(rect.width) * 4);
     bitmap->has_transparency = true;
 }
 
 void QVImageBitmapFill(QVImageBitmap* bitmap, uint32_t pixel)
 {
-    for (uint32_t y = 0; y < bitmap->height; y++) std::fill_n(QVImageBitmapRow(bitmap, y), bitmap->width, pixel);
+    for (uint32_t y = 0; y < bitmap->height; y++)
+        std::fill_n(QVImageBitmapRow(bitmap, y), bitmap->width, pixel);
 }
 
 uint32_t QVImageBitmapGetPixel(const QVImageBitmap* bitmap, uint32_t x, uint32_t y)
@@ -188,16 +194,20 @@ void QVImageBitmapBlit(const QVImageBitmap* source, QVImageBitmap* destination, 
 {
     int64_t sx = std::max(source_x, 0), sy = std::max(source_y, 0);
     int64_t dx = std::max(destination_x, 0), dy = std::max(destination_y, 0);
-    int64_t columns = std::min({ int64_t(source->width) - sx, int64_t(width), int64_t(destination->width) - dx });
-    int64_t rows = std::min({ int64_t(source->height) - sy, int64_t(height), int64_t(destination->height) - dy });
+    int64_t columns = std::min(
+        { int64_t(source->width) - sx, int64_t(width), int64_t(destination->width) - dx });
+    int64_t rows = std::min(
+        { int64_t(source->height) - sy, int64_t(height), int64_t(destination->height) - dy });
     if (columns > 0 && rows > 0)
         for (int64_t row = 0; row < rows; row++)
             memmove(QVImageBitmapRow(destination, uint32_t(dy + row)) + dx,
                 QVImageBitmapRow(source, uint32_t(sy + row)) + sx, size_t(columns) * 4);
-    if (source->has_transparency || destination->has_transparency) QVImageBitmapCheckTransparency(destination);
+    if (source->has_transparency || destination->has_transparency)
+        QVImageBitmapCheckTransparency(destination);
 }
 
-void QVImageBitmapClipRect(const QVImageBitmap* bitmap, int32_t& x_x, int32_t& x_y, int32_t& x_width, int32_t& x_height)
+void QVImageBitmapClipRect(
+    const QVImageBitmap* bitmap, int32_t& x_x, int32_t& x_y, int32_t& x_width, int32_t& x_height)
 {
     auto clip = [](int32_t& x_position, int32_t& x_size, uint32_t limit) {
         int64_t old = x_position;
@@ -210,8 +220,8 @@ void QVImageBitmapClipRect(const QVImageBitmap* bitmap, int32_t& x_x, int32_t& x
     clip(x_y, x_height, bitmap->height);
 }
 
-void QVImageBitmapBlitClipped(
-    QVImageBitmap* destination, const QVImageBitmap* source, uint32_t destination_point, uint32_t source_point, uint32_t size)
+void QVImageBitmapBlitClipped(QVImageBitmap* destination, const QVImageBitmap* source,
+    uint32_t destination_point, uint32_t source_point, uint32_t size)
 {
     int32_t sx = int16_t(source_point & 0xFFFF), sy = int16_t(source_point >> 16);
     int32_t width = int32_t(size & 0xFFFF), height = int32_t(size >> 16);
@@ -220,9 +230,10 @@ void QVImageBitmapBlitClipped(
     QVImageBitmapClipRect(destination, dx, dy, width, height);
     if (width == 0 || height == 0) return;
     for (int32_t row = 0; row < height; row++)
-        memmove(QVImageBitmapRow(destination, uint32_t(dy + row)) + dx, QVImageBitmapRow(source, uint32_t(sy + row)) + sx,
-            size_t(width) * 4);
-    if (source->has_transparency || destination->has_transparency) QVImageBitmapCheckTransparency(destination);
+        memmove(QVImageBitmapRow(destination, uint32_t(dy + row)) + dx,
+            QVImageBitmapRow(source, uint32_t(sy + row)) + sx, size_t(width) * 4);
+    if (source->has_transparency || destination->has_transparency)
+        QVImageBitmapCheckTransparency(destination);
 }
 
 void QVImageBitmapReadRect(const QVImageBitmap* bitmap, uint32_t x, uint32_t y, uint32_t width,
@@ -233,16 +244,18 @@ void QVImageBitmapReadRect(const QVImageBitmap* bitmap, uint32_t x, uint32_t y, 
         memcpy(out, QVImageBitmapRow(bitmap, y + row) + x, size_t(width) * 4);
 }
 
-void QVImageBitmapWriteRect(QVImageBitmap* bitmap, const QVRectangle& rect, const void* buffer, uint32_t row_step)
+void QVImageBitmapWriteRect(
+    QVImageBitmap* bitmap, const QVRectangle& rect, const void* buffer, uint32_t row_step)
 {
     auto* in = static_cast<const uint8_t*>(buffer);
     for (uint32_t row = 0; row < rect.height; row++, in += row_step)
-        memcpy(QVImageBitmapRow(bitmap, uint32_t(rect.y + int32_t(row))) + rect.x, in, size_t(rect.width) * 4);
+        memcpy(QVImageBitmapRow(bitmap, uint32_t(rect.y + int32_t(row))) + rect.x, in,
+            size_t(rect.width) * 4);
     QVImageBitmapCheckTransparency(bitmap);
 }
 
-void QVImageBitmapCopyPremultiplied(const QVImageBitmap* bitmap, int32_t x, int32_t y, int32_t width,
-    int32_t height, uint32_t row_step, void* buffer)
+void QVImageBitmapCopyPremultiplied(const QVImageBitmap* bitmap, int32_t x, int32_t y,
+    int32_t width, int32_t height, uint32_t row_step, void* buffer)
 {
     int32_t cx = x, cy = y, cw = width, ch = height;
     QVImageBitmapClipRect(bitmap, cx, cy, cw, ch);
@@ -251,7 +264,8 @@ void QVImageBitmapCopyPremultiplied(const QVImageBitmap* bitmap, int32_t x, int3
     for (int32_t row = 0; row < ch; row++, out += row_step) {
         const uint32_t* in = QVImageBitmapRow(bitmap, uint32_t(cy + row)) + cx;
         auto* words = reinterpret_cast<uint32_t*>(out);
-        for (int32_t column = 0; column < cw; column++) words[column] = QVImagePixelPremultiply(in[column]);
+        for (int32_t column = 0; column < cw; column++)
+            words[column] = QVImagePixelPremultiply(in[column]);
     }
 }
 
@@ -260,7 +274,8 @@ uint32_t QVImagePixelPremultiply(uint32_t pixel)
     uint32_t alpha = pixel >> 24;
     if (alpha == 0) return 0;
     if (alpha == 255) return pixel;
-    return (pixel & 0xFF000000u) | ScalePair(pixel & 0x00FF00FFu, alpha) | (ScalePair((pixel >> 8) & 0xFF, alpha) << 8);
+    return (pixel & 0xFF000000u) | ScalePair(pixel & 0x00FF00FFu, alpha)
+        | (ScalePair((pixel >> 8) & 0xFF, alpha) << 8);
 }
 
 uint32_t QVImagePixelUnpremultiply(uint32_t pixel)
@@ -291,12 +306,14 @@ void QVImageBitmapClampToAlpha(QVImageBitmap* bitmap)
         if (alpha == 0) return 0u;
         if (alpha == 255) return pixel;
         uint32_t result = pixel & 0xFF000000u;
-        for (uint32_t shift = 0; shift < 24; shift += 8) result |= std::min((pixel >> shift) & 0xFF, alpha) << shift;
+        for (uint32_t shift = 0; shift < 24; shift += 8)
+            result |= std::min((pixel >> shift) & 0xFF, alpha) << shift;
         return result;
     });
 }
 
-void QVImageBitmapMakeMask(const QVImageBitmap* bitmap, void* buffer, uint32_t row_step, uint8_t threshold)
+void QVImageBitmapMakeMask(
+    const QVImageBitmap* bitmap, void* buffer, uint32_t row_step, uint8_t threshold)
 {
     auto* out = static_cast<uint8_t*>(buffer);
     for (uint32_t y = 0; y < bitmap->height; y++, out += row_step) {
@@ -457,7 +474,8 @@ bool QVImageBitmapToIndexedExact(
             }
             uint32_t bucket = pixel % kBuckets;
             uint16_t at = heads[bucket];
-            while (at != kEnd && entries[at].pixel != pixel) at = entries[at].next;
+            while (at != kEnd && entries[at].pixel != pixel)
+                at = entries[at].next;
             if (at != kEnd) {
                 out[x] = uint8_t(entries[at].index);
                 continue;
@@ -469,8 +487,8 @@ bool QVImageBitmapToIndexedExact(
             uint32_t index = indexed->color_count++;
             entries[used] = { pixel, uint16_t(index), heads[bucket] };
             heads[bucket] = uint16_t(used++);
-            indexed->palette[index] = { uint16_t(((pixel >> 16) & 0xFF) * 257), uint16_t(((pixel >> 8) & 0xFF) * 257),
-                uint16_t((pixel & 0xFF) * 257) };
+            indexed->palette[index] = { uint16_t(((pixel >> 16) & 0xFF) * 257),
+                uint16_t(((pixel >> 8) & 0xFF) * 257), uint16_t((pixel & 0xFF) * 257) };
             out[x] = uint8_t(index);
         }
     }

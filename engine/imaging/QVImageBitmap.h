@@ -62,14 +62,16 @@ struct QVImageIndexedBitmap {
 
 inline uint32_t* QVImageBitmapRow(const QVImageBitmap* bitmap, uint32_t y)
 {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(bitmap->pixels) + size_t(y) * bitmap->stride);
+    return reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(bitmap->pixels) + size_t(y) * bitmap->stride);
 }
 
 // Creation and copying. The pixels of a new bitmap are unspecified.
 bool QVImageBitmapCreate(uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap);
 void QVImageBitmapDestroy(QVImageBitmap* bitmap);
 bool QVImageBitmapCopy(const QVImageBitmap* bitmap, QVImageBitmap*& r_copy);
-bool QVImageBitmapCopyRect(const QVImageBitmap* bitmap, const QVRectangle& rect, QVImageBitmap*& r_copy);
+bool QVImageBitmapCopyRect(
+    const QVImageBitmap* bitmap, const QVRectangle& rect, QVImageBitmap*& r_copy);
 // Fills a caller-held record that views the raster's pixels; never destroy it.
 void QVImageBitmapFromRaster(QVImageBitmap& r_bitmap, const QVGRaster& raster);
 
@@ -85,16 +87,19 @@ void QVImageBitmapCheckTransparency(QVImageBitmap* bitmap);
 
 // Copying pixels between bitmaps and buffers.
 void QVImageBitmapBlit(const QVImageBitmap* source, QVImageBitmap* destination, int32_t source_x,
-    int32_t source_y, int32_t destination_x, int32_t destination_y, uint32_t width, uint32_t height);
+    int32_t source_y, int32_t destination_x, int32_t destination_y, uint32_t width,
+    uint32_t height);
 // Points and size are packed 16-bit pairs: x (or width) in the low half.
-void QVImageBitmapBlitClipped(
-    QVImageBitmap* destination, const QVImageBitmap* source, uint32_t destination_point, uint32_t source_point, uint32_t size);
-void QVImageBitmapClipRect(const QVImageBitmap* bitmap, int32_t& x_x, int32_t& x_y, int32_t& x_width, int32_t& x_height);
+void QVImageBitmapBlitClipped(QVImageBitmap* destination, const QVImageBitmap* source,
+    uint32_t destination_point, uint32_t source_point, uint32_t size);
+void QVImageBitmapClipRect(
+    const QVImageBitmap* bitmap, int32_t& x_x, int32_t& x_y, int32_t& x_width, int32_t& x_height);
 void QVImageBitmapReadRect(const QVImageBitmap* bitmap, uint32_t x, uint32_t y, uint32_t width,
     uint32_t height, uint32_t row_step, void* buffer);
-void QVImageBitmapWriteRect(QVImageBitmap* bitmap, const QVRectangle& rect, const void* buffer, uint32_t row_step);
-void QVImageBitmapCopyPremultiplied(const QVImageBitmap* bitmap, int32_t x, int32_t y, int32_t width,
-    int32_t height, uint32_t row_step, void* buffer);
+void QVImageBitmapWriteRect(
+    QVImageBitmap* bitmap, const QVRectangle& rect, const void* buffer, uint32_t row_step);
+void QVImageBitmapCopyPremultiplied(const QVImageBitmap* bitmap, int32_t x, int32_t y,
+    int32_t width, int32_t height, uint32_t row_step, void* buffer);
 
 // Alpha arithmetic.
 uint32_t QVImagePixelPremultiply(uint32_t pixel);
@@ -105,7 +110,8 @@ void QVImageBitmapUnpremultiplySaturated(QVImageBitmap* bitmap);
 void QVImageBitmapClampToAlpha(QVImageBitmap* bitmap);
 // One row of bits a pixel row, most significant first, row_step bytes
 // apart; a bit is 1 where alpha is above the threshold.
-void QVImageBitmapMakeMask(const QVImageBitmap* bitmap, void* buffer, uint32_t row_step, uint8_t threshold);
+void QVImageBitmapMakeMask(
+    const QVImageBitmap* bitmap, void* buffer, uint32_t row_step, uint8_t threshold);
 // Bit 1 makes a pixel opaque, bit 0 transparent (its colour kept).
 void QVImageBitmapApplyMask(QVImageBitmap* bitmap, const void* bits, uint32_t row_step);
 
@@ -130,5 +136,6 @@ bool QVImageBitmapToIndexedExact(
 // The opaque word of a palette entry.
 inline uint32_t QVImagePaletteColorToPixel(const QVImagePaletteColor& color)
 {
-    return 0xFF000000u | uint32_t(color.red >> 8) << 16 | uint32_t(color.green >> 8) << 8 | uint32_t(color.blue >> 8);
+    return 0xFF000000u | uint32_t(color.red >> 8) << 16 | uint32_t(color.green >> 8) << 8
+        | uint32_t(color.blue >> 8);
 }

@@ -73,7 +73,8 @@ bool DecodePackets(const uint8_t* stream, uint32_t size, uint8_t* out, uint32_t 
         if (unit == 1) {
             out[written] = source[0];
         } else {
-            uint32_t word = uint32_t(source[0]) << 24 | uint32_t(source[1]) << 16 | uint32_t(source[2]) << 8 | source[3];
+            uint32_t word = uint32_t(source[0]) << 24 | uint32_t(source[1]) << 16
+                | uint32_t(source[2]) << 8 | source[3];
             memcpy(out + written, &word, 4);
         }
         written += unit;
@@ -84,9 +85,11 @@ bool DecodePackets(const uint8_t* stream, uint32_t size, uint8_t* out, uint32_t 
         size_t needs = control >= kRunFlag ? (count != 0 ? unit : 0) : count * unit;
         if (room - written < count * unit || size - at < needs) return false;
         if (control >= kRunFlag) {
-            for (size_t n = 0; n < count; n++) store(stream + at);
+            for (size_t n = 0; n < count; n++)
+                store(stream + at);
         } else {
-            for (size_t n = 0; n < count; n++) store(stream + at + n * unit);
+            for (size_t n = 0; n < count; n++)
+                store(stream + at + n * unit);
         }
         at += needs;
     }
@@ -96,8 +99,8 @@ bool DecodePackets(const uint8_t* stream, uint32_t size, uint8_t* out, uint32_t 
 QVImagePaletteColor* CopyPalette(const QVImageIndexedBitmap* indexed)
 {
     void* palette;
-    if (!QVMemoryAllocateCopy(indexed->palette, sizeof(QVImagePaletteColor) * std::max<uint32_t>(indexed->color_count, 1),
-            &palette))
+    if (!QVMemoryAllocateCopy(indexed->palette,
+            sizeof(QVImagePaletteColor) * std::max<uint32_t>(indexed->color_count, 1), &palette))
         return nullptr;
     return static_cast<QVImagePaletteColor*>(palette);
 }
@@ -117,14 +120,17 @@ bool AllocatePlanes(QVImageCompressedData& record, uint32_t count)
     return true;
 }
 
-bool EncodePlane(const uint8_t* plane, const QVImageIndexedBitmap* indexed, uint8_t*& r_stream, uint32_t& r_size)
+bool EncodePlane(
+    const uint8_t* plane, const QVImageIndexedBitmap* indexed, uint8_t*& r_stream, uint32_t& r_size)
 {
-    return QVImageRLE8EncodeRows(plane, QVImageMaskRowBytes(indexed->width), indexed->height, r_stream, r_size);
+    return QVImageRLE8EncodeRows(
+        plane, QVImageMaskRowBytes(indexed->width), indexed->height, r_stream, r_size);
 }
 
 // The 4- or 8-bit index stream of an image of 9 to 256 colours, the last
 // colour renumbered onto the transparent index's slot.
-bool EncodeIndices(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32_t transparent, QVImageCompressedData& record)
+bool EncodeIndices(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32_t transparent,
+    QVImageCompressedData& record)
 {
     bool nibbles = colors <= 16;
     uint32_t width = indexed->width, row_length = nibbles ? (width + 1) / 2 : width;
@@ -147,7 +153,8 @@ bool EncodeIndices(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32_
     return QVImageRLE8Encode(packed.Get(), row_length * indexed->height, record.data, record.size);
 }
 
-bool CompressPlanes(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32_t transparent, QVImageCompressedData& record)
+bool CompressPlanes(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32_t transparent,
+    QVImageCompressedData& record)
 {
     uint32_t count = indexed->color_count;
     uint8_t* block;
@@ -158,10 +165,12 @@ bool CompressPlanes(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32
     bool has_transparent = transparent != kQVImageNoTransparentIndex;
     if (done && has_transparent) {
         uint8_t* plane = block + plane_bytes * transparent;
-        for (size_t n = 0; n < plane_bytes; n++) plane[n] = uint8_t(~plane[n]);
+        for (size_t n = 0; n < plane_bytes; n++)
+            plane[n] = uint8_t(~plane[n]);
     }
     for (uint32_t index = 0; done && index < count; index++)
-        done = EncodePlane(block + plane_bytes * index, indexed, record.planes[index], record.plane_sizes[index]);
+        done = EncodePlane(
+            block + plane_bytes * index, indexed, record.planes[index], record.plane_sizes[index]);
     QVMemoryDeallocate(block);
     if (!done) return false;
     if (has_transparent) {
@@ -178,7 +187,8 @@ bool CompressPlanes(const QVImageIndexedBitmap* indexed, uint32_t colors, uint32
 bool CompressIndexedInto(const QVImageIndexedBitmap* indexed, QVImageCompressedData& record)
 {
     bool has_transparent = QVImageIndexedBitmapHasTransparentIndex(indexed);
-    uint32_t transparent = has_transparent ? indexed->transparent_index : kQVImageNoTransparentIndex;
+    uint32_t transparent
+        = has_transparent ? indexed->transparent_index : kQVImageNoTransparentIndex;
     uint32_t colors = indexed->color_count - (has_transparent ? 1 : 0);
     record.width = indexed->width;
     record.height = indexed->height;
@@ -188,11 +198,13 @@ bool CompressIndexedInto(const QVImageIndexedBitmap* indexed, QVImageCompressedD
         // Every pixel is transparent: an all-zero mask, and one plane like it.
         Block zeros;
         if (!zeros.Allocate(size_t(row_length) * indexed->height)
-            || !QVImageRLE8EncodeRows(zeros.Get(), row_length, indexed->height, record.mask, record.mask_size)
+            || !QVImageRLE8EncodeRows(
+                zeros.Get(), row_length, indexed->height, record.mask, record.mask_size)
             || !AllocatePlanes(record, 1))
             return false;
         void* copy;
-        if (!QVMemoryAllocateCopy(record.mask, std::max<uint32_t>(record.mask_size, 1), &copy)) return false;
+        if (!QVMemoryAllocateCopy(record.mask, std::max<uint32_t>(record.mask_size, 1), &copy))
+            return false;
         record.planes[0] = static_cast<uint8_t*>(copy);
         record.plane_sizes[0] = record.mask_size;
     } else if (colors >= 9) {
@@ -200,10 +212,13 @@ bool CompressIndexedInto(const QVImageIndexedBitmap* indexed, QVImageCompressedD
         if (has_transparent) {
             uint8_t* block;
             uint32_t plane_row;
-            if (!QVImageIndexedBitmapToPlanes(indexed, transparent, 1, block, plane_row)) return false;
+            if (!QVImageIndexedBitmapToPlanes(indexed, transparent, 1, block, plane_row))
+                return false;
             size_t bytes = size_t(plane_row) * indexed->height;
-            for (size_t n = 0; n < bytes; n++) block[n] = uint8_t(~block[n]);
-            bool done = QVImageRLE8EncodeRows(block, plane_row, indexed->height, record.mask, record.mask_size);
+            for (size_t n = 0; n < bytes; n++)
+                block[n] = uint8_t(~block[n]);
+            bool done = QVImageRLE8EncodeRows(
+                block, plane_row, indexed->height, record.mask, record.mask_size);
             QVMemoryDeallocate(block);
             if (!done) return false;
         }
@@ -212,7 +227,8 @@ bool CompressIndexedInto(const QVImageIndexedBitmap* indexed, QVImageCompressedD
     }
     record.palette = CopyPalette(indexed);
     if (record.palette == nullptr) return false;
-    if (has_transparent && transparent != colors) std::swap(record.palette[transparent], record.palette[colors]);
+    if (has_transparent && transparent != colors)
+        std::swap(record.palette[transparent], record.palette[colors]);
     record.color_count = colors == 0 && has_transparent ? 1 : colors;
     return true;
 }
@@ -223,16 +239,20 @@ bool CompressTrueColor(const QVImageBitmap* bitmap, QVImageCompressedData& recor
     record.height = bitmap->height;
     record.depth = 32;
     record.color_count = 0;
-    if (!QVImageRLE32Encode(bitmap->pixels, bitmap->stride * bitmap->height, record.data, record.size)) return false;
+    if (!QVImageRLE32Encode(
+            bitmap->pixels, bitmap->stride * bitmap->height, record.data, record.size))
+        return false;
     if (!bitmap->has_transparency) return true;
     uint32_t row_length = QVImageMaskRowBytes(bitmap->width);
     Block mask;
     if (!mask.Allocate(size_t(row_length) * bitmap->height)) return false;
     QVImageBitmapMakeMask(bitmap, mask.Get(), row_length, 0);
-    return QVImageRLE8EncodeRows(mask.Get(), row_length, bitmap->height, record.mask, record.mask_size);
+    return QVImageRLE8EncodeRows(
+        mask.Get(), row_length, bitmap->height, record.mask, record.mask_size);
 }
 
-bool Compress(QVImageCompressedData*& r_record, bool (*fill)(const void*, QVImageCompressedData&), const void* source)
+bool Compress(QVImageCompressedData*& r_record, bool (*fill)(const void*, QVImageCompressedData&),
+    const void* source)
 {
     QVImageCompressedData* record;
     if (!QVImageCompressedDataCreate(record)) return false;
@@ -251,10 +271,12 @@ bool IsDecodable(const QVImageCompressedData* record)
     if (!QVImageSizeIsWithinLimit(record->width, record->height)) return false;
     if (record->color_count > kQVImagePaletteSize) return false;
     if (record->color_count != 0 && record->palette == nullptr) return false;
-    if ((record->size != 0 && record->data == nullptr) || (record->mask_size != 0 && record->mask == nullptr))
+    if ((record->size != 0 && record->data == nullptr)
+        || (record->mask_size != 0 && record->mask == nullptr))
         return false;
     if (record->color_count >= 1 && record->color_count <= 8) {
-        if (record->planes == nullptr || record->plane_sizes == nullptr || record->plane_count < record->color_count)
+        if (record->planes == nullptr || record->plane_sizes == nullptr
+            || record->plane_count < record->color_count)
             return false;
         for (uint32_t index = 0; index < record->color_count; index++)
             if (record->planes[index] == nullptr && record->plane_sizes[index] != 0) return false;
@@ -270,7 +292,8 @@ void FillIndices(QVImageBitmap* bitmap, const QVImageCompressedData* record, con
     for (uint32_t y = 0; y < bitmap->height; y++) {
         uint32_t* out = QVImageBitmapRow(bitmap, y);
         const uint8_t* in = indices + size_t(y) * bitmap->width;
-        for (uint32_t x = 0; x < bitmap->width; x++) out[x] = table[in[x]];
+        for (uint32_t x = 0; x < bitmap->width; x++)
+            out[x] = table[in[x]];
     }
 }
 
@@ -281,7 +304,9 @@ bool DecodeIndices(QVImageBitmap* bitmap, const QVImageCompressedData* record)
     uint32_t row_length = nibbles ? (width + 1) / 2 : width;
     uint32_t room = width * height;
     Block indices;
-    if (!indices.Allocate(room) || !QVImageRLE8Decode(record->data, record->size, indices.Get(), room)) return false;
+    if (!indices.Allocate(room)
+        || !QVImageRLE8Decode(record->data, record->size, indices.Get(), room))
+        return false;
     uint8_t* bytes = indices.Get();
     if (nibbles) {
         // In place, from the last row and the last pixel back, so that no
@@ -304,10 +329,11 @@ bool DecodePlanes(QVImageBitmap* bitmap, const QVImageCompressedData* record)
     if (!plane.Allocate(room)) return false;
     for (uint32_t index = 0; index < record->color_count; index++) {
         memset(plane.Get(), 0, room);
-        if (!QVImageRLE8DecodeRows(record->planes[index], record->plane_sizes[index], row_length, bitmap->height,
-                plane.Get(), room))
+        if (!QVImageRLE8DecodeRows(record->planes[index], record->plane_sizes[index], row_length,
+                bitmap->height, plane.Get(), room))
             return false;
-        QVImageBitmapFillFromPlane(bitmap, plane.Get(), row_length, QVImagePaletteColorToPixel(record->palette[index]));
+        QVImageBitmapFillFromPlane(
+            bitmap, plane.Get(), row_length, QVImagePaletteColorToPixel(record->palette[index]));
     }
     return true;
 }
@@ -316,9 +342,10 @@ bool DecodeInto(QVImageBitmap* bitmap, const QVImageCompressedData* record)
 {
     QVImageBitmapClear(bitmap);
     uint32_t count = record->color_count;
-    bool decoded = count == 0 ? QVImageRLE32Decode(record->data, record->size, bitmap->pixels, bitmap->stride * bitmap->height)
-        : count >= 9           ? DecodeIndices(bitmap, record)
-                               : DecodePlanes(bitmap, record);
+    bool decoded = count == 0 ? QVImageRLE32Decode(
+                       record->data, record->size, bitmap->pixels, bitmap->stride * bitmap->height)
+        : count >= 9 ? DecodeIndices(bitmap, record)
+                     : DecodePlanes(bitmap, record);
     if (!decoded) return false;
     if (record->mask == nullptr) {
         QVImageBitmapSetAlpha(bitmap, 255);
@@ -327,9 +354,12 @@ bool DecodeInto(QVImageBitmap* bitmap, const QVImageCompressedData* record)
     uint32_t row_length = QVImageMaskRowBytes(bitmap->width);
     uint32_t room = row_length * bitmap->height;
     Block mask;
-    if (!mask.Allocate(room) || !QVImageRLE8DecodeRows(record->mask, record->mask_size, row_length, bitmap->height, mask.Get(), room))
+    if (!mask.Allocate(room)
+        || !QVImageRLE8DecodeRows(
+            record->mask, record->mask_size, row_length, bitmap->height, mask.Get(), room))
         return false;
-    QVImageMaskToAlpha(bitmap->pixels, bitmap->stride, mask.Get(), row_length, 0, bitmap->width, bitmap->height);
+    QVImageMaskToAlpha(
+        bitmap->pixels, bitmap->stride, mask.Get(), row_length, 0, bitmap->width, bitmap->height);
     QVImageBitmapCheckTransparency(bitmap);
     return true;
 }
@@ -360,7 +390,8 @@ void QVImageCompressedDataDestroy(QVImageCompressedData* record)
     if (record == nullptr) return;
     QVMemoryDeallocate(record->data);
     if (record->planes != nullptr) {
-        for (uint32_t index = 0; index < record->plane_count; index++) QVMemoryDeallocate(record->planes[index]);
+        for (uint32_t index = 0; index < record->plane_count; index++)
+            QVMemoryDeallocate(record->planes[index]);
         QVMemoryDeleteArray(record->planes);
     }
     QVMemoryDeleteArray(record->plane_sizes);
@@ -426,16 +457,22 @@ bool QVImageCompress(const QVImageBitmap* bitmap, QVImageCompressedData*& r_reco
         QVImageIndexedBitmapDestroy(indexed);
         return done;
     }
-    return Compress(r_record, [](const void* source, QVImageCompressedData& record) {
-        return CompressTrueColor(static_cast<const QVImageBitmap*>(source), record);
-    }, bitmap);
+    return Compress(
+        r_record,
+        [](const void* source, QVImageCompressedData& record) {
+            return CompressTrueColor(static_cast<const QVImageBitmap*>(source), record);
+        },
+        bitmap);
 }
 
 bool QVImageCompressIndexed(const QVImageIndexedBitmap* indexed, QVImageCompressedData*& r_record)
 {
-    return Compress(r_record, [](const void* source, QVImageCompressedData& record) {
-        return CompressIndexedInto(static_cast<const QVImageIndexedBitmap*>(source), record);
-    }, indexed);
+    return Compress(
+        r_record,
+        [](const void* source, QVImageCompressedData& record) {
+            return CompressIndexedInto(static_cast<const QVImageIndexedBitmap*>(source), record);
+        },
+        indexed);
 }
 
 bool QVImageDecompress(const QVImageCompressedData* record, QVImageBitmap*& r_bitmap)
@@ -458,14 +495,16 @@ bool QVImageRLE32Encode(const void* words, uint32_t length, uint8_t*& r_stream, 
     // Every word in literals: a control byte per 127 words, one more for a lone last word.
     size_t worst = count * 4 + count / kMaxPacket + 2;
     Block block;
-    if (!block.Allocate(std::max<size_t>(size_t(length) + length / kMaxPacket, worst))) return false;
+    if (!block.Allocate(std::max<size_t>(size_t(length) + length / kMaxPacket, worst)))
+        return false;
     uint8_t* out = block.Get();
     size_t at = 0;
     while (at < count) {
         uint32_t word = LoadWord(in, at);
         if (at + 1 < count && LoadWord(in, at + 1) == word) {
             size_t run = 2;
-            while (run < kMaxPacket && at + run < count && LoadWord(in, at + run) == word) run++;
+            while (run < kMaxPacket && at + run < count && LoadWord(in, at + run) == word)
+                run++;
             *out++ = uint8_t(kRunFlag + run);
             out = StoreWordBigEndian(out, word);
             at += run;
@@ -477,7 +516,8 @@ bool QVImageRLE32Encode(const void* words, uint32_t length, uint8_t*& r_stream, 
             && LoadWord(in, at + literal) != LoadWord(in, at + literal + 1))
             literal++;
         *out++ = uint8_t(literal);
-        for (size_t n = 0; n < literal; n++) out = StoreWordBigEndian(out, LoadWord(in, at + n));
+        for (size_t n = 0; n < literal; n++)
+            out = StoreWordBigEndian(out, LoadWord(in, at + n));
         at += literal;
     }
     return Finish(block, size_t(out - block.Get()), r_stream, r_size);
@@ -498,7 +538,8 @@ bool QVImageRLE8Encode(const uint8_t* bytes, uint32_t length, uint8_t*& r_stream
         uint8_t byte = bytes[at];
         if (at + 1 < length && bytes[at + 1] == byte) {
             size_t run = 2;
-            while (run < kMaxPacket && at + run < length && bytes[at + run] == byte) run++;
+            while (run < kMaxPacket && at + run < length && bytes[at + run] == byte)
+                run++;
             *out++ = uint8_t(kRunFlag + run);
             *out++ = byte;
             at += run;
@@ -522,12 +563,13 @@ bool QVImageRLE8Decode(const uint8_t* stream, uint32_t size, uint8_t* bytes, uin
     return DecodePackets(stream, size, bytes, room, 1);
 }
 
-bool QVImageRLE8EncodeRows(
-    const uint8_t* rows, uint32_t row_length, uint32_t row_count, uint8_t*& r_stream, uint32_t& r_size)
+bool QVImageRLE8EncodeRows(const uint8_t* rows, uint32_t row_length, uint32_t row_count,
+    uint8_t*& r_stream, uint32_t& r_size)
 {
     uint64_t padded = (uint64_t(row_length) + 3) & ~uint64_t(3);
     if (padded * row_count > UINT32_MAX) return QVErrorThrowOutOfMemory();
-    if (padded == row_length) return QVImageRLE8Encode(rows, row_length * row_count, r_stream, r_size);
+    if (padded == row_length)
+        return QVImageRLE8Encode(rows, row_length * row_count, r_stream, r_size);
     Block buffer;
     if (!buffer.Allocate(size_t(padded) * row_count)) return false;
     for (uint32_t row = 0; row < row_count; row++)
@@ -535,8 +577,8 @@ bool QVImageRLE8EncodeRows(
     return QVImageRLE8Encode(buffer.Get(), uint32_t(padded * row_count), r_stream, r_size);
 }
 
-bool QVImageRLE8DecodeRows(const uint8_t* stream, uint32_t size, uint32_t row_length, uint32_t row_count,
-    uint8_t* bytes, uint32_t room)
+bool QVImageRLE8DecodeRows(const uint8_t* stream, uint32_t size, uint32_t row_length,
+    uint32_t row_count, uint8_t* bytes, uint32_t room)
 {
     uint64_t padded = (uint64_t(row_length) + 3) & ~uint64_t(3);
     if (uint64_t(row_length) * row_count > room) return false;
@@ -551,12 +593,13 @@ bool QVImageRLE8DecodeRows(const uint8_t* stream, uint32_t size, uint32_t row_le
     return true;
 }
 
-bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t first_index, uint32_t index_count,
-    uint8_t*& r_planes, uint32_t& r_row_length)
+bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t first_index,
+    uint32_t index_count, uint8_t*& r_planes, uint32_t& r_row_length)
 {
     uint32_t row_length = QVImageMaskRowBytes(indexed->width);
     size_t plane_bytes = size_t(row_length) * indexed->height;
-    if (uint64_t(plane_bytes) * index_count > QVImageGetDecodeLimit()) return QVErrorThrowOutOfMemory();
+    if (uint64_t(plane_bytes) * index_count > QVImageGetDecodeLimit())
+        return QVErrorThrowOutOfMemory();
     Block planes;
     if (!planes.Allocate(plane_bytes * index_count)) return false;
     for (uint32_t y = 0; y < indexed->height; y++) {
@@ -564,7 +607,8 @@ bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t 
         for (uint32_t x = 0; x < indexed->width; x++) {
             uint32_t index = in[x];
             if (index < first_index || index - first_index >= index_count) continue;
-            planes.Get()[plane_bytes * (index - first_index) + size_t(y) * row_length + x / 8] |= uint8_t(0x80 >> (x & 7));
+            planes.Get()[plane_bytes * (index - first_index) + size_t(y) * row_length + x / 8]
+                |= uint8_t(0x80 >> (x & 7));
         }
     }
     r_planes = planes.Take();
@@ -572,7 +616,8 @@ bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t 
     return true;
 }
 
-void QVImageBitmapFillFromPlane(QVImageBitmap* bitmap, const uint8_t* plane, uint32_t row_length, uint32_t pixel)
+void QVImageBitmapFillFromPlane(
+    QVImageBitmap* bitmap, const uint8_t* plane, uint32_t row_length, uint32_t pixel)
 {
     for (uint32_t y = 0; y < bitmap->height; y++) {
         const uint8_t* bits = plane + size_t(y) * row_length;

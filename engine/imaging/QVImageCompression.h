@@ -63,16 +63,17 @@ bool QVImageRLE32Decode(const uint8_t* stream, uint32_t size, void* pixels, uint
 bool QVImageRLE8Encode(const uint8_t* bytes, uint32_t length, uint8_t*& r_stream, uint32_t& r_size);
 bool QVImageRLE8Decode(const uint8_t* stream, uint32_t size, uint8_t* bytes, uint32_t room);
 // Rows padded with zeros to a multiple of 4 bytes before encoding.
-bool QVImageRLE8EncodeRows(
-    const uint8_t* rows, uint32_t row_length, uint32_t row_count, uint8_t*& r_stream, uint32_t& r_size);
-bool QVImageRLE8DecodeRows(const uint8_t* stream, uint32_t size, uint32_t row_length, uint32_t row_count,
-    uint8_t* bytes, uint32_t room);
+bool QVImageRLE8EncodeRows(const uint8_t* rows, uint32_t row_length, uint32_t row_count,
+    uint8_t*& r_stream, uint32_t& r_size);
+bool QVImageRLE8DecodeRows(const uint8_t* stream, uint32_t size, uint32_t row_length,
+    uint32_t row_count, uint8_t* bytes, uint32_t room);
 
 // One zero-filled plane of QVImageMaskRowBytes rows a palette index of the
 // range, consecutive in one block; a set bit marks that index.
-bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t first_index, uint32_t index_count,
-    uint8_t*& r_planes, uint32_t& r_row_length);
-void QVImageBitmapFillFromPlane(QVImageBitmap* bitmap, const uint8_t* plane, uint32_t row_length, uint32_t pixel);
+bool QVImageIndexedBitmapToPlanes(const QVImageIndexedBitmap* indexed, uint32_t first_index,
+    uint32_t index_count, uint8_t*& r_planes, uint32_t& r_row_length);
+void QVImageBitmapFillFromPlane(
+    QVImageBitmap* bitmap, const uint8_t* plane, uint32_t row_length, uint32_t pixel);
 // The smallest multiple of 4 that holds a row of width bits.
 uint32_t QVImageMaskRowBytes(uint32_t width);
 bool QVImageBufferReallocate(void* block, size_t new_size, void*& r_block);

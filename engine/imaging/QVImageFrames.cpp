@@ -7,7 +7,8 @@
 void QVImageFramesRelease(QVImageFrame* frames, uint32_t count)
 {
     if (frames == nullptr) return;
-    for (uint32_t index = 0; index < count; index++) QVGImageRelease(frames[index].image);
+    for (uint32_t index = 0; index < count; index++)
+        QVGImageRelease(frames[index].image);
     QVMemoryDeleteArray(frames);
 }
 

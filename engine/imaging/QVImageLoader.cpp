@@ -22,7 +22,8 @@ bool QVImageBitmapFramesCreate(uint32_t count, QVImageBitmapFrame*& r_frames)
 void QVImageBitmapFramesDestroy(QVImageBitmapFrame* frames, uint32_t count)
 {
     if (frames == nullptr) return;
-    for (uint32_t index = 0; index < count; index++) QVImageBitmapDestroy(frames[index].bitmap);
+    for (uint32_t index = 0; index < count; index++)
+        QVImageBitmapDestroy(frames[index].bitmap);
     QVMemoryDeleteArray(frames);
 }
 
@@ -168,8 +169,11 @@ bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImage
     // they are by their callers.
     QVImageLoader* loader = nullptr;
     switch (format) {
-    case kQVImageFormatPNG: loader = QVPNGImageLoaderCreate(stream); break;
-    default: return false;
+    case kQVImageFormatPNG:
+        loader = QVPNGImageLoaderCreate(stream);
+        break;
+    default:
+        return false;
     }
     if (loader == nullptr) return false;
     r_loader = loader;
@@ -179,5 +183,6 @@ bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImage
 bool QVImageLoaderCreateForStream(QVByteStream* stream, QVImageLoader*& r_loader)
 {
     uint32_t format;
-    return QVImageFormatSniff(stream, format) && QVImageLoaderCreateForFormat(stream, format, r_loader);
+    return QVImageFormatSniff(stream, format)
+        && QVImageLoaderCreateForFormat(stream, format, r_loader);
 }

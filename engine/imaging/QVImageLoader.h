@@ -80,8 +80,8 @@ protected:
     // Reads the header from the stream's position. On success writes every
     // output (hot spot 0, 0 and the empty name where the format has none;
     // the metadata only where the file says something).
-    virtual bool LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x, int32_t& r_hot_y,
-        QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
+    virtual bool LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x,
+        int32_t& r_hot_y, QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
         = 0;
     // Decodes every frame; called once, after the header. On failure frees
     // what it decoded.

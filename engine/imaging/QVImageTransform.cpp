@@ -23,7 +23,8 @@ inline uint32_t LerpPair(uint32_t a, uint32_t b, uint32_t f)
 
 inline uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t f)
 {
-    return LerpPair(a & 0x00FF00FFu, b & 0x00FF00FFu, f) | LerpPair((a >> 8) & 0x00FF00FFu, (b >> 8) & 0x00FF00FFu, f) << 8;
+    return LerpPair(a & 0x00FF00FFu, b & 0x00FF00FFu, f)
+        | LerpPair((a >> 8) & 0x00FF00FFu, (b >> 8) & 0x00FF00FFu, f) << 8;
 }
 
 // Quarter turns are exact: each maps source (x, y) to a result position.
@@ -56,7 +57,8 @@ bool TurnQuarters(const QVImageBitmap* source, uint32_t quarters, QVImageBitmap*
 // The residual turn in 8.8 fixed point: the source position of each result
 // pixel advances by two additions a pixel.
 template<typename Sample>
-bool TurnResidual(const QVImageBitmap* source, double angle, QVImageBitmap*& r_bitmap, Sample sample)
+bool TurnResidual(
+    const QVImageBitmap* source, double angle, QVImageBitmap*& r_bitmap, Sample sample)
 {
     if (angle == 0) return QVImageBitmapCopy(source, r_bitmap);
     double theta = angle * kPi / 180;
@@ -87,12 +89,14 @@ bool TurnResidual(const QVImageBitmap* source, double angle, QVImageBitmap*& r_b
 
 void SwapRows(QVImageBitmap* bitmap, uint32_t a, uint32_t b)
 {
-    std::swap_ranges(QVImageBitmapRow(bitmap, a), QVImageBitmapRow(bitmap, a) + bitmap->width, QVImageBitmapRow(bitmap, b));
+    std::swap_ranges(QVImageBitmapRow(bitmap, a), QVImageBitmapRow(bitmap, a) + bitmap->width,
+        QVImageBitmapRow(bitmap, b));
 }
 
 } // namespace
 
-void QVImageRotatedSize(uint32_t width, uint32_t height, double angle, uint32_t& r_width, uint32_t& r_height)
+void QVImageRotatedSize(
+    uint32_t width, uint32_t height, double angle, uint32_t& r_width, uint32_t& r_height)
 {
     double theta = angle * kPi / 180;
     double c = std::fabs(std::cos(theta)), s = std::fabs(std::sin(theta));
@@ -100,7 +104,8 @@ void QVImageRotatedSize(uint32_t width, uint32_t height, double angle, uint32_t&
     // side within rounding of a whole number is that number.
     auto side = [](double value) {
         double whole = std::round(value);
-        return uint32_t(int64_t(std::fabs(value - whole) <= 1e-9 ? whole : std::ceil(value)) & 0xFFFF);
+        return uint32_t(
+            int64_t(std::fabs(value - whole) <= 1e-9 ? whole : std::ceil(value)) & 0xFFFF);
     };
     r_width = side(width * c + height * s);
     r_height = side(width * s + height * c);
@@ -135,8 +140,8 @@ bool QVImageBitmapRotateBilinear(
     });
 }
 
-bool QVImageBitmapRotate(
-    const QVImageBitmap* bitmap, double angle, bool bilinear, uint32_t background, QVImageBitmap*& r_bitmap)
+bool QVImageBitmapRotate(const QVImageBitmap* bitmap, double angle, bool bilinear,
+    uint32_t background, QVImageBitmap*& r_bitmap)
 {
     uint32_t quarters = 0;
     double residual = angle;
@@ -165,7 +170,8 @@ bool QVImageBitmapRotate(
 
 void QVImageBitmapFlipVertical(QVImageBitmap* bitmap)
 {
-    for (uint32_t row = 0; row < bitmap->height / 2; row++) SwapRows(bitmap, row, bitmap->height - 1 - row);
+    for (uint32_t row = 0; row < bitmap->height / 2; row++)
+        SwapRows(bitmap, row, bitmap->height - 1 - row);
 }
 
 void QVImageBitmapFlipHorizontal(QVImageBitmap* bitmap)
@@ -199,8 +205,8 @@ bool QVImageBitmapCopyFlippedHorizontal(const QVImageBitmap* bitmap, QVImageBitm
     QVImageBitmap* result;
     if (!QVImageBitmapCreate(bitmap->width, bitmap->height, result)) return false;
     for (uint32_t row = 0; row < bitmap->height; row++)
-        std::reverse_copy(QVImageBitmapRow(bitmap, row), QVImageBitmapRow(bitmap, row) + bitmap->width,
-            QVImageBitmapRow(result, row));
+        std::reverse_copy(QVImageBitmapRow(bitmap, row),
+            QVImageBitmapRow(bitmap, row) + bitmap->width, QVImageBitmapRow(result, row));
     result->has_transparency = bitmap->has_transparency;
     result->has_alpha = bitmap->has_alpha;
     r_bitmap = result;
@@ -212,14 +218,16 @@ bool QVImageBitmapCopyFlippedVertical(const QVImageBitmap* bitmap, QVImageBitmap
     QVImageBitmap* result;
     if (!QVImageBitmapCreate(bitmap->width, bitmap->height, result)) return false;
     for (uint32_t row = 0; row < bitmap->height; row++)
-        memcpy(QVImageBitmapRow(result, bitmap->height - 1 - row), QVImageBitmapRow(bitmap, row), size_t(bitmap->width) * 4);
+        memcpy(QVImageBitmapRow(result, bitmap->height - 1 - row), QVImageBitmapRow(bitmap, row),
+            size_t(bitmap->width) * 4);
     result->has_transparency = bitmap->has_transparency;
     result->has_alpha = bitmap->has_alpha;
     r_bitmap = result;
     return true;
 }
 
-bool QVImageBitmapCopyFlipped(const QVImageBitmap* bitmap, bool horizontal, QVImageBitmap*& r_bitmap)
+bool QVImageBitmapCopyFlipped(
+    const QVImageBitmap* bitmap, bool horizontal, QVImageBitmap*& r_bitmap)
 {
     return horizontal ? QVImageBitmapCopyFlippedHorizontal(bitmap, r_bitmap)
                       : QVImageBitmapCopyFlippedVertical(bitmap, r_bitmap);
@@ -230,7 +238,8 @@ void QVImageBitmapSetAlpha(QVImageBitmap* bitmap, uint8_t alpha)
     uint32_t top = uint32_t(alpha) << 24;
     for (uint32_t row = 0; row < bitmap->height; row++) {
         uint32_t* pixels = QVImageBitmapRow(bitmap, row);
-        for (uint32_t x = 0; x < bitmap->width; x++) pixels[x] = (pixels[x] & 0x00FFFFFFu) | top;
+        for (uint32_t x = 0; x < bitmap->width; x++)
+            pixels[x] = (pixels[x] & 0x00FFFFFFu) | top;
     }
     bitmap->has_transparency = alpha != 255;
     bitmap->has_alpha = alpha != 0 && alpha != 255;
@@ -322,14 +331,15 @@ void QVImageAlphaToMask(const void* pixels, uint32_t pixel_stride, void* mask, u
     }
 }
 
-void QVImageExtractAlphaPlane(const void* pixels, uint32_t pixel_stride, void* alpha, uint32_t alpha_stride,
-    uint32_t width, uint32_t height)
+void QVImageExtractAlphaPlane(const void* pixels, uint32_t pixel_stride, void* alpha,
+    uint32_t alpha_stride, uint32_t width, uint32_t height)
 {
     auto* row = static_cast<const uint8_t*>(pixels);
     auto* out = static_cast<uint8_t*>(alpha);
     for (uint32_t y = 0; y < height; y++, row += pixel_stride, out += alpha_stride) {
         auto* words = reinterpret_cast<const uint32_t*>(row);
-        for (uint32_t x = 0; x < width; x++) out[x] = uint8_t(words[x] >> 24);
+        for (uint32_t x = 0; x < width; x++)
+            out[x] = uint8_t(words[x] >> 24);
     }
 }
 
@@ -344,7 +354,8 @@ bool QVImageBitmapTransform(
     QVGAffineTransform inverse;
     if (!QVGAffineTransformInvert(transform, inverse)) return false;
     QVImageBitmap* bitmap;
-    if (!QVImageBitmapCreate(std::max<uint32_t>(area.width, 1), std::max<uint32_t>(area.height, 1), bitmap))
+    if (!QVImageBitmapCreate(
+            std::max<uint32_t>(area.width, 1), std::max<uint32_t>(area.height, 1), bitmap))
         return false;
     QVImageBitmapClear(bitmap);
     for (uint32_t row = 0; row < bitmap->height; row++) {

@@ -7,15 +7,16 @@
 
 // Angles are degrees in 0 to 360 (callers reduce them); the picture turns
 // counter-clockwise on the screen. A new bitmap; the input is unchanged.
-bool QVImageBitmapRotate(
-    const QVImageBitmap* bitmap, double angle, bool bilinear, uint32_t background, QVImageBitmap*& r_bitmap);
+bool QVImageBitmapRotate(const QVImageBitmap* bitmap, double angle, bool bilinear,
+    uint32_t background, QVImageBitmap*& r_bitmap);
 bool QVImageBitmapRotateNearest(
     const QVImageBitmap* bitmap, double angle, uint32_t background, QVImageBitmap*& r_bitmap);
 bool QVImageBitmapRotateBilinear(
     const QVImageBitmap* bitmap, double angle, uint32_t background, QVImageBitmap*& r_bitmap);
 // The axis-aligned box that holds a width x height rectangle turned by the
 // angle (each side 16 bits).
-void QVImageRotatedSize(uint32_t width, uint32_t height, double angle, uint32_t& r_width, uint32_t& r_height);
+void QVImageRotatedSize(
+    uint32_t width, uint32_t height, double angle, uint32_t& r_width, uint32_t& r_height);
 
 // Flips in place (flags unchanged); null is ignored.
 void QVImageBitmapFlip(QVImageBitmap* bitmap, bool horizontal, bool vertical);
@@ -23,7 +24,8 @@ void QVImageBitmapFlipHorizontal(QVImageBitmap* bitmap);
 void QVImageBitmapFlipVertical(QVImageBitmap* bitmap);
 void QVImageBitmapFlipBoth(QVImageBitmap* bitmap);
 // A mirrored copy: left to right when horizontal, else upside down.
-bool QVImageBitmapCopyFlipped(const QVImageBitmap* bitmap, bool horizontal, QVImageBitmap*& r_bitmap);
+bool QVImageBitmapCopyFlipped(
+    const QVImageBitmap* bitmap, bool horizontal, QVImageBitmap*& r_bitmap);
 bool QVImageBitmapCopyFlippedHorizontal(const QVImageBitmap* bitmap, QVImageBitmap*& r_bitmap);
 bool QVImageBitmapCopyFlippedVertical(const QVImageBitmap* bitmap, QVImageBitmap*& r_bitmap);
 
@@ -42,8 +44,8 @@ void QVImageMaskToAlpha(void* pixels, uint32_t pixel_stride, const void* mask, u
 // A bit a pixel, set where alpha is above the threshold.
 void QVImageAlphaToMask(const void* pixels, uint32_t pixel_stride, void* mask, uint32_t mask_stride,
     uint32_t width, uint32_t height, uint8_t threshold);
-void QVImageExtractAlphaPlane(const void* pixels, uint32_t pixel_stride, void* alpha, uint32_t alpha_stride,
-    uint32_t width, uint32_t height);
+void QVImageExtractAlphaPlane(const void* pixels, uint32_t pixel_stride, void* alpha,
+    uint32_t alpha_stride, uint32_t width, uint32_t height);
 
 // Resamples the image through the transform into a new bitmap holding the
 // transformed bounds (nearest pixel; the filter is the quality asked for).

@@ -30,7 +30,8 @@ void ApplyLimits(png_structp png)
 {
     uint64_t limit = QVImageGetDecodeLimit();
     uint64_t side = std::min<uint64_t>(limit / 4, 0x7FFFFFFF);
-    png_set_user_limits(png, png_uint_32(std::max<uint64_t>(side, 1)), png_uint_32(std::max<uint64_t>(side, 1)));
+    png_set_user_limits(
+        png, png_uint_32(std::max<uint64_t>(side, 1)), png_uint_32(std::max<uint64_t>(side, 1)));
     png_set_chunk_malloc_max(png, png_alloc_size_t(std::min(limit, kChunkLimit)));
 }
 
@@ -47,7 +48,8 @@ bool IsUsableGamma(double gamma)
 void ReadCallback(png_structp png, png_bytep data, size_t length)
 {
     auto* stream = static_cast<QVByteStream*>(png_get_io_ptr(png));
-    if (length > UINT32_MAX || QVByteStreamReadBytes(data, uint32_t(length), stream) != kQVStreamStatusNormal)
+    if (length > UINT32_MAX
+        || QVByteStreamReadBytes(data, uint32_t(length), stream) != kQVStreamStatusNormal)
         png_error(png, "pnglib read error");
 }
 
@@ -59,12 +61,13 @@ struct WriteTarget {
 void WriteCallback(png_structp png, png_bytep data, size_t length)
 {
     auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    if (length > UINT32_MAX || QVByteStreamWriteBytes(data, uint32_t(length), target->stream) != kQVStreamStatusNormal)
+    if (length > UINT32_MAX
+        || QVByteStreamWriteBytes(data, uint32_t(length), target->stream) != kQVStreamStatusNormal)
         png_error(png, "pnglib write error");
     target->written += length;
 }
 
-void FlushCallback(png_structp) {}
+void FlushCallback(png_structp) { }
 
 class QVPNGImageLoader final : public QVImageLoader {
 public:
@@ -96,8 +99,8 @@ private:
     void* m_transform { nullptr };
 };
 
-bool QVPNGImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x, int32_t& r_hot_y,
-    QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
+bool QVPNGImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x,
+    int32_t& r_hot_y, QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
 {
     m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (m_png == nullptr) return false;
@@ -112,7 +115,8 @@ bool QVPNGImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t
     return true;
 }
 
-bool QVPNGImageLoader::ReadHeader(uint32_t& r_width, uint32_t& r_height, QVImageMetadata& x_metadata)
+bool QVPNGImageLoader::ReadHeader(
+    uint32_t& r_width, uint32_t& r_height, QVImageMetadata& x_metadata)
 {
     if (setjmp(png_jmpbuf(m_png))) return false;
     ApplyLimits(m_png);
@@ -120,11 +124,13 @@ bool QVPNGImageLoader::ReadHeader(uint32_t& r_width, uint32_t& r_height, QVImage
     png_read_info(m_png, m_info);
     png_uint_32 width, height;
     int interlace, compression, filter;
-    png_get_IHDR(m_png, m_info, &width, &height, &m_bitDepth, &m_colorType, &interlace, &compression, &filter);
+    png_get_IHDR(m_png, m_info, &width, &height, &m_bitDepth, &m_colorType, &interlace,
+        &compression, &filter);
     if (!QVImageSizeIsWithinLimit(width, height)) return false;
     png_uint_32 x_density, y_density;
     int unit;
-    if (png_get_pHYs(m_png, m_info, &x_density, &y_density, &unit) != 0 && unit != PNG_RESOLUTION_UNKNOWN) {
+    if (png_get_pHYs(m_png, m_info, &x_density, &y_density, &unit) != 0
+        && unit != PNG_RESOLUTION_UNKNOWN) {
         x_metadata.flags |= kQVImageMetadataDensity;
         x_metadata.density = std::floor(x_density * kMetresPerInch + 0.5);
     }
@@ -150,12 +156,14 @@ void QVPNGImageLoader::StartColorCorrection()
         space.kind = kQVImageColorSpaceEmbedded;
         space.profile = profile;
         space.profile_size = profile_size;
-    } else if (png_get_valid(m_png, m_info, PNG_INFO_sRGB) != 0 && png_get_sRGB(m_png, m_info, &intent) != 0) {
+    } else if (png_get_valid(m_png, m_info, PNG_INFO_sRGB) != 0
+        && png_get_sRGB(m_png, m_info, &intent) != 0) {
         space.kind = kQVImageColorSpaceStandard;
         space.intent = uint32_t(intent);
     } else if (png_get_valid(m_png, m_info, PNG_INFO_cHRM) != 0 && has_gamma) {
         double* c = space.calibrated;
-        if (png_get_cHRM(m_png, m_info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0) {
+        if (png_get_cHRM(m_png, m_info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])
+            != 0) {
             space.kind = kQVImageColorSpaceCalibrated;
             c[8] = gamma;
         }
@@ -164,7 +172,8 @@ void QVPNGImageLoader::StartColorCorrection()
     if (space.kind != 0 && screen != nullptr) m_transform = screen->CreateColorTransform(&space);
     if (m_transform != nullptr) return;
     double screen_gamma = ScreenGamma(), file_gamma = has_gamma ? gamma : kDefaultFileGamma;
-    if (IsUsableGamma(screen_gamma) && IsUsableGamma(file_gamma)) png_set_gamma(m_png, screen_gamma, file_gamma);
+    if (IsUsableGamma(screen_gamma) && IsUsableGamma(file_gamma))
+        png_set_gamma(m_png, screen_gamma, file_gamma);
 }
 
 bool QVPNGImageLoader::ReadPixels(QVImageBitmap* bitmap)
@@ -172,7 +181,8 @@ bool QVPNGImageLoader::ReadPixels(QVImageBitmap* bitmap)
     if (setjmp(png_jmpbuf(m_png))) return false;
     int passes = png_set_interlace_handling(m_png);
     if (m_colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(m_png);
-    if (m_colorType == PNG_COLOR_TYPE_GRAY || m_colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(m_png);
+    if (m_colorType == PNG_COLOR_TYPE_GRAY || m_colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(m_png);
     bool has_tRNS = png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
     if (has_tRNS) {
         png_set_tRNS_to_alpha(m_png);
@@ -240,7 +250,8 @@ bool StartWriter(Writer& writer, QVByteStream* stream)
 
 void EndWriter(Writer& writer)
 {
-    if (writer.png != nullptr) png_destroy_write_struct(&writer.png, writer.info != nullptr ? &writer.info : nullptr);
+    if (writer.png != nullptr)
+        png_destroy_write_struct(&writer.png, writer.info != nullptr ? &writer.info : nullptr);
 }
 
 // The chunks both forms write: the screen's gamma, and the density when asked.
@@ -248,9 +259,11 @@ void SetCommonChunks(const Writer& writer, const QVImageMetadata* options)
 {
     double screen_gamma = ScreenGamma();
     if (IsUsableGamma(screen_gamma)) png_set_gAMA(writer.png, writer.info, 1 / screen_gamma);
-    if (options != nullptr && (options->flags & kQVImageMetadataDensity) != 0 && options->density > 0) {
+    if (options != nullptr && (options->flags & kQVImageMetadataDensity) != 0
+        && options->density > 0) {
         double per_metre = options->density / kMetresPerInch;
-        png_uint_32 value = per_metre >= double(PNG_UINT_31_MAX) ? PNG_UINT_31_MAX : png_uint_32(per_metre);
+        png_uint_32 value
+            = per_metre >= double(PNG_UINT_31_MAX) ? PNG_UINT_31_MAX : png_uint_32(per_metre);
         png_set_pHYs(writer.png, writer.info, value, value, PNG_RESOLUTION_METER);
     }
 }
@@ -260,8 +273,8 @@ bool WriteTrueColor(Writer& writer, const QVImageBitmap* bitmap, const QVImageMe
     if (setjmp(png_jmpbuf(writer.png))) return false;
     png_set_write_fn(writer.png, &writer.target, WriteCallback, FlushCallback);
     png_set_IHDR(writer.png, writer.info, bitmap->width, bitmap->height, 8,
-        bitmap->has_transparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        bitmap->has_transparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     SetCommonChunks(writer, options);
     png_write_info(writer.png, writer.info);
     if (!bitmap->has_transparency) png_set_filler(writer.png, 0, PNG_FILLER_AFTER);
@@ -272,23 +285,27 @@ bool WriteTrueColor(Writer& writer, const QVImageBitmap* bitmap, const QVImageMe
     return true;
 }
 
-bool WriteIndexed(Writer& writer, const QVImageIndexedBitmap* indexed, const QVImageMetadata* options)
+bool WriteIndexed(
+    Writer& writer, const QVImageIndexedBitmap* indexed, const QVImageMetadata* options)
 {
     if (setjmp(png_jmpbuf(writer.png))) return false;
     png_set_write_fn(writer.png, &writer.target, WriteCallback, FlushCallback);
-    png_set_IHDR(writer.png, writer.info, indexed->width, indexed->height, 8, PNG_COLOR_TYPE_PALETTE,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(writer.png, writer.info, indexed->width, indexed->height, 8,
+        PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     SetCommonChunks(writer, options);
     png_color palette[kQVImagePaletteSize];
     png_byte alpha[kQVImagePaletteSize];
     uint32_t count = std::min(indexed->color_count, kQVImagePaletteSize);
     for (uint32_t index = 0; index < count; index++) {
         const QVImagePaletteColor& color = indexed->palette[index];
-        palette[index] = { png_byte(color.red >> 8), png_byte(color.green >> 8), png_byte(color.blue >> 8) };
+        palette[index]
+            = { png_byte(color.red >> 8), png_byte(color.green >> 8), png_byte(color.blue >> 8) };
         alpha[index] = index == indexed->transparent_index ? 0 : 255;
     }
     png_set_PLTE(writer.png, writer.info, palette, int(count));
-    if (QVImageIndexedBitmapHasTransparentIndex(indexed)) png_set_tRNS(writer.png, writer.info, alpha, int(count), nullptr);
+    if (QVImageIndexedBitmapHasTransparentIndex(indexed))
+        png_set_tRNS(writer.png, writer.info, alpha, int(count), nullptr);
     png_write_info(writer.png, writer.info);
     for (uint32_t y = 0; y < indexed->height; y++)
         png_write_row(writer.png, indexed->pixels + size_t(y) * indexed->stride);
@@ -314,8 +331,8 @@ QVImageLoader* QVPNGImageLoaderCreate(QVByteStream* stream)
     return loader;
 }
 
-bool QVImageExportPNG(
-    const QVImageBitmap* bitmap, const QVImageMetadata* options, QVByteStream* stream, uint32_t& r_written)
+bool QVImageExportPNG(const QVImageBitmap* bitmap, const QVImageMetadata* options,
+    QVByteStream* stream, uint32_t& r_written)
 {
     QVImageIndexedBitmap* indexed;
     if (QVImageBitmapToIndexedExact(bitmap, false, indexed)) {
@@ -328,8 +345,8 @@ bool QVImageExportPNG(
     return FinishWrite(writer, started && WriteTrueColor(writer, bitmap, options), r_written);
 }
 
-bool QVImageExportIndexedPNG(
-    const QVImageIndexedBitmap* indexed, const QVImageMetadata* options, QVByteStream* stream, uint32_t& r_written)
+bool QVImageExportIndexedPNG(const QVImageIndexedBitmap* indexed, const QVImageMetadata* options,
+    QVByteStream* stream, uint32_t& r_written)
 {
     Writer writer;
     bool started = StartWriter(writer, stream);

@@ -12,7 +12,7 @@ QVImageLoader* QVPNGImageLoaderCreate(QVByteStream* stream);
 // The options, when given, may ask for a density to be written. r_written
 // is the number of bytes passed to the stream; a failed export leaves what
 // was written.
-bool QVImageExportPNG(
-    const QVImageBitmap* bitmap, const QVImageMetadata* options, QVByteStream* stream, uint32_t& r_written);
-bool QVImageExportIndexedPNG(
-    const QVImageIndexedBitmap* indexed, const QVImageMetadata* options, QVByteStream* stream, uint32_t& r_written);
+bool QVImageExportPNG(const QVImageBitmap* bitmap, const QVImageMetadata* options,
+    QVByteStream* stream, uint32_t& r_written);
+bool QVImageExportIndexedPNG(const QVImageIndexedBitmap* indexed, const QVImageMetadata* options,
+    QVByteStream* stream, uint32_t& r_written);

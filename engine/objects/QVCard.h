@@ -249,8 +249,8 @@ public:
     // border and selections, each control from the top-most down, its
     // background (QVCardFrame.cpp). The transform maps the card to device
     // pixels; visible is the part of the card the window shows.
-    void RenderLayers(QVTileCache* cache, const QVGAffineTransform& transform,
-        const QVRectangle& visible);
+    void RenderLayers(
+        QVTileCache* cache, const QVGAffineTransform& transform, const QVRectangle& visible);
     // The layers of the card's last tile-cache frame: the number or sprite
     // id each control was given (by control id; 0 for none) and whether it
     // was a sprite, and the card's own front and background layers.

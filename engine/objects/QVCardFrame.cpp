@@ -36,7 +36,8 @@ QVGIntegerRectangle DeviceBounds(const QVRectangle& rect, const QVGAffineTransfo
 // The card rectangle the bounds (in the context's device terms) stand for.
 QVRectangle DirtyOf(const QVGIntegerRectangle& bounds, const QVGAffineTransform& transform)
 {
-    QVGRectangle area { float(bounds.x), float(bounds.y), float(bounds.width), float(bounds.height) };
+    QVGRectangle area { float(bounds.x), float(bounds.y), float(bounds.width),
+        float(bounds.height) };
     return QVUtilFloatRectToRectangleOuter(QVGAffineTransformMapRect(Inverse(transform), area));
 }
 
@@ -60,7 +61,7 @@ Frame s_frame {};
 
 // Runs draw over a graphics context on the target with the transform
 // concatenated; the dirty rectangle is the bounds in card coordinates.
-template <typename Draw>
+template<typename Draw>
 bool RenderThrough(QVGContext* target, const QVGAffineTransform& transform,
     const QVGIntegerRectangle* bounds, Draw draw)
 {
@@ -77,34 +78,37 @@ bool RenderThrough(QVGContext* target, const QVGAffineTransform& transform,
 bool RenderForeground(void* data, QVGContext* target, const QVGIntegerRectangle* bounds)
 {
     auto* card = static_cast<QVCard*>(data);
-    return RenderThrough(target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
-        context.SetInk(kQVInkSrcCopy);
-        context.SetOpacity(255);
-        card->DrawBorder(context, dirty);
-        card->DrawSelection(context, dirty);
-    });
+    return RenderThrough(
+        target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
+            context.SetInk(kQVInkSrcCopy);
+            context.SetOpacity(255);
+            card->DrawBorder(context, dirty);
+            card->DrawSelection(context, dirty);
+        });
 }
 
 bool RenderBackground(void* data, QVGContext* target, const QVGIntegerRectangle* bounds)
 {
     auto* card = static_cast<QVCard*>(data);
-    return RenderThrough(target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
-        QVRectangle area = QVUtilRectangleIntersect(dirty, s_frame.visible);
-        context.ClipToRect(s_frame.visible);
-        context.SetInk(kQVInkSrcCopy);
-        context.SetOpacity(255);
-        if (!area.IsEmpty()) card->DrawBackground(context, area);
-    });
+    return RenderThrough(
+        target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
+            QVRectangle area = QVUtilRectangleIntersect(dirty, s_frame.visible);
+            context.ClipToRect(s_frame.visible);
+            context.SetInk(kQVInkSrcCopy);
+            context.SetOpacity(255);
+            if (!area.IsEmpty()) card->DrawBackground(context, area);
+        });
 }
 
 bool RenderScenery(void* data, QVGContext* target, const QVGIntegerRectangle* bounds)
 {
     auto* control = static_cast<QVControl*>(data);
-    return RenderThrough(target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
-        context.ClipToRect(s_frame.visible);
-        QVRectangle area = QVUtilRectangleIntersect(dirty, s_frame.visible);
-        if (!area.IsEmpty()) control->Redraw(context, area);
-    });
+    return RenderThrough(
+        target, s_frame.transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
+            context.ClipToRect(s_frame.visible);
+            QVRectangle area = QVUtilRectangleIntersect(dirty, s_frame.visible);
+            if (!area.IsEmpty()) control->Redraw(context, area);
+        });
 }
 
 // A sprite is drawn in its own coordinates: its rectangle's corner at 0, 0,
@@ -116,20 +120,22 @@ bool RenderSprite(void* data, QVGContext* target, const QVGIntegerRectangle* bou
     QVGAffineTransform scale = WithoutTranslation(s_frame.transform);
     QVGAffineTransform transform = QVGAffineTransformConcat(
         scale, QVGAffineTransformMakeTranslation(-float(rect.x), -float(rect.y)));
-    return RenderThrough(target, transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
-        QVRectangle area = QVUtilRectangleIntersect(dirty, rect);
-        if (area.IsEmpty()) return;
-        context.ClipToRect(area);
-        context.SetInk(kQVInkSrcCopy);
-        context.SetOpacity(255);
-        if (control->IsShown())
-            control->Draw(context, area, QVDrawIsolation::AmongOthers, QVDrawSprite::Yes);
-    });
+    return RenderThrough(
+        target, transform, bounds, [&](QVContext& context, const QVRectangle& dirty) {
+            QVRectangle area = QVUtilRectangleIntersect(dirty, rect);
+            if (area.IsEmpty()) return;
+            context.ClipToRect(area);
+            context.SetInk(kQVInkSrcCopy);
+            context.SetOpacity(255);
+            if (control->IsShown())
+                control->Draw(context, area, QVDrawIsolation::AmongOthers, QVDrawSprite::Yes);
+        });
 }
 
 } // namespace
 
-void QVCard::RenderLayers(QVTileCache* cache, const QVGAffineTransform& transform, const QVRectangle& visible)
+void QVCard::RenderLayers(
+    QVTileCache* cache, const QVGAffineTransform& transform, const QVRectangle& visible)
 {
     bool flushed = QVTileCacheIsFlushed(cache);
     if (flushed) ResetTileLayers();
@@ -174,7 +180,8 @@ void QVCard::RenderLayers(QVTileCache* cache, const QVGAffineTransform& transfor
         }
         SetTileLayer(control, { layer.id, sprite });
     }
-    QVTileCacheLayer back { m_backLayerId, view, true, view, 255, kQVInkBlendSrcOver, RenderBackground, this };
+    QVTileCacheLayer back { m_backLayerId, view, true, view, 255, kQVInkBlendSrcOver,
+        RenderBackground, this };
     QVTileCacheRenderScenery(cache, &back);
     m_backLayerId = back.id;
 }
@@ -204,5 +211,6 @@ void QVCard::ForEachTileLayer(void (*visit)(TileLayer layer, void* context), voi
 {
     visit({ m_frontLayerId, false }, context);
     visit({ m_backLayerId, false }, context);
-    for (const auto& entry : m_tileLayers) visit(entry.second, context);
+    for (const auto& entry : m_tileLayers)
+        visit(entry.second, context);
 }

@@ -5,8 +5,8 @@
 
 #include "QVCard.h"
 #include "QVControl.h"
-#include "QVStack.h"
 #include "QVRedrawSurface.h"
+#include "QVStack.h"
 
 #include "QVBitmapEffects.h"
 #include "QVGraphicsContext.h"

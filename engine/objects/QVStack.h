@@ -621,7 +621,8 @@ public:
     void FreeTileCache();
     // The picture an effect ends on over the device rectangle: the card
     // drawn, a plain colour, or the card inverted; a new reference or null.
-    QVGImage* DrawEffectImage(uint32_t image, const QVRectangle& device, const QVRectangle& logical);
+    QVGImage* DrawEffectImage(
+        uint32_t image, const QVRectangle& device, const QVRectangle& logical);
     // Paints the window's update region onto its surface and empties it;
     // false when nothing was pending or the window could not be drawn.
     bool PaintWindow();

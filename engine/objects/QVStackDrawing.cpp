@@ -57,7 +57,9 @@ void QVStack::DirtyShown(QVRectangle shown)
     if (shown.IsEmpty()) return;
     QVRectangle view = MapRectangle(m_view, shown);
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
-    InvalidateTiles(scale == 1.0f ? view : QVUtilRectangleTransform(view, QVGAffineTransformMakeScale(scale, scale)));
+    InvalidateTiles(scale == 1.0f
+            ? view
+            : QVUtilRectangleTransform(view, QVGAffineTransformMakeScale(scale, scale)));
     QVStackWindowRecord& window = *m_window;
     // A card move marks the whole view, often again before it is painted:
     // a mark inside what already waits leaves it as it is.

@@ -88,7 +88,8 @@ bool QVStack::IsRunningEffects() const
     return (m_stateFlags & kStateEffectsRunning) != 0;
 }
 
-QVGImage* QVStack::DrawEffectImage(uint32_t image, const QVRectangle& device, const QVRectangle& logical)
+QVGImage* QVStack::DrawEffectImage(
+    uint32_t image, const QVRectangle& device, const QVRectangle& logical)
 {
     QVGContext* context = nullptr;
     if (!QVGContextCreate(device.width, device.height, kQVGHasAlpha, context)) return nullptr;
@@ -96,9 +97,15 @@ QVGImage* QVStack::DrawEffectImage(uint32_t image, const QVRectangle& device, co
     QVGContextConcatTransform(context, GetDeviceTransform());
     QVGContextClipToRect(context, QVUtilRectangleToFloatRect(logical));
     switch (image) {
-    case kQVVisualEffectImageBlack: FillLogical(context, logical, 0.0f); break;
-    case kQVVisualEffectImageGray: FillLogical(context, logical, 0.5f); break;
-    case kQVVisualEffectImageWhite: FillLogical(context, logical, 1.0f); break;
+    case kQVVisualEffectImageBlack:
+        FillLogical(context, logical, 0.0f);
+        break;
+    case kQVVisualEffectImageGray:
+        FillLogical(context, logical, 0.5f);
+        break;
+    case kQVVisualEffectImageWhite:
+        FillLogical(context, logical, 1.0f);
+        break;
     default: {
         std::unique_ptr<QVGraphicsContext> drawing = QVGraphicsContext::Create(context);
         if (drawing != nullptr && m_currentCard != nullptr) Render(*drawing, logical);
@@ -142,8 +149,7 @@ void QVStack::RunVisualEffects(const QVRectangle& rect, bool& r_aborted)
     area = QVUtilRectangleIntersect(area, { 0, 0, m_window->rect.width, m_window->rect.height });
     // 4. In device pixels, and back in the card's coordinates.
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
-    QVRectangle device
-        = QVUtilRectangleTransform(area, QVGAffineTransformMakeScale(scale, scale));
+    QVRectangle device = QVUtilRectangleTransform(area, QVGAffineTransformMakeScale(scale, scale));
     QVRectangle logical = QVUtilRectangleTransform(device, Inverse(GetDeviceTransform()));
     // 5. The region repainted for each frame, the lock, the first picture.
     QVGRegion* region = nullptr;
@@ -160,11 +166,12 @@ void QVStack::RunVisualEffects(const QVRectangle& rect, bool& r_aborted)
     while (effect != nullptr && region != nullptr && !device.IsEmpty()) {
         QVVisualEffect* next = effect->next;
         effect->next = nullptr;
-        uint32_t duration = QVVisualEffectDuration(g_properties.effect_rate, effect->speed, effect->kind);
+        uint32_t duration
+            = QVVisualEffectDuration(g_properties.effect_rate, effect->speed, effect->kind);
         bool plain = effect->kind == kQVVisualEffectPlain;
         QVGImage* new_image = plain ? nullptr : DrawEffectImage(effect->image, device, logical);
-        QVVisualEffectFrame frame { old_image, new_image, effect->kind, effect->direction, device, 0,
-            duration };
+        QVVisualEffectFrame frame { old_image, new_image, effect->kind, effect->direction, device,
+            0, duration };
         // The first frame shows the old picture.
         UpdateWindowWithCallback(region, QVVisualEffectRenderStart, &frame);
         if (effect->sound != nullptr) {
@@ -208,8 +215,10 @@ void QVStack::RunVisualEffects(const QVRectangle& rect, bool& r_aborted)
                 // Whole milliseconds since the start, rounded up; a reading a
                 // rounding error past a whole millisecond counts as it.
                 uint32_t k = uint32_t(std::ceil(std::max(now - start, 0.0) * 1000.0 - 1e-6));
-                uint32_t next_elapsed = std::min(k == elapsed ? k + 1 : std::max(k, elapsed + 1), duration);
-                if (r_aborted || WaitUntil(start + double(next_elapsed) / 1000.0, QVWaitEnd::AfterDuration)) {
+                uint32_t next_elapsed
+                    = std::min(k == elapsed ? k + 1 : std::max(k, elapsed + 1), duration);
+                if (r_aborted
+                    || WaitUntil(start + double(next_elapsed) / 1000.0, QVWaitEnd::AfterDuration)) {
                     r_aborted = true;
                     next_elapsed = duration;
                 }
@@ -231,7 +240,9 @@ void QVStack::RunVisualEffects(const QVRectangle& rect, bool& r_aborted)
     // from, and the area is drawn normally.
     if (region != nullptr) QVRegionDestroy(region);
     if (state != nullptr) {
-        QVGImage* keep = last_shown != nullptr ? last_shown : (old_image != nullptr ? QVGImageRetain(old_image) : nullptr);
+        QVGImage* keep = last_shown != nullptr
+            ? last_shown
+            : (old_image != nullptr ? QVGImageRetain(old_image) : nullptr);
         if (last_shown != nullptr) last_shown = nullptr;
         Release(state->snapshot);
         state->snapshot = keep;

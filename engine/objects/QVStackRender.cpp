@@ -7,9 +7,9 @@
 
 #include "QVCard.h"
 #include "QVObjectDrawing.h"
+#include "QVRedrawSurface.h"
 #include "QVStackDrawingState.h"
 #include "QVStackWindow.h"
-#include "QVRedrawSurface.h"
 
 #include "QVContext.h"
 #include "QVGraphicsContext.h"

@@ -189,7 +189,8 @@ void QVStack::SetAcceleratedRendering(bool on)
         FreeTileCache();
     } else if (m_tileCache == nullptr) {
         if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache))) return;
-        *m_tileCache = { kQVCompositorSoftware, kDefaultTileSize, kAcceleratedCacheLimit, nullptr, nullptr, 0 };
+        *m_tileCache = { kQVCompositorSoftware, kDefaultTileSize, kAcceleratedCacheLimit, nullptr,
+            nullptr, 0 };
     } else {
         m_tileCache->compositor_type = kQVCompositorSoftware;
     }

@@ -31,8 +31,8 @@ bool RenderBlack(void*, QVGContext* target, const QVGIntegerRectangle* bounds)
 {
     QVGContextSetFillRGBA(target, 0, 0, 0, 1);
     QVGContextBeginPath(target);
-    QVGContextAddRectangle(
-        target, { float(bounds->x), float(bounds->y), float(bounds->width), float(bounds->height) });
+    QVGContextAddRectangle(target,
+        { float(bounds->x), float(bounds->y), float(bounds->width), float(bounds->height) });
     QVGContextFill(target);
     return true;
 }
@@ -49,7 +49,8 @@ void QVStack::FreeTileCache()
 
 void QVStack::FlushTiles()
 {
-    if (m_tileCache != nullptr && m_tileCache->cache != nullptr) QVTileCacheFlush(m_tileCache->cache);
+    if (m_tileCache != nullptr && m_tileCache->cache != nullptr)
+        QVTileCacheFlush(m_tileCache->cache);
 }
 
 void QVStack::InvalidateTiles(const QVRectangle& device)
@@ -88,7 +89,8 @@ bool QVStack::PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region)
         return false;
     QVStackTileCache& settings = *m_tileCache;
     if (settings.cache == nullptr) {
-        if (!QVTileCacheCreate(settings.tile_size, settings.cache_limit, &settings.cache)) return false;
+        if (!QVTileCacheCreate(settings.tile_size, settings.cache_limit, &settings.cache))
+            return false;
         QVTileCacheSetCompositorType(settings.cache, kQVTileCacheCompositorSoftware);
     }
     QVTileCache* cache = settings.cache;
@@ -104,8 +106,8 @@ bool QVStack::PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region)
     settings.card = m_currentCard;
     // The part of the card the window shows.
     QVRectangle visible = m_view.visible_rect;
-    visible.y = int16_t(std::clamp(int32_t(visible.y) + m_verticalScroll, int32_t(INT16_MIN),
-        int32_t(INT16_MAX)));
+    visible.y = int16_t(
+        std::clamp(int32_t(visible.y) + m_verticalScroll, int32_t(INT16_MIN), int32_t(INT16_MAX)));
     QVTileCacheBeginFrame(cache);
     m_currentCard->RenderLayers(cache, GetDeviceTransform(), visible);
     if (QVTileCacheIsFlushed(cache)) settings.black_id = 0;

@@ -15,13 +15,13 @@
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
-#include "QVSecurity.h"
-#include "QVInstaller.h"
-#include "QVImageReps.h"
-#include "QVVariable.h"
 #include "QVExecContext.h"
-#include "QVValueUtil.h"
+#include "QVImageReps.h"
+#include "QVInstaller.h"
 #include "QVObjectRefs.h"
+#include "QVSecurity.h"
+#include "QVValueUtil.h"
+#include "QVVariable.h"
 
 #include "QVByteStream.h"
 #include "QVGlobals.h"

@@ -107,7 +107,8 @@ QVStreamStatus WriteFields(const BlockFields& fields, QVByteStream* stream, uint
     if ((flags & kQVBlockFlagBackgroundColor) != 0) {
         QV_TRY_STREAM(WriteColor(*atts->background_color, stream));
         // Older files follow it with its name, which none is kept for.
-        if (version < kColorNameVersion) QV_TRY_STREAM(QVByteStreamWriteCString(nullptr, stream, 2));
+        if (version < kColorNameVersion)
+            QV_TRY_STREAM(QVByteStreamWriteCString(nullptr, stream, 2));
     }
     if ((flags & kQVBlockFlagShift) != 0)
         QV_TRY_STREAM(QVByteStreamWriteInt16(atts->shift, stream));

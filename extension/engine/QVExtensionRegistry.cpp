@@ -84,15 +84,15 @@ bool Register(QVExecContext& context, QVScriptModuleRef module)
     }
     QVNameRef name = nullptr;
     QVScriptGetNameOfModule(module, &name);
-    s_loaded = new QVLoadedExtension { s_loaded, name, nullptr, QVScriptRetainModule(module),
-        instance };
+    s_loaded
+        = new QVLoadedExtension { s_loaded, name, nullptr, QVScriptRetainModule(module), instance };
     s_handlersChanged = true;
     return true;
 }
 
 // Whether every support module's name begins with the main module's and ".".
-bool SupportModuleNamesFit(QVScriptModuleRef main, QVScriptObjectRef* support, uint32_t count,
-    QVAutoString& r_prefix)
+bool SupportModuleNamesFit(
+    QVScriptModuleRef main, QVScriptObjectRef* support, uint32_t count, QVAutoString& r_prefix)
 {
     QVAutoName main_name;
     QVScriptGetNameOfModule(main, main_name.Out());
@@ -107,8 +107,8 @@ bool SupportModuleNamesFit(QVScriptModuleRef main, QVScriptObjectRef* support, u
     return true;
 }
 
-void LoadModules(QVExecContext& context, QVAutoScriptObjectRefArrayBase& modules,
-    QVStringRef resource_path)
+void LoadModules(
+    QVExecContext& context, QVAutoScriptObjectRefArrayBase& modules, QVStringRef resource_path)
 {
     auto main = reinterpret_cast<QVScriptModuleRef>(modules.objects[0]);
     QVAutoString prefix;
@@ -194,8 +194,8 @@ void RebuildHandlerTable()
             for (const auto& entry : s_handlers)
                 known = known || QVNameIsEqualToCaseless(entry.first, name);
             if (!known)
-                s_handlers.emplace_back(QVAutoName(static_cast<QVNameRef>(QVValueRetain(name))),
-                    record);
+                s_handlers.emplace_back(
+                    QVAutoName(static_cast<QVNameRef>(QVValueRetain(name))), record);
         }
     }
 }
@@ -216,12 +216,13 @@ struct Arguments {
     std::vector<QVValueRef> values;
     ~Arguments()
     {
-        for (QVValueRef value : values) QVValueRelease(value);
+        for (QVValueRef value : values)
+            QVValueRelease(value);
     }
 };
 
-bool CallHandler(QVExecContext& context, QVLoadedExtension* record, QVNameRef message,
-    QVParameter* parameters)
+bool CallHandler(
+    QVExecContext& context, QVLoadedExtension* record, QVNameRef message, QVParameter* parameters)
 {
     QVAutoValue<QVTypeInfoRef> signature;
     if (!QVScriptQueryHandlerSignatureOfModule(record->module, message, signature.Out()))
@@ -274,7 +275,8 @@ bool CallHandler(QVExecContext& context, QVLoadedExtension* record, QVNameRef me
             parameter->SetValue(value);
             continue;
         }
-        if (!QVExtensionValueToScript(context, value) || !container->Set(context, value, kQVVariableModeInto))
+        if (!QVExtensionValueToScript(context, value)
+            || !container->Set(context, value, kQVVariableModeInto))
             return false;
     }
 
@@ -317,7 +319,8 @@ void QVExtensionUnloadByName(QVExecContext& context, QVStringRef text)
         return;
     }
     QVLoadedExtension** link = &s_loaded;
-    while (*link != nullptr && !QVNameIsEqualToCaseless((*link)->name, name)) link = &(*link)->next;
+    while (*link != nullptr && !QVNameIsEqualToCaseless((*link)->name, name))
+        link = &(*link)->next;
     if (*link == nullptr) {
         context.SetResultToCString("module not loaded");
         return;
@@ -340,7 +343,8 @@ namespace {
 QVLoadedExtension* RecordOf(QVScriptModuleRef module)
 {
     QVLoadedExtension* record = s_loaded;
-    while (record != nullptr && record->module != module) record = record->next;
+    while (record != nullptr && record->module != module)
+        record = record->next;
     return record;
 }
 

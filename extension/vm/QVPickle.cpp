@@ -68,8 +68,8 @@ bool ReadString(QVStreamRef stream, QVStringRef* r_string)
     }
     uint8_t* bytes;
     if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes))) return false;
-    bool done = QVStreamRead(stream, bytes, length) &&
-        QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, r_string);
+    bool done = QVStreamRead(stream, bytes, length)
+        && QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, r_string);
     QVMemoryDeallocate(bytes);
     return done;
 }
@@ -131,31 +131,43 @@ bool ReadTypeWithTag(QVStreamRef stream, uint8_t tag, int depth, QVTypeInfoRef* 
         QVValueRelease(base);
         return done;
     }
-    case kQVPickleValueTagAnyType: return BuiltinType(kQVAnyTypeInfo, r_type);
-    case kQVPickleValueTagNullType: return BuiltinType(kQVNullTypeInfo, r_type);
-    case kQVPickleValueTagBooleanType: return BuiltinType(kQVBooleanTypeInfo, r_type);
-    case kQVPickleValueTagNumberType: return BuiltinType(kQVNumberTypeInfo, r_type);
-    case kQVPickleValueTagNameType: return BuiltinType(kQVNameTypeInfo, r_type);
-    case kQVPickleValueTagStringType: return BuiltinType(kQVStringTypeInfo, r_type);
-    case kQVPickleValueTagDataType: return BuiltinType(kQVDataTypeInfo, r_type);
-    case kQVPickleValueTagArrayType: return BuiltinType(kQVArrayTypeInfo, r_type);
-    case kQVPickleValueTagProperListType: return BuiltinType(kQVProperListTypeInfo, r_type);
+    case kQVPickleValueTagAnyType:
+        return BuiltinType(kQVAnyTypeInfo, r_type);
+    case kQVPickleValueTagNullType:
+        return BuiltinType(kQVNullTypeInfo, r_type);
+    case kQVPickleValueTagBooleanType:
+        return BuiltinType(kQVBooleanTypeInfo, r_type);
+    case kQVPickleValueTagNumberType:
+        return BuiltinType(kQVNumberTypeInfo, r_type);
+    case kQVPickleValueTagNameType:
+        return BuiltinType(kQVNameTypeInfo, r_type);
+    case kQVPickleValueTagStringType:
+        return BuiltinType(kQVStringTypeInfo, r_type);
+    case kQVPickleValueTagDataType:
+        return BuiltinType(kQVDataTypeInfo, r_type);
+    case kQVPickleValueTagArrayType:
+        return BuiltinType(kQVArrayTypeInfo, r_type);
+    case kQVPickleValueTagProperListType:
+        return BuiltinType(kQVProperListTypeInfo, r_type);
     case kQVPickleValueTagRecordType:
-    case kQVPickleValueTagErrorType: *r_type = nullptr; return true;
+    case kQVPickleValueTagErrorType:
+        *r_type = nullptr;
+        return true;
     case kQVPickleValueTagHandlerType: {
         uint32_t count;
         if (!ReadCount(stream, &count)) return false;
         QVHandlerTypeInfoParameter* parameters = nullptr;
-        if (count != 0 &&
-            !QVMemoryNewArray(count, sizeof *parameters, reinterpret_cast<void**>(&parameters)))
+        if (count != 0
+            && !QVMemoryNewArray(count, sizeof *parameters, reinterpret_cast<void**>(&parameters)))
             return false;
         bool done = true;
         uint32_t read = 0;
         for (; done && read < count; read++) {
             uint8_t mode;
-            done = QVStreamReadUInt8(stream, &mode) &&
-                ReadType(stream, depth + 1, &parameters[read].type);
-            parameters[read].mode = mode <= 3 ? static_cast<QVHandlerTypeFieldMode>(mode) : QVHandlerTypeFieldMode(kQVHandlerTypeFieldModeIn);
+            done = QVStreamReadUInt8(stream, &mode)
+                && ReadType(stream, depth + 1, &parameters[read].type);
+            parameters[read].mode = mode <= 3 ? static_cast<QVHandlerTypeFieldMode>(mode)
+                                              : QVHandlerTypeFieldMode(kQVHandlerTypeFieldModeIn);
             if (done && parameters[read].type == nullptr)
                 parameters[read].type = QVValueRetain(kQVAnyTypeInfo);
         }
@@ -164,12 +176,14 @@ bool ReadTypeWithTag(QVStreamRef stream, uint8_t tag, int depth, QVTypeInfoRef* 
         if (done && result == nullptr) result = QVValueRetain(kQVAnyTypeInfo);
         if (done)
             done = QVHandlerTypeInfoCreate(parameters, static_cast<int32_t>(count), result, r_type);
-        for (uint32_t index = 0; index < count; index++) QVValueRelease(parameters[index].type);
+        for (uint32_t index = 0; index < count; index++)
+            QVValueRelease(parameters[index].type);
         QVMemoryDeleteArray(parameters);
         QVValueRelease(result);
         return done;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -214,14 +228,16 @@ bool ReadListValue(QVStreamRef stream, int depth, QVValueRef* r_value)
         return false;
     for (uint32_t index = 0; index < count; index++) {
         if (!ReadValueAtDepth(stream, depth + 1, &elements[index])) {
-            for (uint32_t done = 0; done < index; done++) QVValueRelease(elements[done]);
+            for (uint32_t done = 0; done < index; done++)
+                QVValueRelease(elements[done]);
             QVMemoryDeleteArray(elements);
             return false;
         }
     }
     QVProperListRef list;
     if (!QVProperListCreateWithBuffer(elements, count, &list)) {
-        for (uint32_t index = 0; index < count; index++) QVValueRelease(elements[index]);
+        for (uint32_t index = 0; index < count; index++)
+            QVValueRelease(elements[index]);
         QVMemoryDeleteArray(elements);
         return false;
     }
@@ -235,15 +251,27 @@ bool ReadValueAtDepth(QVStreamRef stream, int depth, QVValueRef* r_value)
     uint8_t tag;
     if (!QVStreamReadUInt8(stream, &tag)) return false;
     switch (tag) {
-    case kQVPickleValueTagNull: *r_value = QVValueRetain(kQVNull); return true;
-    case kQVPickleValueTagTrue: *r_value = QVValueRetain(kQVTrue); return true;
-    case kQVPickleValueTagFalse: *r_value = QVValueRetain(kQVFalse); return true;
+    case kQVPickleValueTagNull:
+        *r_value = QVValueRetain(kQVNull);
+        return true;
+    case kQVPickleValueTagTrue:
+        *r_value = QVValueRetain(kQVTrue);
+        return true;
+    case kQVPickleValueTagFalse:
+        *r_value = QVValueRetain(kQVFalse);
+        return true;
     case kQVPickleValueTagIntegerZero:
-    case kQVPickleValueTagRealZero: *r_value = QVValueRetain(kQVZero); return true;
+    case kQVPickleValueTagRealZero:
+        *r_value = QVValueRetain(kQVZero);
+        return true;
     case kQVPickleValueTagIntegerOne:
-    case kQVPickleValueTagRealOne: *r_value = QVValueRetain(kQVOne); return true;
+    case kQVPickleValueTagRealOne:
+        *r_value = QVValueRetain(kQVOne);
+        return true;
     case kQVPickleValueTagIntegerMinusOne:
-    case kQVPickleValueTagRealMinusOne: *r_value = QVValueRetain(kQVMinusOne); return true;
+    case kQVPickleValueTagRealMinusOne:
+        *r_value = QVValueRetain(kQVMinusOne);
+        return true;
     case kQVPickleValueTagPositiveInteger:
     case kQVPickleValueTagNegativeInteger: {
         uint32_t magnitude;
@@ -289,8 +317,7 @@ bool ReadValueAtDepth(QVStreamRef stream, int depth, QVValueRef* r_value)
         if (length != 0 && !QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes)))
             return false;
         QVDataRef data;
-        if (!QVStreamRead(stream, bytes, length) ||
-            !QVDataCreateWithBytes(bytes, length, &data)) {
+        if (!QVStreamRead(stream, bytes, length) || !QVDataCreateWithBytes(bytes, length, &data)) {
             QVMemoryDeallocate(bytes);
             return false;
         }
@@ -298,8 +325,10 @@ bool ReadValueAtDepth(QVStreamRef stream, int depth, QVValueRef* r_value)
         *r_value = data;
         return true;
     }
-    case kQVPickleValueTagArray: return ReadArrayValue(stream, depth, r_value);
-    case kQVPickleValueTagProperList: return ReadListValue(stream, depth, r_value);
+    case kQVPickleValueTagArray:
+        return ReadArrayValue(stream, depth, r_value);
+    case kQVPickleValueTagProperList:
+        return ReadListValue(stream, depth, r_value);
     default:
         if (tag >= kQVPickleValueTagAliasType && tag <= kQVPickleValueTagErrorType) {
             QVTypeInfoRef type;
@@ -316,7 +345,8 @@ bool ReadFields(QVStreamRef stream, const QVPickleRecordInfo* info, void* record
 bool ReadField(QVStreamRef stream, const QVPickleFieldInfo& field, void* record)
 {
     switch (field.kind) {
-    case kQVPickleFieldKindByte: return QVStreamReadUInt8(stream, &Member<uint8_t>(record, field.offset));
+    case kQVPickleFieldKindByte:
+        return QVStreamReadUInt8(stream, &Member<uint8_t>(record, field.offset));
     case kQVPickleFieldKindInteger:
     case kQVPickleFieldKindEnumeration:
         return ReadVarint(stream, &Member<uint32_t>(record, field.offset));
@@ -324,7 +354,8 @@ bool ReadField(QVStreamRef stream, const QVPickleFieldInfo& field, void* record)
         return ReadValueAtDepth(stream, 0, &Member<QVValueRef>(record, field.offset));
     case kQVPickleFieldKindString:
         return ReadString(stream, &Member<QVStringRef>(record, field.offset));
-    case kQVPickleFieldKindName: return ReadName(stream, &Member<QVNameRef>(record, field.offset));
+    case kQVPickleFieldKindName:
+        return ReadName(stream, &Member<QVNameRef>(record, field.offset));
     case kQVPickleFieldKindType:
         return ReadType(stream, 0, &Member<QVTypeInfoRef>(record, field.offset));
     case kQVPickleFieldKindBytes: {
@@ -345,8 +376,8 @@ bool ReadField(QVStreamRef stream, const QVPickleFieldInfo& field, void* record)
         uint32_t length;
         if (!ReadCount(stream, &length)) return false;
         size_t element_size = field.kind == kQVPickleFieldKindIntegerArray ? sizeof(uint32_t)
-            : field.kind == kQVPickleFieldKindRecordArray ? field.record->size
-                                                           : sizeof(void*);
+            : field.kind == kQVPickleFieldKindRecordArray                  ? field.record->size
+                                                                           : sizeof(void*);
         void*& block = Member<void*>(record, field.offset);
         if (length != 0 && !QVMemoryNewArray(length, element_size, &block)) return false;
         uint32_t& count = Member<uint32_t>(record, field.count_offset);
@@ -398,7 +429,8 @@ bool ReadField(QVStreamRef stream, const QVPickleFieldInfo& field, void* record)
         }
         return true;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -465,15 +497,15 @@ bool WriteType(QVStreamRef stream, QVTypeInfoRef type)
     for (const auto& builtin : builtins)
         if (*builtin.type == type) return WriteTag(stream, builtin.tag);
     if (QVTypeInfoIsAlias(type))
-        return WriteTag(stream, kQVPickleValueTagAliasType) &&
-            WriteName(stream, QVAliasTypeInfoGetName(type)) &&
-            WriteType(stream, QVAliasTypeInfoGetTarget(type));
+        return WriteTag(stream, kQVPickleValueTagAliasType)
+            && WriteName(stream, QVAliasTypeInfoGetName(type))
+            && WriteType(stream, QVAliasTypeInfoGetTarget(type));
     if (QVTypeInfoIsNamed(type))
-        return WriteTag(stream, kQVPickleValueTagNamedType) &&
-            WriteName(stream, QVNamedTypeInfoGetName(type));
+        return WriteTag(stream, kQVPickleValueTagNamedType)
+            && WriteName(stream, QVNamedTypeInfoGetName(type));
     if (QVTypeInfoIsOptional(type))
-        return WriteTag(stream, kQVPickleValueTagOptionalType) &&
-            WriteType(stream, QVOptionalTypeInfoGetBaseTypeInfo(type));
+        return WriteTag(stream, kQVPickleValueTagOptionalType)
+            && WriteType(stream, QVOptionalTypeInfoGetBaseTypeInfo(type));
     if (QVTypeInfoIsRecord(type)) return WriteTag(stream, kQVPickleValueTagRecordType);
     if (QVTypeInfoIsError(type)) return WriteTag(stream, kQVPickleValueTagErrorType);
     if (QVTypeInfoIsHandler(type)) {
@@ -482,8 +514,8 @@ bool WriteType(QVStreamRef stream, QVTypeInfoRef type)
             return false;
         for (uint32_t index = 0; index < count; index++)
             if (!QVStreamWriteUInt8(
-                    stream, static_cast<uint8_t>(QVHandlerTypeInfoGetParameterMode(type, index))) ||
-                !WriteType(stream, QVHandlerTypeInfoGetParameterType(type, index)))
+                    stream, static_cast<uint8_t>(QVHandlerTypeInfoGetParameterMode(type, index)))
+                || !WriteType(stream, QVHandlerTypeInfoGetParameterType(type, index)))
                 return false;
         return WriteType(stream, QVHandlerTypeInfoGetReturnType(type));
     }
@@ -493,7 +525,8 @@ bool WriteType(QVStreamRef stream, QVTypeInfoRef type)
 bool WriteValue(QVStreamRef stream, QVValueRef value)
 {
     switch (QVValueGetTypeCode(value)) {
-    case kQVValueTypeCodeNull: return WriteTag(stream, kQVPickleValueTagNull);
+    case kQVValueTypeCodeNull:
+        return WriteTag(stream, kQVPickleValueTagNull);
     case kQVValueTypeCodeBoolean:
         return WriteTag(stream, value == kQVTrue ? kQVPickleValueTagTrue : kQVPickleValueTagFalse);
     case kQVValueTypeCodeNumber: {
@@ -505,9 +538,10 @@ bool WriteValue(QVStreamRef stream, QVValueRef value)
             if (integer == -1) return WriteTag(stream, kQVPickleValueTagIntegerMinusOne);
             uint32_t magnitude = integer < 0 ? 0u - static_cast<uint32_t>(integer)
                                              : static_cast<uint32_t>(integer);
-            return WriteTag(stream, integer < 0 ? kQVPickleValueTagNegativeInteger
-                                                : kQVPickleValueTagPositiveInteger) &&
-                WriteVarint(stream, magnitude);
+            return WriteTag(stream,
+                       integer < 0 ? kQVPickleValueTagNegativeInteger
+                                   : kQVPickleValueTagPositiveInteger)
+                && WriteVarint(stream, magnitude);
         }
         double real = QVNumberFetchAsReal(number);
         if (real == 0.0) return WriteTag(stream, kQVPickleValueTagRealZero);
@@ -516,21 +550,21 @@ bool WriteValue(QVStreamRef stream, QVValueRef value)
         return WriteTag(stream, kQVPickleValueTagReal) && QVStreamWriteDouble(stream, real);
     }
     case kQVValueTypeCodeName:
-        return WriteTag(stream, kQVPickleValueTagName) &&
-            WriteName(stream, static_cast<QVNameRef>(value));
+        return WriteTag(stream, kQVPickleValueTagName)
+            && WriteName(stream, static_cast<QVNameRef>(value));
     case kQVValueTypeCodeString:
-        return WriteTag(stream, kQVPickleValueTagString) &&
-            WriteString(stream, static_cast<QVStringRef>(value));
+        return WriteTag(stream, kQVPickleValueTagString)
+            && WriteString(stream, static_cast<QVStringRef>(value));
     case kQVValueTypeCodeData: {
         auto data = static_cast<QVDataRef>(value);
         uint32_t length = QVDataGetLength(data);
-        return WriteTag(stream, kQVPickleValueTagData) && WriteVarint(stream, length) &&
-            QVStreamWrite(stream, QVDataGetBytePtr(data), length);
+        return WriteTag(stream, kQVPickleValueTagData) && WriteVarint(stream, length)
+            && QVStreamWrite(stream, QVDataGetBytePtr(data), length);
     }
     case kQVValueTypeCodeArray: {
         auto array = static_cast<QVArrayRef>(value);
-        if (!WriteTag(stream, kQVPickleValueTagArray) ||
-            !WriteVarint(stream, QVArrayGetCount(array)))
+        if (!WriteTag(stream, kQVPickleValueTagArray)
+            || !WriteVarint(stream, QVArrayGetCount(array)))
             return false;
         uintptr_t position = 0;
         QVNameRef key;
@@ -548,8 +582,10 @@ bool WriteValue(QVStreamRef stream, QVValueRef value)
             if (!WriteValue(stream, QVProperListFetchElementAtIndex(list, index))) return false;
         return true;
     }
-    case kQVValueTypeCodeTypeInfo: return WriteType(stream, static_cast<QVTypeInfoRef>(value));
-    default: return false;
+    case kQVValueTypeCodeTypeInfo:
+        return WriteType(stream, static_cast<QVTypeInfoRef>(value));
+    default:
+        return false;
     }
 }
 
@@ -558,7 +594,8 @@ bool WriteFields(QVStreamRef stream, const QVPickleRecordInfo* info, const void*
 bool WriteField(QVStreamRef stream, const QVPickleFieldInfo& field, const void* record)
 {
     switch (field.kind) {
-    case kQVPickleFieldKindByte: return QVStreamWriteUInt8(stream, Member<uint8_t>(record, field.offset));
+    case kQVPickleFieldKindByte:
+        return QVStreamWriteUInt8(stream, Member<uint8_t>(record, field.offset));
     case kQVPickleFieldKindInteger:
     case kQVPickleFieldKindEnumeration:
         return WriteVarint(stream, Member<uint32_t>(record, field.offset));
@@ -578,10 +615,11 @@ bool WriteField(QVStreamRef stream, const QVPickleFieldInfo& field, const void* 
         return WriteType(stream, Member<QVTypeInfoRef>(record, field.offset));
     case kQVPickleFieldKindBytes: {
         uint32_t count = Member<uint32_t>(record, field.count_offset);
-        return WriteVarint(stream, count) &&
-            QVStreamWrite(stream, Member<void*>(record, field.offset), count);
+        return WriteVarint(stream, count)
+            && QVStreamWrite(stream, Member<void*>(record, field.offset), count);
     }
-    default: break;
+    default:
+        break;
     }
     if (field.kind < kQVPickleFieldKindIntegerArray || field.kind > kQVPickleFieldKindVariantArray)
         return true;
@@ -613,8 +651,8 @@ bool WriteField(QVStreamRef stream, const QVPickleFieldInfo& field, const void* 
             for (const QVPickleVariantCase* entry = field.variant->cases; entry->number != -1;
                  entry++)
                 if (static_cast<uint32_t>(entry->number) == number) case_info = entry->record;
-            done = case_info != nullptr && WriteVarint(stream, number) &&
-                WriteFields(stream, case_info, item);
+            done = case_info != nullptr && WriteVarint(stream, number)
+                && WriteFields(stream, case_info, item);
             break;
         }
         }
@@ -662,7 +700,8 @@ void ReleaseField(const QVPickleFieldInfo& field, void* record)
         uint32_t& count = Member<uint32_t>(record, field.count_offset);
         for (uint32_t index = 0; index < count && block != nullptr; index++) {
             if (field.kind == kQVPickleFieldKindRecordArray) {
-                QVPickleRelease(field.record, static_cast<char*>(block) + index * field.record->size);
+                QVPickleRelease(
+                    field.record, static_cast<char*>(block) + index * field.record->size);
                 continue;
             }
             void* item = static_cast<void**>(block)[index];
@@ -683,7 +722,8 @@ void ReleaseField(const QVPickleFieldInfo& field, void* record)
         count = 0;
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 

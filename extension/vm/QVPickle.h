@@ -85,9 +85,9 @@ typedef struct QVPickleFieldInfo {
     const char* name; /* documentation only */
     size_t offset;
     size_t count_offset; /* array kinds and bytes */
-    const struct QVPickleRecordInfo* record;   /* record arrays */
+    const struct QVPickleRecordInfo* record; /* record arrays */
     const struct QVPickleVariantInfo* variant; /* variant arrays */
-    uint32_t enumerators;                      /* enumerations; not checked */
+    uint32_t enumerators; /* enumerations; not checked */
 } QVPickleFieldInfo;
 
 typedef struct QVPickleRecordInfo {

@@ -135,12 +135,12 @@ QV_API bool QVScriptLookupConstantInModule(
     QVScriptModuleRef module, QVNameRef name, QVValueRef* r_value);
 QV_API bool QVScriptQueryPropertyOfModule(QVScriptModuleRef module, QVNameRef name,
     QVTypeInfoRef* r_getter_type, QVTypeInfoRef* r_setter_type);
-QV_API bool QVScriptQueryEventOfModule(QVScriptModuleRef module, QVNameRef name,
-    QVTypeInfoRef* r_type);
-QV_API bool QVScriptQueryHandlerSignatureOfModule(QVScriptModuleRef module, QVNameRef name,
-    QVTypeInfoRef* r_signature);
-QV_API bool QVScriptListHandlerParameterNamesOfModule(QVScriptModuleRef module, QVNameRef name,
-    QVProperListRef* r_names);
+QV_API bool QVScriptQueryEventOfModule(
+    QVScriptModuleRef module, QVNameRef name, QVTypeInfoRef* r_type);
+QV_API bool QVScriptQueryHandlerSignatureOfModule(
+    QVScriptModuleRef module, QVNameRef name, QVTypeInfoRef* r_signature);
+QV_API bool QVScriptListHandlerParameterNamesOfModule(
+    QVScriptModuleRef module, QVNameRef name, QVProperListRef* r_names);
 
 /* The interface text of the module's public definitions. */
 QV_API bool QVScriptWriteModuleInterface(QVScriptModuleRef module, QVStreamRef stream);
@@ -173,8 +173,8 @@ QV_API bool QVScriptGetMachineHandlerInfo(
 /* Runs a handler definition to completion. The array holds one value per
  * parameter; out and inout elements are replaced by the final values. The
  * result, when asked for, is a new reference. */
-QV_API bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance,
-    QVScriptDefinition* handler, QVValueRef* arguments, uint32_t count, QVValueRef* r_result);
+QV_API bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinition* handler,
+    QVValueRef* arguments, uint32_t count, QVValueRef* r_result);
 QV_API QVScriptModuleRef QVScriptGetCurrentModule(void);
 QV_API QVScriptModuleRef QVScriptSetCurrentModule(QVScriptModuleRef module);
 typedef void* (*QVScriptWidgetBeforeHook)(QVScriptInstanceRef instance, void* host);
@@ -259,8 +259,8 @@ QV_API bool QVScriptThrowCannotSetReadOnlyProperty(QVNameRef module, QVNameRef p
 QV_API bool QVScriptThrowPropertyValueTypeError(
     QVNameRef module, QVNameRef property, QVTypeInfoRef type, QVValueRef value);
 QV_API bool QVScriptThrowWrongNumberOfArguments(QVNameRef module, QVNameRef handler);
-QV_API bool QVScriptThrowArgumentValueTypeError(QVNameRef module, QVNameRef handler,
-    QVNameRef parameter, QVTypeInfoRef type, QVValueRef value);
+QV_API bool QVScriptThrowArgumentValueTypeError(
+    QVNameRef module, QVNameRef handler, QVNameRef parameter, QVTypeInfoRef type, QVValueRef value);
 QV_API bool QVScriptThrowReturnValueTypeError(
     QVNameRef module, QVNameRef handler, QVTypeInfoRef type, QVValueRef value);
 QV_API bool QVScriptThrowNotAHandlerValue(QVValueRef value);
@@ -271,8 +271,8 @@ QV_API bool QVScriptThrowGlobalVariableValueTypeError(
     QVNameRef module, QVNameRef variable, QVTypeInfoRef type, QVValueRef value);
 QV_API bool QVScriptThrowLocalVariableUsedBeforeAssigned(
     QVNameRef module, QVNameRef handler, QVNameRef variable);
-QV_API bool QVScriptThrowLocalVariableValueTypeError(QVNameRef module, QVNameRef handler,
-    QVNameRef variable, QVTypeInfoRef type, QVValueRef value);
+QV_API bool QVScriptThrowLocalVariableValueTypeError(
+    QVNameRef module, QVNameRef handler, QVNameRef variable, QVTypeInfoRef type, QVValueRef value);
 QV_API bool QVScriptThrowNoMatchingHandler(QVStringRef handlers, QVStringRef types);
 QV_API bool QVScriptThrowForeignHandlerBinding(QVNameRef module, QVNameRef handler);
 

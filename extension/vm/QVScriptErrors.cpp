@@ -89,7 +89,7 @@ QVTypeInfoRef QVScriptGetErrorType(QVScriptErrorType error)
     return error < kQVScriptErrorTypeCount ? g_errorTypes[error] : nullptr;
 }
 
-#define QV_RAISE(error, ...) \
+#define QV_RAISE(error, ...)                                                                       \
     QVErrorCreateAndThrow(g_errorTypes[kQVScriptError##error], __VA_ARGS__, nullptr)
 
 bool QVScriptThrowPropertyNotFound(QVNameRef module, QVNameRef property)
@@ -115,8 +115,8 @@ bool QVScriptThrowCannotSetReadOnlyProperty(QVNameRef module, QVNameRef property
 bool QVScriptThrowPropertyValueTypeError(
     QVNameRef module, QVNameRef property, QVTypeInfoRef type, QVValueRef value)
 {
-    return QV_RAISE(PropertyValueType, "module", module, "property", property, "type", type,
-        "value", value);
+    return QV_RAISE(
+        PropertyValueType, "module", module, "property", property, "type", type, "value", value);
 }
 
 bool QVScriptThrowWrongNumberOfArguments(QVNameRef module, QVNameRef handler)
@@ -124,18 +124,18 @@ bool QVScriptThrowWrongNumberOfArguments(QVNameRef module, QVNameRef handler)
     return QV_RAISE(WrongNumberOfArguments, "module", module, "handler", handler);
 }
 
-bool QVScriptThrowArgumentValueTypeError(QVNameRef module, QVNameRef handler, QVNameRef parameter,
-    QVTypeInfoRef type, QVValueRef value)
+bool QVScriptThrowArgumentValueTypeError(
+    QVNameRef module, QVNameRef handler, QVNameRef parameter, QVTypeInfoRef type, QVValueRef value)
 {
-    return QV_RAISE(ArgumentValueType, "module", module, "handler", handler, "parameter",
-        parameter, "type", type, "value", value);
+    return QV_RAISE(ArgumentValueType, "module", module, "handler", handler, "parameter", parameter,
+        "type", type, "value", value);
 }
 
 bool QVScriptThrowReturnValueTypeError(
     QVNameRef module, QVNameRef handler, QVTypeInfoRef type, QVValueRef value)
 {
-    return QV_RAISE(ReturnValueType, "module", module, "handler", handler, "type", type, "value",
-        value);
+    return QV_RAISE(
+        ReturnValueType, "module", module, "handler", handler, "type", type, "value", value);
 }
 
 bool QVScriptThrowNotAHandlerValue(QVValueRef value)
@@ -161,19 +161,19 @@ bool QVScriptThrowGlobalVariableUsedBeforeAssigned(QVNameRef module, QVNameRef v
 bool QVScriptThrowGlobalVariableValueTypeError(
     QVNameRef module, QVNameRef variable, QVTypeInfoRef type, QVValueRef value)
 {
-    return QV_RAISE(VariableValueType, "module", module, "variable", variable, "type", type,
-        "value", value);
+    return QV_RAISE(
+        VariableValueType, "module", module, "variable", variable, "type", type, "value", value);
 }
 
 bool QVScriptThrowLocalVariableUsedBeforeAssigned(
     QVNameRef module, QVNameRef handler, QVNameRef variable)
 {
-    return QV_RAISE(VariableUsedBeforeAssigned, "module", module, "handler", handler, "variable",
-        variable);
+    return QV_RAISE(
+        VariableUsedBeforeAssigned, "module", module, "handler", handler, "variable", variable);
 }
 
-bool QVScriptThrowLocalVariableValueTypeError(QVNameRef module, QVNameRef handler,
-    QVNameRef variable, QVTypeInfoRef type, QVValueRef value)
+bool QVScriptThrowLocalVariableValueTypeError(
+    QVNameRef module, QVNameRef handler, QVNameRef variable, QVTypeInfoRef type, QVValueRef value)
 {
     return QV_RAISE(VariableValueType, "module", module, "handler", handler, "variable", variable,
         "type", type, "value", value);
@@ -236,8 +236,8 @@ template<QVTypeInfoRef* type> void TypeEntry(void* result, void**)
 // the address of the value's own storage.
 void RepeatCountedEntry(void* result, void** arguments)
 {
-    *static_cast<bool*>(result) =
-        QVScriptBuiltinRepeatCounted(*static_cast<uint32_t**>(arguments[0]));
+    *static_cast<bool*>(result)
+        = QVScriptBuiltinRepeatCounted(*static_cast<uint32_t**>(arguments[0]));
 }
 
 double DoubleArgument(void** arguments, int index)
@@ -247,14 +247,14 @@ double DoubleArgument(void** arguments, int index)
 
 void RepeatUpToConditionEntry(void* result, void** arguments)
 {
-    *static_cast<bool*>(result) =
-        QVScriptBuiltinRepeatUpToCondition(DoubleArgument(arguments, 0), DoubleArgument(arguments, 1));
+    *static_cast<bool*>(result) = QVScriptBuiltinRepeatUpToCondition(
+        DoubleArgument(arguments, 0), DoubleArgument(arguments, 1));
 }
 
 void RepeatUpToIterateEntry(void* result, void** arguments)
 {
-    *static_cast<double*>(result) =
-        QVScriptBuiltinRepeatUpToIterate(DoubleArgument(arguments, 0), DoubleArgument(arguments, 1));
+    *static_cast<double*>(result) = QVScriptBuiltinRepeatUpToIterate(
+        DoubleArgument(arguments, 0), DoubleArgument(arguments, 1));
 }
 
 void RepeatDownToConditionEntry(void* result, void** arguments)
@@ -299,8 +299,8 @@ const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[] = {
     ThrowEntry,
     nullptr,
 };
-const uint32_t kQVScriptBuiltinForeignTableCount =
-    sizeof kQVScriptBuiltinForeignTable / sizeof kQVScriptBuiltinForeignTable[0] - 1;
+const uint32_t kQVScriptBuiltinForeignTableCount
+    = sizeof kQVScriptBuiltinForeignTable / sizeof kQVScriptBuiltinForeignTable[0] - 1;
 
 // --- the interface text -------------------------------------------------------------
 
@@ -309,7 +309,8 @@ namespace {
 class InterfaceWriter {
 public:
     InterfaceWriter(QVScriptModuleRef module, QVStreamRef stream)
-        : m_module(module), m_stream(stream)
+        : m_module(module)
+        , m_stream(stream)
     {
     }
 
@@ -320,8 +321,8 @@ public:
         char* bytes;
         uint32_t length;
         if (!QVStringConvertToUTF8(text, &bytes, &length)) return false;
-        bool done = QVStreamWrite(m_stream, spaces, width) &&
-            QVStreamWrite(m_stream, bytes, length) && QVStreamWrite(m_stream, "\n", 1);
+        bool done = QVStreamWrite(m_stream, spaces, width) && QVStreamWrite(m_stream, bytes, length)
+            && QVStreamWrite(m_stream, "\n", 1);
         QVMemoryDeallocate(bytes);
         return done;
     }
@@ -347,11 +348,14 @@ public:
             if (target < m_module->definition_count) {
                 QVScriptDefinition* definition = m_module->definitions[target];
                 name = definition->kind == kQVScriptDefinitionKindExternal
-                    ? m_module->imported_definitions
-                          [reinterpret_cast<QVScriptExternalDefinition*>(definition)->index].name
+                    ? m_module
+                          ->imported_definitions
+                              [reinterpret_cast<QVScriptExternalDefinition*>(definition)->index]
+                          .name
                     : m_module->definition_names[target];
             }
-            if (QVStringIsEqualToCString(QVNameGetString(name), "undefined", kQVStringCompareCaseless))
+            if (QVStringIsEqualToCString(
+                    QVNameGetString(name), "undefined", kQVStringCompareCaseless))
                 return QVStringCopy(QVSTR("nothing"), r_text);
             return QVStringCopy(QVNameGetString(name), r_text);
         }
@@ -365,8 +369,10 @@ public:
         case kQVScriptTypeKindHandler:
         case kQVScriptTypeKindForeignHandler:
             return Signature(reinterpret_cast<QVScriptHandlerType*>(type), r_text);
-        case kQVScriptTypeKindForeign: return QVStringCopy(QVSTR("foreign"), r_text);
-        default: return QVStringCopy(QVSTR("record"), r_text);
+        case kQVScriptTypeKindForeign:
+            return QVStringCopy(QVSTR("foreign"), r_text);
+        default:
+            return QVStringCopy(QVSTR("record"), r_text);
         }
     }
 
@@ -381,8 +387,8 @@ public:
             QVStringRef parameter_type;
             done = TypeText(type->parameters[index].type, &parameter_type);
             if (!done) break;
-            QVNameRef name = index < type->parameter_name_count ? type->parameter_names[index]
-                                                                : kQVEmptyName;
+            QVNameRef name
+                = index < type->parameter_name_count ? type->parameter_names[index] : kQVEmptyName;
             done = QVStringAppendFormat(text, index == 0 ? "%s %@ as %@" : ", %s %@ as %@",
                 mode < 4 ? modes[mode] : "in", name, parameter_type);
             QVValueRelease(parameter_type);
@@ -390,8 +396,8 @@ public:
         QVStringRef result = nullptr;
         done = done && TypeText(type->return_type, &result);
         if (done) {
-            bool nothing = QVStringIsEqualToCString(result, "undefined", kQVStringCompareCaseless) ||
-                QVStringIsEqualToCString(result, "nothing", kQVStringCompareCaseless);
+            bool nothing = QVStringIsEqualToCString(result, "undefined", kQVStringCompareCaseless)
+                || QVStringIsEqualToCString(result, "nothing", kQVStringCompareCaseless);
             done = nothing ? QVStringAppendFormat(text, ") returns nothing")
                            : QVStringAppendFormat(text, ") returns %@", result);
         }
@@ -405,8 +411,8 @@ public:
     {
         QVScriptType* type = m_module->types[type_index];
         QVStringRef signature;
-        bool done = type->kind == kQVScriptTypeKindHandler ||
-                type->kind == kQVScriptTypeKindForeignHandler
+        bool done = type->kind == kQVScriptTypeKindHandler
+                || type->kind == kQVScriptTypeKindForeignHandler
             ? Signature(reinterpret_cast<QVScriptHandlerType*>(type), &signature)
             : QVStringCopy(QVSTR("() returns nothing"), &signature);
         if (!done) return false;
@@ -419,8 +425,10 @@ public:
     {
         QVScriptType* type = m_module->types[type_index];
         switch (type->kind) {
-        case kQVScriptTypeKindForeign: return Format(1, "foreign type %@", name);
-        case kQVScriptTypeKindHandler: return SignatureLine(1, "handler type %@%@", name, type_index);
+        case kQVScriptTypeKindForeign:
+            return Format(1, "foreign type %@", name);
+        case kQVScriptTypeKindHandler:
+            return SignatureLine(1, "handler type %@%@", name, type_index);
         case kQVScriptTypeKindForeignHandler:
             return SignatureLine(1, "foreign handler type %@%@", name, type_index);
         case kQVScriptTypeKindRecord: {
@@ -465,18 +473,21 @@ public:
                 done = TypeDefinition(
                     entry.name, reinterpret_cast<QVScriptTypeDefinition*>(definition)->type);
                 break;
-            case kQVScriptDefinitionKindConstant: done = Format(1, "constant %@", entry.name); break;
+            case kQVScriptDefinitionKindConstant:
+                done = Format(1, "constant %@", entry.name);
+                break;
             case kQVScriptDefinitionKindVariable: {
                 QVStringRef text;
-                done = TypeText(reinterpret_cast<QVScriptVariableDefinition*>(definition)->type, &text);
+                done = TypeText(
+                    reinterpret_cast<QVScriptVariableDefinition*>(definition)->type, &text);
                 if (done) done = Format(1, "variable %@ as %@", entry.name, text);
                 QVValueRelease(done ? text : nullptr);
                 break;
             }
             case kQVScriptDefinitionKindHandler: {
                 auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(definition);
-                done = SignatureLine(1, (handler->attributes & 1) != 0 ? "unsafe handler %@%@"
-                                                                      : "handler %@%@",
+                done = SignatureLine(1,
+                    (handler->attributes & 1) != 0 ? "unsafe handler %@%@" : "handler %@%@",
                     entry.name, handler->type);
                 break;
             }
@@ -484,7 +495,8 @@ public:
                 done = SignatureLine(1, "foreign handler %@%@", entry.name,
                     reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->type);
                 break;
-            default: break;
+            default:
+                break;
             }
             if (!done) return false;
         }
@@ -514,7 +526,12 @@ extern "C" const uint32_t kQVScriptBuiltinModuleImage_length;
 namespace {
 
 QVScriptBuiltinModuleDescriptor s_builtinModule = {
-    nullptr, nullptr, kQVScriptBuiltinModuleImage, 0, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    kQVScriptBuiltinModuleImage,
+    0,
+    nullptr,
+    nullptr,
     kQVScriptBuiltinForeignTable,
 };
 

@@ -101,11 +101,13 @@ bool Call(QVScriptExecution* execution, QVScriptInstanceRef instance,
     if (done) done = QVForeignHandlerCall(handler, values, count, &result, outputs);
     for (uint32_t index = 0; done && index < count; index++)
         if (outputs[index] != nullptr)
-            done = QVScriptExecutionStoreRegister(execution, argument_registers[index], outputs[index]);
+            done = QVScriptExecutionStoreRegister(
+                execution, argument_registers[index], outputs[index]);
     if (done) done = QVScriptExecutionStoreRegister(execution, result_register, result);
 
     QVValueRelease(result);
-    for (uint32_t index = 0; index < 2 * count; index++) QVValueRelease(values[index]);
+    for (uint32_t index = 0; index < 2 * count; index++)
+        QVValueRelease(values[index]);
     if (values != inline_values) QVMemoryDeleteArray(values);
     return done;
 }

@@ -30,7 +30,8 @@ bool MachineInvoke(void* context, QVValueRef* arguments, uint32_t count, QVValue
 {
     auto machine = static_cast<MachineContext*>(context);
     if (machine->definition->kind == kQVScriptDefinitionKindForeignHandler)
-        return QVErrorThrowGeneric(QVSTR("out-of-frame indirect foreign handler calls not yet supported"));
+        return QVErrorThrowGeneric(
+            QVSTR("out-of-frame indirect foreign handler calls not yet supported"));
     return QVScriptCallHandlerOfInstance(
         machine->instance, machine->definition, arguments, count, r_result);
 }
@@ -46,7 +47,8 @@ bool MachineDescribe(void* context, QVStringRef* r_description)
 bool MachineQuery(void* context, uint32_t code, void** r_pointer)
 {
     auto machine = static_cast<MachineContext*>(context);
-    if (code != 1 || machine->definition->kind != kQVScriptDefinitionKindForeignHandler) return false;
+    if (code != 1 || machine->definition->kind != kQVScriptDefinitionKindForeignHandler)
+        return false;
     auto foreign = reinterpret_cast<QVScriptForeignHandlerDefinition*>(machine->definition);
     if (foreign->state == kQVScriptBindingStateHeld && foreign->held_pointer != nullptr) {
         *r_pointer = foreign->held_pointer;
@@ -102,9 +104,9 @@ bool QVScriptInstantiateModule(QVScriptModuleRef module, QVScriptInstanceRef* r_
     if (!QVScriptCreateObject(kQVScriptObjectKindInstance, sizeof(QVScriptInstance), &object))
         return false;
     auto instance = reinterpret_cast<QVScriptInstanceRef>(object);
-    if (module->slot_count != 0 &&
-        !QVMemoryNewArray(module->slot_count, sizeof(QVValueRef),
-            reinterpret_cast<void**>(&instance->slots))) {
+    if (module->slot_count != 0
+        && !QVMemoryNewArray(
+            module->slot_count, sizeof(QVValueRef), reinterpret_cast<void**>(&instance->slots))) {
         QVMemoryDelete(instance);
         return false;
     }
@@ -181,7 +183,8 @@ bool Accessor(QVScriptInstanceRef instance, uint32_t accessor, QVScriptModuleRef
 
 } // namespace
 
-bool QVScriptGetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef property, QVValueRef* r_value)
+bool QVScriptGetPropertyOfInstance(
+    QVScriptInstanceRef instance, QVNameRef property, QVValueRef* r_value)
 {
     QVScriptModuleRef module = instance->module;
     auto definition = reinterpret_cast<QVScriptPropertyDefinition*>(
@@ -195,8 +198,10 @@ bool QVScriptGetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef prope
         return true;
     }
     if (getter->kind == kQVScriptDefinitionKindVariable) {
-        QVValueRef value = target->slots[reinterpret_cast<QVScriptVariableDefinition*>(getter)->slot_index];
-        if (value == nullptr) return QVScriptThrowPropertyUsedBeforeAssigned(module->name, property);
+        QVValueRef value
+            = target->slots[reinterpret_cast<QVScriptVariableDefinition*>(getter)->slot_index];
+        if (value == nullptr)
+            return QVScriptThrowPropertyUsedBeforeAssigned(module->name, property);
         *r_value = QVValueRetain(value);
         return true;
     }
@@ -206,13 +211,15 @@ bool QVScriptGetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef prope
     return true;
 }
 
-bool QVScriptSetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef property, QVValueRef value)
+bool QVScriptSetPropertyOfInstance(
+    QVScriptInstanceRef instance, QVNameRef property, QVValueRef value)
 {
     QVScriptModuleRef module = instance->module;
     auto definition = reinterpret_cast<QVScriptPropertyDefinition*>(
         QVScriptLookupExport(module, property, kQVScriptDefinitionKindProperty));
     if (definition == nullptr) return QVScriptThrowPropertyNotFound(module->name, property);
-    if (definition->setter == 0) return QVScriptThrowCannotSetReadOnlyProperty(module->name, property);
+    if (definition->setter == 0)
+        return QVScriptThrowCannotSetReadOnlyProperty(module->name, property);
     QVScriptModuleRef owner;
     QVScriptDefinition* setter;
     QVScriptInstanceRef target;
@@ -221,7 +228,8 @@ bool QVScriptSetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef prope
     if (setter->kind == kQVScriptDefinitionKindVariable) {
         type = QVScriptTypeOf(owner, reinterpret_cast<QVScriptVariableDefinition*>(setter)->type);
     } else if (setter->kind == kQVScriptDefinitionKindHandler) {
-        const QVScriptDecodedBody* body = reinterpret_cast<QVScriptHandlerDefinition*>(setter)->body;
+        const QVScriptDecodedBody* body
+            = reinterpret_cast<QVScriptHandlerDefinition*>(setter)->body;
         type = body != nullptr && body->parameter_count != 0 ? body->register_types[0] : nullptr;
         if (type == nullptr) return false;
     } else {
@@ -232,7 +240,8 @@ bool QVScriptSetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef prope
         return QVScriptThrowPropertyValueTypeError(module->name, property, type, value);
     }
     if (setter->kind == kQVScriptDefinitionKindVariable) {
-        QVValueRef& slot = target->slots[reinterpret_cast<QVScriptVariableDefinition*>(setter)->slot_index];
+        QVValueRef& slot
+            = target->slots[reinterpret_cast<QVScriptVariableDefinition*>(setter)->slot_index];
         if (slot != value) {
             QVValueRelease(slot);
             slot = QVValueRetain(value);
@@ -250,8 +259,8 @@ bool QVScriptSetPropertyOfInstance(QVScriptInstanceRef instance, QVNameRef prope
 bool QVScriptCallHandlerOfInstanceByName(QVScriptInstanceRef instance, QVNameRef handler,
     QVValueRef* arguments, uint32_t count, QVValueRef* r_result)
 {
-    QVScriptDefinition* definition =
-        QVScriptLookupExport(instance->module, handler, kQVScriptDefinitionKindHandler);
+    QVScriptDefinition* definition
+        = QVScriptLookupExport(instance->module, handler, kQVScriptDefinitionKindHandler);
     if (definition == nullptr) return QVScriptThrowHandlerNotFound(instance->module->name, handler);
     return QVScriptCallHandlerOfInstance(instance, definition, arguments, count, r_result);
 }
@@ -259,8 +268,8 @@ bool QVScriptCallHandlerOfInstanceByName(QVScriptInstanceRef instance, QVNameRef
 bool QVScriptCallHandlerOfInstanceIfFound(QVScriptInstanceRef instance, QVNameRef handler,
     QVValueRef* arguments, uint32_t count, QVValueRef* r_result)
 {
-    QVScriptDefinition* definition =
-        QVScriptLookupExport(instance->module, handler, kQVScriptDefinitionKindHandler);
+    QVScriptDefinition* definition
+        = QVScriptLookupExport(instance->module, handler, kQVScriptDefinitionKindHandler);
     if (definition == nullptr) {
         if (r_result != nullptr) *r_result = QVValueRetain(kQVNull);
         return true;
@@ -281,8 +290,10 @@ bool QVScriptEvaluateHandlerOfInstance(
             *r_handler = instance->handler_values[middle].handler;
             return true;
         }
-        if (key < definition) low = middle + 1;
-        else high = middle;
+        if (key < definition)
+            low = middle + 1;
+        else
+            high = middle;
     }
     QVScriptModuleRef module = instance->module;
     uint32_t type_index = definition->kind == kQVScriptDefinitionKindHandler
@@ -290,7 +301,8 @@ bool QVScriptEvaluateHandlerOfInstance(
         : reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->type;
     MachineContext context = { instance, definition };
     QVHandlerRef handler;
-    if (!QVHandlerCreate(QVScriptTypeOf(module, type_index), &kMachineCallbacks, &context, &handler))
+    if (!QVHandlerCreate(
+            QVScriptTypeOf(module, type_index), &kMachineCallbacks, &context, &handler))
         return false;
     size_t count = instance->handler_value_count;
     void* block = instance->handler_values;

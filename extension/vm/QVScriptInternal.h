@@ -276,8 +276,8 @@ enum { kQVScriptMaximumArguments = 256 };
 
 /* Decodes the instruction at *x_cursor and moves past it; no bounds checks
  * (validation has made them). arguments holds 256 entries. */
-void QVScriptDecodeInstruction(const uint8_t** x_cursor, QVScriptOpcode* r_opcode,
-    uint32_t* arguments, uint32_t* r_count);
+void QVScriptDecodeInstruction(
+    const uint8_t** x_cursor, QVScriptOpcode* r_opcode, uint32_t* arguments, uint32_t* r_count);
 
 /* A decoded body: one record an instruction, jump targets as instruction
  * indices, arguments in one pool. */
@@ -292,7 +292,7 @@ typedef struct QVScriptInstruction {
     uint32_t argument_count;
     const uint32_t* arguments;
     uint32_t next_address; /* the byte address after the instruction */
-    uint32_t target;       /* jumps: the index of the target instruction */
+    uint32_t target; /* jumps: the index of the target instruction */
     QVScriptGroupCache* group_cache;
 } QVScriptInstruction;
 

@@ -33,7 +33,7 @@ struct Frame {
     QVScriptModuleRef module;
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
-    uint32_t return_index;   // the caller's instruction to continue at
+    uint32_t return_index; // the caller's instruction to continue at
     uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
     QVValueRef* slots;
     uint32_t slot_count;
@@ -99,7 +99,8 @@ QVNameRef QVScriptRegisterName(
     const QVScriptType* type = module->types[handler->type];
     uint32_t parameters = handler->body != nullptr ? handler->body->parameter_count : 0;
     if (reg < parameters) {
-        if (type->kind == kQVScriptTypeKindHandler || type->kind == kQVScriptTypeKindForeignHandler) {
+        if (type->kind == kQVScriptTypeKindHandler
+            || type->kind == kQVScriptTypeKindForeignHandler) {
             auto signature = reinterpret_cast<const QVScriptHandlerType*>(type);
             if (reg < signature->parameter_name_count) return signature->parameter_names[reg];
         }
@@ -127,10 +128,10 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
     }
     bool target_foreign = QVTypeInfoIsForeign(target.type);
     bool source_foreign = QVTypeInfoIsForeign(source.type);
-    if ((!target_foreign && !source_foreign) ||
-        (target_foreign && source_foreign &&
-            QVForeignTypeInfoGetDescriptor(target.type) ==
-                QVForeignTypeInfoGetDescriptor(source.type))) {
+    if ((!target_foreign && !source_foreign)
+        || (target_foreign && source_foreign
+            && QVForeignTypeInfoGetDescriptor(target.type)
+                == QVForeignTypeInfoGetDescriptor(source.type))) {
         *r_value = QVValueRetain(value);
         return true;
     }
@@ -174,7 +175,8 @@ bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t ele
     return true;
 }
 
-bool AllocateFrame(QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+bool AllocateFrame(
+    QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
 {
     Frame* frame = s_freeFrames;
     if (frame != nullptr) {
@@ -208,7 +210,8 @@ bool AllocateFrame(QVScriptInstanceRef instance, QVScriptHandlerDefinition* hand
 
 void FreeFrame(Frame* frame)
 {
-    for (uint32_t index = 0; index < frame->slot_count; index++) QVValueRelease(frame->slots[index]);
+    for (uint32_t index = 0; index < frame->slot_count; index++)
+        QVValueRelease(frame->slots[index]);
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -237,8 +240,8 @@ bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
 
 bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
 {
-    QVTypeInfoRef type =
-        reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
+    QVTypeInfoRef type
+        = reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
     QVValueRef converted;
     if (type == nullptr) {
         converted = QVValueRetain(value);
@@ -262,7 +265,10 @@ QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
 
 class Interpreter {
 public:
-    explicit Interpreter(QVScriptExecution& execution) : m_execution(execution) {}
+    explicit Interpreter(QVScriptExecution& execution)
+        : m_execution(execution)
+    {
+    }
 
     bool Fail()
     {
@@ -287,8 +293,8 @@ public:
             if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
             QVValueRef value = nullptr;
             QVValueRef converted = nullptr;
-            bool done = ReadRegister(caller, argument_registers[index], &value) &&
-                QVScriptConvertValue(value, body->conversion_types[index], &converted);
+            bool done = ReadRegister(caller, argument_registers[index], &value)
+                && QVScriptConvertValue(value, body->conversion_types[index], &converted);
             if (done && converted == nullptr)
                 done = QVScriptThrowArgumentValueTypeError(module->name,
                     QVScriptDefinitionName(module, &handler->base),
@@ -325,9 +331,11 @@ public:
         Frame* frame = m_execution.frame;
         const QVScriptDecodedBody* body = frame->body;
         QVValueRef result = kQVNull;
-        if (instruction.argument_count == 1 && !ReadRegister(frame, instruction.arguments[0], &result))
+        if (instruction.argument_count == 1
+            && !ReadRegister(frame, instruction.arguments[0], &result))
             return false;
-        if (frame->argument_map_count != 0 || (frame->caller == nullptr && body->has_out_parameters)) {
+        if (frame->argument_map_count != 0
+            || (frame->caller == nullptr && body->has_out_parameters)) {
             for (uint32_t index = 0; index < body->parameter_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
                 QVValueRef unused;
@@ -411,7 +419,8 @@ public:
         if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue) {
             QVResolvedTypeInfo resolved;
             if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
-            const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(resolved.type);
+            const QVForeignTypeDescriptor* descriptor
+                = QVForeignTypeInfoGetDescriptor(resolved.type);
             if (descriptor != nullptr && descriptor->import_value != nullptr)
                 return descriptor->import_value(descriptor,
                     QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false,
@@ -426,15 +435,15 @@ public:
         Frame* frame = m_execution.frame;
         uint32_t count = instruction.argument_count - 1;
         QVValueRef* elements = nullptr;
-        if (count != 0 &&
-            !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&elements)))
+        if (count != 0
+            && !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&elements)))
             return false;
         uint32_t made = 0;
         bool done = true;
         for (; done && made < count; made++) {
             QVValueRef value = nullptr;
-            done = ReadRegister(frame, instruction.arguments[made + 1], &value) &&
-                Bridge(value, &elements[made]);
+            done = ReadRegister(frame, instruction.arguments[made + 1], &value)
+                && Bridge(value, &elements[made]);
             if (!done) break;
         }
         QVProperListRef list = nullptr;
@@ -444,7 +453,8 @@ public:
             if (done) elements = nullptr;
         }
         if (elements != nullptr) {
-            for (uint32_t index = 0; index < made; index++) QVValueRelease(elements[index]);
+            for (uint32_t index = 0; index < made; index++)
+                QVValueRelease(elements[index]);
             QVMemoryDeleteArray(elements);
         }
         if (!done) return false;
@@ -461,8 +471,8 @@ public:
         bool done = true;
         for (uint32_t index = 1; done && index + 1 < instruction.argument_count; index += 2) {
             QVValueRef key = nullptr, value = nullptr, bridged = nullptr;
-            done = ReadRegister(frame, instruction.arguments[index], &key) &&
-                ReadRegister(frame, instruction.arguments[index + 1], &value);
+            done = ReadRegister(frame, instruction.arguments[index], &key)
+                && ReadRegister(frame, instruction.arguments[index + 1], &value);
             if (!done) break;
             if (QVValueGetTypeCode(key) != kQVValueTypeCodeString) {
                 done = QVScriptThrowNotAStringValue(key);
@@ -479,8 +489,10 @@ public:
             QVValueRelease(name);
         }
         QVArrayRef result = nullptr;
-        if (done) done = QVArrayCopyAndRelease(array, &result);
-        else QVValueRelease(array);
+        if (done)
+            done = QVArrayCopyAndRelease(array, &result);
+        else
+            QVValueRelease(array);
         if (!done) return false;
         done = StoreRegister(frame, instruction.arguments[0], result);
         QVValueRelease(result);
@@ -505,16 +517,18 @@ public:
         Frame* frame = m_execution.frame;
         QVScriptModuleRef module;
         QVScriptDefinition* definition;
-        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[1]],
-            &module, &definition);
+        QVScriptResolveDefinition(frame->module,
+            frame->module->definitions[instruction.arguments[1]], &module, &definition);
         QVScriptInstanceRef instance = InstanceFor(frame, module);
         QVValueRef value = nullptr;
         switch (definition->kind) {
         case kQVScriptDefinitionKindConstant:
-            value = module->values[reinterpret_cast<QVScriptConstantDefinition*>(definition)->value];
+            value
+                = module->values[reinterpret_cast<QVScriptConstantDefinition*>(definition)->value];
             break;
         case kQVScriptDefinitionKindVariable:
-            value = instance->slots[reinterpret_cast<QVScriptVariableDefinition*>(definition)->slot_index];
+            value = instance->slots[reinterpret_cast<QVScriptVariableDefinition*>(definition)
+                                        ->slot_index];
             if (value == nullptr)
                 return QVScriptThrowGlobalVariableUsedBeforeAssigned(
                     module->name, QVScriptDefinitionName(module, definition));
@@ -522,9 +536,9 @@ public:
         case kQVScriptDefinitionKindForeignHandler: {
             bool bound = false;
             auto foreign = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition);
-            if (foreign->state == kQVScriptBindingStateUnbound && g_foreignServices != nullptr &&
-                g_foreignServices->bind != nullptr &&
-                !g_foreignServices->bind(instance, definition, &bound))
+            if (foreign->state == kQVScriptBindingStateUnbound && g_foreignServices != nullptr
+                && g_foreignServices->bind != nullptr
+                && !g_foreignServices->bind(instance, definition, &bound))
                 return false;
             if (foreign->state == kQVScriptBindingStateUnbound) {
                 value = kQVNull;
@@ -538,7 +552,8 @@ public:
             value = handler;
             break;
         }
-        default: return QVScriptThrowMalformed(frame->module);
+        default:
+            return QVScriptThrowMalformed(frame->module);
         }
         return StoreRegister(frame, instruction.arguments[0], value);
     }
@@ -550,8 +565,8 @@ public:
         if (!ReadRegister(frame, instruction.arguments[0], &value)) return false;
         QVScriptModuleRef module;
         QVScriptDefinition* definition;
-        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[1]],
-            &module, &definition);
+        QVScriptResolveDefinition(frame->module,
+            frame->module->definitions[instruction.arguments[1]], &module, &definition);
         auto variable = reinterpret_cast<QVScriptVariableDefinition*>(definition);
         QVTypeInfoRef type = QVScriptTypeOf(module, variable->type);
         QVValueRef converted;
@@ -581,8 +596,8 @@ public:
             if (index < 4) types[index] = QVValueGetTypeInfo(value);
         }
         QVScriptGroupCache* cache = instruction.group_cache;
-        if (cacheable && cache != nullptr && cache->chosen != nullptr &&
-            memcmp(cache->argument_types, types, sizeof types) == 0) {
+        if (cacheable && cache != nullptr && cache->chosen != nullptr
+            && memcmp(cache->argument_types, types, sizeof types) == 0) {
             *r_module = cache->chosen_module;
             *r_definition = cache->chosen;
             return true;
@@ -594,12 +609,13 @@ public:
         for (uint32_t member = 0; member < group->handler_count; member++) {
             QVScriptModuleRef module;
             QVScriptDefinition* candidate;
-            QVScriptResolveDefinition(group_module, group_module->definitions[group->handlers[member]],
-                &module, &candidate);
+            QVScriptResolveDefinition(group_module,
+                group_module->definitions[group->handlers[member]], &module, &candidate);
             if (candidate == nullptr) continue;
             QVTypeInfoRef signature = nullptr;
             if (candidate->kind == kQVScriptDefinitionKindHandler)
-                signature = QVScriptTypeOf(module, reinterpret_cast<QVScriptHandlerDefinition*>(candidate)->type);
+                signature = QVScriptTypeOf(
+                    module, reinterpret_cast<QVScriptHandlerDefinition*>(candidate)->type);
             else if (candidate->kind == kQVScriptDefinitionKindForeignHandler)
                 signature = QVScriptTypeOf(
                     module, reinterpret_cast<QVScriptForeignHandlerDefinition*>(candidate)->type);
@@ -610,14 +626,18 @@ public:
             uint32_t score = 0;
             bool fits = true;
             for (uint32_t index = 0; fits && index < count; index++) {
-                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index) == kQVHandlerTypeFieldModeOut)
+                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index)
+                    == kQVHandlerTypeFieldModeOut)
                     continue;
                 QVTypeInfoRef parameter = QVHandlerTypeInfoGetParameterType(resolved.type, index);
                 QVTypeInfoRef argument = QVValueGetTypeInfo(frame->slots[arguments[index]]);
                 if (argument == parameter) continue;
-                if (QVTypeInfoConforms(argument, parameter)) score++;
-                else if (QVErrorIsPending()) return false;
-                else fits = false;
+                if (QVTypeInfoConforms(argument, parameter))
+                    score++;
+                else if (QVErrorIsPending())
+                    return false;
+                else
+                    fits = false;
             }
             if (!fits) continue;
             if (score < best_score) {
@@ -662,7 +682,8 @@ public:
         for (uint32_t index = 0; done && index < count; index++) {
             QVValueRef value = m_execution.frame->slots[arguments[index]];
             QVStringRef description = nullptr;
-            if (value != nullptr) done = QVValueCopyDescription(QVValueGetTypeInfo(value), &description);
+            if (value != nullptr)
+                done = QVValueCopyDescription(QVValueGetTypeInfo(value), &description);
             if (done)
                 done = QVStringAppendFormat(types, index == 0 ? "%@" : ",%@",
                     description != nullptr ? QVValueRef(description) : kQVNull);
@@ -697,10 +718,10 @@ public:
         Frame* frame = m_execution.frame;
         QVScriptModuleRef module;
         QVScriptDefinition* definition;
-        QVScriptResolveDefinition(frame->module, frame->module->definitions[instruction.arguments[0]],
-            &module, &definition);
-        if (definition->kind == kQVScriptDefinitionKindGroup &&
-            !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
+        QVScriptResolveDefinition(frame->module,
+            frame->module->definitions[instruction.arguments[0]], &module, &definition);
+        if (definition->kind == kQVScriptDefinitionKindGroup
+            && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))
             return false;
         return CallDefinition(module, definition, InstanceFor(frame, module), instruction);
@@ -727,7 +748,8 @@ public:
         const uint32_t* registers = instruction.arguments + 2;
         uint32_t count = instruction.argument_count - 2;
         QVValueRef* values = nullptr;
-        if (count != 0 && !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&values)))
+        if (count != 0
+            && !QVMemoryNewArray(count, sizeof(QVValueRef), reinterpret_cast<void**>(&values)))
             return false;
         bool done = true;
         for (uint32_t index = 0; done && index < count; index++) {
@@ -744,12 +766,16 @@ public:
                 ? QVHandlerTypeInfoGetParameterCount(resolved.type)
                 : 0;
             for (uint32_t index = 0; done && index < count && index < parameters; index++)
-                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index) != kQVHandlerTypeFieldModeIn)
+                if (QVHandlerTypeInfoGetParameterMode(resolved.type, index)
+                    != kQVHandlerTypeFieldModeIn)
                     done = StoreRegister(frame, registers[index], values[index]);
-            if (done) done = StoreRegister(frame, instruction.arguments[1], result != nullptr ? result : kQVNull);
+            if (done)
+                done = StoreRegister(
+                    frame, instruction.arguments[1], result != nullptr ? result : kQVNull);
         }
         QVValueRelease(result);
-        for (uint32_t index = 0; index < count; index++) QVValueRelease(values[index]);
+        for (uint32_t index = 0; index < count; index++)
+            QVValueRelease(values[index]);
         QVMemoryDeleteArray(values);
         return done;
     }
@@ -766,7 +792,9 @@ public:
         }
         const uint32_t* arguments = instruction.arguments;
         switch (instruction.opcode) {
-        case kQVScriptOpcodeJump: m_execution.pc = instruction.target; return true;
+        case kQVScriptOpcodeJump:
+            m_execution.pc = instruction.target;
+            return true;
         case kQVScriptOpcodeJumpIfFalse:
         case kQVScriptOpcodeJumpIfTrue: {
             bool jump = false;
@@ -781,9 +809,11 @@ public:
         case kQVScriptOpcodeAssign: {
             QVValueRef value = nullptr;
             m_execution.pc++;
-            return ReadRegister(frame, arguments[1], &value) && StoreRegister(frame, arguments[0], value);
+            return ReadRegister(frame, arguments[1], &value)
+                && StoreRegister(frame, arguments[0], value);
         }
-        case kQVScriptOpcodeReturn: return Return(instruction);
+        case kQVScriptOpcodeReturn:
+            return Return(instruction);
         case kQVScriptOpcodeInvoke: {
             uint32_t pc = m_execution.pc;
             Frame* before = m_execution.frame;
@@ -798,12 +828,23 @@ public:
             if (done && m_execution.frame == before && m_execution.pc == pc) m_execution.pc++;
             return done;
         }
-        case kQVScriptOpcodeFetch: m_execution.pc++; return Fetch(instruction);
-        case kQVScriptOpcodeStore: m_execution.pc++; return Store(instruction);
-        case kQVScriptOpcodeAssignList: m_execution.pc++; return AssignList(instruction);
-        case kQVScriptOpcodeAssignArray: m_execution.pc++; return AssignArray(instruction);
-        case kQVScriptOpcodeReset: m_execution.pc++; return Reset(instruction);
-        default: return QVScriptThrowMalformed(frame->module);
+        case kQVScriptOpcodeFetch:
+            m_execution.pc++;
+            return Fetch(instruction);
+        case kQVScriptOpcodeStore:
+            m_execution.pc++;
+            return Store(instruction);
+        case kQVScriptOpcodeAssignList:
+            m_execution.pc++;
+            return AssignList(instruction);
+        case kQVScriptOpcodeAssignArray:
+            m_execution.pc++;
+            return AssignArray(instruction);
+        case kQVScriptOpcodeReset:
+            m_execution.pc++;
+            return Reset(instruction);
+        default:
+            return QVScriptThrowMalformed(frame->module);
         }
     }
 
@@ -823,12 +864,12 @@ public:
             QVScriptModuleRef module = frame->module;
             if (added && module->position_count != 0) {
                 uint32_t entry = 0;
-                while (entry + 1 < module->position_count &&
-                    module->positions[entry + 1].address < address)
+                while (entry + 1 < module->position_count
+                    && module->positions[entry + 1].address < address)
                     entry++;
                 const QVScriptPosition& position = module->positions[entry];
-                added = QVErrorUnwind(error, QVNameGetString(module->source_files[position.file]),
-                    position.line, 1);
+                added = QVErrorUnwind(
+                    error, QVNameGetString(module->source_files[position.file]), position.line, 1);
             }
             address = frame->return_address;
             m_execution.frame = frame->caller;
@@ -889,7 +930,8 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
         QVScriptThrowMalformed(module);
         execution.error = true;
     } else if (count != body->parameter_count) {
-        QVScriptThrowWrongNumberOfArguments(module->name, QVScriptDefinitionName(module, definition));
+        QVScriptThrowWrongNumberOfArguments(
+            module->name, QVScriptDefinitionName(module, definition));
         execution.error = true;
     } else {
         Frame* frame;
@@ -923,8 +965,8 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
     QVScriptSetCurrentModule(previous);
     if (!execution.error) return true;
     QVErrorRef error;
-    if (!QVErrorCatch(&error) &&
-        !QVErrorCreateWithMessageS(&error, kQVGenericErrorTypeInfo, QVSTR("%{reason}"), "reason",
+    if (!QVErrorCatch(&error)
+        && !QVErrorCreateWithMessageS(&error, kQVGenericErrorTypeInfo, QVSTR("%{reason}"), "reason",
             QVSTR("error propagated without error object"), nullptr)) {
         interpreter.Unwind(nullptr, address);
         return false;

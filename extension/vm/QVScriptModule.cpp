@@ -26,19 +26,33 @@
 
 namespace {
 
-#define QV_FIELD(kind, record, member) \
-    { kind, #member, offsetof(record, member), 0, nullptr, nullptr, 0 }
-#define QV_ARRAY(kind, record, member, count) \
-    { kind, #member, offsetof(record, member), offsetof(record, count), nullptr, nullptr, 0 }
-#define QV_RECORDS(record, member, count, info)                                          \
-    { kQVPickleFieldKindRecordArray, #member, offsetof(record, member),                  \
-        offsetof(record, count), &info, nullptr, 0 }
-#define QV_VARIANTS(record, member, count, info)                                         \
-    { kQVPickleFieldKindVariantArray, #member, offsetof(record, member),                 \
-        offsetof(record, count), nullptr, &info, 0 }
-#define QV_ENUM(record, member, enumerators) \
-    { kQVPickleFieldKindEnumeration, #member, offsetof(record, member), 0, nullptr, nullptr, enumerators }
-#define QV_END { kQVPickleFieldKindEnd, nullptr, 0, 0, nullptr, nullptr, 0 }
+#define QV_FIELD(kind, record, member)                                                             \
+    {                                                                                              \
+        kind, #member, offsetof(record, member), 0, nullptr, nullptr, 0                            \
+    }
+#define QV_ARRAY(kind, record, member, count)                                                      \
+    {                                                                                              \
+        kind, #member, offsetof(record, member), offsetof(record, count), nullptr, nullptr, 0      \
+    }
+#define QV_RECORDS(record, member, count, info)                                                    \
+    {                                                                                              \
+        kQVPickleFieldKindRecordArray, #member, offsetof(record, member), offsetof(record, count), \
+            &info, nullptr, 0                                                                      \
+    }
+#define QV_VARIANTS(record, member, count, info)                                                   \
+    {                                                                                              \
+        kQVPickleFieldKindVariantArray, #member, offsetof(record, member),                         \
+            offsetof(record, count), nullptr, &info, 0                                             \
+    }
+#define QV_ENUM(record, member, enumerators)                                                       \
+    {                                                                                              \
+        kQVPickleFieldKindEnumeration, #member, offsetof(record, member), 0, nullptr, nullptr,     \
+            enumerators                                                                            \
+    }
+#define QV_END                                                                                     \
+    {                                                                                              \
+        kQVPickleFieldKindEnd, nullptr, 0, 0, nullptr, nullptr, 0                                  \
+    }
 
 const QVPickleFieldInfo kDependencyFields[] = {
     QV_FIELD(kQVPickleFieldKindName, QVScriptDependency, name),
@@ -79,12 +93,13 @@ const QVPickleFieldInfo kParameterFields[] = {
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptHandlerTypeParameter, type),
     QV_END,
 };
-const QVPickleRecordInfo kParameterInfo = { sizeof(QVScriptHandlerTypeParameter), kParameterFields };
+const QVPickleRecordInfo kParameterInfo
+    = { sizeof(QVScriptHandlerTypeParameter), kParameterFields };
 const QVPickleFieldInfo kHandlerTypeFields[] = {
     QV_RECORDS(QVScriptHandlerType, parameters, parameter_count, kParameterInfo),
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptHandlerType, return_type),
-    QV_ARRAY(kQVPickleFieldKindNameArray, QVScriptHandlerType, parameter_names,
-        parameter_name_count),
+    QV_ARRAY(
+        kQVPickleFieldKindNameArray, QVScriptHandlerType, parameter_names, parameter_name_count),
     QV_END,
 };
 const QVPickleFieldInfo kRecordTypeFieldFields[] = {
@@ -92,8 +107,8 @@ const QVPickleFieldInfo kRecordTypeFieldFields[] = {
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptRecordTypeField, type),
     QV_END,
 };
-const QVPickleRecordInfo kRecordTypeFieldInfo = { sizeof(QVScriptRecordTypeField),
-    kRecordTypeFieldFields };
+const QVPickleRecordInfo kRecordTypeFieldInfo
+    = { sizeof(QVScriptRecordTypeField), kRecordTypeFieldFields };
 const QVPickleFieldInfo kRecordTypeFields[] = {
     QV_RECORDS(QVScriptRecordType, fields, field_count, kRecordTypeFieldInfo),
     QV_END,
@@ -134,10 +149,9 @@ const QVPickleFieldInfo kVariableFields[] = {
 };
 const QVPickleFieldInfo kHandlerFields[] = {
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptHandlerDefinition, type),
-    QV_ARRAY(kQVPickleFieldKindIntegerArray, QVScriptHandlerDefinition, local_types,
-        local_type_count),
-    QV_ARRAY(kQVPickleFieldKindNameArray, QVScriptHandlerDefinition, local_names,
-        local_name_count),
+    QV_ARRAY(
+        kQVPickleFieldKindIntegerArray, QVScriptHandlerDefinition, local_types, local_type_count),
+    QV_ARRAY(kQVPickleFieldKindNameArray, QVScriptHandlerDefinition, local_names, local_name_count),
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptHandlerDefinition, start_address),
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptHandlerDefinition, finish_address),
     QV_ENUM(QVScriptHandlerDefinition, attributes, 2),
@@ -174,13 +188,13 @@ const QVPickleFieldInfo kGroupFields[] = {
 };
 
 const QVPickleRecordInfo kExternalInfo = { sizeof(QVScriptExternalDefinition), kExternalFields };
-const QVPickleRecordInfo kTypeDefinitionInfo = { sizeof(QVScriptTypeDefinition),
-    kTypeDefinitionFields };
+const QVPickleRecordInfo kTypeDefinitionInfo
+    = { sizeof(QVScriptTypeDefinition), kTypeDefinitionFields };
 const QVPickleRecordInfo kConstantInfo = { sizeof(QVScriptConstantDefinition), kConstantFields };
 const QVPickleRecordInfo kVariableInfo = { sizeof(QVScriptVariableDefinition), kVariableFields };
 const QVPickleRecordInfo kHandlerInfo = { sizeof(QVScriptHandlerDefinition), kHandlerFields };
-const QVPickleRecordInfo kForeignHandlerInfo = { sizeof(QVScriptForeignHandlerDefinition),
-    kForeignHandlerFields };
+const QVPickleRecordInfo kForeignHandlerInfo
+    = { sizeof(QVScriptForeignHandlerDefinition), kForeignHandlerFields };
 const QVPickleRecordInfo kPropertyInfo = { sizeof(QVScriptPropertyDefinition), kPropertyFields };
 const QVPickleRecordInfo kEventInfo = { sizeof(QVScriptEventDefinition), kEventFields };
 const QVPickleRecordInfo kSyntaxInfo = { sizeof(QVScriptSyntaxDefinition), kSyntaxFields };
@@ -199,8 +213,8 @@ const QVPickleVariantCase kDefinitionCases[] = {
     { kQVScriptDefinitionKindGroup, &kGroupInfo },
     { -1, nullptr },
 };
-const QVPickleVariantInfo kDefinitionVariant = { offsetof(QVScriptDefinition, kind),
-    kDefinitionCases };
+const QVPickleVariantInfo kDefinitionVariant
+    = { offsetof(QVScriptDefinition, kind), kDefinitionCases };
 
 const QVPickleFieldInfo kPositionFields[] = {
     QV_FIELD(kQVPickleFieldKindInteger, QVScriptPosition, address),
@@ -273,8 +287,8 @@ bool QVScriptThrowGenericS(const char* template_text, ...)
 
 bool QVScriptThrowMalformed(QVScriptModuleRef module)
 {
-    return QVScriptThrowGenericS("%{name} is not valid - malformed bytecode", "name",
-        module->name, nullptr);
+    return QVScriptThrowGenericS(
+        "%{name} is not valid - malformed bytecode", "name", module->name, nullptr);
 }
 
 const char* QVScriptDefinitionKindWord(uint32_t kind)
@@ -308,17 +322,22 @@ void QVScriptReleaseObject(QVScriptObjectRef object)
 {
     if (object == nullptr || --object->references != 0) return;
     switch (object->kind) {
-    case kQVScriptObjectKindModule: QVScriptDestroyModule(reinterpret_cast<QVScriptModuleRef>(object)); break;
+    case kQVScriptObjectKindModule:
+        QVScriptDestroyModule(reinterpret_cast<QVScriptModuleRef>(object));
+        break;
     case kQVScriptObjectKindInstance:
         QVScriptDestroyInstance(reinterpret_cast<QVScriptInstanceRef>(object));
         break;
-    default: QVMemoryDelete(object); break;
+    default:
+        QVMemoryDelete(object);
+        break;
     }
 }
 
 void QVScriptReleaseObjectArray(QVScriptObjectRef* objects, uint32_t count)
 {
-    for (uint32_t index = 0; index < count; index++) QVScriptReleaseObject(objects[index]);
+    for (uint32_t index = 0; index < count; index++)
+        QVScriptReleaseObject(objects[index]);
 }
 
 QVScriptModuleRef QVScriptRetainModule(QVScriptModuleRef module)
@@ -432,8 +451,8 @@ bool QVScriptCreateModulesFromData(QVDataRef data, QVAutoScriptObjectRefArrayBas
 bool QVScriptWriteModule(QVScriptModuleRef module, QVStreamRef stream)
 {
     static const uint8_t header[4] = { 'T', 'W', 2, 0 };
-    return QVStreamWrite(stream, header, sizeof header) &&
-        QVPickleWrite(stream, &kQVScriptModuleRecordInfo, module);
+    return QVStreamWrite(stream, header, sizeof header)
+        && QVPickleWrite(stream, &kQVScriptModuleRecordInfo, module);
 }
 
 bool QVScriptLookupModule(QVNameRef name, QVScriptModuleRef* r_module)
@@ -462,8 +481,8 @@ void QVScriptDestroyModule(QVScriptModuleRef module)
     for (uint32_t index = 0; index < module->definition_count; index++) {
         QVScriptDefinition* definition = module->definitions[index];
         if (definition == nullptr) continue;
-        if (definition->kind == kQVScriptDefinitionKindForeignHandler && foreign != nullptr &&
-            foreign->release != nullptr)
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler && foreign != nullptr
+            && foreign->release != nullptr)
             foreign->release(module, definition);
         if (definition->kind == kQVScriptDefinitionKindHandler) {
             auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(definition);
@@ -517,8 +536,9 @@ void QVScriptResolveDefinition(QVScriptModuleRef module, QVScriptDefinition* def
     QVScriptModuleRef* r_module, QVScriptDefinition** r_definition)
 {
     if (definition->kind == kQVScriptDefinitionKindExternal) {
-        const QVScriptImport& import = module->imported_definitions
-            [reinterpret_cast<QVScriptExternalDefinition*>(definition)->index];
+        const QVScriptImport& import
+            = module->imported_definitions[reinterpret_cast<QVScriptExternalDefinition*>(definition)
+                                               ->index];
         *r_module = import.resolved_module;
         *r_definition = import.resolved_definition;
         return;
@@ -585,8 +605,8 @@ bool IndexesValid(QVScriptModuleRef module)
             uint32_t target = reinterpret_cast<QVScriptDefinedType*>(type)->index;
             if (target >= definitions) return false;
             QVScriptDefinition* definition = module->definitions[target];
-            if (definition->kind == kQVScriptDefinitionKindType &&
-                reinterpret_cast<QVScriptTypeDefinition*>(definition)->type >= index)
+            if (definition->kind == kQVScriptDefinitionKindType
+                && reinterpret_cast<QVScriptTypeDefinition*>(definition)->type >= index)
                 return false;
             break;
         }
@@ -604,23 +624,24 @@ bool IndexesValid(QVScriptModuleRef module)
                 if (record->fields[field].type >= index) return false;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     for (uint32_t index = 0; index < definitions; index++) {
         QVScriptDefinition* definition = module->definitions[index];
         switch (definition->kind) {
         case kQVScriptDefinitionKindExternal:
-            if (reinterpret_cast<QVScriptExternalDefinition*>(definition)->index >=
-                module->imported_definition_count)
+            if (reinterpret_cast<QVScriptExternalDefinition*>(definition)->index
+                >= module->imported_definition_count)
                 return false;
             break;
         case kQVScriptDefinitionKindType:
             if (reinterpret_cast<QVScriptTypeDefinition*>(definition)->type >= types) return false;
             break;
         case kQVScriptDefinitionKindConstant:
-            if (reinterpret_cast<QVScriptConstantDefinition*>(definition)->value >=
-                module->value_count)
+            if (reinterpret_cast<QVScriptConstantDefinition*>(definition)->value
+                >= module->value_count)
                 return false;
             break;
         case kQVScriptDefinitionKindVariable:
@@ -658,7 +679,8 @@ bool IndexesValid(QVScriptModuleRef module)
                 if (group->handlers[member] >= definitions) return false;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return true;
@@ -678,8 +700,8 @@ bool HandlerTypesValid(QVScriptModuleRef module)
             continue;
         QVResolvedTypeInfo resolved;
         QVTypeInfoRef typeinfo = QVScriptTypeOf(module, type);
-        if (typeinfo == nullptr || !QVTypeInfoResolve(typeinfo, &resolved) ||
-            !QVTypeInfoIsHandler(resolved.type)) {
+        if (typeinfo == nullptr || !QVTypeInfoResolve(typeinfo, &resolved)
+            || !QVTypeInfoIsHandler(resolved.type)) {
             QVErrorReset();
             return false;
         }
@@ -687,22 +709,23 @@ bool HandlerTypesValid(QVScriptModuleRef module)
     return true;
 }
 
-bool ResolveImports(QVScriptModuleRef module, uint32_t dependency_index, QVScriptModuleRef dependency)
+bool ResolveImports(
+    QVScriptModuleRef module, uint32_t dependency_index, QVScriptModuleRef dependency)
 {
     for (uint32_t index = 0; index < module->imported_definition_count; index++) {
         QVScriptImport& import = module->imported_definitions[index];
         if (import.module != dependency_index) continue;
-        QVScriptDefinition* found = QVScriptLookupExport(dependency, import.name,
-            kQVScriptDefinitionKindNone);
+        QVScriptDefinition* found
+            = QVScriptLookupExport(dependency, import.name, kQVScriptDefinitionKindNone);
         if (found == nullptr)
-            return QVScriptThrowGenericS("%{name} not usable - %{dependency}.%{definition} not found",
-                "name", module->name, "dependency", dependency->name, "definition", import.name,
-                nullptr);
+            return QVScriptThrowGenericS(
+                "%{name} not usable - %{dependency}.%{definition} not found", "name", module->name,
+                "dependency", dependency->name, "definition", import.name, nullptr);
         QVScriptModuleRef found_module = dependency;
         QVScriptResolveDefinition(dependency, found, &found_module, &found);
-        bool matches = found->kind == import.kind ||
-            (import.kind == kQVScriptDefinitionKindHandler &&
-                found->kind == kQVScriptDefinitionKindForeignHandler);
+        bool matches = found->kind == import.kind
+            || (import.kind == kQVScriptDefinitionKindHandler
+                && found->kind == kQVScriptDefinitionKindForeignHandler);
         if (!matches)
             return QVScriptThrowGenericS("%{name} not usable - %{dependency}.%{definition} "
                                          "expected to be %{expected}, but is %{actual}",
@@ -728,21 +751,24 @@ bool ResolveDefinedType(QVScriptModuleRef module, QVScriptDefinedType* type, QVT
         // the definition's own type.
         QVTypeInfoRef resolved = nullptr;
         uint32_t target_index = QVScriptDefinitionIndex(target_module, target);
-        for (uint32_t index = 0; index < target_module->type_count && resolved == nullptr; index++) {
+        for (uint32_t index = 0; index < target_module->type_count && resolved == nullptr;
+             index++) {
             QVScriptType* entry = target_module->types[index];
-            if (entry->kind == kQVScriptTypeKindDefined &&
-                reinterpret_cast<QVScriptDefinedType*>(entry)->index == target_index &&
-                entry->typeinfo != nullptr && QVTypeInfoIsNamed(entry->typeinfo))
+            if (entry->kind == kQVScriptTypeKindDefined
+                && reinterpret_cast<QVScriptDefinedType*>(entry)->index == target_index
+                && entry->typeinfo != nullptr && QVTypeInfoIsNamed(entry->typeinfo))
                 resolved = entry->typeinfo;
         }
         if (resolved == nullptr)
-            resolved = QVScriptTypeOf(target_module, reinterpret_cast<QVScriptTypeDefinition*>(target)->type);
+            resolved = QVScriptTypeOf(
+                target_module, reinterpret_cast<QVScriptTypeDefinition*>(target)->type);
         if (resolved == nullptr) return false;
         *r_type = QVValueRetain(resolved);
         return true;
     }
     if (definition->kind != kQVScriptDefinitionKindType) return false;
-    QVTypeInfoRef own = QVScriptTypeOf(module, reinterpret_cast<QVScriptTypeDefinition*>(definition)->type);
+    QVTypeInfoRef own
+        = QVScriptTypeOf(module, reinterpret_cast<QVScriptTypeDefinition*>(definition)->type);
     if (own == nullptr) return false;
     QVNameRef exported = nullptr;
     for (uint32_t index = 0; index < module->exported_definition_count; index++)
@@ -782,20 +808,20 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
     uint32_t colon;
     if (!QVStringFirstIndexOfChar(binding, ':', 0, kQVStringCompareExact, &colon)) {
         int32_t entry;
-        if (module->builtin_foreign_table != nullptr &&
-            QVTypeConvertStringToLongInteger(binding, &entry)) {
+        if (module->builtin_foreign_table != nullptr
+            && QVTypeConvertStringToLongInteger(binding, &entry)) {
             if (entry < 0 || static_cast<uint32_t>(entry) >= kQVScriptBuiltinForeignTableCount)
                 return QVScriptThrowGenericS(
                     "%{name} not usable - unable to resolve foreign type '%{type}'", "name",
                     module->name, "type", binding, nullptr);
             QVTypeInfoRef result = nullptr;
             module->builtin_foreign_table[entry](&result, nullptr);
-            if (result == nullptr) return QVErrorIsPending() ? false : QVScriptThrowMalformed(module);
+            if (result == nullptr)
+                return QVErrorIsPending() ? false : QVScriptThrowMalformed(module);
             *r_type = result;
             return true;
         }
-        auto constructor = reinterpret_cast<QVTypeInfoRef (*)(void)>(
-            LookupProgramSymbol(binding));
+        auto constructor = reinterpret_cast<QVTypeInfoRef (*)(void)>(LookupProgramSymbol(binding));
         if (constructor == nullptr)
             return QVScriptThrowGenericS(
                 "%{name} not usable - unable to resolve foreign type '%{type}'", "name",
@@ -807,13 +833,13 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
     }
     QVStringRef symbol, argument;
     if (!QVStringCopySubstring(binding, QVRangeMake(0, colon), &symbol)) return false;
-    if (!QVStringCopySubstring(binding,
-            QVRangeMake(colon + 1, QVStringGetLength(binding) - colon - 1), &argument)) {
+    if (!QVStringCopySubstring(
+            binding, QVRangeMake(colon + 1, QVStringGetLength(binding) - colon - 1), &argument)) {
         QVValueRelease(symbol);
         return false;
     }
-    auto constructor = reinterpret_cast<bool (*)(QVStringRef, QVTypeInfoRef*)>(
-        LookupProgramSymbol(symbol));
+    auto constructor
+        = reinterpret_cast<bool (*)(QVStringRef, QVTypeInfoRef*)>(LookupProgramSymbol(symbol));
     bool done;
     if (constructor == nullptr) {
         done = QVScriptThrowGenericS(
@@ -822,33 +848,36 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
     } else {
         QVTypeInfoRef result = nullptr;
         done = constructor(argument, &result) && result != nullptr;
-        if (done) *r_type = result;
-        else if (!QVErrorIsPending()) QVScriptThrowMalformed(module);
+        if (done)
+            *r_type = result;
+        else if (!QVErrorIsPending())
+            QVScriptThrowMalformed(module);
     }
     QVValueRelease(symbol);
     QVValueRelease(argument);
     return done;
 }
 
-bool ResolveHandlerType(QVScriptModuleRef module, QVScriptHandlerType* type, bool foreign,
-    QVTypeInfoRef* r_type)
+bool ResolveHandlerType(
+    QVScriptModuleRef module, QVScriptHandlerType* type, bool foreign, QVTypeInfoRef* r_type)
 {
     QVHandlerTypeInfoParameter* parameters = nullptr;
-    if (type->parameter_count != 0 &&
-        !QVMemoryNewArray(type->parameter_count, sizeof *parameters,
-            reinterpret_cast<void**>(&parameters)))
+    if (type->parameter_count != 0
+        && !QVMemoryNewArray(
+            type->parameter_count, sizeof *parameters, reinterpret_cast<void**>(&parameters)))
         return false;
     for (uint32_t index = 0; index < type->parameter_count; index++) {
         uint32_t mode = type->parameters[index].mode;
-        parameters[index].mode = mode >= 1 && mode <= 3 ? static_cast<QVHandlerTypeFieldMode>(mode) : QVHandlerTypeFieldMode(kQVHandlerTypeFieldModeIn);
+        parameters[index].mode = mode >= 1 && mode <= 3
+            ? static_cast<QVHandlerTypeFieldMode>(mode)
+            : QVHandlerTypeFieldMode(kQVHandlerTypeFieldModeIn);
         parameters[index].type = QVScriptTypeOf(module, type->parameters[index].type);
     }
     QVTypeInfoRef result = QVScriptTypeOf(module, type->return_type);
-    bool done = foreign
-        ? QVForeignHandlerTypeInfoCreate(parameters, static_cast<int32_t>(type->parameter_count),
-              result, r_type)
-        : QVHandlerTypeInfoCreate(parameters, static_cast<int32_t>(type->parameter_count), result,
-              r_type);
+    bool done = foreign ? QVForeignHandlerTypeInfoCreate(
+                    parameters, static_cast<int32_t>(type->parameter_count), result, r_type)
+                        : QVHandlerTypeInfoCreate(parameters,
+                            static_cast<int32_t>(type->parameter_count), result, r_type);
     QVMemoryDeleteArray(parameters);
     return done;
 }
@@ -856,8 +885,8 @@ bool ResolveHandlerType(QVScriptModuleRef module, QVScriptHandlerType* type, boo
 bool ResolveRecordType(QVScriptModuleRef module, QVScriptRecordType* type, QVTypeInfoRef* r_type)
 {
     QVRecordTypeInfoField* fields = nullptr;
-    if (type->field_count != 0 &&
-        !QVMemoryNewArray(type->field_count, sizeof *fields, reinterpret_cast<void**>(&fields)))
+    if (type->field_count != 0
+        && !QVMemoryNewArray(type->field_count, sizeof *fields, reinterpret_cast<void**>(&fields)))
         return false;
     for (uint32_t index = 0; index < type->field_count; index++) {
         fields[index].name = type->fields[index].name;
@@ -877,14 +906,17 @@ bool ResolveTypes(QVScriptModuleRef module)
         bool done = true;
         switch (type->kind) {
         case kQVScriptTypeKindDefined:
-            done = ResolveDefinedType(module, reinterpret_cast<QVScriptDefinedType*>(type), &result);
+            done
+                = ResolveDefinedType(module, reinterpret_cast<QVScriptDefinedType*>(type), &result);
             if (!done && !QVErrorIsPending()) return QVScriptThrowMalformed(module);
             break;
         case kQVScriptTypeKindForeign:
-            done = ResolveForeignType(module, reinterpret_cast<QVScriptForeignType*>(type), &result);
+            done
+                = ResolveForeignType(module, reinterpret_cast<QVScriptForeignType*>(type), &result);
             break;
         case kQVScriptTypeKindOptional: {
-            QVTypeInfoRef base = QVScriptTypeOf(module, reinterpret_cast<QVScriptOptionalType*>(type)->type);
+            QVTypeInfoRef base
+                = QVScriptTypeOf(module, reinterpret_cast<QVScriptOptionalType*>(type)->type);
             done = base != nullptr && QVOptionalTypeInfoCreate(base, &result);
             break;
         }
@@ -896,7 +928,8 @@ bool ResolveTypes(QVScriptModuleRef module)
         case kQVScriptTypeKindRecord:
             done = ResolveRecordType(module, reinterpret_cast<QVScriptRecordType*>(type), &result);
             break;
-        default: continue;
+        default:
+            continue;
         }
         if (!done) return QVErrorIsPending() ? false : QVScriptThrowMalformed(module);
         type->typeinfo = result;
@@ -916,8 +949,8 @@ bool MakeUsable(QVScriptModuleRef module)
                 module->name, "dependency", record.name, nullptr);
         if (dependency->module_kind == kQVScriptModuleKindWidget)
             return QVScriptThrowGenericS(
-                "%{name} not usable - depends on widget module %{dependency}", "name",
-                module->name, "dependency", record.name, nullptr);
+                "%{name} not usable - depends on widget module %{dependency}", "name", module->name,
+                "dependency", record.name, nullptr);
         if (!QVScriptEnsureModuleIsUsable(dependency)) return false;
         if (!ResolveImports(module, index, dependency)) return false;
         if (record.instance == nullptr && !QVScriptInstantiateModule(dependency, &record.instance))
@@ -1028,8 +1061,8 @@ bool ListNames(QVScriptModuleRef module, QVScriptDefinitionKind kind, QVProperLi
     if (!QVProperListCreateMutable(&names)) return false;
     for (uint32_t index = 0; index < module->exported_definition_count; index++) {
         const QVScriptExport& entry = module->exported_definitions[index];
-        if (entry.index >= module->definition_count ||
-            module->definitions[entry.index]->kind != kind)
+        if (entry.index >= module->definition_count
+            || module->definitions[entry.index]->kind != kind)
             continue;
         if (!QVProperListPushElementOntoBack(names, entry.name)) {
             QVValueRelease(names);
@@ -1042,7 +1075,8 @@ bool ListNames(QVScriptModuleRef module, QVScriptDefinitionKind kind, QVProperLi
 QVTypeInfoRef HandlerTypeOf(QVScriptModuleRef module, QVScriptDefinition* definition)
 {
     if (definition->kind == kQVScriptDefinitionKindHandler)
-        return QVScriptTypeOf(module, reinterpret_cast<QVScriptHandlerDefinition*>(definition)->type);
+        return QVScriptTypeOf(
+            module, reinterpret_cast<QVScriptHandlerDefinition*>(definition)->type);
     if (definition->kind == kQVScriptDefinitionKindForeignHandler)
         return QVScriptTypeOf(
             module, reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->type);
@@ -1059,7 +1093,8 @@ QVTypeInfoRef AccessorType(QVScriptModuleRef module, uint32_t accessor, bool set
     QVScriptResolveDefinition(module, module->definitions[accessor - 1], &owner, &definition);
     if (definition == nullptr) return nullptr;
     if (definition->kind == kQVScriptDefinitionKindVariable)
-        return QVScriptTypeOf(owner, reinterpret_cast<QVScriptVariableDefinition*>(definition)->type);
+        return QVScriptTypeOf(
+            owner, reinterpret_cast<QVScriptVariableDefinition*>(definition)->type);
     QVTypeInfoRef handler = HandlerTypeOf(owner, definition);
     if (handler == nullptr) return nullptr;
     QVResolvedTypeInfo resolved;
@@ -1108,7 +1143,8 @@ bool QVScriptListDependenciesOfModule(QVScriptModuleRef module, QVProperListRef*
 bool QVScriptLookupConstantInModule(QVScriptModuleRef module, QVNameRef name, QVValueRef* r_value)
 {
     if (!QVScriptIsModuleUsable(module)) return false;
-    QVScriptDefinition* definition = QVScriptLookupExport(module, name, kQVScriptDefinitionKindConstant);
+    QVScriptDefinition* definition
+        = QVScriptLookupExport(module, name, kQVScriptDefinitionKindConstant);
     if (definition == nullptr) return false;
     *r_value = QVValueRetain(
         module->values[reinterpret_cast<QVScriptConstantDefinition*>(definition)->value]);
@@ -1139,18 +1175,19 @@ bool QVScriptQueryEventOfModule(QVScriptModuleRef module, QVNameRef name, QVType
     return true;
 }
 
-bool QVScriptQueryHandlerSignatureOfModule(QVScriptModuleRef module, QVNameRef name,
-    QVTypeInfoRef* r_signature)
+bool QVScriptQueryHandlerSignatureOfModule(
+    QVScriptModuleRef module, QVNameRef name, QVTypeInfoRef* r_signature)
 {
     if (!QVScriptIsModuleUsable(module)) return false;
-    QVScriptDefinition* handler = QVScriptLookupExport(module, name, kQVScriptDefinitionKindHandler);
+    QVScriptDefinition* handler
+        = QVScriptLookupExport(module, name, kQVScriptDefinitionKindHandler);
     if (handler == nullptr) return false;
     *r_signature = QVValueRetain(HandlerTypeOf(module, handler));
     return true;
 }
 
-bool QVScriptListHandlerParameterNamesOfModule(QVScriptModuleRef module, QVNameRef name,
-    QVProperListRef* r_names)
+bool QVScriptListHandlerParameterNamesOfModule(
+    QVScriptModuleRef module, QVNameRef name, QVProperListRef* r_names)
 {
     if (!QVScriptIsModuleUsable(module)) return false;
     auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(

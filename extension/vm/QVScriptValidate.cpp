@@ -13,8 +13,8 @@
 #include <initializer_list>
 #include <string.h>
 
-void QVScriptDecodeInstruction(const uint8_t** x_cursor, QVScriptOpcode* r_opcode,
-    uint32_t* arguments, uint32_t* r_count)
+void QVScriptDecodeInstruction(
+    const uint8_t** x_cursor, QVScriptOpcode* r_opcode, uint32_t* arguments, uint32_t* r_count)
 {
     const uint8_t* cursor = *x_cursor;
     uint8_t first = *cursor++;
@@ -94,8 +94,9 @@ uint32_t JudgedKind(QVScriptModuleRef module, uint32_t index)
 {
     QVScriptDefinition* definition = module->definitions[index];
     if (definition->kind == kQVScriptDefinitionKindExternal)
-        return module->imported_definitions
-            [reinterpret_cast<QVScriptExternalDefinition*>(definition)->index].kind;
+        return module
+            ->imported_definitions[reinterpret_cast<QVScriptExternalDefinition*>(definition)->index]
+            .kind;
     return definition->kind;
 }
 
@@ -120,8 +121,8 @@ bool Registers(HandlerCheck& check, const CheckedInstruction& instruction, uint3
 }
 
 // The jump's target, as an absolute address; false when outside the body.
-bool JumpTarget(HandlerCheck& check, const CheckedInstruction& instruction, uint32_t offset,
-    uint32_t* r_target)
+bool JumpTarget(
+    HandlerCheck& check, const CheckedInstruction& instruction, uint32_t offset, uint32_t* r_target)
 {
     int64_t delta = (offset & 1) == 0 ? static_cast<int64_t>(offset / 2)
                                       : -static_cast<int64_t>((offset - 1) / 2);
@@ -146,34 +147,43 @@ bool OperandsValid(HandlerCheck& check, const CheckedInstruction& instruction, u
     const uint32_t* arguments = instruction.arguments;
     uint32_t count = instruction.count;
     switch (instruction.opcode) {
-    case kQVScriptOpcodeJump: return count == 1 && JumpTarget(check, instruction, arguments[0], r_target);
+    case kQVScriptOpcodeJump:
+        return count == 1 && JumpTarget(check, instruction, arguments[0], r_target);
     case kQVScriptOpcodeJumpIfFalse:
     case kQVScriptOpcodeJumpIfTrue:
-        return count == 2 && Register(check, arguments[0]) &&
-            JumpTarget(check, instruction, arguments[1], r_target);
+        return count == 2 && Register(check, arguments[0])
+            && JumpTarget(check, instruction, arguments[1], r_target);
     case kQVScriptOpcodeAssignConstant:
-        return count == 2 && Register(check, arguments[0]) && arguments[1] < check.module->value_count;
-    case kQVScriptOpcodeAssign: return count == 2 && Registers(check, instruction, 0);
-    case kQVScriptOpcodeReturn: return count <= 1 && Registers(check, instruction, 0);
+        return count == 2 && Register(check, arguments[0])
+            && arguments[1] < check.module->value_count;
+    case kQVScriptOpcodeAssign:
+        return count == 2 && Registers(check, instruction, 0);
+    case kQVScriptOpcodeReturn:
+        return count <= 1 && Registers(check, instruction, 0);
     case kQVScriptOpcodeInvoke:
-        return count >= 2 &&
-            Definition(check, arguments[0],
+        return count >= 2
+            && Definition(check, arguments[0],
                 { kQVScriptDefinitionKindHandler, kQVScriptDefinitionKindForeignHandler,
-                    kQVScriptDefinitionKindGroup }) &&
-            Registers(check, instruction, 1);
-    case kQVScriptOpcodeInvokeIndirect: return count >= 2 && Registers(check, instruction, 0);
+                    kQVScriptDefinitionKindGroup })
+            && Registers(check, instruction, 1);
+    case kQVScriptOpcodeInvokeIndirect:
+        return count >= 2 && Registers(check, instruction, 0);
     case kQVScriptOpcodeFetch:
-        return count == 2 && Register(check, arguments[0]) &&
-            Definition(check, arguments[1],
+        return count == 2 && Register(check, arguments[0])
+            && Definition(check, arguments[1],
                 { kQVScriptDefinitionKindConstant, kQVScriptDefinitionKindVariable,
                     kQVScriptDefinitionKindHandler, kQVScriptDefinitionKindForeignHandler });
     case kQVScriptOpcodeStore:
-        return count == 2 && Register(check, arguments[0]) &&
-            Definition(check, arguments[1], { kQVScriptDefinitionKindVariable });
-    case kQVScriptOpcodeAssignList: return count >= 1 && Registers(check, instruction, 0);
-    case kQVScriptOpcodeAssignArray: return count % 2 == 1 && Registers(check, instruction, 0);
-    case kQVScriptOpcodeReset: return Registers(check, instruction, 0);
-    default: return false;
+        return count == 2 && Register(check, arguments[0])
+            && Definition(check, arguments[1], { kQVScriptDefinitionKindVariable });
+    case kQVScriptOpcodeAssignList:
+        return count >= 1 && Registers(check, instruction, 0);
+    case kQVScriptOpcodeAssignArray:
+        return count % 2 == 1 && Registers(check, instruction, 0);
+    case kQVScriptOpcodeReset:
+        return Registers(check, instruction, 0);
+    default:
+        return false;
     }
 }
 
@@ -203,18 +213,22 @@ bool DescribeRegisters(QVScriptModuleRef module, QVScriptHandlerDefinition* hand
     body->signature = signature;
     body->parameter_count = parameters;
     body->typed_register_count = typed;
-    if (!QVMemoryNewArray(typed, sizeof(QVTypeInfoRef), reinterpret_cast<void**>(&body->register_types)) ||
-        !QVMemoryNewArray(parameters, 1, reinterpret_cast<void**>(&body->parameter_modes)))
+    if (!QVMemoryNewArray(
+            typed, sizeof(QVTypeInfoRef), reinterpret_cast<void**>(&body->register_types))
+        || !QVMemoryNewArray(parameters, 1, reinterpret_cast<void**>(&body->parameter_modes)))
         return false;
     for (uint32_t index = 0; index < parameters; index++) {
         body->register_types[index] = QVHandlerTypeInfoGetParameterType(signature, index);
-        body->parameter_modes[index] =
-            static_cast<uint8_t>(QVHandlerTypeInfoGetParameterMode(signature, index));
-        if (body->parameter_modes[index] != kQVHandlerTypeFieldModeIn) body->has_out_parameters = true;
+        body->parameter_modes[index]
+            = static_cast<uint8_t>(QVHandlerTypeInfoGetParameterMode(signature, index));
+        if (body->parameter_modes[index] != kQVHandlerTypeFieldModeIn)
+            body->has_out_parameters = true;
     }
     for (uint32_t index = 0; index < handler->local_type_count; index++)
-        body->register_types[parameters + index] = QVScriptTypeOf(module, handler->local_types[index]);
-    if (!QVMemoryNewArray(typed, sizeof(QVTypeInfoRef), reinterpret_cast<void**>(&body->conversion_types)))
+        body->register_types[parameters + index]
+            = QVScriptTypeOf(module, handler->local_types[index]);
+    if (!QVMemoryNewArray(
+            typed, sizeof(QVTypeInfoRef), reinterpret_cast<void**>(&body->conversion_types)))
         return false;
     for (uint32_t index = 0; index < typed; index++)
         body->conversion_types[index] = ConversionType(body->register_types[index]);
@@ -248,8 +262,8 @@ bool CheckHandler(QVScriptModuleRef module, QVScriptHandlerDefinition* handler)
     QVScriptOpcode last = kQVScriptOpcodeJump;
     for (uint32_t at = start; sound && at < finish;) {
         uint32_t target;
-        sound = DecodeChecked(module->bytecode, at, finish, instruction) &&
-            OperandsValid(check, *instruction, &target);
+        sound = DecodeChecked(module->bytecode, at, finish, instruction)
+            && OperandsValid(check, *instruction, &target);
         if (!sound) break;
         starts[at - start] = 1;
         instruction_count++;
@@ -269,14 +283,15 @@ bool CheckHandler(QVScriptModuleRef module, QVScriptHandlerDefinition* handler)
             memset(body, 0, sizeof *body);
             body->start_address = start;
             made = QVMemoryNewArray(instruction_count, sizeof(QVScriptInstruction),
-                       reinterpret_cast<void**>(&body->instructions)) &&
-                QVMemoryNewArray(argument_total, sizeof(uint32_t),
-                    reinterpret_cast<void**>(&body->pool));
+                       reinterpret_cast<void**>(&body->instructions))
+                && QVMemoryNewArray(
+                    argument_total, sizeof(uint32_t), reinterpret_cast<void**>(&body->pool));
         }
         // The index of the instruction that begins at each address.
         uint32_t* index_of = nullptr;
-        made = made &&
-            QVMemoryNewArray(finish - start, sizeof(uint32_t), reinterpret_cast<void**>(&index_of));
+        made = made
+            && QVMemoryNewArray(
+                finish - start, sizeof(uint32_t), reinterpret_cast<void**>(&index_of));
         if (made) {
             uint32_t counted = 0;
             for (uint32_t at = 0; at < finish - start; at++)
@@ -327,8 +342,8 @@ bool QVScriptValidateModule(QVScriptModuleRef module)
     for (uint32_t index = 0; index < module->definition_count; index++) {
         QVScriptDefinition* definition = module->definitions[index];
         if (definition->kind == kQVScriptDefinitionKindVariable) {
-            reinterpret_cast<QVScriptVariableDefinition*>(definition)->slot_index =
-                module->slot_count++;
+            reinterpret_cast<QVScriptVariableDefinition*>(definition)->slot_index
+                = module->slot_count++;
         } else if (definition->kind == kQVScriptDefinitionKindHandler) {
             if (!CheckHandler(module, reinterpret_cast<QVScriptHandlerDefinition*>(definition)))
                 return QVErrorIsPending() ? false : QVScriptThrowMalformed(module);

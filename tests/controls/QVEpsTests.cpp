@@ -43,20 +43,24 @@ std::string Dos(const std::string& postscript, uint32_t offset, uint32_t length)
 
 TEST(EpsHeader, BoxesPreviewsPagesAndDosFiles)
 {
-    const std::string body = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n%%Page: 1 1\nx\n"
-                             "%%page: 2 2\ny\n%%Page: 3 3\n";
+    const std::string body
+        = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n%%Page: 1 1\nx\n"
+          "%%page: 2 2\ny\n%%Page: 3 3\n";
     bool imported = false;
     std::unique_ptr<QVEps> eps = Imported(body, imported);
     ASSERT_TRUE(imported);
     EXPECT_EQ(NameOf(eps->GetName()), "picture.eps");
     EXPECT_EQ(eps->GetBox(), (QVEpsBox { 10, 20, 100, 50 }));
     ASSERT_EQ(eps->GetPageOffsets().size(), 3u);
-    for (uint32_t offset : eps->GetPageOffsets()) EXPECT_EQ(body[offset], '%');
+    for (uint32_t offset : eps->GetPageOffsets())
+        EXPECT_EQ(body[offset], '%');
     // The box given at the end.
-    eps = Imported("%!PS\n%%BoundingBox: (atend)\n%%Page: 1 1\n%%BoundingBox: 0 0 300 200\n", imported);
+    eps = Imported(
+        "%!PS\n%%BoundingBox: (atend)\n%%Page: 1 1\n%%BoundingBox: 0 0 300 200\n", imported);
     EXPECT_EQ(eps->GetBox(), (QVEpsBox { 0, 0, 300, 200 }));
     // A preview section goes.
-    eps = Imported("%!PS\n%%BeginPreview: 1 1 1 1\n% ff\n%%EndPreview\n%%BoundingBox: 0 0 5 5\n", imported);
+    eps = Imported(
+        "%!PS\n%%BeginPreview: 1 1 1 1\n% ff\n%%EndPreview\n%%BoundingBox: 0 0 5 5\n", imported);
     EXPECT_EQ(eps->GetText(), "%!PS\n%%BoundingBox: 0 0 5 5\n");
     // A DOS file keeps its PostScript section alone.
     eps = Imported(Dos(body, 30, uint32_t(body.size())), imported);
@@ -95,7 +99,8 @@ TEST(EpsSize, ScalesAndSizeFollowEachOther)
     eps.SetRect({ rect.x, rect.y, uint16_t(rect.width * 2), uint16_t(rect.height + 1) });
     EXPECT_DOUBLE_EQ(eps.GetXScale(), 1.0);
     // A move changes no scale.
-    eps.SetRect({ int16_t(rect.x + 5), rect.y, uint16_t(rect.width * 2), uint16_t(rect.height + 1) });
+    eps.SetRect(
+        { int16_t(rect.x + 5), rect.y, uint16_t(rect.width * 2), uint16_t(rect.height + 1) });
     EXPECT_DOUBLE_EQ(eps.GetXScale(), 1.0);
     // Huge scales stay within the largest side.
     eps.SetScales(1000, 1000);
@@ -124,17 +129,20 @@ Bytes Generate(uint32_t version, uint32_t flags, const std::string& text, const 
     base.SetIdValue(9);
     base.SetRectValue({ 0, 0, 40, 30 });
     Bytes bytes { kQVRecordTagEps };
-    const Bytes object = WriteBytes([&](QVByteStream* stream) { return base.QVObject::Save(stream, 0, false, version); });
+    const Bytes object = WriteBytes(
+        [&](QVByteStream* stream) { return base.QVObject::Save(stream, 0, false, version); });
     bytes.insert(bytes.end(), object.begin(), object.end());
     Put32(bytes, uint32_t(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
     const uint32_t prolog_length = prolog != nullptr ? uint32_t(std::strlen(prolog)) + 1 : 0;
     Put16(bytes, prolog_length);
-    for (uint32_t index = 0; index < prolog_length; index++) bytes.push_back(uint8_t(prolog[index]));
+    for (uint32_t index = 0; index < prolog_length; index++)
+        bytes.push_back(uint8_t(prolog[index]));
     Put32(bytes, uint32_t(0.25 * 65535));
     if ((flags & kQVEpsFlagSeparateScales) != 0) Put32(bytes, uint32_t(0.75 * 65535));
     Put16(bytes, uint16_t(-3));
-    for (uint32_t value : { 1u, 2u, 300u, 400u }) Put16(bytes, value);
+    for (uint32_t value : { 1u, 2u, 300u, 400u })
+        Put16(bytes, value);
     if (version > kQVStackFileVersion1300) {
         Put16(bytes, 2);
         Put16(bytes, 2);
@@ -146,8 +154,10 @@ Bytes Generate(uint32_t version, uint32_t flags, const std::string& text, const 
 
 TEST(EpsRecord, ReadAndSavedToTheSameBytes)
 {
-    for (uint32_t version : { kQVStackFileVersion1300, kQVStackFileVersion2700, kQVStackFileVersion7000 })
-        for (uint32_t flags : { uint32_t(kQVEpsFlagConstructed), kQVEpsFlagConstructed | kQVEpsFlagSeparateScales }) {
+    for (uint32_t version :
+        { kQVStackFileVersion1300, kQVStackFileVersion2700, kQVStackFileVersion7000 })
+        for (uint32_t flags :
+            { uint32_t(kQVEpsFlagConstructed), kQVEpsFlagConstructed | kQVEpsFlagSeparateScales }) {
             SCOPED_TRACE(std::to_string(version) + " " + std::to_string(flags));
             const Bytes bytes = Generate(version, 0x800 | flags, "%!PS\n%%Page: 1 1\n", "prolog");
             std::unique_ptr<QVControl> control(QVControlCreateForTag(kQVRecordTagEps));
@@ -156,19 +166,25 @@ TEST(EpsRecord, ReadAndSavedToTheSameBytes)
             Bytes body(bytes.begin() + 1, bytes.end());
             body.push_back(0);
             int64_t left = -1;
-            ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return eps.Load(stream, version); }, &left),
+            ASSERT_EQ(
+                ReadBytes(
+                    body, [&](QVByteStream* stream) { return eps.Load(stream, version); }, &left),
                 kQVStreamStatusNormal);
             EXPECT_EQ(left, 1);
             EXPECT_FALSE(eps.IsKeptRecord());
             EXPECT_EQ(eps.GetText(), "%!PS\n%%Page: 1 1\n");
             EXPECT_EQ(eps.GetProlog(), "prolog");
             EXPECT_NEAR(eps.GetXScale(), 0.25, 1e-4);
-            EXPECT_NEAR(eps.GetYScale(), (flags & kQVEpsFlagSeparateScales) != 0 ? 0.75 : 0.25, 1e-4);
+            EXPECT_NEAR(
+                eps.GetYScale(), (flags & kQVEpsFlagSeparateScales) != 0 ? 0.75 : 0.25, 1e-4);
             EXPECT_EQ(eps.GetAngle(), -3);
             EXPECT_EQ(eps.GetBox(), (QVEpsBox { 1, 2, 300, 400 }));
             EXPECT_EQ(eps.GetPageOffsets().size(), version > kQVStackFileVersion1300 ? 2u : 0u);
             if (version < kQVStackFileVersion2700) continue;
-            EXPECT_EQ(WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, version); }), bytes);
+            EXPECT_EQ(WriteBytes([&](QVByteStream* stream) {
+                return eps.Save(stream, 0, false, version);
+            }),
+                bytes);
         }
 }
 
@@ -177,8 +193,10 @@ TEST(EpsRecord, AScaleReadFromItsWordSavesThatWord)
     for (uint32_t word : { 1u, 32767u, 0xFFFF7669u, 0xFFFFFFFFu }) {
         QVEps eps;
         eps.SetScales(word / 65535.0, 0.5);
-        const Bytes bytes = WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, 7000); });
-        const uint8_t expected[4] = { uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word) };
+        const Bytes bytes
+            = WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, 7000); });
+        const uint8_t expected[4]
+            = { uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word) };
         bool found = false;
         for (size_t at = 0; at + 4 <= bytes.size(); at++)
             found = found || std::memcmp(bytes.data() + at, expected, 4) == 0;
@@ -195,7 +213,8 @@ TEST(EpsRecord, SeedsForTheFuzzer)
     if (folder == nullptr) GTEST_SKIP();
     const uint32_t versions[] = { 1300, 2700, 7000 };
     for (uint8_t index = 0; index < 3; index++) {
-        Bytes bytes = Generate(versions[index], 0x800 | kQVEpsFlagSeparateScales, "%!PS\n%%Page: 1 1\n", "p");
+        Bytes bytes = Generate(
+            versions[index], 0x800 | kQVEpsFlagSeparateScales, "%!PS\n%%Page: 1 1\n", "p");
         bytes[0] = index;
         bytes.insert(bytes.begin(), 1);
         bytes.push_back(0);
@@ -216,12 +235,16 @@ TEST(EpsRecord, OneWithAPreviewIsKeptWhole)
     std::unique_ptr<QVControl> control(QVControlCreateForTag(kQVRecordTagEps));
     Bytes body(bytes.begin() + 1, bytes.end());
     body.push_back(0);
-    ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return control->Load(stream, kQVStackFileVersion7000); }),
+    ASSERT_EQ(
+        ReadBytes(body,
+            [&](QVByteStream* stream) { return control->Load(stream, kQVStackFileVersion7000); }),
         kQVStreamStatusNormal);
     EXPECT_TRUE(control->IsKeptRecord());
     EXPECT_EQ(control->Clone(), nullptr);
     g_recordTailWritten = false;
-    const Bytes saved = WriteBytes([&](QVByteStream* stream) { return control->Save(stream, 0, false, kQVStackFileVersion7000); });
+    const Bytes saved = WriteBytes([&](QVByteStream* stream) {
+        return control->Save(stream, 0, false, kQVStackFileVersion7000);
+    });
     g_recordTailWritten = false;
     EXPECT_EQ(saved, bytes);
 }

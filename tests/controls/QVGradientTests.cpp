@@ -72,7 +72,8 @@ TEST(Gradient, RampTextBothWays)
     }
     // At most 255 stops are read.
     std::string many;
-    for (int index = 0; index < 300; index++) many += "0.5,1,1,1\n";
+    for (int index = 0; index < 300; index++)
+        many += "0.5,1,1,1\n";
     Gradient gradient(QVGradientFillCreateDefault({ 0, 0, 10, 10 }));
     EXPECT_TRUE(Parse(*gradient, many.c_str()));
     EXPECT_EQ(gradient->fill.ramp_length, 255);
@@ -128,7 +129,8 @@ TEST(Gradient, PointsFollowTheGraphicWithoutDrift)
     // Twice the width moves "to" in proportion within the inner rectangle.
     graphic.SetRect({ 0, 0, 202, 52 });
     const QVRectangle inner = graphic.InnerRect(graphic.GetRect());
-    EXPECT_EQ(graphic.GetFillGradient()->fill.to.x, inner.x + inner.width * (before.to.x - 1) / 100);
+    EXPECT_EQ(
+        graphic.GetFillGradient()->fill.to.x, inner.x + inner.width * (before.to.x - 1) / 100);
     graphic.SetRect({ 5, 5, 3, 7 });
     graphic.SetRect(rect);
     EXPECT_EQ(graphic.GetFillGradient()->fill.from, before.from);
@@ -136,7 +138,8 @@ TEST(Gradient, PointsFollowTheGraphicWithoutDrift)
     EXPECT_EQ(graphic.GetFillGradient()->fill.via, before.via);
     // A move moves all three.
     graphic.SetRect({ 10, -4, rect.width, rect.height });
-    EXPECT_EQ(graphic.GetFillGradient()->fill.via, (QVPoint { int16_t(before.via.x + 10), int16_t(before.via.y - 4) }));
+    EXPECT_EQ(graphic.GetFillGradient()->fill.via,
+        (QVPoint { int16_t(before.via.x + 10), int16_t(before.via.y - 4) }));
     // A copy has its own ramp and no reference.
     QVGraphic copy(graphic);
     ASSERT_NE(copy.GetFillGradient(), nullptr);

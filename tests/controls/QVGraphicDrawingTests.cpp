@@ -53,7 +53,10 @@ struct Scene {
         // installed when the platform's fonts first start it.
         QVGInitialize();
     }
-    QVGRaster Raster() { return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() }; }
+    QVGRaster Raster()
+    {
+        return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() };
+    }
 
     QVGraphic& Add(uint32_t style, QVRectangle rect, uint32_t fore, uint32_t back = 0xFFFFFF)
     {
@@ -66,7 +69,8 @@ struct Scene {
         graphic.SetBackgroundColor(exec, 0, { Rgb(back), nullptr });
         return graphic;
     }
-    QVGraphic& AddPoints(uint32_t style, std::vector<QVPoint> points, uint32_t fore, uint16_t line = 1)
+    QVGraphic& AddPoints(
+        uint32_t style, std::vector<QVPoint> points, uint32_t fore, uint16_t line = 1)
     {
         QVGraphic& graphic = Add(style, { 0, 0, 1, 1 }, fore);
         graphic.SetLineSizeValue(line);
@@ -107,20 +111,21 @@ void AddStyles(Scene& scene)
     // under nonzero it is filled; without a rule each is filled alone.
     const std::vector<QVPoint> squares { { 0, 0 }, { 30, 0 }, { 30, 30 }, { 0, 30 }, { 0, 0 }, kGap,
         { 15, 15 }, { 45, 15 }, { 45, 45 }, { 15, 45 }, { 15, 15 } };
-    const QVGraphicFillRule rules[] = { kQVGraphicFillRuleEvenOdd, kQVGraphicFillRuleNonZero,
-        kQVGraphicFillRuleNone };
+    const QVGraphicFillRule rules[]
+        = { kQVGraphicFillRuleEvenOdd, kQVGraphicFillRuleNonZero, kQVGraphicFillRuleNone };
     for (uint32_t index = 0; index < 3; index++) {
         std::vector<QVPoint> moved = squares;
         for (QVPoint& point : moved)
-            if (point.x != kQVPointGapMarker) point = { int16_t(point.x + 56 + 52 * index), int16_t(point.y + 50) };
+            if (point.x != kQVPointGapMarker)
+                point = { int16_t(point.x + 56 + 52 * index), int16_t(point.y + 50) };
         QVGraphic& holed = scene.AddPoints(kQVGraphicStylePolygon, moved, 0x000000);
         holed.SetFillRule(rules[index]);
         holed.SetFlagOn(kQVGraphicFlagFilled);
         QVExecContext exec;
         holed.SetBackgroundColor(exec, 0, { Rgb(0xFF8040), nullptr });
     }
-    scene.AddPoints(kQVGraphicStyleCurve, { { 4, 110 }, { 20, 130 }, { 40, 112 }, { 60, 135 }, { 80, 108 } },
-        0x0000C0, 2);
+    scene.AddPoints(kQVGraphicStyleCurve,
+        { { 4, 110 }, { 20, 130 }, { 40, 112 }, { 60, 135 }, { 80, 108 } }, 0x0000C0, 2);
     scene.AddPoints(kQVGraphicStyleLine, { { 100, 110 }, { 180, 140 } }, 0x000000, 4);
     QVGraphic& text = scene.Add(kQVGraphicStyleText, { 200, 100, 40, 40 }, 0x000000);
     text.SetFlagOff(kQVGraphicFlagShowName);
@@ -151,7 +156,8 @@ TEST(GraphicDrawing, CapsByJoins)
         for (int column = 0; column < 3; column++) {
             const int16_t x = int16_t(15 + 60 * column), y = int16_t(15 + 40 * row);
             QVGraphic& graphic = scene.AddPoints(kQVGraphicStyleLine,
-                { { x, int16_t(y + 20) }, { int16_t(x + 20), y }, { int16_t(x + 40), int16_t(y + 20) } },
+                { { x, int16_t(y + 20) }, { int16_t(x + 20), y },
+                    { int16_t(x + 40), int16_t(y + 20) } },
                 0x303030, 8);
             graphic.SetCapStyle(caps[row]);
             graphic.SetJoinStyle(joins[column]);
@@ -169,13 +175,16 @@ TEST(GraphicDrawing, CapsByJoins)
 TEST(GraphicDrawing, DashesArrowsAndMarkers)
 {
     Scene scene(200, 120);
-    QVGraphic& dashed = scene.AddPoints(kQVGraphicStyleLine, { { 10, 10 }, { 190, 10 } }, 0x000000, 2);
+    QVGraphic& dashed
+        = scene.AddPoints(kQVGraphicStyleLine, { { 10, 10 }, { 190, 10 } }, 0x000000, 2);
     dashed.SetDashesValue({ 8, 4, 2, 4 });
     QVGraphic& box = scene.Add(kQVGraphicStyleRectangle, { 10, 20, 60, 30 }, 0x000080);
     box.SetDashesValue({ 5, 5 });
-    QVGraphic& arrows = scene.AddPoints(kQVGraphicStyleLine, { { 90, 30 }, { 180, 50 } }, 0x800000, 1);
+    QVGraphic& arrows
+        = scene.AddPoints(kQVGraphicStyleLine, { { 90, 30 }, { 180, 50 } }, 0x800000, 1);
     arrows.SetFlagOn(kQVGraphicFlagStartArrow | kQVGraphicFlagEndArrow);
-    QVGraphic& thick = scene.AddPoints(kQVGraphicStyleLine, { { 20, 70 }, { 90, 70 } }, 0x008000, 3);
+    QVGraphic& thick
+        = scene.AddPoints(kQVGraphicStyleLine, { { 20, 70 }, { 90, 70 } }, 0x008000, 3);
     thick.SetFlagOn(kQVGraphicFlagEndArrow);
     thick.SetArrowSizeValue(6);
     QVGraphic& marked = scene.AddPoints(kQVGraphicStylePolygon,
@@ -193,8 +202,8 @@ TEST(GraphicDrawing, DashesArrowsAndMarkers)
 TEST(GraphicDrawing, EditingHandles)
 {
     Scene scene(160, 90);
-    QVGraphic& polygon = scene.AddPoints(kQVGraphicStylePolygon,
-        { { 10, 10 }, { 60, 20 }, { 30, 70 }, { 10, 10 } }, 0x000000);
+    QVGraphic& polygon = scene.AddPoints(
+        kQVGraphicStylePolygon, { { 10, 10 }, { 60, 20 }, { 30, 70 }, { 10, 10 } }, 0x000000);
     polygon.SetEditMode(kQVGraphicEditPolygon);
     QVGraphic& filled = scene.Add(kQVGraphicStyleRectangle, { 80, 10, 70, 70 }, 0x000000);
     filled.SetFlagOn(kQVGraphicFlagFilled);
@@ -215,7 +224,8 @@ TEST(GraphicDrawing, GradientKinds)
     const uint8_t kinds[] = { kQVGradientKindLinear, kQVGradientKindRadial, kQVGradientKindConical,
         kQVGradientKindDiamond, kQVGradientKindSpiral, kQVGradientKindXY, kQVGradientKindSqrtXY };
     for (uint32_t index = 0; index < 10; index++) {
-        const QVRectangle rect { int16_t(5 + 49 * (index % 5)), int16_t(5 + 52 * (index / 5)), 44, 46 };
+        const QVRectangle rect { int16_t(5 + 49 * (index % 5)), int16_t(5 + 52 * (index / 5)), 44,
+            46 };
         QVGraphic& graphic = scene.Add(kQVGraphicStyleRectangle, rect, 0x000000);
         graphic.SetFlagOn(kQVGraphicFlagFilled);
         graphic.SetLineSizeValue(0);

@@ -4,8 +4,8 @@
 
 #include "EngineTestSupport.h"
 
-#include "QVGraphic.h"
 #include "QVControls.h"
+#include "QVGraphic.h"
 #include "QVGraphicEditTool.h"
 
 #include "QVSelectionServices.h"
@@ -25,7 +25,8 @@ namespace {
 
 constexpr QVPoint kGap { kQVPointGapMarker, kQVPointGapMarker };
 
-std::unique_ptr<QVGraphic> Shape(uint32_t style, std::vector<QVPoint> points, uint16_t line_size = 1)
+std::unique_ptr<QVGraphic> Shape(
+    uint32_t style, std::vector<QVPoint> points, uint16_t line_size = 1)
 {
     auto graphic = std::make_unique<QVGraphic>();
     graphic->SetStyleValue(style);
@@ -139,8 +140,8 @@ TEST(GraphicGeometry, ResizingNeverDrifts)
     std::mt19937 random(7);
     std::vector<QVPoint> points;
     for (int index = 0; index < 40; index++)
-        points.push_back(index % 9 == 8 ? kGap
-                                        : QVPoint { int16_t(random() % 300), int16_t(random() % 200) });
+        points.push_back(
+            index % 9 == 8 ? kGap : QVPoint { int16_t(random() % 300), int16_t(random() % 200) });
     std::unique_ptr<QVGraphic> graphic = Shape(kQVGraphicStylePolygon, points, 3);
     const QVRectangle original = graphic->GetRect();
     const std::vector<QVPoint> before = graphic->GetPoints();
@@ -151,7 +152,8 @@ TEST(GraphicGeometry, ResizingNeverDrifts)
     graphic->SetRect(original);
     EXPECT_EQ(graphic->GetPoints(), before);
     // A move moves every point but the gaps.
-    graphic->SetRect({ int16_t(original.x + 5), int16_t(original.y - 2), original.width, original.height });
+    graphic->SetRect(
+        { int16_t(original.x + 5), int16_t(original.y - 2), original.width, original.height });
     for (size_t index = 0; index < before.size(); index++) {
         const QVPoint expected = before[index].x == kQVPointGapMarker
             ? before[index]
@@ -246,13 +248,16 @@ TEST(GraphicGeometry, ClosingPolygons)
 {
     QVGraphic graphic;
     graphic.SetStyleValue(kQVGraphicStylePolygon);
-    std::vector<QVPoint> points { { 0, 0 }, { 9, 0 }, { 9, 9 }, kGap, { 20, 20 }, { 30, 20 }, { 20, 20 }, kGap };
+    std::vector<QVPoint> points { { 0, 0 }, { 9, 0 }, { 9, 9 }, kGap, { 20, 20 }, { 30, 20 },
+        { 20, 20 }, kGap };
     ASSERT_TRUE(graphic.ClosePolygons(points));
-    EXPECT_EQ(points, (std::vector<QVPoint> { { 0, 0 }, { 9, 0 }, { 9, 9 }, { 0, 0 }, kGap,
-                          { 20, 20 }, { 30, 20 }, { 20, 20 }, kGap }));
+    EXPECT_EQ(points,
+        (std::vector<QVPoint> { { 0, 0 }, { 9, 0 }, { 9, 9 }, { 0, 0 }, kGap, { 20, 20 },
+            { 30, 20 }, { 20, 20 }, kGap }));
     // Past the most points nothing changes and the close fails.
     std::vector<QVPoint> many;
-    for (int index = 0; index < 65535 / 3; index++) many.insert(many.end(), { { 0, 0 }, { 1, 1 }, kGap });
+    for (int index = 0; index < 65535 / 3; index++)
+        many.insert(many.end(), { { 0, 0 }, { 1, 1 }, kGap });
     const std::vector<QVPoint> kept = many;
     EXPECT_FALSE(graphic.ClosePolygons(many));
     EXPECT_EQ(many, kept);
@@ -273,7 +278,8 @@ TEST(GraphicEditTools, DraggingTheFirstPointOfAClosedPolygonMovesItsLastToo)
     EXPECT_TRUE(tool->MouseDown(12, 11, 1));
     EXPECT_TRUE(tool->MouseMove(2, 31));
     EXPECT_TRUE(tool->MouseUp(2, 31, 1));
-    EXPECT_EQ(graphic->GetPoints(), (std::vector<QVPoint> { { 0, 30 }, { 60, 10 }, { 30, 50 }, { 0, 30 } }));
+    EXPECT_EQ(graphic->GetPoints(),
+        (std::vector<QVPoint> { { 0, 30 }, { 60, 10 }, { 30, 50 }, { 0, 30 } }));
     EXPECT_EQ(graphic->GetRect().x, 0 - 1);
     EXPECT_FALSE(tool->MouseUp(0, 0, 1));
     // A handle under the point counts as a hit, away from the outline too.

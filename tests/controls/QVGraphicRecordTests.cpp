@@ -99,7 +99,8 @@ public:
         SetRectValue(kRect);
     }
     bool Accept(QVObjectVisitor&) override { return true; }
-    QVStreamStatus SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version) override
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override
     {
         Bytes block;
         uint32_t flags = 0;
@@ -114,7 +115,8 @@ public:
             block.push_back(0x40 | 0x02 | 0x01); // kind 4 (radial), mirror, wrap
             block.push_back(3);
             block.push_back(uint8_t(m_spec.stops.size()));
-            for (int16_t value : { 1, 2, 3, 4, 5, 6 }) Put16(block, uint16_t(value));
+            for (int16_t value : { 1, 2, 3, 4, 5, 6 })
+                Put16(block, uint16_t(value));
             for (const auto& [offset, color] : m_spec.stops) {
                 Put16(block, offset);
                 Put32(block, color);
@@ -122,7 +124,8 @@ public:
         }
         if (!m_spec.margins.empty()) {
             flags |= 8;
-            for (int16_t margin : m_spec.margins) Put16(block, uint16_t(margin));
+            for (int16_t margin : m_spec.margins)
+                Put16(block, uint16_t(margin));
         }
         QV_TRY_STREAM(stream.WriteTag(flags, uint32_t(block.size())));
         QV_TRY_STREAM(stream.Write(block.data(), uint32_t(block.size())));
@@ -178,12 +181,15 @@ Bytes Generate(const Spec& spec, uint32_t version)
 
 const Spec kSpecs[] = {
     { "rect", kQVGraphicStyleRectangle, 0, {}, {}, {}, nullptr, 10.0f, {}, {} },
-    { "round", kQVGraphicStyleRoundRect, kQVGraphicFlagFilled, {}, {}, { 3, 1 }, nullptr, 10.0f, {}, {} },
+    { "round", kQVGraphicStyleRoundRect, kQVGraphicFlagFilled, {}, {}, { 3, 1 }, nullptr, 10.0f, {},
+        {} },
     { "poly", kQVGraphicStylePolygon, kQVGraphicFlagMarkerDrawn,
         { { 10, 20 }, { 50, 20 }, { 30, 60 }, kGap, { 60, 60 }, { 80, 65 } },
         { { -2, -2 }, { 2, -2 }, { 0, 2 } }, { 4, 2, 1 }, "shape", 10.0f, {}, {} },
-    { "poly-plain", kQVGraphicStylePolygon, 0, { { 0, 0 }, { 9, 9 } }, {}, {}, nullptr, 10.0f, {}, {} },
-    { "curve", kQVGraphicStyleCurve, 0, { { 1, 2 }, { 3, 4 }, { 5, 3 } }, {}, {}, nullptr, 10.0f, {}, {} },
+    { "poly-plain", kQVGraphicStylePolygon, 0, { { 0, 0 }, { 9, 9 } }, {}, {}, nullptr, 10.0f, {},
+        {} },
+    { "curve", kQVGraphicStyleCurve, 0, { { 1, 2 }, { 3, 4 }, { 5, 3 } }, {}, {}, nullptr, 10.0f,
+        {}, {} },
     { "oval", kQVGraphicStyleOval, kQVGraphicFlagShowName, {}, {}, {}, "o", 10.0f, {}, {} },
     { "regular", kQVGraphicStyleRegular, 0, {}, {}, { 9 }, nullptr, 10.0f, {}, {} },
     { "line", kQVGraphicStyleLine, kQVGraphicFlagEndArrow, { { 0, 0 }, { 40, 30 } }, {}, { 6, 6 },
@@ -192,18 +198,19 @@ const Spec kSpecs[] = {
         { { 0, 0xFF102030 }, { 65535, 0x80FFFFFF } }, { 1, 2, 3, 5 } },
 };
 
-std::unique_ptr<QVGraphic> Read(const Bytes& bytes, uint32_t version, QVStreamStatus& r_status,
-    int64_t* r_left = nullptr)
+std::unique_ptr<QVGraphic> Read(
+    const Bytes& bytes, uint32_t version, QVStreamStatus& r_status, int64_t* r_left = nullptr)
 {
     std::unique_ptr<QVGraphic> graphic(QVGraphicOf(QVControlCreateForTag(kQVRecordTagGraphic)));
     // A record is always followed by another record or the file's end byte.
     Bytes body(bytes.begin() + 1, bytes.end());
     body.push_back(0);
-    r_status = ReadBytes(body, [&](QVByteStream* stream) { return graphic->Load(stream, version); }, r_left);
+    r_status = ReadBytes(
+        body, [&](QVByteStream* stream) { return graphic->Load(stream, version); }, r_left);
     return graphic;
 }
 
-class GraphicRecords : public ::testing::TestWithParam<uint32_t> {};
+class GraphicRecords : public ::testing::TestWithParam<uint32_t> { };
 
 TEST_P(GraphicRecords, ReadEveryStyleAndSaveToTheSameBytes)
 {
@@ -261,9 +268,8 @@ TEST_P(GraphicRecords, ReadEveryStyleAndSaveToTheSameBytes)
             EXPECT_EQ(graphic->GetMargin(QVMarginSide::Bottom), 5);
         }
         if (version != kQVStackFileVersion2700 && version != kQVStackFileVersion7000) continue;
-        const Bytes saved = WriteBytes([&](QVByteStream* stream) {
-            return graphic->Save(stream, 0, false, version);
-        });
+        const Bytes saved = WriteBytes(
+            [&](QVByteStream* stream) { return graphic->Save(stream, 0, false, version); });
         EXPECT_EQ(saved, bytes);
     }
 }
@@ -286,7 +292,8 @@ TEST(GraphicRecord, SeedsForTheFuzzer)
             Bytes bytes = Generate(spec, versions[index]);
             bytes[0] = uint8_t(index);
             bytes.push_back(0);
-            const std::string path = std::string(folder) + "/" + spec.what + "-" + std::to_string(versions[index]);
+            const std::string path
+                = std::string(folder) + "/" + spec.what + "-" + std::to_string(versions[index]);
             FILE* file = fopen(path.c_str(), "wb");
             ASSERT_NE(file, nullptr);
             fwrite(bytes.data(), 1, bytes.size(), file);

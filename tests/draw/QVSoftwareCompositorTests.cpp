@@ -32,12 +32,17 @@ public:
     {
         r_locked = QVGIntegerRectangleIntersection(area, m_area);
         if (r_locked.width == 0 || r_locked.height == 0) return false;
-        r_raster = { kQVGRasterFormatPremultiplied, r_locked.width, r_locked.height,
-            m_area.width * 4, &m_pixels[size_t(r_locked.y - m_area.y) * m_area.width + size_t(r_locked.x - m_area.x)] };
+        r_raster = {
+            kQVGRasterFormatPremultiplied, r_locked.width, r_locked.height, m_area.width * 4,
+            &m_pixels[size_t(r_locked.y - m_area.y) * m_area.width + size_t(r_locked.x - m_area.x)]
+        };
         m_unlocks_pending += 1;
         return true;
     }
-    void UnlockRaster(const QVGIntegerRectangle&, const QVGRaster&) override { m_unlocks_pending -= 1; }
+    void UnlockRaster(const QVGIntegerRectangle&, const QVGRaster&) override
+    {
+        m_unlocks_pending -= 1;
+    }
 
     uint32_t Pixel(int32_t x, int32_t y) const
     {
@@ -70,7 +75,8 @@ struct Compositor {
     void* Tile(uint32_t first)
     {
         std::vector<uint32_t> pixels(16 * 16);
-        for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = first + i;
+        for (uint32_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = first + i;
         void* tile = nullptr;
         table->allocate_tile(table->context, 16, pixels.data(), 64, &tile);
         return tile;

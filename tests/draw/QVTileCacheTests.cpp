@@ -104,7 +104,8 @@ TEST(QVTileCache, ASpriteSplitsTheRunsItCoversAndAnUpdateDropsOnlyOneRun)
     std::vector<uint32_t> direct = scene.Direct();
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 0; x < 32; ++x)
-            ASSERT_NEAR(double(scene.Surface().GetPixel(x, y) & 0xFF), double(direct[y * 64 + x] & 0xFF), 1);
+            ASSERT_NEAR(double(scene.Surface().GetPixel(x, y) & 0xFF),
+                double(direct[y * 64 + x] & 0xFF), 1);
     EXPECT_NE(scene.Surface().GetPixel(50, 2), direct[2 * 64 + 50]);
 }
 
@@ -144,7 +145,8 @@ TEST(QVTileCache, ALimitBelowOneFrameFailsTheFrame)
     // Each tile holds two colours, so each needs a buffer of 4 KiB; three
     // do not fit in 8 KiB.
     QVTileScene scene(96, 32, 32, 8192);
-    for (int32_t x = 0; x < 96; x += 32) scene.Layers().push_back(Scenery({ x, 0, 32, 32 }, kRed));
+    for (int32_t x = 0; x < 96; x += 32)
+        scene.Layers().push_back(Scenery({ x, 0, 32, 32 }, kRed));
     EXPECT_FALSE(scene.Frame());
     EXPECT_FALSE(QVTileCacheIsValid(scene.Cache()));
     // With room for them the next frame (after the flush) succeeds.
@@ -199,13 +201,14 @@ TEST(QVTileCache, CapsOnRecordsSpritesAndLayersFailTheFrame)
         auto render = [](void*, QVGContext*, const QVGIntegerRectangle*) { return true; };
         QVTileCacheBeginFrame(cache);
         for (uint32_t i = 0; i < c.sprites; ++i) {
-            QVTileCacheLayer sprite { 0, { 0, 0, 0, 0 }, false, { 0, 0, 0, 0 }, 255, 29, render, &content };
+            QVTileCacheLayer sprite { 0, { 0, 0, 0, 0 }, false, { 0, 0, 0, 0 }, 255, 29, render,
+                &content };
             QVTileCacheRenderSprite(cache, &sprite);
         }
         for (uint32_t i = 0; i < c.sceneries; ++i) {
             // One pixel each, never opaque: the cells stay open.
-            QVTileCacheLayer layer { 0, { 0, 0, 1, 1 }, false, { int32_t(i % 64), 0, 1, 1 }, 255, 29,
-                render, &content };
+            QVTileCacheLayer layer { 0, { 0, 0, 1, 1 }, false, { int32_t(i % 64), 0, 1, 1 }, 255,
+                29, render, &content };
             QVTileCacheRenderScenery(cache, &layer);
         }
         QVTileCacheLayer back { 0, viewport, true, viewport, 255, 29, render, &content };
@@ -257,7 +260,8 @@ TEST(QVTileCache, SettingsAndTypes)
 {
     EXPECT_TRUE(QVTileCacheIsCompositorTypeSupported(0));
     EXPECT_TRUE(QVTileCacheIsCompositorTypeSupported(1));
-    for (uint32_t type = 2; type <= 6; ++type) EXPECT_FALSE(QVTileCacheIsCompositorTypeSupported(type));
+    for (uint32_t type = 2; type <= 6; ++type)
+        EXPECT_FALSE(QVTileCacheIsCompositorTypeSupported(type));
     QVTileCache* cache = nullptr;
     EXPECT_FALSE(QVTileCacheCreate(24, 1024, &cache));
     EXPECT_FALSE(QVTileCacheCreate(512, 1024, &cache));
@@ -303,15 +307,33 @@ TEST(QVTileCache, RandomEditsMatchTheDirectPicture)
             uint32_t edit = pick(9);
             SCOPED_TRACE(testing::Message() << "edit " << edit << " of layer " << index);
             switch (edit) {
-            case 0: scene.Move(index, int32_t(pick(41)) - 20, int32_t(pick(41)) - 20); break;
-            case 1: scene.SetVisible(index, !scene.Layers()[index].visible); break;
-            case 2: scene.SetInk(index, inks[pick(7)]); break;
-            case 3: scene.SetOpacity(index, uint8_t(pick(256))); break;
-            case 4: scene.Relayer(index); break;
-            case 5: scene.Scroll(index, int32_t(pick(41)) - 20, int32_t(pick(41)) - 20); break;
-            case 6: scene.Resize(index, 10 + pick(80), 10 + pick(60)); break;
-            case 7: scene.SetColor(index, colors[pick(6)]); break;
-            default: scene.SetViewport(100 + pick(61), 80 + pick(41)); break;
+            case 0:
+                scene.Move(index, int32_t(pick(41)) - 20, int32_t(pick(41)) - 20);
+                break;
+            case 1:
+                scene.SetVisible(index, !scene.Layers()[index].visible);
+                break;
+            case 2:
+                scene.SetInk(index, inks[pick(7)]);
+                break;
+            case 3:
+                scene.SetOpacity(index, uint8_t(pick(256)));
+                break;
+            case 4:
+                scene.Relayer(index);
+                break;
+            case 5:
+                scene.Scroll(index, int32_t(pick(41)) - 20, int32_t(pick(41)) - 20);
+                break;
+            case 6:
+                scene.Resize(index, 10 + pick(80), 10 + pick(60));
+                break;
+            case 7:
+                scene.SetColor(index, colors[pick(6)]);
+                break;
+            default:
+                scene.SetViewport(100 + pick(61), 80 + pick(41));
+                break;
             }
             // A failed frame (a limit too small for it) is drawn directly
             // by the owner; the next one starts from a flush.

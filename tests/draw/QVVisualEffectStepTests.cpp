@@ -29,15 +29,20 @@ public:
         return false;
     }
     void UnlockContext(QVGContext*) override { }
-    bool LockRaster(const QVGIntegerRectangle&, QVGRaster&, QVGIntegerRectangle&) override { return false; }
+    bool LockRaster(const QVGIntegerRectangle&, QVGRaster&, QVGIntegerRectangle&) override
+    {
+        return false;
+    }
     void UnlockRaster(const QVGIntegerRectangle&, const QVGRaster&) override { }
     bool CompositeImage(const QVGRectangle& d, const QVGImage* image, const QVGRectangle& s,
         float opacity, QVGBlendMode mode) override
     {
         std::ostringstream text;
-        text << (image == m_old ? "old" : image == m_new ? "new" : "?") << " (" << d.x << "," << d.y
-             << "," << d.width << "," << d.height << ") <- (" << s.x << "," << s.y << "," << s.width
-             << "," << s.height << ")";
+        text << (image == m_old  ? "old"
+                : image == m_new ? "new"
+                                 : "?")
+             << " (" << d.x << "," << d.y << "," << d.width << "," << d.height << ") <- (" << s.x
+             << "," << s.y << "," << s.width << "," << s.height << ")";
         if (mode != kQVGBlendModeCopy) text << " mode " << uint32_t(mode);
         if (opacity != 1.0f) text << " opacity " << opacity;
         m_calls.push_back(text.str());
@@ -46,7 +51,8 @@ public:
     std::string Calls() const
     {
         std::string all;
-        for (const auto& call : m_calls) all += (all.empty() ? "" : "; ") + call;
+        for (const auto& call : m_calls)
+            all += (all.empty() ? "" : "; ") + call;
         return all;
     }
 
@@ -106,7 +112,8 @@ TEST(QVVisualEffectSteps, EachStepsCompositesAtAQuarter)
             "new (138,20,64,32) <- (128,0,64,32); new (202,-44,64,32) <- (192,-64,64,32); "
             "new (202,84,64,32) <- (192,64,64,32)" },
         { kQVVisualEffectDissolve, 0,
-            "old (10,20,200,100) <- (0,0,200,100) mode 2; new (10,20,200,100) <- (0,0,200,100) mode 2 "
+            "old (10,20,200,100) <- (0,0,200,100) mode 2; new (10,20,200,100) <- (0,0,200,100) "
+            "mode 2 "
             "opacity 0.25" },
         { kQVVisualEffectIris, kQVVisualEffectDirectionOpen,
             "old (10,20,200,100) <- (0,0,200,100); new (85,57,50,25) <- (75,37,50,25)" },
@@ -159,7 +166,8 @@ TEST(QVVisualEffectSteps, EachStepsCompositesAtAQuarter)
         EXPECT_EQ(surface.Calls(), c.calls);
     }
     // Plain, curl, flip and the kinds without a name only pause.
-    for (uint32_t kind : { 0u, 15u, 19u, 26u, 47u, 48u }) EXPECT_EQ(QVVisualEffectStepForKind(kind), nullptr);
+    for (uint32_t kind : { 0u, 15u, 19u, 26u, 47u, 48u })
+        EXPECT_EQ(QVVisualEffectStepForKind(kind), nullptr);
 }
 
 TEST(QVVisualEffectSteps, Durations)
@@ -201,17 +209,23 @@ TEST(QVVisualEffectSteps, FramesOfEveryKindAndDirection)
     const uint32_t down = kQVVisualEffectDirectionDown, left = kQVVisualEffectDirectionLeft,
                    right = kQVVisualEffectDirectionRight, up = kQVVisualEffectDirectionUp;
     const Sheet sheets[] = {
-        { "barn-door", kQVVisualEffectBarnDoor, { kQVVisualEffectDirectionOpen, kQVVisualEffectDirectionClose }, 0 },
+        { "barn-door", kQVVisualEffectBarnDoor,
+            { kQVVisualEffectDirectionOpen, kQVVisualEffectDirectionClose }, 0 },
         { "checkerboard", kQVVisualEffectCheckerboard, { 0 }, 0 },
         { "dissolve", kQVVisualEffectDissolve, { 0 }, 1 },
-        { "iris", kQVVisualEffectIris, { kQVVisualEffectDirectionOpen, kQVVisualEffectDirectionClose }, 0 },
+        { "iris", kQVVisualEffectIris,
+            { kQVVisualEffectDirectionOpen, kQVVisualEffectDirectionClose }, 0 },
         { "push", kQVVisualEffectPush, { down, left, right, up }, 0 },
         { "reveal", kQVVisualEffectReveal, { down, left, right, up }, 0 },
         { "scroll", kQVVisualEffectScroll, { down, left, right, up }, 0 },
         { "shrink", kQVVisualEffectShrink,
-            { kQVVisualEffectDirectionBottom, kQVVisualEffectDirectionCenter, kQVVisualEffectDirectionTop, 0 }, 2 },
+            { kQVVisualEffectDirectionBottom, kQVVisualEffectDirectionCenter,
+                kQVVisualEffectDirectionTop, 0 },
+            2 },
         { "stretch", kQVVisualEffectStretch,
-            { kQVVisualEffectDirectionBottom, kQVVisualEffectDirectionCenter, kQVVisualEffectDirectionTop }, 2 },
+            { kQVVisualEffectDirectionBottom, kQVVisualEffectDirectionCenter,
+                kQVVisualEffectDirectionTop },
+            2 },
         { "venetian-blinds", kQVVisualEffectVenetianBlinds, { 0 }, 0 },
         { "wipe", kQVVisualEffectWipe, { down, left, right, up }, 0 },
         { "zoom", kQVVisualEffectZoom,

@@ -44,8 +44,10 @@ bool RenderLayer(void* context, QVGContext* target, const QVGIntegerRectangle* b
 {
     auto* layer = static_cast<QVTileSceneLayer*>(context);
     layer->renders += 1;
-    if (layer->sprite) DrawContent(target, *layer, 0, 0, *bounds);
-    else DrawContent(target, *layer, layer->rect.x, layer->rect.y, *bounds);
+    if (layer->sprite)
+        DrawContent(target, *layer, 0, 0, *bounds);
+    else
+        DrawContent(target, *layer, layer->rect.x, layer->rect.y, *bounds);
     return true;
 }
 
@@ -87,21 +89,27 @@ bool QVTileScene::Frame()
         QVTileCacheFlush(m_cache);
     }
     if (QVTileCacheIsFlushed(m_cache)) {
-        for (auto& layer : m_layers) layer.id = 0;
+        for (auto& layer : m_layers)
+            layer.id = 0;
         m_backgroundId = 0;
     }
     QVTileCacheBeginFrame(m_cache);
     for (auto& layer : m_layers) {
         QVGIntegerRectangle shown = Shown(layer);
-        QVTileCacheLayer entry { layer.id, layer.visible ? layer.rect : QVGIntegerRectangle { 0, 0, 0, 0 },
-            layer.IsOpaque() && layer.visible, shown, layer.opacity, layer.ink, RenderLayer, &layer };
-        if (layer.sprite) QVTileCacheRenderSprite(m_cache, &entry);
-        else QVTileCacheRenderScenery(m_cache, &entry);
+        QVTileCacheLayer entry { layer.id,
+            layer.visible ? layer.rect : QVGIntegerRectangle { 0, 0, 0, 0 },
+            layer.IsOpaque() && layer.visible, shown, layer.opacity, layer.ink, RenderLayer,
+            &layer };
+        if (layer.sprite)
+            QVTileCacheRenderSprite(m_cache, &entry);
+        else
+            QVTileCacheRenderScenery(m_cache, &entry);
         layer.id = entry.id;
     }
     // Black over 8192 x 8192: it covers the last, partly shown cells
     // wholly, so it closes every cell.
-    QVTileCacheLayer background { m_backgroundId, { 0, 0, 8192, 8192 }, true, { 0, 0, 8192, 8192 }, 255, kQVInkBlendSrcOver, RenderBlack, nullptr };
+    QVTileCacheLayer background { m_backgroundId, { 0, 0, 8192, 8192 }, true, { 0, 0, 8192, 8192 },
+        255, kQVInkBlendSrcOver, RenderBlack, nullptr };
     QVTileCacheRenderScenery(m_cache, &background);
     m_backgroundId = background.id;
     QVTileCacheEndFrame(m_cache);
@@ -126,8 +134,8 @@ std::vector<uint32_t> QVTileScene::Direct() const
         QVGContext* context = nullptr;
         QVGContextCreateWithPixels(
             m_width, m_height, m_width * 4, layer_pixels.data(), kQVGHasAlpha, context);
-        QVGContextClipToRect(context,
-            { float(shown.x), float(shown.y), float(shown.width), float(shown.height) });
+        QVGContextClipToRect(
+            context, { float(shown.x), float(shown.y), float(shown.width), float(shown.height) });
         QVGContextTranslate(context, float(layer.rect.x), float(layer.rect.y));
         QVGIntegerRectangle bounds { shown.x - layer.rect.x, shown.y - layer.rect.y, shown.width,
             shown.height };
@@ -151,7 +159,8 @@ int QVTileScene::LargestDifference() const
             uint32_t a = m_surface.GetPixel(x, y);
             uint32_t b = direct[size_t(y) * m_width + x];
             for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                largest = std::max(
+                    largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
         }
     return largest;
 }
@@ -159,7 +168,8 @@ int QVTileScene::LargestDifference() const
 uint32_t QVTileScene::TotalRenders() const
 {
     uint32_t total = 0;
-    for (const auto& layer : m_layers) total += layer.renders;
+    for (const auto& layer : m_layers)
+        total += layer.renders;
     return total;
 }
 
@@ -183,8 +193,10 @@ void QVTileScene::Resize(size_t index, uint32_t width, uint32_t height)
     layer.rect.width = width;
     layer.rect.height = height;
     QVGIntegerRectangle now = Shown(layer);
-    if (layer.sprite) QVTileCacheUpdateSprite(m_cache, layer.id, &content);
-    else QVTileCacheUpdateSceneryRange(m_cache, layer.id, &old, &now);
+    if (layer.sprite)
+        QVTileCacheUpdateSprite(m_cache, layer.id, &content);
+    else
+        QVTileCacheUpdateSceneryRange(m_cache, layer.id, &old, &now);
 }
 
 void QVTileScene::SetVisible(size_t index, bool visible)
@@ -230,8 +242,10 @@ void QVTileScene::SetColor(size_t index, uint32_t color)
     QVGIntegerRectangle shown = Shown(layer);
     // Sprites are drawn over their whole tile grid: all of it goes.
     QVGIntegerRectangle everything { -(1 << 20), -(1 << 20), 1u << 21, 1u << 21 };
-    if (layer.sprite) QVTileCacheUpdateSprite(m_cache, layer.id, &everything);
-    else QVTileCacheUpdateScenery(m_cache, layer.id, &shown);
+    if (layer.sprite)
+        QVTileCacheUpdateSprite(m_cache, layer.id, &everything);
+    else
+        QVTileCacheUpdateScenery(m_cache, layer.id, &shown);
 }
 
 void QVTileScene::Relayer(size_t index)

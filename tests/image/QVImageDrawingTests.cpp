@@ -11,8 +11,8 @@
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 
-#include "QVGraphicsContext.h"
 #include "QVGLayerInternal.h"
+#include "QVGraphicsContext.h"
 
 #include "QVString.h"
 
@@ -40,7 +40,10 @@ struct Surface {
     {
     }
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
-    QVGRaster Raster() { return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() }; }
+    QVGRaster Raster()
+    {
+        return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() };
+    }
 };
 
 // An 8 x 6 picture: four opaque quadrants (red, green, blue, black) with a
@@ -50,8 +53,8 @@ OwnedBitmap Quadrants()
     std::vector<uint32_t> pixels;
     for (uint32_t y = 0; y < 6; y++)
         for (uint32_t x = 0; x < 8; x++) {
-            uint32_t pixel = y < 3 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u)
-                                   : (x < 4 ? 0xFF0000FFu : 0xFF000000u);
+            uint32_t pixel
+                = y < 3 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFF000000u);
             if (y == 5) pixel = 0x80FFFF00u;
             pixels.push_back(pixel);
         }
@@ -102,8 +105,8 @@ TEST_F(QVImageDrawing, ScaledUpAndDownAtEachQuality)
             SCOPED_TRACE(name);
             Surface surface(20, 16);
             auto image = ImageOf({ 2, 2, uint16_t(up ? 16 : 4), uint16_t(up ? 12 : 3) }, quality);
-            image->Draw(*surface.context, { 0, 0, 20, 16 }, QVDrawIsolation::AmongOthers,
-                QVDrawSprite::No);
+            image->Draw(
+                *surface.context, { 0, 0, 20, 16 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
             EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), name, { 2, 0 }));
         }
     }
@@ -117,7 +120,8 @@ TEST_F(QVImageDrawing, FlipsMirrorThePicture)
         Surface surface(12, 10);
         auto image = ImageOf({ 2, 2, 8, 6 });
         image->SetFlipsValue(flips);
-        image->Draw(*surface.context, { 0, 0, 12, 10 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        image->Draw(
+            *surface.context, { 0, 0, 12, 10 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
         EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), name, { 0, 0 }));
     }
 }
@@ -132,7 +136,8 @@ TEST_F(QVImageDrawing, BestQualityKeepsAFlipWithASizeChange)
         Surface surface(16, 12);
         auto image = ImageOf({ 0, 0, 16, 12 }, quality);
         image->SetFlipsValue(1);
-        image->Draw(*surface.context, { 0, 0, 16, 12 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        image->Draw(
+            *surface.context, { 0, 0, 16, 12 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
         // Green (the picture's top right) is now top left, red top right.
         EXPECT_EQ(surface.At(1, 1), 0xFF00FF00u);
         EXPECT_EQ(surface.At(14, 1), 0xFFFF0000u);

@@ -19,8 +19,8 @@
 #include "QVStack.h"
 
 #include "QVStackFile.h"
-#include "QVSystemServices.h"
 #include "QVString.h"
+#include "QVSystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,9 +113,11 @@ StackPtr StackWithImage(QVImage*& r_image)
 // it keeps no palette).
 OwnedBitmap Picture(uint32_t colors)
 {
-    std::vector<uint32_t> pixels = colors != 0 ? DistinctColors(colors, 12) : DistinctColors(12, 12);
+    std::vector<uint32_t> pixels
+        = colors != 0 ? DistinctColors(colors, 12) : DistinctColors(12, 12);
     if (colors == 0)
-        for (uint32_t& pixel : pixels) pixel = (pixel & 0x00FFFFFFu) | 0x80000000u;
+        for (uint32_t& pixel : pixels)
+            pixel = (pixel & 0x00FFFFFFu) | 0x80000000u;
     return MakeBitmap(4, 3, pixels);
 }
 
@@ -146,7 +148,8 @@ std::vector<uint32_t> FramePixels(QVImageRep* rep)
     if (QVGImageGetRaster(frame.image, raster))
         for (uint32_t y = 0; y < raster.height; y++)
             for (uint32_t x = 0; x < raster.width; x++)
-                pixels.push_back(static_cast<const uint32_t*>(raster.pixels)[y * raster.stride / 4 + x]);
+                pixels.push_back(
+                    static_cast<const uint32_t*>(raster.pixels)[y * raster.stride / 4 + x]);
     rep->UnlockFrame(0, frame);
     return pixels;
 }
@@ -449,7 +452,8 @@ TEST_F(QVImageRecord, OldPalettesWithoutBlackAreMarked)
         // Every colour but black: n % count * 0x101 starts at black, so
         // shift them up by one.
         std::vector<uint32_t> pixels = DistinctColors(c.colors, 4 * 4 * 4);
-        for (uint32_t& pixel : pixels) pixel += 0x010000;
+        for (uint32_t& pixel : pixels)
+            pixel += 0x010000;
         OwnedBitmap bitmap = MakeBitmap(8, 8, pixels);
         QVImage* image = nullptr;
         StackPtr stack = StackWithImage(image);
@@ -491,7 +495,8 @@ TEST_F(QVImageRecord, DamagedRecordsFailWithoutAllocatingWhatTheyClaim)
         SCOPED_TRACE(c.name);
         Bytes damaged = bytes;
         size_t offset = size_t(at - bytes.begin());
-        for (int index = 0; index < 4; index++) damaged[offset + index] = uint8_t(c.size >> (24 - 8 * index));
+        for (int index = 0; index < 4; index++)
+            damaged[offset + index] = uint8_t(c.size >> (24 - 8 * index));
         QVStreamStatus status = kQVStreamStatusNormal;
         EXPECT_EQ(LoadStack(damaged, 8100, &status), nullptr);
         EXPECT_EQ(status, kQVStreamStatusError);

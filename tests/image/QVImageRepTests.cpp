@@ -189,8 +189,8 @@ TEST_F(ReferencedRep, AFileIsReadWithDiskAccessAndNeverFetched)
     ASSERT_GE(descriptor, 0);
     close(descriptor);
     std::vector<uint8_t> bytes = PNGOf(6, 5);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-        std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     {
         OwnedRep rep = Referenced(path);
         EXPECT_EQ(rep->GetType(), kQVImageRepTypeReferenced);
@@ -220,9 +220,9 @@ TEST_F(ReferencedRep, OnlyHttpHttpsAndFtpAreFetchedOnceUnderTheNetworkCheck)
         const char* path;
         bool fetched;
     };
-    for (Case c : { Case { "http://example.test/a.png", true }, Case { "HTTPS://example.test/b.png", true },
-             Case { "ftp://example.test/c.png", true }, Case { "file:///etc/passwd", false },
-             Case { "/no/such/file.png", false } }) {
+    for (Case c : { Case { "http://example.test/a.png", true },
+             Case { "HTTPS://example.test/b.png", true }, Case { "ftp://example.test/c.png", true },
+             Case { "file:///etc/passwd", false }, Case { "/no/such/file.png", false } }) {
         SCOPED_TRACE(c.path);
         FakeFetcher::asked.clear();
         OwnedRep rep = Referenced(c.path);
@@ -268,10 +268,11 @@ TEST(QVImagePath, KindsAndJoins)
         const char* path;
         bool url, absolute, folder;
     };
-    for (Kind k : { Kind { "http://a/b", true, false, false }, Kind { "FTP://a", true, false, false },
-             Kind { "file://a", false, false, false }, Kind { "/a/b/", false, true, true },
-             Kind { "c:", false, true, true }, Kind { "c:x", false, true, false },
-             Kind { "a/b", false, false, false }, Kind { "", false, false, false } }) {
+    for (Kind k :
+        { Kind { "http://a/b", true, false, false }, Kind { "FTP://a", true, false, false },
+            Kind { "file://a", false, false, false }, Kind { "/a/b/", false, true, true },
+            Kind { "c:", false, true, true }, Kind { "c:x", false, true, false },
+            Kind { "a/b", false, false, false }, Kind { "", false, false, false } }) {
         SCOPED_TRACE(k.path);
         QVStringRef path = nullptr;
         ASSERT_TRUE(QVStringCreateWithCString(k.path, &path));

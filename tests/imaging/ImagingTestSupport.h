@@ -29,7 +29,8 @@ inline OwnedBitmap MakeBitmap(uint32_t width, uint32_t height, const std::vector
     QVImageBitmap* bitmap = nullptr;
     EXPECT_TRUE(QVImageBitmapCreate(width, height, bitmap));
     for (uint32_t y = 0; y < height; y++)
-        for (uint32_t x = 0; x < width; x++) QVImageBitmapSetPixel(bitmap, x, y, pixels[size_t(y) * width + x]);
+        for (uint32_t x = 0; x < width; x++)
+            QVImageBitmapSetPixel(bitmap, x, y, pixels[size_t(y) * width + x]);
     QVImageBitmapCheckTransparency(bitmap);
     return OwnedBitmap(bitmap);
 }
@@ -38,7 +39,8 @@ inline std::vector<uint32_t> PixelsOf(const QVImageBitmap* bitmap)
 {
     std::vector<uint32_t> pixels;
     for (uint32_t y = 0; y < bitmap->height; y++)
-        for (uint32_t x = 0; x < bitmap->width; x++) pixels.push_back(QVImageBitmapGetPixel(bitmap, x, y));
+        for (uint32_t x = 0; x < bitmap->width; x++)
+            pixels.push_back(QVImageBitmapGetPixel(bitmap, x, y));
     return pixels;
 }
 
@@ -46,7 +48,8 @@ inline std::vector<uint32_t> PixelsOf(const QVImageBitmap* bitmap)
 inline std::vector<uint32_t> DistinctColors(uint32_t count, uint32_t total)
 {
     std::vector<uint32_t> pixels;
-    for (uint32_t n = 0; n < total; n++) pixels.push_back(0xFF000000u | (n % count) * 0x0101u);
+    for (uint32_t n = 0; n < total; n++)
+        pixels.push_back(0xFF000000u | (n % count) * 0x0101u);
     return pixels;
 }
 

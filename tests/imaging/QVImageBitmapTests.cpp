@@ -30,7 +30,8 @@ TEST(QVImageBitmap, TransparencyScanSetsFlagsByTheAlphaFound)
         { "one half pixel", 0x80123456, true, true },
     };
     for (const Case& c : cases) {
-        OwnedBitmap bitmap = MakeBitmap(3, 2, { 0xFF000000, 0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF, c.odd_pixel, 0xFF000000 });
+        OwnedBitmap bitmap = MakeBitmap(
+            3, 2, { 0xFF000000, 0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF, c.odd_pixel, 0xFF000000 });
         bool has_alpha = !c.alpha;
         EXPECT_EQ(QVImageBitmapGetTransparency(bitmap.get(), has_alpha), c.transparency) << c.name;
         EXPECT_EQ(has_alpha, c.alpha) << c.name;
@@ -53,7 +54,8 @@ TEST(QVImageBitmap, PremultiplyAndBackWithRounding)
     QVImageBitmapPremultiply(bitmap.get());
     // 255 x 128 / 255 = 128; a clear pixel becomes 0; opaque ones are kept;
     // 0x80 x 0x40 / 255 = 32.1 -> 32, 0x40 x 0x40 / 255 = 16.06 -> 16, 0x20 -> 8.
-    EXPECT_EQ(PixelsOf(bitmap.get()), (std::vector<uint32_t> { 0x80800000, 0, 0xFF123456, 0x40201008 }));
+    EXPECT_EQ(
+        PixelsOf(bitmap.get()), (std::vector<uint32_t> { 0x80800000, 0, 0xFF123456, 0x40201008 }));
     QVImageBitmapUnpremultiply(bitmap.get());
     EXPECT_EQ(QVImageBitmapGetPixel(bitmap.get(), 0, 0), 0x80FF0000u);
     // Without transparency nothing is touched, whatever the words say.
@@ -72,7 +74,8 @@ TEST(QVImageBitmap, PremultiplyAndBackWithRounding)
 
 TEST(QVImageBitmap, BlitClipsToBothBitmapsAndRescans)
 {
-    OwnedBitmap source = MakeBitmap(2, 2, { 1 | 0xFF000000, 2 | 0xFF000000, 3 | 0xFF000000, 0x00000004 });
+    OwnedBitmap source
+        = MakeBitmap(2, 2, { 1 | 0xFF000000, 2 | 0xFF000000, 3 | 0xFF000000, 0x00000004 });
     OwnedBitmap destination = MakeBitmap(3, 3, std::vector<uint32_t>(9, 0xFFFFFFFF));
     // A point beyond the destination's edge copies nothing.
     QVImageBitmapBlit(source.get(), destination.get(), 0, 0, 3, 0, 2, 2);
@@ -89,12 +92,14 @@ TEST(QVImageBitmap, BlitClipsToBothBitmapsAndRescans)
 
     int32_t x = -2, y = 1, width = 4, height = 9;
     QVImageBitmapClipRect(destination.get(), x, y, width, height);
-    EXPECT_EQ((std::vector<int32_t> { x, y, width, height }), (std::vector<int32_t> { 0, 1, 2, 2 }));
+    EXPECT_EQ(
+        (std::vector<int32_t> { x, y, width, height }), (std::vector<int32_t> { 0, 1, 2, 2 }));
 
     QVImageBitmap* copy = nullptr;
     ASSERT_TRUE(QVImageBitmapCopyRect(destination.get(), { 1, 1, 2, 2 }, copy));
     OwnedBitmap owned(copy);
-    EXPECT_EQ(PixelsOf(copy), (std::vector<uint32_t> { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x00000004 }));
+    EXPECT_EQ(
+        PixelsOf(copy), (std::vector<uint32_t> { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x00000004 }));
     EXPECT_TRUE(copy->has_transparency);
 }
 
@@ -162,7 +167,8 @@ TEST(QVImageBitmap, ExactConversionByColourCount)
     ASSERT_TRUE(QVImageBitmapToIndexedExact(bitmap.get(), false, indexed));
     OwnedIndexed owned(indexed);
     EXPECT_EQ(indexed->transparent_index, 0u);
-    EXPECT_EQ((std::vector<uint8_t>(indexed->pixels, indexed->pixels + 4)), (std::vector<uint8_t> { 0, 1, 2, 1 }));
+    EXPECT_EQ((std::vector<uint8_t>(indexed->pixels, indexed->pixels + 4)),
+        (std::vector<uint8_t> { 0, 1, 2, 1 }));
     EXPECT_EQ(indexed->palette[0].red, 0xFFFF);
     EXPECT_EQ(indexed->palette[1].blue, 0xFFFF);
     EXPECT_EQ(indexed->palette[1].red, 0);
@@ -212,7 +218,8 @@ TEST(QVImageBitmap, SignaturesOfImageData)
         bool (*test)(QVDataRef);
         bool expected;
     } cases[] = {
-        { "png of 8 bytes", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }, QVImageDataIsPNG, true },
+        { "png of 8 bytes", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }, QVImageDataIsPNG,
+            true },
         { "png of 7 bytes", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A }, QVImageDataIsPNG, false },
         { "png damaged", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0B }, QVImageDataIsPNG, false },
         { "jpeg E0", { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0, 0 }, QVImageDataIsJPEG, true },
@@ -261,11 +268,13 @@ TEST(QVImageFrames, ReleaseDropsOneReferenceEachThenFreesTheArray)
 
 TEST(QVImageBitmap, BuffersRectanglesAndTheGraphicsLayer)
 {
-    OwnedBitmap bitmap = MakeBitmap(3, 2, { 0xFF000001, 0x80FF0000, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006 });
+    OwnedBitmap bitmap = MakeBitmap(
+        3, 2, { 0xFF000001, 0x80FF0000, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006 });
     // Reading a rectangle out and writing it back elsewhere, with row steps.
     uint32_t buffer[4] = {};
     QVImageBitmapReadRect(bitmap.get(), 1, 0, 2, 2, 8, buffer);
-    EXPECT_EQ((std::vector<uint32_t>(buffer, buffer + 4)), (std::vector<uint32_t> { 0x80FF0000, 0xFF000003, 0xFF000005, 0xFF000006 }));
+    EXPECT_EQ((std::vector<uint32_t>(buffer, buffer + 4)),
+        (std::vector<uint32_t> { 0x80FF0000, 0xFF000003, 0xFF000005, 0xFF000006 }));
     OwnedBitmap target = MakeBitmap(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
     QVImageBitmapWriteRect(target.get(), { 0, 0, 2, 2 }, buffer, 8);
     EXPECT_TRUE(target->has_alpha);

@@ -50,7 +50,8 @@ OwnedRecord Compressed(const QVImageBitmap* bitmap)
 // What decompression gives back: clear pixels 0, every other one opaque.
 std::vector<uint32_t> Restored(std::vector<uint32_t> pixels)
 {
-    for (uint32_t& pixel : pixels) pixel = (pixel >> 24) == 0 ? 0 : pixel | 0xFF000000u;
+    for (uint32_t& pixel : pixels)
+        pixel = (pixel >> 24) == 0 ? 0 : pixel | 0xFF000000u;
     return pixels;
 }
 
@@ -70,16 +71,19 @@ TEST(QVImageCompression, BytePacketsRunsAndLiterals)
     for (const Case& c : cases) {
         EXPECT_EQ(Encode8(c.input), c.stream) << c.name;
         std::vector<uint8_t> back(c.input.size() + 3, 0xEE);
-        EXPECT_TRUE(QVImageRLE8Decode(c.stream.data(), uint32_t(c.stream.size()), back.data(), uint32_t(back.size())))
+        EXPECT_TRUE(QVImageRLE8Decode(
+            c.stream.data(), uint32_t(c.stream.size()), back.data(), uint32_t(back.size())))
             << c.name;
-        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + long(c.input.size())), c.input) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + long(c.input.size())), c.input)
+            << c.name;
         EXPECT_EQ(back.back(), 0xEE) << c.name; // beyond the decoded bytes nothing is written
     }
     // No packet is longer than 127 units.
     std::vector<uint8_t> long_run(300, 9);
     EXPECT_EQ(Encode8(long_run), (std::vector<uint8_t> { 0xFF, 9, 0xFF, 9, 0xAE, 9 }));
     std::vector<uint8_t> ramp;
-    for (uint32_t n = 0; n < 200; n++) ramp.push_back(uint8_t(n));
+    for (uint32_t n = 0; n < 200; n++)
+        ramp.push_back(uint8_t(n));
     std::vector<uint8_t> stream = Encode8(ramp);
     EXPECT_EQ(stream.size(), 202u);
     EXPECT_EQ(stream[0], 127);
@@ -89,12 +93,14 @@ TEST(QVImageCompression, BytePacketsRunsAndLiterals)
 TEST(QVImageCompression, WordPacketsKeepTheLastWordAlone)
 {
     const uint32_t A = 0x11223344, B = 0x55667788, C = 0x99AABBCC;
-    EXPECT_EQ(Encode32({ A, A, B, C }), (std::vector<uint8_t> { 0x82, 0x11, 0x22, 0x33, 0x44, 0x01, 0x55, 0x66, 0x77,
-                                            0x88, 0x01, 0x99, 0xAA, 0xBB, 0xCC }));
+    EXPECT_EQ(Encode32({ A, A, B, C }),
+        (std::vector<uint8_t> { 0x82, 0x11, 0x22, 0x33, 0x44, 0x01, 0x55, 0x66, 0x77, 0x88, 0x01,
+            0x99, 0xAA, 0xBB, 0xCC }));
     std::vector<uint8_t> run127 = Encode32(std::vector<uint32_t>(127, A));
     EXPECT_EQ(run127, (std::vector<uint8_t> { 0xFF, 0x11, 0x22, 0x33, 0x44 }));
     std::vector<uint8_t> run128 = Encode32(std::vector<uint32_t>(128, A));
-    EXPECT_EQ(run128, (std::vector<uint8_t> { 0xFF, 0x11, 0x22, 0x33, 0x44, 0x01, 0x11, 0x22, 0x33, 0x44 }));
+    EXPECT_EQ(run128,
+        (std::vector<uint8_t> { 0xFF, 0x11, 0x22, 0x33, 0x44, 0x01, 0x11, 0x22, 0x33, 0x44 }));
     uint32_t back[4] = {};
     std::vector<uint8_t> stream = Encode32({ A, A, B, C });
     ASSERT_TRUE(QVImageRLE32Decode(stream.data(), uint32_t(stream.size()), back, sizeof back));
@@ -117,16 +123,20 @@ TEST(QVImageCompression, DecodersRefuseStreamsThatOverrunOrStopShort)
         { "exactly the room", { 0x04, 1, 2, 3, 4 }, true },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QVImageRLE8Decode(c.stream.data(), uint32_t(c.stream.size()), room, sizeof room), c.decodes) << c.name;
+        EXPECT_EQ(QVImageRLE8Decode(c.stream.data(), uint32_t(c.stream.size()), room, sizeof room),
+            c.decodes)
+            << c.name;
     uint32_t words[1];
     std::vector<uint8_t> two_words = { 0x82, 1, 2, 3, 4 };
-    EXPECT_FALSE(QVImageRLE32Decode(two_words.data(), uint32_t(two_words.size()), words, sizeof words));
+    EXPECT_FALSE(
+        QVImageRLE32Decode(two_words.data(), uint32_t(two_words.size()), words, sizeof words));
     std::vector<uint8_t> cut = { 0x01, 1, 2, 3 };
     EXPECT_FALSE(QVImageRLE32Decode(cut.data(), uint32_t(cut.size()), words, sizeof words));
     // Rows: the room must hold every row.
     std::vector<uint8_t> rows = { 0x83, 1 };
     uint8_t small[2];
-    EXPECT_FALSE(QVImageRLE8DecodeRows(rows.data(), uint32_t(rows.size()), 1, 3, small, sizeof small));
+    EXPECT_FALSE(
+        QVImageRLE8DecodeRows(rows.data(), uint32_t(rows.size()), 1, 3, small, sizeof small));
 }
 
 TEST(QVImageCompression, RowsArePaddedToFourBytes)
@@ -139,7 +149,8 @@ TEST(QVImageCompression, RowsArePaddedToFourBytes)
     QVMemoryDeallocate(stream);
     EXPECT_EQ(encoded, Encode8({ 1, 2, 3, 0, 4, 5, 6, 0 }));
     std::vector<uint8_t> back(6);
-    ASSERT_TRUE(QVImageRLE8DecodeRows(encoded.data(), uint32_t(encoded.size()), 3, 2, back.data(), 6));
+    ASSERT_TRUE(
+        QVImageRLE8DecodeRows(encoded.data(), uint32_t(encoded.size()), 3, 2, back.data(), 6));
     EXPECT_EQ(back, rows);
     EXPECT_EQ(QVImageMaskRowBytes(1), 4u);
     EXPECT_EQ(QVImageMaskRowBytes(32), 4u);
@@ -247,21 +258,33 @@ TEST(QVImageCompression, DamagedRecordsDecodeToNothing)
     } cases[] = {
         { "plane cut short", 3, false, [](QVImageCompressedData&) { s_sizes[1] -= 1; } },
         { "plane longer than its rows", 3, false,
-            [](QVImageCompressedData&) { s_planes[2] = const_cast<uint8_t*>(kOverlong), s_sizes[2] = 4; } },
-        { "plane size without a plane", 3, false, [](QVImageCompressedData&) { s_planes[0] = nullptr; } },
-        { "more colours than planes", 3, false, [](QVImageCompressedData& r) { r.color_count = 5; } },
-        { "more than 256 colours", 3, false, [](QVImageCompressedData& r) { r.color_count = 300; } },
+            [](QVImageCompressedData&) {
+                s_planes[2] = const_cast<uint8_t*>(kOverlong), s_sizes[2] = 4;
+            } },
+        { "plane size without a plane", 3, false,
+            [](QVImageCompressedData&) { s_planes[0] = nullptr; } },
+        { "more colours than planes", 3, false,
+            [](QVImageCompressedData& r) { r.color_count = 5; } },
+        { "more than 256 colours", 3, false,
+            [](QVImageCompressedData& r) { r.color_count = 300; } },
         { "no palette", 3, false, [](QVImageCompressedData& r) { r.palette = nullptr; } },
-        { "beyond the decode limit", 3, false, [](QVImageCompressedData& r) { r.width = r.height = 20000; } },
+        { "beyond the decode limit", 3, false,
+            [](QVImageCompressedData& r) { r.width = r.height = 20000; } },
         { "empty", 3, false, [](QVImageCompressedData& r) { r.width = 0; } },
-        { "a stored file", 3, false, [](QVImageCompressedData& r) { r.compression = kQVImageCompressionPNG; } },
+        { "a stored file", 3, false,
+            [](QVImageCompressedData& r) { r.compression = kQVImageCompressionPNG; } },
         { "indices beyond the picture", 20, false,
-            [](QVImageCompressedData& r) { r.data = const_cast<uint8_t*>(kOverlong), r.size = 4; } },
+            [](QVImageCompressedData& r) {
+                r.data = const_cast<uint8_t*>(kOverlong), r.size = 4;
+            } },
         { "indices cut short", 20, false,
             [](QVImageCompressedData& r) { r.data = const_cast<uint8_t*>(kCut), r.size = 3; } },
-        { "words without their block", 300, false, [](QVImageCompressedData& r) { r.data = nullptr; } },
+        { "words without their block", 300, false,
+            [](QVImageCompressedData& r) { r.data = nullptr; } },
         { "mask cut short", 300, true,
-            [](QVImageCompressedData& r) { r.mask = const_cast<uint8_t*>(kCut), r.mask_size = 3; } },
+            [](QVImageCompressedData& r) {
+                r.mask = const_cast<uint8_t*>(kCut), r.mask_size = 3;
+            } },
     };
     for (const Case& c : cases) {
         const uint32_t width = 30, height = 4;
@@ -272,7 +295,8 @@ TEST(QVImageCompression, DamagedRecordsDecodeToNothing)
         ASSERT_NE(record, nullptr) << c.name;
         QVImageCompressedData copy = *record;
         if (copy.planes != nullptr) {
-            for (uint32_t index = 0; index < 3; index++) s_planes[index] = copy.planes[index], s_sizes[index] = copy.plane_sizes[index];
+            for (uint32_t index = 0; index < 3; index++)
+                s_planes[index] = copy.planes[index], s_sizes[index] = copy.plane_sizes[index];
             copy.planes = s_planes;
             copy.plane_sizes = s_sizes;
         }

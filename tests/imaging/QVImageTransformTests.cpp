@@ -10,9 +10,17 @@
 
 namespace {
 
-enum : uint32_t { a = 0xFF00000A, b = 0xFF00000B, c = 0xFF00000C, d = 0xFF00000D, e = 0xFF00000E, f = 0xFF00000F };
+enum : uint32_t {
+    a = 0xFF00000A,
+    b = 0xFF00000B,
+    c = 0xFF00000C,
+    d = 0xFF00000D,
+    e = 0xFF00000E,
+    f = 0xFF00000F
+};
 
-OwnedBitmap Rotated(const QVImageBitmap* bitmap, double angle, bool bilinear = false, uint32_t background = 0)
+OwnedBitmap Rotated(
+    const QVImageBitmap* bitmap, double angle, bool bilinear = false, uint32_t background = 0)
 {
     QVImageBitmap* result = nullptr;
     EXPECT_TRUE(QVImageBitmapRotate(bitmap, angle, bilinear, background, result));
@@ -24,7 +32,8 @@ OwnedBitmap Gradient(uint32_t width, uint32_t height)
 {
     std::vector<uint32_t> pixels;
     for (uint32_t y = 0; y < height; y++)
-        for (uint32_t x = 0; x < width; x++) pixels.push_back(0xFF000000u | y << 8 | x);
+        for (uint32_t x = 0; x < width; x++)
+            pixels.push_back(0xFF000000u | y << 8 | x);
     return MakeBitmap(width, height, pixels);
 }
 
@@ -75,7 +84,8 @@ TEST(QVImageTransform, OtherAnglesTakeTheNearestQuarterThenTheResidual)
     // corners out of the picture into the background.
     OwnedBitmap square = Gradient(21, 21);
     OwnedBitmap thirty = Rotated(square.get(), 30, false, 0x12345678);
-    EXPECT_EQ(QVImageBitmapGetPixel(thirty.get(), thirty->width / 2, thirty->height / 2), 0xFF000A0Au);
+    EXPECT_EQ(
+        QVImageBitmapGetPixel(thirty.get(), thirty->width / 2, thirty->height / 2), 0xFF000A0Au);
     EXPECT_EQ(QVImageBitmapGetPixel(thirty.get(), 0, 0), 0x12345678u);
     EXPECT_TRUE(thirty->has_alpha);
 }
@@ -87,10 +97,14 @@ TEST(QVImageTransform, BilinearEdgesFadeIntoTheBackground)
     auto partial = [](uint32_t pixel) { return (pixel >> 24) != 0 && (pixel >> 24) != 255; };
     uint32_t middle_row = turned->height / 2, middle_column = turned->width / 2;
     uint32_t left = 0, right = turned->width - 1, top = 0, bottom = turned->height - 1;
-    while (QVImageBitmapGetPixel(turned.get(), left, middle_row) == 0) left++;
-    while (QVImageBitmapGetPixel(turned.get(), right, middle_row) == 0) right--;
-    while (QVImageBitmapGetPixel(turned.get(), middle_column, top) == 0) top++;
-    while (QVImageBitmapGetPixel(turned.get(), middle_column, bottom) == 0) bottom--;
+    while (QVImageBitmapGetPixel(turned.get(), left, middle_row) == 0)
+        left++;
+    while (QVImageBitmapGetPixel(turned.get(), right, middle_row) == 0)
+        right--;
+    while (QVImageBitmapGetPixel(turned.get(), middle_column, top) == 0)
+        top++;
+    while (QVImageBitmapGetPixel(turned.get(), middle_column, bottom) == 0)
+        bottom--;
     EXPECT_TRUE(partial(QVImageBitmapGetPixel(turned.get(), left, middle_row)));
     EXPECT_TRUE(partial(QVImageBitmapGetPixel(turned.get(), right, middle_row)));
     EXPECT_TRUE(partial(QVImageBitmapGetPixel(turned.get(), middle_column, top)));
@@ -135,7 +149,8 @@ TEST(QVImageTransform, FlipsInPlaceAndMirroredCopies)
         { "horizontal", 3, { a, b, c, d, e, f }, true, false, { c, b, a, f, e, d } },
         { "vertical", 3, { a, b, c, d, e, f }, false, true, { d, e, f, a, b, c } },
         { "vertical, one row", 3, { a, b, c }, false, true, { a, b, c } },
-        { "both, odd square", 3, { a, b, c, d, e, f, a, b, c }, true, true, { c, b, a, f, e, d, c, b, a } },
+        { "both, odd square", 3, { a, b, c, d, e, f, a, b, c }, true, true,
+            { c, b, a, f, e, d, c, b, a } },
         { "neither", 2, { a, b }, false, false, { a, b } },
     };
     for (const Case& test : cases) {
@@ -204,16 +219,19 @@ TEST(QVImageTransform, MasksAndAlphaPlanes)
     OwnedBitmap bitmap = MakeBitmap(9, 2, pixels);
     uint8_t mask[4] = { 0xAA, 0xAA, 0xAA, 0xAA };
     QVImageAlphaToMask(bitmap->pixels, bitmap->stride, mask, 2, 9, 2, 0);
-    EXPECT_EQ((std::vector<uint8_t>(mask, mask + 4)), (std::vector<uint8_t> { 0xFF, 0x80, 0xFF, 0x00 }));
+    EXPECT_EQ(
+        (std::vector<uint8_t>(mask, mask + 4)), (std::vector<uint8_t> { 0xFF, 0x80, 0xFF, 0x00 }));
 
     // Rows begin at the given bit: 0b00010100 from bit 3 is set, clear, set.
     uint32_t words[3] = { 0x00112233, 0xFF445566, 0x10778899 };
     uint8_t bits[1] = { 0x14 };
     QVImageMaskToAlpha(words, 15, bits, 1, 3, 3, 1);
-    EXPECT_EQ((std::vector<uint32_t>(words, words + 3)), (std::vector<uint32_t> { 0xFF112233, 0, 0xFF778899 }));
+    EXPECT_EQ((std::vector<uint32_t>(words, words + 3)),
+        (std::vector<uint32_t> { 0xFF112233, 0, 0xFF778899 }));
 
     uint8_t alpha[4] = {};
     uint32_t plane[4] = { 0x00000000, 0x80000000, 0xFF000000, 0x7F000000 };
     QVImageExtractAlphaPlane(plane, 8, alpha, 2, 2, 2);
-    EXPECT_EQ((std::vector<uint8_t>(alpha, alpha + 4)), (std::vector<uint8_t> { 0, 0x80, 0xFF, 0x7F }));
+    EXPECT_EQ(
+        (std::vector<uint8_t>(alpha, alpha + 4)), (std::vector<uint8_t> { 0, 0x80, 0xFF, 0x7F }));
 }

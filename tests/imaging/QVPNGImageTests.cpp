@@ -34,8 +34,8 @@ struct PngFile {
     int phys_unit = PNG_RESOLUTION_METER;
 };
 
-PngFile Of(int color_type, int bit_depth, std::vector<png_color> palette = {}, std::vector<png_byte> palette_alpha = {},
-    bool grey_zero_transparent = false)
+PngFile Of(int color_type, int bit_depth, std::vector<png_color> palette = {},
+    std::vector<png_byte> palette_alpha = {}, bool grey_zero_transparent = false)
 {
     PngFile file;
     file.color_type = color_type;
@@ -52,10 +52,11 @@ void AppendBytes(png_structp png, png_bytep data, size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void NoFlush(png_structp) {}
+void NoFlush(png_structp) { }
 
 // A PNG of the rows, each already in the file's sample layout.
-std::vector<uint8_t> WritePng(uint32_t width, const std::vector<std::vector<uint8_t>>& rows, const PngFile& file)
+std::vector<uint8_t> WritePng(
+    uint32_t width, const std::vector<std::vector<uint8_t>>& rows, const PngFile& file)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -67,8 +68,10 @@ std::vector<uint8_t> WritePng(uint32_t width, const std::vector<std::vector<uint
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, width, png_uint_32(rows.size()), file.bit_depth, file.color_type,
-        file.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!file.palette.empty()) png_set_PLTE(png, info, file.palette.data(), int(file.palette.size()));
+        file.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    if (!file.palette.empty())
+        png_set_PLTE(png, info, file.palette.data(), int(file.palette.size()));
     if (!file.palette_alpha.empty())
         png_set_tRNS(png, info, file.palette_alpha.data(), int(file.palette_alpha.size()), nullptr);
     png_color_16 grey_zero {};
@@ -77,7 +80,8 @@ std::vector<uint8_t> WritePng(uint32_t width, const std::vector<std::vector<uint
     if (file.per_metre > 0) png_set_pHYs(png, info, file.per_metre, file.per_metre, file.phys_unit);
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
-    for (const std::vector<uint8_t>& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    for (const std::vector<uint8_t>& row : rows)
+        pointers.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, pointers.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -113,7 +117,8 @@ struct ReadBack {
 
 void ReadBytes(png_structp png, png_bytep data, size_t length)
 {
-    auto* source = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(png_get_io_ptr(png));
+    auto* source
+        = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(png_get_io_ptr(png));
     if (source->second + length > source->first->size()) png_error(png, "past the end");
     memcpy(data, source->first->data() + source->second, length);
     source->second += length;
@@ -132,7 +137,8 @@ ReadBack ReadWithLibpng(const std::vector<uint8_t>& bytes)
     }
     png_set_read_fn(png, &source, ReadBytes);
     png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16, nullptr);
-    result.color_type = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA && png_get_valid(png, info, PNG_INFO_tRNS)
+    result.color_type = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA
+            && png_get_valid(png, info, PNG_INFO_tRNS)
         ? PNG_COLOR_TYPE_PALETTE
         : png_get_color_type(png, info);
     // The header as written, before the expansion.
@@ -148,7 +154,8 @@ ReadBack ReadWithLibpng(const std::vector<uint8_t>& bytes)
         for (png_uint_32 x = 0; x < width; x++) {
             const png_byte* p = rows[y] + size_t(x) * channels;
             uint32_t alpha = channels == 4 ? p[3] : 255;
-            result.pixels.push_back(alpha << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            result.pixels.push_back(
+                alpha << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
         }
     png_destroy_read_struct(&png, &info, nullptr);
     return result;
@@ -184,7 +191,8 @@ TEST(QVImageLoader, FormatsAreSniffedFromTheFirstBytes)
         { "png", { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }, kQVImageFormatPNG },
         { "png damaged after four", { 0x89, 'P', 'N', 'G', 0, 0, 0, 0 }, kQVImageFormatPNG },
         { "jpeg", { 0xFF, 0xD8, 0, 0, 0, 0, 0, 0 }, kQVImageFormatJPEG },
-        { "drawing", { 'T', 'W', 'D', 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F }, kQVImageFormatDrawing },
+        { "drawing", { 'T', 'W', 'D', 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F },
+            kQVImageFormatDrawing },
         { "drawing too short", { 'T', 'W', 'D', 0, 0, 0, 0x80, 0x3F }, kQVImageFormatNone },
         { "bmp", padded("BM"), kQVImageFormatBMP },
         { "xbm", padded("#define"), kQVImageFormatXBM },
@@ -277,7 +285,8 @@ TEST(QVImageLoader, HeaderAndFramesAreLoadedOnceAndFailuresStay)
 
 TEST(QVPNGImage, EveryColourTypeAndDepthLoadsAsStraightWords)
 {
-    std::vector<png_color> palette = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 10, 20, 30 } };
+    std::vector<png_color> palette
+        = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 10, 20, 30 } };
     struct Case {
         const char* name;
         PngFile file;
@@ -285,21 +294,27 @@ TEST(QVPNGImage, EveryColourTypeAndDepthLoadsAsStraightWords)
         std::vector<uint32_t> pixels;
         bool transparency, alpha;
     } cases[] = {
-        { "grey 1", Of(PNG_COLOR_TYPE_GRAY, 1), { 0xA0 }, { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000 }, false, false },
-        { "grey 4", Of(PNG_COLOR_TYPE_GRAY, 4), { 0x1F, 0x80 }, { 0xFF111111, 0xFFFFFFFF, 0xFF888888, 0xFF000000 }, false, false },
-        { "grey 8", Of(PNG_COLOR_TYPE_GRAY, 8), { 0, 0x40, 0x80, 0xFF }, { 0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF },
-            false, false },
+        { "grey 1", Of(PNG_COLOR_TYPE_GRAY, 1), { 0xA0 },
+            { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000 }, false, false },
+        { "grey 4", Of(PNG_COLOR_TYPE_GRAY, 4), { 0x1F, 0x80 },
+            { 0xFF111111, 0xFFFFFFFF, 0xFF888888, 0xFF000000 }, false, false },
+        { "grey 8", Of(PNG_COLOR_TYPE_GRAY, 8), { 0, 0x40, 0x80, 0xFF },
+            { 0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF }, false, false },
         { "grey 16", Of(PNG_COLOR_TYPE_GRAY, 16), { 0x12, 0xFF, 0x34, 0, 0x56, 0x80, 0xFF, 0xFF },
             { 0xFF121212, 0xFF343434, 0xFF565656, 0xFFFFFFFF }, false, false },
-        { "grey with alpha 8", Of(PNG_COLOR_TYPE_GRAY_ALPHA, 8), { 0x40, 0xFF, 0x40, 0x80, 0x40, 0, 0x40, 0xFF },
+        { "grey with alpha 8", Of(PNG_COLOR_TYPE_GRAY_ALPHA, 8),
+            { 0x40, 0xFF, 0x40, 0x80, 0x40, 0, 0x40, 0xFF },
             { 0xFF404040, 0x80404040, 0x00404040, 0xFF404040 }, true, true },
         { "rgb 8", Of(PNG_COLOR_TYPE_RGB, 8), { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 },
             { 0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C }, false, false },
-        { "rgb 16", Of(PNG_COLOR_TYPE_RGB, 16), { 1, 9, 2, 9, 3, 9, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12, 0 },
+        { "rgb 16", Of(PNG_COLOR_TYPE_RGB, 16),
+            { 1, 9, 2, 9, 3, 9, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12, 0 },
             { 0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C }, false, false },
-        { "rgba 8", Of(PNG_COLOR_TYPE_RGB_ALPHA, 8), { 1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 128, 10, 11, 12, 255 },
+        { "rgba 8", Of(PNG_COLOR_TYPE_RGB_ALPHA, 8),
+            { 1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 128, 10, 11, 12, 255 },
             { 0xFF010203, 0x00040506, 0x80070809, 0xFF0A0B0C }, true, true },
-        { "rgba 8 all opaque", Of(PNG_COLOR_TYPE_RGB_ALPHA, 8), { 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255 },
+        { "rgba 8 all opaque", Of(PNG_COLOR_TYPE_RGB_ALPHA, 8),
+            { 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255 },
             { 0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C }, true, true },
         { "palette 8", Of(PNG_COLOR_TYPE_PALETTE, 8, palette), { 0, 1, 2, 3 },
             { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E }, false, false },
@@ -317,7 +332,8 @@ TEST(QVPNGImage, EveryColourTypeAndDepthLoadsAsStraightWords)
             OwnedBitmap bitmap = LoadPng(bytes);
             ASSERT_NE(bitmap, nullptr) << c.name << " interlaced " << interlaced;
             std::vector<uint32_t> expected;
-            for (int row = 0; row < 9; row++) expected.insert(expected.end(), c.pixels.begin(), c.pixels.end());
+            for (int row = 0; row < 9; row++)
+                expected.insert(expected.end(), c.pixels.begin(), c.pixels.end());
             EXPECT_EQ(PixelsOf(bitmap.get()), expected) << c.name << " interlaced " << interlaced;
             EXPECT_EQ(bitmap->has_transparency, c.transparency) << c.name;
             EXPECT_EQ(bitmap->has_alpha, c.alpha) << c.name;

@@ -719,15 +719,17 @@ struct EffectRun {
         run->times.push_back(QVScreenGetCurrentTime() - 1000.0);
         std::string row;
         for (uint32_t x = 0; x < 200; x += 25)
-            row += surface.GetPixel(x, 50) == kBlue ? 'B' : surface.GetPixel(x, 50) == kRed ? 'R' : '?';
+            row += surface.GetPixel(x, 50) == kBlue ? 'B'
+                : surface.GetPixel(x, 50) == kRed   ? 'R'
+                                                    : '?';
         run->rows.push_back(row);
         return run->abort_at == run->times.size();
     }
     void Queue(uint32_t kind, uint32_t direction, uint32_t speed)
     {
         QVExecContext context;
-        ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, nullptr, nullptr, nullptr, nullptr, 0, kind,
-            direction, speed, kQVVisualEffectImageCard));
+        ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, nullptr, nullptr, nullptr, nullptr, 0,
+            kind, direction, speed, kQVVisualEffectImageCard));
     }
     bool Play()
     {
@@ -768,7 +770,8 @@ TEST(QVStackEffects, FramesFallAtEachStepAndTheLastShowsTheWholeDuration)
         run.Queue(c.kind, c.direction, c.speed);
         EXPECT_FALSE(run.Play());
         ASSERT_EQ(run.times.size(), c.frames);
-        for (size_t i = 0; i + 1 < run.times.size(); ++i) EXPECT_NEAR(run.times[i], 0.1 * double(i), 1e-6);
+        for (size_t i = 0; i + 1 < run.times.size(); ++i)
+            EXPECT_NEAR(run.times[i], 0.1 * double(i), 1e-6);
         EXPECT_NEAR(run.times.back(), c.last, 1e-6);
         EXPECT_EQ(run.rows.front(), "RRRRRRRR");
         EXPECT_EQ(run.rows.back(), c.kind == kQVVisualEffectCurl ? "RRRRRRRR" : "BBBBBBBB");
@@ -798,7 +801,8 @@ TEST(QVStackEffects, BarnDoorOpensFromTheMiddleAndAnAbortEndsAtTheLastFrame)
     EffectRun aborted(0.5);
     g_properties.effect_rate = 2000;
     aborted.abort_at = 2;
-    aborted.Queue(kQVVisualEffectBarnDoor, kQVVisualEffectDirectionOpen, kQVVisualEffectSpeedVerySlow);
+    aborted.Queue(
+        kQVVisualEffectBarnDoor, kQVVisualEffectDirectionOpen, kQVVisualEffectSpeedVerySlow);
     aborted.Queue(kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedVerySlow);
     EXPECT_TRUE(aborted.Play());
     ASSERT_EQ(aborted.rows.size(), 3u + 2u);
@@ -854,7 +858,8 @@ int LargestDifferenceFromDirect(QVStack& stack)
             uint32_t b = 0;
             QVGImageGetPixel(direct, x, y, b);
             for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                largest = std::max(
+                    largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
         }
     return largest;
 }
@@ -885,7 +890,8 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     render.log.clear();
     stack.DirtyRect({ 130, 0, 4, 4 });
     ASSERT_TRUE(stack.PaintWindow());
-    for (const std::string& line : render.log) EXPECT_EQ(line.find("draw a"), std::string::npos) << line;
+    for (const std::string& line : render.log)
+        EXPECT_EQ(line.find("draw a"), std::string::npos) << line;
     EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
 
     // Moves, an ink that makes a sprite, a blend level: each paint matches
@@ -893,33 +899,39 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     QVExecContext context;
     struct Edit {
         const char* what;
-        void (*apply)(QVStack& stack, std::vector<PaintedControl*>& controls, QVExecContext& context);
+        void (*apply)(
+            QVStack& stack, std::vector<PaintedControl*>& controls, QVExecContext& context);
     };
     const Edit edits[] = {
-        { "move", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
-             QVRectangle old = c[0]->GetRect();
-             c[0]->SetRectValue({ 70, 20, 50, 40 });
-             stack.DirtyRect(old);
-             stack.DirtyRect(c[0]->GetRect());
-         } },
-        { "ink", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
-             c[1]->SetInkValue(kQVInkBlendMultiply);
-             stack.DirtyRect(c[1]->GetRect());
-         } },
-        { "blend", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
-             c[2]->SetBlendLevelByte(40);
-             stack.DirtyRect(c[2]->GetRect());
-         } },
-        { "sprite moves", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
-             QVRectangle old = c[1]->GetRect();
-             c[1]->SetRectValue({ 20, 50, 60, 50 });
-             stack.DirtyRect(old);
-             stack.DirtyRect(c[1]->GetRect());
-         } },
-        { "back to scenery", [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
-             c[1]->SetInkValue(kQVInkSrcCopy);
-             stack.DirtyRect(c[1]->GetRect());
-         } },
+        { "move",
+            [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+                QVRectangle old = c[0]->GetRect();
+                c[0]->SetRectValue({ 70, 20, 50, 40 });
+                stack.DirtyRect(old);
+                stack.DirtyRect(c[0]->GetRect());
+            } },
+        { "ink",
+            [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+                c[1]->SetInkValue(kQVInkBlendMultiply);
+                stack.DirtyRect(c[1]->GetRect());
+            } },
+        { "blend",
+            [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+                c[2]->SetBlendLevelByte(40);
+                stack.DirtyRect(c[2]->GetRect());
+            } },
+        { "sprite moves",
+            [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+                QVRectangle old = c[1]->GetRect();
+                c[1]->SetRectValue({ 20, 50, 60, 50 });
+                stack.DirtyRect(old);
+                stack.DirtyRect(c[1]->GetRect());
+            } },
+        { "back to scenery",
+            [](QVStack& stack, std::vector<PaintedControl*>& c, QVExecContext&) {
+                c[1]->SetInkValue(kQVInkSrcCopy);
+                stack.DirtyRect(c[1]->GetRect());
+            } },
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
@@ -1012,7 +1024,8 @@ TEST(QVStackEffects, HideShowAndUnlockPlayTheirEffectFrameByFrame)
 
     // A very fast wipe lasts 400 ms: five frames from the control to the
     // card under it.
-    EXPECT_EQ(RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"), "");
+    EXPECT_EQ(
+        RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"), "");
     EXPECT_EQ(top->GetFlags() & kQVObjectFlagVisible, 0u);
     ExpectFrames(run, "BBBBBBBB", "RRRRBBBB", "RRRRRRRR");
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
@@ -1025,8 +1038,9 @@ TEST(QVStackEffects, HideShowAndUnlockPlayTheirEffectFrameByFrame)
 
     // Under a lock the control changes at once: no frame, nothing queued.
     run.rows.clear();
-    EXPECT_EQ(RunEffectBody(run, "lock screen\nhide control \"top\" with visual effect dissolve\n"
-                                 "put the visible of control \"top\" && the lockScreen"),
+    EXPECT_EQ(RunEffectBody(run,
+                  "lock screen\nhide control \"top\" with visual effect dissolve\n"
+                  "put the visible of control \"top\" && the lockScreen"),
         "false true");
     EXPECT_TRUE(run.rows.empty());
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
@@ -1035,8 +1049,9 @@ TEST(QVStackEffects, HideShowAndUnlockPlayTheirEffectFrameByFrame)
     // The unlock plays over the area the lock saved; a failing effect keeps
     // the lock and queues nothing.
     run.rows.clear();
-    EXPECT_EQ(RunEffectBody(run, "lock screen for visual effect\nshow control \"top\"\n"
-                                 "unlock screen with visual effect (1 / 0)"),
+    EXPECT_EQ(RunEffectBody(run,
+                  "lock screen for visual effect\nshow control \"top\"\n"
+                  "unlock screen with visual effect (1 / 0)"),
         "<379,239,623,613>");
     EXPECT_EQ(QVRedrawGetScreenLockCount(), 1u);
     EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
@@ -1053,13 +1068,15 @@ TEST(QVStackEffects, AnInterruptedHideOrShowReportsItsAbort)
     g_properties.effect_rate = 2000;
     PaintedControl* top = CoverCard(run);
     run.abort_at = 2;
-    EXPECT_EQ(RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"), "<240>");
+    EXPECT_EQ(RunEffectBody(run, "hide control \"top\" with visual effect wipe right very fast"),
+        "<240>");
     EXPECT_EQ(top->GetFlags() & kQVObjectFlagVisible, 0u);
     ASSERT_EQ(run.rows.size(), 3u);
     EXPECT_EQ(run.rows.back(), "RRRRRRRR");
     run.rows.clear();
     run.times.clear();
-    EXPECT_EQ(RunEffectBody(run, "show control \"top\" with visual effect wipe right very fast"), "<240>");
+    EXPECT_EQ(RunEffectBody(run, "show control \"top\" with visual effect wipe right very fast"),
+        "<240>");
     EXPECT_NE(top->GetFlags() & kQVObjectFlagVisible, 0u);
     ASSERT_EQ(run.rows.size(), 3u);
     EXPECT_EQ(run.rows.back(), "BBBBBBBB");

@@ -241,27 +241,33 @@ TEST(QVStyledText, DamagedCarriersMakeNothing)
         const char* what;
         std::string bytes;
     } rows[] = {
-        { "a text length past the record", [&] {
-             std::string bytes = good;
-             // A four-byte compact length of about a gigabyte.
-             bytes = bytes.substr(0, text - 2) + std::string("\xFF\xFF\x7F\xFF", 4) + bytes.substr(text);
-             PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
-             return bytes;
-         }() },
+        { "a text length past the record",
+            [&] {
+                std::string bytes = good;
+                // A four-byte compact length of about a gigabyte.
+                bytes = bytes.substr(0, text - 2) + std::string("\xFF\xFF\x7F\xFF", 4)
+                    + bytes.substr(text);
+                PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
+                return bytes;
+            }() },
         { "a block off the end of the paragraph's blocks",
             Inserted(good, end_mark, std::string(1, char(kQVBlockTag)) + std::string(12, '\0')) },
-        { "an extended block after a paragraph", Inserted(good, end_mark, std::string(1, char(kQVBlockTagExtended))) },
-        { "paragraph attributes", [&] {
-             std::string bytes = good;
-             bytes[paragraph] = char(kQVParagraphTagExtended);
-             return bytes;
-         }() },
-        { "a paragraph cut short", Inserted(good, end_mark, std::string { char(kQVParagraphTag), '\x05', 'a' }) },
-        { "no end mark", [&] {
-             std::string bytes = good.substr(0, end_mark);
-             PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
-             return bytes;
-         }() },
+        { "an extended block after a paragraph",
+            Inserted(good, end_mark, std::string(1, char(kQVBlockTagExtended))) },
+        { "paragraph attributes",
+            [&] {
+                std::string bytes = good;
+                bytes[paragraph] = char(kQVParagraphTagExtended);
+                return bytes;
+            }() },
+        { "a paragraph cut short",
+            Inserted(good, end_mark, std::string { char(kQVParagraphTag), '\x05', 'a' }) },
+        { "no end mark",
+            [&] {
+                std::string bytes = good.substr(0, end_mark);
+                PutBigEndian32(bytes, 8, uint32_t(bytes.size() - 12));
+                return bytes;
+            }() },
     };
     for (const Row& row : rows) EXPECT_EQ(UnpickledLines(row.bytes), Lines { "<nothing>" }) << row.what;
 }

@@ -638,7 +638,8 @@ TEST(QVVisualStatement, QueuesWhatItSaysAndWhatItsNameSays)
         { "put \"wipe left\" into t\nvisual effect t slow", "wipe left 27 8 31 38" },
         { "put \"wipe left fast\" into t\nvisual effect t slow", "wipe left fast 27 8 33 38" },
         { "visual effect zoom with x 10 and y id 3", "zoom 28 0 32 38 y=id 3 x=10" },
-        { "visual effect dissolve with sound \"bell\" and n 1", "dissolve 17 0 32 38 n=1 sound bell" },
+        { "visual effect dissolve with sound \"bell\" and n 1",
+            "dissolve 17 0 32 38 n=1 sound bell" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

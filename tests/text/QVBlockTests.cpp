@@ -69,11 +69,9 @@ TEST(QVBlock, StoredRecordsByteForByte)
         { "a text colour before 7000", [](QVBlock& b) { b.SetTextColor(&kColor); }, 2700,
             Hex("0D | 00 00 40 00 | FF FF 00 00 80 80 | 00 00 | 00 02") },
         // Before 2000 a background colour is followed by its name: none.
-        { "a background colour before 2000",
-            [](QVBlock& b) { b.SetBackgroundColor(&kColor); }, 1300,
-            Hex("0D | 00 02 00 00 | FF FF 00 00 80 80 | 00 00 | 00 00 | 00 02") },
-        { "a background colour from 2000",
-            [](QVBlock& b) { b.SetBackgroundColor(&kColor); }, 2000,
+        { "a background colour before 2000", [](QVBlock& b) { b.SetBackgroundColor(&kColor); },
+            1300, Hex("0D | 00 02 00 00 | FF FF 00 00 80 80 | 00 00 | 00 00 | 00 02") },
+        { "a background colour from 2000", [](QVBlock& b) { b.SetBackgroundColor(&kColor); }, 2000,
             Hex("0D | 00 02 00 00 | FF FF 00 00 80 80 | 00 00 | 00 02") },
         // From 7000 a font index always, the font bits inverted; units doubled.
         { "a text colour at 7000", [](QVBlock& b) { b.SetTextColor(&kColor); }, 7000,

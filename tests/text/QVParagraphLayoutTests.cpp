@@ -72,7 +72,7 @@ struct Exact : SyntheticFace, Laid {
         std::vector<std::string> segments;
         QVLine* line = paragraph.GetLines();
         for (QVSegment* segment = line->GetFirstSegment(); segment != nullptr;
-            segment = segment == line->GetLastSegment() ? nullptr : segment->GetNextSegment())
+             segment = segment == line->GetLastSegment() ? nullptr : segment->GetNextSegment())
             segments.push_back(
                 std::to_string(segment->GetLeft()) + "-" + std::to_string(segment->GetRight()));
         return segments;

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QVEps eps;
         if (eps.Import(data + 1, uint32_t(size - 1), "a/b.eps")) {
             for (uint32_t offset : eps.GetPageOffsets())
-                if (offset >= eps.GetText().size() || eps.GetText()[offset] != '%') __builtin_trap();
+                if (offset >= eps.GetText().size() || eps.GetText()[offset] != '%')
+                    __builtin_trap();
             if (eps.GetRect().width > 32767 || eps.GetRect().height > 32767) __builtin_trap();
         }
         return 0;

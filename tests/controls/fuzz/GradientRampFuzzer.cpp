@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QVGradientFill& fill = gradient->fill;
         for (uint32_t index = 0; index < fill.ramp_length; index++) {
             if (fill.ramp[index].offset > kQVGradientOffsetMax) __builtin_trap();
-            if (index > 0 && fill.ramp[index].offset < fill.ramp[index - 1].offset) __builtin_trap();
+            if (index > 0 && fill.ramp[index].offset < fill.ramp[index - 1].offset)
+                __builtin_trap();
         }
         QVStringRef formatted = nullptr;
         if (QVGradientFillFormatRamp(*gradient, formatted)) {

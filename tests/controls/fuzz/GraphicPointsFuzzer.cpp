@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (; at + 4 <= size; at += 4) {
         const int16_t x = int16_t(data[at] << 8 | data[at + 1]);
         const int16_t y = int16_t(data[at + 2] << 8 | data[at + 3]);
-        points.push_back(x == kQVPointGapMarker ? QVPoint { x, y } : QVPoint { int16_t(x / 4), int16_t(y / 4) });
+        points.push_back(
+            x == kQVPointGapMarker ? QVPoint { x, y } : QVPoint { int16_t(x / 4), int16_t(y / 4) });
     }
-    if ((graphic.GetFlags() & kQVGraphicFlagFilled) != 0 && !graphic.ClosePolygons(points)) return 0;
+    if ((graphic.GetFlags() & kQVGraphicFlagFilled) != 0 && !graphic.ClosePolygons(points))
+        return 0;
     graphic.SetPointsValue(points);
     graphic.ComputeRectFromPoints();
     const QVRectangle first = graphic.GetRect();
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint16_t(data[5] << 4 | data[6] >> 4), uint16_t((data[6] & 15) << 8 | data[7]) };
     graphic.SetRect(other);
     for (size_t index = 0; index < before.size(); index++)
-        if ((before[index].x == kQVPointGapMarker) != (graphic.GetPoints()[index].x == kQVPointGapMarker))
+        if ((before[index].x == kQVPointGapMarker)
+            != (graphic.GetPoints()[index].x == kQVPointGapMarker))
             __builtin_trap();
     graphic.FlipHorizontal();
     graphic.SetRect(first);

@@ -50,14 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVTileScene scene(96, 72, tile, limit);
     for (uint32_t i = 0; i < count; ++i) {
         QVTileSceneLayer layer;
-        layer.rect = { int32_t(in.Next() % 112) - 16, int32_t(in.Next() % 88) - 16, 1 + in.Next() % 80u,
-            1 + in.Next() % 60u };
+        layer.rect = { int32_t(in.Next() % 112) - 16, int32_t(in.Next() % 88) - 16,
+            1 + in.Next() % 80u, 1 + in.Next() % 60u };
         layer.color = kColors[in.Next() % 8];
         layer.mark = kColors[in.Next() % 8];
         uint8_t ink = in.Next();
         uint8_t flags = in.Next();
         scene.Layers().push_back(layer);
-        if ((flags & 1) != 0) scene.SetInk(i, kInks[ink % 8] == kQVInkSrcCopy ? kQVInkBlend : kInks[ink % 8]);
+        if ((flags & 1) != 0)
+            scene.SetInk(i, kInks[ink % 8] == kQVInkSrcCopy ? kQVInkBlend : kInks[ink % 8]);
     }
     Check(scene);
     while (in.size >= 4) {
@@ -66,16 +67,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t a = int32_t(in.Next()) - 128;
         int32_t b = int32_t(in.Next()) - 128;
         switch (operation % 10) {
-        case 0: scene.Move(index, a / 4, b / 4); break;
-        case 1: scene.Resize(index, 1 + uint32_t(a + 128) % 80, 1 + uint32_t(b + 128) % 60); break;
-        case 2: scene.SetVisible(index, (a & 1) != 0); break;
-        case 3: scene.SetInk(index, kInks[uint32_t(a + 128) % 8]); break;
-        case 4: scene.SetOpacity(index, uint8_t(a + 128)); break;
-        case 5: scene.SetColor(index, kColors[uint32_t(a + 128) % 8]); break;
-        case 6: scene.Relayer(index); break;
-        case 7: scene.Scroll(index, a * 8, b * 8); break;
-        case 8: scene.SetViewport(40 + uint32_t(a + 128) % 57, 30 + uint32_t(b + 128) % 43); break;
-        default: QVTileCacheCompact(scene.Cache()); break;
+        case 0:
+            scene.Move(index, a / 4, b / 4);
+            break;
+        case 1:
+            scene.Resize(index, 1 + uint32_t(a + 128) % 80, 1 + uint32_t(b + 128) % 60);
+            break;
+        case 2:
+            scene.SetVisible(index, (a & 1) != 0);
+            break;
+        case 3:
+            scene.SetInk(index, kInks[uint32_t(a + 128) % 8]);
+            break;
+        case 4:
+            scene.SetOpacity(index, uint8_t(a + 128));
+            break;
+        case 5:
+            scene.SetColor(index, kColors[uint32_t(a + 128) % 8]);
+            break;
+        case 6:
+            scene.Relayer(index);
+            break;
+        case 7:
+            scene.Scroll(index, a * 8, b * 8);
+            break;
+        case 8:
+            scene.SetViewport(40 + uint32_t(a + 128) % 57, 30 + uint32_t(b + 128) % 43);
+            break;
+        default:
+            QVTileCacheCompact(scene.Cache());
+            break;
         }
         Check(scene);
     }

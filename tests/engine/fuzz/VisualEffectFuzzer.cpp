@@ -35,7 +35,9 @@ void Check(bool condition)
 void ParseAndRun(const std::string& text)
 {
     QVStringRef source = nullptr;
-    if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(text.data()), uint32_t(text.size()), &source)) abort();
+    if (!QVStringCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(text.data()), uint32_t(text.size()), &source))
+        abort();
     {
         QVScriptPoint point(source);
         QVVisualStatement statement;
@@ -48,7 +50,8 @@ void ParseAndRun(const std::string& text)
             for (const QVVisualEffect* effect = QVVisualEffectQueueHead(); effect != nullptr;
                  effect = effect->next) {
                 Check(effect->speed >= 30 && effect->speed <= 34);
-                Check(effect->direction == 0 || (effect->direction >= 3 && effect->direction <= 13));
+                Check(
+                    effect->direction == 0 || (effect->direction >= 3 && effect->direction <= 13));
             }
         }
     }

@@ -99,10 +99,12 @@ TEST(PickleValues, SingleTagsReadAsTheSharedNumbers)
 TEST(PickleValues, BadTagsAndDeepNestingFailWithoutAnError)
 {
     std::vector<uint8_t> deep;
-    for (int level = 0; level < kQVPickleMaximumDepth + 2; level++) deep.insert(deep.end(), { 16, 1 });
+    for (int level = 0; level < kQVPickleMaximumDepth + 2; level++)
+        deep.insert(deep.end(), { 16, 1 });
     deep.push_back(0);
     std::vector<uint8_t> allowed;
-    for (int level = 0; level < kQVPickleMaximumDepth; level++) allowed.insert(allowed.end(), { 16, 1 });
+    for (int level = 0; level < kQVPickleMaximumDepth; level++)
+        allowed.insert(allowed.end(), { 16, 1 });
     allowed.push_back(0);
     struct Row {
         const char* what;
@@ -174,8 +176,9 @@ TEST(ModuleImages, TheBuiltinModuleIsReadToItsLengthAndWrittenBackAlike)
     ASSERT_TRUE(QVScriptLookupModule(QVNAME("__BUILTIN__"), &builtin));
     EXPECT_TRUE(QVScriptIsModuleUsable(builtin));
     std::vector<uint8_t> bytes = WriteBack(builtin);
-    EXPECT_EQ(bytes, std::vector<uint8_t>(kQVScriptBuiltinModuleImage,
-                         kQVScriptBuiltinModuleImage + kQVScriptBuiltinModuleImage_length));
+    EXPECT_EQ(bytes,
+        std::vector<uint8_t>(kQVScriptBuiltinModuleImage,
+            kQVScriptBuiltinModuleImage + kQVScriptBuiltinModuleImage_length));
     EXPECT_EQ(builtin->exported_definition_count, 20u);
 }
 
@@ -192,9 +195,12 @@ TEST(ModuleImages, HeaderAndReadFailures)
         { "version 2.1", Image({ 0 }, { 0 }, { 'T', 'W', 2, 1 }), "module format not supported" },
         { "definition case 0", Image({ 0 }, { 1, 0 }), "error reading module" },
         { "definition case 11", Image({ 0 }, { 1, 11, 0 }), "error reading module" },
-        { "definitions read then a bad one", Image({ 1, 4 }, { 2, 3, 0, 11 }), "error reading module" },
-        { "huge value count", Image({ 0xFF, 0xFF, 0xFF, 0xFF, 0x0F }, { 0 }), "error reading module" },
-        { "long varint", Image({ 0x80, 0x80, 0x80, 0x80, 0x80, 0 }, { 0 }), "error reading module" },
+        { "definitions read then a bad one", Image({ 1, 4 }, { 2, 3, 0, 11 }),
+            "error reading module" },
+        { "huge value count", Image({ 0xFF, 0xFF, 0xFF, 0xFF, 0x0F }, { 0 }),
+            "error reading module" },
+        { "long varint", Image({ 0x80, 0x80, 0x80, 0x80, 0x80, 0 }, { 0 }),
+            "error reading module" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -237,7 +243,8 @@ TEST(ModuleImages, SeveralImagesInOneData)
     three.insert(three.end(), { 'T', 'W', 2, 0, 0 });
     for (const auto* bytes : { &both, &three }) {
         QVDataRef data;
-        ASSERT_TRUE(QVDataCreateWithBytes(bytes->data(), static_cast<uint32_t>(bytes->size()), &data));
+        ASSERT_TRUE(
+            QVDataCreateWithBytes(bytes->data(), static_cast<uint32_t>(bytes->size()), &data));
         QVAutoScriptObjectRefArrayBase modules = {};
         bool done = QVScriptCreateModulesFromData(data, &modules);
         EXPECT_EQ(done, bytes == &both);
@@ -269,7 +276,8 @@ const QVPickleFieldInfo kKindsFields[] = {
     { kQVPickleFieldKindType, "type", offsetof(KindsRecord, type), 0, nullptr, nullptr, 0 },
     { kQVPickleFieldKindTypeArray, "types", offsetof(KindsRecord, types),
         offsetof(KindsRecord, type_count), nullptr, nullptr, 0 },
-    { kQVPickleFieldKindEnumeration, "choice", offsetof(KindsRecord, choice), 0, nullptr, nullptr, 3 },
+    { kQVPickleFieldKindEnumeration, "choice", offsetof(KindsRecord, choice), 0, nullptr, nullptr,
+        3 },
     { kQVPickleFieldKindEnd, nullptr, 0, 0, nullptr, nullptr, 0 },
 };
 const QVPickleRecordInfo kKindsInfo = { sizeof(KindsRecord), kKindsFields };
@@ -347,11 +355,13 @@ TEST(ModuleImages, MalformedFixturesOfTheAssemblersRawDirectives)
         std::vector<uint8_t> bytes = FixtureBytes(row.fixture);
         ASSERT_FALSE(bytes.empty());
         QVDataRef data;
-        ASSERT_TRUE(QVDataCreateWithBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), &data));
+        ASSERT_TRUE(
+            QVDataCreateWithBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), &data));
         QVAutoScriptObjectRefArrayBase modules = {};
         bool usable = QVScriptCreateModulesFromData(data, &modules);
         for (uint32_t index = 0; usable && index < modules.count; index++)
-            usable = QVScriptEnsureModuleIsUsable(reinterpret_cast<QVScriptModuleRef>(modules.objects[index]));
+            usable = QVScriptEnsureModuleIsUsable(
+                reinterpret_cast<QVScriptModuleRef>(modules.objects[index]));
         EXPECT_FALSE(usable);
         EXPECT_EQ(CatchMessage(), row.message);
         QVScriptModuleArrayFinalize(&modules);

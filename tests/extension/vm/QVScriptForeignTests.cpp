@@ -39,7 +39,8 @@ protected:
             arguments.data(), static_cast<uint32_t>(arguments.size()), &result);
         std::string text = done ? IntegerText(result) : "error: " + CatchMessage();
         QVValueRelease(result);
-        for (QVValueRef argument : m_outputs) QVValueRelease(argument);
+        for (QVValueRef argument : m_outputs)
+            QVValueRelease(argument);
         m_outputs.clear();
         for (QVValueRef& argument : arguments) {
             if (argument != nullptr && QVValueGetTypeCode(argument) != kQVValueTypeCodeNumber)
@@ -97,14 +98,15 @@ TEST_F(NativeModule, OutPointersComeBackIntoTheCallersArguments)
 {
     QVValueRef arguments[4] = { Number(23), Number(5), nullptr, nullptr };
     QVValueRef result = nullptr;
-    ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(
-        m_instance, QVNAME("quotient"), arguments, 4, &result))
+    ASSERT_TRUE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("quotient"), arguments, 4, &result))
         << CatchMessage();
     EXPECT_EQ(result, kQVNull);
     EXPECT_EQ(IntegerText(arguments[2]), "4");
     EXPECT_EQ(IntegerText(arguments[3]), "3");
     QVValueRelease(result);
-    for (QVValueRef argument : arguments) QVValueRelease(argument);
+    for (QVValueRef argument : arguments)
+        QVValueRelease(argument);
 }
 
 TEST_F(NativeModule, AFunctionNotFoundFailsWithTheBindingError)

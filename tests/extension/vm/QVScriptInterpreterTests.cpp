@@ -88,14 +88,18 @@ TEST_F(Runtime, Opcodes)
             "test.runtime.reset_temp" },
         { "typed_local", { three },
             "error: Value is not of correct type for assignment to variable - expected type "
-            "<type: tarnwick.lang.string> for assigning to variable s in test.runtime.typed_local" },
+            "<type: tarnwick.lang.string> for assigning to variable s in "
+            "test.runtime.typed_local" },
         { "wants_number", { text },
             "error: Value is not of correct type for passing as argument - expected type "
-            "<type: tarnwick.lang.number> for passing to parameter x of test.runtime.wants_number" },
-        { "wants_number", {}, "error: Wrong number of arguments passed to handler "
-                              "test.runtime.wants_number" },
+            "<type: tarnwick.lang.number> for passing to parameter x of "
+            "test.runtime.wants_number" },
+        { "wants_number", {},
+            "error: Wrong number of arguments passed to handler "
+            "test.runtime.wants_number" },
         { "returns_string", {},
-            "error: Value is not of correct type for return - expected type <type: tarnwick.lang.string> "
+            "error: Value is not of correct type for return - expected type <type: "
+            "tarnwick.lang.string> "
             "when returning from test.runtime.returns_string" },
         { "nothing_back", {}, Describe(kQVNull) },
         { "call_pick", { three }, "number" },
@@ -108,8 +112,10 @@ TEST_F(Runtime, Opcodes)
         SCOPED_TRACE(row.handler);
         std::string got = Call(row.handler, row.arguments);
         // Messages naming a module variable carry no handler.
-        if (row.expected.back() == '.') EXPECT_EQ(got.substr(0, row.expected.size()), row.expected);
-        else EXPECT_EQ(got, row.expected);
+        if (row.expected.back() == '.')
+            EXPECT_EQ(got.substr(0, row.expected.size()), row.expected);
+        else
+            EXPECT_EQ(got, row.expected);
     }
     QVValueRelease(three);
 }
@@ -125,7 +131,8 @@ TEST_F(Runtime, ModuleVariablesLiveInTheInstance)
 TEST_F(Runtime, ArraysTakeTheLaterOfTwoCaselessKeys)
 {
     QVValueRef result = nullptr;
-    ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("make_array"), nullptr, 0, &result));
+    ASSERT_TRUE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("make_array"), nullptr, 0, &result));
     ASSERT_EQ(QVValueGetTypeCode(result), kQVValueTypeCodeArray);
     EXPECT_EQ(QVArrayGetCount(static_cast<QVArrayRef>(result)), 1u);
     QVValueRef value;
@@ -141,7 +148,8 @@ TEST_F(Runtime, GroupsWithTiedCandidatesHaveNoMatch)
     for (int run = 0; run < 2; run++) {
         EXPECT_EQ(Call("call_pick", { three }), "number");
         EXPECT_EQ(Call("call_clash", { three }),
-            "error: No matching handler for arguments with types (<type: tarnwick.lang.number>) - possible "
+            "error: No matching handler for arguments with types (<type: tarnwick.lang.number>) - "
+            "possible "
             "handlers (take_any,take_any_too)");
     }
     QVValueRelease(three);
@@ -151,17 +159,20 @@ TEST_F(Runtime, ParameterModes)
 {
     // out: the outer array element is replaced; never assigned fails at return.
     QVValueRef arguments[1] = { QVValueRetain(kQVNull) };
-    ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("set_out"), arguments, 1, nullptr))
+    ASSERT_TRUE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("set_out"), arguments, 1, nullptr))
         << CatchMessage();
     EXPECT_EQ(Describe(arguments[0]), "written");
-    EXPECT_FALSE(QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("miss_out"), arguments, 1, nullptr));
+    EXPECT_FALSE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("miss_out"), arguments, 1, nullptr));
     EXPECT_EQ(CatchMessage(),
         "Variables must be assigned before being used - variable y in test.runtime.miss_out");
     // inout from outside and between bytecode handlers.
     QVValueRelease(arguments[0]);
     arguments[0] = Number(1);
     QVValueRef result = nullptr;
-    ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("bump"), arguments, 1, &result));
+    ASSERT_TRUE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("bump"), arguments, 1, &result));
     EXPECT_EQ(Describe(arguments[0]), "7");
     EXPECT_EQ(Describe(result), "7");
     QVValueRelease(result);
@@ -175,7 +186,8 @@ TEST_F(Runtime, BacktraceHasALevelPerFrameInnermostFirst)
 {
     QVValueRef three = Number(3);
     QVValueRef arguments[1] = { three };
-    EXPECT_FALSE(QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("outer"), arguments, 1, nullptr));
+    EXPECT_FALSE(
+        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("outer"), arguments, 1, nullptr));
     QVErrorRef error;
     ASSERT_TRUE(QVErrorCatch(&error));
     ASSERT_EQ(QVErrorGetDepth(error), 3u);
@@ -198,18 +210,32 @@ TEST_F(Runtime, PropertyRules)
         std::function<bool()> act;
         const char* message;
     } rows[] = {
-        { "read a number property's default", [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("count"), &value); }, "" },
-        { "read through a getter handler", [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("greeting_text"), &value); }, "" },
-        { "read before assigned", [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("free"), &value); },
+        { "read a number property's default",
+            [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("count"), &value); },
+            "" },
+        { "read through a getter handler",
+            [&] {
+                return QVScriptGetPropertyOfInstance(m_instance, QVNAME("greeting_text"), &value);
+            },
+            "" },
+        { "read before assigned",
+            [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("free"), &value); },
             "Properties must be set before begin used - property test.runtime.free" },
-        { "unknown property", [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("nope"), &value); },
+        { "unknown property",
+            [&] { return QVScriptGetPropertyOfInstance(m_instance, QVNAME("nope"), &value); },
             "No property nope in module test.runtime" },
-        { "read-only", [&] { return QVScriptSetPropertyOfInstance(m_instance, QVNAME("greeting_text"), five); },
+        { "read-only",
+            [&] {
+                return QVScriptSetPropertyOfInstance(m_instance, QVNAME("greeting_text"), five);
+            },
             "Cannot set read-only property test.runtime.greeting_text" },
-        { "wrong type", [&] { return QVScriptSetPropertyOfInstance(m_instance, QVNAME("COUNT"), QVSTR("x")); },
-            "Value is not of correct type for setting property - expected type <type: tarnwick.lang.number> "
+        { "wrong type",
+            [&] { return QVScriptSetPropertyOfInstance(m_instance, QVNAME("COUNT"), QVSTR("x")); },
+            "Value is not of correct type for setting property - expected type <type: "
+            "tarnwick.lang.number> "
             "for setting property test.runtime.COUNT" },
-        { "set a number", [&] { return QVScriptSetPropertyOfInstance(m_instance, QVNAME("count"), five); }, "" },
+        { "set a number",
+            [&] { return QVScriptSetPropertyOfInstance(m_instance, QVNAME("count"), five); }, "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -231,7 +257,8 @@ TEST_F(Runtime, InstancesAndHandlerValues)
     ASSERT_TRUE(QVScriptInstantiateModule(m_module.get(), &again));
     EXPECT_EQ(again, m_instance);
     QVScriptReleaseInstance(again);
-    QVScriptDefinition* identity = QVScriptLookupExport(m_module.get(), QVNAME("identity"), kQVScriptDefinitionKindHandler);
+    QVScriptDefinition* identity
+        = QVScriptLookupExport(m_module.get(), QVNAME("identity"), kQVScriptDefinitionKindHandler);
     QVHandlerRef first, second;
     ASSERT_TRUE(QVScriptEvaluateHandlerOfInstance(m_instance, identity, &first));
     ASSERT_TRUE(QVScriptEvaluateHandlerOfInstance(m_instance, identity, &second));
@@ -246,7 +273,8 @@ TEST_F(Runtime, InstancesAndHandlerValues)
     QVValueRelease(result);
     EXPECT_EQ(Call("call_value", { first, QVSTR("x") }), "x");
     QVValueRef missing = nullptr;
-    EXPECT_TRUE(QVScriptCallHandlerOfInstanceIfFound(m_instance, QVNAME("absent"), nullptr, 0, &missing));
+    EXPECT_TRUE(
+        QVScriptCallHandlerOfInstanceIfFound(m_instance, QVNAME("absent"), nullptr, 0, &missing));
     EXPECT_EQ(missing, kQVNull);
     QVValueRelease(missing);
 }
@@ -325,12 +353,14 @@ TEST(ForeignSeam, CallsFetchesAndReleasesGoThroughTheServices)
         ASSERT_TRUE(QVScriptInstantiateModule(module.get(), &instance));
         QVValueRef arguments[1] = { QVSTR("through") };
         QVValueRef result = nullptr;
-        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(instance, QVNAME("call_unbound"), arguments, 1, &result))
+        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(
+            instance, QVNAME("call_unbound"), arguments, 1, &result))
             << CatchMessage();
         EXPECT_EQ(Describe(result), "through");
         QVValueRelease(result);
         result = nullptr;
-        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(instance, QVNAME("fetch_unbound"), nullptr, 0, &result));
+        ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(
+            instance, QVNAME("fetch_unbound"), nullptr, 0, &result));
         ASSERT_EQ(QVValueGetTypeCode(result), kQVValueTypeCodeHandler);
         void* held = nullptr;
         EXPECT_TRUE(QVScriptQueryMachineHandler(static_cast<QVHandlerRef>(result), 1, &held));
@@ -361,7 +391,8 @@ TEST_F(Runtime, EveryOutermostCallMeetsTheStackCheck)
     g_checks = 0;
     QVScriptSetStackCheck(CountingStackCheck);
     // The native call into the handler value is a second outermost call.
-    QVScriptDefinition* identity = QVScriptLookupExport(m_module.get(), QVNAME("identity"), kQVScriptDefinitionKindHandler);
+    QVScriptDefinition* identity
+        = QVScriptLookupExport(m_module.get(), QVNAME("identity"), kQVScriptDefinitionKindHandler);
     QVHandlerRef handler;
     ASSERT_TRUE(QVScriptEvaluateHandlerOfInstance(m_instance, identity, &handler));
     EXPECT_EQ(Call("identity", { QVSTR("first") }), "first");

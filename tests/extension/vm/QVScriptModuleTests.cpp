@@ -36,23 +36,35 @@ TEST(ModuleUsable, EveryIndexOfTheImageIsChecked)
         const char* what;
         std::function<void(QVScriptModuleRef)> spoil;
     } rows[] = {
-        { "export", [](QVScriptModuleRef m) { m->exported_definitions[0].index = m->definition_count; } },
+        { "export",
+            [](QVScriptModuleRef m) { m->exported_definitions[0].index = m->definition_count; } },
         { "import's module", [](QVScriptModuleRef m) { m->imported_definitions[0].module = 5; } },
-        { "external's import", [](QVScriptModuleRef m) { As<QVScriptExternalDefinition>(m, 0)->index = 9; } },
-        { "defined type", [](QVScriptModuleRef m) {
-              reinterpret_cast<QVScriptDefinedType*>(m->types[0])->index = m->definition_count; } },
-        { "handler type's return, a later entry", [](QVScriptModuleRef m) {
-              reinterpret_cast<QVScriptHandlerType*>(m->types[1])->return_type = 1; } },
-        { "handler's type", [](QVScriptModuleRef m) { As<QVScriptHandlerDefinition>(m, 4)->type = 40; } },
-        { "handler's type not a handler type", [](QVScriptModuleRef m) {
-              As<QVScriptHandlerDefinition>(m, 4)->type = 0; } },
-        { "local type", [](QVScriptModuleRef m) { As<QVScriptHandlerDefinition>(m, 7)->local_types[1] = 99; } },
-        { "constant's value", [](QVScriptModuleRef m) { As<QVScriptConstantDefinition>(m, 2)->value = 2; } },
-        { "variable's type", [](QVScriptModuleRef m) { As<QVScriptVariableDefinition>(m, 3)->type = 12; } },
-        { "foreign handler's type", [](QVScriptModuleRef m) {
-              As<QVScriptForeignHandlerDefinition>(m, 5)->type = 12; } },
-        { "property getter", [](QVScriptModuleRef m) { As<QVScriptPropertyDefinition>(m, 9)->getter = 11; } },
-        { "group member", [](QVScriptModuleRef m) { As<QVScriptGroupDefinition>(m, 6)->handlers[0] = 10; } },
+        { "external's import",
+            [](QVScriptModuleRef m) { As<QVScriptExternalDefinition>(m, 0)->index = 9; } },
+        { "defined type",
+            [](QVScriptModuleRef m) {
+                reinterpret_cast<QVScriptDefinedType*>(m->types[0])->index = m->definition_count;
+            } },
+        { "handler type's return, a later entry",
+            [](QVScriptModuleRef m) {
+                reinterpret_cast<QVScriptHandlerType*>(m->types[1])->return_type = 1;
+            } },
+        { "handler's type",
+            [](QVScriptModuleRef m) { As<QVScriptHandlerDefinition>(m, 4)->type = 40; } },
+        { "handler's type not a handler type",
+            [](QVScriptModuleRef m) { As<QVScriptHandlerDefinition>(m, 4)->type = 0; } },
+        { "local type",
+            [](QVScriptModuleRef m) { As<QVScriptHandlerDefinition>(m, 7)->local_types[1] = 99; } },
+        { "constant's value",
+            [](QVScriptModuleRef m) { As<QVScriptConstantDefinition>(m, 2)->value = 2; } },
+        { "variable's type",
+            [](QVScriptModuleRef m) { As<QVScriptVariableDefinition>(m, 3)->type = 12; } },
+        { "foreign handler's type",
+            [](QVScriptModuleRef m) { As<QVScriptForeignHandlerDefinition>(m, 5)->type = 12; } },
+        { "property getter",
+            [](QVScriptModuleRef m) { As<QVScriptPropertyDefinition>(m, 9)->getter = 11; } },
+        { "group member",
+            [](QVScriptModuleRef m) { As<QVScriptGroupDefinition>(m, 6)->handlers[0] = 10; } },
         { "position's file", [](QVScriptModuleRef m) { m->positions[0].file = 1; } },
         { "one name a definition", [](QVScriptModuleRef m) { m->definition_name_count--; } },
     };
@@ -70,8 +82,8 @@ TEST(ModuleUsable, EveryIndexOfTheImageIsChecked)
 }
 
 struct TwoModules {
-    ModuleHolder geometry{ Read(FixtureBytes("geometry")) };
-    ModuleHolder shapes{ Read(FixtureBytes("shapes")) };
+    ModuleHolder geometry { Read(FixtureBytes("geometry")) };
+    ModuleHolder shapes { Read(FixtureBytes("shapes")) };
 };
 
 TEST(ModuleUsable, DependencyFailures)
@@ -83,11 +95,13 @@ TEST(ModuleUsable, DependencyFailures)
     } rows[] = {
         { "no dependency", [](TwoModules& m) { m.geometry.reset(nullptr); },
             "shapes not usable - dependent module not found geometry" },
-        { "widget dependency", [](TwoModules& m) { m.geometry->module_kind = kQVScriptModuleKindWidget; },
+        { "widget dependency",
+            [](TwoModules& m) { m.geometry->module_kind = kQVScriptModuleKindWidget; },
             "shapes not usable - depends on widget module geometry" },
         { "cycle", [](TwoModules& m) { SetName(m.geometry->dependencies[0].name, "shapes"); },
             "cyclic module dependency" },
-        { "missing export", [](TwoModules& m) { SetName(m.shapes->imported_definitions[2].name, "question"); },
+        { "missing export",
+            [](TwoModules& m) { SetName(m.shapes->imported_definitions[2].name, "question"); },
             "shapes not usable - geometry.question not found" },
         { "kind mismatch", [](TwoModules& m) { m.shapes->imported_definitions[2].kind = 4; },
             "shapes not usable - geometry.answer expected to be variable, but is constant" },
@@ -131,7 +145,8 @@ TEST(ModuleQueries, NamesSignaturesAndConstants)
     ASSERT_TRUE(QVScriptListEventNamesOfModule(geometry.get(), &names));
     EXPECT_EQ(QVProperListGetLength(names), 1u);
     QVValueRelease(names);
-    ASSERT_TRUE(QVScriptListHandlerParameterNamesOfModule(geometry.get(), QVNAME("DESCRIBE"), &names));
+    ASSERT_TRUE(
+        QVScriptListHandlerParameterNamesOfModule(geometry.get(), QVNAME("DESCRIBE"), &names));
     ASSERT_EQ(QVProperListGetLength(names), 3u);
     EXPECT_EQ(QVProperListFetchElementAtIndex(names, 2), QVNAME("note"));
     QVValueRelease(names);
@@ -140,7 +155,8 @@ TEST(ModuleQueries, NamesSignaturesAndConstants)
     EXPECT_EQ(Describe(answer), "42");
     QVValueRelease(answer);
     QVTypeInfoRef signature;
-    ASSERT_TRUE(QVScriptQueryHandlerSignatureOfModule(geometry.get(), QVNAME("describe"), &signature));
+    ASSERT_TRUE(
+        QVScriptQueryHandlerSignatureOfModule(geometry.get(), QVNAME("describe"), &signature));
     EXPECT_TRUE(QVTypeInfoIsHandler(signature));
     EXPECT_EQ(QVHandlerTypeInfoGetParameterMode(signature, 1), kQVHandlerTypeFieldModeOut);
     QVValueRelease(signature);
@@ -191,7 +207,8 @@ TEST(ModuleInterface, TheBuiltinModulesForeignTypesAndHandlers)
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("  foreign handler RepeatCounted(inout count as uint) returns bool\n"),
         std::string::npos);
-    EXPECT_NE(text.find("  foreign handler Throw(in reason as string) returns nothing\nend module\n"),
+    EXPECT_NE(
+        text.find("  foreign handler Throw(in reason as string) returns nothing\nend module\n"),
         std::string::npos);
 }
 
@@ -210,14 +227,15 @@ TEST(ModuleUsable, ForeignTypesResolveInTheProgramsSymbols)
     EXPECT_EQ(CatchMessage(),
         "test.missing_type not usable - unable to resolve foreign type 'NoSuchTypeConstructor'");
     // With the first fixed, the second names its constructor.
-    static const QVForeignProgramExport exports[] = {
-        { "NoSuchTypeConstructor", reinterpret_cast<void*>(QVForeignDoubleTypeInfo) },
-        { nullptr, nullptr } };
+    static const QVForeignProgramExport exports[]
+        = { { "NoSuchTypeConstructor", reinterpret_cast<void*>(QVForeignDoubleTypeInfo) },
+              { nullptr, nullptr } };
     static QVForeignProgramExportTable table = { exports, nullptr };
     QVForeignRegisterProgramExports(&table);
     EXPECT_FALSE(QVScriptEnsureModuleIsUsable(missing.get()));
     EXPECT_EQ(CatchMessage(),
-        "test.missing_type not usable - unable to resolve foreign type constructor 'NoSuchConstructor'");
+        "test.missing_type not usable - unable to resolve foreign type constructor "
+        "'NoSuchConstructor'");
     QVForeignUnregisterProgramExports(&table);
 }
 

@@ -16,8 +16,19 @@ using namespace vmtest;
 namespace {
 
 // Definition indices of the fixture.
-enum : uint8_t { kAny = 0, kZero = 1, kOne = 2, kVariable = 3, kHandler = 4, kForeign = 5,
-    kGroup = 6, kTarget = 7, kExternalHandler = 8, kProperty = 9, kDefinitionCount = 10 };
+enum : uint8_t {
+    kAny = 0,
+    kZero = 1,
+    kOne = 2,
+    kVariable = 3,
+    kHandler = 4,
+    kForeign = 5,
+    kGroup = 6,
+    kTarget = 7,
+    kExternalHandler = 8,
+    kProperty = 9,
+    kDefinitionCount = 10
+};
 
 struct Outcome {
     bool valid;
@@ -55,13 +66,16 @@ const char kMalformed[] = "test.validate is not valid - malformed bytecode";
 TEST(Validation, OperandRules)
 {
     std::vector<uint8_t> invoke17 = { 0xF6, 0x02, kHandler, 0 };
-    for (int index = 0; index < 15; index++) invoke17.push_back(static_cast<uint8_t>(index));
+    for (int index = 0; index < 15; index++)
+        invoke17.push_back(static_cast<uint8_t>(index));
     invoke17.push_back(0x05);
     std::vector<uint8_t> too_many = { 0xFC, 0xF2 };
-    for (int index = 0; index < 257; index++) too_many.push_back(0);
+    for (int index = 0; index < 257; index++)
+        too_many.push_back(0);
     too_many.push_back(0x05);
     std::vector<uint8_t> most = { 0xFC, 0xF1 };
-    for (int index = 0; index < 256; index++) most.push_back(0);
+    for (int index = 0; index < 256; index++)
+        most.push_back(0);
     most.push_back(0x05);
     struct Row {
         const char* what;
@@ -85,7 +99,8 @@ TEST(Validation, OperandRules)
         { "assign constant, last index", { 0x23, 0x00, 0x01, 0x05 }, true },
         { "assign constant, index = count", { 0x23, 0x00, 0x02, 0x05 }, false },
         { "assign", { 0x24, 0x00, 0x01, 0x05 }, true },
-        { "assign, register 0xFFFFFFFF", { 0x24, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x05 }, false },
+        { "assign, register 0xFFFFFFFF", { 0x24, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x05 },
+            false },
         { "assign with one argument", { 0x14, 0x00, 0x05 }, false },
         { "invoke a handler", { 0x26, kHandler, 0x00, 0x05 }, true },
         { "invoke a foreign handler", { 0x26, kForeign, 0x00, 0x05 }, true },
@@ -149,7 +164,8 @@ TEST(Validation, VariablesGetSlotsInDefinitionOrder)
     ModuleHolder module(Read(FixtureBytes("validate")));
     ASSERT_TRUE(QVScriptEnsureModuleIsUsable(module.get())) << CatchMessage();
     EXPECT_EQ(module->slot_count, 1u);
-    EXPECT_EQ(reinterpret_cast<QVScriptVariableDefinition*>(module->definitions[kVariable])->slot_index,
+    EXPECT_EQ(
+        reinterpret_cast<QVScriptVariableDefinition*>(module->definitions[kVariable])->slot_index,
         0u);
 }
 

@@ -89,7 +89,10 @@ inline QVScriptModuleRef Read(const std::vector<uint8_t>& bytes)
 // A module held for a test and released after it.
 class ModuleHolder {
 public:
-    explicit ModuleHolder(QVScriptModuleRef module = nullptr) : m_module(module) {}
+    explicit ModuleHolder(QVScriptModuleRef module = nullptr)
+        : m_module(module)
+    {
+    }
     ~ModuleHolder() { QVScriptReleaseModule(m_module); }
     ModuleHolder(const ModuleHolder&) = delete;
     ModuleHolder& operator=(const ModuleHolder&) = delete;

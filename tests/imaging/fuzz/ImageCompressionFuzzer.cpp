@@ -32,7 +32,8 @@ public:
     uint32_t Take(uint32_t bytes)
     {
         uint32_t value = 0;
-        for (uint32_t n = 0; n < bytes && m_at < m_size; n++) value = value << 8 | m_data[m_at++];
+        for (uint32_t n = 0; n < bytes && m_at < m_size; n++)
+            value = value << 8 | m_data[m_at++];
         return value;
     }
     // At most count bytes, fewer when the input ends.
@@ -86,7 +87,8 @@ void Record(Input& input)
     uint32_t palette_bytes = std::min(record.color_count, kQVImagePaletteSize) * 3;
     const uint8_t* colors = input.Block(palette_bytes);
     for (uint32_t n = 0; n + 2 < palette_bytes; n += 3)
-        palette[n / 3] = { uint16_t(colors[n] * 257), uint16_t(colors[n + 1] * 257), uint16_t(colors[n + 2] * 257) };
+        palette[n / 3] = { uint16_t(colors[n] * 257), uint16_t(colors[n + 1] * 257),
+            uint16_t(colors[n + 2] * 257) };
     record.palette = palette.data();
     std::vector<uint8_t*> planes(8);
     std::vector<uint32_t> plane_sizes(8);
@@ -132,9 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input input(data, size);
     switch (input.Take(1) % 3) {
-    case 0: Streams(input, false); break;
-    case 1: Streams(input, true); break;
-    default: Record(input); break;
+    case 0:
+        Streams(input, false);
+        break;
+    case 1:
+        Streams(input, true);
+        break;
+    default:
+        Record(input);
+        break;
     }
     QVErrorReset();
     return 0;

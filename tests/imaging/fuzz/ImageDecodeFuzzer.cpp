@@ -29,7 +29,8 @@ bool Decode(QVByteStream* stream, Decoded& r_decoded)
     uint32_t width = 0, height = 0, frame_count = 0;
     QVImageMetadata metadata {};
     bool read = loader->GetGeometry(width, height) && loader->GetMetadata(metadata)
-        && loader->GetFrameCount(frame_count) && loader->TakeFrames(r_decoded.frames, r_decoded.count);
+        && loader->GetFrameCount(frame_count)
+        && loader->TakeFrames(r_decoded.frames, r_decoded.count);
     loader->Destroy();
     return read;
 }
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Decoded again;
             bool reread = Decode(output, again);
             QVByteStreamClose(&output);
-            if (reread && (again.count != 1 || !QVImagingFuzzSamePixels(bitmap, again.frames[0].bitmap))) abort();
+            if (reread
+                && (again.count != 1 || !QVImagingFuzzSamePixels(bitmap, again.frames[0].bitmap)))
+                abort();
         }
     }
     QVErrorReset();
