@@ -25,7 +25,7 @@
 namespace {
 
 // What a generated record holds.
-struct Spec {
+struct RecordPlan {
     const char* what;
     uint32_t style;
     uint32_t extra_flags;
@@ -70,19 +70,19 @@ bool HasPoints(uint32_t style)
         || style == kQVGraphicStyleLine;
 }
 
-uint32_t FlagsOf(const Spec& spec, uint32_t version)
+uint32_t FlagsOf(const RecordPlan& plan, uint32_t version)
 {
-    uint32_t flags = 0x800 | spec.style | spec.extra_flags | kQVGraphicFlagRoundCap
+    uint32_t flags = 0x800 | plan.style | plan.extra_flags | kQVGraphicFlagRoundCap
         | kQVGraphicFlagAlignCenter | kQVGraphicFlagAntialiased;
-    if (!spec.dashes.empty()) flags |= kQVGraphicFlagHasDashes;
-    if (spec.label != nullptr) flags |= kQVGraphicFlagHasLabel;
+    if (!plan.dashes.empty()) flags |= kQVGraphicFlagHasDashes;
+    if (plan.label != nullptr) flags |= kQVGraphicFlagHasLabel;
     if (version < kQVStackFileVersion2700) flags &= ~kQVGraphicFlagAntialiased;
     return flags;
 }
 
-bool HasExtension(const Spec& spec)
+bool HasExtension(const RecordPlan& plan)
 {
-    return spec.miter != 10.0f || !spec.stops.empty() || !spec.margins.empty();
+    return plan.miter != 10.0f || !plan.stops.empty() || !plan.margins.empty();
 }
 
 // The graphic's block of the extension: its header, then the miter limit,
@@ -90,12 +90,12 @@ bool HasExtension(const Spec& spec)
 // and the margins.
 class BlockWriter : public QVControl {
 public:
-    BlockWriter(const Spec& spec, uint32_t flags)
+    BlockWriter(const RecordPlan& plan, uint32_t flags)
         : QVControl(flags)
-        , m_spec(spec)
+        , m_plan(plan)
     {
         SetIdValue(77);
-        SetNameFromCString(spec.what);
+        SetNameFromCString(plan.what);
         SetRectValue(kRect);
     }
     bool Accept(QVObjectVisitor&) override { return true; }
@@ -104,27 +104,27 @@ public:
     {
         Bytes block;
         uint32_t flags = 0;
-        if (m_spec.miter != 10.0f) {
+        if (m_plan.miter != 10.0f) {
             flags |= 1;
             uint32_t bits = 0;
-            std::memcpy(&bits, &m_spec.miter, 4);
+            std::memcpy(&bits, &m_plan.miter, 4);
             Put32(block, bits);
         }
-        if (!m_spec.stops.empty()) {
+        if (!m_plan.stops.empty()) {
             flags |= 2;
             block.push_back(0x40 | 0x02 | 0x01); // kind 4 (radial), mirror, wrap
             block.push_back(3);
-            block.push_back(uint8_t(m_spec.stops.size()));
+            block.push_back(uint8_t(m_plan.stops.size()));
             for (int16_t value : { 1, 2, 3, 4, 5, 6 })
                 Put16(block, uint16_t(value));
-            for (const auto& [offset, color] : m_spec.stops) {
+            for (const auto& [offset, color] : m_plan.stops) {
                 Put16(block, offset);
                 Put32(block, color);
             }
         }
-        if (!m_spec.margins.empty()) {
+        if (!m_plan.margins.empty()) {
             flags |= 8;
-            for (int16_t margin : m_spec.margins)
+            for (int16_t margin : m_plan.margins)
                 Put16(block, uint16_t(margin));
         }
         QV_TRY_STREAM(stream.WriteTag(flags, uint32_t(block.size())));
@@ -133,43 +133,43 @@ public:
     }
 
 private:
-    const Spec& m_spec;
+    const RecordPlan& m_plan;
 };
 
-Bytes Generate(const Spec& spec, uint32_t version)
+Bytes Generate(const RecordPlan& plan, uint32_t version)
 {
-    const uint32_t flags = FlagsOf(spec, version);
-    BlockWriter base(spec, flags);
+    const uint32_t flags = FlagsOf(plan, version);
+    BlockWriter base(plan, flags);
     Bytes bytes { kQVRecordTagGraphic };
     const Bytes object = WriteBytes([&](QVByteStream* stream) {
-        return base.QVObject::Save(stream, 0, HasExtension(spec), version);
+        return base.QVObject::Save(stream, 0, HasExtension(plan), version);
     });
     bytes.insert(bytes.end(), object.begin(), object.end());
     Put16(bytes, 0); // angle
     Put16(bytes, 1); // line size
-    if (spec.style == kQVGraphicStyleRoundRect) Put16(bytes, 7);
-    if (spec.style == kQVGraphicStylePolygon) {
+    if (plan.style == kQVGraphicStyleRoundRect) Put16(bytes, 7);
+    if (plan.style == kQVGraphicStylePolygon) {
         Put16(bytes, 2); // marker line size
-        PutPoints(bytes, spec.markers);
+        PutPoints(bytes, plan.markers);
     }
-    if (HasPoints(spec.style)) {
+    if (HasPoints(plan.style)) {
         Put16(bytes, 5); // arrow size
-        PutPoints(bytes, spec.points);
+        PutPoints(bytes, plan.points);
     }
-    if (spec.style == kQVGraphicStyleOval) {
+    if (plan.style == kQVGraphicStyleOval) {
         Put16(bytes, 30);
         Put16(bytes, 200);
     }
-    if (spec.style == kQVGraphicStyleRegular) Put16(bytes, 6);
+    if (plan.style == kQVGraphicStyleRegular) Put16(bytes, 6);
     if ((flags & kQVGraphicFlagHasDashes) != 0
-        || (version < kQVStackFileVersion1400 && HasPoints(spec.style))) {
-        Put16(bytes, uint32_t(spec.dashes.size()));
-        bytes.insert(bytes.end(), spec.dashes.begin(), spec.dashes.end());
+        || (version < kQVStackFileVersion1400 && HasPoints(plan.style))) {
+        Put16(bytes, uint32_t(plan.dashes.size()));
+        bytes.insert(bytes.end(), plan.dashes.begin(), plan.dashes.end());
     }
-    if (spec.label != nullptr) {
+    if (plan.label != nullptr) {
         const Bytes label = WriteBytes([&](QVByteStream* stream) {
             QVAutoString text;
-            QVStringCreateWithCString(spec.label, text.Out());
+            QVStringCreateWithCString(plan.label, text.Out());
             return version >= kQVStackFileVersion7000
                 ? QVByteStreamWriteString(text, stream, true)
                 : QVByteStreamWriteStringLegacy(text, stream, false, 2);
@@ -179,7 +179,7 @@ Bytes Generate(const Spec& spec, uint32_t version)
     return bytes;
 }
 
-const Spec kSpecs[] = {
+const RecordPlan kSpecs[] = {
     { "rect", kQVGraphicStyleRectangle, 0, {}, {}, {}, nullptr, 10.0f, {}, {} },
     { "round", kQVGraphicStyleRoundRect, kQVGraphicFlagFilled, {}, {}, { 3, 1 }, nullptr, 10.0f, {},
         {} },
@@ -215,42 +215,42 @@ class GraphicRecords : public ::testing::TestWithParam<uint32_t> { };
 TEST_P(GraphicRecords, ReadEveryStyleAndSaveToTheSameBytes)
 {
     const uint32_t version = GetParam();
-    for (const Spec& spec : kSpecs) {
+    for (const RecordPlan& plan : kSpecs) {
         // The extension block exists from 2700 on.
-        if (HasExtension(spec) && version < kQVStackFileVersion2700) continue;
-        SCOPED_TRACE(spec.what);
-        const Bytes bytes = Generate(spec, version);
+        if (HasExtension(plan) && version < kQVStackFileVersion2700) continue;
+        SCOPED_TRACE(plan.what);
+        const Bytes bytes = Generate(plan, version);
         QVStreamStatus status;
         int64_t left = -1;
         std::unique_ptr<QVGraphic> graphic = Read(bytes, version, status, &left);
         ASSERT_EQ(status, kQVStreamStatusNormal);
         EXPECT_EQ(left, 1);
-        EXPECT_EQ(NameOf(graphic->GetName()), spec.what);
-        EXPECT_EQ(graphic->GetStyle(), spec.style);
+        EXPECT_EQ(NameOf(graphic->GetName()), plan.what);
+        EXPECT_EQ(graphic->GetStyle(), plan.style);
         EXPECT_EQ(graphic->GetRect().width, kRect.width);
-        EXPECT_EQ(graphic->GetPoints(), spec.points);
-        EXPECT_EQ(graphic->GetDashes(), spec.dashes);
-        EXPECT_EQ(TextOf(graphic->GetLabel()), spec.label != nullptr ? spec.label : "");
+        EXPECT_EQ(graphic->GetPoints(), plan.points);
+        EXPECT_EQ(graphic->GetDashes(), plan.dashes);
+        EXPECT_EQ(TextOf(graphic->GetLabel()), plan.label != nullptr ? plan.label : "");
         EXPECT_EQ((graphic->GetFlags() & kQVGraphicFlagAntialiased) != 0,
             version >= kQVStackFileVersion2700);
-        if (HasPoints(spec.style)) {
+        if (HasPoints(plan.style)) {
             EXPECT_EQ(graphic->GetArrowSize(), version <= kQVStackFileVersion1400 ? 3 : 5);
         }
-        if (spec.style == kQVGraphicStylePolygon) {
-            EXPECT_EQ(graphic->GetMarkerPoints(), spec.markers);
+        if (plan.style == kQVGraphicStylePolygon) {
+            EXPECT_EQ(graphic->GetMarkerPoints(), plan.markers);
             EXPECT_EQ(graphic->GetMarkerLineSize(), 2);
         }
-        if (spec.style == kQVGraphicStyleRoundRect) {
+        if (plan.style == kQVGraphicStyleRoundRect) {
             EXPECT_EQ(graphic->GetRoundRadius(), 7);
         }
-        if (spec.style == kQVGraphicStyleOval) {
+        if (plan.style == kQVGraphicStyleOval) {
             EXPECT_EQ(graphic->GetStartAngle() * 1000 + graphic->GetArcAngle(), 30200);
         }
-        if (spec.style == kQVGraphicStyleRegular) {
+        if (plan.style == kQVGraphicStyleRegular) {
             EXPECT_EQ(graphic->GetPolySides(), 6);
         }
-        EXPECT_EQ(graphic->GetMiterLimit(), spec.miter);
-        if (!spec.stops.empty()) {
+        EXPECT_EQ(graphic->GetMiterLimit(), plan.miter);
+        if (!plan.stops.empty()) {
             const QVControlGradient* gradient = graphic->GetFillGradient();
             ASSERT_NE(gradient, nullptr);
             EXPECT_EQ(gradient->GetKind(), kQVGradientKindRadial);
@@ -261,7 +261,7 @@ TEST_P(GraphicRecords, ReadEveryStyleAndSaveToTheSameBytes)
             EXPECT_EQ(gradient->fill.ramp[1].color, 0x80FFFFFFu);
             EXPECT_EQ(gradient->fill.ramp[0].reserved[1], 0xFF000000u / 65535);
         }
-        if (!spec.margins.empty()) {
+        if (!plan.margins.empty()) {
             EXPECT_EQ(graphic->GetMargin(QVMarginSide::Left), 1);
             EXPECT_EQ(graphic->GetMargin(QVMarginSide::Top), 2);
             EXPECT_EQ(graphic->GetMargin(QVMarginSide::Right), 3);
@@ -287,13 +287,13 @@ TEST(GraphicRecord, SeedsForTheFuzzer)
     if (folder == nullptr) GTEST_SKIP();
     const uint32_t versions[] = { 1300, 1400, 2700, 7000 };
     for (uint32_t index = 0; index < 4; index++)
-        for (const Spec& spec : kSpecs) {
-            if (HasExtension(spec) && versions[index] < kQVStackFileVersion2700) continue;
-            Bytes bytes = Generate(spec, versions[index]);
+        for (const RecordPlan& plan : kSpecs) {
+            if (HasExtension(plan) && versions[index] < kQVStackFileVersion2700) continue;
+            Bytes bytes = Generate(plan, versions[index]);
             bytes[0] = uint8_t(index);
             bytes.push_back(0);
             const std::string path
-                = std::string(folder) + "/" + spec.what + "-" + std::to_string(versions[index]);
+                = std::string(folder) + "/" + plan.what + "-" + std::to_string(versions[index]);
             FILE* file = fopen(path.c_str(), "wb");
             ASSERT_NE(file, nullptr);
             fwrite(bytes.data(), 1, bytes.size(), file);
@@ -304,7 +304,7 @@ TEST(GraphicRecord, SeedsForTheFuzzer)
 TEST(GraphicRecord, DashesBefore1400AreReadWhateverTheFlagSays)
 {
     // A polygon without the dash flag: before 1400 its count of 0 is there.
-    Spec plain = kSpecs[3];
+    RecordPlan plain = kSpecs[3];
     Bytes bytes = Generate(plain, kQVStackFileVersion1300);
     QVStreamStatus status;
     int64_t left = -1;
@@ -312,7 +312,7 @@ TEST(GraphicRecord, DashesBefore1400AreReadWhateverTheFlagSays)
     EXPECT_EQ(status, kQVStreamStatusNormal);
     EXPECT_EQ(left, 1);
     // Dashes of zeros are none, and the flag goes with them.
-    Spec zeros = kSpecs[7];
+    RecordPlan zeros = kSpecs[7];
     zeros.dashes = { 0, 0 };
     bytes = Generate(zeros, kQVStackFileVersion7000);
     graphic = Read(bytes, kQVStackFileVersion7000, status);
@@ -330,8 +330,8 @@ TEST(GraphicRecord, DashesBefore1400AreReadWhateverTheFlagSays)
 
 TEST(GraphicRecord, ExtensionFieldsPastTheBlockFail)
 {
-    Spec spec = kSpecs[8];
-    Bytes good = Generate(spec, kQVStackFileVersion7000);
+    RecordPlan plan = kSpecs[8];
+    Bytes good = Generate(plan, kQVStackFileVersion7000);
     // Find the block header that announces the miter limit, gradient and
     // margins, and shorten what it says it holds by one byte at a time.
     const uint32_t full = 4 + 15 + 12 + 8;
