@@ -3,6 +3,7 @@
 // picks; a record of a version the engine writes saves and reads again to
 // the same bytes.
 
+#include "ControlRecordFuzz.h"
 #include "FuzzEngineSetup.h"
 
 #include "QVEps.h"
@@ -15,32 +16,6 @@
 #include <stdint.h>
 
 #include <vector>
-
-namespace {
-
-QVStreamStatus Read(QVEps& eps, const uint8_t* data, size_t size, uint32_t version)
-{
-    QVByteStream* stream = QVByteStreamCreateMemoryFixed(data, uint32_t(size));
-    QVStreamStatus status = eps.Load(stream, version);
-    QVByteStreamClose(&stream);
-    return status;
-}
-
-std::vector<uint8_t> Save(QVEps& eps, uint32_t version)
-{
-    QVByteStream* stream = QVByteStreamCreateMemory();
-    QVStreamStatus status = eps.Save(stream, 0, false, version);
-    void* buffer = nullptr;
-    size_t length = 0;
-    QVByteStreamTakeBufferAndClose(stream, buffer, length);
-    std::vector<uint8_t> bytes;
-    if (status == kQVStreamStatusNormal && length > 1)
-        bytes.assign(static_cast<uint8_t*>(buffer) + 1, static_cast<uint8_t*>(buffer) + length);
-    QVMemoryDeallocate(buffer);
-    return bytes;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -64,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t version = versions[data[1] % 3];
     QVEps eps;
     // Only the versions the engine writes are saved.
-    if (Read(eps, data + 2, size - 2, version) != kQVStreamStatusNormal || eps.IsKeptRecord()
-        || version < 2700)
+    if (QVFuzzReadRecord(eps, data + 2, size - 2, version) != kQVStreamStatusNormal
+        || eps.IsKeptRecord() || version < 2700)
         return 0;
-    std::vector<uint8_t> first = Save(eps, version);
+    std::vector<uint8_t> first = QVFuzzSaveRecord(eps, version);
     if (first.empty()) return 0;
     first.push_back(0);
     QVEps again;
-    if (Read(again, first.data(), first.size(), version) != kQVStreamStatusNormal) __builtin_trap();
-    std::vector<uint8_t> second = Save(again, version);
+    if (QVFuzzReadRecord(again, first.data(), first.size(), version) != kQVStreamStatusNormal)
+        __builtin_trap();
+    std::vector<uint8_t> second = QVFuzzSaveRecord(again, version);
     second.push_back(0);
     if (second != first) __builtin_trap();
     return 0;

@@ -2,6 +2,7 @@
 // first two bytes give. Bad bytes must fail with a status and leak nothing;
 // a record that reads saves, and what it saved reads again to the same bytes.
 
+#include "ControlRecordFuzz.h"
 #include "FuzzEngineSetup.h"
 
 #include "QVGraphic.h"
@@ -25,24 +26,8 @@ namespace {
 QVGraphic* Read(const uint8_t* data, size_t size, uint32_t version, QVStreamStatus& r_status)
 {
     QVGraphic* graphic = QVGraphicOf(QVControlCreateForTag(kQVRecordTagGraphic));
-    QVByteStream* stream = QVByteStreamCreateMemoryFixed(data, uint32_t(size));
-    r_status = graphic->Load(stream, version);
-    QVByteStreamClose(&stream);
+    r_status = QVFuzzReadRecord(*graphic, data, size, version);
     return graphic;
-}
-
-std::vector<uint8_t> Save(QVGraphic& graphic, uint32_t version)
-{
-    QVByteStream* stream = QVByteStreamCreateMemory();
-    QVStreamStatus status = graphic.Save(stream, 0, false, version);
-    void* buffer = nullptr;
-    size_t length = 0;
-    QVByteStreamTakeBufferAndClose(stream, buffer, length);
-    std::vector<uint8_t> bytes;
-    if (status == kQVStreamStatusNormal && length > 1)
-        bytes.assign(static_cast<uint8_t*>(buffer) + 1, static_cast<uint8_t*>(buffer) + length);
-    QVMemoryDeallocate(buffer);
-    return bytes;
 }
 
 } // namespace
@@ -60,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVStreamStatus status;
     std::unique_ptr<QVGraphic> graphic(Read(data + 1, size - 1, version, status));
     if (status != kQVStreamStatusNormal || version < 2700) return 0;
-    std::vector<uint8_t> first = Save(*graphic, version);
+    std::vector<uint8_t> first = QVFuzzSaveRecord(*graphic, version);
     if (first.empty()) return 0;
     first.push_back(0);
     std::unique_ptr<QVGraphic> again(Read(first.data(), first.size(), version, status));
     if (status != kQVStreamStatusNormal) __builtin_trap();
-    std::vector<uint8_t> second = Save(*again, version);
+    std::vector<uint8_t> second = QVFuzzSaveRecord(*again, version);
     second.push_back(0);
     if (second != first) __builtin_trap();
     return 0;
