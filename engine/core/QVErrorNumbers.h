@@ -801,6 +801,7 @@ enum : uint32_t {
 
     // Engine Settings.
     kQVExecErrorProcessTypeRefused = 699,
+    kQVExecErrorLibraryMapping = 907, // a library mapping entry missing, empty or not stored
 
     // Environment Statements.
     kQVExecErrorChooseTool = 60,

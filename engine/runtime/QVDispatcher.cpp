@@ -527,10 +527,16 @@ bool QVDispatcher::SetLibraryMapping(QVStringRef text)
     uint32_t length = QVStringGetLength(text);
     QVAutoString name;
     QVAutoString path;
-    QVAutoName key;
     return QVStringCopySubstring(text, QVRange { 0, colon }, name.Out())
         && QVStringCopySubstring(text, QVRange { colon + 1, length - colon - 1 }, path.Out())
-        && QVNameCreate(name, key.Out()) && QVArrayStoreValue(m_libraryMapping, false, key, path);
+        && StoreLibraryMapping(name, path);
+}
+
+bool QVDispatcher::StoreLibraryMapping(QVStringRef name, QVStringRef path)
+{
+    QVAutoName key;
+    return m_libraryMapping != nullptr && QVNameCreate(name, key.Out())
+        && QVArrayStoreValue(m_libraryMapping, false, key, path);
 }
 
 bool QVDispatcher::LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) const

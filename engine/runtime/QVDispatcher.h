@@ -182,6 +182,8 @@ public:
 
     // "libraryname:path" stores the path under the name.
     bool SetLibraryMapping(QVStringRef text);
+    // Stores the path under the library name.
+    bool StoreLibraryMapping(QVStringRef name, QVStringRef path);
     // The stored path (new reference); false when absent or empty.
     bool LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) const;
     bool HasLibraryMapping(QVStringRef name) const;

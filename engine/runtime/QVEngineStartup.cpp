@@ -11,6 +11,7 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
+#include "QVExtensionLibraries.h"
 #include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -506,6 +507,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     // registry starts empty; then the standalone start-up.
     if (!QVExtensionInitialize()) return false;
     QVExtensionInstallForeignHooks();
+    QVExtensionLibrariesInstallHook();
     QVExecSetResultToCString("");
     return s_standaloneStartup == nullptr || s_standaloneStartup(*dispatcher) == 0;
 }
@@ -584,6 +586,7 @@ int32_t QVGlobalsFinalize()
 
     // 1. The extension modules scripts loaded are released.
     QVExtensionFinalize();
+    QVExtensionLibrariesRemoveHook();
     QVExtensionRemoveForeignHooks();
 
     // 3. Close every open stack. The quit that led here no longer stops

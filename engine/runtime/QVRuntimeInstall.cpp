@@ -8,6 +8,7 @@
 #include "QVDisplayProperties.h"
 #include "QVEngineStartup.h"
 #include "QVEventQueue.h"
+#include "QVExtensionLibraries.h"
 #include "QVStack.h"
 #include "QVStackFile.h"
 #include "QVStandaloneStartup.h"
@@ -171,6 +172,7 @@ void QVRuntimeInstall()
     // Object references resolve over the stacks the dispatcher holds.
     QVObjectRefsInstall();
     QVDisplayPropertiesBind();
+    QVExtensionLibrariesBindProperties();
     // The whole-file services (the file URLs) refuse while "disk" is
     // restricted.
     QVServicesDiskAccessCheck = QVSecurityCanAccessDisk;
