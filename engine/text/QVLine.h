@@ -12,6 +12,7 @@
 class QVBlock;
 class QVLine;
 class QVParagraph;
+struct QVBlockDrawing;
 
 class QVSegment : public QVListNode {
 public:
@@ -35,6 +36,8 @@ public:
     void Reorder();
     // Cuts the segment to fit; the line that carries the rest, or null.
     QVLine* Break(float available);
+    // Its blocks at the line's x, then the wavy marks under flagged runs.
+    void Draw(const QVBlockDrawing& drawing, int16_t x, int16_t baseline);
 
 private:
     friend class QVLine;
@@ -102,6 +105,9 @@ public:
     float GetCursorXAlternate(int32_t index, uint8_t affinity) const;
     // The text index under x, from the line's start.
     int32_t HitTest(float x, bool left_edge, bool keep_zero_width) const;
+
+    // Draws the segments with the line starting at x.
+    void Draw(const QVBlockDrawing& drawing, int16_t x, int16_t baseline);
 
 private:
     friend class QVSegment;

@@ -17,9 +17,11 @@
 #include <memory>
 #include <stdint.h>
 
+class QVContext;
 class QVLine;
 class QVObjectVisitor;
 class QVSegment;
+struct QVRectangle;
 
 // No position.
 constexpr int32_t kQVParagraphNoIndex = 0x7FFFFFFF;
@@ -38,6 +40,28 @@ enum class QVDeleteStyle : uint8_t {
     Plain = 0,
     FromBefore = 1,
     Deleted = 2,
+};
+
+// What the owner tells a paragraph it draws: where its box starts, the
+// fixed line metrics (0 for each line's own), the found and composition
+// ranges (no position when it holds none), the owner's text width and the
+// paragraph's height, its first paragraph (list numbers, shared grid lines)
+// and its text area across (grid lines run to its right edge).
+struct QVParagraphDrawInfo {
+    int16_t x { 0 };
+    int16_t y { 0 };
+    int32_t fixed_ascent { 0 };
+    int32_t fixed_descent { 0 };
+    int32_t found_start { 0x7FFFFFFF };
+    int32_t found_end { 0x7FFFFFFF };
+    int32_t composition_start { 0x7FFFFFFF };
+    int32_t composition_end { 0x7FFFFFFF };
+    int32_t clause_start { 0x7FFFFFFF };
+    int32_t clause_end { 0x7FFFFFFF };
+    int32_t text_width { 0 };
+    const QVParagraph* first { nullptr };
+    int16_t area_x { 0 };
+    uint16_t area_width { 0 };
 };
 
 // Paragraph visits: the paragraph after its blocks.
@@ -164,6 +188,29 @@ public:
     bool FitPageRange(int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line,
         int32_t& x_range_end) const;
 
+    // Drawing: the background, each line's selection hilite, the list
+    // label, the lines, the found box and composition underline, then the
+    // borders and grid lines. Nothing for a hidden paragraph or one without
+    // lines.
+    void Draw(QVContext& context, const QVParagraphDrawInfo& info);
+    // The content box (the lines' area) and the outer box (with the border
+    // and padding) of the paragraph placed at x, y in a text width, its
+    // lines of the fixed height when one is given.
+    void GetBoxes(int16_t x, int16_t y, int32_t text_width, int32_t fixed_line_height,
+        bool is_first, bool is_last, QVRectangle& r_content, QVRectangle& r_outer) const;
+
+    // The selection. A whole paragraph selected answers 0 and its length;
+    // without a selection, the focused index twice.
+    bool HasSelection() const;
+    bool IsWhollySelected() const;
+    void GetSelection(int32_t& r_start, int32_t& r_end) const;
+    // Redraws the old and new selection's lines; the focus moves to end
+    // (unless no position) and the anchor to start.
+    void SetSelection(int32_t start, int32_t end, bool from_before, bool to_after);
+    void SwapAnchor();
+    void SelectWhole(bool on);
+    void DeleteSelection();
+
     // Text positions.
     int32_t NextWordBoundary(int32_t index) const;
     int32_t PreviousWordBoundary(int32_t index) const;
@@ -282,6 +329,16 @@ public:
 private:
     bool SharesTopLine() const;
     bool SharesBottomLine() const;
+    void DrawSelection(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int16_t hilite_x, int32_t hilite_width, bool is_first);
+    void DrawFoundBox(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int32_t start, int32_t end);
+    void DrawComposition(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int32_t start, int32_t end, int32_t clause_start, int32_t clause_end);
+    void DrawListLabel(QVContext& context, QVLine& line, int16_t x, int16_t baseline,
+        const QVParagraphDrawInfo& info);
+    void DrawBorders(QVContext& context, const QVParagraphDrawInfo& info, const QVRectangle& outer,
+        const QVRectangle& background);
     void ResetBlocks(QVBlock* block);
     void DestroyBlocks();
     void LinkAfter(QVBlock* block, QVBlock* after);
