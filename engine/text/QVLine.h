@@ -72,6 +72,11 @@ public:
     void SetWidth(float width) { m_width = width; }
     float GetRedrawWidth() const { return m_redrawWidth; }
     void SetRedrawWidth(float width) { m_redrawWidth = width; }
+    // The line redraws what the old one covered as well as itself.
+    void AdoptRedrawWidth(const QVLine& old_line)
+    {
+        m_redrawWidth = m_width > old_line.m_width ? m_width : old_line.m_width;
+    }
     float GetAscent() const { return m_ascent; }
     float GetDescent() const { return m_descent; }
     float GetLeading() const { return m_leading; }

@@ -13,6 +13,7 @@
 
 #include "QVBase.h"
 #include "QVByteStream.h"
+#include "QVRectangle.h"
 
 #include <memory>
 #include <stdint.h>
@@ -21,10 +22,11 @@ class QVContext;
 class QVLine;
 class QVObjectVisitor;
 class QVSegment;
-struct QVRectangle;
 
 // No position.
 constexpr int32_t kQVParagraphNoIndex = 0x7FFFFFFF;
+// The insertion point's width.
+constexpr int32_t kQVParagraphCursorWidth = 2;
 // A join stops short of this many code units.
 constexpr uint32_t kQVParagraphJoinLimit = 0x7FFFFFDE;
 
@@ -176,6 +178,19 @@ public:
     // The formatted width and the tallest ascent (with leading) and
     // descent over the lines.
     void GetLineMetrics(int32_t& r_width, int32_t& r_ascent, int32_t& r_descent) const;
+    // The x range, from the content's left, of the lines the range meets
+    // (folded into the running minimum and maximum); the range's ends then
+    // lose the paragraph's length and its break, for the next paragraph.
+    void GetRangeExtent(int32_t& x_start, int32_t& x_end, int32_t& x_min_x, int32_t& x_max_x) const;
+    // The insertion point at the index (the focused one for -1) on its
+    // line, from the paragraph's top and its content's left; with_extents
+    // takes in the top and bottom extents at the first and last lines; half
+    // 1 is the upper half and 2 the lower (a split cursor's two carets).
+    QVRectangle GetCursorRect(
+        int32_t index, int32_t fixed_line_height, bool with_extents, uint8_t half) const;
+    // What the lines that need a redraw cover, from the paragraph's top and
+    // its content's left; empty when none does.
+    QVRectangle GetRedrawRect(int32_t fixed_line_height) const;
     // Lines from the one holding start to the one holding end redraw;
     // nothing for no position or blocks changed since the last layout.
     void MarkRangeForRedraw(int32_t start, int32_t end);
