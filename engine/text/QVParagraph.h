@@ -226,7 +226,31 @@ public:
     void SelectWhole(bool on);
     void DeleteSelection();
 
+    // Moves the focused index by a movement kind (visually when the owner
+    // moves the cursor visually, unless logical_only): 0 when done inside
+    // the paragraph, else the kind telling the owner to go on in the
+    // neighbouring paragraph.
+    int32_t Move(int32_t kind, bool logical_only);
+    int32_t MoveVisually(int32_t kind);
+    // Deletes relative to the focused index by a deletion kind, handing out
+    // a copy of what went (null when nothing did): 0, or -1 and 1 at the
+    // paragraph's start and end.
+    int32_t DeleteByKind(int32_t kind, QVParagraph*& r_deleted);
+    // Mouse selection at a point (y from the paragraph's top, x from the
+    // text's origin): -1 above the paragraph, 1 below it, 0 handled.
+    int32_t SelectAtPoint(int32_t x, int32_t y, int32_t fixed_line_height, bool extend,
+        bool by_word, bool by_paragraph, int32_t direction, bool is_first, bool is_last,
+        bool keep_ends);
+    // The character (or word) range under a point.
+    void IndexAtPoint(int32_t x, int32_t y, int32_t fixed_line_height, int32_t& r_start,
+        int32_t& r_end, bool by_word, bool left_edge);
+    int32_t GetAnchorIndex() const { return m_anchorIndex; }
+    uint8_t GetMoveDirection() const { return m_moveDirection; }
+    void SetAffinity(uint8_t affinity) { m_affinity = affinity; }
+
     // Text positions.
+    int32_t NextSentenceBoundary(int32_t index) const;
+    int32_t PreviousSentenceBoundary(int32_t index) const;
     int32_t NextWordBoundary(int32_t index) const;
     int32_t PreviousWordBoundary(int32_t index) const;
     int32_t WordEnd(int32_t index) const { return NextWordBoundary(index); }
@@ -352,6 +376,15 @@ private:
         int32_t start, int32_t end, int32_t clause_start, int32_t clause_end);
     void DrawListLabel(QVContext& context, QVLine& line, int16_t x, int16_t baseline,
         const QVParagraphDrawInfo& info);
+    // The line at y from the paragraph's top (the last below it).
+    QVLine* LineAtY(int32_t y, int32_t fixed_line_height) const;
+    // The hit within the line, from the text's origin.
+    int32_t HitLine(const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width,
+        float& r_line_x) const;
+    int32_t WordStartAt(int32_t index) const;
+    // The previous grapheme turned into its canonical decomposition; the
+    // focus, selection and blocks move by the change.
+    bool DecomposePreviousGrapheme();
     void DrawBorders(QVContext& context, const QVParagraphDrawInfo& info, const QVRectangle& outer,
         const QVRectangle& background);
     void ResetBlocks(QVBlock* block);

@@ -53,6 +53,8 @@ public:
     virtual bool GetVGrid() { return false; }
     virtual bool GetHGrid() { return false; }
     virtual bool GetDontWrap() { return false; }
+    // Whether left and right move the cursor visually in mixed text.
+    virtual bool HasVisualCursorMovement() { return false; }
     virtual bool HasFixedLineHeight() { return false; }
     virtual int16_t GetFirstIndent() { return 0; }
     virtual int16_t GetLeftMargin() { return 4; }
