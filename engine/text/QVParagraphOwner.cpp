@@ -99,6 +99,16 @@ void QVParagraphOwner::DrawThreeDBorder(
     context.DrawRect(rect, QVShapeInset::kInside);
 }
 
+void QVParagraphOwner::OpenRunImage(QVObject& image)
+{
+    image.Open();
+}
+
+void QVParagraphOwner::CloseRunImage(QVObject& image)
+{
+    image.Close();
+}
+
 QVParagraphOwner& QVParagraphOwnerDefault()
 {
     static QVParagraphOwner s_owner;

@@ -86,6 +86,10 @@ public:
         (void)source;
         return nullptr;
     }
+    // An open image run opens the image it found (sized to its picture)
+    // and closes it again when it closes.
+    virtual void OpenRunImage(QVObject& image);
+    virtual void CloseRunImage(QVObject& image);
 
     // The card contents' operations: whether the owner shows its text now,
     // and its redraw once new contents are in place.

@@ -70,6 +70,24 @@ struct DrawOwner : FakeOwner {
     }
     QVColor GetLinkColor(QVParagraphLinkColor) override { return Color(0xFF0000EE); }
     bool GetUnderlineLinks() override { return true; }
+    // The one image runs find, by the name "pic", and where it was drawn.
+    QVObject* image { nullptr };
+    std::vector<QVPoint> images_drawn;
+    QVObject* FindImage(QVStringRef source) override
+    {
+        return image != nullptr && Utf8(source) == "pic" ? image : nullptr;
+    }
+    void DrawImageCentered(QVContext&, QVObject* drawn, int16_t x, int16_t y) override
+    {
+        EXPECT_EQ(drawn, image);
+        images_drawn.push_back({ x, y });
+    }
+};
+
+// An image control stand-in: its rectangle gives a run its size.
+struct TestImage : QVObject {
+    explicit TestImage(QVRectangle rect) { SetRectValue(rect); }
+    bool Accept(QVObjectVisitor&) override { return true; }
 };
 
 // A run of a paragraph being built: its text and what it sets.
@@ -79,6 +97,7 @@ struct Run {
     bool flagged { false };
     uint32_t color { 0 };
     const char* link { nullptr };
+    const char* image { nullptr };
 };
 
 // A field's text: a ring of paragraphs of one owner, laid out, drawn into a
@@ -120,6 +139,9 @@ struct Scene {
                 const QVColor color = Color(run.color);
                 const QVBlockColor own { color.red, color.green, color.blue };
                 block->SetTextColor(&own);
+            }
+            if (run.image != nullptr) {
+                EXPECT_TRUE(block->SetImageSource(Text(run.image)));
             }
             if (run.link != nullptr) {
                 EXPECT_TRUE(block->SetLinkText(Text(run.link)));
@@ -337,4 +359,40 @@ TEST(QVParagraphDrawing, FoundTextOverALineBreakIsBoxedOpenAtTheBreak)
     EXPECT_NE(scene.At(end_x - 1, mid), kBlack);
     const int second_start = 4 + int(std::floor(second->GetCursorX(11, 1)));
     EXPECT_NE(scene.At(second_start, mid + height), kBlack);
+}
+
+TEST(QVParagraphDrawing, AnImageRunDrawsItsImageOrElseItsText)
+{
+    TestImage picture({ 0, 0, 30, 20 });
+    Scene scene(120, 40);
+    scene.owner.image = &picture;
+    QVParagraph& paragraph = scene.Add({ { "a" }, { "XX", 0, false, 0, nullptr, "pic" }, { "b" } });
+    paragraph.Open(scene.owner.font);
+    // The open run holds its image open, and takes its size.
+    EXPECT_EQ(picture.GetOpenCount(), 1);
+    QVBlock* run = paragraph.GetBlocks()->GetNextBlock();
+    EXPECT_EQ(run->GetWidth(nullptr), 30);
+    EXPECT_EQ(run->GetAscent(), 22);
+    EXPECT_EQ(run->GetDescent(), 0);
+    scene.Draw();
+    QVLine* line = paragraph.GetLines();
+    const int baseline = 4 + int(std::ceil(line->GetAscent())) - 1;
+    const float left = 4 + line->GetCursorX(1, 1);
+    ASSERT_EQ(scene.owner.images_drawn.size(), 1u);
+    EXPECT_EQ(scene.owner.images_drawn[0].x, int16_t(left + 15));
+    EXPECT_EQ(scene.owner.images_drawn[0].y, baseline - 10);
+    // Where the image stands, its run's text is not drawn.
+    EXPECT_EQ(scene.Inked(int(left) + 1, 4, int(left) + 29, 4 + int(line->GetHeight())), 0);
+    paragraph.Close();
+    EXPECT_EQ(picture.GetOpenCount(), 0);
+
+    // A missing image leaves the run to its text.
+    Scene missing(120, 40);
+    QVParagraph& text = missing.Add({ { "a" }, { "XX", 0, false, 0, nullptr, "pic" }, { "b" } });
+    missing.Draw();
+    EXPECT_TRUE(missing.owner.images_drawn.empty());
+    QVLine* text_line = text.GetLines();
+    const int x0 = 4 + int(text_line->GetCursorX(1, 1));
+    const int x1 = 4 + int(text_line->GetCursorX(3, 0));
+    EXPECT_GT(missing.Inked(x0, 4, x1, 4 + int(text_line->GetHeight())), 20);
 }
