@@ -369,7 +369,7 @@ private:
     bool SharesTopLine() const;
     bool SharesBottomLine() const;
     void DrawSelection(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
-        int16_t hilite_x, int32_t hilite_width, bool is_first);
+        int16_t hilite_x, int32_t hilite_width, bool is_first, bool is_last);
     void DrawFoundBox(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
         int32_t start, int32_t end);
     void DrawComposition(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,

@@ -465,7 +465,7 @@ void QVParagraph::Draw(QVContext& context, const QVParagraphDrawInfo& info)
             drawing.line_height = int16_t(height);
             if (selected)
                 DrawSelection(context, line, x, int16_t(top), int16_t(height), int16_t(hilite_x),
-                    hilite_width, is_first);
+                    hilite_width, is_first, is_last);
             const int16_t baseline = int16_t(std::ceil(float(top) + ascent) - 1);
             if (&line == m_lines) DrawListLabel(context, line, x, baseline, info);
             line.Draw(drawing, x, baseline);
@@ -518,7 +518,7 @@ void QVParagraph::DrawListLabel(
 }
 
 void QVParagraph::DrawSelection(QVContext& context, QVLine& line, int16_t x, int16_t y,
-    int16_t height, int16_t hilite_x, int32_t hilite_width, bool is_first)
+    int16_t height, int16_t hilite_x, int32_t hilite_width, bool is_first, bool is_last)
 {
     int32_t start = 0;
     int32_t end = 0;
@@ -579,7 +579,7 @@ void QVParagraph::DrawSelection(QVContext& context, QVLine& line, int16_t x, int
             band_top, band_bottom);
     if (last && to_after)
         fill(float(hilite_x), float(hilite_x + hilite_width), band_bottom,
-            band_bottom + float(GetSpaceBelow() + GetBottomBorder(false)));
+            band_bottom + float(GetSpaceBelow() + GetBottomBorder(is_last)));
     // 5. The foreground again; a 3-D hilite borders the last rectangle.
     m_owner->SetDrawColor(context, kQVParagraphColorForeground);
     if (m_owner->GetThreeDHilite() && !last_rect.IsEmpty())
