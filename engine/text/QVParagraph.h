@@ -374,8 +374,8 @@ private:
         int32_t start, int32_t end);
     void DrawComposition(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
         int32_t start, int32_t end, int32_t clause_start, int32_t clause_end);
-    void DrawListLabel(QVContext& context, QVLine& line, int16_t x, int16_t baseline,
-        const QVParagraphDrawInfo& info);
+    void DrawListLabel(
+        QVContext& context, int16_t x, int16_t baseline, const QVParagraphDrawInfo& info);
     // The line at y from the paragraph's top (the last below it).
     QVLine* LineAtY(int32_t y, int32_t fixed_line_height) const;
     // The hit within the line, from the text's origin.

@@ -467,7 +467,7 @@ void QVParagraph::Draw(QVContext& context, const QVParagraphDrawInfo& info)
                 DrawSelection(context, line, x, int16_t(top), int16_t(height), int16_t(hilite_x),
                     hilite_width, is_first, is_last);
             const int16_t baseline = int16_t(std::ceil(float(top) + ascent) - 1);
-            if (&line == m_lines) DrawListLabel(context, line, x, baseline, info);
+            if (&line == m_lines) DrawListLabel(context, x, baseline, info);
             line.Draw(drawing, x, baseline);
             if (info.found_start != kQVParagraphNoIndex)
                 DrawFoundBox(context, line, x, int16_t(top), int16_t(height), info.found_start,
@@ -488,7 +488,7 @@ void QVParagraph::Draw(QVContext& context, const QVParagraphDrawInfo& info)
 }
 
 void QVParagraph::DrawListLabel(
-    QVContext& context, QVLine& line, int16_t x, int16_t baseline, const QVParagraphDrawInfo& info)
+    QVContext& context, int16_t x, int16_t baseline, const QVParagraphDrawInfo& info)
 {
     const uint8_t style = GetEffectiveListStyle();
     if (style == kQVListStyleNone || style == kQVListStyleSkip) return;
@@ -510,7 +510,6 @@ void QVParagraph::DrawListLabel(
     if (hidden && g_properties.look_and_feel == kLookMacintosh)
         hidden = m_owner->HasSelectedTextFlag() || m_owner->HiliteIsForeground();
     m_owner->SetDrawColor(context, hidden ? kQVParagraphColorBackground : kQVParagraphColorText);
-    (void)line;
     context.DrawText(float(x - GetHangingIndent()), baseline, label, font, QVTextBackdrop::kNone,
         QVTextBreaking::kInPieces, QVTextDirection::kLeftToRight);
     QVValueRelease(label);

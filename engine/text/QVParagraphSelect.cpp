@@ -431,6 +431,9 @@ int32_t QVParagraph::SelectAtPoint(int32_t x, int32_t y, int32_t fixed_line_heig
         m_state = uint8_t(m_state & ~kBothEnds);
         m_startIndex = m_endIndex = kQVParagraphNoIndex;
     };
+    // An anchor the text no longer reaches counts as none.
+    if (m_anchorIndex != kQVParagraphNoIndex && (m_anchorIndex < 0 || m_anchorIndex > length))
+        m_anchorIndex = kQVParagraphNoIndex;
     const bool has_anchor = m_anchorIndex != kQVParagraphNoIndex;
 
     // 1. Above the paragraph.

@@ -396,3 +396,61 @@ TEST(QVParagraphDrawing, AnImageRunDrawsItsImageOrElseItsText)
     const int x1 = 4 + int(text_line->GetCursorX(3, 0));
     EXPECT_GT(missing.Inked(x0, 4, x1, 4 + int(text_line->GetHeight())), 20);
 }
+
+TEST(QVParagraphDrawing, ACompositionIsUnderlinedAndItsClauseTwiceAsThick)
+{
+    Scene scene(120, 30);
+    QVParagraph& paragraph = scene.Add("abcdefgh");
+    paragraph.Open(scene.owner.font);
+    paragraph.Layout(true, false);
+    QVParagraphDrawInfo info;
+    info.composition_start = 1;
+    info.composition_end = 7;
+    info.clause_start = 3;
+    info.clause_end = 5;
+    scene.Draw(info);
+    QVLine* line = paragraph.GetLines();
+    const int bottom = 4 + int(std::ceil(line->GetHeight()));
+    auto x_of = [&](int32_t index) { return 4 + int(std::round(line->GetCursorX(index, 1))); };
+    const uint32_t grey = scene.context->GetGrayColor().red >> 8;
+    auto channel = [&](int x, int y) { return scene.At(x, y) & 0xFF; };
+    // The range's line one pixel above the line's bottom; the clause's two
+    // pixels, black.
+    const int in_range = (x_of(1) + x_of(2)) / 2;
+    const int in_clause = (x_of(3) + x_of(4)) / 2;
+    EXPECT_EQ(channel(in_range, bottom - 2), grey);
+    EXPECT_EQ(scene.At(in_range, bottom - 3), kWhite);
+    EXPECT_EQ(scene.At(in_clause, bottom - 2), kBlack);
+    EXPECT_EQ(scene.At(in_clause, bottom - 3), kBlack);
+    // Nothing outside the range.
+    const int outside = (x_of(7) + x_of(8)) / 2;
+    EXPECT_EQ(scene.At(outside, bottom - 2), kWhite);
+}
+
+TEST(QVParagraphDrawing, ASelectionFromTheParagraphBeforeCoversItsGapAndHidesItsLabel)
+{
+    Scene scene(200, 60);
+    scene.Add("before");
+    QVParagraph& item = scene.Add("an item");
+    item.SetListStyle(kQVListStyleDisc);
+    item.SetSpaceAbove(6);
+    item.Open(scene.owner.font);
+    item.Layout(true, false);
+    item.SetSelection(0, 3, true, false);
+    scene.Draw();
+    const int top = 4 + scene.First()->GetHeight(0);
+    QVLine* line = item.GetLines();
+    const int text_x = 4 + item.GetLineOffset(*line);
+    const int line_top = top + 6;
+    const int middle = line_top + int(line->GetHeight() / 2);
+    // The space above, across, and the label's place are hilited; the label
+    // is drawn in the background colour, so no text colour shows there.
+    EXPECT_EQ(scene.At(text_x + 40, top + 2), kHilite);
+    EXPECT_EQ(scene.At(8, top + 2), kHilite);
+    EXPECT_TRUE(scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kHilite));
+    EXPECT_FALSE(scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kBlack));
+    EXPECT_EQ(scene.At(text_x - 2, middle), kHilite);
+    // The selection stops after "an ".
+    const int after = 4 + item.GetLineOffset(*line) + int(line->GetCursorX(3, 1));
+    EXPECT_FALSE(scene.HasColor(after + 2, line_top, after + 30, line_top + 3, kHilite));
+}

@@ -325,3 +325,25 @@ TEST(QVParagraphSelection, ADragIntoTheNextParagraph)
     }
     QVParagraphRingDestroy(ring);
 }
+
+TEST(QVParagraphSelection, AnAnchorCutAwayBySplittingIsForgotten)
+{
+    Exact exact("abcdefgh");
+    // Selected from 6 on, then split at 2: the anchor is past the text left.
+    exact.paragraph.SetSelection(6, 8, false, false);
+    QVParagraph* rest = exact.paragraph.Split(2);
+    ASSERT_NE(rest, nullptr);
+    exact.paragraph.Layout(true, false);
+    EXPECT_EQ(exact.paragraph.GetAnchorIndex(), kQVParagraphNoIndex);
+    // Extending below the paragraph then starts from its start.
+    EXPECT_EQ(exact.paragraph.SelectAtPoint(5, 50, 0, true, false, false, -1, true, false, false), 1);
+    EXPECT_TRUE(ParagraphIsSound(exact.paragraph));
+    int32_t start = 0;
+    int32_t end = 0;
+    exact.paragraph.GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 2);
+    rest->Close();
+    QVListNode* head = rest;
+    delete rest->RemoveFrom(head);
+}
