@@ -1,8 +1,9 @@
 // Paragraph layout. 1 MB of styled text (2,500 paragraphs of 400 characters
-// with bold and italic runs) made into paragraphs and laid out in DejaVu
-// Sans 14 at a width of 400, the text measurement cache emptied before each
-// round, beside Pango making and laying out a layout for each of the same
-// paragraphs with the same attributes. Then one character typed into the
+// with bold and italic runs, of new words or of a vocabulary) made into
+// paragraphs and laid out in DejaVu Sans 14 at a width of 400, the text
+// measurement cache emptied before each round, beside Pango making and
+// laying out a layout for each of the same paragraphs with the same
+// attributes. Then one character typed into the
 // middle paragraph of 10,000 and laid out (and taken out again), beside the
 // same in a text of 10 paragraphs: an edit lays out its own paragraph only.
 
@@ -48,29 +49,45 @@ struct BenchOwner : QVParagraphOwner {
 };
 
 // The same paragraphs for both sides: words of 2 to 9 letters, every
-// seventh word bold and every eleventh italic.
+// seventh word bold and every eleventh italic. Without a vocabulary every
+// word is new letters (no two paragraphs share a measure); with one, words
+// come from that many made-up words, the first ones far more often, as the
+// words of running text do.
 struct Corpus {
     std::vector<std::string> texts;
     std::vector<std::vector<PeerRun>> runs;
     std::vector<QVStringRef> strings;
     std::vector<PeerParagraph> peer;
 
-    explicit Corpus(int count)
+    explicit Corpus(int count, uint32_t vocabulary = 0)
     {
         uint32_t seed = 12345;
         auto next = [&]() {
             seed = seed * 1103515245u + 12345u;
             return (seed >> 16) & 0x7FFF;
         };
+        auto make_word = [&]() {
+            std::string word;
+            const uint32_t letters = 2 + next() % 8;
+            for (uint32_t letter = 0; letter < letters; letter++)
+                word += char('a' + next() % 26);
+            return word;
+        };
+        std::vector<std::string> words;
+        for (uint32_t index = 0; index < vocabulary; index++)
+            words.push_back(make_word());
         for (int index = 0; index < count; index++) {
             std::string text;
             std::vector<PeerRun> styled;
             for (int word = 0; text.size() < kCharacters; word++) {
                 if (!text.empty()) text += ' ';
                 const int start = int(text.size());
-                const uint32_t letters = 2 + next() % 8;
-                for (uint32_t letter = 0; letter < letters; letter++)
-                    text += char('a' + next() % 26);
+                if (words.empty()) {
+                    text += make_word();
+                } else {
+                    const double pick = double(next()) / 32768.0;
+                    text += words[size_t(double(words.size()) * pick * pick * pick)];
+                }
                 if (word % 7 == 3) styled.push_back({ start, int(text.size()), 1, 0 });
                 else if (word % 11 == 5) styled.push_back({ start, int(text.size()), 0, 1 });
             }
@@ -123,15 +140,21 @@ uint32_t CountLines(const QVParagraph& paragraph)
     return count;
 }
 
+// The first argument 1 empties the measurement cache before each round (the
+// figure beside Pango), 0 leaves it warm; the second is the corpus's
+// vocabulary (0 for words of new letters).
 void BM_LayOutStyledText(benchmark::State& state)
 {
-    Corpus corpus(kParagraphs);
+    Corpus corpus(kParagraphs, uint32_t(state.range(1)));
     BenchOwner owner;
+    const bool cold = state.range(0) != 0;
     uint32_t lines = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QVGFlushCaches();
-        state.ResumeTiming();
+        if (cold) {
+            state.PauseTiming();
+            QVGFlushCaches();
+            state.ResumeTiming();
+        }
         lines = 0;
         for (int index = 0; index < kParagraphs; index++) {
             QVParagraph paragraph;
@@ -147,11 +170,16 @@ void BM_LayOutStyledText(benchmark::State& state)
     state.counters["lines"] = double(lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * kParagraphs * int64_t(kCharacters));
 }
-BENCHMARK(BM_LayOutStyledText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutStyledText)
+    ->Args({ 1, 0 })
+    ->Args({ 1, 5000 })
+    ->Args({ 0, 5000 })
+    ->Unit(benchmark::kMillisecond);
 
+// The argument is the corpus's vocabulary, as above.
 void BM_PangoLayOutStyledText(benchmark::State& state)
 {
-    Corpus corpus(kParagraphs);
+    Corpus corpus(kParagraphs, uint32_t(state.range(0)));
     PeerPango* pango = PeerPangoCreate();
     if (pango == nullptr) {
         state.SkipWithError("Pango has no font map");
@@ -166,7 +194,7 @@ void BM_PangoLayOutStyledText(benchmark::State& state)
     state.counters["lines"] = double(lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * kParagraphs * int64_t(kCharacters));
 }
-BENCHMARK(BM_PangoLayOutStyledText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PangoLayOutStyledText)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // A character typed into the middle paragraph of a laid-out text of the
 // argument's paragraphs, laid out, then taken out and laid out again.
