@@ -378,3 +378,14 @@ TEST(ModulesLibrary, TypesAndText)
 }
 
 } // namespace
+
+namespace {
+
+// Bytecode that loops through the library: a counted loop adding numbers.
+TEST(ModulesLibrary, CountedLoopsAddThroughTheGroups)
+{
+    EXPECT_EQ(ModulesTestCall("loop_sumTo", { "100" }), "5050.0");
+    EXPECT_EQ(ModulesTestCall("loop_sumTo", { "0" }), "0");
+}
+
+} // namespace
