@@ -363,4 +363,46 @@ QV_API void QVSortExecSortListDescendingBinary(QVProperListRef* x_target);
 QV_API void QVSortExecSortListAscendingNumeric(QVProperListRef* x_target);
 QV_API void QVSortExecSortListDescendingNumeric(QVProperListRef* x_target);
 
+QV_API void QVBinaryExecPutBytesBefore(QVDataRef source, QVDataRef* x_target);
+QV_API void QVBinaryExecPutBytesAfter(QVDataRef source, QVDataRef* x_target);
+QV_API void QVBinaryEvalConcatenateBytes(QVDataRef left, QVDataRef right, QVDataRef* r_output);
+QV_API void QVBinaryEvalIsEqualTo(QVDataRef left, QVDataRef right, bool* r_output);
+QV_API void QVBinaryEvalIsNotEqualTo(QVDataRef left, QVDataRef right, bool* r_output);
+QV_API void QVBinaryEvalIsLessThan(QVDataRef left, QVDataRef right, bool* r_output);
+QV_API void QVBinaryEvalIsGreaterThan(QVDataRef left, QVDataRef right, bool* r_output);
+QV_API void QVDataEvalEmpty(QVDataRef* r_output);
+QV_API void QVByteEvalNumberOfBytesIn(QVDataRef data, uint32_t* r_output);
+QV_API void QVByteFetchByteOf(int32_t index, QVDataRef data, QVDataRef* r_output);
+QV_API void QVByteFetchByteRangeOf(
+    int32_t first, int32_t last, QVDataRef data, QVDataRef* r_output);
+QV_API void QVByteFetchFirstByteOf(QVDataRef data, QVDataRef* r_output);
+QV_API void QVByteFetchLastByteOf(QVDataRef data, QVDataRef* r_output);
+QV_API void QVByteStoreByteOf(QVDataRef value, int32_t index, QVDataRef* x_target);
+QV_API void QVByteStoreByteRangeOf(
+    QVDataRef value, int32_t first, int32_t last, QVDataRef* x_target);
+QV_API void QVByteStoreFirstByteOf(QVDataRef value, QVDataRef* x_target);
+QV_API void QVByteStoreLastByteOf(QVDataRef value, QVDataRef* x_target);
+QV_API void QVByteExecDeleteByteOf(int32_t index, QVDataRef* x_target);
+QV_API void QVByteExecDeleteByteRangeOf(int32_t first, int32_t last, QVDataRef* x_target);
+QV_API void QVByteExecDeleteFirstByteOf(QVDataRef* x_target);
+QV_API void QVByteExecDeleteLastByteOf(QVDataRef* x_target);
+QV_API void QVByteEvalOffsetOfBytes(
+    bool is_last, QVDataRef needle, QVDataRef target, uint32_t* r_output);
+QV_API void QVByteEvalOffsetOfBytesAfter(
+    bool is_last, QVDataRef needle, int32_t after, QVDataRef target, uint32_t* r_output);
+QV_API void QVByteEvalOffsetOfBytesBefore(
+    bool is_last, QVDataRef needle, int32_t before, QVDataRef target, uint32_t* r_output);
+QV_API void QVByteEvalOffsetOfBytesInRange(QVDataRef needle, QVDataRef target, bool is_last,
+    uint32_t start, int32_t count, uint32_t* r_output);
+QV_API void QVByteEvalContainsBytes(QVDataRef target, QVDataRef needle, bool* r_output);
+QV_API void QVByteEvalBeginsWithBytes(QVDataRef target, QVDataRef needle, bool* r_output);
+QV_API void QVByteEvalEndsWithBytes(QVDataRef target, QVDataRef needle, bool* r_output);
+QV_API void QVByteEvalIsAmongTheBytesOf(
+    QVDataRef needle, QVDataRef target, bool is_not, bool* r_output);
+QV_API bool QVByteRepeatForEachByte(uintptr_t* x_index, QVDataRef* r_byte, QVDataRef data);
+QV_API void QVDataExecRandomBytes(uint32_t count, QVDataRef* r_output);
+QV_API void QVDataExecReverseBytesOf(QVDataRef* x_target);
+QV_API void QVByteEvalByteWithCode(uint32_t code, QVDataRef* r_output);
+QV_API void QVByteEvalCodeOfByte(QVDataRef data, int32_t* r_output);
+
 QV_EXTERN_C_END

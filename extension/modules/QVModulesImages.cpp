@@ -24,6 +24,10 @@ extern "C" const uint8_t kQVModuleImage_char[];
 extern "C" const uint32_t kQVModuleImage_char_length;
 extern "C" const uint8_t kQVModuleImage_codeunit[];
 extern "C" const uint32_t kQVModuleImage_codeunit_length;
+extern "C" const uint8_t kQVModuleImage_byte[];
+extern "C" const uint32_t kQVModuleImage_byte_length;
+extern "C" const uint8_t kQVModuleImage_binary[];
+extern "C" const uint32_t kQVModuleImage_binary_length;
 extern "C" const uint8_t kQVModuleImage_list[];
 extern "C" const uint32_t kQVModuleImage_list_length;
 extern "C" const uint8_t kQVModuleImage_array[];
@@ -63,6 +67,8 @@ const Image kImages[] = {
     { kQVModuleImage_string, &kQVModuleImage_string_length, nullptr, QVModulesReleaseTextState },
     { kQVModuleImage_char, &kQVModuleImage_char_length, nullptr, nullptr },
     { kQVModuleImage_codeunit, &kQVModuleImage_codeunit_length, nullptr, nullptr },
+    { kQVModuleImage_byte, &kQVModuleImage_byte_length, nullptr, nullptr },
+    { kQVModuleImage_binary, &kQVModuleImage_binary_length, nullptr, nullptr },
     { kQVModuleImage_list, &kQVModuleImage_list_length, nullptr, nullptr },
     { kQVModuleImage_array, &kQVModuleImage_array_length, nullptr, nullptr },
     { kQVModuleImage_sort, &kQVModuleImage_sort_length, nullptr, nullptr },

@@ -552,44 +552,44 @@ constexpr Row kRows[] = {
     QV_ROW(QVArrayRepeatForEachKey), // 504
     QV_ROW(QVArrayDeleteElementOfCaseless), // 505
     QV_ROW(QVStringExecPutStringBefore), // 506
-    QV_SLOT(QVBinaryExecPutBytesBefore), // 507
-    QV_SLOT(QVBinaryExecPutBytesAfter), // 508
-    QV_SLOT(QVBinaryEvalConcatenateBytes), // 509
-    QV_SLOT(QVBinaryEvalIsEqualTo), // 510
-    QV_SLOT(QVBinaryEvalIsNotEqualTo), // 511
-    QV_SLOT(QVBinaryEvalIsLessThan), // 512
-    QV_SLOT(QVBinaryEvalIsGreaterThan), // 513
-    QV_SLOT(QVDataEvalEmpty), // 514
+    QV_ROW(QVBinaryExecPutBytesBefore), // 507
+    QV_ROW(QVBinaryExecPutBytesAfter), // 508
+    QV_ROW(QVBinaryEvalConcatenateBytes), // 509
+    QV_ROW(QVBinaryEvalIsEqualTo), // 510
+    QV_ROW(QVBinaryEvalIsNotEqualTo), // 511
+    QV_ROW(QVBinaryEvalIsLessThan), // 512
+    QV_ROW(QVBinaryEvalIsGreaterThan), // 513
+    QV_ROW(QVDataEvalEmpty), // 514
     QV_ROW(QVBitwiseEvalBitwiseAnd), // 515
     QV_ROW(QVBitwiseEvalBitwiseOr), // 516
     QV_ROW(QVBitwiseEvalBitwiseNot), // 517
     QV_ROW(QVBitwiseEvalBitwiseXor), // 518
     QV_ROW(QVBitwiseEvalBitwiseShiftLeft), // 519
     QV_ROW(QVBitwiseEvalBitwiseShiftRight), // 520
-    QV_SLOT(QVByteEvalNumberOfBytesIn), // 521
-    QV_SLOT(QVByteEvalOffsetOfBytes), // 522
-    QV_SLOT(QVByteEvalOffsetOfBytesBefore), // 523
-    QV_SLOT(QVByteEvalOffsetOfBytesAfter), // 524
-    QV_SLOT(QVByteEvalContainsBytes), // 525
-    QV_SLOT(QVByteEvalBeginsWithBytes), // 526
-    QV_SLOT(QVByteEvalEndsWithBytes), // 527
-    QV_SLOT(QVByteFetchByteOf), // 528
-    QV_SLOT(QVByteStoreByteOf), // 529
-    QV_SLOT(QVByteFetchByteRangeOf), // 530
-    QV_SLOT(QVByteStoreByteRangeOf), // 531
-    QV_SLOT(QVByteRepeatForEachByte), // 532
-    QV_SLOT(QVByteFetchFirstByteOf), // 533
-    QV_SLOT(QVByteStoreFirstByteOf), // 534
-    QV_SLOT(QVByteFetchLastByteOf), // 535
-    QV_SLOT(QVByteStoreLastByteOf), // 536
-    QV_SLOT(QVByteExecDeleteByteOf), // 537
-    QV_SLOT(QVByteExecDeleteByteRangeOf), // 538
-    QV_SLOT(QVByteExecDeleteLastByteOf), // 539
-    QV_SLOT(QVByteExecDeleteFirstByteOf), // 540
-    QV_SLOT(QVDataExecRandomBytes), // 541
-    QV_SLOT(QVByteEvalByteWithCode), // 542
-    QV_SLOT(QVByteEvalCodeOfByte), // 543
-    QV_SLOT(QVDataExecReverseBytesOf), // 544
+    QV_ROW(QVByteEvalNumberOfBytesIn), // 521
+    QV_ROW(QVByteEvalOffsetOfBytes), // 522
+    QV_ROW(QVByteEvalOffsetOfBytesBefore), // 523
+    QV_ROW(QVByteEvalOffsetOfBytesAfter), // 524
+    QV_ROW(QVByteEvalContainsBytes), // 525
+    QV_ROW(QVByteEvalBeginsWithBytes), // 526
+    QV_ROW(QVByteEvalEndsWithBytes), // 527
+    QV_ROW(QVByteFetchByteOf), // 528
+    QV_ROW(QVByteStoreByteOf), // 529
+    QV_ROW(QVByteFetchByteRangeOf), // 530
+    QV_ROW(QVByteStoreByteRangeOf), // 531
+    QV_ROW(QVByteRepeatForEachByte), // 532
+    QV_ROW(QVByteFetchFirstByteOf), // 533
+    QV_ROW(QVByteStoreFirstByteOf), // 534
+    QV_ROW(QVByteFetchLastByteOf), // 535
+    QV_ROW(QVByteStoreLastByteOf), // 536
+    QV_ROW(QVByteExecDeleteByteOf), // 537
+    QV_ROW(QVByteExecDeleteByteRangeOf), // 538
+    QV_ROW(QVByteExecDeleteLastByteOf), // 539
+    QV_ROW(QVByteExecDeleteFirstByteOf), // 540
+    QV_ROW(QVDataExecRandomBytes), // 541
+    QV_ROW(QVByteEvalByteWithCode), // 542
+    QV_ROW(QVByteEvalCodeOfByte), // 543
+    QV_ROW(QVDataExecReverseBytesOf), // 544
     QV_ROW(QVCharFetchCharOf), // 545
     QV_ROW(QVCharStoreCharOf), // 546
     QV_ROW(QVCharFetchCharRangeOf), // 547

@@ -389,3 +389,61 @@ TEST(ModulesLibrary, CountedLoopsAddThroughTheGroups)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModulesLibrary, Bytes)
+{
+    RunRows({
+        { "byte_CountBytesOf", { "data:000102" }, "3" },
+        { "byte_FetchByteOf", { "2", "data:000102" }, "data:01" },
+        { "byte_FetchByteRangeOf", { "2", "3", "data:00010203" }, "data:0102" },
+        { "byte_FetchByteOf", { "4", "data:000102" }, kRange },
+        { "byte_DeleteFirstByteOf", { "data:07" }, "data:" },
+        { "byte_DeleteFirstByteOf", { "data:" }, kRange },
+        { "byte_StoreByteRangeOf", { "data:ff", "1", "2", "data:000102" }, "data:ff02" },
+        { "byte_DeleteLastByteOf", { "data:0102" }, "data:01" },
+        { "byte_ByteOffset", { "false", "data:0102", "data:0001020102" }, "2" },
+        { "byte_ByteOffset", { "true", "data:0102", "data:0001020102" }, "4" },
+        { "byte_ByteOffset", { "false", "data:", "data:0001" }, "0" },
+        { "byte_ByteOffsetAfter", { "false", "data:0102", "2", "data:0001020102" }, "4" },
+        { "byte_ByteOffsetBefore", { "false", "data:0102", "5", "data:0001020102" }, "2" },
+        { "byte_ByteOffsetBefore", { "false", "data:0102", "0", "data:0001020102" }, "2" },
+        { "byte_ContainsBytes", { "data:000102", "data:0102" }, "true" },
+        { "byte_BeginsWithBytes", { "data:000102", "data:01" }, "false" },
+        { "byte_EndsWithBytes", { "data:000102", "data:02" }, "true" },
+        { "byte_ByteWithCode", { "65" }, "data:41" },
+        { "byte_ByteWithCode", { "256" }, "error: overflow in byte operation" },
+        { "byte_ByteWithCode", { "-1" },
+            "error: error exporting foreign '<type: __builtin__.uint>' value: numeric overflow" },
+        { "byte_CodeOfByte", { "data:ff" }, "255" },
+        { "byte_CodeOfByte", { "data:ffff" }, "error: not a single byte" },
+        { "byte_ReverseBytesOf", { "data:010203" }, "data:030201" },
+        { "binary_PutBytesBefore", { "data:01", "data:02" }, "data:0102" },
+        { "binary_PutBytesAfter", { "data:01", "nothing" }, "data:01" },
+        { "binary_ConcatenateBytes", { "data:01", "data:0203" }, "data:010203" },
+        { "binary_DataIsData", { "data:01", "data:01" }, "true" },
+        { "binary_DataIsLessThanData", { "data:01", "data:0100" }, "true" },
+        { "binary_DataIsGreaterThanData", { "data:02", "data:0100" }, "true" },
+        { "binary_EmptyData", {}, "data:" },
+    });
+    EXPECT_EQ(ModulesTestCall("byte_CountBytesOf", {}),
+        "error: Wrong number of arguments passed to handler test.library.calls.byte_CountBytesOf");
+}
+
+// The iterations hand out every chunk in order and end at once when empty.
+TEST(ModulesLibrary, RepeatForEachChunk)
+{
+    RunRows({
+        { "loop_chars", { "\"ae\xcc\x81z\"" }, "[\"a\", \"e\xcc\x81\", \"z\"]" },
+        { "loop_chars", { "\"\"" }, "[]" },
+        { "loop_codeunits", { "\"ab\"" }, "[\"a\", \"b\"]" },
+        { "loop_bytes", { "data:0102" }, "[data:01, data:02]" },
+        { "loop_bytes", { "data:" }, "[]" },
+        { "loop_elements", { "[1, \"two\", [3]]" }, "[1, \"two\", [3]]" },
+        { "loop_arrayElements", { "{a: 1, b: 2}" }, "[1, 2]" },
+        { "loop_arrayKeys", { "{a: 1, b: 2}" }, "[\"a\", \"b\"]" },
+    });
+}
+
+} // namespace
