@@ -19,6 +19,34 @@ QV_EXTERN_C_BEGIN
 QV_API bool QVMathModuleInitialize(void);
 QV_API void QVMathModuleFinalize(void);
 QV_API void QVModulesReleaseTextState(void);
+QV_API bool QVForeignModuleInitialize(void);
+QV_API void QVForeignModuleFinalize(void);
+QV_API bool QVJavaModuleInitialize(void);
+QV_API void QVJavaModuleFinalize(void);
+
+/* The foreign module's zero-terminated string types (native, UTF-16 and
+ * UTF-8 text, one pointer of storage each) and the error of exporting a
+ * string that holds U+0000; made by its initialise function, not retained. */
+QV_API QVTypeInfoRef QVNativeCStringTypeInfo(void);
+QV_API QVTypeInfoRef QVWStringTypeInfo(void);
+QV_API QVTypeInfoRef QVUTF8StringTypeInfo(void);
+
+/* The Java module: its six error types, and conversions that raise "could
+ * not initialize java" because no Java virtual machine runs here. */
+QV_API extern QVTypeInfoRef kQVJavaCouldNotConvertStringToJStringErrorTypeInfo;
+QV_API extern QVTypeInfoRef kQVJavaCouldNotConvertJStringToStringErrorTypeInfo;
+QV_API extern QVTypeInfoRef kQVJavaCouldNotConvertDataToJByteArrayErrorTypeInfo;
+QV_API extern QVTypeInfoRef kQVJavaCouldNotConvertJByteArrayToDataErrorTypeInfo;
+QV_API extern QVTypeInfoRef kQVJavaCouldNotGetObjectClassNameErrorTypeInfo;
+QV_API extern QVTypeInfoRef kQVJavaCouldNotCreateJObjectErrorTypeInfo;
+QV_API QVTypeInfoRef QVJavaObjectTypeInfo(void);
+QV_API void QVJavaStringFromJString(QVValueRef jstring, QVStringRef* r_output);
+QV_API void QVJavaStringToJString(QVStringRef string, QVValueRef* r_output);
+QV_API void QVJavaDataFromJByteArray(QVValueRef byte_array, QVDataRef* r_output);
+QV_API void QVJavaDataToJByteArray(QVDataRef data, QVValueRef* r_output);
+QV_API void QVJavaGetClassName(QVValueRef object, QVStringRef* r_output);
+QV_API void QVJavaUnwrapJObject(QVValueRef object, void** r_pointer);
+QV_API void QVJavaWrapJObject(void* pointer, QVValueRef* r_object);
 
 /* Strict 1-based positions over a sequence of the given length: false with
  * "chunk index out of range" pending. A range that ends one before its first

@@ -28,6 +28,8 @@ extern "C" const uint8_t kQVModuleImage_byte[];
 extern "C" const uint32_t kQVModuleImage_byte_length;
 extern "C" const uint8_t kQVModuleImage_binary[];
 extern "C" const uint32_t kQVModuleImage_binary_length;
+extern "C" const uint8_t kQVModuleImage_java[];
+extern "C" const uint32_t kQVModuleImage_java_length;
 extern "C" const uint8_t kQVModuleImage_list[];
 extern "C" const uint32_t kQVModuleImage_list_length;
 extern "C" const uint8_t kQVModuleImage_array[];
@@ -57,7 +59,8 @@ struct Image {
 };
 
 const Image kImages[] = {
-    { kQVModuleImage_foreign, &kQVModuleImage_foreign_length, nullptr, nullptr },
+    { kQVModuleImage_foreign, &kQVModuleImage_foreign_length, QVForeignModuleInitialize,
+        QVForeignModuleFinalize },
     { kQVModuleImage_arithmetic, &kQVModuleImage_arithmetic_length, nullptr, nullptr },
     { kQVModuleImage_logic, &kQVModuleImage_logic_length, nullptr, nullptr },
     { kQVModuleImage_bitwise, &kQVModuleImage_bitwise_length, nullptr, nullptr },
@@ -69,6 +72,8 @@ const Image kImages[] = {
     { kQVModuleImage_codeunit, &kQVModuleImage_codeunit_length, nullptr, nullptr },
     { kQVModuleImage_byte, &kQVModuleImage_byte_length, nullptr, nullptr },
     { kQVModuleImage_binary, &kQVModuleImage_binary_length, nullptr, nullptr },
+    { kQVModuleImage_java, &kQVModuleImage_java_length, QVJavaModuleInitialize,
+        QVJavaModuleFinalize },
     { kQVModuleImage_list, &kQVModuleImage_list_length, nullptr, nullptr },
     { kQVModuleImage_array, &kQVModuleImage_array_length, nullptr, nullptr },
     { kQVModuleImage_sort, &kQVModuleImage_sort_length, nullptr, nullptr },

@@ -671,17 +671,17 @@ constexpr Row kRows[] = {
     QV_TYPE_ROW(QVForeignCSLongTypeInfo), // 623
     QV_TYPE_ROW(QVForeignCULongLongTypeInfo), // 624
     QV_TYPE_ROW(QVForeignCSLongLongTypeInfo), // 625
-    QV_SLOT(QVNativeCStringTypeInfo), // 626
-    QV_SLOT(QVWStringTypeInfo), // 627
-    QV_SLOT(QVUTF8StringTypeInfo), // 628
-    QV_SLOT(QVJavaObjectTypeInfo), // 629
-    QV_SLOT(QVJavaStringFromJString), // 630
-    QV_SLOT(QVJavaStringToJString), // 631
-    QV_SLOT(QVJavaDataFromJByteArray), // 632
-    QV_SLOT(QVJavaDataToJByteArray), // 633
-    QV_SLOT(QVJavaGetClassName), // 634
-    QV_SLOT(QVJavaUnwrapJObject), // 635
-    QV_SLOT(QVJavaWrapJObject), // 636
+    QV_TYPE_ROW(QVNativeCStringTypeInfo), // 626
+    QV_TYPE_ROW(QVWStringTypeInfo), // 627
+    QV_TYPE_ROW(QVUTF8StringTypeInfo), // 628
+    QV_TYPE_ROW(QVJavaObjectTypeInfo), // 629
+    QV_ROW(QVJavaStringFromJString), // 630
+    QV_ROW(QVJavaStringToJString), // 631
+    QV_ROW(QVJavaDataFromJByteArray), // 632
+    QV_ROW(QVJavaDataToJByteArray), // 633
+    QV_ROW(QVJavaGetClassName), // 634
+    QV_ROW(QVJavaUnwrapJObject), // 635
+    QV_ROW(QVJavaWrapJObject), // 636
     QV_ROW(QVListEvalHeadOf), // 637
     QV_ROW(QVListEvalTailOf), // 638
     QV_ROW(QVListExecPushSingleElementOnto), // 639

@@ -141,7 +141,7 @@ TEST(ModulesTable, ImageBindingsAgreeWithTheirEntries)
 {
     static const char* const kImages[] = { "foreign", "arithmetic", "logic", "bitwise", "math",
         "mathfoundation", "string", "char", "codeunit", "byte", "binary", "list", "array", "sort",
-        "system", "file", "date", "stream", "type", "typeconvert" };
+        "system", "file", "date", "stream", "type", "typeconvert", "java" };
     std::regex handler(R"re(^foreign handler (\S+?)\((.*)\) returns (.+?) binding "(\d+)"$)re");
     std::regex type(R"re(^type (\S+) is foreign "(\d+)"$)re");
     uint32_t bindings = 0;
@@ -182,13 +182,13 @@ TEST(ModulesTable, ImageBindingsAgreeWithTheirEntries)
 
 TEST(ModulesTable, LibraryModulesAreUsableAfterStartUp)
 {
-    static const char* const kModules[]
-        = { "com.tarnwick.foreign", "com.tarnwick.arithmetic", "com.tarnwick.logic",
-              "com.tarnwick.bitwise", "com.tarnwick.math", "com.tarnwick.mathfoundation",
-              "com.tarnwick.string", "com.tarnwick.char", "com.tarnwick.codeunit",
-              "com.tarnwick.byte", "com.tarnwick.binary", "com.tarnwick.list", "com.tarnwick.array",
-              "com.tarnwick.sort", "com.tarnwick.system", "com.tarnwick.file", "com.tarnwick.date",
-              "com.tarnwick.stream", "com.tarnwick.type", "com.tarnwick.typeconvert" };
+    static const char* const kModules[] = { "com.tarnwick.foreign", "com.tarnwick.arithmetic",
+        "com.tarnwick.logic", "com.tarnwick.bitwise", "com.tarnwick.math",
+        "com.tarnwick.mathfoundation", "com.tarnwick.string", "com.tarnwick.char",
+        "com.tarnwick.codeunit", "com.tarnwick.byte", "com.tarnwick.binary", "com.tarnwick.list",
+        "com.tarnwick.array", "com.tarnwick.sort", "com.tarnwick.system", "com.tarnwick.file",
+        "com.tarnwick.date", "com.tarnwick.stream", "com.tarnwick.type", "com.tarnwick.typeconvert",
+        "com.tarnwick.java" };
     for (const char* name : kModules) {
         QVScriptModuleRef module = nullptr;
         ASSERT_TRUE(QVScriptLookupModule(QVNAME(name), &module)) << name;
