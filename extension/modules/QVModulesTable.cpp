@@ -22,27 +22,23 @@ struct Row {
     QVScriptForeignTableEntry entry;
     QVModulesForeignEntryWidth width;
     const char* signature;
+    // Whether the table fills the entry itself (a constant flag, since the
+    // address of a function need not be one).
+    bool filled;
 };
 
 // Entries 0 to 19 are the machine's own ("__builtin__"), with the widths
 // of their functions.
-#define QV_MACHINE_ROW(NAME, WIDTH, SIGNATURE)                                                     \
-    {                                                                                              \
-#NAME, nullptr, kQVModulesForeignEntry##WIDTH, SIGNATURE                                   \
-    }
-#define QV_TYPE_ROW(NAME)                                                                          \
-    {                                                                                              \
-#NAME, QVForeignTypeEntry < &NAME>, kQVModulesForeignEntryWord, "r:"                       \
-    }
-#define QV_ROW(NAME)                                                                               \
-    {                                                                                              \
-#NAME, QVForeignEntry < &NAME>, QVForeignEntryWidth < &NAME>,                              \
-            QVForeignEntrySignature < &NAME>                                                       \
-    }
-#define QV_SLOT(NAME)                                                                              \
-    {                                                                                              \
-#NAME, nullptr, kQVModulesForeignEntryUnfilled, nullptr                                    \
-    }
+// clang-format off
+#define QV_MACHINE_ROW(NAME, WIDTH, SIGNATURE) \
+    { #NAME, nullptr, kQVModulesForeignEntry##WIDTH, SIGNATURE, true }
+#define QV_TYPE_ROW(NAME) \
+    { #NAME, QVForeignTypeEntry<&NAME>, kQVModulesForeignEntryWord, "r:", true }
+#define QV_ROW(NAME) \
+    { #NAME, QVForeignEntry<&NAME>, QVForeignEntryWidth<&NAME>, QVForeignEntrySignature<&NAME>, \
+        true }
+#define QV_SLOT(NAME) { #NAME, nullptr, kQVModulesForeignEntryUnfilled, nullptr, false }
+// clang-format on
 
 constexpr Row kRows[] = {
     QV_MACHINE_ROW(QVAnyTypeInfo, Word, "r:"), // 0
@@ -862,11 +858,10 @@ using Table = std::array<QVScriptForeignTableEntry, kQVModulesForeignTableCount 
 
 template<std::size_t... I> constexpr Table MakeTable(std::index_sequence<I...>)
 {
-    Table table
-        = { (I < 20                             ? nullptr
-                    : kRows[I].entry != nullptr ? kRows[I].entry
-                                                : &UnfilledEntry<static_cast<uint32_t>(I)>)...,
-              nullptr };
+    Table table = { (I < 20                   ? nullptr
+                            : kRows[I].filled ? kRows[I].entry
+                                              : &UnfilledEntry<static_cast<uint32_t>(I)>)...,
+        nullptr };
     return table;
 }
 
@@ -914,5 +909,5 @@ const char* QVModulesGetForeignEntrySignature(uint32_t index)
 bool QVModulesIsForeignEntryFilled(uint32_t index)
 {
     if (index >= kQVModulesForeignTableCount) return false;
-    return index < 20 || s_table[index] != kInitialTable[index] || kRows[index].entry != nullptr;
+    return kRows[index].filled || s_table[index] != kInitialTable[index];
 }
