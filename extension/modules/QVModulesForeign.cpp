@@ -387,9 +387,12 @@ void QVJavaGetClassName(QVValueRef object, QVStringRef* r_output)
     QVModulesPut(r_output, name);
 }
 
+// Only a Java object value holds a reference to give back.
 void QVJavaUnwrapJObject(QVValueRef object, void** r_pointer)
 {
-    *r_pointer = QVJavaObjectGetObject(object);
+    QVTypeInfoRef type = QVJavaGetObjectTypeInfo();
+    bool java = object != nullptr && type != nullptr && QVValueGetTypeInfo(object) == type;
+    *r_pointer = java ? QVJavaObjectGetObject(object) : nullptr;
 }
 
 void QVJavaWrapJObject(void* pointer, QVValueRef* r_object)
