@@ -433,4 +433,18 @@ QV_API void QVDataExecReverseBytesOf(QVDataRef* x_target);
 QV_API void QVByteEvalByteWithCode(uint32_t code, QVDataRef* r_output);
 QV_API void QVByteEvalCodeOfByte(QVDataRef data, int32_t* r_output);
 
+/* Exported beside the table's forms: searches of a range given as a
+ * zero-based start and a count (-1 to the end), splices into the first or
+ * last element, and the sorts with the direction as a flag. */
+QV_API void QVCharEvalOffsetOfCharsInRange(bool is_last, QVStringRef needle, QVStringRef target,
+    uint32_t start, int32_t count, uint32_t* r_output);
+QV_API void QVCodeunitEvalOffsetOfCodeunitsInRange(bool is_last, QVStringRef needle,
+    QVStringRef target, uint32_t start, int32_t count, uint32_t* r_output);
+QV_API void QVListSpliceIntoFirstElementOf(QVProperListRef source, QVProperListRef* x_target);
+QV_API void QVListSpliceIntoLastElementOf(QVProperListRef source, QVProperListRef* x_target);
+QV_API void QVSortExecSortList(QVProperListRef* x_target, bool descending);
+QV_API void QVSortExecSortListText(QVProperListRef* x_target, bool descending);
+QV_API void QVSortExecSortListBinary(QVProperListRef* x_target, bool descending);
+QV_API void QVSortExecSortListNumeric(QVProperListRef* x_target, bool descending);
+
 QV_EXTERN_C_END

@@ -298,6 +298,16 @@ void QVListSpliceIntoElementOf(QVProperListRef source, int32_t index, QVProperLi
     StoreRange(source, index, index, x_target, true);
 }
 
+void QVListSpliceIntoFirstElementOf(QVProperListRef source, QVProperListRef* x_target)
+{
+    StoreRange(source, 1, 1, x_target, true);
+}
+
+void QVListSpliceIntoLastElementOf(QVProperListRef source, QVProperListRef* x_target)
+{
+    StoreRange(source, -1, -1, x_target, true);
+}
+
 void QVListSpliceBeforeElementOf(QVProperListRef source, int32_t index, QVProperListRef* x_target)
 {
     Insert(source, index, false, x_target, true);
@@ -504,6 +514,11 @@ int CompareByHandler(void* context, QVValueRef left, QVValueRef right)
 
 } // namespace
 
+void QVSortExecSortList(QVProperListRef* x_target, bool descending)
+{
+    SortDefault(x_target, descending);
+}
+
 void QVSortExecSortListAscending(QVProperListRef* x_target)
 {
     SortDefault(x_target, false);
@@ -515,6 +530,10 @@ void QVSortExecSortListDescending(QVProperListRef* x_target)
 }
 
 #define QV_TYPED_SORTS(KIND, CODE, REASON, COMPARE)                                                \
+    void QVSortExecSortList##KIND(QVProperListRef* x_target, bool descending)                      \
+    {                                                                                              \
+        SortOf(x_target, descending, CODE, REASON, COMPARE);                                       \
+    }                                                                                              \
     void QVSortExecSortListAscending##KIND(QVProperListRef* x_target)                              \
     {                                                                                              \
         SortOf(x_target, false, CODE, REASON, COMPARE);                                            \

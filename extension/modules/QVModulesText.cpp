@@ -130,6 +130,19 @@ template<typename Units> struct Chunks {
         return present ? Units::Unmap(target, found) + 1 : 0;
     }
 
+    // A range of units given as a zero-based start and a count, -1 to the end.
+    static void OffsetInRange(bool is_last, QVStringRef needle, QVStringRef target, uint32_t start,
+        int32_t count, uint32_t* r_output)
+    {
+        uint32_t total = Units::Count(target);
+        if (start > total) start = total;
+        uint32_t length
+            = count < 0 || uint32_t(count) > total - start ? total - start : uint32_t(count);
+        QVRange units;
+        if (!Units::Map(target, QVRangeMake(start, length), &units)) return;
+        *r_output = Find(is_last, needle, target, units);
+    }
+
     static void Offset(bool is_last, QVStringRef needle, QVStringRef target, uint32_t* r_output)
     {
         *r_output = Find(is_last, needle, target, QVRangeMake(0, QVStringGetLength(target)));
@@ -464,6 +477,18 @@ void QVCharEvalNewlineCharacter(QVStringRef* r_output)
     QVStringRef newline = QVSTR("\n");
     if (newline != nullptr)
         QVModulesPut(r_output, static_cast<QVStringRef>(QVValueRetain(newline)));
+}
+
+void QVCharEvalOffsetOfCharsInRange(bool is_last, QVStringRef needle, QVStringRef target,
+    uint32_t start, int32_t count, uint32_t* r_output)
+{
+    CharUnits::OffsetInRange(is_last, needle, target, start, count, r_output);
+}
+
+void QVCodeunitEvalOffsetOfCodeunitsInRange(bool is_last, QVStringRef needle, QVStringRef target,
+    uint32_t start, int32_t count, uint32_t* r_output)
+{
+    CodeunitUnits::OffsetInRange(is_last, needle, target, start, count, r_output);
 }
 
 // The character iterator lives in the slot between calls and is deleted at

@@ -4,6 +4,11 @@
 
 #include "ModulesTestSupport.h"
 
+#include "QVModules.h"
+
+#include "QVError.h"
+#include "QVValue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -444,6 +449,45 @@ TEST(ModulesLibrary, RepeatForEachChunk)
         { "loop_arrayElements", { "{a: 1, b: 2}" }, "[1, 2]" },
         { "loop_arrayKeys", { "{a: 1, b: 2}" }, "[\"a\", \"b\"]" },
     });
+}
+
+} // namespace
+
+namespace {
+
+// The exported forms that no image binds.
+TEST(ModulesLibrary, RangeSearchesSplicesAndFlaggedSorts)
+{
+    QVStringRef banana = static_cast<QVStringRef>(ModulesTestValue("\"banana\""));
+    QVStringRef a = static_cast<QVStringRef>(ModulesTestValue("\"a\""));
+    uint32_t offset = 99;
+    QVCharEvalOffsetOfCharsInRange(false, a, banana, 2, -1, &offset);
+    EXPECT_EQ(offset, 4u);
+    QVCodeunitEvalOffsetOfCodeunitsInRange(true, a, banana, 0, 5, &offset);
+    EXPECT_EQ(offset, 4u);
+    QVCharEvalOffsetOfCharsInRange(false, a, banana, 9, 3, &offset);
+    EXPECT_EQ(offset, 0u);
+    QVValueRelease(banana);
+    QVValueRelease(a);
+
+    QVProperListRef list = static_cast<QVProperListRef>(ModulesTestValue("[1, 2, 3]"));
+    QVProperListRef source = static_cast<QVProperListRef>(ModulesTestValue("[8, 9]"));
+    QVListSpliceIntoLastElementOf(source, &list);
+    QVListSpliceIntoFirstElementOf(source, &list);
+    EXPECT_EQ(ModulesTestDescribe(list), "[8, 9, 2, 8, 9]");
+    QVSortExecSortList(&list, true);
+    EXPECT_EQ(ModulesTestDescribe(list), "[9, 9, 8, 8, 2]");
+    QVSortExecSortListNumeric(&list, false);
+    EXPECT_EQ(ModulesTestDescribe(list), "[2, 8, 8, 9, 9]");
+    QVSortExecSortListText(&list, false);
+    EXPECT_EQ(ModulesTestDescribe(list), "[2, 8, 8, 9, 9]");
+    QVErrorRef error = nullptr;
+    ASSERT_TRUE(QVErrorCatch(&error));
+    EXPECT_EQ(
+        ModulesTestDescribe(QVErrorGetMessage(error)), "\"list contains non-string element\"");
+    QVValueRelease(error);
+    QVValueRelease(list);
+    QVValueRelease(source);
 }
 
 } // namespace
