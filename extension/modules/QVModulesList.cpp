@@ -404,7 +404,7 @@ void QVListExecReverseElementsOf(QVProperListRef* x_target)
 
 void QVListEvalEmpty(QVProperListRef* r_output)
 {
-    PutValue(kQVEmptyProperList, reinterpret_cast<QVValueRef*>(r_output));
+    QVModulesPut(r_output, static_cast<QVProperListRef>(QVValueRetain(kQVEmptyProperList)));
 }
 
 bool QVListRepeatForEachElement(uintptr_t* x_index, QVValueRef* r_element, QVProperListRef list)
@@ -700,7 +700,7 @@ void QVArrayDeleteElementOfCaseless(QVArrayRef* x_target, QVStringRef key)
 
 void QVArrayEvalEmpty(QVArrayRef* r_output)
 {
-    PutValue(kQVEmptyArray, reinterpret_cast<QVValueRef*>(r_output));
+    QVModulesPut(r_output, static_cast<QVArrayRef>(QVValueRetain(kQVEmptyArray)));
 }
 
 bool QVArrayRepeatForEachElement(uintptr_t* x_iterator, QVValueRef* r_element, QVArrayRef array)
@@ -710,5 +710,8 @@ bool QVArrayRepeatForEachElement(uintptr_t* x_iterator, QVValueRef* r_element, Q
 
 bool QVArrayRepeatForEachKey(uintptr_t* x_iterator, QVStringRef* r_key, QVArrayRef array)
 {
-    return RepeatArray(x_iterator, reinterpret_cast<QVValueRef*>(r_key), array, true);
+    QVValueRef key = nullptr;
+    if (!RepeatArray(x_iterator, &key, array, true)) return false;
+    QVModulesPut(r_key, static_cast<QVStringRef>(key));
+    return true;
 }

@@ -117,9 +117,11 @@ void PutDate(const std::tm& fields, int32_t offset, QVProperListRef* r_output)
         fields.tm_hour, fields.tm_min, fields.tm_sec, offset };
     QVValueRef numbers[7] = {};
     bool made = true;
-    for (int index = 0; made && index < 7; index++)
-        made = QVNumberCreateWithInteger(
-            values[index], reinterpret_cast<QVNumberRef*>(&numbers[index]));
+    for (int index = 0; made && index < 7; index++) {
+        QVNumberRef number = nullptr;
+        made = QVNumberCreateWithInteger(values[index], &number);
+        numbers[index] = number;
+    }
     QVProperListRef list;
     if (made && QVProperListCreate(numbers, 7, &list)) QVModulesPut(r_output, list);
     for (QVValueRef number : numbers)
