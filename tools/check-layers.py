@@ -31,6 +31,7 @@ LAYERS = [
     ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("extension VM", ["extension/vm"], ["extension_vm"]),
+    ("extension library", ["extension/modules"], ["extension_modules"]),
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),
     ("engine drawing", ["engine/draw"], ["engine_draw"]),

@@ -1,7 +1,9 @@
-// The extension language's loops: a counted loop of ten million rounds, and
-// ten million calls of a bytecode handler with two arguments from such a
-// loop, each one iteration of a benchmark (run_extension_bench.py puts them
-// beside the same programs in lua5.4 and /usr/bin/python3).
+// The extension language's loops: a counted loop of ten million rounds, ten
+// million calls of a bytecode handler with two arguments from such a loop,
+// ten million additions through the arithmetic module, and the recursive
+// Fibonacci function of 27 through the library's arithmetic and comparisons,
+// each one iteration of a benchmark (run_extension_bench.py puts them beside
+// the same programs in lua5.4 and /usr/bin/python3).
 
 #include "QVData.h"
 #include "QVError.h"
@@ -25,10 +27,12 @@ const int32_t kRounds = 10000000;
 
 QVScriptInstanceRef g_instance = nullptr;
 
-void Run(benchmark::State& state, const char* handler)
+const int32_t kFibonacciArgument = 27;
+
+void Run(benchmark::State& state, const char* handler, int32_t argument = kRounds)
 {
     QVNumberRef rounds;
-    if (!QVNumberCreateWithInteger(kRounds, &rounds)) abort();
+    if (!QVNumberCreateWithInteger(argument, &rounds)) abort();
     for (auto _ : state) {
         QVValueRef arguments[1] = { rounds };
         QVValueRef result = nullptr;
@@ -54,6 +58,18 @@ void BM_HandlerCalls(benchmark::State& state)
     Run(state, "call_loop");
 }
 BENCHMARK(BM_HandlerCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AddLoop(benchmark::State& state)
+{
+    Run(state, "add_loop");
+}
+BENCHMARK(BM_AddLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Fibonacci(benchmark::State& state)
+{
+    Run(state, "fib", kFibonacciArgument);
+}
+BENCHMARK(BM_Fibonacci)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

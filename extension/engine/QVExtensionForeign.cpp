@@ -28,6 +28,7 @@ bool CheckNativeStack()
 void QVExtensionInstallForeignHooks()
 {
     QVForeignSetCanAccessExternalCallback(QVSecurityCanLoadExternals);
+    QVForeignSetCanAccessDiskCallback(QVSecurityCanAccessDisk);
     QVForeignSetNativeStackFloorVariable(&g_nativeStackFloor);
     QVScriptSetStackCheck(CheckNativeStack);
 }

@@ -90,6 +90,7 @@ QVForeignProgramExportTable* s_exportTables = &s_foundationTable;
 
 QVForeignLoadLibraryCallback s_loadLibraryHook = nullptr;
 QVForeignCanAccessExternalCallback s_canAccessExternalHook = nullptr;
+QVForeignCanAccessDiskCallback s_canAccessDiskHook = nullptr;
 
 // The program library: a value of a type of its own, so that no lookup
 // through it can reach the system's process-wide search.
@@ -199,6 +200,16 @@ void QVForeignSetCanAccessExternalCallback(QVForeignCanAccessExternalCallback ho
 bool QVForeignCanAccessExternal()
 {
     return s_canAccessExternalHook == nullptr || s_canAccessExternalHook();
+}
+
+void QVForeignSetCanAccessDiskCallback(QVForeignCanAccessDiskCallback hook)
+{
+    s_canAccessDiskHook = hook;
+}
+
+bool QVForeignCanAccessDisk()
+{
+    return s_canAccessDiskHook == nullptr || s_canAccessDiskHook();
 }
 
 QVSLibraryRef QVForeignGetProgramLibrary()

@@ -60,6 +60,11 @@ QV_API void QVForeignSetLoadLibraryCallback(QVForeignLoadLibraryCallback hook);
 typedef bool (*QVForeignCanAccessExternalCallback)(void);
 QV_API void QVForeignSetCanAccessExternalCallback(QVForeignCanAccessExternalCallback hook);
 QV_API bool QVForeignCanAccessExternal(void);
+/* The same for the "disk" category, which the library's file operations
+ * test first. */
+typedef bool (*QVForeignCanAccessDiskCallback)(void);
+QV_API void QVForeignSetCanAccessDiskCallback(QVForeignCanAccessDiskCallback hook);
+QV_API bool QVForeignCanAccessDisk(void);
 
 /* The program library, made on first use; null when memory runs out (the
  * error pending). Lent. */

@@ -802,6 +802,15 @@ bool ResolveDefinedType(QVScriptModuleRef module, QVScriptDefinedType* type, QVT
     return true;
 }
 
+// Whether the null-ended table reaches the index.
+bool TableHasEntry(const QVScriptForeignTableEntry* table, int32_t index)
+{
+    if (index < 0) return false;
+    for (int32_t i = 0; i <= index; ++i)
+        if (table[i] == nullptr) return false;
+    return true;
+}
+
 bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVTypeInfoRef* r_type)
 {
     QVStringRef binding = type->binding;
@@ -810,7 +819,7 @@ bool ResolveForeignType(QVScriptModuleRef module, QVScriptForeignType* type, QVT
         int32_t entry;
         if (module->builtin_foreign_table != nullptr
             && QVTypeConvertStringToLongInteger(binding, &entry)) {
-            if (entry < 0 || static_cast<uint32_t>(entry) >= kQVScriptBuiltinForeignTableCount)
+            if (!TableHasEntry(module->builtin_foreign_table, entry))
                 return QVScriptThrowGenericS(
                     "%{name} not usable - unable to resolve foreign type '%{type}'", "name",
                     module->name, "type", binding, nullptr);

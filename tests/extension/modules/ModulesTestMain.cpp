@@ -1,0 +1,45 @@
+// Runs the library module tests with the foundation and the machine started
+// once around them, as the program starts them, and the local time zone UTC.
+
+#include "QVError.h"
+#include "QVScript.h"
+#include "QVSystem.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class MachineEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        ASSERT_TRUE(QVFoundationInitialize());
+        ASSERT_TRUE(QVSInitialize());
+        bool started = QVScriptInitialize();
+        QVErrorRef error = nullptr;
+        if (!started && QVErrorCatch(&error)) {
+            QVValueLog(QVErrorGetMessage(error));
+            QVValueRelease(error);
+        }
+        ASSERT_TRUE(started);
+    }
+    void TearDown() override
+    {
+        QVScriptFinalize();
+        QVSFinalize();
+        QVFoundationFinalize();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new MachineEnvironment);
+    return RUN_ALL_TESTS();
+}
