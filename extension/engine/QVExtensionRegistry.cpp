@@ -399,11 +399,11 @@ void QVExtensionThrowPendingError(QVExecContext& context)
     QVErrorRef error = nullptr;
     if (!QVErrorCatch(&error)) return;
     uint32_t depth = QVErrorGetDepth(error);
-    // An error raised where no level has a source position still says what
-    // it is.
-    context.Throw(kQVExecErrorExtensionErrorDomain, QVErrorGetDomain(error));
-    context.Throw(kQVExecErrorExtensionErrorDescription, QVErrorGetMessage(error));
     for (uint32_t level = 0; level < depth; level++) {
+        if (level == 0) {
+            context.Throw(kQVExecErrorExtensionErrorDomain, QVErrorGetDomain(error));
+            context.Throw(kQVExecErrorExtensionErrorDescription, QVErrorGetMessage(error));
+        }
         context.Throw(kQVExecErrorExtensionErrorFile, QVErrorGetTargetAtLevel(error, level));
         context.ThrowWithNumber(kQVExecErrorExtensionErrorLine, QVErrorGetRowAtLevel(error, level));
         context.ThrowWithNumber(
