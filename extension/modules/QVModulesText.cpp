@@ -9,7 +9,6 @@
 #include "QVChunkIndex.h"
 #include "QVLocale.h"
 #include "QVStringIndex.h"
-#include "QVTextChunkIterator.h"
 
 namespace {
 
@@ -491,25 +490,25 @@ void QVCodeunitEvalOffsetOfCodeunitsInRange(bool is_last, QVStringRef needle, QV
     CodeunitUnits::OffsetInRange(is_last, needle, target, start, count, r_output);
 }
 
-// The character iterator lives in the slot between calls and is deleted at
-// the end; each character is copied out.
+// The slot holds the offset of the next character's first code unit, so
+// that nothing is held between calls and a loop left early frees nothing;
+// it is empty again at the end. Each character is copied out.
 bool QVCharRepeatForEachChar(void** x_iterator, QVStringRef* r_chunk, QVStringRef string)
 {
-    auto* iterator = static_cast<QVTextChunkIterator*>(*x_iterator);
-    if (iterator == nullptr) {
-        iterator = QVTextChunkIteratorCreate(
-            string, nullptr, kQVChunkTypeCharacter, nullptr, nullptr, kQVStringCompareExact);
-        if (iterator == nullptr) return false;
-        *x_iterator = iterator;
-    }
-    if (!iterator->Next()) {
-        delete iterator;
+    uintptr_t start = reinterpret_cast<uintptr_t>(*x_iterator);
+    uint32_t length = QVStringGetLength(string);
+    if (start >= length) {
         *x_iterator = nullptr;
         return false;
     }
+    int32_t next = QVStringNextGraphemeBoundary(string, static_cast<uint32_t>(start));
+    uint32_t end = next < 0 ? length : static_cast<uint32_t>(next);
     QVStringRef chunk;
-    if (!QVStringCopySubstring(string, iterator->range, &chunk)) return false;
+    if (!QVStringCopySubstring(
+            string, QVRangeMake(static_cast<uint32_t>(start), end - uint32_t(start)), &chunk))
+        return false;
     QVModulesPut(r_chunk, chunk);
+    *x_iterator = reinterpret_cast<void*>(static_cast<uintptr_t>(end));
     return true;
 }
 
