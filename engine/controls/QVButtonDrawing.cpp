@@ -114,6 +114,18 @@ void DrawArrowIn(QVContext& context, const QVRectangle& square, bool down)
     context.FillPolygon(points, 3);
 }
 
+// The object's font held for one draw.
+struct FontHold {
+    explicit FontHold(const QVObject& object)
+        : font(const_cast<QVObject&>(object).CopyFont())
+    {
+    }
+    ~FontHold() { QVFontRelease(font); }
+    FontHold(const FontHold&) = delete;
+    FontHold& operator=(const FontHold&) = delete;
+    QVFont* font;
+};
+
 } // namespace
 
 QVRectangle QVButton::ContentRect() const
@@ -197,8 +209,8 @@ void QVButton::Draw(
             fill = Inset(rect, GetStyle() == kQVButtonStyleRoundRect ? border / 2 : border);
         }
         if (tabbed) {
-            QVFont* font = GetFont();
-            const int32_t row = font != nullptr ? int32_t(font->GetAscent()) + 7 : 7;
+            FontHold hold(*this);
+            const int32_t row = hold.font != nullptr ? int32_t(hold.font->GetAscent()) + 7 : 7;
             fill.y = int16_t(fill.y + row);
             fill.height = uint16_t(std::max<int32_t>(0, fill.height - row));
         }
@@ -349,7 +361,9 @@ void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const
     QVStringRef label = GetLabel();
     if (!Has(kQVButtonFlagShowName) || label == nullptr || QVStringIsEmpty(label) || m_itemKind == 2)
         return;
-    QVFont* font = GetFont();
+    // A closed button (a snapshot, a test) has its font made for the draw.
+    FontHold hold(*this);
+    QVFont* font = hold.font;
     const double a = font != nullptr ? font->GetAscent() : 0.0;
     const double d = font != nullptr ? font->GetDescent() : 0.0;
     const double leading = font != nullptr ? QVFontGetLeading(font) : 0.0;
@@ -713,7 +727,8 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
 {
     QVStringRef text = GetMenuText();
     if (QVStringIsEmpty(text)) return;
-    QVFont* font = GetFont();
+    FontHold hold(*this);
+    QVFont* font = hold.font;
     const double a = font != nullptr ? font->GetAscent() : 0.0;
     const double d = font != nullptr ? font->GetDescent() : 0.0;
     const double leading = font != nullptr ? QVFontGetLeading(font) : 0.0;
