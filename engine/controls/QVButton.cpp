@@ -28,7 +28,6 @@ namespace {
 
 // The chunk type of menus: a pulldown menu button answers to it too.
 constexpr uint32_t kTypeMenu = 51;
-constexpr uint32_t kLookMacintosh = 4;
 
 // The theme classes by kind of button.
 constexpr uint32_t kThemeClassPush = 1;
@@ -675,6 +674,26 @@ bool QVButton::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_cou
     if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown && GetStyle() == kQVButtonStyleMenu)
         x_counter++;
     return QVControl::CountUpTo(type, target, x_counter);
+}
+
+// -- Families seen from the card.
+
+QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t family)
+{
+    constexpr uint32_t kLayerBackground = 45;
+    constexpr uint32_t kLayerCard = 46;
+    const uint32_t layer = background ? kLayerBackground : kLayerCard;
+    const uint32_t count = card.CountControls(kQVObjectTypeButton, layer);
+    for (uint32_t index = 0; index < count; index++) {
+        QVButton* button = QVButtonOf(card.FindControlByIndex(kQVObjectTypeButton, index, layer));
+        if (button == nullptr || button->GetFamily() != family || !button->GetHilite(card.GetId()))
+            continue;
+        QVStringRef text = nullptr;
+        QVStringFormat(&text, background ? "bkgnd button %d" : "card button %d",
+            int(card.GetControlPosition(*button, kQVObjectTypeButton, layer)));
+        return text;
+    }
+    return QVStringRef(QVValueRetain(kQVEmptyString));
 }
 
 // -- The services.

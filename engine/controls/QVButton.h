@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+class QVCard;
+
 // The button's meanings of the object flag word.
 constexpr uint32_t kQVButtonFlagStyleMask = 0x7;
 constexpr uint32_t kQVButtonFlagAlignCenter = 0x200;
@@ -309,6 +311,13 @@ private:
 // The button, or null when the object is none.
 QVButton* QVButtonOf(QVObject* object);
 const QVButton* QVButtonOf(const QVObject* object);
+
+// The selected button of a family on the card: the first button of the
+// card's own controls (or, with background, of its background groups')
+// whose family is the one asked for and which is hilited on the card, as
+// "card button N" or "bkgnd button N" by its number among them. Empty when
+// none is; null when memory runs out.
+QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t family);
 
 // Fills the object tree's button services with this class.
 void QVButtonInstallServices();

@@ -35,8 +35,6 @@ constexpr uint8_t kFocusDashes[2] = { 1, 1 };
 constexpr uint8_t kInkCopy = 3;
 constexpr uint8_t kInkXor = 10;
 constexpr uint8_t kDisabledOpacity = 127;
-constexpr uint16_t kTextStyleUnderline = 0x1000;
-constexpr uint16_t kTextStyleStrikeout = 0x2000;
 
 uint32_t Look()
 {

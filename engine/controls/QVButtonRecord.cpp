@@ -118,7 +118,11 @@ QVStreamStatus QVButton::Save(
         QV_TRY_STREAM(QVByteStreamWriteUInt16(m_menuHistory, stream));
     if (Has(kQVButtonFlagHasMenuLines)) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_menuLines, stream));
     QV_TRY_STREAM(WriteText(*this, GetAcceleratorText(), stream, version));
-    QV_TRY_STREAM(QVByteStreamWriteUInt16(m_acceleratorKey, stream));
+    // A key below 256 is stored as its Mac Roman character, which the reader
+    // maps back: written as it is, every save and load would move it on.
+    const uint16_t key = m_acceleratorKey < 256 ? QVNativeToMacRomanTable[m_acceleratorKey]
+                                                : m_acceleratorKey;
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(key, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(m_acceleratorModifiers, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(m_mnemonic, stream));
     QV_TRY_STREAM(SavePropertySets(stream, version));

@@ -1,9 +1,15 @@
-// Interface operations that end with their errors until the controls'
-// families and the importer exist.
+// Interface operations that end with their errors until the importer exists,
+// and the selected button of a family, which the buttons answer.
 
 #include "QVInterfaceSeams.h"
 
+#include "QVButton.h"
+
+#include "QVCard.h"
+#include "QVStack.h"
+
 #include "QVExecContext.h"
+#include "QVGlobals.h"
 
 namespace {
 
@@ -15,17 +21,26 @@ void Import(QVExecContext& context)
 
 } // namespace
 
-void QVInterfaceEvalSelectedButton(QVExecContext& context, bool, int32_t, QVStringRef& r_button)
+void QVInterfaceEvalSelectedButton(
+    QVExecContext& context, bool background, int32_t family, QVStringRef& r_button)
 {
-    r_button = nullptr;
-    context.Throw(kQVExecErrorSelectedButtonObject);
+    QVObject* stack = g_defaultStack.GetObject();
+    QVInterfaceEvalSelectedButtonOf(context, background, family, stack, 0, r_button);
 }
 
-void QVInterfaceEvalSelectedButtonOf(
-    QVExecContext& context, bool, int32_t, QVObject*, uint32_t, QVStringRef& r_button)
+void QVInterfaceEvalSelectedButtonOf(QVExecContext& context, bool background, int32_t family,
+    QVObject* object, uint32_t, QVStringRef& r_button)
 {
     r_button = nullptr;
-    context.Throw(kQVExecErrorSelectedButtonObject);
+    // A card, or a stack's current card.
+    QVCard* card = object != nullptr && object->GetType() == kQVObjectTypeCard
+        ? static_cast<QVCard*>(object)
+        : nullptr;
+    if (card == nullptr && object != nullptr && object->GetType() == kQVObjectTypeStack)
+        card = static_cast<QVStack*>(object)->GetCurrentCard();
+    if (card == nullptr) return context.Throw(kQVExecErrorSelectedButtonObject);
+    r_button = QVButtonCopySelectedInFamily(*card, background, uint32_t(family));
+    if (r_button == nullptr) context.ThrowOutOfMemory();
 }
 
 void QVInterfaceExecImportEps(QVExecContext& context, QVStringRef)

@@ -180,6 +180,9 @@ Bytes Generate(const RecordPlan& plan, uint32_t version)
 const RecordPlan kPlans[] = {
     { "plain", 0, nullptr, {}, {}, nullptr, nullptr, 0, 1, 0, 0, 0, 0, 0, {}, 0, 0 },
     { "label", 0, "Press me", {}, {}, nullptr, nullptr, 0, 1, 0, 0, 0, 'p', 2, {}, 0, 0 },
+    // A key of the Mac Roman set reads as its native character and saves
+    // as the byte it was read from.
+    { "accented key", 0, "K", {}, {}, nullptr, nullptr, 0, 1, 0, 0, 0, 0x8A, 1, {}, 0, 0 },
     { "margins", kQVButtonStyleRectangle, nullptr, { 1, 2, 3, 5 }, {}, nullptr, nullptr, 0, 1, 0,
         0, 0, 0, 0, {}, 0, 0 },
     { "icons", kQVButtonFlagShowIcon, nullptr, {}, { 11, 12, 13, 14, 15 }, nullptr, nullptr, 0, 1,
@@ -237,7 +240,8 @@ TEST_P(ButtonRecords, ReadEveryPlanAndSaveToTheSameBytes)
         EXPECT_EQ(button->GetMenuLines(), plan.lines != 0 ? plan.lines : 5);
         EXPECT_EQ(button->GetLabelWidth(), plan.label_width);
         EXPECT_EQ(button->GetFamily(), plan.family);
-        EXPECT_EQ(button->GetAcceleratorKey(), plan.key);
+        EXPECT_EQ(button->GetAcceleratorKey(),
+            plan.key < 256 ? QVMacRomanToNativeTable[plan.key] : plan.key);
         EXPECT_EQ(button->GetMnemonic(), plan.mnemonic);
         if (!plan.margins.empty()) {
             EXPECT_EQ(button->GetMargin(QVMarginSide::Left), plan.margins[0]);
@@ -337,7 +341,7 @@ TEST(ButtonRecord, OldFilesGiveMenuButtonsTheirStyle)
 {
     // Before 2000 a button with a menu name is a menu of the opaque style;
     // a default button's ring lay 4 pixels inside its rectangle.
-    RecordPlan plan = kPlans[4];
+    RecordPlan plan = kPlans[5];
     plan.style_flags = kQVButtonFlagAutoArm | kQVButtonFlagDefault;
     QVStreamStatus status;
     std::unique_ptr<QVButton> button = Read(Generate(plan, 2000), 2000, status);
@@ -352,7 +356,7 @@ TEST(ButtonRecord, OnlyOneCardsHiliteIsSavedForThatCard)
 {
     QVStreamStatus status;
     std::unique_ptr<QVButton> button
-        = Read(Generate(kPlans[7], kQVStackFileVersion7000), kQVStackFileVersion7000, status);
+        = Read(Generate(kPlans[8], kQVStackFileVersion7000), kQVStackFileVersion7000, status);
     ASSERT_EQ(status, kQVStreamStatusNormal);
     const Bytes one = WriteBytes([&](QVByteStream* stream) {
         return button->Save(stream, 1002, false, kQVStackFileVersion7000);
@@ -367,7 +371,7 @@ TEST(ButtonRecord, OnlyOneCardsHiliteIsSavedForThatCard)
 
 TEST(ButtonRecord, BadBytesFailAndTheRecordAfterAButtonLoads)
 {
-    const Bytes good = Generate(kPlans[7], kQVStackFileVersion7000);
+    const Bytes good = Generate(kPlans[8], kQVStackFileVersion7000);
     // Every cut short of the end fails; none reads past what it was given.
     for (size_t cut = 2; cut + 1 < good.size(); cut++) {
         Bytes bad(good.begin(), good.begin() + long(cut));
