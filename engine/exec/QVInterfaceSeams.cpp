@@ -1,15 +1,27 @@
 // Interface operations that end with their errors until the importer exists,
-// and the selected button of a family, which the buttons answer.
+// the import of EPS files, and the selected button of a family, which the
+// buttons answer.
 
 #include "QVInterfaceSeams.h"
 
 #include "QVButton.h"
+#include "QVEps.h"
 
 #include "QVCard.h"
 #include "QVStack.h"
 
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVSystemServices.h"
+
+#include "QVAutoValue.h"
+#include "QVData.h"
+#include "QVMemory.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <new>
 
 namespace {
 
@@ -43,9 +55,34 @@ void QVInterfaceEvalSelectedButtonOf(QVExecContext& context, bool background, in
     if (r_button == nullptr) context.ThrowOutOfMemory();
 }
 
-void QVInterfaceExecImportEps(QVExecContext& context, QVStringRef)
+void QVInterfaceExecImportEps(QVExecContext& context, QVStringRef path)
 {
-    Import(context);
+    if (!context.EnsureDiskAccessIsAllowed()) return context.Throw(kQVExecErrorDiskRestricted);
+    QVObject* target = g_defaultStack.GetObject();
+    QVStack* stack = target != nullptr ? QVStackOf(*target) : nullptr;
+    if (stack == nullptr || stack->IsCantModify())
+        return context.Throw(kQVExecErrorImportCantModify);
+    QVAutoValue<QVDataRef> data;
+    if (path == nullptr || !QVServicesLoadBinaryFile(path, data.Out()))
+        return context.Throw(kQVExecErrorImportOpenFile);
+    auto* eps = new (std::nothrow) QVEps;
+    if (eps == nullptr) return context.ThrowOutOfMemory();
+    char* name = nullptr;
+    const bool converted = QVStringConvertToUTF8String(path, &name);
+    const bool imported
+        = converted && eps->Import(QVDataGetBytePtr(data), QVDataGetLength(data), name);
+    QVMemoryDeallocate(name);
+    QVObject* card = stack->EnsureCard();
+    if (!imported || card == nullptr) {
+        delete eps;
+        return context.Throw(kQVExecErrorImportFailed);
+    }
+    // A file's EPS has no place of its own yet: it goes to the card's middle.
+    eps->SetRectValue({ -1, -1, eps->GetRect().width, eps->GetRect().height });
+    if (!eps->AttachToOwner(*card, QVPlacement::Center, QVAttachVisibility::Keep)) {
+        delete eps;
+        context.ThrowOutOfMemory();
+    }
 }
 
 void QVInterfaceExecImportStack(QVExecContext& context, QVStringRef)
