@@ -291,8 +291,27 @@ void QVButton::SetIconId(QVButtonIconSlot slot, uint32_t id)
 
 void QVButton::FreeIcons()
 {
+    ReleaseIconImage();
     delete m_icons;
     m_icons = nullptr;
+}
+
+void QVButton::ReleaseIconImage()
+{
+    if (QVObject* image = m_iconImage.GetObject()) image->Close();
+    m_iconImage.SetObject(nullptr);
+    if (m_icons != nullptr) m_icons->current = 0;
+}
+
+bool QVButton::ImageChanged(QVObject* image, bool deleting)
+{
+    if (image == nullptr || image != m_iconImage.GetObject()) return false;
+    if (deleting) {
+        image->Close();
+        m_iconImage.SetObject(nullptr);
+    }
+    RedrawForState();
+    return true;
 }
 
 // -- Hilites.
@@ -490,7 +509,7 @@ void QVButton::Open()
 void QVButton::Close()
 {
     if (m_openCount == 1) {
-        if (m_icons != nullptr) m_icons->current = 0;
+        ReleaseIconImage();
         m_stateFlags &= ~kQVButtonStateActiveDefault;
         if (QVStack* stack = QVStackOf(*this)) {
             if (QVCard* card = stack->GetCurrentCard()) card->ClearDefaultButton(this);
@@ -571,9 +590,13 @@ void QVButton::SelectIcon()
         slot = hover_or(InState(kQVButtonStateVisited) ? kQVButtonIconVisited : kQVButtonIconPlain);
     uint32_t id = m_icons->ids[slot];
     if (id == 0) id = m_icons->ids[kQVButtonIconPlain];
-    // The image is resolved when it draws (images of icons come with the
-    // image control's drawing of icons); the id is what the state chose.
+    if (id == m_icons->current && (id == 0 || m_iconImage.GetObject() != nullptr)) return;
+    ReleaseIconImage();
     m_icons->current = id;
+    QVObject* image = id != 0 ? ResolveImageById(id) : nullptr;
+    if (image == nullptr) return;
+    image->Open();
+    m_iconImage.SetObject(image);
 }
 
 bool QVButton::ShowsOnlyIcon() const

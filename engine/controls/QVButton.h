@@ -136,6 +136,9 @@ public:
     void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
     uint32_t GetThemeClass() const override;
     uint32_t GetThemeState() const override;
+    // The current icon's image changed or goes: forgotten when asked, and
+    // the button redraws; true when it was the current icon.
+    bool ImageChanged(QVObject* image, bool deleting) override;
 
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
@@ -207,6 +210,8 @@ public:
     // Makes the icon record when needed; all ids 0 removes it.
     void SetIconId(QVButtonIconSlot slot, uint32_t id);
     bool HasIconRecord() const { return m_icons != nullptr; }
+    // The image the state chose (resolved by its id), null for none.
+    QVObject* GetCurrentIcon() const { return m_iconImage.GetObject(); }
     bool IsHovering() const { return m_hover; }
     // A menu button: a menu name, a menu stack or the menu style.
     bool IsMenuButton() const;
@@ -259,6 +264,8 @@ private:
     bool TakesTraversal() const;
     bool MacLookDeclinesFocus() const;
     void FreeIcons();
+    void ReleaseIconImage();
+    void DrawIcon(QVContext& context, const QVRectangle& rect, int32_t text_height);
 
     QVStreamStatus LoadButtonFields(QVByteStream* stream, uint32_t version);
     QVStreamStatus LoadCardRecords(QVByteStream* stream, uint32_t version);
@@ -291,6 +298,8 @@ private:
     QVStringRef m_acceleratorText { nullptr };
     // The stack whose mnemonic and accelerator lists hold this button.
     QVObjectHandle m_keyStack;
+    // The current icon's image, opened while it is the button's; not owned.
+    QVObjectHandle m_iconImage;
     uint16_t m_menuHistory { 1 };
     uint16_t m_menuLines { 5 };
     uint16_t m_acceleratorKey { 0 };

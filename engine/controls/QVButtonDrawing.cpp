@@ -2,10 +2,11 @@
 // the background and frame by style, the default ring, the label lines with
 // their alignment and mnemonic underline, the checkbox and radio marks, the
 // menu indicators, the tabs of a tabbed button and the Macintosh faces.
-// Icons are not drawn here yet: a button that shows one leaves its place.
+// Icons are the image controls their ids name, drawn centred or by gravity.
 
 #include "QVButton.h"
 
+#include "QVImage.h"
 #include "QVObjectDrawing.h"
 #include "QVStack.h"
 
@@ -263,6 +264,7 @@ void QVButton::Draw(
         Slot(context, *this, kQVDrawForeground);
     }
     const uint8_t opacity = context.GetOpacity();
+    DrawIcon(context, rect, 0);
     DrawLabelLines(context, rect, dirty);
     if (faded) context.SetOpacity(opacity);
 
@@ -273,6 +275,55 @@ void QVButton::Draw(
             DrawRadioMark(context, rect);
     }
     if (!isolated) context.EndLayer();
+}
+
+void QVButton::DrawIcon(QVContext& context, const QVRectangle& rect, int32_t)
+{
+    auto* image = static_cast<QVImage*>(m_iconImage.GetObject());
+    if (image == nullptr || image->GetType() != kQVObjectTypeImage) return;
+    const int32_t left = GetMargin(QVMarginSide::Left), right = GetMargin(QVMarginSide::Right);
+    const int32_t top = GetMargin(QVMarginSide::Top), bottom = GetMargin(QVMarginSide::Bottom);
+    const int32_t border = GetBorderWidthValue();
+    if (m_iconGravity != 0) {
+        // Inside the margins and the border; a side whose margins cross
+        // collapses to its middle.
+        int32_t x0 = m_rect.x + left + border, x1 = m_rect.x + int32_t(m_rect.width) - right - border;
+        int32_t y0 = m_rect.y + top + border, y1 = m_rect.y + int32_t(m_rect.height) - bottom - border;
+        if (x1 < x0) x0 = x1 = (x0 + x1) / 2;
+        if (y1 < y0) y0 = y1 = (y0 + y1) / 2;
+        image->DrawAligned(context, int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0),
+            uint32_t(m_iconGravity));
+        return;
+    }
+    if (!Has(kQVButtonFlagShowIcon)) return;
+    const int32_t half_width = image->GetRect().width / 2;
+    int32_t x = rect.x + left + (int32_t(rect.width) - left - right) / 2;
+    int32_t y = rect.y + top + (int32_t(rect.height) - top - bottom) / 2;
+    QVStringRef label = GetLabel();
+    const bool named = Has(kQVButtonFlagShowName) && label != nullptr && !QVStringIsEmpty(label);
+    if (named) {
+        if (Has(kQVButtonFlagAlignCenter)) {
+            // Above the text, which goes to the bottom.
+            FontHold hold(*this);
+            const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
+            const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
+            const double leading = hold.font != nullptr ? QVFontGetLeading(hold.font) : 0.0;
+            uint32_t lines = 1;
+            for (uint32_t index = 0; index < QVStringGetLength(label); index++)
+                lines += QVStringGetCharAtIndex(label, index) == '\n';
+            y -= int32_t(lines * (a + d + leading) / 2) + 1;
+        } else if (Has(kQVButtonFlagAlignRight)) {
+            x = rect.x + left + half_width;
+        } else {
+            x = rect.x + int32_t(rect.width) - right - half_width;
+        }
+    }
+    if (Has(kQVObjectFlagThreeD) && Look() == kLookWindows95 && IsHilited()
+        && (GetStyle() == kQVButtonStyleStandard || IsMark())) {
+        x += 1;
+        y += 1;
+    }
+    image->DrawCentered(context, int16_t(x), int16_t(y));
 }
 
 void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)

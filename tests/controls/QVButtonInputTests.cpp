@@ -9,6 +9,13 @@
 
 #include "QVButton.h"
 #include "QVControls.h"
+#include "ImagingTestSupport.h"
+#include "QVImage.h"
+#include "QVImageRep.h"
+#include "QVImageReps.h"
+
+#include "QVGLayerInternal.h"
+#include "QVGraphicsContext.h"
 
 #include "QVCard.h"
 #include "QVDispatcher.h"
@@ -23,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -464,6 +472,53 @@ TEST(ButtonTools, TheButtonToolCopiesTheTemplateAndThePointerToolEdits)
     EXPECT_FALSE(scene.buttons[0]->IsHilited());
     scene.Release(0);
     EXPECT_FALSE(scene.buttons[0]->IsHilited());
+}
+
+TEST(ButtonIcons, TheStateChoosesTheIconImageAndItDraws)
+{
+    ButtonCard scene(1);
+    QVButton& button = *scene.buttons[0];
+    // Two images of the stack, 8 by 8, red and blue.
+    std::vector<QVImage*> images;
+    for (uint32_t colour : { 0xFFFF0000u, 0xFF0000FFu }) {
+        auto* image = new QVImage;
+        image->SetIdValue(scene.stack->NewObjectId());
+        image->SetRectValue({ 0, 0, 8, 8 });
+        image->SetParent(scene.stack);
+        OwnedBitmap bitmap = MakeBitmap(8, 8, std::vector<uint32_t>(64, colour));
+        QVImageCompressedData* record = nullptr;
+        ASSERT_TRUE(QVImageCompress(bitmap.get(), record));
+        QVImageRep* rep = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithCompressedData(record, rep));
+        QVImageCompressedDataDestroy(record);
+        image->SetRep(rep);
+        rep->Release();
+        scene.stack->AddControl(image);
+        images.push_back(image);
+    }
+    button.SetIconId(kQVButtonIconPlain, images[0]->GetId());
+    button.SetIconId(kQVButtonIconHilited, images[1]->GetId());
+    button.SetFlagOn(kQVButtonFlagShowIcon);
+    button.SetFlagOff(kQVButtonFlagShowName);
+    scene.Open();
+    EXPECT_EQ(button.GetCurrentIcon(), images[0]);
+    button.SetHiliteAndRedraw(0, QVButtonHilite::On);
+    EXPECT_EQ(button.GetCurrentIcon(), images[1]);
+    // Drawn centred in the button: (50, 22), with the paint hooks a screen
+    // installs.
+    QVGLayerInstallHooks();
+    std::vector<uint32_t> pixels(400 * 100, 0xFFFFFFFF);
+    auto context = std::unique_ptr<QVGraphicsContext>(
+        QVGraphicsContext::CreateWithPixels(400, 100, 1600, pixels.data(), kQVGHasAlpha));
+    button.SetHiliteAndRedraw(0, QVButtonHilite::Off);
+    button.SetFlagOff(kQVObjectFlagOpaque | kQVObjectFlagShowBorder);
+    EXPECT_EQ(button.GetCurrentIcon(), images[0]);
+    button.Draw(*context, { 0, 0, 400, 100 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    EXPECT_EQ(pixels[22 * 400 + 50], 0xFFFF0000u);
+    EXPECT_EQ(pixels[22 * 400 + 60], 0xFFFFFFFFu);
+    // An image that goes is forgotten.
+    EXPECT_TRUE(button.ImageChanged(images[0], true));
+    EXPECT_EQ(button.GetCurrentIcon(), nullptr);
 }
 
 } // namespace
