@@ -215,6 +215,10 @@ public:
     bool IsHovering() const { return m_hover; }
     // A menu button: a menu name, a menu stack or the menu style.
     bool IsMenuButton() const;
+    // The tab of a tabbed button under the card's x (0 the first; -1 over
+    // none), and a tab's text (a new reference; null past the last).
+    int32_t TabAtPoint(int32_t x) const;
+    QVStringRef CopyTab(int32_t index) const;
 
     // -- Hilites.
     // The hilite on the card (0 the current card); shared buttons keep one.
@@ -261,6 +265,10 @@ private:
     void RedrawGrown();
     void ApplyReleaseHilite(bool inside);
     void SendClick(uint32_t button, bool released);
+    // Makes the tab the menu history, redraws and sends "menuPick" with its
+    // text and the one before, unless it is the history already, is
+    // disabled or does not exist.
+    void PickTab(int32_t index);
     bool TakesTraversal() const;
     bool MacLookDeclinesFocus() const;
     void FreeIcons();
@@ -289,6 +297,8 @@ private:
     // The hilite a press produced, or for the marks of the non-Motif looks
     // whether the pointer is inside; one press at a time.
     static inline bool s_pressFlag = false;
+    // The tab a press on a tabbed button went down on.
+    static inline int32_t s_pressedTab = -1;
 
     QVListNode* m_cardData { nullptr };
     Icons* m_icons { nullptr };

@@ -113,6 +113,20 @@ void DrawArrowIn(QVContext& context, const QVRectangle& square, bool down)
     context.FillPolygon(points, 3);
 }
 
+// How far a tab of text width wt moves the next one on: the same for the
+// drawing and the hit test. Under the Macintosh look m is the text height
+// less 2.
+int32_t TabAdvance(int32_t wt, int32_t m, bool mac)
+{
+    return mac ? wt + (2 * m) / 3 + 9 : wt + 12;
+}
+
+// A tab's text without the "(" that marks it disabled.
+bool TabDisabled(QVStringRef tab)
+{
+    return QVStringGetLength(tab) > 0 && QVStringGetCharAtIndex(tab, 0) == '(';
+}
+
 // The object's font held for one draw.
 struct FontHold {
     explicit FontHold(const QVObject& object)
@@ -791,13 +805,18 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     std::vector<QVStringRef> tabs = SplitLines(text);
     const int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     const int32_t chosen = int32_t(m_menuHistory) - 1;
+    // The tab a press went down on, while it is held over that tab.
+    const int32_t pressed = InState(kQVControlStateHeld) && PointerInside()
+            && TabAtPoint(g_mousePoint.x) == s_pressedTab
+        ? s_pressedTab
+        : -1;
     int32_t t = x + 2;
     int32_t chosen_left = -1, chosen_width = 0;
     const bool disabled_button = Has(kQVObjectFlagDisabled);
     const uint8_t opacity = context.GetOpacity();
     for (int32_t index = 0; index < int32_t(tabs.size()); index++) {
         QVStringRef tab = tabs[size_t(index)];
-        const bool disabled = QVStringGetLength(tab) > 0 && QVStringGetCharAtIndex(tab, 0) == '(';
+        const bool disabled = TabDisabled(tab);
         QVStringRef shown = tab;
         QVStringRef stripped = nullptr;
         if (disabled
@@ -814,6 +833,8 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
                 P(t + s + wt + 10, y + 3), P(t + 2 * s + wt + 10, y + m + 2) };
             if (is_chosen)
                 Slot(context, *this, kQVDrawBackground);
+            else if (index == pressed)
+                context.SetForeground(Grey(kMacDarkGrey));
             else
                 Slot(context, *this, kQVDrawShadow);
             context.FillPolygon(shape, 8);
@@ -891,7 +912,7 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
             QVObjectDrawText(context, int16_t(text_x), int16_t(text_y), shown, font);
         }
         if (stripped != nullptr) QVValueRelease(stripped);
-        t += mac ? wt + (2 * m) / 3 + 9 : wt + 12;
+        t += TabAdvance(wt, m, mac);
     }
     ReleaseLines(tabs);
     if (mac) {
@@ -915,6 +936,44 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     context.SetForeground(context.GetBlackColor());
     const QVPoint dark[3] = { P(x + 1, y + h - 1), P(x + w - 1, y + h - 1), P(x + w - 1, y + m + 1) };
     context.DrawLines(dark, 3, QVLineClosure::kOpen);
+}
+
+int32_t QVButton::TabAtPoint(int32_t x) const
+{
+    QVStringRef text = GetMenuText();
+    if (QVStringIsEmpty(text)) return -1;
+    FontHold hold(*this);
+    const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
+    const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
+    const bool mac = Look() == kLookMacintosh;
+    const int32_t m = int32_t(std::ceil(a + d)) - (mac ? 2 : 0);
+    std::vector<QVStringRef> tabs = SplitLines(text);
+    int32_t t = ContentRect().x + 2;
+    int32_t found = -1;
+    for (int32_t index = 0; index < int32_t(tabs.size()) && found < 0; index++) {
+        QVStringRef tab = tabs[size_t(index)];
+        QVStringRef stripped = nullptr;
+        if (TabDisabled(tab))
+            QVStringCopySubstring(tab, QVRangeMake(1, QVStringGetLength(tab) - 1), &stripped);
+        const int32_t wt = MeasureText(stripped != nullptr ? stripped : tab).width;
+        if (stripped != nullptr) QVValueRelease(stripped);
+        const int32_t advance = TabAdvance(wt, m, mac);
+        if (x >= t && x < t + advance) found = index;
+        t += advance;
+    }
+    ReleaseLines(tabs);
+    return found;
+}
+
+QVStringRef QVButton::CopyTab(int32_t index) const
+{
+    QVStringRef text = GetMenuText();
+    std::vector<QVStringRef> tabs = SplitLines(text);
+    QVStringRef tab = index >= 0 && index < int32_t(tabs.size())
+        ? QVStringRef(QVValueRetain(tabs[size_t(index)]))
+        : nullptr;
+    ReleaseLines(tabs);
+    return tab;
 }
 
 void QVButton::DrawMacOutline(QVContext& context, const QVRectangle& rect)

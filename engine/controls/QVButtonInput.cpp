@@ -14,7 +14,9 @@
 #include "QVCardObjectRef.h"
 
 #include "QVGlobals.h"
+#include "QVParameter.h"
 #include "QVPredefinedNames.h"
+#include "QVPropertyIds.h"
 #include "QVScreen.h"
 
 #include "QVName.h"
@@ -73,6 +75,31 @@ void QVButton::SendClick(uint32_t button, bool released)
     }
 }
 
+void QVButton::PickTab(int32_t index)
+{
+    if (index < 0 || index + 1 == int32_t(m_menuHistory)) return;
+    QVStringRef tab = CopyTab(index);
+    if (tab == nullptr) return;
+    if (QVStringGetLength(tab) > 0 && QVStringGetCharAtIndex(tab, 0) == '(') {
+        QVValueRelease(tab);
+        return;
+    }
+    QVStringRef previous = CopyTab(int32_t(m_menuHistory) - 1);
+    if (previous == nullptr) previous = QVStringRef(QVValueRetain(kQVEmptyString));
+    m_menuHistory = uint16_t(index + 1);
+    MarkStackEdited(kQVPropertyMenuHistory);
+    RedrawForState();
+    QVParameter parameters[2];
+    parameters[0].SetValue(tab);
+    parameters[0].SetNext(&parameters[1]);
+    parameters[1].SetValue(previous);
+    Message(kQVNameMenuPick, &parameters[0], QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    parameters[0].SetNext(nullptr);
+    QVValueRelease(tab);
+    QVValueRelease(previous);
+}
+
 // -- The mouse.
 
 bool QVButton::MouseDown(uint32_t button)
@@ -90,8 +117,16 @@ bool QVButton::MouseDown(uint32_t button)
     QVObjectHandle self(this);
     if (IsMenuButton() && (tool == QVTool::Browse || tool == QVTool::Help)
         && (m_menuMouseButton == 0 || m_menuMouseButton == button)) {
-        // The menus themselves come later: the press is the button's.
         QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+        if (!self.IsValid() || m_menuMode != kQVButtonMenuTabbed) return true;
+        // A tabbed button picks the tab pressed; under the Macintosh look
+        // the pick waits for the release. (Other menus open with the menus.)
+        if (QVStringIsEmpty(GetMenuText())) return true;
+        s_pressedTab = TabAtPoint(g_mousePoint.x);
+        if (MacLook())
+            RedrawForState();
+        else
+            PickTab(s_pressedTab);
         return true;
     }
     if (button != 1) {
@@ -182,7 +217,13 @@ bool QVButton::MouseUp(uint32_t button, bool release)
         return true;
     }
     if (button == 1) {
-        if (tool == QVTool::Browse) {
+        if (tool == QVTool::Browse && m_menuMode == kQVButtonMenuTabbed && IsMenuButton()
+            && MacLook()) {
+            const int32_t pressed = s_pressedTab;
+            s_pressedTab = -1;
+            if (PointerInside() && TabAtPoint(g_mousePoint.x) == pressed) PickTab(pressed);
+            RedrawForState();
+        } else if (tool == QVTool::Browse) {
             if (!IsMenuButton()) ApplyReleaseHilite(PointerInside() && !release);
             if (!self.IsValid()) return true;
             SendClick(1, release);

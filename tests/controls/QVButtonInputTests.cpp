@@ -474,6 +474,56 @@ TEST(ButtonTools, TheButtonToolCopiesTheTemplateAndThePointerToolEdits)
     EXPECT_FALSE(scene.buttons[0]->IsHilited());
 }
 
+TEST(ButtonTabs, APressPicksATabAtOnceOrAtTheReleaseOnTheMacintosh)
+{
+    for (uint32_t look : { kLookWindows95, kLookMacintosh }) {
+        SCOPED_TRACE(look);
+        ButtonCard scene(1, look);
+        QVButton& tabs = *scene.buttons[0];
+        tabs.SetRectValue({ 10, 10, 240, 60 });
+        tabs.SetStyleValue(kQVButtonStyleMenu);
+        tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString("One\nTwo\n(Off", &text));
+        tabs.SetMenuTextValue(text);
+        QVValueRelease(text);
+        screen_test::SetScript(&tabs, RecordingScript()
+                + "on menuPick a, b\n  put \"menuPick\" && a && b\nend menuPick\n");
+        scene.Open();
+        // The first x of each tab, as the hit test finds them.
+        int16_t starts[3] = { -1, -1, -1 };
+        for (int16_t x = 10; x < 250; x++) {
+            const int32_t tab = tabs.TabAtPoint(x);
+            if (tab >= 0 && tab < 3 && starts[tab] < 0) starts[tab] = x;
+        }
+        ASSERT_GT(starts[1], starts[0]);
+        ASSERT_GT(starts[2], starts[1]);
+        EXPECT_EQ(tabs.TabAtPoint(starts[0] - 1), -1);
+        auto click = [&](int16_t x) {
+            g_mousePoint = { int16_t(x + 2), 15 };
+            g_mouseButtonState = 1u << 1;
+            tabs.MouseDown(1);
+            const uint16_t history = tabs.GetMenuHistory();
+            g_mouseButtonState = 0;
+            tabs.MouseUp(1, false);
+            return history;
+        };
+        Output output;
+        const uint16_t at_press = click(starts[1]);
+        EXPECT_EQ(at_press, look == kLookMacintosh ? 1 : 2);
+        EXPECT_EQ(tabs.GetMenuHistory(), 2);
+        // The chosen tab and a disabled one pick nothing.
+        click(starts[1]);
+        click(starts[2]);
+        EXPECT_EQ(tabs.GetMenuHistory(), 2);
+        // On the Macintosh the release that picks a tab is all the release
+        // does.
+        EXPECT_EQ(output.Text(), look == kLookMacintosh
+                ? "mouseDown 1|menuPick Two One|mouseDown 1|mouseDown 1"
+                : "mouseDown 1|menuPick Two One|mouseUp 1|mouseDown 1|mouseUp 1|mouseDown 1|mouseUp 1");
+    }
+}
+
 TEST(ButtonIcons, TheStateChoosesTheIconImageAndItDraws)
 {
     ButtonCard scene(1);
