@@ -4,8 +4,7 @@
 // groups keeping one hilite; hilites per card and shared; space, Return and
 // the default button; mnemonics and accelerators; and the button tool.
 
-#include "EngineTestSupport.h"
-#include "ScreenTestSupport.h"
+#include "ControlCardTestSupport.h"
 
 #include "QVButton.h"
 #include "QVControls.h"
@@ -50,65 +49,19 @@ std::string RecordingScript()
 }
 
 // An open stack whose card shows buttons 80 by 24 in a row from (10, 10),
-// each recording its messages; a group may hold some of them.
-struct ButtonCard {
+// each recording its messages.
+struct ButtonCard : ControlCardScene {
     explicit ButtonCard(uint32_t count, uint32_t look = kLookWindows95)
+        : ControlCardScene(look)
     {
-        if (g_screen == nullptr) {
-            g_screen = QVScreenCreate();
-            m_ownsScreen = true;
-        }
-        QVScreenSetTestClock(100.0);
-        m_savedLook = g_properties.look_and_feel;
-        g_properties.look_and_feel = look;
-        m_savedDispatcher = g_dispatcher;
-        g_dispatcher = dispatcher;
-        stack->SetNameFromCString("Main");
-        stack->SetIdValue(1);
-        stack->SetRectValue({ 0, 0, 400, 300 });
-        dispatcher->AppendStack(stack);
-        card->SetIdValue(stack->NewObjectId());
-        card->SetRectValue({ 0, 0, 400, 300 });
-        stack->AppendCard(card);
         for (uint32_t index = 0; index < count; index++) {
             auto* button = new QVButton;
-            button->SetIdValue(stack->NewObjectId());
             button->SetNameFromCString(("b" + std::to_string(index + 1)).c_str());
-            button->SetRectValue({ int16_t(10 + 90 * index), 10, 80, 24 });
-            button->SetParent(stack);
-            stack->AddControl(button);
-            card->AppendReference(button->GetId());
-            screen_test::SetScript(button, RecordingScript());
+            Place(*button, { int16_t(10 + 90 * index), 10, 80, 24 }, RecordingScript());
             buttons.push_back(button);
         }
-        g_defaultStack = QVObjectHandle(stack);
-        g_properties.tool = uint32_t(QVTool::Browse);
     }
-    ~ButtonCard()
-    {
-        g_mouseButtonState = 0;
-        g_modifierState = 0;
-        if (stack->IsOpen()) stack->Close();
-        g_defaultStack.SetObject(nullptr);
-        dispatcher->RemoveStack(stack);
-        delete stack;
-        g_dispatcher = m_savedDispatcher;
-        delete dispatcher;
-        g_properties.look_and_feel = m_savedLook;
-        g_properties.tool = uint32_t(QVTool::Browse);
-        QVScreenClearTestClock();
-        if (m_ownsScreen) {
-            delete QVScreenGet();
-            g_screen = nullptr;
-        }
-    }
-    ButtonCard(const ButtonCard&) = delete;
-    ButtonCard& operator=(const ButtonCard&) = delete;
 
-    void Open()
-    {
-        EXPECT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
-    }
     QVPoint Centre(uint32_t index) const
     {
         const QVRectangle r = buttons[index]->GetRect();
@@ -136,15 +89,7 @@ struct ButtonCard {
         Release(index);
     }
 
-    QVDispatcher* dispatcher = new QVDispatcher;
-    QVStack* stack = new QVStack;
-    QVCard* card = new QVCard;
     std::vector<QVButton*> buttons;
-
-private:
-    QVObject* m_savedDispatcher { nullptr };
-    uint32_t m_savedLook { 0 };
-    bool m_ownsScreen { false };
 };
 
 constexpr QVPoint kOutside { 300, 200 };
