@@ -574,7 +574,8 @@ void QVButton::SelectIcon()
 {
     if (!IsOpen() || m_icons == nullptr) return;
     const bool hovering = m_hover && PointerInside();
-    const bool held = (g_mouseButtonState & (1u << 1)) != 0;
+    // Bit 0 of the mouse-button state: the primary button is down.
+    const bool held = (g_mouseButtonState & 1u) != 0;
     uint32_t slot = kQVButtonIconPlain;
     auto hover_or = [&](uint32_t fallback) {
         return hovering && m_icons->ids[kQVButtonIconHover] != 0 ? uint32_t(kQVButtonIconHover)
@@ -671,7 +672,7 @@ uint32_t QVButton::GetThemeState() const
 {
     uint32_t state = QVControl::GetThemeState();
     if (Has(kQVButtonFlagDefault)) state |= kThemeStateDefault;
-    if ((state & kThemeStateFocused) != 0 && (g_mouseButtonState & (1u << 1)) != 0)
+    if ((state & kThemeStateFocused) != 0 && (g_mouseButtonState & 1u) != 0)
         state |= kThemeStateFocusedPressed;
     return state;
 }

@@ -29,7 +29,7 @@ constexpr uint32_t kLookMotif = 2;
 constexpr uint32_t kLookMacintosh = 4;
 constexpr uint32_t kKeySpace = 32;
 // The mouse-button state's bit of the primary button.
-constexpr uint16_t kPrimaryDown = 1u << 1;
+constexpr uint16_t kPrimaryDown = 1u << 0;
 
 bool MacLook()
 {

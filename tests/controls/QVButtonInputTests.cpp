@@ -70,7 +70,7 @@ struct ButtonCard : ControlCardScene {
     void Press(uint32_t index, uint32_t mouse = 1)
     {
         g_mousePoint = Centre(index);
-        g_mouseButtonState = uint16_t(g_mouseButtonState | (1u << mouse));
+        g_mouseButtonState = uint16_t(g_mouseButtonState | (1u << (mouse - 1)));
         buttons[index]->MouseDown(mouse);
     }
     void MoveTo(uint32_t index, QVPoint point)
@@ -80,7 +80,7 @@ struct ButtonCard : ControlCardScene {
     }
     void Release(uint32_t index, uint32_t mouse = 1)
     {
-        g_mouseButtonState = uint16_t(g_mouseButtonState & ~(1u << mouse));
+        g_mouseButtonState = uint16_t(g_mouseButtonState & ~(1u << (mouse - 1)));
         buttons[index]->MouseUp(mouse, false);
     }
     void Click(uint32_t index)
@@ -160,6 +160,28 @@ TEST(ButtonClicks, EachClickLeavesItsHiliteAndSendsItsMessages)
         EXPECT_EQ(button.InState(kQVButtonStateVisited), click.release_inside);
         EXPECT_FALSE(button.InState(kQVControlStateHeld));
     }
+}
+
+TEST(ButtonClicks, AClickOnTheCardReachesTheButtonUnderTheMouse)
+{
+    // Through the card, as the stack hands on a window's events: the move
+    // makes the button the mouse control, the press and release go to it.
+    ButtonCard scene(2);
+    scene.Open();
+    Output output;
+    const QVPoint centre = scene.Centre(1);
+    g_mousePoint = centre;
+    scene.card->MouseMove(centre.x, centre.y);
+    EXPECT_EQ(scene.card->GetMouseFocusObject(), scene.buttons[1]);
+    g_mouseButtonState = 1;
+    scene.card->MouseDown(1);
+    EXPECT_TRUE(scene.buttons[1]->IsHilited());
+    g_mouseButtonState = 0;
+    scene.card->MouseUp(1, false);
+    EXPECT_FALSE(scene.buttons[1]->IsHilited());
+    EXPECT_TRUE(scene.buttons[1]->InState(kQVButtonStateVisited));
+    EXPECT_FALSE(scene.buttons[0]->InState(kQVButtonStateVisited));
+    EXPECT_EQ(output.Text(), "focusIn|mouseDown 1|mouseUp 1");
 }
 
 TEST(ButtonClicks, OtherMouseButtonsOnlySendTheirMessages)
@@ -446,7 +468,7 @@ TEST(ButtonTabs, APressPicksATabAtOnceOrAtTheReleaseOnTheMacintosh)
         EXPECT_EQ(tabs.TabAtPoint(starts[0] - 1), -1);
         auto click = [&](int16_t x) {
             g_mousePoint = { int16_t(x + 2), 15 };
-            g_mouseButtonState = 1u << 1;
+            g_mouseButtonState = 1;
             tabs.MouseDown(1);
             const uint16_t history = tabs.GetMenuHistory();
             g_mouseButtonState = 0;
