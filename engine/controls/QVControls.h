@@ -1,5 +1,5 @@
-// The control classes above the fields and images: graphics (and, as they
-// land, buttons, EPS objects, scrollbars and players).
+// The control classes above the fields and images: buttons, graphics, EPS
+// objects and scrollbars (and, as they land, players).
 #pragma once
 
 #include <stdint.h>

@@ -3,6 +3,7 @@
 
 #include "QVControls.h"
 
+#include "QVButton.h"
 #include "QVEps.h"
 #include "QVGraphic.h"
 #include "QVScrollbar.h"
@@ -17,6 +18,11 @@
 #include <new>
 
 namespace {
+
+QVControl* NewButton()
+{
+    return new (std::nothrow) QVButton;
+}
 
 QVControl* NewGraphic()
 {
@@ -39,6 +45,7 @@ struct ToolTemplate {
     QVObject* QVTemplateObjects::*slot;
 };
 constexpr ToolTemplate kToolTemplates[] = {
+    { 4, &QVTemplateObjects::button },
     { 9, &QVTemplateObjects::graphic },
     { 21, &QVTemplateObjects::scrollbar },
 };
@@ -65,10 +72,12 @@ QVControl* MakeFromTemplate(uint32_t tool, QVStack& stack)
 
 void QVControlsInstall()
 {
+    QVControlClassRegister(kQVRecordTagButton, NewButton);
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
     QVControlClassRegister(kQVRecordTagEps, NewEps);
     QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
     QVScrollbarInstallServices();
+    QVButtonInstallServices();
     QVSelectionServices selection = QVSelectionServicesGet();
     if (selection.make_from_template != MakeFromTemplate) {
         s_previousMaker = selection.make_from_template;
@@ -79,6 +88,7 @@ void QVControlsInstall()
 
 QVObject* QVControlsMakeTemplate(uint32_t type)
 {
+    if (type == kQVObjectTypeButton) return new (std::nothrow) QVButton;
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;

@@ -932,7 +932,9 @@ enum : uint32_t {
     kQVExecErrorNoCursorImage = 451,
 
     // Interface Seams.
+    kQVExecErrorImportOpenFile = 262,
     kQVExecErrorImportFailed = 263,
+    kQVExecErrorImportCantModify = 264,
     kQVExecErrorSelectedButtonObject = 527,
 
     // Interface State Properties.

@@ -381,6 +381,7 @@ enum QVPropertyId : uint32_t {
     kQVPropertyHilite = 469,
     kQVPropertyIcon = 473,
     kQVPropertyShowName = 479,
+    kQVPropertyMenuHistory = 481,
     kQVPropertyMargins = 490,
     kQVPropertyLeftMargin = 491,
     kQVPropertyRightMargin = 492,

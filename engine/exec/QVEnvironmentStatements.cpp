@@ -43,6 +43,7 @@ enum : uint32_t {
     kResetPaint = 2,
     kResetPrinting = 3,
     kResetTemplateAudioClip = 4,
+    kResetTemplateButton = 5,
     kResetTemplateCard = 6,
     kResetTemplateEps = 7,
     kResetTemplateGraphic = 9,
@@ -121,6 +122,9 @@ void ResetTemplate(uint32_t what)
     case kResetTemplateImage:
         replace(g_templates.image, new (std::nothrow) QVImage);
         break;
+    case kResetTemplateButton:
+        replace(g_templates.button, QVControlsMakeTemplate(kQVObjectTypeButton));
+        break;
     case kResetTemplateGraphic:
         replace(g_templates.graphic, QVControlsMakeTemplate(kQVObjectTypeGraphic));
         break;
@@ -136,8 +140,8 @@ void ResetTemplate(uint32_t what)
         break;
     }
     default:
-        // FIXME: the templates of clips, buttons, fields, players and
-        // scrollbars are reset here once their classes exist.
+        // FIXME: the templates of clips, fields and players are reset here
+        // once their classes exist.
         break;
     }
 }

@@ -158,6 +158,8 @@ void Dispose(QVObject& object)
 QVControl* BuiltTemplate(uint32_t type)
 {
     switch (type) {
+    case kQVObjectTypeButton:
+        return QVControlOf(g_templates.button);
     case kQVObjectTypeGraphic:
         return QVControlOf(g_templates.graphic);
     case kQVObjectTypeEps:

@@ -285,7 +285,7 @@ bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 }
 
 // The template objects that hold the defaults of new objects.
-// FIXME: the templates of the clips, buttons, players and fields join these
+// FIXME: the templates of the clips, players and fields join these
 // once their classes exist.
 bool CreateTemplates()
 {
@@ -297,6 +297,7 @@ bool CreateTemplates()
     QVGroupSetTemplateDefaults(*group);
     g_templates.group = group;
     g_templates.image = new QVImage;
+    g_templates.button = QVControlsMakeTemplate(kQVObjectTypeButton);
     g_templates.graphic = QVControlsMakeTemplate(kQVObjectTypeGraphic);
     g_templates.eps = QVControlsMakeTemplate(kQVObjectTypeEps);
     g_templates.scrollbar = QVControlsMakeTemplate(kQVObjectTypeScrollbar);
@@ -628,6 +629,7 @@ int32_t QVGlobalsFinalize()
     delete g_tooltipStack.GetObject();
     if (screen != nullptr) screen->Close(true);
     DeleteTemplate(g_templates.image);
+    DeleteTemplate(g_templates.button);
     DeleteTemplate(g_templates.graphic);
     DeleteTemplate(g_templates.eps);
     DeleteTemplate(g_templates.scrollbar);

@@ -5,8 +5,7 @@
 // nothing and let their owner scroll, and the copies of the template that
 // the scrollbar tool and embedding owners make.
 
-#include "EngineTestSupport.h"
-#include "ScreenTestSupport.h"
+#include "ControlCardTestSupport.h"
 
 #include "QVControls.h"
 #include "QVScrollbar.h"
@@ -45,50 +44,14 @@ std::string RecordingScript()
 
 // An open stack whose card shows one vertical scrollbar, 20 by 200 at
 // (10, 10), that records its messages; the screen runs on the test clock.
-struct ScrollbarCard {
+struct ScrollbarCard : ControlCardScene {
     ScrollbarCard()
+        : ControlCardScene(0)
     {
-        if (g_screen == nullptr) {
-            g_screen = QVScreenCreate();
-            m_ownsScreen = true;
-        }
-        QVScreenSetTestClock(100.0);
-        m_savedDispatcher = g_dispatcher;
-        g_dispatcher = dispatcher;
-        stack->SetNameFromCString("Main");
-        stack->SetIdValue(1);
-        stack->SetRectValue({ 0, 0, 400, 300 });
-        dispatcher->AppendStack(stack);
-        card->SetIdValue(stack->NewObjectId());
-        card->SetRectValue({ 0, 0, 400, 300 });
-        stack->AppendCard(card);
-        bar->SetIdValue(stack->NewObjectId());
-        bar->SetRectValue({ 10, 10, 20, 200 });
-        bar->SetParent(stack);
-        stack->AddControl(bar);
-        card->AppendReference(bar->GetId());
-        screen_test::SetScript(bar, RecordingScript());
-        g_defaultStack = QVObjectHandle(stack);
-        g_properties.tool = uint32_t(QVTool::Browse);
-        EXPECT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
+        Place(*bar, { 10, 10, 20, 200 }, RecordingScript());
+        Open();
     }
-    ~ScrollbarCard()
-    {
-        g_mouseButtonState = 0;
-        g_modifierState = 0;
-        QVScrollbar::SetMode(QVScrollbarMode::None);
-        stack->Close();
-        g_defaultStack.SetObject(nullptr);
-        dispatcher->RemoveStack(stack);
-        delete stack;
-        g_dispatcher = m_savedDispatcher;
-        delete dispatcher;
-        QVScreenClearTestClock();
-        if (m_ownsScreen) {
-            delete QVScreenGet();
-            g_screen = nullptr;
-        }
-    }
+    ~ScrollbarCard() { QVScrollbar::SetMode(QVScrollbarMode::None); }
     ScrollbarCard(const ScrollbarCard&) = delete;
     ScrollbarCard& operator=(const ScrollbarCard&) = delete;
 
@@ -114,14 +77,7 @@ struct ScrollbarCard {
         QVScreenGet()->HandlePendingMessages(now, next, true);
     }
 
-    QVDispatcher* dispatcher = new QVDispatcher;
-    QVStack* stack = new QVStack;
-    QVCard* card = new QVCard;
     QVScrollbar* bar = new QVScrollbar;
-
-private:
-    QVObject* m_savedDispatcher { nullptr };
-    bool m_ownsScreen { false };
 };
 
 struct PressCase {

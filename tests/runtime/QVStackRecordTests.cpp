@@ -249,9 +249,9 @@ TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
     stack->SetNameFromCString("Keeper");
     AddCard(*stack, "only");
     Bytes bytes = SaveStack(*stack, 8100);
-    // A button record (and whatever follows it) that no class reads yet.
+    // A player record (and whatever follows it) that no class reads yet.
     bytes.pop_back();
-    const Bytes unread = { kQVRecordTagButton, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
+    const Bytes unread = { kQVRecordTagPlayer, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
         kQVRecordTagField, 0xFF, 3, 0 };
     bytes.insert(bytes.end(), unread.begin(), unread.end());
     bytes.push_back(0);
@@ -262,7 +262,7 @@ TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
     ASSERT_EQ(controls.size(), 1u);
     auto* kept = dynamic_cast<QVOpaqueControl*>(controls[0]);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->GetType(), kQVObjectTypeButton);
+    EXPECT_EQ(kept->GetType(), kQVObjectTypePlayer);
     EXPECT_EQ(kept->GetRecordLength(), unread.size() - 1);
     EXPECT_EQ(SaveStack(*loaded, 8100), bytes);
     // The kept bytes keep the save at their version's form.
@@ -847,8 +847,8 @@ TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
     Bytes bytes = SaveStack(*stack, 8100);
     Bytes alone
         = WriteBytes([&](QVByteStream* stream) { return group->Save(stream, 0, false, 8100); });
-    // The group's record, retagged as a button, is kept unread.
-    bytes[bytes.size() - 1 - alone.size()] = kQVRecordTagButton;
+    // The group's record, retagged as a player, is kept unread.
+    bytes[bytes.size() - 1 - alone.size()] = kQVRecordTagPlayer;
 
     StackPtr loaded = LoadStack(bytes, 8100);
     ASSERT_NE(loaded, nullptr);
@@ -982,7 +982,7 @@ TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
 // byte for byte; so does a stack whose unbuilt control lies inside a group.
 TEST(QVStackRecord, UnbuiltControlAfterOrInsideAGroupKeepsItsTail)
 {
-    const Bytes unread = { kQVRecordTagButton, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
+    const Bytes unread = { kQVRecordTagPlayer, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
         kQVRecordTagField, 0xFF, 3, 0 };
     for (bool inside : { false, true }) {
         SCOPED_TRACE(inside ? "inside" : "after");

@@ -723,6 +723,48 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
         cairo_restore(cr);
         fill = false;
     }
+    if (stroke && paint.mask_filter == nullptr && paint.shader == nullptr
+        && paint.blend_mode == BlendMode::kSrcOver) {
+        // A plain colour over the surface is stroked straight onto it: the
+        // same coverage as the mask below, without a mask to make and
+        // composite. (An operator that reaches outside the shape needs the
+        // mask.)
+        cairo_matrix_t forward = ToCairo(m_matrix);
+        cairo_matrix_t inverse = forward;
+        if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_antialias(cr, paint.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            double alpha = 1;
+            setSource(paint, clip, alpha);
+            cairo_set_operator(cr, ToCairo(paint.blend_mode));
+            cairo_transform(cr, &forward);
+            float scale = std::max(std::hypot(m_matrix.get(Matrix::kScaleX), m_matrix.get(Matrix::kSkewY)),
+                std::hypot(m_matrix.get(Matrix::kSkewX), m_matrix.get(Matrix::kScaleY)));
+            cairo_new_path(cr);
+            CairoEmitPath(cr, path, Matrix(), scale > 0 ? 0.25f / scale : 0.25f);
+            if (paint.stroke_width > 0) {
+                cairo_set_line_width(cr, paint.stroke_width);
+            } else {
+                cairo_identity_matrix(cr);
+                cairo_set_line_width(cr, 1);
+            }
+            cairo_set_line_join(cr, paint.join == Join::kBevel
+                    ? CAIRO_LINE_JOIN_BEVEL
+                    : (paint.join == Join::kRound ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER));
+            cairo_set_line_cap(cr, paint.cap == Cap::kRound
+                    ? CAIRO_LINE_CAP_ROUND
+                    : (paint.cap == Cap::kSquare ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT));
+            cairo_set_miter_limit(cr, std::max(1.0f, paint.miter_limit));
+            if (paint.dash != nullptr) {
+                std::vector<double> dashes(paint.dash->intervals.begin(), paint.dash->intervals.end());
+                cairo_set_dash(cr, dashes.data(), int(dashes.size()), paint.dash->phase);
+            }
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+        stroke = false;
+    }
     for (int pass = 0; pass < 2; pass++) {
         bool stroking = pass == 1;
         if (stroking ? !stroke : !fill) continue;

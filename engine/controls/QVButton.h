@@ -1,0 +1,342 @@
+// The button: push buttons, checkboxes, radio buttons and menu buttons (the
+// menus themselves come later), with a hilite kept per card or shared, a
+// label, icons by image id, a radio family, a mnemonic and an accelerator.
+// A click ends in "mouseUp" (or "mouseRelease" when the release is
+// outside); space and Return activate it as a click does.
+#pragma once
+
+#include "QVControl.h"
+
+#include "QVFieldCardData.h"
+
+#include <stdint.h>
+
+class QVCard;
+
+// The button's meanings of the object flag word.
+constexpr uint32_t kQVButtonFlagStyleMask = 0x7;
+constexpr uint32_t kQVButtonFlagAlignCenter = 0x200;
+constexpr uint32_t kQVButtonFlagAlignRight = 0x400;
+constexpr uint32_t kQVButtonFlagAutoArm = 1u << 14;
+constexpr uint32_t kQVButtonFlagAutoHilite = 1u << 15;
+constexpr uint32_t kQVButtonFlagSharedHilite = 1u << 16;
+constexpr uint32_t kQVButtonFlagShowIcon = 1u << 17;
+constexpr uint32_t kQVButtonFlagShowName = 1u << 18;
+constexpr uint32_t kQVButtonFlagDefault = 1u << 19;
+constexpr uint32_t kQVButtonFlagShowHilite = 1u << 20;
+constexpr uint32_t kQVButtonFlagHasLabel = 1u << 21;
+constexpr uint32_t kQVButtonFlagNoMargins = 1u << 22;
+constexpr uint32_t kQVButtonFlagHasMenuText = 1u << 23;
+constexpr uint32_t kQVButtonFlagHasLabelWidth = 1u << 24;
+constexpr uint32_t kQVButtonFlagHasIcons = 1u << 25;
+constexpr uint32_t kQVButtonFlagHasMenuLines = 1u << 26;
+constexpr uint32_t kQVButtonFlagArmFill = 1u << 28;
+constexpr uint32_t kQVButtonFlagArmBorder = 1u << 29;
+constexpr uint32_t kQVButtonFlagHiliteFill = 1u << 30;
+constexpr uint32_t kQVButtonFlagHiliteBorder = 1u << 31;
+
+// What a new button ORs into the control's flags: centred label,
+// traversalOn, autoHilite, sharedHilite, showName, armBorder, hiliteFill and
+// hiliteBorder.
+constexpr uint32_t kQVButtonFlagsNew = 0xE005A200u;
+// A button made as a menu: rectangle style, opaque, threeD, visible,
+// traversalOn, showName, showHilite, armBorder.
+constexpr uint32_t kQVButtonFlagsMenu = 0x20142947u;
+
+// The button's run-time bits in the object's state word beside the base's
+// (key focus, bit 4) and the control's (held, bit 5).
+constexpr uint32_t kQVButtonStateHilited = 1u << 6;
+constexpr uint32_t kQVButtonStateArmed = 1u << 13;
+constexpr uint32_t kQVButtonStateMenuShown = 1u << 14;
+constexpr uint32_t kQVButtonStateActiveDefault = 1u << 16;
+constexpr uint32_t kQVButtonStateForwarded = 1u << 17;
+constexpr uint32_t kQVButtonStateMixed = 1u << 20;
+constexpr uint32_t kQVButtonStateVisited = 1u << 22;
+
+// The style codes of the flag word's bits 0-2, and the words a script sets
+// that are stored as flags of style 0 or 5.
+enum QVButtonStyle : uint32_t {
+    kQVButtonStyleStandard = 0,
+    kQVButtonStyleRoundRect = 1,
+    kQVButtonStyleCheckbox = 3,
+    kQVButtonStyleRadio = 4,
+    kQVButtonStyleMenu = 5,
+    kQVButtonStyleOval = 6,
+    kQVButtonStyleRectangle = 7,
+    kQVButtonStylePopup = 8,
+    kQVButtonStyleTransparent = 9,
+    kQVButtonStyleShadow = 10,
+    kQVButtonStyleOpaque = 11,
+};
+
+// The menu modes (shared with the window modes).
+enum QVButtonMenuMode : uint8_t {
+    kQVButtonMenuNone = 0,
+    kQVButtonMenuTabbed = 1,
+    kQVButtonMenuPulldown = 7,
+    kQVButtonMenuPopup = 8,
+    kQVButtonMenuOption = 9,
+    kQVButtonMenuCascade = 10,
+    kQVButtonMenuCombobox = 11,
+};
+
+// A hilite as a script sets it.
+enum class QVButtonHilite : uint8_t { Off = 0, On = 1, Mixed = 2 };
+
+// The icon ids by state, in the order the record keeps them.
+enum QVButtonIconSlot : uint32_t {
+    kQVButtonIconArmed = 0,
+    kQVButtonIconDisabled = 1,
+    kQVButtonIconHilited = 2,
+    kQVButtonIconPlain = 3,
+    kQVButtonIconVisited = 4,
+    kQVButtonIconHover = 5,
+    kQVButtonIconCount = 6,
+};
+
+// The mark of checkboxes and radio buttons, and the focus border's width
+// under the Motif look.
+constexpr int32_t kQVButtonMarkWidth = 13;
+constexpr int32_t kQVButtonMotifFocusWidth = 2;
+
+class QVButton : public QVControl {
+public:
+    QVButton();
+    QVButton(const QVButton& other);
+    ~QVButton() override;
+
+    uint32_t GetType() const override;
+    const char* GetTypeString() const override;
+    bool Accept(QVObjectVisitor& visitor) override;
+
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
+    QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
+
+    void Open() override;
+    void Close() override;
+    void FocusIn() override;
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    void FocusOut() override;
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool KeyUp(QVStringRef text, uint32_t key) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    uint32_t GetFocusBorderWidth() const override;
+    void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
+    uint32_t GetThemeClass() const override;
+    uint32_t GetThemeState() const override;
+    // The current icon's image changed or goes: forgotten when asked, and
+    // the button redraws; true when it was the current icon.
+    bool ImageChanged(QVObject* image, bool deleting) override;
+
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
+    QVControl* Clone() override;
+    QVControl* FindByOrdinal(uint32_t type, uint32_t& x_counter) override;
+    QVControl* FindByName(uint32_t type, QVNameRef name) override;
+    bool CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter) override;
+    void AddAccelerators(QVStack& stack) override;
+    void RemoveAccelerators(QVStack& stack) override;
+
+    // -- Style and flags.
+    uint32_t GetStyle() const { return m_flags & kQVButtonFlagStyleMask; }
+    // The style a script reads ("popup" under HyperCard-style addressing,
+    // the transparent, shadow, standard or opaque words for style 0).
+    uint32_t GetScriptStyle() const;
+    // Sets the flags for a style word (clearing style, showBorder, opaque,
+    // shadow and alignment first); false for a value that is no style.
+    bool SetStyleValue(uint32_t style);
+    bool IsRadio() const { return GetStyle() == kQVButtonStyleRadio; }
+    bool IsCheckbox() const { return GetStyle() == kQVButtonStyleCheckbox; }
+    bool IsMark() const { return IsRadio() || IsCheckbox(); }
+    bool Has(uint32_t flag) const { return (m_flags & flag) != 0; }
+    bool InState(uint32_t bit) const { return (m_stateFlags & bit) != 0; }
+    void SetMenuFlags() { SetFlagsValue(kQVButtonFlagsMenu); }
+
+    // -- Fields.
+    // The label when set, else the name; lent.
+    QVStringRef GetLabel() const;
+    QVStringRef GetOwnLabel() const { return m_label; }
+    // Null or empty clears the label and its flag. False when memory runs out.
+    bool SetLabelValue(QVStringRef label);
+    QVNameRef GetMenuName() const { return m_menuName != nullptr ? m_menuName : kQVEmptyName; }
+    void SetMenuNameValue(QVNameRef name);
+    QVStringRef GetMenuText() const { return m_menuText != nullptr ? m_menuText : kQVEmptyString; }
+    void SetMenuTextValue(QVStringRef text);
+    QVStringRef GetAcceleratorText() const
+    {
+        return m_acceleratorText != nullptr ? m_acceleratorText : kQVEmptyString;
+    }
+    void SetAcceleratorTextValue(QVStringRef text);
+    uint16_t GetMenuHistory() const { return m_menuHistory; }
+    void SetMenuHistoryValue(uint16_t history) { m_menuHistory = history; }
+    uint16_t GetMenuLines() const { return m_menuLines; }
+    void SetMenuLinesValue(uint16_t lines)
+    {
+        m_menuLines = lines;
+        m_flags |= kQVButtonFlagHasMenuLines;
+    }
+    uint16_t GetAcceleratorKey() const { return m_acceleratorKey; }
+    uint8_t GetAcceleratorModifiers() const { return m_acceleratorModifiers; }
+    // Registers the new key with the open stacks (0 takes it away).
+    void SetAccelerator(uint16_t key, uint8_t modifiers);
+    uint16_t GetLabelWidth() const { return m_labelWidth; }
+    void SetLabelWidthValue(uint16_t width);
+    uint16_t GetFamily() const { return m_family; }
+    void SetFamilyValue(uint16_t family) { m_family = family; }
+    uint8_t GetMenuMouseButton() const { return m_menuMouseButton; }
+    void SetMenuMouseButtonValue(uint8_t button) { m_menuMouseButton = button; }
+    uint8_t GetMenuMode() const { return m_menuMode; }
+    void SetMenuModeValue(uint8_t mode) { m_menuMode = mode; }
+    uint8_t GetMnemonic() const { return m_mnemonic; }
+    // Re-registers the mnemonic with the stack.
+    void SetMnemonic(uint8_t mnemonic);
+    uint8_t GetItemKind() const { return m_itemKind; }
+    int8_t GetIconGravity() const { return m_iconGravity; }
+    void SetIconGravityValue(int8_t gravity) { m_iconGravity = int8_t(gravity & 0x1F); }
+    // The icon ids by slot (0 when none or without the icon record).
+    uint32_t GetIconId(QVButtonIconSlot slot) const;
+    // Makes the icon record when needed; all ids 0 removes it.
+    void SetIconId(QVButtonIconSlot slot, uint32_t id);
+    bool HasIconRecord() const { return m_icons != nullptr; }
+    // The image the state chose (resolved by its id), null for none.
+    QVObject* GetCurrentIcon() const { return m_iconImage.GetObject(); }
+    bool IsHovering() const { return m_hover; }
+    // A menu button: a menu name, a menu stack or the menu style.
+    bool IsMenuButton() const;
+    // The tab of a tabbed button under the card's x (0 the first; -1 over
+    // none), and a tab's text (a new reference; null past the last).
+    int32_t TabAtPoint(int32_t x) const;
+    QVStringRef CopyTab(int32_t index) const;
+
+    // -- Hilites.
+    // The hilite on the card (0 the current card); shared buttons keep one.
+    bool GetHilite(uint32_t card_id);
+    // Stores the hilite for the card; on the current card of an open button
+    // the state bits follow. True when the state bits changed.
+    bool SetHilite(uint32_t card_id, QVButtonHilite state);
+    // SetHilite, and a redraw for the state when the bits changed.
+    void SetHiliteAndRedraw(uint32_t card_id, QVButtonHilite state);
+    bool IsHilited() const { return InState(kQVButtonStateHilited); }
+    // The per-card records.
+    QVFieldCardData* FindCardData(uint32_t key);
+    QVFieldCardData* GetCardData(uint32_t card_id, bool copy);
+    void SetCardData(QVFieldCardData* record, uint32_t card_id);
+    void PurgeCardData();
+    void ResetCardData();
+    QVListNode* GetCardDataRing() const { return m_cardData; }
+    uint32_t CountCardData() const;
+
+    // -- Behaviour.
+    // Space, Return, a mnemonic or an accelerator clicks the button.
+    void Activate(QVStringRef text, uint32_t key);
+    void SetActiveDefault(bool on);
+    void UnhiliteFamily();
+    void AddMnemonic();
+    void RemoveMnemonic();
+    void RedrawForState();
+    void SelectIcon();
+    // The engine-wide record of the press in progress.
+    static bool GetPressFlag() { return s_pressFlag; }
+    static void SetPressFlag(bool flag) { s_pressFlag = flag; }
+
+private:
+    struct Icons {
+        uint32_t ids[kQVButtonIconCount] {};
+        uint32_t current { 0 };
+    };
+
+    uint32_t CurrentCardId() const;
+    uint32_t HiliteKey(uint32_t card_id) const;
+    void ReadHiliteIntoState(bool stored);
+    bool ShowsOnlyIcon() const;
+    bool PointerInside() const;
+    void RedrawGrown();
+    void ApplyReleaseHilite(bool inside);
+    void SendClick(uint32_t button, bool released);
+    // Makes the tab the menu history, redraws and sends "menuPick" with its
+    // text and the one before, unless it is the history already, is
+    // disabled or does not exist.
+    void PickTab(int32_t index);
+    bool TakesTraversal() const;
+    bool MacLookDeclinesFocus() const;
+    void FreeIcons();
+    void ReleaseIconImage();
+    void DrawIcon(QVContext& context, const QVRectangle& rect, int32_t text_height);
+
+    QVStreamStatus LoadButtonFields(QVByteStream* stream, uint32_t version);
+    QVStreamStatus LoadCardRecords(QVByteStream* stream, uint32_t version);
+
+    // Drawing.
+    QVRectangle ContentRect() const;
+    void DrawFrame(QVContext& context, const QVRectangle& rect);
+    void DrawLabelLines(QVContext& context, const QVRectangle& rect, const QVRectangle& dirty);
+    void DrawCheckMark(QVContext& context, const QVRectangle& rect);
+    void DrawRadioMark(QVContext& context, const QVRectangle& rect);
+    void DrawOptionIndicator(QVContext& context, const QVRectangle& rect);
+    void DrawComboFrame(QVContext& context, const QVRectangle& rect);
+    void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
+    void DrawTabs(QVContext& context, const QVRectangle& rect);
+    void DrawMacFace(QVContext& context, const QVRectangle& rect);
+    void DrawMacOutline(QVContext& context, const QVRectangle& rect);
+    void DrawMacDefaultRing(QVContext& context, const QVRectangle& rect);
+    void DrawMacPopupArrows(QVContext& context, const QVRectangle& square);
+    bool FaceIsDrawn() const;
+
+    // The hilite a press produced, or for the marks of the non-Motif looks
+    // whether the pointer is inside; one press at a time.
+    static inline bool s_pressFlag = false;
+    // The tab a press on a tabbed button went down on.
+    static inline int32_t s_pressedTab = -1;
+
+    QVListNode* m_cardData { nullptr };
+    Icons* m_icons { nullptr };
+    QVStringRef m_label { nullptr };
+    QVNameRef m_menuName { nullptr };
+    QVStringRef m_menuText { nullptr };
+    QVStringRef m_acceleratorText { nullptr };
+    // The stack whose mnemonic and accelerator lists hold this button.
+    QVObjectHandle m_keyStack;
+    // The current icon's image, opened while it is the button's; not owned.
+    QVObjectHandle m_iconImage;
+    uint16_t m_menuHistory { 1 };
+    uint16_t m_menuLines { 5 };
+    uint16_t m_acceleratorKey { 0 };
+    uint16_t m_labelWidth { 0 };
+    uint16_t m_family { 0 };
+    uint8_t m_menuDepth { 0 };
+    uint8_t m_menuMouseButton { 1 };
+    uint8_t m_menuMode { kQVButtonMenuNone };
+    uint8_t m_acceleratorModifiers { 0 };
+    uint8_t m_mnemonic { 0 };
+    uint8_t m_itemKind { 0 };
+    int8_t m_iconGravity { 0 };
+    bool m_namesFromTags { false };
+    bool m_hover { false };
+    bool m_mnemonicAdded { false };
+};
+
+// The button, or null when the object is none.
+QVButton* QVButtonOf(QVObject* object);
+const QVButton* QVButtonOf(const QVObject* object);
+
+// The selected button of a family on the card: the first button of the
+// card's own controls (or, with background, of its background groups')
+// whose family is the one asked for and which is hilited on the card, as
+// "card button N" or "bkgnd button N" by its number among them. Empty when
+// none is; null when memory runs out.
+QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t family);
+
+// Fills the object tree's button services with this class.
+void QVButtonInstallServices();

@@ -1,0 +1,541 @@
+// Buttons on an open card under the mouse and the keyboard: presses, moves
+// out and back, and releases per style and look with the messages they send
+// and the hilite, visited and armed states they leave; radio families and
+// groups keeping one hilite; hilites per card and shared; space, Return and
+// the default button; mnemonics and accelerators; and the button tool.
+
+#include "ControlCardTestSupport.h"
+
+#include "QVButton.h"
+#include "QVControls.h"
+#include "ImagingTestSupport.h"
+#include "QVImage.h"
+#include "QVImageRep.h"
+#include "QVImageReps.h"
+
+#include "QVGLayerInternal.h"
+#include "QVGraphicsContext.h"
+
+#include "QVCard.h"
+#include "QVDispatcher.h"
+#include "QVGroup.h"
+#include "QVInputEvents.h"
+#include "QVSelectionServices.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+
+#include "QVGlobals.h"
+#include "QVScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using screen_test::Output;
+
+constexpr uint32_t kLookMotif = 2;
+constexpr uint32_t kLookMacintosh = 4;
+constexpr uint32_t kLookWindows95 = 5;
+
+std::string RecordingScript()
+{
+    return screen_test::Recording({ "mouseDown", "mouseUp", "mouseRelease" })
+        + "on focusIn\n  put \"focusIn\"\nend focusIn\n"
+        + "on focusOut\n  put \"focusOut\"\nend focusOut\n";
+}
+
+// An open stack whose card shows buttons 80 by 24 in a row from (10, 10),
+// each recording its messages.
+struct ButtonCard : ControlCardScene {
+    explicit ButtonCard(uint32_t count, uint32_t look = kLookWindows95)
+        : ControlCardScene(look)
+    {
+        for (uint32_t index = 0; index < count; index++) {
+            auto* button = new QVButton;
+            button->SetNameFromCString(("b" + std::to_string(index + 1)).c_str());
+            Place(*button, { int16_t(10 + 90 * index), 10, 80, 24 }, RecordingScript());
+            buttons.push_back(button);
+        }
+    }
+
+    QVPoint Centre(uint32_t index) const
+    {
+        const QVRectangle r = buttons[index]->GetRect();
+        return { int16_t(r.x + r.width / 2), int16_t(r.y + r.height / 2) };
+    }
+    void Press(uint32_t index, uint32_t mouse = 1)
+    {
+        g_mousePoint = Centre(index);
+        g_mouseButtonState = uint16_t(g_mouseButtonState | (1u << (mouse - 1)));
+        buttons[index]->MouseDown(mouse);
+    }
+    void MoveTo(uint32_t index, QVPoint point)
+    {
+        g_mousePoint = point;
+        buttons[index]->MouseMove(point.x, point.y);
+    }
+    void Release(uint32_t index, uint32_t mouse = 1)
+    {
+        g_mouseButtonState = uint16_t(g_mouseButtonState & ~(1u << (mouse - 1)));
+        buttons[index]->MouseUp(mouse, false);
+    }
+    void Click(uint32_t index)
+    {
+        Press(index);
+        Release(index);
+    }
+
+    std::vector<QVButton*> buttons;
+};
+
+constexpr QVPoint kOutside { 300, 200 };
+
+// A press, a move out and back (or not), and a release, inside or outside.
+struct ClickCase {
+    const char* what;
+    uint32_t look;
+    uint32_t style;
+    bool hilited_before;
+    bool move_out_and_back;
+    bool release_inside;
+    // The hilite after the press, after the move out, and at the end.
+    bool at_press;
+    bool outside;
+    bool at_end;
+    const char* messages;
+};
+
+const ClickCase kClicks[] = {
+    { "push button: hilited while held inside, unhilited after", kLookWindows95,
+        kQVButtonStyleStandard, false, true, true, true, false, false, "mouseDown 1|mouseUp 1" },
+    { "push button released outside", kLookWindows95, kQVButtonStyleStandard, false, false, false,
+        true, true, false, "mouseDown 1|mouseRelease 1" },
+    { "Motif push button", kLookMotif, kQVButtonStyleStandard, false, true, true, true, false,
+        false, "mouseDown 1|mouseUp 1" },
+    { "Windows 95 checkbox: toggles at the release inside", kLookWindows95,
+        kQVButtonStyleCheckbox, false, true, true, false, false, true, "mouseDown 1|mouseUp 1" },
+    { "Windows 95 checkbox released outside: unchanged", kLookWindows95, kQVButtonStyleCheckbox,
+        false, false, false, false, false, false, "mouseDown 1|mouseRelease 1" },
+    { "Windows 95 checkbox turned off", kLookWindows95, kQVButtonStyleCheckbox, true, false, true,
+        true, true, false, "mouseDown 1|mouseUp 1" },
+    { "Motif checkbox: toggles at the press and keeps it", kLookMotif, kQVButtonStyleCheckbox,
+        false, true, true, true, false, true, "mouseDown 1|mouseUp 1" },
+    { "Macintosh checkbox", kLookMacintosh, kQVButtonStyleCheckbox, false, false, true, false,
+        false, true, "mouseDown 1|mouseUp 1" },
+    { "Windows 95 radio button: hilited at the release", kLookWindows95, kQVButtonStyleRadio,
+        false, false, true, false, false, true, "mouseDown 1|mouseUp 1" },
+    { "a hilited radio button pressed again stays hilited", kLookMotif, kQVButtonStyleRadio, true,
+        true, true, true, true, true, "mouseDown 1|mouseUp 1" },
+};
+
+TEST(ButtonClicks, EachClickLeavesItsHiliteAndSendsItsMessages)
+{
+    for (const ClickCase& click : kClicks) {
+        SCOPED_TRACE(click.what);
+        ButtonCard scene(1, click.look);
+        QVButton& button = *scene.buttons[0];
+        button.SetStyleValue(click.style);
+        scene.Open();
+        button.SetHilite(0, click.hilited_before ? QVButtonHilite::On : QVButtonHilite::Off);
+        Output output;
+        scene.Press(0);
+        EXPECT_EQ(button.IsHilited(), click.at_press);
+        if (click.move_out_and_back) {
+            scene.MoveTo(0, kOutside);
+            EXPECT_EQ(button.IsHilited(), click.outside);
+            scene.MoveTo(0, scene.Centre(0));
+            EXPECT_EQ(button.IsHilited(), click.at_press);
+        }
+        if (!click.release_inside) scene.MoveTo(0, kOutside);
+        scene.Release(0);
+        EXPECT_EQ(button.IsHilited(), click.at_end);
+        EXPECT_EQ(button.GetHilite(0), click.at_end);
+        // Outside the Macintosh look the press takes the key focus first.
+        const std::string focus = click.look != kLookMacintosh ? "focusIn|" : "";
+        EXPECT_EQ(output.Text(), focus + click.messages);
+        EXPECT_EQ(button.InState(kQVButtonStateVisited), click.release_inside);
+        EXPECT_FALSE(button.InState(kQVControlStateHeld));
+    }
+}
+
+TEST(ButtonClicks, AClickOnTheCardReachesTheButtonUnderTheMouse)
+{
+    // Through the card, as the stack hands on a window's events: the move
+    // makes the button the mouse control, the press and release go to it.
+    ButtonCard scene(2);
+    scene.Open();
+    Output output;
+    const QVPoint centre = scene.Centre(1);
+    g_mousePoint = centre;
+    scene.card->MouseMove(centre.x, centre.y);
+    EXPECT_EQ(scene.card->GetMouseFocusObject(), scene.buttons[1]);
+    g_mouseButtonState = 1;
+    scene.card->MouseDown(1);
+    EXPECT_TRUE(scene.buttons[1]->IsHilited());
+    g_mouseButtonState = 0;
+    scene.card->MouseUp(1, false);
+    EXPECT_FALSE(scene.buttons[1]->IsHilited());
+    EXPECT_TRUE(scene.buttons[1]->InState(kQVButtonStateVisited));
+    EXPECT_FALSE(scene.buttons[0]->InState(kQVButtonStateVisited));
+    EXPECT_EQ(output.Text(), "focusIn|mouseDown 1|mouseUp 1");
+}
+
+TEST(ButtonClicks, OtherMouseButtonsOnlySendTheirMessages)
+{
+    ButtonCard scene(1);
+    QVButton& button = *scene.buttons[0];
+    scene.Open();
+    Output output;
+    scene.Press(0, 3);
+    scene.Release(0, 3);
+    EXPECT_EQ(output.Text(), "mouseDown 3|mouseUp 3");
+    EXPECT_FALSE(button.IsHilited());
+    // A second button while the first is held on an autoArm button: one
+    // more "mouseDown", nothing else.
+    button.SetFlagOn(kQVButtonFlagAutoArm);
+    scene.Press(0);
+    const bool hilite = button.IsHilited();
+    Output second;
+    scene.Press(0, 3);
+    EXPECT_EQ(second.Text(), "mouseDown 3");
+    EXPECT_EQ(button.IsHilited(), hilite);
+    EXPECT_TRUE(button.InState(kQVControlStateHeld));
+}
+
+TEST(ButtonFamilies, OneHiliteInAFamilyOfTheSameOwner)
+{
+    ButtonCard scene(4, kLookMotif);
+    for (uint32_t index = 0; index < 3; index++) {
+        scene.buttons[index]->SetStyleValue(kQVButtonStyleRadio);
+        scene.buttons[index]->SetFamilyValue(3);
+    }
+    // Another family's button is left alone.
+    scene.buttons[3]->SetStyleValue(kQVButtonStyleCheckbox);
+    scene.buttons[3]->SetFamilyValue(4);
+    scene.Open();
+    scene.buttons[3]->SetHilite(0, QVButtonHilite::On);
+    auto hilites = [&] {
+        std::string text;
+        for (QVButton* button : scene.buttons)
+            text += button->IsHilited() ? '1' : '0';
+        return text;
+    };
+    scene.Click(0);
+    EXPECT_EQ(hilites(), "1001");
+    scene.Click(1);
+    EXPECT_EQ(hilites(), "0101");
+    scene.Click(1);
+    EXPECT_EQ(hilites(), "0101");
+    // A radio button of the family with autoHilite clear still takes part:
+    // hilited at the press, the family unhilited at the release.
+    QVButton& plain = *scene.buttons[2];
+    plain.SetFlagOff(kQVButtonFlagAutoHilite);
+    scene.Press(2);
+    EXPECT_EQ(hilites(), "0111");
+    scene.Release(2);
+    EXPECT_EQ(hilites(), "0011");
+}
+
+TEST(ButtonFamilies, ARadioGroupKeepsOneHiliteOnActivation)
+{
+    ButtonCard scene(0);
+    auto* group = new QVGroup;
+    group->SetIdValue(scene.stack->NewObjectId());
+    group->SetParent(scene.stack);
+    group->SetFlagOn(kQVGroupFlagRadioBehavior);
+    scene.stack->AddControl(group);
+    scene.card->AppendReference(group->GetId());
+    std::vector<QVButton*> radios;
+    for (int index = 0; index < 3; index++) {
+        auto* button = new QVButton;
+        button->SetIdValue(scene.stack->NewObjectId());
+        button->SetRectValue({ int16_t(10 + 90 * index), 10, 80, 24 });
+        button->SetStyleValue(kQVButtonStyleRadio);
+        button->SetParent(group);
+        button->AppendTo(group->ChildrenRing());
+        radios.push_back(button);
+    }
+    scene.Open();
+    Output output;
+    radios[0]->Activate(nullptr, ' ');
+    radios[2]->Activate(nullptr, ' ');
+    EXPECT_FALSE(radios[0]->IsHilited());
+    EXPECT_TRUE(radios[2]->IsHilited());
+    EXPECT_EQ(output.Text(), "");
+    uint32_t position = 0;
+    EXPECT_EQ(group->FirstHilitedButton(scene.card->GetId(), position), radios[2]);
+    EXPECT_EQ(position, 3u);
+}
+
+TEST(ButtonHilites, PerCardUnlessShared)
+{
+    ButtonCard scene(2);
+    QVButton& own = *scene.buttons[0];
+    own.SetStyleValue(kQVButtonStyleRadio); // clears sharedHilite
+    QVButton& shared = *scene.buttons[1];
+    scene.Open();
+    const uint32_t card = scene.card->GetId();
+    own.SetHilite(0, QVButtonHilite::On);
+    shared.SetHilite(0, QVButtonHilite::On);
+    EXPECT_TRUE(own.GetHilite(card));
+    EXPECT_FALSE(own.GetHilite(card + 100));
+    EXPECT_TRUE(shared.GetHilite(card + 100));
+    EXPECT_EQ(shared.CountCardData(), 1u);
+    // Another card's hilite changes only that card's record.
+    EXPECT_FALSE(own.SetHilite(card + 100, QVButtonHilite::On));
+    EXPECT_TRUE(own.IsHilited());
+    own.SetHilite(card, QVButtonHilite::Off);
+    EXPECT_FALSE(own.IsHilited());
+    EXPECT_TRUE(own.GetHilite(card + 100));
+    // Mixed shows as the mixed state and is stored as true.
+    own.SetHilite(0, QVButtonHilite::Mixed);
+    EXPECT_TRUE(own.InState(kQVButtonStateMixed));
+    EXPECT_FALSE(own.IsHilited());
+    EXPECT_TRUE(own.GetHilite(card));
+    // A reset keeps one record, for the current card.
+    own.ResetCardData();
+    EXPECT_EQ(own.CountCardData(), 1u);
+    // Records for cards that do not show the button go.
+    own.SetHilite(card + 100, QVButtonHilite::On);
+    own.PurgeCardData();
+    EXPECT_EQ(own.CountCardData(), 1u);
+    EXPECT_TRUE(own.GetHilite(card));
+}
+
+struct KeyCase {
+    const char* what;
+    const char* text;
+    uint32_t key;
+    uint16_t modifiers;
+    bool make_default;
+    const char* messages;
+};
+
+const KeyCase kKeys[] = {
+    { "space clicks", " ", ' ', 0, false, "mouseUp 1" },
+    { "alt and space do not", " ", ' ', kQVModifierOption, false, "" },
+    { "Return clicks the armed (focused) button", "\r", kQVKeyReturn, 0, false, "mouseUp 1" },
+    { "keypad Enter too", "\r", kQVKeyEnter, 0, false, "mouseUp 1" },
+    { "a letter does nothing", "x", 'x', 0, false, "" },
+};
+
+TEST(ButtonKeys, SpaceAndReturnActivate)
+{
+    for (const KeyCase& key : kKeys) {
+        SCOPED_TRACE(key.what);
+        ButtonCard scene(1);
+        QVButton& button = *scene.buttons[0];
+        scene.Open();
+        Output output;
+        button.FocusIn();
+        EXPECT_TRUE(button.IsFocused());
+        g_modifierState = key.modifiers;
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(key.text, &text));
+        button.KeyDown(text, key.key);
+        QVValueRelease(text);
+        g_modifierState = 0;
+        EXPECT_EQ(output.Text(), std::string("focusIn") + (*key.messages != 0 ? "|" : "") + key.messages);
+        // A click by key flashes the hilite and leaves it off.
+        EXPECT_FALSE(button.IsHilited());
+    }
+    // Return does nothing to a button neither armed nor the default.
+    ButtonCard scene(1);
+    scene.Open();
+    Output output;
+    scene.buttons[0]->KeyDown(QVSTR("\r"), kQVKeyReturn);
+    EXPECT_EQ(output.Text(), "");
+    scene.buttons[0]->KeyDown(QVSTR(" "), ' ');
+    EXPECT_EQ(output.Text(), "mouseUp 1");
+}
+
+TEST(ButtonKeys, TheDefaultButtonTakesReturnFromTheStack)
+{
+    ButtonCard scene(2);
+    scene.buttons[1]->SetFlagOn(kQVButtonFlagDefault);
+    scene.Open();
+    EXPECT_EQ(scene.card->GetDefaultButton(), scene.buttons[1]);
+    EXPECT_TRUE(scene.buttons[1]->InState(kQVButtonStateActiveDefault));
+    EXPECT_EQ(scene.buttons[1]->GetFocusBorderWidth(), 1u);
+    Output output;
+    scene.stack->KeyDown(QVSTR("\r"), kQVKeyReturn);
+    EXPECT_EQ(output.Text(), "mouseUp 1");
+    // A checkbox clicked by key keeps its new hilite; a disabled button
+    // does nothing.
+    scene.buttons[0]->SetStyleValue(kQVButtonStyleCheckbox);
+    scene.buttons[0]->Activate(nullptr, ' ');
+    EXPECT_TRUE(scene.buttons[0]->IsHilited());
+    scene.buttons[0]->SetFlagOn(kQVObjectFlagDisabled);
+    Output none;
+    scene.buttons[0]->Activate(nullptr, ' ');
+    EXPECT_EQ(none.Text(), "");
+    EXPECT_TRUE(scene.buttons[0]->IsHilited());
+    // Closed, it is no longer the card's default.
+    scene.stack->Close();
+    EXPECT_EQ(scene.card->GetDefaultButton(), nullptr);
+}
+
+TEST(ButtonKeys, MnemonicsAndAcceleratorsFindTheirButton)
+{
+    ButtonCard scene(2);
+    scene.buttons[0]->SetMnemonic(2); // "b1": the "1"
+    scene.buttons[1]->SetAccelerator('k', kQVModifierControl);
+    scene.Open();
+    QVStringRef one = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("1", &one));
+    EXPECT_EQ(scene.stack->FindMnemonic(one), scene.buttons[0]);
+    QVValueRelease(one);
+    EXPECT_EQ(QVOpenStacks().CountAccelerators(), 1u);
+    scene.stack->Close();
+    EXPECT_EQ(QVOpenStacks().CountAccelerators(), 0u);
+    ASSERT_TRUE(QVStringCreateWithCString("1", &one));
+    EXPECT_EQ(scene.stack->FindMnemonic(one), nullptr);
+    QVValueRelease(one);
+}
+
+TEST(ButtonFocus, FocusArmsAndMacintoshDeclinesTraversal)
+{
+    ButtonCard scene(1, kLookMacintosh);
+    QVButton& button = *scene.buttons[0];
+    scene.Open();
+    EXPECT_FALSE(button.FocusNext());
+    g_properties.look_and_feel = kLookMotif;
+    EXPECT_TRUE(button.FocusNext());
+    Output output;
+    button.FocusIn();
+    EXPECT_TRUE(button.InState(kQVButtonStateArmed));
+    EXPECT_EQ(button.GetFocusBorderWidth(), uint32_t(kQVButtonMotifFocusWidth));
+    EXPECT_FALSE(button.FocusNext());
+    button.FocusOut();
+    EXPECT_FALSE(button.InState(kQVButtonStateArmed));
+    EXPECT_EQ(output.Text(), "focusIn|focusOut");
+}
+
+TEST(ButtonTools, TheButtonToolCopiesTheTemplateAndThePointerToolEdits)
+{
+    ButtonCard scene(1);
+    QVObject* saved = g_templates.button;
+    g_templates.button = QVControlsMakeTemplate(kQVObjectTypeButton);
+    ASSERT_NE(g_templates.button, nullptr);
+    static_cast<QVButton*>(g_templates.button)->SetFamilyValue(6);
+    auto make = QVSelectionServicesGet().make_from_template;
+    ASSERT_NE(make, nullptr);
+    QVControl* made = make(uint32_t(QVTool::Button), *scene.stack);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetType(), kQVObjectTypeButton);
+    EXPECT_EQ(QVButtonOf(made)->GetFamily(), 6);
+    EXPECT_EQ(made->GetFlags() & kQVButtonFlagsNew, kQVButtonFlagsNew);
+    delete made;
+    delete g_templates.button;
+    g_templates.button = saved;
+    // Under the pointer tool a press edits: no hilite.
+    scene.Open();
+    g_properties.tool = uint32_t(QVTool::Pointer);
+    scene.Press(0);
+    EXPECT_FALSE(scene.buttons[0]->IsHilited());
+    scene.Release(0);
+    EXPECT_FALSE(scene.buttons[0]->IsHilited());
+}
+
+TEST(ButtonTabs, APressPicksATabAtOnceOrAtTheReleaseOnTheMacintosh)
+{
+    for (uint32_t look : { kLookWindows95, kLookMacintosh }) {
+        SCOPED_TRACE(look);
+        ButtonCard scene(1, look);
+        QVButton& tabs = *scene.buttons[0];
+        tabs.SetRectValue({ 10, 10, 240, 60 });
+        tabs.SetStyleValue(kQVButtonStyleMenu);
+        tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString("One\nTwo\n(Off", &text));
+        tabs.SetMenuTextValue(text);
+        QVValueRelease(text);
+        screen_test::SetScript(&tabs, RecordingScript()
+                + "on menuPick a, b\n  put \"menuPick\" && a && b\nend menuPick\n");
+        scene.Open();
+        // The first x of each tab, as the hit test finds them.
+        int16_t starts[3] = { -1, -1, -1 };
+        for (int16_t x = 10; x < 250; x++) {
+            const int32_t tab = tabs.TabAtPoint(x);
+            if (tab >= 0 && tab < 3 && starts[tab] < 0) starts[tab] = x;
+        }
+        ASSERT_GT(starts[1], starts[0]);
+        ASSERT_GT(starts[2], starts[1]);
+        EXPECT_EQ(tabs.TabAtPoint(starts[0] - 1), -1);
+        auto click = [&](int16_t x) {
+            g_mousePoint = { int16_t(x + 2), 15 };
+            g_mouseButtonState = 1;
+            tabs.MouseDown(1);
+            const uint16_t history = tabs.GetMenuHistory();
+            g_mouseButtonState = 0;
+            tabs.MouseUp(1, false);
+            return history;
+        };
+        Output output;
+        const uint16_t at_press = click(starts[1]);
+        EXPECT_EQ(at_press, look == kLookMacintosh ? 1 : 2);
+        EXPECT_EQ(tabs.GetMenuHistory(), 2);
+        // The chosen tab and a disabled one pick nothing.
+        click(starts[1]);
+        click(starts[2]);
+        EXPECT_EQ(tabs.GetMenuHistory(), 2);
+        // On the Macintosh the release that picks a tab is all the release
+        // does.
+        EXPECT_EQ(output.Text(), look == kLookMacintosh
+                ? "mouseDown 1|menuPick Two One|mouseDown 1|mouseDown 1"
+                : "mouseDown 1|menuPick Two One|mouseUp 1|mouseDown 1|mouseUp 1|mouseDown 1|mouseUp 1");
+    }
+}
+
+TEST(ButtonIcons, TheStateChoosesTheIconImageAndItDraws)
+{
+    ButtonCard scene(1);
+    QVButton& button = *scene.buttons[0];
+    // Two images of the stack, 8 by 8, red and blue.
+    std::vector<QVImage*> images;
+    for (uint32_t colour : { 0xFFFF0000u, 0xFF0000FFu }) {
+        auto* image = new QVImage;
+        image->SetIdValue(scene.stack->NewObjectId());
+        image->SetRectValue({ 0, 0, 8, 8 });
+        image->SetParent(scene.stack);
+        OwnedBitmap bitmap = MakeBitmap(8, 8, std::vector<uint32_t>(64, colour));
+        QVImageCompressedData* record = nullptr;
+        ASSERT_TRUE(QVImageCompress(bitmap.get(), record));
+        QVImageRep* rep = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithCompressedData(record, rep));
+        QVImageCompressedDataDestroy(record);
+        image->SetRep(rep);
+        rep->Release();
+        scene.stack->AddControl(image);
+        images.push_back(image);
+    }
+    button.SetIconId(kQVButtonIconPlain, images[0]->GetId());
+    button.SetIconId(kQVButtonIconHilited, images[1]->GetId());
+    button.SetFlagOn(kQVButtonFlagShowIcon);
+    button.SetFlagOff(kQVButtonFlagShowName);
+    scene.Open();
+    EXPECT_EQ(button.GetCurrentIcon(), images[0]);
+    button.SetHiliteAndRedraw(0, QVButtonHilite::On);
+    EXPECT_EQ(button.GetCurrentIcon(), images[1]);
+    // Drawn centred in the button: (50, 22), with the paint hooks a screen
+    // installs.
+    QVGLayerInstallHooks();
+    std::vector<uint32_t> pixels(400 * 100, 0xFFFFFFFF);
+    auto context = std::unique_ptr<QVGraphicsContext>(
+        QVGraphicsContext::CreateWithPixels(400, 100, 1600, pixels.data(), kQVGHasAlpha));
+    button.SetHiliteAndRedraw(0, QVButtonHilite::Off);
+    button.SetFlagOff(kQVObjectFlagOpaque | kQVObjectFlagShowBorder);
+    EXPECT_EQ(button.GetCurrentIcon(), images[0]);
+    button.Draw(*context, { 0, 0, 400, 100 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    EXPECT_EQ(pixels[22 * 400 + 50], 0xFFFF0000u);
+    EXPECT_EQ(pixels[22 * 400 + 60], 0xFFFFFFFFu);
+    // An image that goes is forgotten.
+    EXPECT_TRUE(button.ImageChanged(images[0], true));
+    EXPECT_EQ(button.GetCurrentIcon(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to the button's record reader at the version the
+// first byte gives. Bad bytes must fail with a status and leak nothing; a
+// record that reads saves, and what it saved reads again to the same bytes.
+
+#include "ControlRecordFuzz.h"
+#include "FuzzEngineSetup.h"
+
+#include "QVButton.h"
+
+#include "QVByteStream.h"
+#include "QVControlClasses.h"
+#include "QVGroup.h"
+#include "QVOpaqueControl.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QVButton* Read(const uint8_t* data, size_t size, uint32_t version, QVStreamStatus& r_status)
+{
+    QVButton* button = QVButtonOf(QVControlCreateForTag(kQVRecordTagButton));
+    r_status = QVFuzzReadRecord(*button, data, size, version);
+    return button;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return QVFuzzEngineStart() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > UINT32_MAX) return 0;
+    const uint32_t versions[] = { 2000, 2300, 2700, 7000, 8100 };
+    const uint32_t version = versions[data[0] % 5];
+    QVStreamStatus status;
+    std::unique_ptr<QVButton> button(Read(data + 1, size - 1, version, status));
+    // The engine writes 2400 and later.
+    if (status != kQVStreamStatusNormal || version < 2700) return 0;
+    std::vector<uint8_t> first = QVFuzzSaveRecord(*button, version);
+    if (first.empty()) return 0;
+    first.push_back(0);
+    std::unique_ptr<QVButton> again(Read(first.data(), first.size(), version, status));
+    if (status != kQVStreamStatusNormal) __builtin_trap();
+    std::vector<uint8_t> second = QVFuzzSaveRecord(*again, version);
+    second.push_back(0);
+    if (second != first) __builtin_trap();
+    return 0;
+}
