@@ -463,7 +463,8 @@ public:
     static uint32_t CardIterationDepth();
 
     // The headless window: made on open, kept hidden on close unless
-    // destroyWindow is set. Tests and the screen read the record.
+    // destroyWindow is set; never made without a user interface ("-u").
+    // Tests and the screen read the record.
     bool HasWindow() const { return m_window != nullptr; }
     const QVStackWindowRecord* GetWindow() const { return m_window; }
     // The record the headless screen changes when the platform moves or

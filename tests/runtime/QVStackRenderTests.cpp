@@ -841,6 +841,29 @@ TEST(QVStackEffects, WithoutAWindowOrASnapshotTheQueueIsDropped)
     EXPECT_FALSE(run.render.tree.stack->IsRunningEffects());
 }
 
+TEST(QVStackEffects, WithoutAUserInterfaceNoWindowIsMadeAndTheQueueIsDroppedAtOnce)
+{
+    g_noUserInterface = 1;
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    EXPECT_FALSE(stack.HasWindow());
+    EXPECT_FALSE(stack.PaintWindow());
+    QVScreenSetTestClock(1000.0);
+    QVScreenSetTestClockStep(0.1);
+    QVExecContext context;
+    QVRectangle area { 0, 0, 40, 30 };
+    QVInterfaceExecLockScreenForEffect(context, &area);
+    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, nullptr, nullptr, nullptr, nullptr, 0,
+        kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedVerySlow, kQVVisualEffectImageCard));
+    QVRedrawUnlockScreenWithEffects();
+    EXPECT_FALSE(QVRedrawIsScreenLocked());
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    // No frame was drawn and nothing waited.
+    EXPECT_EQ(QVScreenGetCurrentTime(), 1000.0);
+    QVScreenClearTestClock();
+}
+
 namespace {
 
 // The largest difference of one channel between the window's pixels and
