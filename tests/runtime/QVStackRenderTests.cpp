@@ -967,6 +967,74 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     EXPECT_EQ(stack.GetTileCache(), nullptr);
 }
 
+TEST(QVStackTiles, TheSettingsReachTheCacheAtOnce)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    ASSERT_TRUE(render.Open());
+    auto viewport = [&stack] {
+        QVGIntegerRectangle area = QVTileCacheGetViewport(stack.GetTileCache()->cache);
+        return std::to_string(area.width) + "x" + std::to_string(area.height);
+    };
+
+    // Each way of making the cache, with the tile size, limit and type it
+    // starts with, and its viewport the window's.
+    struct Making {
+        const char* what;
+        void (*make)(QVStack& stack);
+        uint32_t limit;
+    };
+    const Making makings[] = {
+        { "accelerated", [](QVStack& stack) { stack.SetAcceleratedRendering(true); }, 33554432 },
+        { "software",
+            [](QVStack& stack) { stack.SetCompositorType(kQVCompositorSoftware); }, 4194304 },
+    };
+    for (const Making& making : makings) {
+        SCOPED_TRACE(making.what);
+        making.make(stack);
+        ASSERT_NE(stack.GetTileCache(), nullptr);
+        QVTileCache* cache = stack.GetTileCache()->cache;
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(QVTileCacheGetTileSize(cache), 32u);
+        EXPECT_EQ(QVTileCacheGetCacheLimit(cache), making.limit);
+        EXPECT_EQ(QVTileCacheGetCompositorType(cache), kQVTileCacheCompositorSoftware);
+        EXPECT_EQ(viewport(), "160x120");
+        stack.SetCompositorType(kQVCompositorNone);
+        EXPECT_EQ(stack.GetTileCache(), nullptr);
+    }
+
+    // The tile size and the limit change the live cache; a paint uses it.
+    stack.SetAcceleratedRendering(true);
+    QVTileCache* cache = stack.GetTileCache()->cache;
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    EXPECT_NE(QVTileCacheGetBytesUsed(cache), 0u);
+    stack.SetCompositorTileSize(64);
+    EXPECT_EQ(QVTileCacheGetTileSize(cache), 64u);
+    EXPECT_EQ(QVTileCacheGetBytesUsed(cache), 0u) << "another tile size starts from nothing";
+    ASSERT_TRUE(stack.PaintWindow());
+    stack.SetCompositorCacheLimit(1000);
+    EXPECT_EQ(QVTileCacheGetCacheLimit(cache), 1000u);
+    EXPECT_EQ(QVTileCacheGetBytesUsed(cache), 0u) << "a limit below what it holds empties it";
+    EXPECT_EQ(stack.GetTileCache()->cache, cache);
+
+    // The viewport follows the window and the device scale; a new scale
+    // renders a frame at once.
+    stack.SetCompositorCacheLimit(33554432);
+    stack.SetWindowRect({ 100, 50, 200, 100 });
+    EXPECT_EQ(viewport(), "200x100");
+    stack.SetDeviceScale(2.0f);
+    EXPECT_EQ(viewport(), "400x200");
+    EXPECT_NE(QVTileCacheGetBytesUsed(cache), 0u);
+    stack.SetDeviceScale(1.0f);
+
+    // The software compositor reads nothing back.
+    EXPECT_EQ(stack.SnapshotTileCache({ 0, 0, 10, 10 }), nullptr);
+    stack.SetAcceleratedRendering(false);
+}
+
 TEST(QVStackEffects, ACardChangePlaysTheQueueFromTheOldCard)
 {
     EffectRun run(0.1);
