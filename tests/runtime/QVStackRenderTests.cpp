@@ -616,6 +616,93 @@ TEST(QVObjectSnapshot, ObjectsDrawnAlone)
     QVGImageRelease(image);
 }
 
+namespace {
+
+// A control whose shape is an opaque rectangle, a mask of one alpha, or
+// nothing; its drawing (for the rectangle kind) fills its rectangle.
+class ShapedControl : public PaintedControl {
+public:
+    ShapedControl(std::vector<std::string>& log, uint32_t kind, uint8_t alpha, float scale)
+        : PaintedControl(log, "shaped", Rgb(0, 0, 255))
+        , m_kind(kind)
+        , m_scale(scale)
+    {
+        m_pixels.assign(64 * 64, uint32_t(alpha) << 24);
+    }
+    bool LockShape(QVObjectShape& r_shape) override
+    {
+        r_shape.kind = m_kind;
+        r_shape.rectangle = GetRect();
+        r_shape.mask = { m_pixels.data(), 64, 64, 64 * 4, GetRect().x, GetRect().y, m_scale };
+        m_locks += 1;
+        return true;
+    }
+    void UnlockShape(QVObjectShape&) override { m_locks -= 1; }
+    int m_locks { 0 };
+
+private:
+    uint32_t m_kind;
+    float m_scale;
+    std::vector<uint32_t> m_pixels;
+};
+
+} // namespace
+
+TEST(QVObjectIntersects, ThresholdsAgainstOpaqueAndDrawnShapes)
+{
+    struct Shape {
+        uint32_t kind;
+        uint8_t alpha;
+        float scale;
+    };
+    const Shape opaque { kQVObjectShapeOpaque, 255, 1 };
+    const Shape mask200 { kQVObjectShapeMask, 200, 1 };
+    const Shape drawn { kQVObjectShapeRectangle, 0, 1 };
+    const Shape empty { kQVObjectShapeEmpty, 0, 1 };
+    // A 64-pixel mask at scale 4 covers 16 units: it ends before the other.
+    const Shape small { kQVObjectShapeMask, 255, 4 };
+    struct Case {
+        const char* what;
+        Shape first;
+        Shape second;
+        uint32_t threshold;
+        bool intersects;
+    };
+    const Case cases[] = {
+        { "two opaque shapes", opaque, opaque, 255, true },
+        { "256 is never passed", opaque, opaque, 256, false },
+        { "against an opaque shape the alpha must exceed it", opaque, mask200, 199, true },
+        { "an alpha equal to it is not enough there", opaque, mask200, 200, false },
+        { "between two masks an equal alpha is", mask200, mask200, 200, true },
+        { "above both it fails", mask200, mask200, 201, false },
+        { "a drawn control's pixels", drawn, opaque, 254, true },
+        { "a drawn control's pixels are opaque", drawn, mask200, 200, true },
+        { "an empty shape", empty, opaque, 1, false },
+        { "an empty shape at 0: the rectangles", empty, opaque, 0, true },
+        { "a scaled mask short of the other", small, opaque, 1, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        RenderTree render;
+        render.tree.stack->SetRectValue({ 100, 50, 200, 100 });
+        render.tree.card->SetSize(200, 100);
+        auto add = [&render](const Shape& shape, const QVRectangle& rect) {
+            auto* control = new ShapedControl(render.log, shape.kind, shape.alpha, shape.scale);
+            control->SetIdValue(render.tree.stack->NewObjectId());
+            control->SetRectValue(rect);
+            render.tree.stack->AddControl(control);
+            render.tree.card->AddObject(control);
+            return control;
+        };
+        ShapedControl* first = add(test.first, { 0, 0, 64, 64 });
+        ShapedControl* second = add(test.second, { 32, 32, 64, 64 });
+        ASSERT_TRUE(render.Open());
+        EXPECT_EQ(first->Intersects(*second, test.threshold), test.intersects);
+        EXPECT_EQ(first->m_locks, 0);
+        EXPECT_EQ(second->m_locks, 0);
+    }
+}
+
 TEST(QVStackRender, FullScreenShowsBlackAroundTheStack)
 {
     RenderTree render;
