@@ -595,6 +595,12 @@ public:
     // view coordinates, into the window's update region. Nothing for a
     // stack that is not open, shown and on a card.
     void DirtyRect(const QVRectangle& rect);
+    // The same for a change whose tiles the caller dropped itself (a
+    // control's own layer): the cache keeps every other tile.
+    void DirtyRectKeepingTiles(const QVRectangle& rect);
+    // The tile cache whose last frame showed the card, or null: the cache a
+    // change on that card drops tiles of.
+    QVTileCache* GetFrameTileCache(const QVCard* card) const;
 
     // Drawing (QVStackRender.cpp). Render draws the stack's rectangle (its
     // own coordinates) into the context: the current card does the work.
@@ -920,7 +926,7 @@ private:
     void FreeLinkAttributes();
     // The end of DirtyRect and DirtyAll: what the view shows of the
     // rectangle (view coordinates, before the mask) joins the update region.
-    void DirtyShown(QVRectangle shown);
+    void DirtyShown(QVRectangle shown, bool drop_tiles = true);
     // The open (or pre-open) messages to the current card; false when one
     // failed or the current card changed.
     bool SendOpenMessages(bool pre_open);

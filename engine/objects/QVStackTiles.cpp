@@ -53,6 +53,14 @@ void QVStack::FlushTiles()
         QVTileCacheFlush(m_tileCache->cache);
 }
 
+QVTileCache* QVStack::GetFrameTileCache(const QVCard* card) const
+{
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr || card == nullptr
+        || m_tileCache->card != card)
+        return nullptr;
+    return m_tileCache->cache;
+}
+
 void QVStack::InvalidateTiles(const QVRectangle& device)
 {
     if (m_tileCache == nullptr || m_tileCache->cache == nullptr || m_currentCard == nullptr) return;

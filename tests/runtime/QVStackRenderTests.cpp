@@ -1054,6 +1054,71 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     EXPECT_EQ(stack.GetTileCache(), nullptr);
 }
 
+TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    // Three controls in cells of their own (tiles of 32): a and c scenery,
+    // b a sprite (an ink that mixes with what lies below).
+    PaintedControl* a = render.Add("a", { 4, 4, 24, 24 }, Rgb(0, 0, 255));
+    PaintedControl* b = render.Add("b", { 68, 4, 24, 24 }, Rgb(0, 200, 0));
+    PaintedControl* c = render.Add("c", { 100, 68, 24, 24 }, Rgb(250, 250, 0));
+    b->SetInkValue(kQVInkBlendMultiply);
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+
+    struct Route {
+        const char* what;
+        void (*change)(PaintedControl* a, PaintedControl* b, PaintedControl* c);
+        const char* drawn; // the controls the next paint draws, in order
+    };
+    const Route routes[] = {
+        { "a scenery control's content", [](auto, auto, auto c) { c->InvalidateAll(); }, "c" },
+        { "a part of it", [](auto a, auto, auto) { a->InvalidateRect({ 4, 4, 2, 2 }); }, "a" },
+        { "a sprite's content", [](auto, auto b, auto) { b->InvalidateAll(); }, "b" },
+        // A sprite that only moves is composited where it is now.
+        { "a sprite moved",
+            [](auto, auto b, auto) { b->SetRectAndInvalidate({ 68, 36, 24, 24 }, false); }, "" },
+        { "a sprite resized",
+            [](auto, auto b, auto) { b->SetRectAndInvalidate({ 68, 36, 20, 24 }, false); }, "b" },
+        { "a scenery control moved",
+            [](auto, auto, auto c) { c->MoveAndRedraw({ 100, 36, 24, 24 }); }, "c" },
+        { "a scenery control hidden", [](auto a, auto, auto) {
+              QVExecContext context;
+              a->SetVisible(context, 0, false);
+          },
+            "" },
+        { "and shown", [](auto a, auto, auto) {
+              QVExecContext context;
+              a->SetVisible(context, 0, true);
+          },
+            "a" },
+        { "a sprite hidden", [](auto, auto b, auto) {
+              QVExecContext context;
+              b->SetVisible(context, 0, false);
+          },
+            "" },
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        route.change(a, b, c);
+        render.log.clear();
+        ASSERT_TRUE(stack.PaintWindow());
+        std::string drawn;
+        for (const std::string& line : render.log)
+            drawn += line.substr(5, 1);
+        EXPECT_EQ(drawn, route.drawn);
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+    }
+    stack.SetAcceleratedRendering(false);
+}
+
 TEST(QVStackTiles, TheSettingsReachTheCacheAtOnce)
 {
     RenderTree render;
