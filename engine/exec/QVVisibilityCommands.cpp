@@ -133,11 +133,13 @@ void QVInterfaceExecShowObject(
 void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* object, uint32_t part,
     const QVPoint* point, QVStatement& effect)
 {
+    // A refused move fails as the plain form does, with 547.
     if (QVRedrawIsScreenLocked()) {
         QVInterfaceExecShowObject(context, object, part, point);
+        if (context.HasError()) context.Throw(kQVExecErrorShowObject);
         return;
     }
-    QV_TRY_EXEC(MoveToPoint(context, object, part, point));
+    if (!MoveToPoint(context, object, part, point)) return context.Throw(kQVExecErrorShowObject);
     QV_TRY_EXEC(RunEffect(context, effect, kQVExecErrorShowEffect));
     ChangeUnderEffect(context, object, part, true);
 }

@@ -253,7 +253,9 @@ void QVControl::SetEffectiveRectangle(
 
 void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)
 {
+    bool shown = IsShown();
     QVObject::SetVisible(context, part, setting);
+    if (IsShown() != shown) LayerVisibilityChanged(GetEffectiveRect());
     UpdateParentGroupBounds();
 }
 

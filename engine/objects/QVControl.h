@@ -97,6 +97,27 @@ public:
     virtual bool IsOpaqueLayer() const { return false; }
     virtual bool HasPlainLayerContent() const { return false; }
 
+    // Invalidation through the layers: each change drops only the tiles of
+    // the layer it touches in the stack's tile cache (the control's own, or
+    // that of the group on the card that holds it) and marks the window
+    // where it shows. Nothing for a control that is not open.
+    // The content over a rectangle (card coordinates) changed; a group on
+    // the way clips it to its rectangle.
+    void LayerContentChanged(const QVRectangle& rect, bool shown);
+    // The effective rectangle was old: both areas are redrawn; a scenery
+    // control's tiles follow it, a sprite re-renders only when its size
+    // changed.
+    void LayerEffectiveRectChanged(const QVRectangle& old, bool size_changed, bool shown);
+    // The control was shown or hidden over its effective rectangle, old.
+    void LayerVisibilityChanged(const QVRectangle& old);
+    // All of the content, or a part of it grown by the bitmap effects.
+    void InvalidateAll();
+    void InvalidateRect(const QVRectangle& rect);
+    // Moves the control and redraws both rectangles (with the selection
+    // handles of a selected control); a new width or height counts as a new
+    // size.
+    void SetRectAndInvalidate(const QVRectangle& rect, bool size_changed);
+
     // Focus: a control with traversalOn takes the key focus ("focusIn") and
     // gives it up ("focusOut").
     void FocusIn() override;

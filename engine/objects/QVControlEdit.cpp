@@ -96,9 +96,7 @@ void QVControl::Open()
 
 void QVControl::MoveAndRedraw(const QVRectangle& rect)
 {
-    QVInvalidateWithHandles(*this, m_rect);
-    ChangeRect(rect);
-    QVInvalidateWithHandles(*this, m_rect);
+    SetRectAndInvalidate(rect, false);
     UpdateParentGroupBounds();
 }
 

@@ -1,13 +1,20 @@
 // The layer mode a control gets from the one it asks for: whether it is
 // drawn with the scenery around it or as a sprite of its own, and which
-// groups may scroll or be drawn as containers.
+// groups may scroll or be drawn as containers. And the routes by which a
+// change of a control reaches the stack's tile cache and window: each drops
+// the tiles of the one layer it touches.
 
 #include "QVControl.h"
 
+#include "QVCard.h"
 #include "QVGroup.h"
+#include "QVStack.h"
 
 #include "QVBitmapEffects.h"
 #include "QVInk.h"
+#include "QVTileCache.h"
+
+#include "QVUtil.h"
 
 QVLayerMode QVControl::LayerComputeAttributes() const
 {
@@ -57,4 +64,162 @@ bool QVGroup::HasPlainLayerContent() const
     bool unbounded = (m_flags & kQVGroupFlagUnboundedHScroll) != 0
         || (m_flags & kQVGroupFlagUnboundedVScroll) != 0;
     return own_fill && !unbounded;
+}
+
+namespace {
+
+// The enclosing device rectangle of a card rectangle.
+QVGIntegerRectangle Device(const QVRectangle& rect, const QVGAffineTransform& transform)
+{
+    if (rect.IsEmpty()) return { 0, 0, 0, 0 };
+    return QVGRectangleGetIntegerBounds(
+        QVGAffineTransformMapRect(transform, QVUtilRectangleToFloatRect(rect)));
+}
+
+QVGAffineTransform WithoutTranslation(QVGAffineTransform transform)
+{
+    transform.tx = 0;
+    transform.ty = 0;
+    return transform;
+}
+
+bool SameRect(const QVRectangle& a, const QVRectangle& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+QVCard* CardOf(QVObject* owner)
+{
+    while (owner != nullptr && owner->GetType() == kQVObjectTypeGroup)
+        owner = owner->GetParent();
+    return owner != nullptr && owner->GetType() == kQVObjectTypeCard ? static_cast<QVCard*>(owner)
+                                                                      : nullptr;
+}
+
+} // namespace
+
+void QVControl::LayerContentChanged(const QVRectangle& changed, bool shown)
+{
+    if (!IsOpen()) return;
+    // The layer the card holds: this control, or the group on the card
+    // that it is inside, the rectangle clipped by each group on the way.
+    QVRectangle rect = changed;
+    QVControl* layer = this;
+    QVObject* owner = GetParent();
+    while (owner != nullptr && owner->GetType() == kQVObjectTypeGroup) {
+        auto* group = static_cast<QVGroup*>(owner);
+        rect = QVUtilRectangleIntersect(rect, group->GetRect());
+        if (group->GetBitmapEffects() != nullptr)
+            rect = QVBitmapEffectsExpandRect(group->GetBitmapEffects(), rect);
+        layer = group;
+        owner = group->GetParent();
+    }
+    // A control outside any card has no layer.
+    if (owner == nullptr || owner->GetType() != kQVObjectTypeCard || rect.IsEmpty()) return;
+    auto* card = static_cast<QVCard*>(owner);
+    QVStack* stack = QVStackOf(*this);
+    if (stack == nullptr) return;
+    if (QVTileCache* cache = stack->GetFrameTileCache(card)) {
+        QVCard::TileLayer tile = card->GetTileLayer(*layer);
+        QVGAffineTransform transform = stack->GetDeviceTransform();
+        if (tile.id != 0 && tile.sprite) {
+            // A sprite's tiles are in its own coordinates.
+            QVRectangle origin = layer->GetEffectiveRect();
+            QVRectangle own = QVUtilRectangleOffset(rect, -origin.x, -origin.y);
+            QVGIntegerRectangle device = Device(own, WithoutTranslation(transform));
+            QVTileCacheUpdateSprite(cache, tile.id, &device);
+        } else if (tile.id != 0) {
+            QVGIntegerRectangle device = Device(rect, transform);
+            QVTileCacheUpdateScenery(cache, tile.id, &device);
+        }
+    }
+    if (shown) stack->DirtyRectKeepingTiles(rect);
+}
+
+void QVControl::LayerEffectiveRectChanged(const QVRectangle& old, bool size_changed, bool shown)
+{
+    if (!IsOpen()) return;
+    QVRectangle now = IsShown() ? GetEffectiveRect() : QVRectangle { 0, 0, 0, 0 };
+    if (SameRect(old, now)) {
+        if (size_changed) LayerContentChanged(now, shown);
+        return;
+    }
+    // Inside a group: the group's layer over both areas.
+    if (GetParent() != nullptr && GetParent()->GetType() == kQVObjectTypeGroup) {
+        LayerContentChanged(old, shown);
+        LayerContentChanged(now, shown);
+        return;
+    }
+    QVCard* card = CardOf(GetParent());
+    QVStack* stack = QVStackOf(*this);
+    if (card == nullptr || stack == nullptr) return;
+    QVTileCache* cache = stack->GetFrameTileCache(card);
+    if (cache == nullptr) {
+        if (shown) {
+            stack->DirtyRect(old);
+            stack->DirtyRect(now);
+        }
+        return;
+    }
+    if (shown) {
+        stack->DirtyRectKeepingTiles(old);
+        stack->DirtyRectKeepingTiles(now);
+    }
+    QVCard::TileLayer tile = card->GetTileLayer(*this);
+    if (tile.id == 0) return;
+    QVGAffineTransform transform = stack->GetDeviceTransform();
+    if (!tile.sprite) {
+        // The tiles holding the control where it was, and those holding it
+        // and the layer behind it where it is now.
+        QVGIntegerRectangle from = Device(old, transform);
+        QVGIntegerRectangle to = Device(now, transform);
+        QVTileCacheUpdateSceneryRange(cache, tile.id, &from, &to);
+    } else if (size_changed) {
+        // A sprite moves without rendering; a new size renders it whole.
+        QVGIntegerRectangle whole
+            = Device({ 0, 0, old.width, old.height }, WithoutTranslation(transform));
+        QVTileCacheUpdateSprite(cache, tile.id, &whole);
+    }
+}
+
+void QVControl::LayerVisibilityChanged(const QVRectangle& old)
+{
+    QVObject* owner = GetParent();
+    if (!IsOpen() || owner == nullptr) return;
+    bool owner_shown = owner->GetType() != kQVObjectTypeGroup
+        || static_cast<QVControl*>(owner)->IsShown();
+    if (!owner_shown) return;
+    LayerEffectiveRectChanged(IsShown() ? QVRectangle { 0, 0, 0, 0 } : old, false, true);
+}
+
+void QVControl::InvalidateAll()
+{
+    InvalidateRect(GetRect());
+}
+
+void QVControl::InvalidateRect(const QVRectangle& rect)
+{
+    if (!IsOpen()) return;
+    QVCard* card = CardOf(GetParent());
+    bool sprite = card != nullptr && card->GetTileLayer(*this).sprite;
+    if (!sprite && !IsShown()) return;
+    QVRectangle grown = m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
+    LayerContentChanged(grown, IsShown());
+}
+
+void QVControl::SetRectAndInvalidate(const QVRectangle& rect, bool size_changed)
+{
+    QVCard* card = CardOf(GetParent());
+    bool sprite = card != nullptr && card->GetTileLayer(*this).sprite;
+    if (!IsOpen() || (!sprite && !IsShown())) {
+        ChangeRect(rect);
+        return;
+    }
+    bool selected = (m_stateFlags & kQVObjectStateSelected) != 0;
+    if (selected) InvalidateWithHandles(m_rect);
+    QVRectangle old = GetEffectiveRect();
+    if (rect.width != m_rect.width || rect.height != m_rect.height) size_changed = true;
+    ChangeRect(rect);
+    if (selected) InvalidateWithHandles(m_rect);
+    LayerEffectiveRectChanged(old, size_changed, IsShown());
 }

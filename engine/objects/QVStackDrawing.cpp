@@ -35,6 +35,13 @@ bool Holds(const QVRectangle& bounds, const QVRectangle& rect)
     return bounds_bytes == rect_bytes || QVUtilRectangleWithin(rect, bounds);
 }
 
+// A rectangle of the card where the view shows it, scrolled.
+QVRectangle Scrolled(QVRectangle rect, int32_t scroll)
+{
+    rect.y = int16_t(std::clamp(int32_t(rect.y) - scroll, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    return rect;
+}
+
 } // namespace
 
 void QVStack::DirtyRect(const QVRectangle& rect)
@@ -45,21 +52,26 @@ void QVStack::DirtyRect(const QVRectangle& rect)
         FlushTiles();
         return;
     }
-    QVRectangle scrolled = rect;
-    scrolled.y = int16_t(std::clamp(int32_t(rect.y) - m_verticalScroll, int32_t(INT16_MIN),
-        int32_t(INT16_MAX)));
-    DirtyShown(QVUtilRectangleIntersect(scrolled, m_view.visible_rect));
+    DirtyShown(QVUtilRectangleIntersect(Scrolled(rect, m_verticalScroll), m_view.visible_rect));
 }
 
-void QVStack::DirtyShown(QVRectangle shown)
+void QVStack::DirtyRectKeepingTiles(const QVRectangle& rect)
+{
+    if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) return;
+    DirtyShown(
+        QVUtilRectangleIntersect(Scrolled(rect, m_verticalScroll), m_view.visible_rect), false);
+}
+
+void QVStack::DirtyShown(QVRectangle shown, bool drop_tiles)
 {
     if (GetWindowMask() != nullptr) shown = QVUtilRectangleIntersect(shown, GetWindowMaskBounds());
     if (shown.IsEmpty()) return;
     QVRectangle view = MapRectangle(m_view, shown);
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
-    InvalidateTiles(scale == 1.0f
-            ? view
-            : QVUtilRectangleTransform(view, QVGAffineTransformMakeScale(scale, scale)));
+    if (drop_tiles)
+        InvalidateTiles(scale == 1.0f
+                ? view
+                : QVUtilRectangleTransform(view, QVGAffineTransformMakeScale(scale, scale)));
     QVStackWindowRecord& window = *m_window;
     // A card move marks the whole view, often again before it is painted:
     // a mark inside what already waits leaves it as it is.

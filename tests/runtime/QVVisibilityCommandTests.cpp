@@ -9,6 +9,8 @@
 #include "QVVisualEffectQueue.h"
 #include "QVVisualStatement.h"
 
+#include "QVPropertyIds.h"
+
 #include "QVByteStream.h"
 #include "QVRedraw.h"
 #include "QVStackFile.h"
@@ -518,6 +520,50 @@ TEST(QVVisibilityCommands, HideAndShowWithAnEffect)
     EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "245");
     EXPECT_TRUE(Visible(tree.button));
     QVExecutionErrors().Clear();
+}
+
+namespace {
+
+// A control that refuses to be moved.
+class Unmovable : public TestControl {
+public:
+    bool SetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+        bool effective, QVExecValue& x_value) override
+    {
+        if (property != kQVPropertyLocation)
+            return TestControl::SetProp(context, part, property, key, effective, x_value);
+        QVExecValueRelease(x_value);
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+};
+
+} // namespace
+
+// A show whose move is refused fails with 547 as the plain form does, with
+// the screen locked or not, and shows nothing.
+TEST(QVVisibilityCommands, AShowWithAnEffectWhoseMoveIsRefused)
+{
+    MessageTree tree("");
+    auto* control = new Unmovable;
+    control->SetParent(tree.card);
+    control->SetFlagOff(kQVObjectFlagVisible);
+    QueueingEffect effect(false);
+    QVPoint at { 50, 60 };
+    for (bool locked : { false, true }) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        if (locked) QVRedrawLockScreen();
+        QVExecContext context;
+        QVInterfaceExecShowObjectWithEffect(context, control, 0, &at, effect);
+        EXPECT_EQ(context.GetStatus(), kQVExecStatusError);
+        EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "547");
+        EXPECT_FALSE(Visible(control));
+        EXPECT_EQ(effect.runs, 0);
+        QVExecutionErrors().Clear();
+        if (locked) QVRedrawUnlockScreen();
+    }
+    control->SetParent(nullptr);
+    delete control;
 }
 
 // An unlock whose effect fails keeps the lock; one whose effect runs
