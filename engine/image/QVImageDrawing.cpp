@@ -17,24 +17,9 @@
 
 namespace {
 
-constexpr uint8_t kFlipHorizontal = 1;
-constexpr uint8_t kFlipVertical = 2;
-
 bool IsIdentityScaleFree(const QVGAffineTransform& t)
 {
     return t.b == 0 && t.c == 0;
-}
-
-QVGImageFilter FilterForQuality(uint8_t quality)
-{
-    switch (quality) {
-    case kQVImageQualityGood:
-        return kQVGImageFilterMedium;
-    case kQVImageQualityBest:
-        return kQVGImageFilterHigh;
-    default:
-        return kQVGImageFilterNone;
-    }
 }
 
 float DensityOf(const QVGAffineTransform& t)
@@ -52,6 +37,11 @@ void QVImage::ReleaseResampled()
 
 void QVImage::GetNaturalSize(uint32_t& r_width, uint32_t& r_height)
 {
+    if (IsNaturalResizing()) {
+        r_width = m_resizeNaturalWidth;
+        r_height = m_resizeNaturalHeight;
+        return;
+    }
     if (m_rep != nullptr && m_rep->GetGeometry(r_width, r_height)) return;
     r_width = m_rect.width;
     r_height = m_rect.height;
@@ -59,10 +49,16 @@ void QVImage::GetNaturalSize(uint32_t& r_width, uint32_t& r_height)
 
 void QVImage::UpdateTransform()
 {
+    if (m_angle != 0) {
+        ComputeRotationTransform(m_angle);
+        // A turned picture never draws from a resampled rep.
+        ReleaseResampled();
+        return;
+    }
     uint32_t natural_width, natural_height;
     GetNaturalSize(natural_width, natural_height);
-    const bool flip_h = (m_flips & kFlipHorizontal) != 0;
-    const bool flip_v = (m_flips & kFlipVertical) != 0;
+    const bool flip_h = (m_flips & kQVImageFlipHorizontal) != 0;
+    const bool flip_v = (m_flips & kQVImageFlipVertical) != 0;
     const bool scaled = natural_width != 0 && natural_height != 0
         && (natural_width != m_rect.width || natural_height != m_rect.height);
     m_transformValid = scaled || flip_h || flip_v;
@@ -154,7 +150,7 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
             float(int32_t(m_centerRect.right) - m_centerRect.left),
             float(int32_t(m_centerRect.bottom) - m_centerRect.top) };
     }
-    descriptor.filter = FilterForQuality(m_resizeQuality);
+    descriptor.filter = QVGImageFilter(QVImageFilterForQuality(m_resizeQuality));
     descriptor.scale_x = frame.x_scale;
     descriptor.scale_y = frame.y_scale;
     descriptor.image = frame.image;
