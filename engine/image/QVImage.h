@@ -164,6 +164,16 @@ public:
     // Null past the end or for an object that is gone.
     QVObject* GetDependant(uint32_t index);
 
+    // Imports the stream (and the mask) as the picture: stored formats keep
+    // their bytes, others are decoded and compressed. The hot spot becomes
+    // the file's, the control takes the picture's size unless its location
+    // is locked, and an unnamed image takes the format's name, else the
+    // file's. 0, or kQVImageImportFailed with the picture as it was.
+    uint32_t ImportFromFile(QVStringRef path, QVByteStream* stream, QVByteStream* mask_stream);
+    // The stored bytes of an encoded or drawing rep, else the current frame
+    // as PNG data.
+    bool GetImageData(QVDataRef& r_data);
+
     // True unless an entry of the object's colour table is black (an empty
     // table lacks it).
     bool ColorTableLacksBlack() const;

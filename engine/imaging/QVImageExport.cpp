@@ -55,3 +55,9 @@ bool QVImageExportFormatIsRaw(uint32_t format)
     return (format >= kQVImageExportRaw && format <= kQVImageExportBGRA)
         || format == kQVImageExportPackedIndices;
 }
+
+bool QVImageExportMask(const QVImageBitmap*, QVByteStream*, uint32_t& r_written)
+{
+    r_written = 0;
+    return NoWriter();
+}

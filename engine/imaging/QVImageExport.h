@@ -36,3 +36,5 @@ bool QVImageExportIndexed(const QVImageIndexedBitmap* indexed, uint32_t format,
     const QVImageMetadata* metadata, QVByteStream* stream, uint32_t& r_written);
 // The codes written without a header: raw pixels and packed indices.
 bool QVImageExportFormatIsRaw(uint32_t format);
+// The bitmap's alpha as a raw PBM mask: set where a pixel is clear.
+bool QVImageExportMask(const QVImageBitmap* bitmap, QVByteStream* stream, uint32_t& r_written);
