@@ -6,10 +6,12 @@
 
 #include "QVImageLoader.h"
 #include "QVImageRep.h"
+#include "QVImageReferences.h"
 #include "QVImageReps.h"
 #include "QVImageTransform.h"
 
 #include "QVObjectProperties.h"
+#include "QVStack.h"
 
 #include "QVByteStream.h"
 #include "QVExecContext.h"
@@ -99,7 +101,7 @@ void SetFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef val
     image.SetFileName(value);
     if (!empty) {
         QVImageRep* rep = nullptr;
-        if (QVImageRepCreateWithPath(value, rep)) {
+        if (QVImageRepCreateForReference(value, QVStackOf(image), rep)) {
             uint32_t width, height;
             if (rep->GetGeometry(width, height)) image.SetRepKeepingFileName(rep);
             rep->Release();
