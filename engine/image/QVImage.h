@@ -59,6 +59,9 @@ enum : uint32_t {
     // A resize with the Control key down: the picture keeps its size and is
     // cropped or padded when the resize ends.
     kQVImageStateNaturalResize = 0x400000,
+    // Shown enlarged in the magnifier, and its region dragged there.
+    kQVImageStateMagnifying = 0x4000,
+    kQVImageStateDraggingMagnified = 0x10000,
 };
 
 enum : uint8_t {
@@ -239,6 +242,16 @@ public:
     // where the last pass ends. Nothing with fewer than two frames or no
     // repeats left.
     void AdvanceFrame();
+    // Animation: an armed image queues "internal" at its next draw, after
+    // the current frame's duration; each "internal" shows the next frame and
+    // queues the one after, until the repeats end. Armed by a new picture of
+    // several frames and by a new repeat count.
+    void ArmAnimation();
+    bool IsAnimationArmed() const { return m_animationArmed; }
+    bool IsAnimationTimerQueued() const { return m_animationQueued; }
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    bool IsMagnifying() const;
+    void StopMagnifying();
     uint8_t GetResizeQuality() const { return m_resizeQuality; }
     void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
     const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
@@ -255,6 +268,8 @@ private:
     bool CompressAndInstall(const QVImageBitmap* bitmap);
 
     void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
+    // Queues "internal" after the current frame's duration.
+    void QueueNextFrame();
     void ReleaseResampled();
 
     QVImageRep* m_rep { nullptr };
@@ -279,4 +294,6 @@ private:
     uint8_t m_resizeQuality { kQVImageQualityNormal };
     // A palindrome animation on its way back.
     bool m_backwards { false };
+    bool m_animationArmed { false };
+    bool m_animationQueued { false };
 };

@@ -165,6 +165,11 @@ void QVImage::Draw(
         context.SetInk(m_ink);
         context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
     }
+    // An armed animation starts with the first draw that shows it.
+    if (m_animationArmed && !m_animationQueued) {
+        m_animationArmed = false;
+        QueueNextFrame();
+    }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
     if (area.width == 0 || area.height == 0) return;
     DrawPicture(context, 0, 0, m_rect.width, m_rect.height, m_rect.x, m_rect.y, m_rect.width,

@@ -5,8 +5,8 @@
 #include "QVImage.h"
 
 #include "QVImageLoader.h"
-#include "QVImageRep.h"
 #include "QVImageReferences.h"
+#include "QVImageRep.h"
 #include "QVImageReps.h"
 #include "QVImageTransform.h"
 
@@ -18,6 +18,7 @@
 #include "QVExecValue.h"
 #include "QVPropertyIds.h"
 #include "QVPropertyTypes.h"
+#include "QVLayerServices.h"
 
 #include "QVArray.h"
 #include "QVData.h"
@@ -170,6 +171,8 @@ void SetRepeatCount(QVExecContext&, const QVPropertyTarget& target, int32_t valu
     QVImage& image = ImageOf(target);
     image.ChangeFlag(value >= 0, kQVImageFlagRepeatCount);
     image.SetRepeatCountValue(int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)));
+    image.ArmAnimation();
+    image.LayerChanged();
 }
 
 template<bool Height>
@@ -261,6 +264,21 @@ void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecR
             uint16_t(std::clamp<int32_t>(bottom, 0, 65535)) });
     }
     image.LayerChanged();
+}
+
+void GetMagnify(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetStateFlags() & kQVImageStateMagnifying) != 0;
+}
+
+// Magnifying shows the image in the "Magnify" stack's magnifier control;
+// without that stack it is a no-op. No build has the magnifier control yet,
+// so it never starts; turning it off stops it.
+void SetMagnify(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVImage& image = ImageOf(target);
+    if (value || !image.IsMagnifying()) return;
+    image.StopMagnifying();
 }
 
 // The pixel channels a data property reads and writes.
@@ -443,6 +461,7 @@ const QVPropertyEntry kImageRows[] = {
         &kPaintCompressionType),
     Row(kQVPropertyAngle, kQVPropertyTypeInt32, GetAngle, SetAngle),
     Row(kQVPropertyCenterRect, kQVPropertyTypeOptionalRectangle, GetCenterRect, SetCenterRect),
+    Row(kQVPropertyMagnify, kQVPropertyTypeBool, GetMagnify, SetMagnify),
     { kQVPropertyMetadata, 0, kQVPropertyTypeAny, nullptr, GetMetadataElement, nullptr,
         QVPropertyEffectiveForm::No, QVPropertyArrayForm::Yes, kQVPropertyLevelObject },
     Row(kQVPropertyMetadata, kQVPropertyTypeArray, GetMetadataArray, nullptr),
@@ -689,8 +708,49 @@ void QVImage::PictureChanged()
     if (m_rep != nullptr && m_rep->GetFrameCount() > 1) {
         if ((m_flags & kQVImageFlagRepeatCount) == 0) m_repeatCount = -1;
         m_repeatsLeft = m_repeatCount;
+        ArmAnimation();
     }
     ReleaseResampled();
     NotifyDependants(false);
     LayerChanged();
+}
+
+void QVImage::ArmAnimation()
+{
+    if (m_rep != nullptr && m_rep->GetFrameCount() > 1) m_animationArmed = true;
+}
+
+void QVImage::QueueNextFrame()
+{
+    auto add_timer = QVRuntimeServicesGet().add_timer;
+    if (add_timer == nullptr || m_rep == nullptr) return;
+    const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
+    add_timer(*this, QVNAME("internal"), m_rep->GetFrameDuration(index));
+    m_animationQueued = true;
+}
+
+QVExecStatus QVImage::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (!QVNameIsEqualToCaseless(message, QVNAME("internal")))
+        return QVControl::Timer(message, parameters);
+    // Nobody sees it, or it has nothing more to show.
+    if (!IsVisible(true) && GetDependantCount() == 0) return kQVExecStatusNormal;
+    if (m_repeatsLeft == 0 || m_rep == nullptr || m_rep->GetFrameCount() < 2)
+        return kQVExecStatusNormal;
+    m_animationQueued = false;
+    AdvanceFrame();
+    if (m_repeatsLeft != 0) QueueNextFrame();
+    return kQVExecStatusNormal;
+}
+
+bool QVImage::IsMagnifying() const
+{
+    return (m_stateFlags & kQVImageStateMagnifying) != 0;
+}
+
+void QVImage::StopMagnifying()
+{
+    if (!IsMagnifying()) return;
+    m_stateFlags &= ~(kQVImageStateMagnifying | kQVImageStateDraggingMagnified);
+    if (IsOpen()) LayerChanged();
 }

@@ -92,6 +92,10 @@ public:
     uint32_t GetType() const override { return kQVImageRepTypeReferenced; }
     uint32_t GetDataCompression() override { return Choose(1.0f).rep->GetDataCompression(); }
     uint32_t GetFrameCount() override { return Choose(1.0f).rep->GetFrameCount(); }
+    uint32_t GetFrameDuration(uint32_t index) override
+    {
+        return Choose(1.0f).rep->GetFrameDuration(index);
+    }
     bool GetMetadata(QVImageMetadata& r_metadata) override
     {
         return Choose(1.0f).rep->GetMetadata(r_metadata);

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,13 @@ public:
         return true;
     }
     uint32_t GetFrameCount() override { return EnsureHeader() ? m_headerFrameCount : 0; }
+    uint32_t GetFrameDuration(uint32_t index) override
+    {
+        // One frame has no duration, and is not decoded to say so.
+        if (GetFrameCount() < 2) return 0;
+        if (m_durations.empty() && !EnsureFrames()) return 0;
+        return index < m_durations.size() ? m_durations[index] : 0;
+    }
     bool GetMetadata(QVImageMetadata& r_metadata) override
     {
         if (!EnsureHeader()) return false;
@@ -169,6 +177,12 @@ private:
         }
         auto* images = static_cast<QVImageFrame*>(frames);
         bool done = true;
+        // The durations outlive the frames: they are kept once decoded.
+        if (count > 1 && m_durations.empty()) {
+            m_durations.reserve(count);
+            for (uint32_t index = 0; index < count; index++)
+                m_durations.push_back(bitmaps[index].duration);
+        }
         for (uint32_t index = 0; index < count; index++) {
             QVImageBitmapFrame& bitmap = bitmaps[index];
             images[index].x_scale = bitmap.x_scale != 0 ? bitmap.x_scale : 1.0f;
@@ -193,6 +207,7 @@ private:
 
     QVImageFrame* m_frames { nullptr };
     uint32_t m_frameCount { 0 };
+    std::vector<uint32_t> m_durations;
     uint32_t m_headerFrameCount { 0 };
     uint32_t m_width { 0 };
     uint32_t m_height { 0 };
@@ -481,6 +496,7 @@ protected:
             done = QVImageBitmapTransform(
                 frame.image, transform, kQVGImageFilterMedium, false, r_frames[index].bitmap);
             m_source->UnlockFrame(index, frame);
+            r_frames[index].duration = m_source->GetFrameDuration(index);
             if (done) QVImageBitmapUnpremultiply(r_frames[index].bitmap);
         }
         if (!done) {

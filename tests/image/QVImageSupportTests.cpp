@@ -11,7 +11,12 @@
 #include "QVImageReps.h"
 #include "QVPattern.h"
 
+#include "QVGlobals.h"
+#include "QVGraphicsContext.h"
+#include "QVScreen.h"
+
 #include "QVData.h"
+#include "QVName.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +331,77 @@ TEST(QVImageSupport, PNGDataDecodesToTheBitmap)
     ASSERT_TRUE(QVImageCopyBytes(bytes, 3, copy));
     EXPECT_EQ(copy[2], 3);
     QVMemoryDeallocate(copy);
+}
+
+namespace {
+
+// Four 1 x 1 frames shown 10, 20, 30 and 40 milliseconds.
+class TimedFrames : public QVImageRep {
+public:
+    bool LockFrame(uint32_t, float, QVImageFrame&) override { return false; }
+    void UnlockFrame(uint32_t, QVImageFrame&) override { }
+    bool GetGeometry(uint32_t& r_width, uint32_t& r_height) override
+    {
+        r_width = r_height = 1;
+        return true;
+    }
+    uint32_t GetFrameCount() override { return 4; }
+    uint32_t GetFrameDuration(uint32_t index) override { return 10 * (index + 1); }
+};
+
+// The due time of the image's "internal" timer, or -1 without one.
+double TimerDue(QVImage& image)
+{
+    const QVPendingMessageList& list = QVScreenGet()->GetPendingMessages();
+    for (uint32_t index = 0; index < list.GetCount(); index++)
+        if (list[index].object.GetObject() == &image && list[index].id == 0)
+            return list[index].due_time;
+    return -1;
+}
+
+} // namespace
+
+// A palindrome shown once: the first draw queues the first frame's
+// duration, each "internal" the next frame's, and the run ends on the frame
+// where its pass ends, queueing nothing more.
+TEST(QVImageAnimationTimer, EachFrameIsQueuedAfterItsDurationUntilTheRepeatsEnd)
+{
+    const bool owns_screen = g_screen == nullptr;
+    if (owns_screen) g_screen = QVScreenCreate();
+    QVScreenSetTestClock(100.0);
+    {
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new TimedFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(image.GetFlags() | kQVImageFlagPalindrome | kQVImageFlagRepeatCount
+            | kQVObjectFlagVisible);
+        image.SetRepeatCountValue(1);
+        image.ArmAnimation();
+        EXPECT_TRUE(image.IsAnimationArmed());
+        std::vector<uint32_t> pixels(1, 0xFFFFFFFFu);
+        std::unique_ptr<QVGraphicsContext> context(
+            QVGraphicsContext::CreateWithPixels(1, 1, 4, pixels.data(), kQVGHasAlpha));
+        image.Draw(*context, { 0, 0, 1, 1 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_FALSE(image.IsAnimationArmed());
+        EXPECT_DOUBLE_EQ(TimerDue(image), 100.010);
+        std::vector<int> frames;
+        std::vector<double> dues;
+        for (int step = 0; step < 6; step++) {
+            image.Timer(QVNAME("internal"), nullptr);
+            frames.push_back(image.GetCurrentFrame());
+            dues.push_back(TimerDue(image));
+        }
+        EXPECT_EQ(frames, (std::vector<int> { 1, 2, 3, 3, 3, 3 }));
+        EXPECT_DOUBLE_EQ(dues[0], 100.020);
+        EXPECT_DOUBLE_EQ(dues[2], 100.040);
+        QVScreenGet()->CancelMessageObject(&image, nullptr, nullptr);
+        EXPECT_EQ(TimerDue(image), -1);
+    }
+    QVScreenClearTestClock();
+    if (owns_screen) {
+        delete QVScreenGet();
+        g_screen = nullptr;
+    }
 }
