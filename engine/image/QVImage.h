@@ -268,6 +268,10 @@ private:
     bool CompressAndInstall(const QVImageBitmap* bitmap);
 
     void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
+    // Plays a drawing rep's program through the image transform; false when
+    // it cannot be read or the context gives no graphics context.
+    bool PlayDrawing(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+        int16_t dx, int16_t dy, uint16_t dw, uint16_t dh);
     // Queues "internal" after the current frame's duration.
     void QueueNextFrame();
     void ReleaseResampled();

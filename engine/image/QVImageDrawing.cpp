@@ -8,6 +8,7 @@
 #include "QVImageReps.h"
 
 #include "QVContext.h"
+#include "QVGDrawing.h"
 #include "QVObjectDrawing.h"
 
 #include "QVRectangle.h"
@@ -123,7 +124,12 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
         if (m_fileName != nullptr) DrawPlaceholder(context, destination);
         return;
     }
-    UpdateTransform();
+    if (!IsNaturalResizing()) UpdateTransform();
+    if (m_rep->GetType() == kQVImageRepTypeDrawing) {
+        if (!PlayDrawing(context, sx, sy, sw, sh, dx, dy, dw, dh))
+            DrawPlaceholder(context, destination);
+        return;
+    }
     bool has_transform = false;
     QVGAffineTransform transform = QVGAffineTransformMakeIdentity();
     QVImageRep* source = GetSourceRep(has_transform, transform);
@@ -156,6 +162,32 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
     descriptor.image = frame.image;
     context.DrawImage(descriptor, sx, sy, sw, sh, dx, dy);
     source->UnlockFrame(index, frame);
+}
+
+bool QVImage::PlayDrawing(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+    int16_t dx, int16_t dy, uint16_t dw, uint16_t dh)
+{
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t width = 0, height = 0;
+    if (!QVImageRepGetBytes(m_rep, bytes, size) || !m_rep->GetGeometry(width, height)) return false;
+    QVGAffineTransform transform
+        = m_transformValid ? m_transform : QVGAffineTransformMakeIdentity();
+    if ((dw != sw || dh != sh) && sw != 0 && sh != 0)
+        transform
+            = QVGAffineTransformScale(transform, float(dw) / float(sw), float(dh) / float(sh));
+    QVGContext* graphics = nullptr;
+    if (!context.LockGContext(graphics)) return false;
+    QVGContextSave(graphics);
+    if (sx != 0 && sy != 0)
+        QVGContextClipToRect(graphics, { float(dx), float(dy), float(sw), float(sh) });
+    QVGContextTranslate(graphics, float(dx - sx), float(dy - sy));
+    QVGContextConcatTransform(graphics, transform);
+    const QVGRectangle area { 0, 0, float(width), float(height) };
+    QVGContextRenderDrawing(graphics, bytes, size, area, area);
+    QVGContextRestore(graphics);
+    context.UnlockGContext(graphics);
+    return true;
 }
 
 void QVImage::Draw(

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +195,35 @@ TEST_F(QVImageDrawing, TheCentreRectangleStretchesOnlyTheMiddle)
     // The top-left corner is the picture's own 2 x 2 red.
     EXPECT_EQ(surface.At(2, 2), 0xFFFF0000u);
     EXPECT_EQ(surface.At(3, 3), 0xFFFF0000u);
+}
+
+std::vector<uint8_t> ReadFixture(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+// A drawing's program is played into the image's rectangle: at its size,
+// and scaled to half a size.
+TEST_F(QVImageDrawing, ADrawingIsPlayedIntoTheRectangle)
+{
+    const std::vector<uint8_t> bytes = ReadFixture(QV_DRAWING_FIXTURE_DIR "/emblem.twd");
+    ASSERT_FALSE(bytes.empty());
+    for (uint16_t side : { 48, 24 }) {
+        const std::string name = "image-drawing-" + std::to_string(side);
+        SCOPED_TRACE(name);
+        Surface surface(52, 52);
+        QVImage image;
+        image.SetRectValue({ 2, 2, side, side });
+        QVImageRep* rep = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithDrawingData(bytes.data(), uint32_t(bytes.size()), rep));
+        image.SetRep(rep);
+        rep->Release();
+        image.Draw(
+            *surface.context, { 0, 0, 52, 52 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), name, { side == 48 ? 0 : 2, 0 }));
+        EXPECT_NE(std::count(surface.pixels.begin(), surface.pixels.end(), kWhite), 52 * 52);
+    }
 }
 
 // An image whose own background colour is set, so that the placeholder
