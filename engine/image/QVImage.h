@@ -208,6 +208,9 @@ public:
         uint32_t alignment);
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
     // The rep and the transform to draw with: at best quality an unturned
     // picture draws from a rep resampled to the rectangle (flipped as the
     // transform's scales' signs say), without a transform.

@@ -204,8 +204,22 @@ void QVImage::Draw(
     }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
     if (area.width == 0 || area.height == 0) return;
-    DrawPicture(context, 0, 0, m_rect.width, m_rect.height, m_rect.x, m_rect.y, m_rect.width,
-        m_rect.height);
+    uint32_t natural_width, natural_height;
+    GetNaturalSize(natural_width, natural_height);
+    if (IsNaturalResizing() && (natural_width != m_rect.width || natural_height != m_rect.height)) {
+        // The picture at its own size, cut to what the rectangle shows.
+        QVRectangle shown;
+        int32_t source_x, source_y;
+        ComputeResizeCrop(shown, source_x, source_y);
+        context.Save();
+        context.ClipToRect(shown);
+        DrawPicture(context, int16_t(source_x), int16_t(source_y), shown.width, shown.height,
+            shown.x, shown.y, shown.width, shown.height);
+        context.Restore();
+    } else {
+        DrawPicture(context, 0, 0, m_rect.width, m_rect.height, m_rect.x, m_rect.y, m_rect.width,
+            m_rect.height);
+    }
     if ((m_flags & kQVObjectFlagShowBorder) != 0)
         QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
 }

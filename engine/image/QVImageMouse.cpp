@@ -1,0 +1,102 @@
+// The image control's mouse: the browse tool's messages, the image and
+// pointer tools' editing clicks, and a resize with the Control key down,
+// which keeps the picture at its size and crops or pads it when it ends.
+
+#include "QVImage.h"
+
+#include "QVInputEvents.h"
+
+#include "QVPredefinedNames.h"
+#include "QVRectangle.h"
+#include "QVScreen.h"
+
+namespace {
+
+// The tools that place and resize controls rather than paint.
+bool EditsControls(QVTool tool)
+{
+    return tool == QVTool::Image || tool == QVTool::Pointer;
+}
+
+// The tools that neither edit the image nor act on it.
+bool IgnoresImages(QVTool tool)
+{
+    switch (tool) {
+    case QVTool::Button:
+    case QVTool::Dropper:
+    case QVTool::Field:
+    case QVTool::Graphic:
+    case QVTool::Scrollbar:
+    case QVTool::Player:
+    case QVTool::Browser:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool QVImage::MouseMove(int32_t x, int32_t y)
+{
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    const QVTool tool = QVCurrentTool();
+    if ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse) return false;
+    if (IgnoresImages(tool)) return false;
+    return QVControl::MouseMove(x, y);
+}
+
+bool QVImage::MouseDown(uint32_t button)
+{
+    if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
+    m_stateFlags |= kQVControlStateHeld;
+    const QVTool tool = QVCurrentTool();
+    if (button == 2 || tool == QVTool::Browse) {
+        QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+        return true;
+    }
+    if (tool == QVTool::Help) return true;
+    if (EditsControls(tool)) {
+        if (button != 1) {
+            QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+            return true;
+        }
+        StopMagnifying();
+        EditMouseDown(EditStart::Click);
+        // A resize with the Control key down keeps the picture's size.
+        if ((m_stateFlags & kQVControlStateResizing) != 0
+            && (g_modifierState & kQVModifierControl) != 0)
+            BeginNaturalResize();
+        return true;
+    }
+    // Painting is the image editor's, which this build does not have.
+    m_stateFlags &= ~kQVControlStateHeld;
+    return false;
+}
+
+bool QVImage::MouseUp(uint32_t button, bool release)
+{
+    if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
+    m_stateFlags &= ~kQVControlStateHeld;
+    const QVTool tool = QVCurrentTool();
+    auto send_release = [&](int32_t number) {
+        const bool inside = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y);
+        QVSendWithNumber(*this, inside && !release ? kQVNameMouseUp : kQVNameMouseRelease, number);
+    };
+    if (tool == QVTool::Browse || (EditsControls(tool) && button != 1)) {
+        send_release(int32_t(button));
+        return true;
+    }
+    if (tool == QVTool::Help) return true;
+    if (EditsControls(tool)) {
+        if (IsNaturalResizing()) {
+            uint32_t width, height;
+            GetNaturalSize(width, height);
+            if (width != m_rect.width || height != m_rect.height) Crop(nullptr);
+            EndNaturalResize();
+        }
+        EditMouseUp(EditEndMessage::MouseUp, release);
+        return true;
+    }
+    return true;
+}
