@@ -54,9 +54,10 @@ bool SkipWords(QVScriptPoint& point, std::initializer_list<const char*> first, c
     return false;
 }
 
-bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t error)
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t error,
+    QVExpressionOptions form = kQVExpressionWhole)
 {
-    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
+    if (point.ParseExpression(form, r_expression) == kQVParseNormal) return true;
     QVExpressionDelete(r_expression);
     r_expression = nullptr;
     QVCommandParseFail(point, error);
@@ -92,7 +93,8 @@ bool ParseSnapshotClause(
 {
     if (point.SkipWord("from")) {
         if (point.SkipWord({ "rect", "rectangle" })) {
-            if (!ParseExpression(point, x_clause.rect.Out(), error)) return false;
+            if (!ParseExpression(point, x_clause.rect.Out(), error, kQVExpressionCommaList))
+                return false;
             point.SkipWord("of");
         }
         if (SnapshotSourceEnds(point)) {
@@ -114,7 +116,8 @@ bool ParseSnapshotClause(
     }
     if (point.SkipWord("at")) {
         if (!point.SkipWord("size")) return QVCommandParseFail(point, error), false;
-        if (!ParseExpression(point, x_clause.size.Out(), error)) return false;
+        if (!ParseExpression(point, x_clause.size.Out(), error, kQVExpressionCommaList))
+            return false;
     }
     return true;
 }
