@@ -724,8 +724,12 @@ void QVFlipStatement::Exec(QVExecContext& context)
     if (m_image != nullptr
         && !ResolveImage(context, m_image, kQVExecErrorFlipObject, kQVExecErrorFlipImage, image))
         return;
-    // FIXME: the named image, and the image active for editing, flip once
-    // images can be edited.
+    if (image != nullptr && !static_cast<QVImage*>(image)->Flip(m_direction == 1)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // FIXME: the image active for editing flips too once images can be
+    // edited.
     context.SetStatus(kQVExecStatusNormal);
 }
 

@@ -156,6 +156,10 @@ public:
     // a resize that kept its size shows it, at the control's new size.
     // Drawings only take the size.
     void Crop(const QVRectangle* rect);
+    // Mirrors the picture left to right or upside down: an image that shows
+    // a file (or a drawing) toggles its flip, which is not saved; one with
+    // pixels of its own has them flipped. False when memory runs out.
+    bool Flip(bool horizontal);
 
     // The objects that show the image (icons, inline images), most recent
     // first: adding one moves it to the front. Each change of the picture
@@ -211,6 +215,10 @@ public:
     bool MouseMove(int32_t x, int32_t y) override;
     bool MouseDown(uint32_t button) override;
     bool MouseUp(uint32_t button, bool release) override;
+    // A point touches the picture where its pixel is not clear (or where the
+    // frame cannot be read); a larger rectangle, or a selected image, its
+    // whole rectangle.
+    bool ShapeTouches(const QVRectangle& probe) const override;
     // The rep and the transform to draw with: at best quality an unturned
     // picture draws from a rep resampled to the rectangle (flipped as the
     // transform's scales' signs say), without a transform.

@@ -1,14 +1,19 @@
 // The image control's mouse: the browse tool's messages, the image and
-// pointer tools' editing clicks, and a resize with the Control key down,
-// which keeps the picture at its size and crops or pads it when it ends.
+// pointer tools' editing clicks, a resize with the Control key down, which
+// keeps the picture at its size and crops or pads it when it ends, and the
+// hit test of a point against the picture's clear pixels.
 
 #include "QVImage.h"
 
+#include "QVImageRep.h"
 #include "QVInputEvents.h"
 
 #include "QVPredefinedNames.h"
 #include "QVRectangle.h"
 #include "QVScreen.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -99,4 +104,32 @@ bool QVImage::MouseUp(uint32_t button, bool release)
         return true;
     }
     return true;
+}
+
+bool QVImage::ShapeTouches(const QVRectangle& probe) const
+{
+    // Larger probes, pictureless and selected images touch all their area.
+    if (probe.width != 1 || probe.height != 1 || m_rep == nullptr
+        || (m_stateFlags & kQVObjectStateSelected) != 0)
+        return true;
+    const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
+    QVImageFrame frame {};
+    if (!m_rep->LockFrame(index, 1.0f, frame)) return true;
+    QVGPoint point { float(probe.x - m_rect.x) + 0.5f, float(probe.y - m_rect.y) + 0.5f };
+    QVGAffineTransform inverse;
+    if (m_transformValid && QVGAffineTransformInvert(m_transform, inverse))
+        point = { inverse.a * point.x + inverse.c * point.y + inverse.tx,
+            inverse.b * point.x + inverse.d * point.y + inverse.ty };
+    const float fx = std::floor(point.x * frame.x_scale);
+    const float fy = std::floor(point.y * frame.y_scale);
+    bool touches = false;
+    QVGRaster raster;
+    if (QVGImageGetRaster(frame.image, raster) && fx >= 0 && fy >= 0 && fx < float(raster.width)
+        && fy < float(raster.height)) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(raster.pixels) + size_t(fy) * raster.stride);
+        touches = (row[size_t(fx)] >> 24) != 0;
+    }
+    m_rep->UnlockFrame(index, frame);
+    return touches;
 }

@@ -212,6 +212,30 @@ void QVImage::Crop(const QVRectangle* rect)
     LayerChanged();
 }
 
+// ---- flips ---------------------------------------------------------------------
+
+bool QVImage::Flip(bool horizontal)
+{
+    const uint8_t bit = horizontal ? kQVImageFlipHorizontal : kQVImageFlipVertical;
+    // A file's picture, and a drawing, are flipped as they are drawn.
+    if (m_rep == nullptr || (m_flags & kQVImageFlagFile) != 0
+        || m_rep->GetType() == kQVImageRepTypeDrawing) {
+        m_flips ^= bit;
+        UpdateTransform();
+        NotifyDependants(false);
+        LayerChanged();
+        return true;
+    }
+    // Pixels of its own are flipped as the picture shows at its rectangle.
+    QVImageBitmap* bitmap = nullptr;
+    if (!CopyBitmap(bitmap)) return false;
+    QVImageBitmapFlip(bitmap, horizontal, !horizontal);
+    m_flips = 0;
+    const bool done = InstallBitmap(bitmap);
+    QVImageBitmapDestroy(bitmap);
+    return done;
+}
+
 // ---- dependants ----------------------------------------------------------------
 
 struct QVImageDependant : QVListNode {

@@ -405,3 +405,23 @@ TEST(QVImageAnimationTimer, EachFrameIsQueuedAfterItsDurationUntilTheRepeatsEnd)
         g_screen = nullptr;
     }
 }
+
+// A point on a clear pixel misses the image, also where a flip put it; a
+// larger rectangle touches it anywhere.
+TEST(QVImageHitTest, APointTouchesOnlyPixelsThatAreNotClear)
+{
+    std::unique_ptr<QVImage> image = ImageOfPixels(2, 1, { R, T });
+    EXPECT_TRUE(image->ShapeTouches({ 10, 20, 1, 1 }));
+    EXPECT_FALSE(image->ShapeTouches({ 11, 20, 1, 1 }));
+    EXPECT_TRUE(image->ShapeTouches({ 10, 20, 2, 1 }));
+    image->SetFlipsValue(kQVImageFlipHorizontal);
+    image->UpdateTransform();
+    EXPECT_FALSE(image->ShapeTouches({ 10, 20, 1, 1 }));
+    EXPECT_TRUE(image->ShapeTouches({ 11, 20, 1, 1 }));
+    // Scaled up, the clear half stays clear.
+    image->SetFlipsValue(0);
+    image->SetRectValue({ 10, 20, 4, 2 });
+    image->UpdateTransform();
+    EXPECT_TRUE(image->ShapeTouches({ 11, 21, 1, 1 }));
+    EXPECT_FALSE(image->ShapeTouches({ 12, 20, 1, 1 }));
+}
