@@ -9,7 +9,9 @@
 #include "QVImage.h"
 #include "QVImageCompression.h"
 #include "QVImageReps.h"
+#include "QVImages.h"
 #include "QVPattern.h"
+#include "QVStackDrawingState.h"
 
 #include "QVGlobals.h"
 #include "QVGraphicsContext.h"
@@ -424,4 +426,26 @@ TEST(QVImageHitTest, APointTouchesOnlyPixelsThatAreNotClear)
     image->UpdateTransform();
     EXPECT_TRUE(image->ShapeTouches({ 11, 21, 1, 1 }));
     EXPECT_FALSE(image->ShapeTouches({ 12, 20, 1, 1 }));
+}
+
+// A window's mask is its shape image's alpha at the size asked for.
+TEST(QVImageWindowMask, TheMaskIsTheAlphaAtTheWindowsSize)
+{
+    QVImagesInstall();
+    QVStackWindowMaskMaker maker = QVStackGetWindowMaskMaker();
+    ASSERT_NE(maker, nullptr);
+    std::unique_ptr<QVImage> image = ImageOfPixels(2, 1, { R, T });
+    QVGImage* mask = maker(*image, 4, 2);
+    ASSERT_NE(mask, nullptr);
+    QVGRaster raster;
+    ASSERT_TRUE(QVGImageGetRaster(mask, raster));
+    EXPECT_EQ(raster.width, 4u);
+    EXPECT_EQ(raster.height, 2u);
+    const auto* row = static_cast<const uint32_t*>(raster.pixels);
+    EXPECT_EQ(row[1] >> 24, 0xFFu);
+    EXPECT_EQ(row[2] >> 24, 0u);
+    QVGImageRelease(mask);
+    // Other objects give none.
+    TestControl button;
+    EXPECT_EQ(maker(button, 4, 2), nullptr);
 }
