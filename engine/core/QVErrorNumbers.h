@@ -665,6 +665,25 @@ enum : uint32_t {
     // Uuid Function.
     kQVParseErrorUuidOperands = 524,
 
+    // Import Export Statements.
+    kQVParseErrorExportFile = 102, // the path after "to file"
+    kQVParseErrorExportMaskPath = 103,
+    kQVParseErrorExportObject = 104, // the source, or a format after "as"
+    kQVParseErrorExportDestination = 105,
+    kQVParseErrorExportMaskFormat = 106,
+    kQVParseErrorExportTo = 107,
+    kQVParseErrorExportNothing = 108,
+    kQVParseErrorImportOperand = 191, // the path, a snapshot's clause, the metadata
+    kQVParseErrorImportMaskPath = 192,
+    kQVParseErrorImportKind = 193,
+    kQVParseErrorImportTarget = 194, // no file word after "from"
+    kQVParseErrorImportFrom = 195,
+    kQVParseErrorImportMaskFormat = 196,
+    kQVParseErrorImportNothing = 197,
+    kQVParseErrorExportPalette = 482,
+    kQVParseErrorImportArray = 565,
+    kQVParseErrorExportArray = 566,
+
     // Visibility Statements.
     kQVParseErrorCompactStack = 53,
     kQVParseErrorCropImage = 72,
@@ -928,6 +947,22 @@ enum : uint32_t {
     kQVExecErrorMovePoints = 329,
     kQVExecErrorMoveStart = 330,
     kQVExecErrorTypeText = 605,
+
+    // Import Export Commands.
+    kQVExecErrorExportFilePath = 188,
+    kQVExecErrorExportOpenFile = 189, // the file or mask file cannot be opened for writing
+    kQVExecErrorExportWrite = 190, // writing the picture or storing the result failed
+    kQVExecErrorExportSource = 191, // no source image or snapshot, or one that does not resolve
+    kQVExecErrorExportNotImage = 192,
+    kQVExecErrorImportValue = 261, // an operand, or a window id that is no number
+    kQVExecErrorImportOpenFile = 262,
+    kQVExecErrorImportCantModify = 264,
+    kQVExecErrorExportSnapshotObject = 635,
+    kQVExecErrorImportSnapshotObject = 636,
+    kQVExecErrorImportSnapshotSize = 812,
+    kQVExecErrorImportWidgetArray = 872,
+    kQVExecErrorImportWidgetKeys = 873, // no usable "$kind" or "$state"
+    kQVExecErrorNoScreenSnapshot = 903,
 
     // Interface Queries.
     kQVExecErrorIntersectThresholdValue = 748,

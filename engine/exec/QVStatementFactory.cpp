@@ -9,6 +9,7 @@
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVFilterStatement.h"
+#include "QVImportExportStatements.h"
 #include "QVInstallerCommands.h"
 #include "QVNetworkStatements.h"
 #include "QVReplaceStatement.h"

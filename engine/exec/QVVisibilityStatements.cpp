@@ -15,6 +15,7 @@
 #include "QVScriptPoint.h"
 
 #include "QVExecContext.h"
+#include "QVImage.h"
 #include "QVObject.h"
 
 #include "QVString.h"
@@ -678,9 +679,17 @@ void QVCropStatement::Exec(QVExecContext& context)
         return;
     QVExecRectangle rect { 0, 0, 0, 0 };
     QV_TRY_EXEC(context.EvalExprAsRectangle(m_rect, kQVExecErrorCropRect, rect));
-    // FIXME: the image is cropped to the rectangle (refused with 136 when
-    // it takes its pixels from a file) once images can be edited; no
-    // object resolves to one yet.
+    if (image != nullptr) {
+        auto* target = static_cast<QVImage*>(image);
+        // An image that shows a file has no pixels of its own to cut.
+        QVStringRef file = target->GetFileName();
+        if (file != nullptr && !QVStringIsEmpty(file)) {
+            context.Throw(kQVExecErrorCropImage);
+            return;
+        }
+        const QVRectangle area { rect.left, rect.top, rect.width, rect.height };
+        target->Crop(&area);
+    }
     context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -715,8 +724,12 @@ void QVFlipStatement::Exec(QVExecContext& context)
     if (m_image != nullptr
         && !ResolveImage(context, m_image, kQVExecErrorFlipObject, kQVExecErrorFlipImage, image))
         return;
-    // FIXME: the named image, and the image active for editing, flip once
-    // images can be edited.
+    if (image != nullptr && !static_cast<QVImage*>(image)->Flip(m_direction == 1)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // FIXME: the image active for editing flips too once images can be
+    // edited.
     context.SetStatus(kQVExecStatusNormal);
 }
 

@@ -3,6 +3,7 @@
 
 #include "QVImage.h"
 
+#include "QVImageBitmap.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 #include "QVObjectVisitor.h"
@@ -11,6 +12,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <new>
 
 QVImage::QVImage()
@@ -38,6 +40,7 @@ QVImage::QVImage(const QVImage& other)
 
 QVImage::~QVImage()
 {
+    NotifyDependants(true);
     ReleaseResampled();
     if (m_rep != nullptr) m_rep->Release();
     QVGImageRelease(m_picture);
@@ -143,16 +146,30 @@ bool QVImage::SetPixels(const QVGRaster& raster)
 
 bool QVImage::MakePattern(QVPattern*& r_pattern)
 {
-    QVGImage* picture = m_picture != nullptr ? QVGImageRetain(m_picture) : nullptr;
-    QVImageFrame frame {};
-    if (picture == nullptr && m_rep != nullptr && m_rep->LockFrame(0, 1.0f, frame)) {
-        picture = QVGImageRetain(frame.image);
-        m_rep->UnlockFrame(0, frame);
+    const uint32_t filter = QVImageFilterForQuality(m_resizeQuality);
+    bool made = false;
+    if (m_picture != nullptr) {
+        QVGRaster raster;
+        made = QVGImageGetRaster(m_picture, raster)
+            && QVPatternCreateWithRaster(raster, 1.0f, filter, r_pattern);
+    } else if (m_rep != nullptr) {
+        UpdateTransform();
+        const QVGAffineTransform t
+            = m_transformValid ? m_transform : QVGAffineTransformMakeIdentity();
+        made
+            = QVPatternCreateWithImageRep(m_rep, t.a, t.b, t.c, t.d, t.tx, t.ty, filter, r_pattern);
+    } else {
+        // No picture: a clear pattern of the control's size.
+        QVImageBitmap* bitmap = nullptr;
+        if (QVImageBitmapCreate(std::max<uint16_t>(m_rect.width, 1),
+                std::max<uint16_t>(m_rect.height, 1), bitmap)) {
+            QVImageBitmapClear(bitmap);
+            QVGRaster raster;
+            QVImageBitmapGetRaster(raster, bitmap, true);
+            made = QVPatternCreateWithRaster(raster, 1.0f, filter, r_pattern);
+            QVImageBitmapDestroy(bitmap);
+        }
     }
-    QVGRaster raster;
-    bool made = picture != nullptr && QVGImageGetRaster(picture, raster)
-        && QVPatternCreateWithRaster(raster, 1.0f, 0, r_pattern);
-    QVGImageRelease(picture);
     if (made) m_patternsMade += 1;
     return made;
 }

@@ -7,10 +7,15 @@
 #include "QVGraphics.h"
 #include "QVGraphicsLayer.h"
 
+#include "QVValue.h"
+
 #include <stdint.h>
 
 struct QVImageBitmap;
+struct QVImageBitmapFrame;
 struct QVImageCompressedData;
+struct QVImageDependant;
+class QVByteStream;
 struct QVPattern;
 class QVImageRep;
 
@@ -43,11 +48,39 @@ struct QVImageCenterRect {
 };
 inline constexpr QVImageCenterRect kQVImageCenterRectNone { -32768, -32768, 65535, 65535 };
 
+// The flip bits (not saved).
+enum : uint8_t {
+    kQVImageFlipHorizontal = 1,
+    kQVImageFlipVertical = 2,
+};
+
+// The image's meanings of the object's state word.
+enum : uint32_t {
+    // A resize with the Control key down: the picture keeps its size and is
+    // cropped or padded when the resize ends.
+    kQVImageStateNaturalResize = 0x400000,
+    // Shown enlarged in the magnifier, and its region dragged there.
+    kQVImageStateMagnifying = 0x4000,
+    kQVImageStateDraggingMagnified = 0x10000,
+};
+
 enum : uint8_t {
     kQVImageQualityNormal = 0,
     kQVImageQualityGood = 1,
     kQVImageQualityBest = 2,
 };
+
+// The graphics layer's filter for a resize quality: good 2, best 3, any
+// other value 0.
+uint32_t QVImageFilterForQuality(uint32_t quality);
+// Destroys every frame's bitmap, then the array; null is allowed.
+void QVImageFrameListDestroy(QVImageBitmapFrame* frames, uint32_t count);
+// The bitmap as PNG file bytes.
+bool QVImageBitmapEncodePNGData(const QVImageBitmap* bitmap, QVDataRef& r_data);
+// Closes the memory stream, its bytes becoming the data.
+bool QVImageStreamTakeData(QVByteStream* stream, QVDataRef& r_data);
+// A new block (QVMemoryDeallocate) holding a copy of the bytes.
+bool QVImageCopyBytes(const void* bytes, uint32_t size, uint8_t*& r_copy);
 
 class QVImage : public QVControl {
 public:
@@ -95,10 +128,62 @@ public:
     void GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size);
     uint32_t GetStoredSize();
     // A new straight bitmap of the current frame at the rectangle's size
-    // (flipped as the image is); the caller destroys it.
+    // (turned and flipped as the image is); the caller destroys it.
     bool CopyBitmap(QVImageBitmap*& r_bitmap);
+    // The same at another size.
+    bool CopyBitmapAtSize(uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap);
     // Compresses the bitmap as the picture, the control taking its size.
     bool SetRepFromBitmap(const QVImageBitmap* bitmap);
+    // Compresses the bitmap as the picture, the rectangle staying; the angle
+    // becomes 0.
+    bool InstallBitmap(const QVImageBitmap* bitmap);
+
+    // The transform of a picture turned by the angle (flipped, and scaled
+    // into a locked rectangle); the rectangle takes the turned size about
+    // its centre unless its location is locked.
+    void ComputeRotationTransform(uint16_t angle);
+    // A resize with the Control key down remembers the natural size at its
+    // start; while it lasts the picture shows unscaled.
+    void BeginNaturalResize();
+    void EndNaturalResize();
+    bool IsNaturalResizing() const;
+    // Where the unscaled picture shows during such a resize, and the offset
+    // into it of what shows (an edge dragged from the left or top keeps the
+    // picture against the opposite edge).
+    void ComputeResizeCrop(QVRectangle& r_rect, int32_t& r_source_x, int32_t& r_source_y);
+    // Replaces the picture by a copy cropped or padded to the rectangle (in
+    // card coordinates), the control moving there; with none, the picture as
+    // a resize that kept its size shows it, at the control's new size.
+    // Drawings only take the size.
+    void Crop(const QVRectangle* rect);
+    // Mirrors the picture left to right or upside down: an image that shows
+    // a file (or a drawing) toggles its flip, which is not saved; one with
+    // pixels of its own has them flipped. False when memory runs out.
+    bool Flip(bool horizontal);
+
+    // The objects that show the image (icons, inline images), most recent
+    // first: adding one moves it to the front. Each change of the picture
+    // tells them; one that answers false, or is gone, drops out, and all
+    // drop out when the image goes away. The answer is the last one's.
+    void AddDependant(QVObject* object);
+    bool NotifyDependants(bool going_away);
+    uint32_t GetDependantCount();
+    // Null past the end or for an object that is gone.
+    QVObject* GetDependant(uint32_t index);
+
+    // Imports the stream (and the mask) as the picture: stored formats keep
+    // their bytes, others are decoded and compressed. The hot spot becomes
+    // the file's, the control takes the picture's size unless its location
+    // is locked, and an unnamed image takes the format's name, else the
+    // file's. 0, or kQVImageImportFailed with the picture as it was.
+    uint32_t ImportFromFile(QVStringRef path, QVByteStream* stream, QVByteStream* mask_stream);
+    // The stored bytes of an encoded or drawing rep, else the current frame
+    // as PNG data.
+    bool GetImageData(QVDataRef& r_data);
+
+    // True unless an entry of the object's colour table is black (an empty
+    // table lacks it).
+    bool ColorTableLacksBlack() const;
     int16_t GetCurrentFrame() const { return m_currentFrame; }
     // Clamped to the frames there are; 0 with one frame or none.
     void SetCurrentFrame(int32_t index);
@@ -127,6 +212,13 @@ public:
         uint32_t alignment);
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    // A point touches the picture where its pixel is not clear (or where the
+    // frame cannot be read); a larger rectangle, or a selected image, its
+    // whole rectangle.
+    bool ShapeTouches(const QVRectangle& probe) const override;
     // The rep and the transform to draw with: at best quality an unturned
     // picture draws from a rep resampled to the rectangle (flipped as the
     // transform's scales' signs say), without a transform.
@@ -161,6 +253,16 @@ public:
     // where the last pass ends. Nothing with fewer than two frames or no
     // repeats left.
     void AdvanceFrame();
+    // Animation: an armed image queues "internal" at its next draw, after
+    // the current frame's duration; each "internal" shows the next frame and
+    // queues the one after, until the repeats end. Armed by a new picture of
+    // several frames and by a new repeat count.
+    void ArmAnimation();
+    bool IsAnimationArmed() const { return m_animationArmed; }
+    bool IsAnimationTimerQueued() const { return m_animationQueued; }
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    bool IsMagnifying() const;
+    void StopMagnifying();
     uint8_t GetResizeQuality() const { return m_resizeQuality; }
     void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
     const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
@@ -173,8 +275,16 @@ protected:
 
 private:
     QVStreamStatus LoadPicture(QVRecordReader& reader, uint32_t version);
+    // Compresses the bitmap as the rep; the angle becomes 0.
+    bool CompressAndInstall(const QVImageBitmap* bitmap);
 
     void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
+    // Plays a drawing rep's program through the image transform; false when
+    // it cannot be read or the context gives no graphics context.
+    bool PlayDrawing(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+        int16_t dx, int16_t dy, uint16_t dw, uint16_t dh);
+    // Queues "internal" after the current frame's duration.
+    void QueueNextFrame();
     void ReleaseResampled();
 
     QVImageRep* m_rep { nullptr };
@@ -186,6 +296,9 @@ private:
     QVGImage* m_picture { nullptr };
     QVStringRef m_fileName { nullptr };
     QVImageCenterRect m_centerRect { kQVImageCenterRectNone };
+    QVListNode* m_dependants { nullptr };
+    uint32_t m_resizeNaturalWidth { 0 };
+    uint32_t m_resizeNaturalHeight { 0 };
     uint32_t m_patternsMade { 0 };
     int16_t m_hotX { 1 };
     int16_t m_hotY { 1 };
@@ -196,4 +309,6 @@ private:
     uint8_t m_resizeQuality { kQVImageQualityNormal };
     // A palindrome animation on its way back.
     bool m_backwards { false };
+    bool m_animationArmed { false };
+    bool m_animationQueued { false };
 };

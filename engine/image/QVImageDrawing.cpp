@@ -8,6 +8,7 @@
 #include "QVImageReps.h"
 
 #include "QVContext.h"
+#include "QVGDrawing.h"
 #include "QVObjectDrawing.h"
 
 #include "QVRectangle.h"
@@ -17,24 +18,9 @@
 
 namespace {
 
-constexpr uint8_t kFlipHorizontal = 1;
-constexpr uint8_t kFlipVertical = 2;
-
 bool IsIdentityScaleFree(const QVGAffineTransform& t)
 {
     return t.b == 0 && t.c == 0;
-}
-
-QVGImageFilter FilterForQuality(uint8_t quality)
-{
-    switch (quality) {
-    case kQVImageQualityGood:
-        return kQVGImageFilterMedium;
-    case kQVImageQualityBest:
-        return kQVGImageFilterHigh;
-    default:
-        return kQVGImageFilterNone;
-    }
 }
 
 float DensityOf(const QVGAffineTransform& t)
@@ -52,6 +38,11 @@ void QVImage::ReleaseResampled()
 
 void QVImage::GetNaturalSize(uint32_t& r_width, uint32_t& r_height)
 {
+    if (IsNaturalResizing()) {
+        r_width = m_resizeNaturalWidth;
+        r_height = m_resizeNaturalHeight;
+        return;
+    }
     if (m_rep != nullptr && m_rep->GetGeometry(r_width, r_height)) return;
     r_width = m_rect.width;
     r_height = m_rect.height;
@@ -59,10 +50,16 @@ void QVImage::GetNaturalSize(uint32_t& r_width, uint32_t& r_height)
 
 void QVImage::UpdateTransform()
 {
+    if (m_angle != 0) {
+        ComputeRotationTransform(m_angle);
+        // A turned picture never draws from a resampled rep.
+        ReleaseResampled();
+        return;
+    }
     uint32_t natural_width, natural_height;
     GetNaturalSize(natural_width, natural_height);
-    const bool flip_h = (m_flips & kFlipHorizontal) != 0;
-    const bool flip_v = (m_flips & kFlipVertical) != 0;
+    const bool flip_h = (m_flips & kQVImageFlipHorizontal) != 0;
+    const bool flip_v = (m_flips & kQVImageFlipVertical) != 0;
     const bool scaled = natural_width != 0 && natural_height != 0
         && (natural_width != m_rect.width || natural_height != m_rect.height);
     m_transformValid = scaled || flip_h || flip_v;
@@ -127,7 +124,12 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
         if (m_fileName != nullptr) DrawPlaceholder(context, destination);
         return;
     }
-    UpdateTransform();
+    if (!IsNaturalResizing()) UpdateTransform();
+    if (m_rep->GetType() == kQVImageRepTypeDrawing) {
+        if (!PlayDrawing(context, sx, sy, sw, sh, dx, dy, dw, dh))
+            DrawPlaceholder(context, destination);
+        return;
+    }
     bool has_transform = false;
     QVGAffineTransform transform = QVGAffineTransformMakeIdentity();
     QVImageRep* source = GetSourceRep(has_transform, transform);
@@ -154,12 +156,38 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
             float(int32_t(m_centerRect.right) - m_centerRect.left),
             float(int32_t(m_centerRect.bottom) - m_centerRect.top) };
     }
-    descriptor.filter = FilterForQuality(m_resizeQuality);
+    descriptor.filter = QVGImageFilter(QVImageFilterForQuality(m_resizeQuality));
     descriptor.scale_x = frame.x_scale;
     descriptor.scale_y = frame.y_scale;
     descriptor.image = frame.image;
     context.DrawImage(descriptor, sx, sy, sw, sh, dx, dy);
     source->UnlockFrame(index, frame);
+}
+
+bool QVImage::PlayDrawing(QVContext& context, int16_t sx, int16_t sy, uint16_t sw, uint16_t sh,
+    int16_t dx, int16_t dy, uint16_t dw, uint16_t dh)
+{
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t width = 0, height = 0;
+    if (!QVImageRepGetBytes(m_rep, bytes, size) || !m_rep->GetGeometry(width, height)) return false;
+    QVGAffineTransform transform
+        = m_transformValid ? m_transform : QVGAffineTransformMakeIdentity();
+    if ((dw != sw || dh != sh) && sw != 0 && sh != 0)
+        transform
+            = QVGAffineTransformScale(transform, float(dw) / float(sw), float(dh) / float(sh));
+    QVGContext* graphics = nullptr;
+    if (!context.LockGContext(graphics)) return false;
+    QVGContextSave(graphics);
+    if (sx != 0 && sy != 0)
+        QVGContextClipToRect(graphics, { float(dx), float(dy), float(sw), float(sh) });
+    QVGContextTranslate(graphics, float(dx - sx), float(dy - sy));
+    QVGContextConcatTransform(graphics, transform);
+    const QVGRectangle area { 0, 0, float(width), float(height) };
+    QVGContextRenderDrawing(graphics, bytes, size, area, area);
+    QVGContextRestore(graphics);
+    context.UnlockGContext(graphics);
+    return true;
 }
 
 void QVImage::Draw(
@@ -169,10 +197,29 @@ void QVImage::Draw(
         context.SetInk(m_ink);
         context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
     }
+    // An armed animation starts with the first draw that shows it.
+    if (m_animationArmed && !m_animationQueued) {
+        m_animationArmed = false;
+        QueueNextFrame();
+    }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
     if (area.width == 0 || area.height == 0) return;
-    DrawPicture(context, 0, 0, m_rect.width, m_rect.height, m_rect.x, m_rect.y, m_rect.width,
-        m_rect.height);
+    uint32_t natural_width, natural_height;
+    GetNaturalSize(natural_width, natural_height);
+    if (IsNaturalResizing() && (natural_width != m_rect.width || natural_height != m_rect.height)) {
+        // The picture at its own size, cut to what the rectangle shows.
+        QVRectangle shown;
+        int32_t source_x, source_y;
+        ComputeResizeCrop(shown, source_x, source_y);
+        context.Save();
+        context.ClipToRect(shown);
+        DrawPicture(context, int16_t(source_x), int16_t(source_y), shown.width, shown.height,
+            shown.x, shown.y, shown.width, shown.height);
+        context.Restore();
+    } else {
+        DrawPicture(context, 0, 0, m_rect.width, m_rect.height, m_rect.x, m_rect.y, m_rect.width,
+            m_rect.height);
+    }
     if ((m_flags & kQVObjectFlagShowBorder) != 0)
         QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
 }

@@ -5,17 +5,20 @@
 #include "QVImage.h"
 
 #include "QVImageLoader.h"
+#include "QVImageReferences.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 #include "QVImageTransform.h"
 
 #include "QVObjectProperties.h"
+#include "QVStack.h"
 
 #include "QVByteStream.h"
 #include "QVExecContext.h"
 #include "QVExecValue.h"
 #include "QVPropertyIds.h"
 #include "QVPropertyTypes.h"
+#include "QVLayerServices.h"
 
 #include "QVArray.h"
 #include "QVData.h"
@@ -25,6 +28,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -98,7 +102,7 @@ void SetFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef val
     image.SetFileName(value);
     if (!empty) {
         QVImageRep* rep = nullptr;
-        if (QVImageRepCreateWithPath(value, rep)) {
+        if (QVImageRepCreateForReference(value, QVStackOf(image), rep)) {
             uint32_t width, height;
             if (rep->GetGeometry(width, height)) image.SetRepKeepingFileName(rep);
             rep->Release();
@@ -167,6 +171,8 @@ void SetRepeatCount(QVExecContext&, const QVPropertyTarget& target, int32_t valu
     QVImage& image = ImageOf(target);
     image.ChangeFlag(value >= 0, kQVImageFlagRepeatCount);
     image.SetRepeatCountValue(int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)));
+    image.ArmAnimation();
+    image.LayerChanged();
 }
 
 template<bool Height>
@@ -221,8 +227,14 @@ void SetAngle(QVExecContext&, const QVPropertyTarget& target, int32_t value)
     QVImage& image = ImageOf(target);
     const uint16_t angle = uint16_t(((value % 360) + 360) % 360);
     if (angle == image.GetAngle()) return;
+    const QVRectangle old = image.GetRect();
+    // The rectangle takes the turned picture's size (the natural size again
+    // at 0).
+    image.ComputeRotationTransform(angle);
     image.SetAngleValue(angle);
     image.ChangeFlag(angle != 0, kQVImageFlagAngle);
+    image.InvalidateWithHandles(old);
+    image.NotifyDependants(false);
     image.LayerChanged();
 }
 
@@ -252,6 +264,21 @@ void SetCenterRect(QVExecContext&, const QVPropertyTarget& target, const QVExecR
             uint16_t(std::clamp<int32_t>(bottom, 0, 65535)) });
     }
     image.LayerChanged();
+}
+
+void GetMagnify(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetStateFlags() & kQVImageStateMagnifying) != 0;
+}
+
+// Magnifying shows the image in the "Magnify" stack's magnifier control;
+// without that stack it is a no-op. No build has the magnifier control yet,
+// so it never starts; turning it off stops it.
+void SetMagnify(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVImage& image = ImageOf(target);
+    if (value || !image.IsMagnifying()) return;
+    image.StopMagnifying();
 }
 
 // The pixel channels a data property reads and writes.
@@ -434,6 +461,7 @@ const QVPropertyEntry kImageRows[] = {
         &kPaintCompressionType),
     Row(kQVPropertyAngle, kQVPropertyTypeInt32, GetAngle, SetAngle),
     Row(kQVPropertyCenterRect, kQVPropertyTypeOptionalRectangle, GetCenterRect, SetCenterRect),
+    Row(kQVPropertyMagnify, kQVPropertyTypeBool, GetMagnify, SetMagnify),
     { kQVPropertyMetadata, 0, kQVPropertyTypeAny, nullptr, GetMetadataElement, nullptr,
         QVPropertyEffectiveForm::No, QVPropertyArrayForm::Yes, kQVPropertyLevelObject },
     Row(kQVPropertyMetadata, kQVPropertyTypeArray, GetMetadataArray, nullptr),
@@ -536,39 +564,103 @@ bool QVImage::SetText(const uint8_t* bytes, uint32_t size)
     return true;
 }
 
+namespace {
+
+// The frame through the transform into a new bitmap of width x height, the
+// nearest frame pixel at each pixel's centre; pixels outside the frame stay
+// clear.
+bool RenderFrame(QVGImage* image, const QVGAffineTransform& transform, uint32_t width,
+    uint32_t height, QVImageBitmap*& r_bitmap)
+{
+    QVGRaster source;
+    QVGAffineTransform inverse;
+    if (!QVGImageGetRaster(image, source) || !QVGAffineTransformInvert(transform, inverse))
+        return false;
+    QVImageBitmap* bitmap = nullptr;
+    if (!QVImageBitmapCreate(std::max<uint32_t>(width, 1), std::max<uint32_t>(height, 1), bitmap))
+        return false;
+    QVImageBitmapClear(bitmap);
+    for (uint32_t row = 0; row < bitmap->height; row++) {
+        uint32_t* out = QVImageBitmapRow(bitmap, row);
+        for (uint32_t column = 0; column < bitmap->width; column++) {
+            const double x = column + 0.5, y = row + 0.5;
+            const double sx = std::floor(inverse.a * x + inverse.c * y + inverse.tx);
+            const double sy = std::floor(inverse.b * x + inverse.d * y + inverse.ty);
+            if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
+            auto* line = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(source.pixels) + size_t(sy) * source.stride);
+            out[column] = line[size_t(sx)];
+        }
+    }
+    QVImageBitmapCheckTransparency(bitmap);
+    r_bitmap = bitmap;
+    return true;
+}
+
+} // namespace
+
 bool QVImage::CopyBitmap(QVImageBitmap*& r_bitmap)
+{
+    return CopyBitmapAtSize(m_rect.width, m_rect.height, r_bitmap);
+}
+
+bool QVImage::CopyBitmapAtSize(uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap)
 {
     UpdateTransform();
     QVImageFrame frame {};
     const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
     if (m_rep == nullptr || !m_rep->LockFrame(index, 1.0f, frame)) return false;
-    const float x_scale = float(m_rect.width) / float(std::max(QVGImageGetWidth(frame.image), 1u));
-    const float y_scale
-        = float(m_rect.height) / float(std::max(QVGImageGetHeight(frame.image), 1u));
-    QVGAffineTransform transform = QVGAffineTransformMakeScale(x_scale, y_scale);
+    const float frame_width = float(std::max(QVGImageGetWidth(frame.image), 1u));
+    const float frame_height = float(std::max(QVGImageGetHeight(frame.image), 1u));
+    QVGAffineTransform transform;
     if (m_transformValid) {
-        // The flips of the image transform, at the rectangle's size.
-        transform.a = m_transform.a < 0 ? -x_scale : x_scale;
-        transform.d = m_transform.d < 0 ? -y_scale : y_scale;
-        transform.tx = m_transform.a < 0 ? float(m_rect.width) : 0.0f;
-        transform.ty = m_transform.d < 0 ? float(m_rect.height) : 0.0f;
+        // Frame pixels to rep points, then the image transform.
+        uint32_t natural_width, natural_height;
+        GetNaturalSize(natural_width, natural_height);
+        transform = QVGAffineTransformConcat(m_transform,
+            QVGAffineTransformMakeScale(
+                float(natural_width) / frame_width, float(natural_height) / frame_height));
+    } else {
+        transform = QVGAffineTransformMakeScale(
+            float(m_rect.width) / frame_width, float(m_rect.height) / frame_height);
     }
-    const bool done = QVImageBitmapTransform(frame.image, transform,
-        m_resizeQuality == kQVImageQualityNormal ? kQVGImageFilterNone : kQVGImageFilterMedium,
-        false, r_bitmap);
+    if (m_rect.width != 0 && m_rect.height != 0
+        && (width != m_rect.width || height != m_rect.height))
+        transform = QVGAffineTransformScale(
+            transform, float(width) / float(m_rect.width), float(height) / float(m_rect.height));
+    const bool done = RenderFrame(frame.image, transform, width, height, r_bitmap);
     m_rep->UnlockFrame(index, frame);
     if (done) QVImageBitmapUnpremultiply(r_bitmap);
     return done;
 }
 
-bool QVImage::SetRepFromBitmap(const QVImageBitmap* bitmap)
+bool QVImage::CompressAndInstall(const QVImageBitmap* bitmap)
 {
     QVImageCompressedData* record = nullptr;
     if (!QVImageCompress(bitmap, record)) return false;
     const bool done = SetRepFromCompressedData(*record);
     QVImageCompressedDataDestroy(record);
-    if (done) PictureChanged();
+    if (done) {
+        m_angle = 0;
+        m_flags &= ~kQVImageFlagAngle;
+    }
     return done;
+}
+
+bool QVImage::SetRepFromBitmap(const QVImageBitmap* bitmap)
+{
+    if (!CompressAndInstall(bitmap)) return false;
+    PictureChanged();
+    return true;
+}
+
+bool QVImage::InstallBitmap(const QVImageBitmap* bitmap)
+{
+    if (!CompressAndInstall(bitmap)) return false;
+    ReleaseResampled();
+    NotifyDependants(false);
+    LayerChanged();
+    return true;
 }
 
 void QVImage::AdvanceFrame()
@@ -596,6 +688,7 @@ void QVImage::SetCurrentFrame(int32_t index)
         = count > 1 ? int16_t(std::clamp<int32_t>(index, 0, int32_t(count) - 1)) : 0;
     if (frame == m_currentFrame) return;
     m_currentFrame = frame;
+    NotifyDependants(false);
     LayerChanged();
 }
 
@@ -615,7 +708,49 @@ void QVImage::PictureChanged()
     if (m_rep != nullptr && m_rep->GetFrameCount() > 1) {
         if ((m_flags & kQVImageFlagRepeatCount) == 0) m_repeatCount = -1;
         m_repeatsLeft = m_repeatCount;
+        ArmAnimation();
     }
     ReleaseResampled();
+    NotifyDependants(false);
     LayerChanged();
+}
+
+void QVImage::ArmAnimation()
+{
+    if (m_rep != nullptr && m_rep->GetFrameCount() > 1) m_animationArmed = true;
+}
+
+void QVImage::QueueNextFrame()
+{
+    auto add_timer = QVRuntimeServicesGet().add_timer;
+    if (add_timer == nullptr || m_rep == nullptr) return;
+    const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
+    add_timer(*this, QVNAME("internal"), m_rep->GetFrameDuration(index));
+    m_animationQueued = true;
+}
+
+QVExecStatus QVImage::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (!QVNameIsEqualToCaseless(message, QVNAME("internal")))
+        return QVControl::Timer(message, parameters);
+    // Nobody sees it, or it has nothing more to show.
+    if (!IsVisible(true) && GetDependantCount() == 0) return kQVExecStatusNormal;
+    if (m_repeatsLeft == 0 || m_rep == nullptr || m_rep->GetFrameCount() < 2)
+        return kQVExecStatusNormal;
+    m_animationQueued = false;
+    AdvanceFrame();
+    if (m_repeatsLeft != 0) QueueNextFrame();
+    return kQVExecStatusNormal;
+}
+
+bool QVImage::IsMagnifying() const
+{
+    return (m_stateFlags & kQVImageStateMagnifying) != 0;
+}
+
+void QVImage::StopMagnifying()
+{
+    if (!IsMagnifying()) return;
+    m_stateFlags &= ~(kQVImageStateMagnifying | kQVImageStateDraggingMagnified);
+    if (IsOpen()) LayerChanged();
 }

@@ -90,11 +90,6 @@ QVStreamStatus WriteBlock(const void* bytes, uint32_t size, QVByteStream* stream
     return QVByteStreamWriteBytes(bytes, size, stream);
 }
 
-bool IsBlack(const QVColor& color)
-{
-    return color.red == 0 && color.green == 0 && color.blue == 0;
-}
-
 struct RecordHolder {
     QVImageCompressedData* record { nullptr };
     ~RecordHolder() { QVImageCompressedDataDestroy(record); }
@@ -432,7 +427,7 @@ QVStreamStatus QVImage::LoadPicture(QVRecordReader& reader, uint32_t version)
             QV_TRY_STREAM(reader.ReadUInt32(record.size));
             QV_TRY_STREAM(ReadBlock(reader, record.size, record.data));
             if (version == kQVStackFileVersion1400 && (m_colorCount == 16 || m_colorCount == 256)
-                && std::none_of(m_colors, m_colors + m_colorCount, IsBlack))
+                && ColorTableLacksBlack())
                 m_flags |= kQVImageFlagPaletteWithoutBlack;
         } else {
             void *planes, *sizes;

@@ -38,6 +38,9 @@ public:
     virtual bool GetGeometry(uint32_t& r_width, uint32_t& r_height) = 0;
     // 0 when the header cannot be read.
     virtual uint32_t GetFrameCount() { return 1; }
+    // How long the frame shows in an animation, in milliseconds; 0 for a
+    // single frame and for sources that state none.
+    virtual uint32_t GetFrameDuration(uint32_t) { return 0; }
     // What the source states of itself (its density); flags 0 when nothing.
     virtual bool GetMetadata(QVImageMetadata& r_metadata)
     {

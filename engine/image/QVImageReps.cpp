@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,13 @@ public:
         return true;
     }
     uint32_t GetFrameCount() override { return EnsureHeader() ? m_headerFrameCount : 0; }
+    uint32_t GetFrameDuration(uint32_t index) override
+    {
+        // One frame has no duration, and is not decoded to say so.
+        if (GetFrameCount() < 2) return 0;
+        if (m_durations.empty() && !EnsureFrames()) return 0;
+        return index < m_durations.size() ? m_durations[index] : 0;
+    }
     bool GetMetadata(QVImageMetadata& r_metadata) override
     {
         if (!EnsureHeader()) return false;
@@ -169,11 +177,19 @@ private:
         }
         auto* images = static_cast<QVImageFrame*>(frames);
         bool done = true;
+        // The durations outlive the frames: they are kept once decoded.
+        if (count > 1 && m_durations.empty()) {
+            m_durations.reserve(count);
+            for (uint32_t index = 0; index < count; index++)
+                m_durations.push_back(bitmaps[index].duration);
+        }
         for (uint32_t index = 0; index < count; index++) {
             QVImageBitmapFrame& bitmap = bitmaps[index];
             images[index].x_scale = bitmap.x_scale != 0 ? bitmap.x_scale : 1.0f;
             images[index].y_scale = bitmap.y_scale != 0 ? bitmap.y_scale : 1.0f;
-            done = done && QVImageBitmapCopyToGImage(bitmap.bitmap, false, images[index].image);
+            done = done
+                && QVImageBitmapCopyToGImage(
+                    bitmap.bitmap, FramesArePremultiplied(), images[index].image);
         }
         QVImageBitmapFramesDestroy(bitmaps, count);
         if (!done) {
@@ -191,8 +207,12 @@ private:
         return true;
     }
 
+    // Whether LoadFrames hands out premultiplied pixels.
+    virtual bool FramesArePremultiplied() const { return false; }
+
     QVImageFrame* m_frames { nullptr };
     uint32_t m_frameCount { 0 };
+    std::vector<uint32_t> m_durations;
     uint32_t m_headerFrameCount { 0 };
     uint32_t m_width { 0 };
     uint32_t m_height { 0 };
@@ -319,6 +339,61 @@ protected:
         return true;
     }
     bool LoadFrames(QVImageBitmapFrame*&, uint32_t&) override { return false; }
+};
+
+// A caller's raw 32-bit pixels, held by reference and decoded in their
+// channel order; pixels the data lacks are 0x01000000.
+class QVPixelsImageRep final : public QVLoadableImageRep {
+public:
+    QVDataRef m_data { nullptr };
+    uint32_t m_width { 0 };
+    uint32_t m_height { 0 };
+    uint32_t m_format { 0 };
+    bool m_premultiplied { false };
+
+    uint32_t GetType() const override { return kQVImageRepTypePixels; }
+
+protected:
+    ~QVPixelsImageRep() override
+    {
+        if (m_data != nullptr) QVValueRelease(m_data);
+    }
+    bool FramesArePremultiplied() const override { return m_premultiplied; }
+    bool LoadHeader(uint32_t& r_width, uint32_t& r_height, uint32_t& r_count) override
+    {
+        r_count = 1;
+        r_width = m_width;
+        r_height = m_height;
+        return true;
+    }
+    bool LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_count) override
+    {
+        QVImageBitmap* bitmap = nullptr;
+        if (!QVImageBitmapCreate(m_width, m_height, bitmap)) return false;
+        const uint64_t total = uint64_t(m_width) * m_height;
+        const uint64_t given = std::min<uint64_t>(QVDataGetLength(m_data) / 4, total);
+        const uint8_t* bytes = QVDataGetBytePtr(m_data);
+        for (uint64_t index = 0; index < total; index++) {
+            uint32_t pixel = 0x01000000u;
+            if (index < given) {
+                uint32_t value;
+                memcpy(&value, bytes + index * 4, 4);
+                QVPixelChannels channels = QVPixelDecode(value, m_format);
+                pixel = uint32_t(channels.alpha) << 24 | uint32_t(channels.red) << 16
+                    | uint32_t(channels.green) << 8 | channels.blue;
+            }
+            QVImageBitmapSetPixel(
+                bitmap, uint32_t(index % m_width), uint32_t(index / m_width), pixel);
+        }
+        QVImageBitmapCheckTransparency(bitmap);
+        if (!QVImageBitmapFramesCreate(1, r_frames)) {
+            QVImageBitmapDestroy(bitmap);
+            return false;
+        }
+        r_frames[0].bitmap = bitmap;
+        r_count = 1;
+        return true;
+    }
 };
 
 class QVCompressedImageRep final : public QVLoadableImageRep {
@@ -481,6 +556,7 @@ protected:
             done = QVImageBitmapTransform(
                 frame.image, transform, kQVGImageFilterMedium, false, r_frames[index].bitmap);
             m_source->UnlockFrame(index, frame);
+            r_frames[index].duration = m_source->GetFrameDuration(index);
             if (done) QVImageBitmapUnpremultiply(r_frames[index].bitmap);
         }
         if (!done) {
@@ -557,6 +633,49 @@ bool QVImageRepCreateWithCompressedData(
         rep->Release();
         return false;
     }
+    r_rep = rep;
+    return true;
+}
+
+QVPixelChannels QVPixelDecode(uint32_t pixel, uint32_t format)
+{
+    auto byte = [pixel](uint32_t shift) { return uint8_t(pixel >> shift); };
+    switch (format) {
+    case kQVImagePixelFormatARGB:
+        return { byte(24), byte(16), byte(8), byte(0) };
+    case kQVImagePixelFormatABGR:
+        return { byte(24), byte(0), byte(8), byte(16) };
+    case kQVImagePixelFormatRGBA:
+        return { byte(0), byte(24), byte(16), byte(8) };
+    case kQVImagePixelFormatBGRA:
+        return { byte(0), byte(8), byte(16), byte(24) };
+    default:
+        return { 0, 0, 0, 0 };
+    }
+}
+
+QVColor QVColorFromPixel(uint32_t pixel, uint32_t format)
+{
+    const QVPixelChannels channels = QVPixelDecode(pixel, format);
+    QVColor color {};
+    color.red = uint16_t(channels.red * 257);
+    color.green = uint16_t(channels.green * 257);
+    color.blue = uint16_t(channels.blue * 257);
+    return color;
+}
+
+bool QVImageRepCreateWithPixels(QVDataRef data, uint32_t width, uint32_t height, uint32_t format,
+    bool premultiplied, QVImageRep*& r_rep)
+{
+    if (width == 0 || height == 0 || uint64_t(width) * height * 4 > QVImageGetDecodeLimit())
+        return false;
+    auto* rep = new (std::nothrow) QVPixelsImageRep;
+    if (rep == nullptr) return false;
+    rep->m_data = static_cast<QVDataRef>(QVValueRetain(data));
+    rep->m_width = width;
+    rep->m_height = height;
+    rep->m_format = format;
+    rep->m_premultiplied = premultiplied;
     r_rep = rep;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "QVImageCompression.h"
 #include "QVImageRep.h"
 
+#include "QVColor.h"
 #include "QVValue.h"
 
 #include <stdint.h>
@@ -24,6 +25,29 @@ bool QVImageRepCreateWithDrawingData(const void* bytes, uint32_t size, QVImageRe
 // its frame (and destroys it, whatever the result).
 bool QVImageRepCreateWithCompressedData(
     const QVImageCompressedData* record, QVImageRep*& r_rep, QVImageBitmap* decoded = nullptr);
+// How a caller's 32-bit pixel value, read as an integer, holds its
+// channels: ARGB has alpha in the high byte, RGBA red; any other format
+// decodes every channel as 0.
+enum : uint32_t {
+    kQVImagePixelFormatARGB = 0,
+    kQVImagePixelFormatABGR = 1,
+    kQVImagePixelFormatRGBA = 2,
+    kQVImagePixelFormatBGRA = 3,
+};
+struct QVPixelChannels {
+    uint8_t alpha;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+QVPixelChannels QVPixelDecode(uint32_t pixel, uint32_t format);
+// Each channel times 257; alpha is dropped.
+QVColor QVColorFromPixel(uint32_t pixel, uint32_t format);
+// A rep of the data's width x height pixels (the data is held, not
+// copied); pixels past the data's end are 0x01000000, bytes past the last
+// pixel are ignored. False for an empty size or one over the decode limit.
+bool QVImageRepCreateWithPixels(QVDataRef data, uint32_t width, uint32_t height, uint32_t format,
+    bool premultiplied, QVImageRep*& r_rep);
 // Drawing bytes start with "TWD"; anything else is taken as encoded bytes.
 bool QVImageRepCreateWithData(const void* bytes, uint32_t size, QVImageRep*& r_rep);
 

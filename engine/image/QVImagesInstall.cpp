@@ -1,5 +1,6 @@
-// What the object base asks of the image layer: patterns by image id; and
-// what the drawing interface asks: a pattern's image to paint with.
+// What the object base asks of the image layer: patterns by image id and
+// the mask of a window's shape image; and what the drawing interface asks:
+// a pattern's image to paint with.
 
 #include "QVImages.h"
 
@@ -8,6 +9,9 @@
 
 #include "QVControlClasses.h"
 #include "QVStack.h"
+#include "QVStackDrawingState.h"
+
+#include "QVImageBitmap.h"
 
 #include "QVContext.h"
 #include "QVLayerServices.h"
@@ -31,6 +35,22 @@ void QVImagesInstall()
         }
     };
     QVObjectTreeServicesInstall(tree);
+
+    // A window's shape is the alpha of its image's current frame.
+    QVStackSetWindowMaskMaker([](QVObject& object, uint32_t width, uint32_t height) -> QVGImage* {
+        auto* image = dynamic_cast<QVImage*>(&object);
+        QVImageBitmap* bitmap = nullptr;
+        if (image == nullptr || width == 0 || height == 0
+            || !image->CopyBitmapAtSize(width, height, bitmap))
+            return nullptr;
+        QVImageBitmapPremultiply(bitmap);
+        QVGImage* mask = nullptr;
+        if (!QVImageBitmapToGImage(bitmap, true, mask)) {
+            QVImageBitmapDestroy(bitmap);
+            return nullptr;
+        }
+        return mask;
+    });
 
     QVContextServices drawing = QVContextServicesGet();
     drawing.retain_pattern = QVPatternRetain;

@@ -20,6 +20,8 @@
 #include "QVStack.h"
 
 #include "QVImage.h"
+#include "QVImageReps.h"
+#include "QVData.h"
 
 #include "QVMessageCommands.h"
 
@@ -464,8 +466,10 @@ QVObject* QVDispatcher::FindObjectByTypeAndName(uint32_t type, QVNameRef name)
         if (image->HasName(name)) return image;
 
     // Fetching runs the scripts' "getURL" handler, so a URL that a stack
-    // file names reaches the network only when the category allows it.
-    if (!QVSecurityCanAccessNetwork()) return nullptr;
+    // file names reaches the network only when the category allows it; and
+    // only http, https and ftp are fetched, so that no name a stack gives
+    // reads a local file.
+    if (!QVSecurityCanAccessNetwork() || !QVImagePathIsUrl(url)) return nullptr;
     QVObject* stack = g_defaultStack.GetObject();
     QVExecContext context(stack, nullptr, nullptr);
     QVExecSetResultToCString("");
@@ -474,11 +478,15 @@ QVObject* QVDispatcher::FindObjectByTypeAndName(uint32_t type, QVNameRef name)
     QVVariable* result = QVExecResultVariable();
     QVValueRef left = result != nullptr ? result->GetValueRef() : nullptr;
     bool failed = left != nullptr && !QVValueIsEmpty(left);
+    QVDataRef bytes = nullptr;
+    if (!failed && !context.ConvertToData(data, bytes)) failed = true;
     QVValueRelease(data);
     if (failed) return nullptr;
-    // FIXME: the fetched bytes become the picture once images decode data.
+    // The fetched bytes are the picture (none when they are no picture).
     QVImage* image = new QVImage;
     image->SetNameValue(name);
+    image->SetText(QVDataGetBytePtr(bytes), QVDataGetLength(bytes));
+    QVValueRelease(bytes);
     m_urlImages.push_back(image);
     return image;
 }

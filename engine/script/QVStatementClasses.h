@@ -118,7 +118,6 @@ private:
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
-QV_PENDING_STATEMENT(QVExportStatement, "export")
 // "find" [mode] text ["in" field]: searches fields for the text.
 class QVFindStatement final : public QVKeywordStatement {
 public:
@@ -145,7 +144,6 @@ public:
 private:
     QVAutoExpression m_value;
 };
-QV_PENDING_STATEMENT(QVImportStatement, "import")
 // "paste": the clipboard's objects onto the current card.
 class QVPasteStatement final : public QVKeywordStatement {
 public:

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +162,68 @@ TEST_F(QVImageDrawing, AlignmentsPlaceThePictureInItsBox)
         image->DrawAligned(*surface.context, x, y, 14, 12, alignment);
     }
     EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), "image-alignments", { 2, 0 }));
+}
+
+// Turned by 30 degrees the rectangle takes the turned picture's bounds
+// about its centre and the picture turns counter-clockwise inside it.
+TEST_F(QVImageDrawing, ATurnedPictureFillsItsTurnedBounds)
+{
+    for (uint8_t quality : { kQVImageQualityNormal, kQVImageQualityGood }) {
+        const std::string name = std::string("image-turn-30-") + kQualityNames[quality];
+        SCOPED_TRACE(name);
+        Surface surface(24, 22);
+        auto image = ImageOf({ 8, 8, 8, 6 }, quality);
+        image->ComputeRotationTransform(30);
+        image->SetAngleValue(30);
+        EXPECT_EQ(image->GetRect().width, 10);
+        EXPECT_EQ(image->GetRect().height, 10);
+        image->Draw(
+            *surface.context, { 0, 0, 24, 22 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), name, { 2, 0 }));
+    }
+}
+
+// A centre rectangle stretches only the picture's middle: the corners keep
+// their size.
+TEST_F(QVImageDrawing, TheCentreRectangleStretchesOnlyTheMiddle)
+{
+    Surface surface(28, 22);
+    auto image = ImageOf({ 2, 2, 24, 18 });
+    image->SetCenterRectValue({ 2, 2, 6, 4 });
+    image->Draw(*surface.context, { 0, 0, 28, 22 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), "image-centre-rect", { 2, 0 }));
+    // The top-left corner is the picture's own 2 x 2 red.
+    EXPECT_EQ(surface.At(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(surface.At(3, 3), 0xFFFF0000u);
+}
+
+std::vector<uint8_t> ReadFixture(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+// A drawing's program is played into the image's rectangle: at its size,
+// and scaled to half a size.
+TEST_F(QVImageDrawing, ADrawingIsPlayedIntoTheRectangle)
+{
+    const std::vector<uint8_t> bytes = ReadFixture(QV_DRAWING_FIXTURE_DIR "/emblem.twd");
+    ASSERT_FALSE(bytes.empty());
+    for (uint16_t side : { 48, 24 }) {
+        const std::string name = "image-drawing-" + std::to_string(side);
+        SCOPED_TRACE(name);
+        Surface surface(52, 52);
+        QVImage image;
+        image.SetRectValue({ 2, 2, side, side });
+        QVImageRep* rep = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithDrawingData(bytes.data(), uint32_t(bytes.size()), rep));
+        image.SetRep(rep);
+        rep->Release();
+        image.Draw(
+            *surface.context, { 0, 0, 52, 52 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_TRUE(QVGMatchesGolden(surface.Raster(), name, { side == 48 ? 0 : 2, 0 }));
+        EXPECT_NE(std::count(surface.pixels.begin(), surface.pixels.end(), kWhite), 52 * 52);
+    }
 }
 
 // An image whose own background colour is set, so that the placeholder

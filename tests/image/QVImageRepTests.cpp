@@ -363,4 +363,64 @@ TEST(QVImageAnimation, FramesRunForwardsOrBackAndForthUntilTheRepeatsEnd)
     EXPECT_EQ(FramesShown(still, 3), (std::vector<int> { 0, 0, 0, 0 }));
 }
 
+// Each pixel format's channels, and the colour a pixel gives.
+TEST(QVPixels, EachFormatNamesItsChannelsByteByByte)
+{
+    const struct {
+        uint32_t format;
+        QVPixelChannels channels;
+    } rows[] = {
+        { kQVImagePixelFormatARGB, { 0x11, 0x22, 0x33, 0x44 } },
+        { kQVImagePixelFormatABGR, { 0x11, 0x44, 0x33, 0x22 } },
+        { kQVImagePixelFormatRGBA, { 0x44, 0x11, 0x22, 0x33 } },
+        { kQVImagePixelFormatBGRA, { 0x44, 0x33, 0x22, 0x11 } },
+        { 4, { 0, 0, 0, 0 } },
+    };
+    for (const auto& row : rows) {
+        const QVPixelChannels channels = QVPixelDecode(0x11223344u, row.format);
+        EXPECT_EQ(channels.alpha, row.channels.alpha) << row.format;
+        EXPECT_EQ(channels.red, row.channels.red) << row.format;
+        EXPECT_EQ(channels.green, row.channels.green) << row.format;
+        EXPECT_EQ(channels.blue, row.channels.blue) << row.format;
+    }
+    const QVColor color = QVColorFromPixel(0xFF8000FFu, kQVImagePixelFormatBGRA);
+    EXPECT_EQ(color.red, 0x0000);
+    EXPECT_EQ(color.green, 0x8080);
+    EXPECT_EQ(color.blue, 0xFFFF);
+}
+
+// Three pixels of data for a 2 x 2 rep: the fourth is 0x01000000; a fifth
+// would be ignored.
+TEST(QVPixels, APixelsRepFillsWhatItsDataLacks)
+{
+    for (uint32_t count : { 3u, 5u }) {
+        // Opaque blue, green, red and black as BGRA words.
+        std::vector<uint32_t> words
+            = { 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0x000000FFu, 0xFFFFFFFFu };
+        words.resize(count);
+        QVDataRef data = nullptr;
+        ASSERT_TRUE(QVDataCreateWithBytes(
+            reinterpret_cast<const uint8_t*>(words.data()), uint32_t(words.size() * 4), &data));
+        QVImageRep* made = nullptr;
+        ASSERT_TRUE(QVImageRepCreateWithPixels(data, 2, 2, kQVImagePixelFormatBGRA, false, made));
+        QVValueRelease(data);
+        OwnedRep rep(made);
+        EXPECT_EQ(rep->GetType(), kQVImageRepTypePixels);
+        EXPECT_EQ(rep->GetDataCompression(), 0u);
+        QVImage image;
+        image.SetRectValue({ 0, 0, 2, 2 });
+        image.SetRep(rep.get());
+        QVImageBitmap* bitmap = nullptr;
+        ASSERT_TRUE(image.CopyBitmap(bitmap));
+        // BGRA words read as integers: blue in the high byte, alpha low.
+        EXPECT_EQ(PixelsOf(bitmap)[0], 0xFF0000FFu);
+        EXPECT_EQ(PixelsOf(bitmap)[1], 0xFF00FF00u);
+        EXPECT_EQ(PixelsOf(bitmap)[2], 0xFFFF0000u);
+        EXPECT_EQ(PixelsOf(bitmap)[3], count == 3 ? 0x01000000u : 0xFF000000u);
+        QVImageBitmapDestroy(bitmap);
+    }
+    QVImageRep* none = nullptr;
+    EXPECT_FALSE(QVImageRepCreateWithPixels(nullptr, 0, 2, 0, false, none));
+}
+
 } // namespace

@@ -215,6 +215,11 @@ TEST_F(DispatcherTest, UrlImageIsFetchedOnceAndOnlyWithNetworkAccess)
         nullptr);
     QVSecurityRestrictions = saved;
     EXPECT_EQ(output.Text(), "fetch http://example.invalid/a.png");
+    // A name that is no http, https or ftp URL reads no file.
+    EXPECT_EQ(
+        m_dispatcher->FindObjectByTypeAndName(kQVObjectTypeImage, QVNAME("binfile:/etc/hosts")),
+        nullptr);
+    EXPECT_EQ(m_dispatcher->CountUrlImages(), 1u);
 }
 
 TEST_F(DispatcherTest, RecursionLimitInTheDispatcherIsErrorTwo)
