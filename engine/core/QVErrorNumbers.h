@@ -971,9 +971,7 @@ enum : uint32_t {
     kQVExecErrorNoCursorImage = 451,
 
     // Interface Seams.
-    kQVExecErrorImportOpenFile = 262,
     kQVExecErrorImportFailed = 263,
-    kQVExecErrorImportCantModify = 264,
     kQVExecErrorSelectedButtonObject = 527,
 
     // Interface State Properties.
