@@ -7,6 +7,8 @@
 #include "QVGraphic.h"
 #include "QVScrollbar.h"
 
+#include "QVField.h"
+
 #include "QVControlClasses.h"
 #include "QVOpaqueControl.h"
 #include "QVSelectionServices.h"
@@ -41,6 +43,7 @@ struct ToolTemplate {
 constexpr ToolTemplate kToolTemplates[] = {
     { 9, &QVTemplateObjects::graphic },
     { 21, &QVTemplateObjects::scrollbar },
+    { 8, &QVTemplateObjects::field },
 };
 
 QVControl* (*s_previousMaker)(uint32_t, QVStack&) = nullptr;
@@ -82,5 +85,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
+    if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
     return nullptr;
 }

@@ -45,6 +45,7 @@ enum : uint32_t {
     kResetTemplateAudioClip = 4,
     kResetTemplateCard = 6,
     kResetTemplateEps = 7,
+    kResetTemplateField = 8,
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
@@ -126,6 +127,9 @@ void ResetTemplate(uint32_t what)
         break;
     case kResetTemplateEps:
         replace(g_templates.eps, QVControlsMakeTemplate(kQVObjectTypeEps));
+        break;
+    case kResetTemplateField:
+        replace(g_templates.field, QVControlsMakeTemplate(kQVObjectTypeField));
         break;
     case kResetTemplateScrollbar:
         replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));

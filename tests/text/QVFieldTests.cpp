@@ -1,0 +1,498 @@
+// The field on its own and on a stack: its record at the versions that
+// change it (field fields byte for byte, the extension's text direction and
+// tab alignments, per-card and shared contents, an embedded scrollbar, old
+// files' shrink, a truncated record), copies, opening for a card with
+// per-card and shared text and per-card scrolls, nested opens, and the
+// card-data purge and reset.
+
+#include "EngineTestSupport.h"
+#include "TextTestSupport.h"
+
+#include "QVField.h"
+#include "QVParagraph.h"
+#include "QVTextRings.h"
+
+#include "QVCard.h"
+#include "QVControlClasses.h"
+#include "QVDispatcher.h"
+#include "QVStack.h"
+#include "QVUndoList.h"
+
+#include "QVGlobals.h"
+#include "QVStackFileVersion.h"
+
+#include "QVMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(QVListNode* ring)
+{
+    std::vector<std::string> lines;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        lines.push_back(Utf8(paragraph.GetText()));
+        return true;
+    });
+    return lines;
+}
+
+QVFieldCardData* Contents(uint32_t card_id, const std::vector<std::string>& lines)
+{
+    auto* record = new QVFieldCardData(card_id);
+    QVListNode* ring = nullptr;
+    for (const std::string& line : lines) {
+        auto* paragraph = new QVParagraph;
+        EXPECT_TRUE(paragraph->SetText(Text(line)));
+        paragraph->AppendTo(ring);
+    }
+    record->SetParagraphs(ring);
+    return record;
+}
+
+void Give(QVField& field, uint32_t card_id, const std::vector<std::string>& lines)
+{
+    QVFieldCardData* record = Contents(card_id, lines);
+    field.SetCardData(record, card_id);
+}
+
+std::string Save(QVField& field, uint32_t version, uint32_t part = 0)
+{
+    return Written([&](QVByteStream* stream) { return field.Save(stream, part, false, version); });
+}
+
+// Reads a field record (its tag first) followed by the file's end byte.
+std::unique_ptr<QVField> Read(const std::string& bytes, uint32_t version, QVStreamStatus& r_status,
+    std::string* r_left = nullptr)
+{
+    std::unique_ptr<QVField> field;
+    r_status = ReadTagged(
+        bytes + std::string(1, '\0'),
+        [&](QVByteStream* stream, uint8_t tag) -> QVStreamStatus {
+            EXPECT_EQ(tag, kQVRecordTagField);
+            QVControl* made = QVControlCreateForTag(tag);
+            field.reset(QVFieldOf(made));
+            EXPECT_NE(field, nullptr);
+            if (field == nullptr) {
+                delete made;
+                return kQVStreamStatusError;
+            }
+            return field->Load(stream, version);
+        },
+        r_left);
+    return field;
+}
+
+// A field with a bit of everything its record holds.
+std::unique_ptr<QVField> MakeField(uint32_t extra_flags)
+{
+    auto field = std::make_unique<QVField>();
+    field->SetIdValue(1005);
+    field->SetRectValue({ 10, 20, 200, 100 });
+    field->SetFlagsValue(field->GetFlags() | extra_flags);
+    field->SetMargin(QVMarginSide::Left, 6);
+    field->SetMargin(QVMarginSide::Bottom, 3);
+    field->SetIndentValue(-5);
+    return field;
+}
+
+class FieldRecords : public ::testing::TestWithParam<uint32_t> { };
+
+// Every card's contents, tab stops, alignments and direction come back, and
+// a second save writes the same bytes.
+TEST_P(FieldRecords, ReadBackWithTheirContentsAndSaveToTheSameBytes)
+{
+    const uint32_t version = GetParam();
+    std::unique_ptr<QVField> field = MakeField(kQVFieldFlagTabStops | kQVFieldFlagDontWrap);
+    const uint16_t stops[] = { 40, 80, 200 };
+    const int32_t aligns[] = { 0, 2, 1 };
+    ASSERT_TRUE(field->SetTabStops(stops, 3));
+    ASSERT_TRUE(field->SetTabAligns(aligns, 3));
+    field->SetTextDirectionValue(1);
+    Give(*field, 1002, { "first card", "second line" });
+    Give(*field, 1003, { "other card" });
+    const std::string bytes = Save(*field, version);
+    ASSERT_NE(bytes, "<failed>");
+
+    QVStreamStatus status;
+    std::string left;
+    std::unique_ptr<QVField> read = Read(bytes, version, status, &left);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(ToHex(left), "00");
+    EXPECT_EQ(read->GetRect(), (QVRectangle { 10, 20, 200, 100 }));
+    EXPECT_EQ(read->GetMargin(QVMarginSide::Left), 6);
+    EXPECT_EQ(read->GetMargin(QVMarginSide::Right), 8);
+    EXPECT_EQ(read->GetMargin(QVMarginSide::Bottom), 3);
+    EXPECT_EQ(read->GetIndent(), -5);
+    uint16_t count = 0;
+    const uint16_t* read_stops = read->GetTabStops(count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::vector<uint16_t>(read_stops, read_stops + 3), std::vector<uint16_t>({ 40, 80, 200 }));
+    // Files before the object extension have no room for the alignments
+    // and direction.
+    const bool extension = version >= kQVStackFileVersion5500;
+    const int32_t* read_aligns = read->GetTabAligns(count);
+    ASSERT_EQ(count, extension ? 3u : 0u);
+    if (extension) {
+        EXPECT_EQ(std::vector<int32_t>(read_aligns, read_aligns + 3), std::vector<int32_t>({ 0, 2, 1 }));
+    }
+    EXPECT_EQ(read->GetTextDirection(), extension ? 1 : -1);
+    EXPECT_EQ(Lines(read->ResolveParagraphs(1002)), std::vector<std::string>({ "first card", "second line" }));
+    EXPECT_EQ(Lines(read->ResolveParagraphs(1003)), std::vector<std::string>({ "other card" }));
+    EXPECT_EQ(Save(*read, version), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FieldRecords,
+    ::testing::Values(kQVStackFileVersion2400, kQVStackFileVersion5500, kQVStackFileVersion7000,
+        kQVStackFileVersion8100));
+
+// After the object record: four margins, the indent, the tab stops only
+// with their flag, then the contents; saving one card writes its record as
+// card 0's.
+TEST(FieldRecord, FieldsFollowTheObjectRecordByteForByte)
+{
+    std::unique_ptr<QVField> field = MakeField(kQVFieldFlagTabStops);
+    const uint16_t stops[] = { 40, 80 };
+    ASSERT_TRUE(field->SetTabStops(stops, 2));
+    Give(*field, 1002, { "a" });
+    const std::string object = Written([&](QVByteStream* stream) {
+        return field->QVObject::Save(stream, 0, false, kQVStackFileVersion8100);
+    });
+    auto* contents = static_cast<QVFieldCardData*>(field->GetCardDataRing());
+    const std::string card = Written([&](QVByteStream* stream) {
+        return contents->Save(stream, QVCardDataKind::Field, kQVCardDataNoFilter, field.get(),
+            kQVStackFileVersion8100);
+    });
+    const std::string fields = Hex("0006 0008 0008 0003 | FFFB | 0002 0028 0050");
+    EXPECT_EQ(ToHex(Save(*field, kQVStackFileVersion8100)), ToHex("\x0A" + object + fields + card));
+
+    // Without the flag no tab stops are written; one card's save keys its
+    // record to card 0 and leaves the other cards out.
+    field->SetFlagsValue(field->GetFlags() & ~kQVFieldFlagTabStops);
+    Give(*field, 1003, { "b" });
+    const std::string one = Save(*field, kQVStackFileVersion8100, 1003);
+    const std::string object2 = Written([&](QVByteStream* stream) {
+        return field->QVObject::Save(stream, 1003, false, kQVStackFileVersion8100);
+    });
+    const std::string record = one.substr(1 + object2.size() + 10);
+    EXPECT_EQ(ToHex(record.substr(0, 5)), "0B 00 00 00 00");
+    EXPECT_EQ(record.find('a'), std::string::npos);
+}
+
+// The extension carries the direction and the tab alignments, those also
+// without tab stops, so that they are not lost on reload.
+TEST(FieldRecord, TabAlignmentsWithoutTabStopsSurviveAReload)
+{
+    std::unique_ptr<QVField> field = MakeField(0);
+    const int32_t aligns[] = { 0, 1, 2 };
+    ASSERT_TRUE(field->SetTabAligns(aligns, 3));
+    field->SetTextDirectionValue(0);
+    const std::string bytes = Save(*field, kQVStackFileVersion8100);
+    EXPECT_NE(bytes.find(Hex("00 | 0003 | 00 01 02")), std::string::npos) << ToHex(bytes);
+    QVStreamStatus status;
+    std::unique_ptr<QVField> read = Read(bytes, kQVStackFileVersion8100, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    uint16_t count = 0;
+    const int32_t* read_aligns = read->GetTabAligns(count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(read_aligns[2], 2);
+    EXPECT_EQ(read->GetTextDirection(), 0);
+
+    // A field with neither writes no extension and reads back automatic.
+    std::unique_ptr<QVField> plain = MakeField(0);
+    std::unique_ptr<QVField> plain_read = Read(Save(*plain, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(plain_read->GetTextDirection(), -1);
+    plain_read->GetTabAligns(count);
+    EXPECT_EQ(count, 0u);
+}
+
+// Files up to 2000 drew the border inside: the field comes out 4 pixels
+// narrower and shorter (a small one at 0), and a list takes traversal.
+TEST(FieldRecord, OldFilesShrinkTheRectangleAndGiveListsTraversal)
+{
+    const struct {
+        QVRectangle stored;
+        uint32_t flags;
+        uint32_t version;
+        QVRectangle read;
+        bool traversal;
+    } kCases[] = {
+        { { 10, 20, 200, 100 }, 0, kQVStackFileVersion1300, { 12, 22, 196, 96 }, true },
+        { { 10, 20, 3, 1 }, 0, 2000, { 12, 22, 0, 0 }, true },
+        { { 10, 20, 200, 100 }, kQVFieldFlagList, 2000, { 12, 22, 196, 96 }, true },
+        { { 10, 20, 200, 100 }, kQVFieldFlagList, kQVStackFileVersion2400, { 10, 20, 200, 100 }, false },
+    };
+    for (const auto& entry : kCases) {
+        std::unique_ptr<QVField> field = MakeField(entry.flags);
+        field->SetRectValue(entry.stored);
+        if ((entry.flags & kQVFieldFlagList) != 0)
+            field->SetFlagsValue(field->GetFlags() & ~kQVObjectFlagTraversalOn);
+        QVStreamStatus status;
+        std::unique_ptr<QVField> read = Read(Save(*field, entry.version), entry.version, status);
+        ASSERT_EQ(status, kQVStreamStatusNormal) << entry.version;
+        EXPECT_EQ(read->GetRect(), entry.read) << entry.version;
+        EXPECT_EQ((read->GetFlags() & kQVObjectFlagTraversalOn) != 0, entry.traversal) << entry.version;
+    }
+}
+
+// A field with vertical grid lines reads back without wrapping; shared
+// text saves only the shared record.
+TEST(FieldRecord, VGridForcesDontWrapAndSharedTextSavesOneRecord)
+{
+    std::unique_ptr<QVField> grid = MakeField(kQVFieldFlagVGrid);
+    QVStreamStatus status;
+    std::unique_ptr<QVField> read = Read(Save(*grid, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_TRUE(read->GetDontWrap());
+
+    std::unique_ptr<QVField> shared = MakeField(0);
+    Give(*shared, 1002, { "card text" });
+    Give(*shared, 0, { "shared" });
+    shared->SetFlagsValue(shared->GetFlags() | kQVFieldFlagSharedText);
+    const std::string bytes = Save(*shared, kQVStackFileVersion8100);
+    EXPECT_EQ(bytes.find("card text"), std::string::npos);
+    read = Read(bytes, kQVStackFileVersion8100, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(Lines(read->ResolveParagraphs(1002)), std::vector<std::string>({ "shared" }));
+}
+
+// The embedded scrollbar's record follows the contents and becomes the
+// field's again; a scrollbar record the flags do not ask for is left for
+// the records around the field.
+TEST(FieldRecord, AnEmbeddedScrollbarReadsBackAndAnUnaskedOneIsLeft)
+{
+    std::unique_ptr<QVField> field = MakeField(kQVFieldFlagVScrollbar);
+    QVStreamStatus status;
+    std::unique_ptr<QVField> plain = MakeField(0);
+    const std::string scrollbar = Written([&](QVByteStream* stream) {
+        std::unique_ptr<QVControl> bar(QVControlCreateForTag(kQVRecordTagScrollbar));
+        bar->SetRectValue({ 0, 0, 16, 100 });
+        return bar->Save(stream, 0, false, kQVStackFileVersion8100);
+    });
+    std::string left;
+    std::unique_ptr<QVField> read = Read(Save(*field, kQVStackFileVersion8100) + scrollbar,
+        kQVStackFileVersion8100, status, &left);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    ASSERT_NE(read->GetVScrollbar(), nullptr);
+    EXPECT_EQ(read->GetScrollbarWidth(), 16u);
+    EXPECT_EQ(left.size(), 1u);
+
+    // The copy copies the scrollbar; saving writes it after the contents.
+    std::unique_ptr<QVControl> copy(read->Clone());
+    ASSERT_NE(QVFieldOf(copy.get())->GetVScrollbar(), nullptr);
+    EXPECT_NE(QVFieldOf(copy.get())->GetVScrollbar(), read->GetVScrollbar());
+    const std::string saved = Save(*read, kQVStackFileVersion8100);
+    const std::string own = Written([&](QVByteStream* stream) {
+        return read->GetVScrollbar()->Save(stream, 0, false, kQVStackFileVersion8100);
+    });
+    ASSERT_GT(saved.size(), own.size());
+    EXPECT_EQ(saved.substr(saved.size() - own.size()), own);
+
+    read = Read(Save(*plain, kQVStackFileVersion8100) + scrollbar, kQVStackFileVersion8100, status, &left);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(read->GetVScrollbar(), nullptr);
+    EXPECT_EQ(left.size(), scrollbar.size() + 1);
+}
+
+// Every cut of a record fails and leaves nothing behind (the sanitizer
+// build checks the freeing).
+TEST(FieldRecord, ATruncatedRecordFails)
+{
+    std::unique_ptr<QVField> field = MakeField(kQVFieldFlagTabStops);
+    const uint16_t stops[] = { 40 };
+    const int32_t aligns[] = { 2 };
+    field->SetTabStops(stops, 1);
+    field->SetTabAligns(aligns, 1);
+    Give(*field, 1002, { "one", "two" });
+    const std::string bytes = Save(*field, kQVStackFileVersion8100);
+    for (size_t cut = 1; cut < bytes.size(); cut++) {
+        const std::string shorter = bytes.substr(0, bytes.size() - cut);
+        QVStreamStatus status = ReadTagged(shorter, [&](QVByteStream* stream, uint8_t) -> QVStreamStatus {
+            std::unique_ptr<QVControl> read(QVControlCreateForTag(kQVRecordTagField));
+            return read->Load(stream, kQVStackFileVersion8100);
+        });
+        EXPECT_NE(status, kQVStreamStatusNormal) << cut;
+    }
+}
+
+// A copy has copies of every card's contents, owned by the copy.
+TEST(Field, ACopyOwnsCopiesOfEveryCardsContents)
+{
+    std::unique_ptr<QVField> field = MakeField(0);
+    field->SetTabStops(std::vector<uint16_t>({ 30 }).data(), 1);
+    Give(*field, 1002, { "x", "y" });
+    Give(*field, 1003, { "z" });
+    std::unique_ptr<QVControl> made(field->Clone());
+    QVField* copy = QVFieldOf(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Lines(copy->ResolveParagraphs(1002)), std::vector<std::string>({ "x", "y" }));
+    EXPECT_NE(copy->ResolveParagraphs(1002), field->ResolveParagraphs(1002));
+    EXPECT_EQ(&static_cast<QVParagraph*>(copy->ResolveParagraphs(1003))->GetOwner(),
+        static_cast<QVParagraphOwner*>(copy));
+    uint16_t count = 0;
+    EXPECT_EQ(copy->GetTabStops(count)[0], 30u);
+    EXPECT_EQ(copy->GetIndent(), -5);
+    field.reset();
+    EXPECT_EQ(Lines(copy->ResolveParagraphs(1003)), std::vector<std::string>({ "z" }));
+}
+
+// A stack of three cards; the field is on the first two.
+struct FieldStack {
+    FieldStack()
+    {
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        stack->SetNameFromCString("Main");
+        stack->SetIdValue(1);
+        stack->SetRectValue({ 0, 0, 400, 300 });
+        dispatcher->AppendStack(stack);
+        for (QVCard*& card : cards) {
+            card = new QVCard;
+            card->SetIdValue(stack->NewObjectId());
+            card->SetRectValue({ 0, 0, 400, 300 });
+            stack->AppendCard(card);
+        }
+        field->SetIdValue(stack->NewObjectId());
+        field->SetRectValue({ 10, 10, 200, 100 });
+        field->SetParent(stack);
+        stack->AddControl(field);
+        cards[0]->AppendReference(field->GetId());
+        cards[1]->AppendReference(field->GetId());
+        stack->SetCurrentCard(cards[0]);
+    }
+    ~FieldStack()
+    {
+        while (field->IsOpen())
+            field->Close();
+        QVUndoListClear();
+        dispatcher->RemoveStack(stack);
+        delete stack;
+        g_dispatcher = m_savedDispatcher;
+        delete dispatcher;
+    }
+    FieldStack(const FieldStack&) = delete;
+    FieldStack& operator=(const FieldStack&) = delete;
+
+    QVDispatcher* dispatcher { new QVDispatcher };
+    QVStack* stack { new QVStack };
+    QVCard* cards[3] {};
+    QVField* field { new QVField };
+
+private:
+    QVObject* m_savedDispatcher { nullptr };
+};
+
+// Each open shows the current card's contents (made empty when missing);
+// shared text shows the one record whatever the card.
+TEST(Field, OpeningShowsTheCurrentCardsContents)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    Give(field, scene.cards[0]->GetId(), { "one" });
+    Give(field, scene.cards[1]->GetId(), { "two", "lines" });
+    field.Open();
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "one" }));
+    EXPECT_EQ(&static_cast<QVParagraph*>(field.GetShownParagraphs())->GetOwner(),
+        static_cast<QVParagraphOwner*>(&field));
+    field.Close();
+    EXPECT_EQ(field.GetShownParagraphs(), nullptr);
+    scene.stack->SetCurrentCard(scene.cards[1]);
+    field.Open();
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two", "lines" }));
+    field.Close();
+    scene.stack->SetCurrentCard(scene.cards[2]);
+    field.Open();
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "" }));
+    field.Close();
+
+    Give(field, 0, { "for all" });
+    field.SetFlagsValue(field.GetFlags() | kQVFieldFlagSharedText);
+    for (QVCard* card : scene.cards) {
+        scene.stack->SetCurrentCard(card);
+        field.Open();
+        EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "for all" }));
+        field.Close();
+    }
+}
+
+// A nested open for another card shows that card's text and the nested
+// close puts the first card's back into its record.
+TEST(Field, ANestedOpenKeepsBothCardsContents)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    Give(field, scene.cards[0]->GetId(), { "one" });
+    Give(field, scene.cards[1]->GetId(), { "two" });
+    field.Open();
+    scene.stack->SetCurrentCard(scene.cards[1]);
+    field.Open();
+    EXPECT_EQ(field.GetOpenCount(), 2);
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two" }));
+    field.Close();
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two" }));
+    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[0]->GetId())), std::vector<std::string>({ "one" }));
+    field.Close();
+    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[1]->GetId())), std::vector<std::string>({ "two" }));
+
+    // Opening again for the same card shows the same paragraphs once.
+    field.Open();
+    QVListNode* shown = field.GetShownParagraphs();
+    field.Open();
+    EXPECT_EQ(field.GetShownParagraphs(), shown);
+    EXPECT_EQ(static_cast<QVParagraph*>(shown)->GetOpenCount(), 1u);
+}
+
+// Contents of cards that no longer hold the field go; a reset keeps only
+// the shown record, given to the current card.
+TEST(Field, PurgeAndResetOfTheCardContents)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    Give(field, scene.cards[0]->GetId(), { "one" });
+    Give(field, scene.cards[1]->GetId(), { "two" });
+    Give(field, scene.cards[2]->GetId(), { "stale" });
+    Give(field, 9999, { "gone card" });
+    field.PurgeCardData();
+    std::vector<uint32_t> ids;
+    QVListNode* head = field.GetCardDataRing();
+    QVListNode* node = head;
+    do {
+        ids.push_back(static_cast<QVFieldCardData*>(node)->GetId());
+        node = node->GetNext();
+    } while (node != head);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, std::vector<uint32_t>({ scene.cards[0]->GetId(), scene.cards[1]->GetId() }));
+
+    scene.stack->SetCurrentCard(scene.cards[1]);
+    field.Open();
+    scene.stack->SetCurrentCard(scene.cards[2]);
+    field.ResetCardData();
+    head = field.GetCardDataRing();
+    EXPECT_EQ(head->GetNext(), head);
+    EXPECT_EQ(static_cast<QVFieldCardData*>(head)->GetId(), scene.cards[2]->GetId());
+    EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two" }));
+}
+
+// A field that goes takes its undo entries and their saved text with it.
+TEST(Field, DestroyingAFieldDropsItsUndoEntries)
+{
+    QVUndoListClear();
+    auto* field = new QVField;
+    auto* record = new QVUndoRecord;
+    record->kind = kQVUndoTextDeleted;
+    record->paragraphs = Contents(1, { "saved" })->PeekParagraphs();
+    // The record takes the ring over from a record that is dropped empty.
+    QVUndoListPush(*field, record);
+    EXPECT_EQ(QVUndoListCount(), 1u);
+    delete field;
+    EXPECT_EQ(QVUndoListCount(), 0u);
+    EXPECT_FALSE(QVUndoListUndo());
+}
+
+} // namespace
