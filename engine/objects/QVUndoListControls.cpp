@@ -73,6 +73,7 @@ void QVControl::Undo(QVUndoRecord* record)
         record->applied = true;
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }

@@ -76,8 +76,9 @@ QVControl* CopyScrollbar(QVControl& owner, QVControl* scrollbar)
 
 QVField* QVFieldOf(QVObject* object)
 {
-    return object != nullptr && object->GetType() == kQVObjectTypeField ? static_cast<QVField*>(object)
-                                                                         : nullptr;
+    return object != nullptr && object->GetType() == kQVObjectTypeField
+        ? static_cast<QVField*>(object)
+        : nullptr;
 }
 
 QVField* QVFieldGetActive()
@@ -235,7 +236,8 @@ void QVField::CloseShownParagraphs(QVListNode* paragraphs)
 
 void QVField::ResetSelectionState()
 {
-    m_focusedParagraph = m_paragraphs != nullptr ? static_cast<QVParagraph*>(m_paragraphs) : nullptr;
+    m_focusedParagraph
+        = m_paragraphs != nullptr ? static_cast<QVParagraph*>(m_paragraphs) : nullptr;
     m_topParagraph = m_focusedParagraph;
     const int32_t top = GetMargin(QVMarginSide::Top);
     m_topY = top - m_textY;
@@ -420,7 +422,7 @@ void QVField::PurgeCardData()
     // The control a card holds: the field, or its outermost group.
     QVObject* holder = this;
     for (QVObject* walk = GetParent(); walk != nullptr && walk->GetType() == kQVObjectTypeGroup;
-        walk = walk->GetParent())
+         walk = walk->GetParent())
         holder = walk;
     QVStack* stack = QVStackOf(*this);
     QVListNode* head = m_cardData.head;
@@ -477,8 +479,10 @@ QVListNode* QVField::ResolveParagraphs(uint32_t card_id)
 {
     const bool shared = (m_flags & kQVFieldFlagSharedText) != 0;
     if (IsOpen() && (shared || card_id == 0)) return m_paragraphs;
-    if (shared) card_id = 0;
-    else if (card_id == 0) card_id = CurrentCardId();
+    if (shared)
+        card_id = 0;
+    else if (card_id == 0)
+        card_id = CurrentCardId();
     if (IsOpen() && m_cardData.head != nullptr
         && static_cast<QVFieldCardData*>(m_cardData.head)->GetId() == card_id)
         return m_paragraphs;
@@ -556,7 +560,8 @@ int32_t QVField::GetTextWidth()
     int32_t width = int32_t(m_rect.width) - GetMargin(QVMarginSide::Left)
         - GetMargin(QVMarginSide::Right) - 2 * int32_t(GetBorderWidthValue());
     if ((m_flags & kQVFieldFlagVScrollbar) != 0) width -= m_scrollbarWidth;
-    return std::max(width, 1);
+    // Lines place themselves in 16-bit coordinates.
+    return std::clamp<int32_t>(width, 1, INT16_MAX);
 }
 
 QVGAffineTransform QVField::GetDeviceTransform()

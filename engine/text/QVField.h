@@ -74,7 +74,8 @@ public:
 
     QVStreamStatus Save(
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
-    QVStreamStatus SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     using QVObject::Load;
     QVStreamStatus LoadExtended(

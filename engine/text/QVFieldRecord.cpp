@@ -51,8 +51,8 @@ QVStreamStatus QVField::Save(
             auto* record = static_cast<QVFieldCardData*>(node);
             node = node->GetNext();
             if (shared && record->GetId() != 0) continue;
-            QV_TRY_STREAM(record->Save(
-                stream, QVCardDataKind::Field, shared ? kQVCardDataNoFilter : filter, this, version));
+            QV_TRY_STREAM(record->Save(stream, QVCardDataKind::Field,
+                shared ? kQVCardDataNoFilter : filter, this, version));
         } while (node != head);
     }
     // A linked scrollbar is a control of its own, saved where it is.
@@ -215,8 +215,8 @@ QVStreamStatus QVField::LoadParts(QVRecordReader& reader, uint32_t version)
 QVStreamStatus QVField::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(QVObject::Load(reader, version));
-    QV_TRY_STREAM(reader.WithStream(
-        [&](QVByteStream* stream) { return LoadFieldFields(stream, version); }));
+    QV_TRY_STREAM(
+        reader.WithStream([&](QVByteStream* stream) { return LoadFieldFields(stream, version); }));
     QV_TRY_STREAM(LoadPropertySets(reader, version));
     m_cardData.shared = (m_flags & kQVFieldFlagSharedText) != 0;
     return LoadParts(reader, version);

@@ -31,7 +31,8 @@ public:
         g_log += m_name;
         g_log += std::to_string(record->offset);
         g_log += record->kind == kQVUndoTextReplaced ? "u " : "r ";
-        record->kind = record->kind == kQVUndoTextReplaced ? kQVUndoTextInserted : kQVUndoTextReplaced;
+        record->kind
+            = record->kind == kQVUndoTextReplaced ? kQVUndoTextInserted : kQVUndoTextReplaced;
         record->applied = true;
     }
     void FreeUndo(QVUndoRecord* record) override
@@ -148,7 +149,7 @@ TEST_F(QVUndoListTest, AnObjectDestroyedDuringUndoLeavesTheList)
         QVObject* m_victim;
     };
     LoggingControl a('a');
-    auto*     victim = new SelfDestroying;
+    auto* victim = new SelfDestroying;
     Killer killer(victim);
     QVUndoListPush(killer, Edit(1));
     QVUndoListPush(*victim, Edit(2));

@@ -16,6 +16,8 @@
 #include "QVControlClasses.h"
 #include "QVDispatcher.h"
 #include "QVStack.h"
+#include "QVStackFile.h"
+#include "QVSystemServices.h"
 #include "QVUndoList.h"
 
 #include "QVGlobals.h"
@@ -25,8 +27,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,17 +141,20 @@ TEST_P(FieldRecords, ReadBackWithTheirContentsAndSaveToTheSameBytes)
     uint16_t count = 0;
     const uint16_t* read_stops = read->GetTabStops(count);
     ASSERT_EQ(count, 3u);
-    EXPECT_EQ(std::vector<uint16_t>(read_stops, read_stops + 3), std::vector<uint16_t>({ 40, 80, 200 }));
+    EXPECT_EQ(
+        std::vector<uint16_t>(read_stops, read_stops + 3), std::vector<uint16_t>({ 40, 80, 200 }));
     // Files before the object extension have no room for the alignments
     // and direction.
     const bool extension = version >= kQVStackFileVersion5500;
     const int32_t* read_aligns = read->GetTabAligns(count);
     ASSERT_EQ(count, extension ? 3u : 0u);
     if (extension) {
-        EXPECT_EQ(std::vector<int32_t>(read_aligns, read_aligns + 3), std::vector<int32_t>({ 0, 2, 1 }));
+        EXPECT_EQ(
+            std::vector<int32_t>(read_aligns, read_aligns + 3), std::vector<int32_t>({ 0, 2, 1 }));
     }
     EXPECT_EQ(read->GetTextDirection(), extension ? 1 : -1);
-    EXPECT_EQ(Lines(read->ResolveParagraphs(1002)), std::vector<std::string>({ "first card", "second line" }));
+    EXPECT_EQ(Lines(read->ResolveParagraphs(1002)),
+        std::vector<std::string>({ "first card", "second line" }));
     EXPECT_EQ(Lines(read->ResolveParagraphs(1003)), std::vector<std::string>({ "other card" }));
     EXPECT_EQ(Save(*read, version), bytes);
 }
@@ -205,7 +217,8 @@ TEST(FieldRecord, TabAlignmentsWithoutTabStopsSurviveAReload)
 
     // A field with neither writes no extension and reads back automatic.
     std::unique_ptr<QVField> plain = MakeField(0);
-    std::unique_ptr<QVField> plain_read = Read(Save(*plain, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
+    std::unique_ptr<QVField> plain_read
+        = Read(Save(*plain, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
     ASSERT_EQ(status, kQVStreamStatusNormal);
     EXPECT_EQ(plain_read->GetTextDirection(), -1);
     plain_read->GetTabAligns(count);
@@ -226,7 +239,8 @@ TEST(FieldRecord, OldFilesShrinkTheRectangleAndGiveListsTraversal)
         { { 10, 20, 200, 100 }, 0, kQVStackFileVersion1300, { 12, 22, 196, 96 }, true },
         { { 10, 20, 3, 1 }, 0, 2000, { 12, 22, 0, 0 }, true },
         { { 10, 20, 200, 100 }, kQVFieldFlagList, 2000, { 12, 22, 196, 96 }, true },
-        { { 10, 20, 200, 100 }, kQVFieldFlagList, kQVStackFileVersion2400, { 10, 20, 200, 100 }, false },
+        { { 10, 20, 200, 100 }, kQVFieldFlagList, kQVStackFileVersion2400, { 10, 20, 200, 100 },
+            false },
     };
     for (const auto& entry : kCases) {
         std::unique_ptr<QVField> field = MakeField(entry.flags);
@@ -237,7 +251,8 @@ TEST(FieldRecord, OldFilesShrinkTheRectangleAndGiveListsTraversal)
         std::unique_ptr<QVField> read = Read(Save(*field, entry.version), entry.version, status);
         ASSERT_EQ(status, kQVStreamStatusNormal) << entry.version;
         EXPECT_EQ(read->GetRect(), entry.read) << entry.version;
-        EXPECT_EQ((read->GetFlags() & kQVObjectFlagTraversalOn) != 0, entry.traversal) << entry.version;
+        EXPECT_EQ((read->GetFlags() & kQVObjectFlagTraversalOn) != 0, entry.traversal)
+            << entry.version;
     }
 }
 
@@ -247,7 +262,8 @@ TEST(FieldRecord, VGridForcesDontWrapAndSharedTextSavesOneRecord)
 {
     std::unique_ptr<QVField> grid = MakeField(kQVFieldFlagVGrid);
     QVStreamStatus status;
-    std::unique_ptr<QVField> read = Read(Save(*grid, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
+    std::unique_ptr<QVField> read
+        = Read(Save(*grid, kQVStackFileVersion8100), kQVStackFileVersion8100, status);
     ASSERT_EQ(status, kQVStreamStatusNormal);
     EXPECT_TRUE(read->GetDontWrap());
 
@@ -276,8 +292,8 @@ TEST(FieldRecord, AnEmbeddedScrollbarReadsBackAndAnUnaskedOneIsLeft)
         return bar->Save(stream, 0, false, kQVStackFileVersion8100);
     });
     std::string left;
-    std::unique_ptr<QVField> read = Read(Save(*field, kQVStackFileVersion8100) + scrollbar,
-        kQVStackFileVersion8100, status, &left);
+    std::unique_ptr<QVField> read = Read(
+        Save(*field, kQVStackFileVersion8100) + scrollbar, kQVStackFileVersion8100, status, &left);
     ASSERT_EQ(status, kQVStreamStatusNormal);
     ASSERT_NE(read->GetVScrollbar(), nullptr);
     EXPECT_EQ(read->GetScrollbarWidth(), 16u);
@@ -294,7 +310,8 @@ TEST(FieldRecord, AnEmbeddedScrollbarReadsBackAndAnUnaskedOneIsLeft)
     ASSERT_GT(saved.size(), own.size());
     EXPECT_EQ(saved.substr(saved.size() - own.size()), own);
 
-    read = Read(Save(*plain, kQVStackFileVersion8100) + scrollbar, kQVStackFileVersion8100, status, &left);
+    read = Read(
+        Save(*plain, kQVStackFileVersion8100) + scrollbar, kQVStackFileVersion8100, status, &left);
     ASSERT_EQ(status, kQVStreamStatusNormal);
     EXPECT_EQ(read->GetVScrollbar(), nullptr);
     EXPECT_EQ(left.size(), scrollbar.size() + 1);
@@ -313,10 +330,11 @@ TEST(FieldRecord, ATruncatedRecordFails)
     const std::string bytes = Save(*field, kQVStackFileVersion8100);
     for (size_t cut = 1; cut < bytes.size(); cut++) {
         const std::string shorter = bytes.substr(0, bytes.size() - cut);
-        QVStreamStatus status = ReadTagged(shorter, [&](QVByteStream* stream, uint8_t) -> QVStreamStatus {
-            std::unique_ptr<QVControl> read(QVControlCreateForTag(kQVRecordTagField));
-            return read->Load(stream, kQVStackFileVersion8100);
-        });
+        QVStreamStatus status
+            = ReadTagged(shorter, [&](QVByteStream* stream, uint8_t) -> QVStreamStatus {
+                  std::unique_ptr<QVControl> read(QVControlCreateForTag(kQVRecordTagField));
+                  return read->Load(stream, kQVStackFileVersion8100);
+              });
         EXPECT_NE(status, kQVStreamStatusNormal) << cut;
     }
 }
@@ -436,9 +454,11 @@ TEST(Field, ANestedOpenKeepsBothCardsContents)
     EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two" }));
     field.Close();
     EXPECT_EQ(Lines(field.GetShownParagraphs()), std::vector<std::string>({ "two" }));
-    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[0]->GetId())), std::vector<std::string>({ "one" }));
+    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[0]->GetId())),
+        std::vector<std::string>({ "one" }));
     field.Close();
-    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[1]->GetId())), std::vector<std::string>({ "two" }));
+    EXPECT_EQ(Lines(field.ResolveParagraphs(scene.cards[1]->GetId())),
+        std::vector<std::string>({ "two" }));
 
     // Opening again for the same card shows the same paragraphs once.
     field.Open();
@@ -493,6 +513,103 @@ TEST(Field, DestroyingAFieldDropsItsUndoEntries)
     delete field;
     EXPECT_EQ(QVUndoListCount(), 0u);
     EXPECT_FALSE(QVUndoListUndo());
+}
+
+// The field record fuzzer's seeds, one a version: the first byte picks the
+// version, the record follows without its tag. QV_WRITE_FUZZ_SEEDS names
+// the folder to write them to.
+TEST(FieldRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    const uint32_t versions[] = { 1300, 2000, 2400, 5500, 7000, 8100 };
+    for (uint32_t index = 0; index < 6; index++)
+        for (uint32_t flags : { 0u, uint32_t(kQVFieldFlagTabStops | kQVFieldFlagVScrollbar),
+                 uint32_t(kQVFieldFlagSharedText) }) {
+            std::unique_ptr<QVField> field = MakeField(flags);
+            const uint16_t stops[] = { 40, 90 };
+            const int32_t aligns[] = { 1, 3 };
+            field->SetTabStops(stops, 2);
+            field->SetTabAligns(aligns, 2);
+            Give(*field, (flags & kQVFieldFlagSharedText) != 0 ? 0 : 1002,
+                { "alpha", "beta gamma" });
+            std::string bytes = Save(*field, versions[index]);
+            if ((flags & kQVFieldFlagVScrollbar) != 0)
+                bytes += Written([&](QVByteStream* stream) {
+                    std::unique_ptr<QVControl> bar(QVControlCreateForTag(kQVRecordTagScrollbar));
+                    bar->SetRectValue({ 0, 0, 16, 100 });
+                    return bar->Save(stream, 0, false, versions[index]);
+                });
+            bytes[0] = char(index);
+            bytes.push_back(0);
+            const std::string path = std::string(folder) + "/field-" + std::to_string(flags) + "-"
+                + std::to_string(versions[index]);
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The stack-file fuzzers' seed: a card with a field of two paragraphs and a
+// vertical scrollbar, and a second card with its own text for it.
+// QV_WRITE_FIXTURES=1 in the environment writes it.
+TEST(Field, FieldsSeedIsTheSavedStack)
+{
+    QVServicesCreate();
+    std::string bytes;
+    uint32_t card_ids[2] = { 0, 0 };
+    {
+        FieldStack scene;
+        QVField& field = *scene.field;
+        card_ids[0] = scene.cards[0]->GetId();
+        card_ids[1] = scene.cards[1]->GetId();
+        field.SetNameFromCString("notes");
+        field.SetFlagsValue(field.GetFlags() | kQVFieldFlagVScrollbar);
+        Give(field, scene.cards[0]->GetId(), { "first card", "two lines" });
+        Give(field, scene.cards[1]->GetId(), { "second card" });
+        // The writer never saves the first stack of the program (an
+        // installer's own): the scene's stack stands aside while it is saved.
+        char pattern[] = "/tmp/qvfieldseedXXXXXX";
+        const int descriptor = mkstemp(pattern);
+        ASSERT_GE(descriptor, 0);
+        close(descriptor);
+        scene.dispatcher->RemoveStack(scene.stack);
+        const QVStreamStatus written = QVStackFileWrite(scene.stack, Text(pattern), 8100);
+        scene.dispatcher->AppendStack(scene.stack);
+        ASSERT_EQ(written, kQVStreamStatusNormal);
+        scene.stack->SetFileNameValue(nullptr);
+        bytes = ReadFile(pattern);
+        std::remove(pattern);
+        std::remove((std::string(pattern) + "~").c_str());
+    }
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = std::string(QV_FUZZ_CORPUS_DIR) + "/stack-fields.bin";
+    const char* write = std::getenv("QV_WRITE_FIXTURES");
+    if (write != nullptr && std::string(write) == "1") {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    EXPECT_EQ(ToHex(ReadFile(path)), ToHex(bytes));
+
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+    QVStack* loaded = nullptr;
+    EXPECT_EQ(
+        QVStackFileLoad(kQVEmptyString, kQVEmptyString, stream, loaded), kQVStreamStatusNormal);
+    QVByteStreamClose(&stream);
+    std::unique_ptr<QVStack> reopened(loaded);
+    ASSERT_NE(reopened, nullptr);
+    QVField* read = QVFieldOf(static_cast<QVObject*>(reopened->ControlsRing()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Lines(read->ResolveParagraphs(card_ids[0])),
+        std::vector<std::string>({ "first card", "two lines" }));
+    EXPECT_EQ(
+        Lines(read->ResolveParagraphs(card_ids[1])), std::vector<std::string>({ "second card" }));
 }
 
 } // namespace
