@@ -506,8 +506,11 @@ TEST(Field, DestroyingAFieldDropsItsUndoEntries)
     auto* field = new QVField;
     auto* record = new QVUndoRecord;
     record->kind = kQVUndoTextDeleted;
-    record->paragraphs = Contents(1, { "saved" })->PeekParagraphs();
-    // The record takes the ring over from a record that is dropped empty.
+    // The record takes the ring over from a card record dropped empty.
+    QVFieldCardData* holder = Contents(1, { "saved" });
+    record->paragraphs = holder->PeekParagraphs();
+    holder->SetParagraphs(nullptr);
+    delete holder;
     QVUndoListPush(*field, record);
     EXPECT_EQ(QVUndoListCount(), 1u);
     delete field;
