@@ -222,6 +222,9 @@ void QVField::ShowParagraphs(QVListNode* paragraphs)
     QVEachParagraph(paragraphs, [&](QVParagraph& paragraph) {
         paragraph.SetOwner(this);
         paragraph.Open(font);
+        // A paragraph that closed dropped its lines without asking for new
+        // ones.
+        if (paragraph.GetLines() == nullptr) paragraph.SetNeedsLayout();
         return true;
     });
 }
@@ -236,6 +239,8 @@ void QVField::CloseShownParagraphs(QVListNode* paragraphs)
 
 void QVField::ResetSelectionState()
 {
+    m_textX = 0;
+    m_textY = 0;
     m_focusedParagraph
         = m_paragraphs != nullptr ? static_cast<QVParagraph*>(m_paragraphs) : nullptr;
     m_topParagraph = m_focusedParagraph;
@@ -251,21 +256,8 @@ void QVField::ResetSelectionState()
     });
 }
 
-// Lays out every shown paragraph and totals their sizes.
-void QVField::Reflow(bool force)
+void QVField::ForgetSelecting()
 {
-    if (m_paragraphs == nullptr) return;
-    const int32_t fixed = (m_flags & kQVFieldFlagFixedLineHeight) != 0 ? m_fixedHeight : 0;
-    int32_t height = 0;
-    int32_t width = 0;
-    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
-        paragraph.Layout(force, false);
-        height += paragraph.GetHeight(fixed);
-        width = std::max(width, paragraph.GetFormattedWidth());
-        return true;
-    });
-    m_textHeight = height;
-    m_textWidth = uint16_t(std::clamp<int32_t>(width, 0, UINT16_MAX));
     ForgetIn(SelectingField(), this);
 }
 
@@ -309,6 +301,7 @@ void QVField::Open()
     if (!m_hLinked && m_hScrollbar != nullptr) m_hScrollbar->Open();
     if (first) {
         m_savedParagraphs = nullptr;
+        LayoutScrollbars();
     } else {
         StoreShownParagraphs();
         m_savedParagraphs = m_paragraphs;
@@ -330,7 +323,6 @@ void QVField::Open()
         return;
     }
     ShowParagraphs(m_paragraphs);
-    m_textY = 0;
     ResetSelectionState();
     Reflow(false);
     if ((m_flags & kQVFieldFlagVScrollbar) != 0) {
@@ -339,6 +331,7 @@ void QVField::Open()
             m_textY = scroll;
             m_topY = GetMargin(QVMarginSide::Top) - m_textY;
             m_focusedY = m_topY;
+            UpdateScrollbars(false);
         }
     }
 }
@@ -552,16 +545,11 @@ const int32_t* QVField::GetTabAligns(uint16_t& r_count)
     return m_tabAligns;
 }
 
-// The width inside the margins, border and a shown vertical scrollbar;
-// text that does not wrap has all the room it wants.
+// Text that does not wrap has all the room it wants.
 int32_t QVField::GetTextWidth()
 {
     if ((m_flags & kQVFieldFlagDontWrap) != 0) return INT16_MAX;
-    int32_t width = int32_t(m_rect.width) - GetMargin(QVMarginSide::Left)
-        - GetMargin(QVMarginSide::Right) - 2 * int32_t(GetBorderWidthValue());
-    if ((m_flags & kQVFieldFlagVScrollbar) != 0) width -= m_scrollbarWidth;
-    // Lines place themselves in 16-bit coordinates.
-    return std::clamp<int32_t>(width, 1, INT16_MAX);
+    return GetWrapWidth();
 }
 
 QVGAffineTransform QVField::GetDeviceTransform()

@@ -10,6 +10,7 @@
 #include "QVParagraphOwner.h"
 
 #include "QVControl.h"
+#include "QVScrollbarServices.h"
 
 #include "QVBase.h"
 
@@ -90,6 +91,11 @@ public:
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     uint32_t GetThemeClass() const override;
     QVControl* Clone() override;
+    // The rectangle is stored, the scrollbars placed again and, when the
+    // width changed, the text laid out again.
+    void SetRect(const QVRectangle& rect) override;
+    // Scrolls to where the embedded scrollbars' thumbs say.
+    void SyncScrollFromScrollbars() override;
 
     // The paragraph owner.
     QVObject* GetOwnerObject() override { return this; }
@@ -155,6 +161,43 @@ public:
     int32_t GetTextY() const { return m_textY; }
     QVControl* GetVScrollbar() const { return m_vScrollbar; }
     QVControl* GetHScrollbar() const { return m_hScrollbar; }
+    // Geometry, in card pixels. The text rectangle: inside the border, the
+    // shadow and the embedded scrollbars. The text area: the room the text
+    // has across and down; the wrap width: that across less the margins.
+    QVRectangle GetTextRect() const;
+    int32_t GetTextAreaWidth() const;
+    int32_t GetTextAreaHeight() const;
+    int32_t GetWrapWidth() const;
+    // The text origin: x of the first character unscrolled less the
+    // horizontal scroll; y above which the top margin starts the text.
+    int32_t GetContentLeft() const;
+    int32_t GetContentTop() const;
+    int32_t GetTextHeight() const { return m_textHeight; }
+    uint16_t GetTextWidthValue() const { return m_textWidth; }
+    uint16_t GetFixedHeight() const { return m_fixedHeight; }
+    // The line height of fixed line height: the text height, or four
+    // thirds of the text size when it is unset.
+    int32_t GetEffectiveLineHeight() const;
+    // The whole text laid out again (forced or not), its size taken and the
+    // scrollbars fed; only while open.
+    void Reflow(bool force);
+    // The scroll offsets moved by delta and clamped to the text; a change
+    // redraws the text (with redraw), marks the stack edited and sends
+    // "scrollbarDrag" with the new offset. True when the offset changed.
+    bool HScrollBy(int32_t delta, bool redraw);
+    bool VScrollBy(int32_t delta, bool redraw);
+    // Places the embedded scrollbars along the bottom and right edges and
+    // feeds them.
+    void LayoutScrollbars();
+    // Gives the scrollbars the content, visible size, line increment and
+    // position (only the position with position_only).
+    void UpdateScrollbars(bool position_only);
+    // Makes or removes the embedded scrollbar of the axis; false when none
+    // can be made.
+    bool SetScrollbarShown(QVScrollbarAxis axis, bool shown);
+    // The whole text's size as the field would need it shown, 0 when closed.
+    int32_t GetFormattedWidth() const;
+    int32_t GetFormattedHeight() const;
     // The vertical scroll remembered for the card, 0 when none.
     int32_t GetRememberedScroll(uint32_t card_id) const;
 
@@ -165,8 +208,11 @@ private:
     void RememberScroll(uint32_t card_id, int32_t scroll);
     uint32_t CurrentCardId() const;
     void ResetSelectionState();
-    void Reflow(bool force);
     void ForgetFound();
+    void ForgetSelecting();
+    int32_t ShadowOffset() const;
+    QVRectangle GetScrollRect() const;
+    void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);
     QVStreamStatus LoadParts(QVRecordReader& reader, uint32_t version);
     void AdoptScrollbar(QVControl& scrollbar);

@@ -6,6 +6,7 @@
 // card-data purge and reset.
 
 #include "EngineTestSupport.h"
+#include "ScreenTestSupport.h"
 #include "TextTestSupport.h"
 
 #include "QVField.h"
@@ -613,6 +614,88 @@ TEST(Field, FieldsSeedIsTheSavedStack)
         std::vector<std::string>({ "first card", "two lines" }));
     EXPECT_EQ(
         Lines(read->ResolveParagraphs(card_ids[1])), std::vector<std::string>({ "second card" }));
+}
+
+// Scrolling clamps at both ends; only an offset that changed moves the
+// line positions and sends "scrollbarDrag", in order.
+TEST(Field, ScrollingClampsAndReportsOnlyChanges)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    std::vector<std::string> lines;
+    for (int index = 0; index < 40; index++)
+        lines.push_back("line " + std::to_string(index));
+    Give(field, scene.cards[0]->GetId(), lines);
+    screen_test::SetScript(&field, screen_test::Recording({ "scrollbarDrag" }));
+    field.Open();
+    const int32_t visible_height
+        = field.GetTextRect().height - (field.GetBorderWidthValue() == 0 ? 1 : 0);
+    const int32_t bottom = field.GetTextHeight() + 8 + 8 - 12 - visible_height;
+    ASSERT_GT(bottom, 100);
+    screen_test::Output output;
+    const struct {
+        int32_t delta;
+        bool changed;
+        int32_t offset;
+    } kSteps[] = {
+        { -10, false, 0 },
+        { 50, true, 50 },
+        { -20, true, 30 },
+        { 1000000, true, bottom },
+        { 10, false, bottom },
+        { -1000000, true, 0 },
+        { 0, false, 0 },
+    };
+    std::string expected;
+    for (const auto& step : kSteps) {
+        const int32_t top_before = field.GetTextY();
+        EXPECT_EQ(field.VScrollBy(step.delta, false), step.changed) << step.delta;
+        EXPECT_EQ(field.GetTextY(), step.offset) << step.delta;
+        if (step.changed) {
+            if (!expected.empty()) expected += "|";
+            expected += "scrollbarDrag " + std::to_string(step.offset);
+        }
+        (void)top_before;
+    }
+    EXPECT_EQ(output.Text(), expected);
+
+    // Text narrower than the field does not scroll across.
+    EXPECT_FALSE(field.HScrollBy(40, false));
+    EXPECT_EQ(field.GetTextX(), 0);
+}
+
+// The embedded vertical scrollbar takes the right edge inside the border,
+// and a thumb moved on it scrolls the field.
+TEST(Field, TheEmbeddedScrollbarFollowsTheFieldAndScrollsIt)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    std::vector<std::string> lines(30, "text");
+    Give(field, scene.cards[0]->GetId(), lines);
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    field.Open();
+    QVControl* bar = field.GetVScrollbar();
+    ASSERT_NE(bar, nullptr);
+    const QVRectangle rect = field.GetRect();
+    const int32_t inset = field.GetBorderWidthValue() > 0 ? field.GetBorderWidthValue() - 1 : 0;
+    const QVRectangle placed = bar->GetRect();
+    EXPECT_EQ(placed.x + placed.width, rect.x + rect.width - inset);
+    EXPECT_EQ(placed.y, rect.y + inset);
+    EXPECT_EQ(placed.width, field.GetScrollbarWidth());
+    EXPECT_EQ(field.GetTextRect().width,
+        rect.width - 2 * field.GetBorderWidthValue() - (field.GetScrollbarWidth() - 1));
+
+    QVScrollbarServicesGet().set_thumb_position(*bar, 60);
+    field.SyncScrollFromScrollbars();
+    EXPECT_EQ(field.GetTextY(), 60);
+    // A wider field places its scrollbar again.
+    field.SetRect({ 10, 10, 300, 100 });
+    EXPECT_EQ(bar->GetRect().x + bar->GetRect().width, 10 + 300 - inset);
+    // The per-card scroll is remembered and restored.
+    field.Close();
+    EXPECT_EQ(field.GetRememberedScroll(scene.cards[0]->GetId()), 60);
+    field.Open();
+    EXPECT_EQ(field.GetTextY(), 60);
 }
 
 } // namespace
