@@ -187,6 +187,8 @@ struct QVRuntimeServices {
     // Queues an engine timer for the object: its timers of that name are
     // cancelled first.
     void (*add_timer)(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);
+    // Cancels the object's engine timers of that name.
+    void (*cancel_timer)(QVObject& object, QVNameRef name);
     // Tells the listeners of every top-level stack and of each of its
     // substacks, in the dispatcher's order, that the tool changed.
     void (*notify_tool_changed)();

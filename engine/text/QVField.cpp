@@ -96,6 +96,11 @@ QVField* QVFieldGetFound()
     return QVFieldOf(FoundField().GetObject());
 }
 
+void QVFieldSetActive(QVField* field)
+{
+    ActiveField().SetObject(field);
+}
+
 void QVFieldSetFound(QVField* field)
 {
     FoundField().SetObject(field);

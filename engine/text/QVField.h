@@ -94,6 +94,20 @@ public:
     // The rectangle is stored, the scrollbars placed again and, when the
     // width changed, the text laid out again.
     void SetRect(const QVRectangle& rect) override;
+    // Key focus: see QVFieldFocus.cpp.
+    void FocusIn() override;
+    void FocusOut() override;
+    // 2 while focused with a border and the focus border shown (not in the
+    // look whose fields draw none), else 0.
+    uint32_t GetFocusBorderWidth() const override;
+    // The text selection: whether any paragraph holds one, dropping it, and
+    // all of the text selected.
+    bool HasSelection() const;
+    void Unselect();
+    void SelectAll();
+    // Marks the text changed by the user since the focus came: the focus
+    // then leaves with "closeField".
+    void NoteTextChanged() { m_textChangedSinceFocus = true; }
     // Scrolls to where the embedded scrollbars' thumbs say.
     void SyncScrollFromScrollbars() override;
 
@@ -258,6 +272,7 @@ private:
     int32_t m_textDirection { -1 };
     int32_t m_cursorMovement { 0 };
     uint8_t m_pendingState { 0 };
+    bool m_textChangedSinceFocus { false };
 };
 
 QVField* QVFieldOf(QVObject* object);
@@ -268,4 +283,5 @@ QVField* QVFieldOf(QVObject* object);
 QVField* QVFieldGetActive();
 QVField* QVFieldGetSelecting();
 QVField* QVFieldGetFound();
+void QVFieldSetActive(QVField* field);
 void QVFieldSetFound(QVField* field);

@@ -698,4 +698,81 @@ TEST(Field, TheEmbeddedScrollbarFollowsTheFieldAndScrollsIt)
     EXPECT_EQ(field.GetTextY(), 60);
 }
 
+// Focus comes and goes with the messages its state says, in order; only
+// one field is the active one, and an auto-tab field tabbed into has its
+// whole text selected.
+TEST(Field, FocusMessagesFollowTheFieldsState)
+{
+    const struct {
+        const char* what;
+        uint32_t flags;
+        bool changed;
+        const char* messages;
+    } kCases[] = {
+        { "editable", 0, false, "openField |exitField " },
+        { "edited", 0, true, "openField |closeField " },
+        { "locked", kQVFieldFlagLockText, false, "focusIn |focusOut " },
+        { "list", kQVFieldFlagList | kQVFieldFlagLockText, false, "focusIn |focusOut " },
+        { "untraversable", 0x80000000u, false, "" },
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.what);
+        FieldStack scene;
+        QVField& field = *scene.field;
+        Give(field, scene.cards[0]->GetId(), { "some text" });
+        if (entry.flags == 0x80000000u)
+            field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagTraversalOn);
+        else
+            field.SetFlagsValue(field.GetFlags() | entry.flags);
+        screen_test::SetScript(&field,
+            screen_test::Recording(
+                { "openField", "focusIn", "exitField", "closeField", "focusOut" }));
+        field.Open();
+        screen_test::Output output;
+        field.FocusIn();
+        if (entry.changed) field.NoteTextChanged();
+        const bool focused = field.IsFocused();
+        field.FocusOut();
+        EXPECT_EQ(output.Text(), entry.messages);
+        EXPECT_EQ(focused, std::string(entry.messages) != "");
+        EXPECT_FALSE(field.IsFocused());
+    }
+}
+
+TEST(Field, OneActiveFieldAndAutoTabSelectsTheWholeText)
+{
+    FieldStack scene;
+    QVField& first = *scene.field;
+    Give(first, scene.cards[0]->GetId(), { "one", "two" });
+    first.SetFlagsValue(first.GetFlags() | kQVFieldFlagAutoTab);
+    first.Open();
+    // Closed fields take no focus.
+    QVField closed;
+    closed.FocusIn();
+    EXPECT_FALSE(closed.IsFocused());
+
+    first.FocusIn();
+    EXPECT_EQ(QVFieldGetActive(), &first);
+    EXPECT_TRUE(first.HasSelection());
+    auto* last = static_cast<QVParagraph*>(first.GetShownParagraphs()->GetPrev());
+    EXPECT_EQ(last->GetEndIndex(), 3);
+    first.FocusOut();
+    // The selection keeps the field active.
+    EXPECT_EQ(QVFieldGetActive(), &first);
+
+    auto* second = new QVField;
+    second->SetIdValue(scene.stack->NewObjectId());
+    second->SetParent(scene.stack);
+    scene.stack->AddControl(second);
+    scene.cards[0]->AppendReference(second->GetId());
+    second->Open();
+    second->FocusIn();
+    EXPECT_EQ(QVFieldGetActive(), second);
+    EXPECT_FALSE(first.HasSelection());
+    second->FocusOut();
+    // Without a selection the field stops being the active one.
+    EXPECT_EQ(QVFieldGetActive(), nullptr);
+    second->Close();
+}
+
 } // namespace
