@@ -31,6 +31,7 @@ packages=(
     libfontconfig-dev
     libfreetype-dev
     libharfbuzz-dev
+    libpango1.0-dev
     fonts-dejavu-core
 )
 

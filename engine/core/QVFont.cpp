@@ -177,6 +177,12 @@ QVFont* QVFont::Create(QVNameRef name, uint16_t size, uint16_t style, bool unico
     return CreateFont(name, QVTextStyleToFontStyle(style), size, unicode, font) ? font : nullptr;
 }
 
+QVFont* QVFont::CreateWithFlags(QVNameRef name, uint16_t size, uint32_t flags, bool unicode)
+{
+    QVFont* font = nullptr;
+    return CreateFont(name, flags, size, unicode, font) ? font : nullptr;
+}
+
 QVFont* QVFont::Find(QVNameRef name, uint32_t flags, uint32_t size, bool unicode)
 {
     for (QVFont* font = s_fonts; font != nullptr; font = font->m_next)

@@ -78,6 +78,8 @@ public:
     // The entry for a name, size and text style word (through its flags), a
     // reference for the caller; null when memory runs out.
     static QVFont* Create(QVNameRef name, uint16_t size, uint16_t style, bool unicode);
+    // The same from the style flags themselves (the printer flag among them).
+    static QVFont* CreateWithFlags(QVNameRef name, uint16_t size, uint32_t flags, bool unicode);
     // The entry of the key (lent), or null.
     static QVFont* Find(QVNameRef name, uint32_t flags, uint32_t size, bool unicode);
 

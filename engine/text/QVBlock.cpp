@@ -145,9 +145,12 @@ void QVBlock::ResolveFont(QVFont* field_font)
         if ((m_flags & kQVBlockFontMask) != kQVBlockFontMask && m_paragraph != nullptr)
             m_paragraph->GetOwner().GetEffectiveFontAttrs(name, size, style);
         GetOwnFontMembers(name, size, style);
-        // A run's font is an ideal-layout entry; the table takes the text
-        // style word to its font style flags.
-        font = QVFont::Create(name, size, style, true);
+        // A run's font is an ideal-layout entry with the font style flags
+        // of its text style word, measured for printing when the field's
+        // font is.
+        uint32_t flags = QVTextStyleToFontStyle(style);
+        if (field_font != nullptr && QVFontIsPrinterFont(field_font)) flags |= kQVFontStylePrinter;
+        font = QVFont::CreateWithFlags(name, size, flags, true);
     }
     QVFontRelease(m_font);
     m_font = font;
@@ -177,14 +180,23 @@ bool QVBlock::RecomputeFont(QVFont* field_font)
 void QVBlock::OpenImage()
 {
     if (!HasFlag(kQVBlockFlagImageSource) || m_paragraph == nullptr) return;
-    // FIXME: the image found is opened sized to its picture once the image
-    // control opens for text runs; until then it is only remembered.
-    Atts().image = m_paragraph->GetOwner().FindImage(m_atts->image_source);
+    // The run holds its image open while it is open itself; a run whose
+    // image is missing keeps its source and shows as text.
+    QVParagraphOwner& owner = m_paragraph->GetOwner();
+    QVObject* image = owner.FindImage(m_atts->image_source);
+    Atts().image = image;
+    if (image != nullptr) owner.OpenRunImage(*image);
 }
 
 void QVBlock::CloseImage()
 {
-    if (m_atts != nullptr) m_atts->image = nullptr;
+    if (m_atts == nullptr || m_atts->image == nullptr) return;
+    QVObject* image = m_atts->image;
+    m_atts->image = nullptr;
+    if (m_paragraph != nullptr)
+        m_paragraph->GetOwner().CloseRunImage(*image);
+    else
+        image->Close();
 }
 
 bool QVBlock::ForgetImage(QVObject* image, bool clear)

@@ -10,6 +10,7 @@
 
 #include "QVBase.h"
 #include "QVByteStream.h"
+#include "QVColor.h"
 
 #include <memory>
 #include <stdint.h>
@@ -18,7 +19,30 @@ class QVContext;
 class QVFont;
 class QVObject;
 class QVParagraph;
+class QVParagraphOwner;
 class QVSegment;
+
+// What drawing a line's blocks shares: the context and owner, the line's
+// band (clips span it), the selection in the paragraph, the owner's text
+// style for blocks without their own, and whether vGrid is in effect.
+struct QVBlockDrawing {
+    QVContext* context;
+    QVParagraphOwner* owner;
+    int16_t line_top;
+    int16_t line_height;
+    int32_t selection_start;
+    int32_t selection_end;
+    uint16_t default_style;
+    bool grid;
+};
+
+// Which edges of a boxed run are drawn: neighbouring runs boxed the same
+// way share one box.
+enum : uint8_t {
+    kQVBlockBoxLeftEdge = 0x1,
+    kQVBlockBoxRightEdge = 0x2,
+};
+
 
 // The block's flag bits.
 enum : uint32_t {
@@ -214,6 +238,15 @@ public:
     QVBlock* FindNextCharacter(int32_t& x_index);
     QVBlock* FindPreviousCharacter(int32_t& x_index);
 
+    // Drawing at x (the segment's content left plus the origin), the column
+    // from segment_left to segment_right, on the baseline.
+    void Draw(const QVBlockDrawing& drawing, float x, int16_t segment_left, int16_t segment_right,
+        int16_t baseline, uint8_t box_edges);
+    // The text style word the block draws with.
+    uint16_t GetDrawStyle(uint16_t default_style) const;
+    // The colour of selected text.
+    void SetHiliteColor(const QVBlockDrawing& drawing);
+
     // The first vertical tab inside the run: after is the index behind it.
     bool FindHardBreak(int32_t& r_after) const;
 
@@ -245,6 +278,10 @@ private:
     // An image run whose range became empty loses its attributes.
     void DropEmptyImage();
     QVStringRef GetText() const;
+    // The text colour, or the link's; false for the owner's text colour.
+    bool GetDrawColor(const QVBlockDrawing& drawing, QVColor& r_color) const;
+    void DrawText(const QVBlockDrawing& drawing, float x, int16_t segment_left,
+        int16_t segment_right, int16_t baseline, int32_t start, int32_t length, uint16_t style);
 
     QVParagraph* m_paragraph { nullptr };
     uint32_t m_flags { kQVBlockFlagUnicode };

@@ -12,6 +12,7 @@
 class QVBlock;
 class QVLine;
 class QVParagraph;
+struct QVBlockDrawing;
 
 class QVSegment : public QVListNode {
 public:
@@ -35,6 +36,8 @@ public:
     void Reorder();
     // Cuts the segment to fit; the line that carries the rest, or null.
     QVLine* Break(float available);
+    // Its blocks at the line's x, then the wavy marks under flagged runs.
+    void Draw(const QVBlockDrawing& drawing, int16_t x, int16_t baseline);
 
 private:
     friend class QVLine;
@@ -69,6 +72,11 @@ public:
     void SetWidth(float width) { m_width = width; }
     float GetRedrawWidth() const { return m_redrawWidth; }
     void SetRedrawWidth(float width) { m_redrawWidth = width; }
+    // The line redraws what the old one covered as well as itself.
+    void AdoptRedrawWidth(const QVLine& old_line)
+    {
+        m_redrawWidth = m_width > old_line.m_width ? m_width : old_line.m_width;
+    }
     float GetAscent() const { return m_ascent; }
     float GetDescent() const { return m_descent; }
     float GetLeading() const { return m_leading; }
@@ -102,6 +110,9 @@ public:
     float GetCursorXAlternate(int32_t index, uint8_t affinity) const;
     // The text index under x, from the line's start.
     int32_t HitTest(float x, bool left_edge, bool keep_zero_width) const;
+
+    // Draws the segments with the line starting at x.
+    void Draw(const QVBlockDrawing& drawing, int16_t x, int16_t baseline);
 
 private:
     friend class QVSegment;

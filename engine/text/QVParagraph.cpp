@@ -106,6 +106,9 @@ bool QVParagraph::SetText(QVStringRef text)
     block->SetRange(0, GetLength());
     ResetBlocks(block);
     m_focusedIndex = std::min(m_focusedIndex, GetLength());
+    // A range of the old text means nothing in the new one.
+    ClearSelection();
+    m_anchorIndex = kQVParagraphNoIndex;
     return true;
 }
 

@@ -13,16 +13,20 @@
 
 #include "QVBase.h"
 #include "QVByteStream.h"
+#include "QVRectangle.h"
 
 #include <memory>
 #include <stdint.h>
 
+class QVContext;
 class QVLine;
 class QVObjectVisitor;
 class QVSegment;
 
 // No position.
 constexpr int32_t kQVParagraphNoIndex = 0x7FFFFFFF;
+// The insertion point's width.
+constexpr int32_t kQVParagraphCursorWidth = 2;
 // A join stops short of this many code units.
 constexpr uint32_t kQVParagraphJoinLimit = 0x7FFFFFDE;
 
@@ -38,6 +42,28 @@ enum class QVDeleteStyle : uint8_t {
     Plain = 0,
     FromBefore = 1,
     Deleted = 2,
+};
+
+// What the owner tells a paragraph it draws: where its box starts, the
+// fixed line metrics (0 for each line's own), the found and composition
+// ranges (no position when it holds none), the owner's text width and the
+// paragraph's height, its first paragraph (list numbers, shared grid lines)
+// and its text area across (grid lines run to its right edge).
+struct QVParagraphDrawInfo {
+    int16_t x { 0 };
+    int16_t y { 0 };
+    int32_t fixed_ascent { 0 };
+    int32_t fixed_descent { 0 };
+    int32_t found_start { 0x7FFFFFFF };
+    int32_t found_end { 0x7FFFFFFF };
+    int32_t composition_start { 0x7FFFFFFF };
+    int32_t composition_end { 0x7FFFFFFF };
+    int32_t clause_start { 0x7FFFFFFF };
+    int32_t clause_end { 0x7FFFFFFF };
+    int32_t text_width { 0 };
+    const QVParagraph* first { nullptr };
+    int16_t area_x { 0 };
+    uint16_t area_width { 0 };
 };
 
 // Paragraph visits: the paragraph after its blocks.
@@ -152,6 +178,19 @@ public:
     // The formatted width and the tallest ascent (with leading) and
     // descent over the lines.
     void GetLineMetrics(int32_t& r_width, int32_t& r_ascent, int32_t& r_descent) const;
+    // The x range, from the content's left, of the lines the range meets
+    // (folded into the running minimum and maximum); the range's ends then
+    // lose the paragraph's length and its break, for the next paragraph.
+    void GetRangeExtent(int32_t& x_start, int32_t& x_end, int32_t& x_min_x, int32_t& x_max_x) const;
+    // The insertion point at the index (the focused one for -1) on its
+    // line, from the paragraph's top and its content's left; with_extents
+    // takes in the top and bottom extents at the first and last lines; half
+    // 1 is the upper half and 2 the lower (a split cursor's two carets).
+    QVRectangle GetCursorRect(
+        int32_t index, int32_t fixed_line_height, bool with_extents, uint8_t half) const;
+    // What the lines that need a redraw cover, from the paragraph's top and
+    // its content's left; empty when none does.
+    QVRectangle GetRedrawRect(int32_t fixed_line_height) const;
     // Lines from the one holding start to the one holding end redraw;
     // nothing for no position or blocks changed since the last layout.
     void MarkRangeForRedraw(int32_t start, int32_t end);
@@ -164,7 +203,54 @@ public:
     bool FitPageRange(int32_t fixed_line_height, int32_t& x_remaining, QVLine*& x_line,
         int32_t& x_range_end) const;
 
+    // Drawing: the background, each line's selection hilite, the list
+    // label, the lines, the found box and composition underline, then the
+    // borders and grid lines. Nothing for a hidden paragraph or one without
+    // lines.
+    void Draw(QVContext& context, const QVParagraphDrawInfo& info);
+    // The content box (the lines' area) and the outer box (with the border
+    // and padding) of the paragraph placed at x, y in a text width, its
+    // lines of the fixed height when one is given.
+    void GetBoxes(int16_t x, int16_t y, int32_t text_width, int32_t fixed_line_height,
+        bool is_first, bool is_last, QVRectangle& r_content, QVRectangle& r_outer) const;
+
+    // The selection. A whole paragraph selected answers 0 and its length;
+    // without a selection, the focused index twice.
+    bool HasSelection() const;
+    bool IsWhollySelected() const;
+    void GetSelection(int32_t& r_start, int32_t& r_end) const;
+    // Redraws the old and new selection's lines; the focus moves to end
+    // (unless no position) and the anchor to start.
+    void SetSelection(int32_t start, int32_t end, bool from_before, bool to_after);
+    void SwapAnchor();
+    void SelectWhole(bool on);
+    void DeleteSelection();
+
+    // Moves the focused index by a movement kind (visually when the owner
+    // moves the cursor visually, unless logical_only): 0 when done inside
+    // the paragraph, else the kind telling the owner to go on in the
+    // neighbouring paragraph.
+    int32_t Move(int32_t kind, bool logical_only);
+    int32_t MoveVisually(int32_t kind);
+    // Deletes relative to the focused index by a deletion kind, handing out
+    // a copy of what went (null when nothing did): 0, or -1 and 1 at the
+    // paragraph's start and end.
+    int32_t DeleteByKind(int32_t kind, QVParagraph*& r_deleted);
+    // Mouse selection at a point (y from the paragraph's top, x from the
+    // text's origin): -1 above the paragraph, 1 below it, 0 handled.
+    int32_t SelectAtPoint(int32_t x, int32_t y, int32_t fixed_line_height, bool extend,
+        bool by_word, bool by_paragraph, int32_t direction, bool is_first, bool is_last,
+        bool keep_ends);
+    // The character (or word) range under a point.
+    void IndexAtPoint(int32_t x, int32_t y, int32_t fixed_line_height, int32_t& r_start,
+        int32_t& r_end, bool by_word, bool left_edge);
+    int32_t GetAnchorIndex() const { return m_anchorIndex; }
+    uint8_t GetMoveDirection() const { return m_moveDirection; }
+    void SetAffinity(uint8_t affinity) { m_affinity = affinity; }
+
     // Text positions.
+    int32_t NextSentenceBoundary(int32_t index) const;
+    int32_t PreviousSentenceBoundary(int32_t index) const;
     int32_t NextWordBoundary(int32_t index) const;
     int32_t PreviousWordBoundary(int32_t index) const;
     int32_t WordEnd(int32_t index) const { return NextWordBoundary(index); }
@@ -282,6 +368,25 @@ public:
 private:
     bool SharesTopLine() const;
     bool SharesBottomLine() const;
+    void DrawSelection(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int16_t hilite_x, int32_t hilite_width, bool is_first, bool is_last);
+    void DrawFoundBox(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int32_t start, int32_t end);
+    void DrawComposition(QVContext& context, QVLine& line, int16_t x, int16_t y, int16_t height,
+        int32_t start, int32_t end, int32_t clause_start, int32_t clause_end);
+    void DrawListLabel(
+        QVContext& context, int16_t x, int16_t baseline, const QVParagraphDrawInfo& info);
+    // The line at y from the paragraph's top (the last below it).
+    QVLine* LineAtY(int32_t y, int32_t fixed_line_height) const;
+    // The hit within the line, from the text's origin.
+    int32_t HitLine(const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width,
+        float& r_line_x) const;
+    int32_t WordStartAt(int32_t index) const;
+    // The previous grapheme turned into its canonical decomposition; the
+    // focus, selection and blocks move by the change.
+    bool DecomposePreviousGrapheme();
+    void DrawBorders(QVContext& context, const QVParagraphDrawInfo& info, const QVRectangle& outer,
+        const QVRectangle& background);
     void ResetBlocks(QVBlock* block);
     void DestroyBlocks();
     void LinkAfter(QVBlock* block, QVBlock* after);

@@ -195,6 +195,8 @@ QVParagraph* QVParagraph::Split(int32_t index)
     // A selection that reached past the cut is no longer this paragraph's.
     if (m_startIndex != kQVParagraphNoIndex && (m_startIndex > index || m_endIndex > index))
         ClearSelection();
+    if (m_anchorIndex != kQVParagraphNoIndex && m_anchorIndex > index)
+        m_anchorIndex = kQVParagraphNoIndex;
     // The blocks that moved are open as this paragraph's were.
     if (m_openCount > 0) next->m_openCount = 1;
     next->InsertBefore(GetNext());

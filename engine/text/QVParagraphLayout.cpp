@@ -6,7 +6,10 @@
 #include "QVLine.h"
 #include "QVTextRings.h"
 
+#include "QVUnicode.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -26,6 +29,11 @@ void DestroyRing(QVListNode*& x_ring)
 {
     while (x_ring != nullptr)
         delete x_ring->RemoveFrom(x_ring);
+}
+
+int32_t LineHeight(const QVLine& line, int32_t fixed_line_height)
+{
+    return fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line.GetHeight()));
 }
 
 uint32_t CountLines(QVLine* head)
@@ -85,7 +93,7 @@ bool QVParagraph::Layout(bool force, bool report_line_count)
             QVLine* next = line->Break(width);
             if (old_lines != nullptr) {
                 auto* old = static_cast<QVLine*>(old_lines->RemoveFrom(old_lines));
-                line->SetRedrawWidth(std::max(line->GetWidth(), old->GetWidth()));
+                line->AdoptRedrawWidth(*old);
                 delete old;
             }
             width = float(other);
@@ -233,6 +241,99 @@ void QVParagraph::GetLineMetrics(int32_t& r_width, int32_t& r_ascent, int32_t& r
         r_ascent = std::max(r_ascent, int32_t(std::ceil(line.GetAscent() + line.GetLeading())));
         r_descent = std::max(r_descent, int32_t(std::ceil(line.GetDescent())));
     });
+}
+
+void QVParagraph::GetRangeExtent(
+    int32_t& x_start, int32_t& x_end, int32_t& x_min_x, int32_t& x_max_x) const
+{
+    const int32_t start = std::max(x_start, 0);
+    const int32_t end = x_end;
+    const int32_t length = GetLength();
+    bool met = false;
+    EachLine(m_lines, [&](QVLine& line) {
+        int32_t line_start = 0;
+        int32_t line_length = 0;
+        line.GetRange(line_start, line_length);
+        const int32_t line_end = line_start + line_length;
+        const bool last = line.GetNextLine() == m_lines;
+        if (start > line_end || end < line_start || (start == line_end && !last && start != end)
+            || (end == line_start && start < end))
+            return;
+        int32_t from = std::max(start, line_start);
+        int32_t to = std::min(end, line_end);
+        // Trailing white space before the line's end is passed over.
+        if (to == line_end)
+            while (to > from && QVUnicodeIsWhitespace(GetCodepoint(PreviousCodepointIndex(to))))
+                to = PreviousCodepointIndex(to);
+        const float offset = GetEffectiveVGrid() ? 0 : float(GetLineOffset(line));
+        float low = met ? offset : GetIndexX(from, line);
+        float high = GetIndexX(to, line);
+        if (low > high) std::swap(low, high);
+        if (from == 0 && IsListParagraph()) low = std::min(low, offset - float(GetHangingIndent()));
+        x_min_x = std::min(x_min_x, int32_t(std::floor(low)));
+        x_max_x = std::max(x_max_x, int32_t(std::ceil(high)));
+        met = true;
+    });
+    x_start -= length + 1;
+    x_end -= length + 1;
+}
+
+QVRectangle QVParagraph::GetCursorRect(
+    int32_t index, int32_t fixed_line_height, bool with_extents, uint8_t half) const
+{
+    if (m_lines == nullptr) return { 0, 0, 0, 0 };
+    if (index == -1) index = m_focusedIndex;
+    const QVLine* holder = FindLine(index);
+    const int32_t top_extent = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    int32_t y = top_extent + 1;
+    for (const QVLine* line = m_lines; line != holder; line = line->GetNextLine())
+        y += LineHeight(*line, fixed_line_height);
+    int32_t height = LineHeight(*holder, fixed_line_height) - 2;
+    float x = half == 2 ? holder->GetCursorXAlternate(index, m_affinity)
+                        : holder->GetCursorX(index, m_affinity);
+    if (!GetEffectiveVGrid()) x += float(GetLineOffset(*holder));
+    if (with_extents) {
+        if (holder == m_lines) {
+            y -= top_extent;
+            height += top_extent;
+        }
+        if (holder->GetNextLine() == m_lines)
+            height += GetSpaceBelow() + GetPadding() + GetBottomBorder(true);
+    }
+    if (half == 1) height /= 2;
+    if (half == 2) {
+        y += height / 2;
+        height -= height / 2;
+    }
+    return { int16_t(std::floor(x)), int16_t(y), uint16_t(kQVParagraphCursorWidth),
+        uint16_t(std::max(height, 0)) };
+}
+
+QVRectangle QVParagraph::GetRedrawRect(int32_t fixed_line_height) const
+{
+    int32_t left = INT32_MAX;
+    int32_t right = INT32_MIN;
+    int32_t top = INT32_MAX;
+    int32_t bottom = INT32_MIN;
+    int32_t y = 0;
+    const int32_t top_extent = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
+    EachLine(m_lines, [&](QVLine& line) {
+        const bool first = &line == m_lines;
+        const bool last = line.GetNextLine() == m_lines;
+        const int32_t line_top = first ? 0 : y;
+        if (first) y = top_extent;
+        y += LineHeight(line, fixed_line_height);
+        const int32_t line_bottom
+            = last ? y + GetSpaceBelow() + GetPadding() + GetBottomBorder(true) : y;
+        if (line.GetRedrawWidth() == 0) return;
+        const int32_t offset = GetLineOffset(line);
+        left = std::min(left, offset);
+        right = std::max(right, offset + int32_t(std::ceil(line.GetRedrawWidth())));
+        top = std::min(top, line_top);
+        bottom = std::max(bottom, line_bottom);
+    });
+    if (left > right) return { 0, 0, 0, 0 };
+    return { int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top) };
 }
 
 void QVParagraph::MarkRangeForRedraw(int32_t start, int32_t end)

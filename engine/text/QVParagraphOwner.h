@@ -8,12 +8,31 @@
 
 #include "QVBase.h"
 
+#include "QVColor.h"
 #include "QVGraphics.h"
+#include "QVRectangle.h"
 
 #include <stdint.h>
 
+class QVContext;
 class QVFont;
 class QVObject;
+
+// The link colours an owner's stack gives.
+enum class QVParagraphLinkColor : uint8_t { Normal, Hilited, Visited };
+
+// The drawing colour indexes a paragraph selects: the owner's slots, the
+// text colour (the foreground, else the theme's text colour) and the
+// selected-text colours (from the foreground slot, or the background slot).
+enum : uint32_t {
+    kQVParagraphColorForeground = 0,
+    kQVParagraphColorBackground = 1,
+    kQVParagraphColorHilite = 2,
+    kQVParagraphColorBorder = 3,
+    kQVParagraphColorText = 8,
+    kQVParagraphColorSelectedText = 10,
+    kQVParagraphColorSelectedBackground = 11,
+};
 
 class QVParagraphOwner {
 public:
@@ -34,6 +53,8 @@ public:
     virtual bool GetVGrid() { return false; }
     virtual bool GetHGrid() { return false; }
     virtual bool GetDontWrap() { return false; }
+    // Whether left and right move the cursor visually in mixed text.
+    virtual bool HasVisualCursorMovement() { return false; }
     virtual bool HasFixedLineHeight() { return false; }
     virtual int16_t GetFirstIndent() { return 0; }
     virtual int16_t GetLeftMargin() { return 4; }
@@ -65,11 +86,47 @@ public:
         (void)source;
         return nullptr;
     }
+    // An open image run opens the image it found (sized to its picture)
+    // and closes it again when it closes.
+    virtual void OpenRunImage(QVObject& image);
+    virtual void CloseRunImage(QVObject& image);
 
     // The card contents' operations: whether the owner shows its text now,
     // and its redraw once new contents are in place.
     virtual bool IsOpen() { return false; }
     virtual void Redraw() { }
+
+    // Drawing. Makes the colour (or pattern) of a drawing index the
+    // context's colour; the hilite's pattern lines up with the owner's
+    // scroll. Without an object: black text and borders on white, grey
+    // hilite.
+    virtual void SetDrawColor(QVContext& context, uint32_t index);
+    // Whether the hilite colour is the foreground colour (selected text then
+    // takes the background slot under the "Macintosh" look).
+    virtual bool HiliteIsForeground() { return false; }
+    // Whether the owner's object flag bit 31 is set (the label and selected
+    // text keep their colours under the "Macintosh" look).
+    virtual bool HasSelectedTextFlag();
+    // The stack's link colour and whether links are underlined.
+    virtual QVColor GetLinkColor(QVParagraphLinkColor which);
+    virtual bool GetUnderlineLinks();
+    // A field whose lines act as a list (its hilite spans the field), its
+    // border width, right margin and 3-D hilite setting.
+    virtual bool HasListBehavior() { return false; }
+    virtual int16_t GetBorderWidth() { return 0; }
+    virtual int16_t GetRightMargin() { return 4; }
+    virtual bool GetThreeDHilite() { return false; }
+    // A 3-D border of the width inside the rectangle (sunken when pressed).
+    virtual void DrawThreeDBorder(QVContext& context, const QVRectangle& rect, uint16_t width,
+        bool pressed);
+    // Draws a found image centred on the point.
+    virtual void DrawImageCentered(QVContext& context, QVObject* image, int16_t x, int16_t y)
+    {
+        (void)context;
+        (void)image;
+        (void)x;
+        (void)y;
+    }
 };
 
 // The owner of paragraphs that have none: every answer a default.

@@ -11,27 +11,32 @@
 
 namespace {
 
-// A word iterator for "en_US", made on first use and kept for the process.
-QVBreakIterator* WordIterator()
+// An iterator of the kind for "en_US", made on first use and kept for the
+// process.
+QVBreakIterator* MakeIterator(QVBreakIteratorKind kind)
 {
-    static QVBreakIterator* s_iterator = [] {
-        QVStringRef name = nullptr;
-        QVLocaleRef locale = nullptr;
-        QVBreakIterator* iterator = nullptr;
-        if (QVStringCreateWithCString("en_US", &name) && QVLocaleCreateWithName(name, &locale))
-            QVLocaleGetBreakIterator(locale, kQVBreakIteratorKindWord, &iterator);
-        if (locale != nullptr) QVLocaleRelease(locale);
-        if (name != nullptr) QVValueRelease(name);
-        return iterator;
-    }();
-    return s_iterator;
+    QVStringRef name = nullptr;
+    QVLocaleRef locale = nullptr;
+    QVBreakIterator* iterator = nullptr;
+    if (QVStringCreateWithCString("en_US", &name) && QVLocaleCreateWithName(name, &locale))
+        QVLocaleGetBreakIterator(locale, kind, &iterator);
+    if (locale != nullptr) QVLocaleRelease(locale);
+    if (name != nullptr) QVValueRelease(name);
+    return iterator;
+}
+
+QVBreakIterator* IteratorOf(QVBreakIteratorKind kind)
+{
+    static QVBreakIterator* s_word = MakeIterator(kQVBreakIteratorKindWord);
+    static QVBreakIterator* s_sentence = MakeIterator(kQVBreakIteratorKindSentence);
+    return kind == kQVBreakIteratorKindSentence ? s_sentence : s_word;
 }
 
 // The boundary after or before the index; the ends past them.
-int32_t WordBoundary(QVStringRef text, int32_t index, bool forward)
+int32_t Boundary(QVBreakIteratorKind kind, QVStringRef text, int32_t index, bool forward)
 {
     const int32_t length = int32_t(QVStringGetLength(text));
-    QVBreakIterator* iterator = WordIterator();
+    QVBreakIterator* iterator = IteratorOf(kind);
     if (iterator == nullptr || !QVBreakIteratorSetText(iterator, text)) return forward ? length : 0;
     const int32_t boundary = forward ? QVBreakIteratorFollowing(iterator, index)
                                      : QVBreakIteratorPreceding(iterator, index);
@@ -43,12 +48,22 @@ int32_t WordBoundary(QVStringRef text, int32_t index, bool forward)
 
 int32_t QVParagraph::NextWordBoundary(int32_t index) const
 {
-    return WordBoundary(m_text, index, true);
+    return Boundary(kQVBreakIteratorKindWord, m_text, index, true);
 }
 
 int32_t QVParagraph::PreviousWordBoundary(int32_t index) const
 {
-    return WordBoundary(m_text, index, false);
+    return Boundary(kQVBreakIteratorKindWord, m_text, index, false);
+}
+
+int32_t QVParagraph::NextSentenceBoundary(int32_t index) const
+{
+    return Boundary(kQVBreakIteratorKindSentence, m_text, index, true);
+}
+
+int32_t QVParagraph::PreviousSentenceBoundary(int32_t index) const
+{
+    return Boundary(kQVBreakIteratorKindSentence, m_text, index, false);
 }
 
 int32_t QVParagraph::GetLength(bool in_characters) const

@@ -328,3 +328,29 @@ TEST(QVBlock, HardBreaksAndMinimumVersion)
     EXPECT_EQ(one.block->GetMinimumFileVersion(), kQVStackFileVersion8100);
     one.block->SetRange(0, 5);
 }
+
+TEST(QVBlock, RunFontsAreMeasuredForPrintingWhenTheFieldsFontIs)
+{
+    for (bool printing : { false, true }) {
+        FakeOwner owner;
+        owner.font_name = QVNAME("DejaVu Sans");
+        owner.font = QVFont::CreateWithFlags(
+            QVNAME("DejaVu Sans"), 14, printing ? uint32_t(kQVFontStylePrinter) : 0u, true);
+        ASSERT_NE(owner.font, nullptr);
+        QVParagraph paragraph;
+        paragraph.SetOwner(&owner);
+        ASSERT_TRUE(paragraph.SetText(Text("plain bold")));
+        QVBlock* bold = paragraph.GetBlocks()->Split(6);
+        bold->SetTextStyle(QVFontStyleToTextStyle(kQVFontStyleBold), true);
+        paragraph.Open(owner.font);
+        // The plain run shares the field's font; the bold one has its own,
+        // with the field's printer flag.
+        EXPECT_EQ(paragraph.GetBlocks()->GetFont(), owner.font);
+        ASSERT_NE(bold->GetFont(), nullptr);
+        EXPECT_EQ(bold->GetFont()->GetStyleFlags(),
+            kQVFontStyleBold | (printing ? kQVFontStylePrinter : 0u))
+            << printing;
+        EXPECT_EQ(QVFontIsPrinterFont(bold->GetFont()), printing);
+        paragraph.Close();
+    }
+}

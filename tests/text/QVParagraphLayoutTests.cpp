@@ -475,3 +475,106 @@ TEST(QVLayoutOnTheSyntheticFace, HitTests)
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 16);
 }
+
+TEST(QVLayoutOnTheSyntheticFace, CursorRects)
+{
+    // Two lines of 10 pixels: "aaaa " and "bbbb".
+    Exact exact("aaaa bbbb", 30);
+    ASSERT_EQ(exact.Lines(), (std::vector<std::string> { "0+5", "5+4" }));
+    exact.paragraph.SetSpaceAbove(3);
+    exact.paragraph.SetSpaceBelow(4);
+    exact.paragraph.Layout(true, false);
+    struct Case {
+        const char* what;
+        int32_t index;
+        bool with_extents;
+        uint8_t half;
+        QVRectangle rect;
+    } cases[] = {
+        { "one in from the top", 2, false, 0, { 10, 4, 2, 8 } },
+        { "the second line", 7, false, 0, { 10, 14, 2, 8 } },
+        { "the first line takes the top extent", 2, true, 0, { 10, 1, 2, 11 } },
+        { "the last line takes the bottom extent", 7, true, 0, { 10, 14, 2, 12 } },
+        { "the upper half", 7, false, 1, { 10, 14, 2, 4 } },
+        { "the lower half", 7, false, 2, { 10, 18, 2, 4 } },
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(exact.paragraph.GetCursorRect(each.index, 0, each.with_extents, each.half),
+            each.rect)
+            << each.what;
+    // A fixed line height; the focused index for -1.
+    exact.paragraph.SetFocusedIndex(6);
+    EXPECT_EQ(exact.paragraph.GetCursorRect(-1, 20, false, 0), (QVRectangle { 5, 24, 2, 18 }));
+}
+
+TEST(QVLayoutOnTheSyntheticFace, RangeExtents)
+{
+    Exact exact("aaaa bbbb", 30);
+    ASSERT_EQ(exact.Lines().size(), 2u);
+    struct Case {
+        const char* what;
+        int32_t start;
+        int32_t end;
+        int32_t min_x;
+        int32_t max_x;
+    } cases[] = {
+        { "inside a line", 1, 3, 5, 15 },
+        // The first line's trailing space is passed over; the second line
+        // counts from its start.
+        { "over the break", 2, 7, 0, 20 },
+        { "from before the paragraph", -4, 2, 0, 10 },
+        { "the second line only", 6, 8, 5, 15 },
+    };
+    for (const Case& each : cases) {
+        int32_t start = each.start;
+        int32_t end = each.end;
+        int32_t min_x = INT32_MAX;
+        int32_t max_x = INT32_MIN;
+        exact.paragraph.GetRangeExtent(start, end, min_x, max_x);
+        EXPECT_EQ(min_x, each.min_x) << each.what;
+        EXPECT_EQ(max_x, each.max_x) << each.what;
+        // The ends go on into the next paragraph.
+        EXPECT_EQ(start, each.start - 10) << each.what;
+        EXPECT_EQ(end, each.end - 10) << each.what;
+    }
+    // A list's label counts at the paragraph's start.
+    exact.paragraph.SetListStyle(kQVListStyleDisc);
+    exact.paragraph.Layout(true, false);
+    int32_t start = 0;
+    int32_t end = 1;
+    int32_t min_x = INT32_MAX;
+    int32_t max_x = INT32_MIN;
+    exact.paragraph.GetRangeExtent(start, end, min_x, max_x);
+    EXPECT_EQ(min_x, 0);
+    EXPECT_EQ(max_x, exact.paragraph.GetHangingIndent() + 5);
+}
+
+TEST(QVLayoutOnTheSyntheticFace, RedrawRects)
+{
+    Exact exact("aaaa bbbb", 30);
+    exact.paragraph.SetSpaceAbove(3);
+    exact.paragraph.SetSpaceBelow(4);
+    ASSERT_EQ(exact.Lines().size(), 2u);
+    // Fresh from layout every line redraws, extents included.
+    EXPECT_EQ(exact.paragraph.GetRedrawRect(0), (QVRectangle { 0, 0, 25, 27 }));
+    exact.paragraph.ClearRedraw();
+    EXPECT_TRUE(exact.paragraph.GetRedrawRect(0).IsEmpty());
+    exact.paragraph.MarkRangeForRedraw(6, 6);
+    EXPECT_EQ(exact.paragraph.GetRedrawRect(0), (QVRectangle { 0, 13, 1, 14 }));
+    exact.paragraph.MarkRangeForRedraw(1, 1);
+    EXPECT_EQ(exact.paragraph.GetRedrawRect(0), (QVRectangle { 0, 0, 1, 27 }));
+
+    // A relayout redraws what the old, longer lines showed.
+    exact.paragraph.ClearRedraw();
+    exact.owner.text_width = 100;
+    exact.paragraph.SetNeedsLayout();
+    exact.paragraph.Layout(false, false);
+    QVLine* line = exact.paragraph.GetLines();
+    EXPECT_EQ(line->GetWidth(), 45);
+    EXPECT_EQ(line->GetRedrawWidth(), 45);
+    exact.owner.text_width = 30;
+    exact.paragraph.Layout(true, false);
+    line = exact.paragraph.GetLines();
+    EXPECT_EQ(line->GetWidth(), 25);
+    EXPECT_EQ(line->GetRedrawWidth(), 45);
+}

@@ -1,6 +1,7 @@
 // The one check of a paragraph's invariants, for the tests and the fuzz
 // targets alike: its blocks cover its text in order without gaps, each knows
-// its paragraph, and the insertion point and selection lie inside the text.
+// its paragraph, and the insertion point, selection and anchor lie inside
+// the text.
 #pragma once
 
 #include "QVParagraph.h"
@@ -35,5 +36,6 @@ inline std::string QVTextParagraphFault(QVParagraph& paragraph)
             + std::to_string(length);
     if (!inside(paragraph.GetStartIndex()) || !inside(paragraph.GetEndIndex()))
         return "selection outside the text";
+    if (!inside(paragraph.GetAnchorIndex())) return "anchor outside the text";
     return "";
 }

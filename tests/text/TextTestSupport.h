@@ -46,6 +46,7 @@ struct FakeOwner : QVParagraphOwner {
     bool h_grid { false };
     bool dont_wrap { false };
     bool fixed_line_height { false };
+    bool visual_movement { false };
     int16_t first_indent { 0 };
     int16_t left_margin { 4 };
     int32_t text_width { 1000 };
@@ -70,6 +71,7 @@ struct FakeOwner : QVParagraphOwner {
     bool GetHGrid() override { return h_grid; }
     bool GetDontWrap() override { return dont_wrap; }
     bool HasFixedLineHeight() override { return fixed_line_height; }
+    bool HasVisualCursorMovement() override { return visual_movement; }
     int16_t GetFirstIndent() override { return first_indent; }
     int16_t GetLeftMargin() override { return left_margin; }
     int32_t GetTextWidth() override { return text_width; }

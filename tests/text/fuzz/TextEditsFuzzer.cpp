@@ -1,13 +1,18 @@
 // Drives a ring of styled paragraphs through arbitrary edits: each three
 // bytes of the input are an edit (typing with and without breaks, deleting
 // in each style mode, splitting, joining, restyling a run, image runs,
-// merging, levels, copying a range, opening and closing, layout). After every edit
-// each paragraph of the ring must be sound.
+// merging, levels, copying a range, opening and closing, layout, moving and
+// deleting by kind, selecting by range and by point, and drawing with the
+// cursor, range and redraw rectangles). After every edit each paragraph of
+// the ring must be sound.
 
 #include "FuzzEngineSetup.h"
 #include "TextInvariants.h"
 
 #include "QVParagraph.h"
+#include "QVText.h"
+
+#include "QVGraphicsContext.h"
 
 #include "QVListNode.h"
 
@@ -60,7 +65,9 @@ QVStringRef MakeText(uint8_t seed, uint8_t length)
 struct Owner : QVParagraphOwner {
     int32_t direction { 2 };
     int32_t width { 100 };
+    bool visual { false };
     QVFont* font { nullptr };
+    bool HasVisualCursorMovement() override { return visual; }
     int32_t GetTextDirection() override { return direction; }
     int32_t GetTextWidth() override { return width; }
     QVFont* GetOwnerFont() override { return font; }
@@ -77,7 +84,10 @@ QVFont* SharedFont()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    return QVFuzzEngineStart() ? 0 : 1;
+    if (!QVFuzzEngineStart() || !QVGInitialize()) return 1;
+    // Drawing finds the runs' fonts through the text layer.
+    QVTextInstall();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -96,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t b = data[at + 2];
         const int32_t length = current->GetLength();
         const int32_t index = length == 0 ? 0 : int32_t(a % uint32_t(length + 1));
-        switch (op % 14) {
+        switch (op % 18) {
         case 0:
         case 1: {
             QVStringRef text = MakeText(a, b);
             if (text == nullptr) break;
             current->SetFocusedIndex(index);
-            if (op % 14 == 0) {
+            if (op % 18 == 0) {
                 current->InsertText(text, 0, QVStringGetLength(text));
             } else {
                 bool split = false;
@@ -167,6 +177,84 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if ((a & 1) != 0) current->SetDontWrap((a & 2) != 0);
             current->Layout((a & 4) != 0, true);
             break;
+        case 14:
+            // Moving by a kind, logically or visually, over the last layout.
+            current->Layout(false, false);
+            owner.visual = (b & 1) != 0;
+            current->SetFocusedIndex(index);
+            current->SetAffinity(uint8_t((b >> 1) & 1));
+            current->Move(20 + b % 28, (b & 4) != 0);
+            break;
+        case 15: {
+            current->Layout(false, false);
+            current->SetFocusedIndex(index);
+            QVParagraph* deleted = nullptr;
+            current->DeleteByKind(b % 11, deleted);
+            if (deleted != nullptr) {
+                Check(QVTextParagraphFault(*deleted).empty());
+                delete deleted;
+            }
+            break;
+        }
+        case 16:
+            current->Layout(false, false);
+            switch (b % 4) {
+            case 0: {
+                const int32_t end = index + int32_t(b % uint32_t(length - index + 1));
+                current->SetSelection(index, end, (b & 4) != 0, (b & 8) != 0);
+                break;
+            }
+            case 1:
+                current->SelectAtPoint(a - 20, b / 2 - 20, (b & 16) != 0 ? 12 : 0, (b & 4) != 0,
+                    (b & 8) != 0, (b & 32) != 0, int32_t(a % 3) - 1, (b & 64) != 0, (a & 64) != 0,
+                    (a & 128) != 0);
+                break;
+            case 2:
+                current->SelectWhole((b & 4) != 0);
+                break;
+            default:
+                current->DeleteSelection();
+                break;
+            }
+            break;
+        case 17: {
+            // Drawing and the rectangles drawing asks for, on a laid-out
+            // paragraph, with a found range and a composition.
+            current->Layout(false, false);
+            static uint32_t s_pixels[64 * 48];
+            auto context
+                = QVGraphicsContext::CreateWithPixels(64, 48, 64 * 4, s_pixels, kQVGHasAlpha);
+            if (context == nullptr) break;
+            QVParagraphDrawInfo info;
+            info.x = int16_t(a % 16) - 8;
+            info.y = int16_t(b % 16) - 8;
+            info.text_width = owner.width;
+            info.first = static_cast<QVParagraph*>(ring);
+            info.found_start = index;
+            info.found_end = index + (b & 3);
+            info.composition_start = (b & 4) != 0 ? index : 0x7FFFFFFF;
+            info.composition_end = index + 2;
+            info.clause_start = index;
+            info.clause_end = index + 1;
+            info.fixed_ascent = (b & 8) != 0 ? 9 : 0;
+            info.fixed_descent = 3;
+            info.area_width = 64;
+            current->Draw(*context, info);
+            current->GetCursorRect(index, (b & 16) != 0 ? 12 : 0, (b & 32) != 0, b % 3);
+            current->GetRedrawRect(0);
+            int32_t start = index - (b & 7);
+            int32_t end = index + (b & 7);
+            int32_t low = 0;
+            int32_t high = 0;
+            current->GetRangeExtent(start, end, low, high);
+            int32_t hit_start = 0;
+            int32_t hit_end = 0;
+            current->IndexAtPoint(a - 20, b / 2 - 10, 0, hit_start, hit_end, (b & 64) != 0,
+                (b & 128) != 0);
+            Check(hit_start >= 0 && hit_start <= current->GetLength());
+            Check(hit_end >= 0 && hit_end <= current->GetLength());
+            break;
+        }
         }
         paragraphs = CheckRing(ring);
     }
