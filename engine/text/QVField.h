@@ -94,6 +94,13 @@ public:
     // The rectangle is stored, the scrollbars placed again and, when the
     // width changed, the text laid out again.
     void SetRect(const QVRectangle& rect) override;
+    // Border, background, the paragraphs meeting the dirty rectangle,
+    // shadow and the embedded scrollbars.
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
+    void DrawContents(QVContext& context, const QVRectangle& dirty);
+    // Asks for the text to be laid out again before the next draw.
+    void RequestLayout() { m_pendingState |= kPendingLayout; }
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     void FocusOut() override;
@@ -227,6 +234,8 @@ private:
     int32_t ShadowOffset() const;
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
+    void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    static constexpr uint8_t kPendingLayout = 0x1;
     QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);
     QVStreamStatus LoadParts(QVRecordReader& reader, uint32_t version);
     void AdoptScrollbar(QVControl& scrollbar);

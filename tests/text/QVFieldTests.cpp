@@ -6,6 +6,7 @@
 // card-data purge and reset.
 
 #include "EngineTestSupport.h"
+#include "GraphicsGolden.h"
 #include "ScreenTestSupport.h"
 #include "TextTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include "QVCard.h"
 #include "QVControlClasses.h"
 #include "QVDispatcher.h"
+#include "QVGraphicsContext.h"
 #include "QVStack.h"
 #include "QVStackFile.h"
 #include "QVSystemServices.h"
@@ -773,6 +775,38 @@ TEST(Field, OneActiveFieldAndAutoTabSelectsTheWholeText)
     // Without a selection the field stops being the active one.
     EXPECT_EQ(QVFieldGetActive(), nullptr);
     second->Close();
+}
+
+// A bordered field with a vertical scrollbar and a selection, scrolled one
+// line down, drawn into a white picture.
+TEST(Field, DrawsBorderTextSelectionAndScrollbar)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    field.SetRectValue({ 10, 10, 200, 80 });
+    std::vector<std::string> lines;
+    for (int index = 1; index <= 8; index++)
+        lines.push_back("Line " + std::to_string(index) + " of the field");
+    Give(field, scene.cards[0]->GetId(), lines);
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    field.Open();
+    auto* second = static_cast<QVParagraph*>(field.GetShownParagraphs()->GetNext());
+    second->SetSelection(5, 11);
+    const int32_t line = second->GetHeight(field.GetFixedHeight());
+    field.VScrollBy(line, false);
+    const uint32_t width = 220;
+    const uint32_t height = 100;
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+    std::unique_ptr<QVGraphicsContext> context(
+        QVGraphicsContext::CreateWithPixels(width, height, width * 4, pixels.data(), kQVGHasAlpha));
+    field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) }, QVDrawIsolation::Isolated,
+        QVDrawSprite::No);
+    const QVGRaster raster { kQVGRasterFormatPremultiplied, width, height, width * 4,
+        pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "field-scrolled-selection", { 2, 0 }));
+    // Nothing is drawn outside the field.
+    EXPECT_EQ(pixels[size_t(5) * width + 5], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[size_t(95) * width + 215], 0xFFFFFFFFu);
 }
 
 } // namespace
