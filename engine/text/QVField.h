@@ -67,6 +67,7 @@ public:
 
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     // The paragraphs of the contents the request names: with shared text
     // only the record of card 0, else those of the card id (every record
@@ -172,6 +173,11 @@ public:
     int32_t GetCursorMovement() const { return m_cursorMovement; }
     void SetCursorMovementValue(int32_t movement) { m_cursorMovement = movement; }
     uint16_t GetScrollbarWidth() const { return m_scrollbarWidth; }
+    // The width of the embedded scrollbars; they are placed again.
+    void SetScrollbarWidth(uint16_t width);
+    // Sets or clears one of the field's flags (shared text shows the
+    // shared record or the card's at once).
+    void SetFlagValue(uint32_t flag, bool value);
     // Copies of the arrays (none for a count of 0); false when memory runs
     // out (the old ones stay).
     bool SetTabStops(const uint16_t* stops, uint16_t count);
