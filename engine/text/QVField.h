@@ -102,6 +102,14 @@ public:
     void DrawContents(QVContext& context, const QVRectangle& dirty);
     // Asks for the text to be laid out again before the next draw.
     void RequestLayout() { m_pendingState |= kPendingLayout; }
+    // The wheel keys scroll; the mouse on an embedded scrollbar is the
+    // scrollbar's under the browse tool.
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     void FocusOut() override;
@@ -241,6 +249,7 @@ private:
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    bool WheelScroll(uint32_t key);
     static constexpr uint8_t kPendingLayout = 0x1;
     QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);
     QVStreamStatus LoadParts(QVRecordReader& reader, uint32_t version);

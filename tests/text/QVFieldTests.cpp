@@ -24,6 +24,7 @@
 #include "QVUndoList.h"
 
 #include "QVGlobals.h"
+#include "QVScreen.h"
 #include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
@@ -807,6 +808,46 @@ TEST(Field, DrawsBorderTextSelectionAndScrollbar)
     // Nothing is drawn outside the field.
     EXPECT_EQ(pixels[size_t(5) * width + 5], 0xFFFFFFFFu);
     EXPECT_EQ(pixels[size_t(95) * width + 215], 0xFFFFFFFFu);
+}
+
+// Each wheel step scrolls 15% of the text area in its direction when the
+// field has that scrollbar (Shift turns it across); a step that moves
+// nothing sends nothing.
+TEST(Field, WheelStepsScrollAFifteenthOfTheAreaAndReportOnce)
+{
+    FieldStack scene;
+    QVField& field = *scene.field;
+    Give(field, scene.cards[0]->GetId(), std::vector<std::string>(40, "wheel"));
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    screen_test::SetScript(&field, screen_test::Recording({ "scrollbarDrag" }));
+    field.Open();
+    const int32_t step = field.GetTextAreaHeight() * 15 / 100;
+    ASSERT_GT(step, 0);
+    const struct {
+        const char* what;
+        uint32_t key;
+        uint16_t modifiers;
+        int32_t offset;
+        bool sends;
+    } kSteps[] = {
+        { "up at the top", 0xFF1D, 0, 0, false },
+        { "down", 0xFF1C, 0, step, true },
+        { "down again", 0xFF1C, 0, 2 * step, true },
+        { "up", 0xFF1D, 0, step, true },
+        { "shifted: across, no horizontal scrollbar", 0xFF1C, 1, step, false },
+        { "right: no horizontal scrollbar", 0xFF1E, 0, step, false },
+        { "shifted right: down", 0xFF1E, 1, 2 * step, true },
+    };
+    for (const auto& entry : kSteps) {
+        SCOPED_TRACE(entry.what);
+        screen_test::Output output;
+        g_modifierState = entry.modifiers;
+        EXPECT_TRUE(field.KeyDown(kQVEmptyString, entry.key));
+        g_modifierState = 0;
+        EXPECT_EQ(field.GetTextY(), entry.offset);
+        EXPECT_EQ(
+            output.Text(), entry.sends ? "scrollbarDrag " + std::to_string(entry.offset) : "");
+    }
 }
 
 } // namespace
