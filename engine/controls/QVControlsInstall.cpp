@@ -8,6 +8,8 @@
 #include "QVGraphic.h"
 #include "QVScrollbar.h"
 
+#include "QVField.h"
+
 #include "QVControlClasses.h"
 #include "QVOpaqueControl.h"
 #include "QVSelectionServices.h"
@@ -48,6 +50,7 @@ constexpr ToolTemplate kToolTemplates[] = {
     { 4, &QVTemplateObjects::button },
     { 9, &QVTemplateObjects::graphic },
     { 21, &QVTemplateObjects::scrollbar },
+    { 8, &QVTemplateObjects::field },
 };
 
 QVControl* (*s_previousMaker)(uint32_t, QVStack&) = nullptr;
@@ -92,5 +95,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeGraphic) return new (std::nothrow) QVGraphic;
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
+    if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
     return nullptr;
 }

@@ -811,6 +811,30 @@ QVControl* CreateEmbedded(QVControl& owner, QVScrollbarAxis axis)
     return scrollbar;
 }
 
+QVControl* CopyEmbedded(QVControl& owner, const QVControl& control)
+{
+    const QVScrollbar* original = QVScrollbarOf(const_cast<QVControl*>(&control));
+    if (original == nullptr) return nullptr;
+    auto* scrollbar = new (std::nothrow) QVScrollbar(*original);
+    if (scrollbar == nullptr) return nullptr;
+    constexpr uint32_t kFromOwner = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
+    scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kFromOwner) | (owner.GetFlags() & kFromOwner));
+    scrollbar->SetEmbedded();
+    scrollbar->SetOwner(&owner);
+    return scrollbar;
+}
+
+void AdoptLoaded(QVControl& owner, QVControl& control)
+{
+    QVScrollbar* scrollbar = QVScrollbarOf(&control);
+    if (scrollbar == nullptr) return;
+    scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kQVObjectFlagDisabled)
+        | (owner.GetFlags() & kQVObjectFlagDisabled));
+    scrollbar->SetEmbedded();
+    scrollbar->SetOwner(&owner);
+    scrollbar->UpdateOrientation();
+}
+
 void SetEmbeddedThumb(QVControl& control, double position)
 {
     if (QVScrollbar* scrollbar = QVScrollbarOf(&control)) scrollbar->SetThumbPosition(position);
@@ -838,5 +862,7 @@ void QVScrollbarInstallServices()
     services.set_thumb_position = SetEmbeddedThumb;
     services.set_values = SetEmbeddedValues;
     services.get_thumb_position = GetEmbeddedThumb;
+    services.copy_embedded = CopyEmbedded;
+    services.adopt_loaded = AdoptLoaded;
     QVScrollbarServicesInstall(services);
 }

@@ -124,6 +124,12 @@ struct QVObjectTreeServices {
     // Has every open stack work its fonts out again and redraw, after the
     // fonts' platform records were made again.
     void (*recompute_open_stack_fonts)();
+    // An object's text as a container (a field's plain text on the card of
+    // that id, 0 for the current one): a new string for the caller; false
+    // when the object holds no text or memory runs out (r_text null).
+    bool (*read_object_text)(QVObject& object, uint32_t card_id, QVStringRef& r_text);
+    // Replaces the object's whole text; false when it takes none.
+    bool (*set_object_text)(QVObject& object, uint32_t card_id, QVStringRef text);
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();
@@ -181,6 +187,8 @@ struct QVRuntimeServices {
     // Queues an engine timer for the object: its timers of that name are
     // cancelled first.
     void (*add_timer)(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);
+    // Cancels the object's engine timers of that name.
+    void (*cancel_timer)(QVObject& object, QVNameRef name);
     // Tells the listeners of every top-level stack and of each of its
     // substacks, in the dispatcher's order, that the tool changed.
     void (*notify_tool_changed)();

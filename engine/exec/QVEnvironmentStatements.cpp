@@ -46,6 +46,7 @@ enum : uint32_t {
     kResetTemplateButton = 5,
     kResetTemplateCard = 6,
     kResetTemplateEps = 7,
+    kResetTemplateField = 8,
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
@@ -130,6 +131,9 @@ void ResetTemplate(uint32_t what)
         break;
     case kResetTemplateEps:
         replace(g_templates.eps, QVControlsMakeTemplate(kQVObjectTypeEps));
+        break;
+    case kResetTemplateField:
+        replace(g_templates.field, QVControlsMakeTemplate(kQVObjectTypeField));
         break;
     case kResetTemplateScrollbar:
         replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));

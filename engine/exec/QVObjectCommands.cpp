@@ -166,6 +166,8 @@ QVControl* BuiltTemplate(uint32_t type)
         return QVControlOf(g_templates.eps);
     case kQVObjectTypeScrollbar:
         return QVControlOf(g_templates.scrollbar);
+    case kQVObjectTypeField:
+        return QVControlOf(g_templates.field);
     case kQVObjectTypeImage:
         return QVControlOf(g_templates.image);
     default:

@@ -77,6 +77,12 @@ void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseco
     if (add_timer != nullptr) add_timer(object, name, delay_milliseconds);
 }
 
+void QVObjectCancelTimer(QVObject& object, QVNameRef name)
+{
+    auto cancel_timer = QVRuntimeServicesGet().cancel_timer;
+    if (cancel_timer != nullptr) cancel_timer(object, name);
+}
+
 void QVStartStillDownTimer(QVObject& target)
 {
     if ((target.GetHandlerBits() & kQVHandlerBitMouseStillDown) == 0) return;

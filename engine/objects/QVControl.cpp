@@ -4,6 +4,7 @@
 #include "QVControl.h"
 
 #include "QVObjectProperties.h"
+#include "QVUndoList.h"
 
 #include "QVBitmapEffects.h"
 #include "QVEngineUtil.h"
@@ -34,6 +35,7 @@ QVControl::QVControl(const QVControl& other)
 
 QVControl::~QVControl()
 {
+    QVUndoListRemoveObject(*this);
     QVBitmapEffectsFree(m_effects);
 }
 

@@ -74,6 +74,9 @@ public:
     QVControl& operator=(const QVControl&) = delete;
     ~QVControl() override;
     bool Accept(QVObjectVisitor& visitor) override;
+    // Takes back a move, a resize, a deletion or a putting back (the undo
+    // list's kinds 0-3).
+    void Undo(QVUndoRecord* record) override;
     const QVPropertyTable* GetPropertyTable() const override;
 
     // The 3-bit layer mode and whether a record or a script set it.

@@ -86,3 +86,5 @@ void QVInvalidateWithHandles(const QVObject& object, const QVRectangle& rect);
 // Queues an engine timer for the object (its timers of that name are
 // cancelled first); nothing until the runtime is installed.
 void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);
+// Cancels the object's engine timers of that name.
+void QVObjectCancelTimer(QVObject& object, QVNameRef name);

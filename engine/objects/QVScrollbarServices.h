@@ -24,6 +24,12 @@ struct QVScrollbarServices {
         double end_value);
     // Where the scrollbar's thumb is now.
     double (*get_thumb_position)(const QVControl& scrollbar);
+    // A copy of an embedded scrollbar for the owner's copy, with the
+    // owner's threeD, opaque and disabled flags; null when none can be made.
+    QVControl* (*copy_embedded)(QVControl& owner, const QVControl& scrollbar);
+    // A scrollbar read from the owner's record becomes its embedded one:
+    // the owner's, with its disabled flag, and brought up to date.
+    void (*adopt_loaded)(QVControl& owner, QVControl& scrollbar);
 };
 
 // Fills the table; a zeroed table empties it again.

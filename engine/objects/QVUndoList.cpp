@@ -1,48 +1,27 @@
-// The undo list's entries and undoing them.
+// The undo list's entries, pushing, undoing and dropping them.
 
 #include "QVUndoList.h"
 
 #include "QVCard.h"
 #include "QVControl.h"
-#include "QVInputEvents.h"
-#include "QVPropertyIds.h"
-#include "QVSelectionServices.h"
 #include "QVStack.h"
 
-#include "QVObjectHandle.h"
 #include "QVPredefinedNames.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
 namespace {
 
-enum class UndoKind : uint8_t {
-    // The control was moved by (dx, dy): undo moves it back, and the entry
-    // then holds the opposite move, so undoing again redoes it.
-    Move,
-    // The control had another rectangle: undo swaps the two.
-    Rectangle,
-    // The control was deleted: undo puts it back.
-    Restore,
-    // The control was put back: undo deletes it again.
-    DeleteAgain,
-};
-
 struct UndoEntry {
-    UndoKind kind;
-    // Owned while the control is out of the tree.
-    QVControl* deleted;
-    // The control while it is in the tree (it may go away meanwhile): put
-    // back, moved or resized.
-    QVObjectHandle restored;
-    // The group or card the control was in; the pointer finds an owner that
-    // went with the same deletion (its handles are cut) once it is back.
-    QVObjectHandle owner;
-    QVObject* owner_object;
-    uint16_t layer;
-    // A move's displacement, or the other rectangle.
-    QVRectangle rect;
+    // A plain pointer: the object leaves the list as it is destroyed. The
+    // handle tells an object still in the tree from one that left it
+    // without the list hearing (its handles are cut); an entry that owns a
+    // deleted control has no handle.
+    QVObject* object;
+    QVObjectHandle handle;
+    QVUndoRecord* record;
 };
 
 std::vector<UndoEntry>& Entries()
@@ -50,6 +29,9 @@ std::vector<UndoEntry>& Entries()
     static std::vector<UndoEntry> s_entries;
     return s_entries;
 }
+
+// The entries an undo is applying now, taken off the list meanwhile.
+std::vector<UndoEntry>* s_applying = nullptr;
 
 void Dispose(QVControl& control)
 {
@@ -59,167 +41,192 @@ void Dispose(QVControl& control)
         delete &control;
 }
 
-// The owner a control goes back into: still in the tree, or put back by
-// this undo before it.
-QVObject* OwnerOf(const UndoEntry& entry)
+// The object frees what its record holds; a deleted control nobody else
+// owns goes with the record.
+void Destroy(UndoEntry& entry)
 {
-    if (QVObject* owner = entry.owner.GetObject()) return owner;
-    for (const UndoEntry& other : Entries())
-        if (other.kind == UndoKind::DeleteAgain && other.restored.GetObject() == entry.owner_object)
-            return entry.owner_object;
-    return nullptr;
-}
-
-// Puts the control back; an entry whose control cannot go back is dropped
-// with it.
-bool Restore(UndoEntry& entry)
-{
-    QVControl* control = entry.deleted;
-    entry.deleted = nullptr;
-    if (!control->Restore(OwnerOf(entry), entry.layer)) {
-        Dispose(*control);
-        return false;
+    QVObject* object = entry.object;
+    QVUndoRecord* record = entry.record;
+    entry.object = nullptr;
+    entry.record = nullptr;
+    if (object != nullptr) {
+        object->FreeUndo(record);
+        if (record->kind == kQVUndoDeleted)
+            if (QVControl* control = QVControlOf(object)) Dispose(*control);
     }
-    entry.restored.SetObject(control);
-    entry.kind = UndoKind::DeleteAgain;
-    // The control comes back selected; it hears of it once the undo is
-    // over.
-    if (auto add = QVSelectionServicesGet().add) add(*control, QVSelectionNotify::Silent);
-    QVObjectAddTimer(*control, kQVNameSelectedObjectChanged, 0);
-    return true;
+    delete record;
 }
 
-bool DeleteAgain(UndoEntry& entry)
+void DestroyAll(std::vector<UndoEntry>& entries)
 {
-    QVControl* control = QVControlOf(entry.restored.GetObject());
-    if (control == nullptr) return false;
-    uint16_t layer = control->GetLayerOnCard(0);
-    QVObject* parent = control->GetParent();
-    QVObject* owner = parent != nullptr && parent->GetType() == kQVObjectTypeGroup ? parent
-                                                                                   : control->GetCard(0);
-    if (!control->DeleteFromOwner()) return false;
-    entry.owner.SetObject(owner);
-    entry.owner_object = owner;
-    entry.restored.SetObject(nullptr);
-    entry.deleted = control;
-    entry.layer = layer;
-    entry.kind = UndoKind::Restore;
-    return true;
+    std::vector<UndoEntry> taken;
+    taken.swap(entries);
+    for (UndoEntry& entry : taken)
+        Destroy(entry);
 }
 
-// A moved control goes back (a control with lockLocation stays); a resized
-// one takes its other rectangle.
-bool MoveBack(UndoEntry& entry)
+void SendUndoChanged(const QVObject& object)
 {
-    QVControl* control = QVControlOf(entry.restored.GetObject());
-    if (control == nullptr || !control->IsMovable()) return false;
-    QVRectangle rect = control->GetRect();
-    rect.x = int16_t(rect.x - entry.rect.x);
-    rect.y = int16_t(rect.y - entry.rect.y);
-    entry.rect.x = int16_t(-entry.rect.x);
-    entry.rect.y = int16_t(-entry.rect.y);
-    control->MoveAndRedraw(rect);
-    control->MarkStackEdited(kQVPropertyLocation);
-    return true;
-}
-
-bool SwapRectangle(UndoEntry& entry)
-{
-    QVControl* control = QVControlOf(entry.restored.GetObject());
-    if (control == nullptr) return false;
-    QVRectangle rect = control->GetRect();
-    control->MoveAndRedraw(entry.rect);
-    entry.rect = rect;
-    control->MarkStackEdited(kQVPropertyRectangle);
-    return true;
-}
-
-bool Apply(UndoEntry& entry)
-{
-    switch (entry.kind) {
-    case UndoKind::Move: return MoveBack(entry);
-    case UndoKind::Rectangle: return SwapRectangle(entry);
-    case UndoKind::Restore: return Restore(entry);
-    case UndoKind::DeleteAgain: break;
-    }
-    return DeleteAgain(entry);
-}
-
-void SendUndoChanged(QVControl& control)
-{
-    QVStack* stack = QVStackOf(control);
+    QVStack* stack = QVStackOf(object);
     QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
     if (card != nullptr) QVCardSendMessage(*card, kQVNameUndoChanged, 0);
 }
 
-bool Push(QVControl& control, UndoEntry entry)
+// Whether the entry's object is still there to apply the record to: in the
+// tree, or a deleted control the entry holds.
+bool Reachable(const UndoEntry& entry)
 {
-    try {
-        Entries().push_back(entry);
-    } catch (const std::bad_alloc&) {
+    if (entry.object == nullptr) return false;
+    return entry.record->kind == kQVUndoDeleted || entry.handle.GetObject() == entry.object;
+}
+
+// Applies one entry; the handle follows the object into or out of the tree.
+bool Apply(UndoEntry& entry)
+{
+    if (!Reachable(entry)) {
+        entry.record->spent = true;
         return false;
     }
-    SendUndoChanged(control);
-    return true;
+    entry.record->applied = false;
+    entry.object->Undo(entry.record);
+    if (entry.object == nullptr) return false;
+    entry.handle.SetObject(entry.record->kind == kQVUndoDeleted ? nullptr : entry.object);
+    return entry.record->applied;
 }
 
 } // namespace
 
+bool QVUndoListPush(QVObject& object, QVUndoRecord* record)
+{
+    UndoEntry entry { &object, QVObjectHandle(), record };
+    if (record->kind != kQVUndoDeleted) entry.handle.SetObject(&object);
+    try {
+        Entries().push_back(entry);
+    } catch (const std::bad_alloc&) {
+        Destroy(entry);
+        return false;
+    }
+    SendUndoChanged(object);
+    return true;
+}
+
 void QVUndoListClear()
 {
-    std::vector<UndoEntry> entries;
-    entries.swap(Entries());
-    for (UndoEntry& entry : entries)
-        if (entry.deleted != nullptr) Dispose(*entry.deleted);
+    DestroyAll(Entries());
 }
 
 bool QVUndoListPushDeletion(QVControl& control, QVObject* owner, uint16_t layer)
 {
-    if (Push(control,
-            { UndoKind::Restore, &control, QVObjectHandle(), QVObjectHandle(owner), owner, layer, {} }))
-        return true;
-    Dispose(control);
-    return false;
+    auto* record = new (std::nothrow) QVUndoRecord;
+    if (record == nullptr) {
+        Dispose(control);
+        return false;
+    }
+    record->kind = kQVUndoDeleted;
+    record->layer = layer;
+    record->owner.SetObject(owner);
+    record->owner_object = owner;
+    return QVUndoListPush(control, record);
 }
 
 bool QVUndoListPushMove(QVControl& control, int16_t dx, int16_t dy)
 {
-    return Push(control,
-        { UndoKind::Move, nullptr, QVObjectHandle(&control), QVObjectHandle(), nullptr, 0,
-            { dx, dy, 0, 0 } });
+    auto* record = new (std::nothrow) QVUndoRecord;
+    if (record == nullptr) return false;
+    record->kind = kQVUndoMoved;
+    record->rect = { dx, dy, 0, 0 };
+    return QVUndoListPush(control, record);
 }
 
 bool QVUndoListPushRectangle(QVControl& control, const QVRectangle& rect)
 {
-    return Push(control,
-        { UndoKind::Rectangle, nullptr, QVObjectHandle(&control), QVObjectHandle(), nullptr, 0, rect });
+    auto* record = new (std::nothrow) QVUndoRecord;
+    if (record == nullptr) return false;
+    record->kind = kQVUndoResized;
+    record->rect = rect;
+    return QVUndoListPush(control, record);
 }
 
 bool QVUndoListUndo()
 {
-    std::vector<UndoEntry>& entries = Entries();
-    if (entries.empty()) return false;
-    // Controls go back last deleted first, so that a group is back before
-    // the controls that were in it; they are deleted again in the order
-    // they were deleted.
-    bool restoring = entries.front().kind == UndoKind::Restore;
+    if (Entries().empty()) return false;
+    std::vector<UndoEntry> applying;
+    applying.swap(Entries());
+    s_applying = &applying;
+    const int32_t first_kind = applying.front().record->kind;
+    // Controls go back last deleted first and are deleted again in the
+    // order they were deleted; every other change is taken back first to
+    // last, and the list turns round so that a second undo reverses it.
+    const bool restoring = first_kind == kQVUndoDeleted;
+    const bool keep_order = restoring || first_kind == kQVUndoPutBack;
     bool undone = false;
-    size_t count = entries.size();
+    const size_t count = applying.size();
     for (size_t step = 0; step < count; step++) {
-        UndoEntry& entry = entries[restoring ? count - 1 - step : step];
-        bool done = Apply(entry);
+        const bool done = Apply(applying[restoring ? count - 1 - step : step]);
         undone = undone || done;
     }
-    // A control that could not go back, or that went away, leaves the list
-    // (the entries of moves and rectangles hold their controls weakly, so a
-    // control that is destroyed leaves its entry behind for this to drop).
-    std::erase_if(entries, [](const UndoEntry& entry) {
-        return entry.deleted == nullptr && entry.restored.GetObject() == nullptr;
-    });
+    s_applying = nullptr;
+    // An entry whose object went or whose record cannot apply again leaves
+    // the list.
+    std::vector<UndoEntry> kept;
+    kept.reserve(applying.size());
+    for (UndoEntry& entry : applying) {
+        if (entry.object == nullptr || entry.record->spent)
+            Destroy(entry);
+        else
+            kept.push_back(entry);
+    }
+    if (!keep_order) std::reverse(kept.begin(), kept.end());
+    // What an applied record pushed meanwhile follows.
+    for (UndoEntry& entry : Entries())
+        kept.push_back(entry);
+    Entries().swap(kept);
     return undone;
+}
+
+void QVUndoListRemoveObject(QVObject& object)
+{
+    std::vector<UndoEntry> dropped;
+    std::erase_if(Entries(), [&](UndoEntry& entry) {
+        if (entry.object != &object) return false;
+        dropped.push_back(entry);
+        return true;
+    });
+    // The object is going (a deleted control the list holds goes only with
+    // its entry): it frees what its records hold, never itself again.
+    for (UndoEntry& entry : dropped) {
+        object.FreeUndo(entry.record);
+        delete entry.record;
+    }
+    // An entry being applied now keeps its record until the undo is over;
+    // the object frees what the record holds while it still can.
+    if (s_applying != nullptr)
+        for (UndoEntry& entry : *s_applying)
+            if (entry.object == &object) {
+                object.FreeUndo(entry.record);
+                entry.object = nullptr;
+            }
+}
+
+QVObject* QVUndoListGetFirstObject()
+{
+    return Entries().empty() ? nullptr : Entries().front().object;
+}
+
+QVUndoRecord* QVUndoListGetFirstRecord()
+{
+    return Entries().empty() ? nullptr : Entries().front().record;
 }
 
 uint32_t QVUndoListCount()
 {
     return uint32_t(Entries().size());
+}
+
+bool QVUndoListIsPutBack(const QVObject* object)
+{
+    if (s_applying == nullptr || object == nullptr) return false;
+    for (const UndoEntry& entry : *s_applying)
+        if (entry.object == object && entry.record->kind == kQVUndoPutBack) return true;
+    return false;
 }

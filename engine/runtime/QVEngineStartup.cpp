@@ -285,8 +285,8 @@ bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 }
 
 // The template objects that hold the defaults of new objects.
-// FIXME: the templates of the clips, players and fields join these
-// once their classes exist.
+// FIXME: the templates of the clips and players join these once their
+// classes exist.
 bool CreateTemplates()
 {
     QVStack* stack = nullptr;
@@ -301,6 +301,7 @@ bool CreateTemplates()
     g_templates.graphic = QVControlsMakeTemplate(kQVObjectTypeGraphic);
     g_templates.eps = QVControlsMakeTemplate(kQVObjectTypeEps);
     g_templates.scrollbar = QVControlsMakeTemplate(kQVObjectTypeScrollbar);
+    g_templates.field = QVControlsMakeTemplate(kQVObjectTypeField);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -633,6 +634,7 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.graphic);
     DeleteTemplate(g_templates.eps);
     DeleteTemplate(g_templates.scrollbar);
+    DeleteTemplate(g_templates.field);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {

@@ -127,6 +127,11 @@ void AddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds)
     if (QVScreen* screen = QVScreenGet()) screen->AddTimer(&object, name, delay_milliseconds);
 }
 
+void CancelTimer(QVObject& object, QVNameRef name)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->CancelTimerWithParameters(&object, name, nullptr);
+}
+
 // The mainStack property takes stacks out of the dispatcher's main stacks.
 void DetachMainStack(QVObject& stack)
 {
@@ -198,6 +203,7 @@ void QVRuntimeInstall()
     services.list_main_stacks = ListMainStacks;
     services.list_moving_controls = ListMovingControls;
     services.add_timer = AddTimer;
+    services.cancel_timer = CancelTimer;
     services.notify_tool_changed = NotifyToolChanged;
     QVRuntimeServicesInstall(services);
     QVDispatcherInstallClipboardServices();

@@ -847,13 +847,17 @@ void QVChunk::Dump(std::string& r_out) const
 
 bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
 {
-    (void)r_value;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
     if (!ResolveObject(context, object, part_id)) return false;
-    // The text of an object comes with the fields and buttons.
-    context.Throw(kQVExecErrorNotAContainer);
-    return false;
+    auto read = QVObjectTreeServicesGet().read_object_text;
+    QVStringRef text = nullptr;
+    if (read == nullptr || !read(*object, part_id, text)) {
+        context.Throw(kQVExecErrorNotAContainer);
+        return false;
+    }
+    r_value = QVExecValueFromValue(text);
+    return true;
 }
 
 bool QVChunk::FinerPartFollows(uint32_t unit) const
@@ -1025,13 +1029,7 @@ bool QVChunk::SetValue(
     }
     if (m_sourceVariable == nullptr) {
         if (m_url != nullptr && HasNoObjectParts()) return SetUrl(context, preposition, x_value);
-        QVExecValueRelease(x_value);
-        QVObject* object = nullptr;
-        uint32_t part_id = 0;
-        if (!ResolveObject(context, object, part_id)) return false;
-        // Objects take text once fields and buttons do.
-        context.Throw(kQVExecErrorCannotTakeText);
-        return false;
+        return SetObjectText(context, preposition, x_value);
     }
     uint32_t mode = preposition == kPrepositionAfter ? kQVVariableModeAfter
         : preposition == kPrepositionBefore          ? kQVVariableModeBefore
@@ -1051,6 +1049,66 @@ bool QVChunk::SetValue(
     QVExecValue result = QVExecValueFromValue(changed);
     if (!m_sourceVariable->SetExecValue(context, result, kQVVariableModeInto) && !context.HasError())
         context.ThrowOutOfMemory();
+    return !IsFailure(context);
+}
+
+// Puts the value into the chunk's part of text fetched from a container
+// (taken over): the changed text in r_changed. The value is consumed on
+// every path.
+bool QVChunk::PutIntoFetched(QVExecContext& context, QVValueRef contents, uint32_t preposition,
+    QVExecValue& x_value, QVValueRef& r_changed)
+{
+    QVMarkedText mark;
+    QVValueRef text = nullptr;
+    QVExecValue fetched = QVExecValueFromValue(contents);
+    bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
+    if (marked) {
+        mark.Reset(text);
+        marked = MarkText(context, kQVChunkMarkFill, mark);
+    }
+    if (!marked) {
+        if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+        context.Throw(kQVExecErrorChunkMarking);
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    return PutIntoMarked(context, mark, preposition, x_value, r_changed);
+}
+
+// The whole text of the object is read, changed where the chunk says and
+// given back; put into the whole text it is replaced without being read.
+bool QVChunk::SetObjectText(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
+{
+    auto fail = [&x_value] {
+        QVExecValueRelease(x_value);
+        return false;
+    };
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    if (!ResolveObject(context, object, part_id)) return fail();
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    QVStringRef current = nullptr;
+    const bool whole = preposition == kPrepositionInto && !HasAnyTextPart();
+    if (tree.set_object_text == nullptr
+        || (!whole && (tree.read_object_text == nullptr || !tree.read_object_text(*object, part_id, current)))) {
+        context.Throw(kQVExecErrorCannotTakeText);
+        return fail();
+    }
+    QVAutoValueRef changed;
+    if (whole) {
+        if (!context.ExecValueToValue(x_value, changed.Out())) return false;
+    } else {
+        if (!PutIntoFetched(context, current, preposition, x_value, changed.Out())) return false;
+    }
+    QVAutoString string;
+    if (!context.ConvertToString(changed != nullptr ? changed.Get() : kQVEmptyString, string.Out())) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    if (!tree.set_object_text(*object, part_id, string)) {
+        context.Throw(kQVExecErrorCannotTakeText);
+        return false;
+    }
     return !IsFailure(context);
 }
 
@@ -1097,20 +1155,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
     } else {
         QVAutoValueRef contents;
         if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) return fail();
-        QVMarkedText mark;
-        QVValueRef text = nullptr;
-        QVExecValue fetched = QVExecValueFromValue(contents.Take());
-        bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
-        if (marked) {
-            mark.Reset(text);
-            marked = MarkText(context, kQVChunkMarkFill, mark);
-        }
-        if (!marked) {
-            if (!context.HasError()) context.SetStatus(kQVExecStatusError);
-            context.Throw(kQVExecErrorChunkMarking);
-            return fail();
-        }
-        if (!PutIntoMarked(context, mark, preposition, x_value, changed.Out())) return false;
+        if (!PutIntoFetched(context, contents.Take(), preposition, x_value, changed.Out())) return false;
     }
     services.url_put(context, url, changed != nullptr ? changed.Get() : kQVEmptyString);
     return !IsFailure(context);

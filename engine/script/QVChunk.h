@@ -213,6 +213,9 @@ private:
     bool ResolveParts(QVExecContext& context, QVObjectRef& x_ref);
     // The text of the object the chunk names.
     bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);
+    bool SetObjectText(QVExecContext& context, uint32_t preposition, QVExecValue& x_value);
+    bool PutIntoFetched(QVExecContext& context, QVValueRef contents, uint32_t preposition,
+        QVExecValue& x_value, QVValueRef& r_changed);
     // The URL of the url part as a string and its contents.
     bool FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_url, QVValueRef& r_contents);
     bool SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value);

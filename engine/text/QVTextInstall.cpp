@@ -3,15 +3,31 @@
 
 #include "QVText.h"
 
+#include "QVField.h"
 #include "QVSelectionList.h"
+
+#include "QVControlClasses.h"
+#include "QVStack.h"
 #include "QVSelectionServices.h"
 
 #include "QVContext.h"
 #include "QVFont.h"
 #include "QVLayerServices.h"
 
+#include <new>
+
+namespace {
+
+QVControl* NewField()
+{
+    return new (std::nothrow) QVField;
+}
+
+} // namespace
+
 void QVTextInstall()
 {
+    QVControlClassRegister(kQVRecordTagField, NewField);
     // The one selection list lives as long as the program.
     static QVSelectionList s_selection;
     if (g_selectionList == nullptr) g_selectionList = &s_selection;
@@ -19,6 +35,15 @@ void QVTextInstall()
     // An object that closes or goes is taken out without a message.
     tree.deselect_object = [](QVObject& object) {
         if (g_selectionList != nullptr) g_selectionList->Remove(&object, false);
+    };
+    tree.read_object_text = [](QVObject& object, uint32_t card_id, QVStringRef& r_text) {
+        QVField* field = QVFieldOf(&object);
+        r_text = nullptr;
+        return field != nullptr && field->GetPlainText(card_id, r_text);
+    };
+    tree.set_object_text = [](QVObject& object, uint32_t card_id, QVStringRef text) {
+        QVField* field = QVFieldOf(&object);
+        return field != nullptr && field->SetPlainText(card_id, text);
     };
     QVObjectTreeServicesInstall(tree);
 

@@ -377,8 +377,8 @@ TEST(GraphicRecord, TheRecordAfterAGraphicLoads)
 
 TEST(ControlClasses, TagsWithoutAClassStayKeptRecords)
 {
-    std::unique_ptr<QVControl> field(QVControlCreateForTag(kQVRecordTagField));
-    EXPECT_TRUE(field->IsKeptRecord());
+    std::unique_ptr<QVControl> player(QVControlCreateForTag(kQVRecordTagPlayer));
+    EXPECT_TRUE(player->IsKeptRecord());
     EXPECT_FALSE(QVControlClassRegister(kQVRecordTagCard, nullptr));
     // A registration can be taken back: the tag is a kept record again.
     QVControlConstructor graphic = QVControlClassFind(kQVRecordTagGraphic);

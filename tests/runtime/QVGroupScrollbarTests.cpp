@@ -73,6 +73,8 @@ const QVScrollbarServices kStandIn = {
         s_log->end = end;
     },
     [](const QVControl& scrollbar) { return static_cast<const StandInScrollbar&>(scrollbar).thumb; },
+    nullptr,
+    nullptr,
 };
 
 // The scrollbar services for the test's length: the stand-in's, or none

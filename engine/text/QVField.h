@@ -1,0 +1,311 @@
+// The field: the control that shows and edits styled text on a card. It
+// keeps the text of every card it is placed on (or one shared text) as a
+// ring of card contents, shows the current card's paragraphs while open,
+// and embeds a vertical and a horizontal scrollbar when its flags ask for
+// them. It is the paragraphs' owner: their font, direction and the
+// paragraph defaults it sets come from it.
+#pragma once
+
+#include "QVFieldCardData.h"
+#include "QVParagraphOwner.h"
+
+#include "QVControl.h"
+#include "QVScrollbarServices.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+class QVParagraph;
+
+// The field's meanings of the object's flag word.
+enum : uint32_t {
+    kQVFieldFlagVGrid = 0x1,
+    kQVFieldFlagHGrid = 0x2,
+    kQVFieldFlagAlignmentShift = 9,
+    kQVFieldFlagAutoTab = 0x4000,
+    kQVFieldFlagDontSearch = 0x8000,
+    kQVFieldFlagDontWrap = 0x10000,
+    kQVFieldFlagFixedLineHeight = 0x20000,
+    kQVFieldFlagLockText = 0x40000,
+    kQVFieldFlagShowLines = 0x80000,
+    kQVFieldFlagSharedText = 0x100000,
+    kQVFieldFlagList = 0x200000,
+    kQVFieldFlagHScrollbar = 0x400000,
+    kQVFieldFlagVScrollbar = 0x800000,
+    kQVFieldFlagMultipleHilites = 0x1000000,
+    kQVFieldFlagNonContiguousHilites = 0x2000000,
+    kQVFieldFlagTabStops = 0x4000000,
+    kQVFieldFlagNoAutoHilite = 0x10000000,
+    kQVFieldFlagToggleHilites = 0x20000000,
+    kQVFieldFlagThreeDHilite = 0x40000000,
+    kQVFieldFlagAutoArm = 0x80000000,
+};
+
+// The field's margins and embedded scrollbar width when made.
+constexpr int16_t kQVFieldDefaultMargin = 8;
+constexpr uint16_t kQVFieldDefaultScrollbarWidth = 20;
+
+// The field's own bits of its extension block.
+enum : uint32_t {
+    kQVFieldExtensionTextDirection = 0x1,
+    kQVFieldExtensionTabAligns = 0x2,
+};
+
+class QVField : public QVControl, public QVParagraphOwner {
+public:
+    // Traversal on and fixed line height; margins 8, no text.
+    QVField();
+    // A copy with copies of every card's contents (owned by the copy), of
+    // the tab stops, label and embedded scrollbars; not open, not focused,
+    // not scrolled.
+    QVField(const QVField& other);
+    QVField& operator=(const QVField&) = delete;
+    ~QVField() override;
+
+    uint32_t GetType() const override;
+    const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
+    bool Accept(QVObjectVisitor& visitor) override;
+    // The paragraphs of the contents the request names: with shared text
+    // only the record of card 0, else those of the card id (every record
+    // for 0).
+    bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
+
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
+
+    // Each open binds the shown paragraphs to the current card's contents
+    // (a nested open remembers the ones shown before); the last close
+    // stores them back.
+    void Open() override;
+    void Close() override;
+    void FreeUndo(QVUndoRecord* record) override;
+    bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    uint32_t GetThemeClass() const override;
+    QVControl* Clone() override;
+    // The rectangle is stored, the scrollbars placed again and, when the
+    // width changed, the text laid out again.
+    void SetRect(const QVRectangle& rect) override;
+    // Border, background, the paragraphs meeting the dirty rectangle,
+    // shadow and the embedded scrollbars.
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
+    void DrawContents(QVContext& context, const QVRectangle& dirty);
+    // Asks for the text to be laid out again before the next draw.
+    void RequestLayout() { m_pendingState |= kPendingLayout; }
+    // The wheel keys scroll; the mouse on an embedded scrollbar is the
+    // scrollbar's under the browse tool.
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    // Key focus: see QVFieldFocus.cpp.
+    void FocusIn() override;
+    void FocusOut() override;
+    // 2 while focused with a border and the focus border shown (not in the
+    // look whose fields draw none), else 0.
+    uint32_t GetFocusBorderWidth() const override;
+    // The text selection: whether any paragraph holds one, dropping it, and
+    // all of the text selected.
+    bool HasSelection() const;
+    void Unselect();
+    void SelectAll();
+    // Marks the text changed by the user since the focus came: the focus
+    // then leaves with "closeField".
+    void NoteTextChanged() { m_textChangedSinceFocus = true; }
+    // Scrolls to where the embedded scrollbars' thumbs say.
+    void SyncScrollFromScrollbars() override;
+
+    // The paragraph owner.
+    QVObject* GetOwnerObject() override { return this; }
+    QVFont* GetOwnerFont() override;
+    void GetEffectiveFontAttrs(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) override;
+    int32_t GetTextDirection() override { return m_textDirection; }
+    uint8_t GetTextAlign() override;
+    bool GetVGrid() override { return (m_flags & kQVFieldFlagVGrid) != 0; }
+    bool GetHGrid() override { return (m_flags & kQVFieldFlagHGrid) != 0; }
+    bool GetDontWrap() override { return (m_flags & kQVFieldFlagDontWrap) != 0; }
+    bool HasFixedLineHeight() override { return (m_flags & kQVFieldFlagFixedLineHeight) != 0; }
+    int16_t GetFirstIndent() override { return m_indent; }
+    int16_t GetLeftMargin() override { return GetMargin(QVMarginSide::Left); }
+    const uint16_t* GetTabStops(uint16_t& r_count) override;
+    const int32_t* GetTabAligns(uint16_t& r_count) override;
+    int32_t GetTextWidth() override;
+    QVGAffineTransform GetDeviceTransform() override;
+    bool IsOpen() override { return GetOpenCount() != 0; }
+    void Redraw() override;
+
+    // The card contents. With shared text the id is 0 throughout.
+    // The card's record, made empty at the tail when missing and 'create'.
+    QVFieldCardData* FindCardData(uint32_t card_id, bool create);
+    // A record for the caller (see QVFieldCardDataRing::Take); the shown
+    // paragraphs stop being shown when their record is taken.
+    QVFieldCardData* GetCardData(uint32_t card_id, bool copy);
+    // Takes 'record' in as the card's contents, replacing what it had.
+    void SetCardData(QVFieldCardData*& x_record, uint32_t card_id);
+    // Destroys the contents of cards that no longer hold the field (the
+    // field itself or its outermost group); with shared text every record
+    // but the shared one.
+    void PurgeCardData();
+    // Keeps only the head record, given to the current card (unless the
+    // text is shared): a field pasted or cloned onto another card.
+    void ResetCardData();
+    // The paragraphs of the card (0: the shown ones while open, else the
+    // current card's), made when missing.
+    QVListNode* ResolveParagraphs(uint32_t card_id);
+    QVListNode* GetShownParagraphs() const { return m_paragraphs; }
+    // The card's text as plain text (paragraphs joined by line feeds), a
+    // new string; false when memory runs out.
+    bool GetPlainText(uint32_t card_id, QVStringRef& r_text);
+    // Replaces the card's whole text by plain text, one paragraph a line,
+    // shown and laid out when it is the shown card's; the field's undo
+    // entries go. False when memory runs out (the text stays).
+    bool SetPlainText(uint32_t card_id, QVStringRef text);
+    QVListNode* GetCardDataRing() const { return m_cardData.head; }
+
+    // Stored values; the properties that change them lay the text out.
+    int16_t GetIndent() const { return m_indent; }
+    void SetIndentValue(int16_t indent) { m_indent = indent; }
+    void SetTextDirectionValue(int32_t direction) { m_textDirection = direction; }
+    int32_t GetCursorMovement() const { return m_cursorMovement; }
+    void SetCursorMovementValue(int32_t movement) { m_cursorMovement = movement; }
+    uint16_t GetScrollbarWidth() const { return m_scrollbarWidth; }
+    // The width of the embedded scrollbars; they are placed again.
+    void SetScrollbarWidth(uint16_t width);
+    // Sets or clears one of the field's flags (shared text shows the
+    // shared record or the card's at once).
+    void SetFlagValue(uint32_t flag, bool value);
+    // Copies of the arrays (none for a count of 0); false when memory runs
+    // out (the old ones stay).
+    bool SetTabStops(const uint16_t* stops, uint16_t count);
+    bool SetTabAligns(const int32_t* aligns, uint16_t count);
+    QVStringRef GetLabel() const { return m_label; }
+    void SetLabelValue(QVStringRef label);
+    int32_t GetTextX() const { return m_textX; }
+    int32_t GetTextY() const { return m_textY; }
+    QVControl* GetVScrollbar() const { return m_vScrollbar; }
+    QVControl* GetHScrollbar() const { return m_hScrollbar; }
+    // Geometry, in card pixels. The text rectangle: inside the border, the
+    // shadow and the embedded scrollbars. The text area: the room the text
+    // has across and down; the wrap width: that across less the margins.
+    QVRectangle GetTextRect() const;
+    int32_t GetTextAreaWidth() const;
+    int32_t GetTextAreaHeight() const;
+    int32_t GetWrapWidth() const;
+    // The text origin: x of the first character unscrolled less the
+    // horizontal scroll; y above which the top margin starts the text.
+    int32_t GetContentLeft() const;
+    int32_t GetContentTop() const;
+    int32_t GetTextHeight() const { return m_textHeight; }
+    uint16_t GetTextWidthValue() const { return m_textWidth; }
+    uint16_t GetFixedHeight() const { return m_fixedHeight; }
+    // The line height of fixed line height: the text height, or four
+    // thirds of the text size when it is unset.
+    int32_t GetEffectiveLineHeight() const;
+    // The whole text laid out again (forced or not), its size taken and the
+    // scrollbars fed; only while open.
+    void Reflow(bool force);
+    // The scroll offsets moved by delta and clamped to the text; a change
+    // redraws the text (with redraw), marks the stack edited and sends
+    // "scrollbarDrag" with the new offset. True when the offset changed.
+    bool HScrollBy(int32_t delta, bool redraw);
+    bool VScrollBy(int32_t delta, bool redraw);
+    // Places the embedded scrollbars along the bottom and right edges and
+    // feeds them.
+    void LayoutScrollbars();
+    // Gives the scrollbars the content, visible size, line increment and
+    // position (only the position with position_only).
+    void UpdateScrollbars(bool position_only);
+    // Makes or removes the embedded scrollbar of the axis; false when none
+    // can be made.
+    bool SetScrollbarShown(QVScrollbarAxis axis, bool shown);
+    // The whole text's size as the field would need it shown, 0 when closed.
+    int32_t GetFormattedWidth() const;
+    int32_t GetFormattedHeight() const;
+    // The vertical scroll remembered for the card, 0 when none.
+    int32_t GetRememberedScroll(uint32_t card_id) const;
+
+private:
+    void ShowParagraphs(QVListNode* paragraphs);
+    void CloseShownParagraphs(QVListNode* paragraphs);
+    void StoreShownParagraphs();
+    void RememberScroll(uint32_t card_id, int32_t scroll);
+    uint32_t CurrentCardId() const;
+    void ResetSelectionState();
+    void ForgetFound();
+    void ForgetSelecting();
+    int32_t ShadowOffset() const;
+    QVRectangle GetScrollRect() const;
+    void ReportScroll(uint32_t property, int32_t offset, bool redraw);
+    void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    bool WheelScroll(uint32_t key);
+    static constexpr uint8_t kPendingLayout = 0x1;
+    QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);
+    QVStreamStatus LoadParts(QVRecordReader& reader, uint32_t version);
+    void AdoptScrollbar(QVControl& scrollbar);
+
+    QVFieldCardDataRing m_cardData;
+    QVListNode* m_savedCardData { nullptr };
+    // The vertical scroll of each card whose scroll is not 0, kept only
+    // with a vertical scrollbar.
+    struct CardScroll {
+        uint32_t card_id;
+        int32_t scroll;
+    };
+    std::vector<CardScroll> m_cardScrolls;
+    QVListNode* m_paragraphs { nullptr };
+    QVListNode* m_savedParagraphs { nullptr };
+    int32_t m_textX { 0 };
+    int32_t m_textY { 0 };
+    int32_t m_textHeight { 0 };
+    uint16_t m_textWidth { 0 };
+    int16_t m_indent { 0 };
+    uint16_t m_fixedAscent { 0 };
+    uint16_t m_fixedDescent { 0 };
+    uint16_t m_fixedHeight { 0 };
+    int32_t m_foundLength { 0 };
+    uint16_t m_scrollbarWidth { kQVFieldDefaultScrollbarWidth };
+    uint16_t m_tabStopCount { 0 };
+    uint16_t* m_tabStops { nullptr };
+    uint16_t m_tabAlignCount { 0 };
+    int32_t* m_tabAligns { nullptr };
+    QVParagraph* m_topParagraph { nullptr };
+    int32_t m_topY { kQVFieldDefaultMargin };
+    QVParagraph* m_focusedParagraph { nullptr };
+    int32_t m_focusedY { kQVFieldDefaultMargin };
+    QVParagraph* m_selectionFirst { nullptr };
+    int32_t m_selectionFirstY { kQVFieldDefaultMargin };
+    QVParagraph* m_selectionLast { nullptr };
+    int32_t m_foundOffset { 0 };
+    QVControl* m_vScrollbar { nullptr };
+    QVControl* m_hScrollbar { nullptr };
+    bool m_vLinked { false };
+    bool m_hLinked { false };
+    QVStringRef m_label { nullptr };
+    int32_t m_textDirection { -1 };
+    int32_t m_cursorMovement { 0 };
+    uint8_t m_pendingState { 0 };
+    bool m_textChangedSinceFocus { false };
+};
+
+QVField* QVFieldOf(QVObject* object);
+
+// The engine's field state, weak: the field that holds the insertion point
+// and selection, the one whose selection the last press began, and the one
+// showing the last find.
+QVField* QVFieldGetActive();
+QVField* QVFieldGetSelecting();
+QVField* QVFieldGetFound();
+void QVFieldSetActive(QVField* field);
+void QVFieldSetFound(QVField* field);

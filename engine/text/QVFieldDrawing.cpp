@@ -1,0 +1,134 @@
+// The field drawing itself: its border, the background of an opaque field,
+// the paragraphs that meet the area, its drop shadow and the embedded
+// scrollbars.
+
+#include "QVField.h"
+
+#include "QVParagraph.h"
+#include "QVTextRings.h"
+
+#include "QVObjectDrawing.h"
+
+#include "QVContext.h"
+#include "QVRectangle.h"
+
+#include <algorithm>
+
+namespace {
+
+QVRectangle Grown(const QVRectangle& rect, int32_t by)
+{
+    return QVUtilRectangleInset(rect, -by);
+}
+
+} // namespace
+
+void QVField::Draw(
+    QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
+{
+    const bool isolated = isolation == QVDrawIsolation::Isolated;
+    QVRectangle area = dirty;
+    if (!isolated) {
+        if (sprite == QVDrawSprite::No) {
+            context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
+            context.SetInk(GetInkValue());
+        }
+        if (GetBitmapEffects() != nullptr) {
+            if (!context.BeginLayerWithEffects(
+                    GetBitmapEffects(), Grown(m_rect, int32_t(GetFocusBorderWidth()))))
+                return;
+            area = context.GetClipBounds();
+        } else {
+            context.BeginLayer(kQVGLayerIfNeeded);
+        }
+    }
+    if ((m_pendingState & kPendingLayout) != 0) {
+        m_pendingState &= uint8_t(~kPendingLayout);
+        ResetSelectionState();
+        Reflow(true);
+    }
+    const uint8_t border = GetBorderWidthValue();
+    if ((m_flags & kQVObjectFlagShowBorder) != 0 && border != 0) {
+        context.Save();
+        context.ClipToRect(area);
+        QVRectangle frame = Grown(GetTextRect(), border);
+        if (m_hScrollbar != nullptr && m_scrollbarWidth < frame.height)
+            frame.height = uint16_t(frame.height + m_scrollbarWidth - 1);
+        if (m_vScrollbar != nullptr && m_scrollbarWidth < frame.width)
+            frame.width = uint16_t(frame.width + m_scrollbarWidth - 1);
+        if ((m_flags & kQVObjectFlagThreeD) != 0)
+            QVObjectDrawThreeDBorder(context, *this, frame, kQVBevelPressed, border);
+        else
+            QVObjectDrawBorderRect(context, *this, frame, border);
+        context.Restore();
+    }
+    const bool opaque = (m_flags & kQVObjectFlagOpaque) != 0;
+    const bool was_opaque = opaque && context.SetOpaqueHint(true);
+    DrawContents(context, area);
+    if (opaque) context.SetOpaqueHint(was_opaque);
+    if ((m_flags & kQVObjectFlagShadow) != 0)
+        QVObjectDrawShadow(context, *this, m_rect, GetShadowOffset());
+    if (!isolated) context.EndLayer();
+}
+
+void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
+{
+    QVRectangle area = GetTextRect();
+    if ((m_flags & kQVObjectFlagShowBorder) == 0) area = Grown(area, 2);
+    area = QVUtilRectangleIntersect(area, dirty);
+    if (!area.IsEmpty()) {
+        context.Save();
+        context.ClipToRect(area);
+        if ((m_flags & kQVObjectFlagOpaque) != 0) {
+            QVObjectSetForeground(context, *this, kQVDrawBackground, false, true, false);
+            context.FillRect(area, QVShapeInset::kOnEdge);
+        }
+        QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
+        DrawParagraphs(context, area);
+        context.Restore();
+    }
+    // The scrollbars draw over the text, horizontal first.
+    for (QVControl* scrollbar : { m_hScrollbar, m_vScrollbar }) {
+        if (scrollbar == nullptr || !QVUtilRectangleTouches(scrollbar->GetRect(), dirty)) continue;
+        context.Save();
+        context.ClipToRect(scrollbar->GetRect());
+        scrollbar->Draw(context, dirty, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        context.Restore();
+    }
+}
+
+// Each paragraph whose lines meet the area draws at its place, from the
+// top paragraph down until one reaches the area's bottom.
+void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
+{
+    if (m_paragraphs == nullptr) return;
+    const bool list = (m_flags & kQVFieldFlagList) != 0;
+    const QVRectangle text = GetTextRect();
+    const int32_t fixed = (m_flags & kQVFieldFlagFixedLineHeight) != 0 ? m_fixedHeight : 0;
+    QVParagraph* paragraph
+        = m_topParagraph != nullptr ? m_topParagraph : static_cast<QVParagraph*>(m_paragraphs);
+    const QVParagraph* first = static_cast<QVParagraph*>(m_paragraphs);
+    int32_t y = GetContentTop()
+        + (m_topParagraph != nullptr ? m_topY : GetMargin(QVMarginSide::Top) - m_textY);
+    const int32_t bottom = int32_t(area.y) + area.height;
+    for (;;) {
+        const int32_t height = paragraph->GetHeight(fixed);
+        if (y + height > area.y) {
+            QVParagraphDrawInfo info;
+            info.x = int16_t(
+                std::clamp<int32_t>(list ? text.x : GetContentLeft(), INT16_MIN, INT16_MAX));
+            info.y = int16_t(std::clamp<int32_t>(y, INT16_MIN, INT16_MAX));
+            info.fixed_ascent = fixed != 0 ? m_fixedAscent : 0;
+            info.fixed_descent = fixed != 0 ? m_fixedDescent : 0;
+            info.text_width = list ? text.width : GetWrapWidth();
+            info.first = first;
+            info.area_x = area.x;
+            info.area_width = area.width;
+            paragraph->Draw(context, info);
+        }
+        y += height;
+        if (y >= bottom) break;
+        paragraph = paragraph->GetNextParagraph();
+        if (paragraph == first) break;
+    }
+}

@@ -1,0 +1,81 @@
+// The field's input that needs no text editing: the mouse on its embedded
+// scrollbars under the browse tool, and the wheel keys scrolling it.
+
+#include "QVField.h"
+
+#include "QVInputEvents.h"
+
+#include "QVScreen.h"
+
+namespace {
+
+// The wheel's pseudo-keys.
+enum : uint32_t {
+    kKeyWheelDown = 0xFF1C,
+    kKeyWheelUp = 0xFF1D,
+    kKeyWheelRight = 0xFF1E,
+    kKeyWheelLeft = 0xFF1F,
+};
+// Each wheel step scrolls this share of the text area, in percent.
+constexpr int32_t kWheelStepPercent = 15;
+
+bool UnderBrowse()
+{
+    return QVCurrentTool() == QVTool::Browse;
+}
+
+} // namespace
+
+bool QVField::KeyDown(QVStringRef text, uint32_t key)
+{
+    if (key >= kKeyWheelDown && key <= kKeyWheelLeft) return WheelScroll(key);
+    return QVControl::KeyDown(text, key);
+}
+
+// Up and left scroll back, down and right on; Shift turns a step across.
+// A field without the scrollbar of the step's direction does not scroll.
+bool QVField::WheelScroll(uint32_t key)
+{
+    bool vertical = key == kKeyWheelUp || key == kKeyWheelDown;
+    const bool back = key == kKeyWheelUp || key == kKeyWheelLeft;
+    if ((g_modifierState & kQVModifierShift) != 0) vertical = !vertical;
+    if ((vertical ? m_vScrollbar : m_hScrollbar) == nullptr) return true;
+    const int32_t size = vertical ? GetTextAreaHeight() : GetTextAreaWidth();
+    const int32_t step = size * kWheelStepPercent / 100;
+    if (vertical)
+        VScrollBy(back ? -step : step, true);
+    else
+        HScrollBy(back ? -step : step, true);
+    UpdateScrollbars(true);
+    return true;
+}
+
+bool QVField::MouseMove(int32_t x, int32_t y)
+{
+    if (ScrollbarMouseMove(x, y, m_hScrollbar, m_vScrollbar)) return true;
+    return QVControl::MouseMove(x, y);
+}
+
+bool QVField::MouseDown(uint32_t button)
+{
+    if (UnderBrowse() && ScrollbarMouseDown(button, m_hScrollbar, m_vScrollbar)) return true;
+    return QVControl::MouseDown(button);
+}
+
+bool QVField::MouseUp(uint32_t button, bool release)
+{
+    if (ScrollbarMouseUp(button, m_hScrollbar, m_vScrollbar)) return true;
+    return QVControl::MouseUp(button, release);
+}
+
+bool QVField::MouseDoubleDown(uint32_t button)
+{
+    if (UnderBrowse() && ScrollbarDoubleDown(button, m_hScrollbar, m_vScrollbar)) return true;
+    return QVControl::MouseDoubleDown(button);
+}
+
+bool QVField::MouseDoubleUp(uint32_t button)
+{
+    if (ScrollbarDoubleUp(button, m_hScrollbar, m_vScrollbar)) return true;
+    return QVControl::MouseDoubleUp(button);
+}
