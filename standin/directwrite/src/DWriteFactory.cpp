@@ -114,7 +114,9 @@ public:
     {
         if (family_name == nullptr || r_format == nullptr || !(size > 0)) return E_INVALIDARG;
         // A test's synthetic face comes before every collection.
-        if (std::shared_ptr<FaceData> synthetic = FindSyntheticFace(Utf8FromUtf16(family_name))) {
+        std::shared_ptr<FaceData> synthetic
+            = HasSyntheticFaces() ? FindSyntheticFace(Utf8FromUtf16(family_name)) : nullptr;
+        if (synthetic != nullptr) {
             FontEntry entry;
             entry.family = synthetic->path;
             entry.weight = weight;

@@ -94,6 +94,8 @@ struct FontEntry {
     // Set for a synthetic face, which has no path.
     std::shared_ptr<FaceData> synthetic;
 };
+// Whether a test has added synthetic faces.
+bool HasSyntheticFaces();
 // The synthetic face of a family name, or null.
 std::shared_ptr<FaceData> FindSyntheticFace(const std::string& family);
 
