@@ -238,6 +238,7 @@ public:
         UINT32 glyphs;
         UINT32 bidi_level;
         std::vector<FLOAT> advances;
+        std::string face_path;
     };
     HRESULT QueryInterface(REFIID, void** r_object) override
     {
@@ -268,8 +269,10 @@ public:
                          const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
                          IUnknown*) override
     {
+        const char* path = QVDWriteTestingGetFacePath(run->fontFace);
         runs.push_back({ x, y, run->glyphCount, run->bidiLevel,
-            std::vector<FLOAT>(run->glyphAdvances, run->glyphAdvances + run->glyphCount) });
+            std::vector<FLOAT>(run->glyphAdvances, run->glyphAdvances + run->glyphCount),
+            path != nullptr ? path : "" });
         return S_OK;
     }
     HRESULT DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override
@@ -346,6 +349,61 @@ TEST(DWrite, SnappingPutsBaselineOriginsOnDevicePixels)
     factory->Release();
 }
 
+// The file of the face a format lays text out in.
+std::string FormatFacePath(IDWriteFactory* factory, IDWriteFontCollection* collection,
+                           DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style)
+{
+    IDWriteTextFormat* format = nullptr;
+    EXPECT_EQ(factory->CreateTextFormat(u"DejaVu Sans", collection, weight, style,
+                                        DWRITE_FONT_STRETCH_NORMAL, 12, u"en-us", &format),
+              S_OK);
+    if (format == nullptr) return "";
+    IDWriteTextLayout* layout = nullptr;
+    EXPECT_EQ(factory->CreateTextLayout(u"x", 1, format, INFINITY, INFINITY, &layout), S_OK);
+    format->Release();
+    if (layout == nullptr) return "";
+    RunRecorder recorder;
+    EXPECT_EQ(layout->Draw(nullptr, &recorder, 0, 0), S_OK);
+    layout->Release();
+    return recorder.runs.size() == 1 ? recorder.runs[0].face_path : "";
+}
+
+TEST(DWrite, FormatsAskedAgainGetTheFontOfTheirCollectionWeightAndStyle)
+{
+    IDWriteFactory* factory = MakeFactory();
+    PathLoader loader;
+    ASSERT_EQ(factory->RegisterFontCollectionLoader(&loader), S_OK);
+    const char16_t* paths[] = { kSans, kMono };
+    IDWriteFontCollection* own = nullptr;
+    ASSERT_EQ(factory->CreateCustomFontCollection(&loader, paths, sizeof paths, &own), S_OK);
+    const std::string folder = "/usr/share/fonts/truetype/dejavu/";
+    struct Case {
+        DWRITE_FONT_WEIGHT weight;
+        DWRITE_FONT_STYLE style;
+        std::string system_file;
+    };
+    const Case cases[] = {
+        { DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL, "DejaVuSans.ttf" },
+        { DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STYLE_NORMAL, "DejaVuSans-Bold.ttf" },
+        { DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_ITALIC, "DejaVuSans-Oblique.ttf" },
+        { DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STYLE_ITALIC, "DejaVuSans-BoldOblique.ttf" },
+    };
+    // Twice over, in both collections: the second round is answered from
+    // what each collection chose the first time.
+    for (int round = 0; round < 2; round++) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(FormatFacePath(factory, nullptr, c.weight, c.style), folder + c.system_file)
+                << round << " " << c.system_file;
+            // The own collection's family has one font, whatever is asked.
+            EXPECT_EQ(FormatFacePath(factory, own, c.weight, c.style), folder + "DejaVuSans.ttf")
+                << round << " " << c.system_file;
+        }
+    }
+    own->Release();
+    EXPECT_EQ(factory->UnregisterFontCollectionLoader(&loader), S_OK);
+    factory->Release();
+}
+
 TEST(DWrite, MixedDirectionsSplitIntoRunsInVisualOrder)
 {
     IDWriteFactory* factory = MakeFactory();
@@ -357,6 +415,10 @@ TEST(DWrite, MixedDirectionsSplitIntoRunsInVisualOrder)
         { u"ab \u05E9\u05DC cd", { 0, 1, 0 } },
         { u"\u05E9\u05DC ab", { 1, 0 } },
         { u"\u05E9 \u05DC", { 1 } },
+        // Digits, marks and punctuation alone stay in one left-to-right run;
+        // an override turns the run round.
+        { u"a1 x\u0301, 2", { 0 } },
+        { u"\u202Eab", { 1 } },
     };
     for (const Case& c : cases) {
         IDWriteTextLayout* layout = Layout(factory, c.text, 20);

@@ -49,6 +49,8 @@ public:
         IDWriteFontFileEnumerator* enumerator = nullptr;
         HRESULT result = loader->CreateEnumeratorFromKey(this, key, key_size, &enumerator);
         if (FAILED(result)) return result;
+        // A new set of fonts: files read before may have been replaced since.
+        CheckFaceFilesAgain();
         std::vector<FontEntry> fonts;
         for (;;) {
             BOOL has_current = FALSE;
@@ -112,7 +114,9 @@ public:
     {
         if (family_name == nullptr || r_format == nullptr || !(size > 0)) return E_INVALIDARG;
         // A test's synthetic face comes before every collection.
-        if (std::shared_ptr<FaceData> synthetic = FindSyntheticFace(Utf8FromUtf16(family_name))) {
+        std::shared_ptr<FaceData> synthetic
+            = HasSyntheticFaces() ? FindSyntheticFace(Utf8FromUtf16(family_name)) : nullptr;
+        if (synthetic != nullptr) {
             FontEntry entry;
             entry.family = synthetic->path;
             entry.weight = weight;
@@ -128,7 +132,13 @@ public:
         } else {
             searched->AddRef();
         }
+        FontChoiceKey key { family_name, weight, style };
         FontEntry chosen;
+        if (RecallFontChoice(searched, key, chosen)) {
+            *r_format = MakeTextFormat(chosen, searched, weight, style, size);
+            searched->Release();
+            return S_OK;
+        }
         bool found = false;
         UINT32 index = 0;
         BOOL exists = FALSE;
@@ -164,6 +174,7 @@ public:
             searched->Release();
             return DWRITE_E_NOFONT;
         }
+        RememberFontChoice(searched, std::move(key), chosen);
         *r_format = MakeTextFormat(chosen, searched, weight, style, size);
         searched->Release();
         return S_OK;

@@ -14,8 +14,9 @@
 #include <cstdlib>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <sys/stat.h>
 
 namespace qvdwrite {
@@ -88,13 +89,67 @@ bool FamilyNamesMatch(const std::string& left, const std::string& right)
 
 namespace {
 
+// The file a face was read from, as far as telling a replaced file goes.
+struct FileIdentity {
+    int64_t device = 0;
+    int64_t inode = 0;
+    int64_t size = 0;
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(const std::string& path, FileIdentity& r_identity)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return false;
+    r_identity = { int64_t(status.st_dev), int64_t(status.st_ino), int64_t(status.st_size),
+                   int64_t(status.st_mtim.tv_sec), int64_t(status.st_mtim.tv_nsec) };
+    return true;
+}
+
+struct CachedFace {
+    std::shared_ptr<FaceData> face;
+    FileIdentity identity;
+    // The collection generation the file was last found unchanged in.
+    uint64_t checked = 0;
+};
+
 std::mutex s_faces_mutex;
-// Faces stay open once read: formats are made for every measure, and
-// reopening a file each time would cost far more than keeping it. The key
-// holds the file's size and change time too, so that a file replaced at the
-// same path is read again.
-using FaceKey = std::tuple<std::string, uint32_t, int64_t, int64_t, int64_t>;
-std::map<FaceKey, std::shared_ptr<FaceData>> s_faces;
+// Faces stay open once read: every measure opens its face, and reading the
+// file, or even asking after it, each time would cost far more than the
+// measure. A face's file is looked at again only after the set of fonts has
+// changed (a collection built from files), so that a file replaced at the
+// same path is read again then.
+std::map<std::pair<std::string, uint32_t>, CachedFace> s_faces;
+uint64_t s_faces_generation = 1;
+
+std::shared_ptr<FaceData> ReadFace(const std::string& path, uint32_t index)
+{
+    FT_Library library = FreeTypeLibrary();
+    if (library == nullptr) return nullptr;
+    auto face = std::make_shared<FaceData>();
+    face->path = path;
+    face->index = index;
+    if (FT_New_Face(library, path.c_str(), FT_Long(index), &face->ft_face) != 0) {
+        face->ft_face = nullptr;
+        return nullptr;
+    }
+    if (!FT_IS_SCALABLE(face->ft_face)) return nullptr;
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+    hb_face_t* hb_face = hb_face_create(blob, index);
+    hb_blob_destroy(blob);
+    face->hb_font = hb_font_create(hb_face);
+    hb_face_destroy(hb_face);
+    face->units_per_em = face->ft_face->units_per_EM;
+    hb_font_set_scale(face->hb_font, int(face->units_per_em), int(face->units_per_em));
+    hb_font_extents_t extents {};
+    hb_font_get_h_extents(face->hb_font, &extents);
+    face->ascender = extents.ascender;
+    face->descender = -extents.descender;
+    face->line_gap = extents.line_gap;
+    return face;
+}
 
 }  // namespace
 
@@ -120,35 +175,32 @@ FaceData::~FaceData()
 std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index)
 {
     std::lock_guard<std::mutex> lock(s_faces_mutex);
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return nullptr;
-    FaceKey key { path, index, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec),
-                  int64_t(status.st_mtim.tv_nsec) };
-    if (auto found = s_faces.find(key); found != s_faces.end()) return found->second;
-    FT_Library library = FreeTypeLibrary();
-    if (library == nullptr) return nullptr;
-    auto face = std::make_shared<FaceData>();
-    face->path = path;
-    face->index = index;
-    if (FT_New_Face(library, path.c_str(), FT_Long(index), &face->ft_face) != 0) {
-        face->ft_face = nullptr;
+    auto key = std::make_pair(path, index);
+    auto found = s_faces.find(key);
+    if (found != s_faces.end() && found->second.checked == s_faces_generation)
+        return found->second.face;
+    FileIdentity identity;
+    if (!IdentityOf(path, identity)) {
+        if (found != s_faces.end()) s_faces.erase(found);
         return nullptr;
     }
-    if (!FT_IS_SCALABLE(face->ft_face)) return nullptr;
-    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-    hb_face_t* hb_face = hb_face_create(blob, index);
-    hb_blob_destroy(blob);
-    face->hb_font = hb_font_create(hb_face);
-    hb_face_destroy(hb_face);
-    face->units_per_em = face->ft_face->units_per_EM;
-    hb_font_set_scale(face->hb_font, int(face->units_per_em), int(face->units_per_em));
-    hb_font_extents_t extents {};
-    hb_font_get_h_extents(face->hb_font, &extents);
-    face->ascender = extents.ascender;
-    face->descender = -extents.descender;
-    face->line_gap = extents.line_gap;
-    s_faces[key] = face;
+    if (found != s_faces.end() && found->second.identity == identity) {
+        found->second.checked = s_faces_generation;
+        return found->second.face;
+    }
+    std::shared_ptr<FaceData> face = ReadFace(path, index);
+    if (face == nullptr) {
+        if (found != s_faces.end()) s_faces.erase(found);
+        return nullptr;
+    }
+    s_faces[key] = { face, identity, s_faces_generation };
     return face;
+}
+
+void CheckFaceFilesAgain()
+{
+    std::lock_guard<std::mutex> lock(s_faces_mutex);
+    s_faces_generation++;
 }
 
 uint32_t CountFaces(const std::string& path)
@@ -519,12 +571,34 @@ public:
         return DWRITE_E_NOFONT;
     }
 
+    bool RecallChoice(const FontChoiceKey& key, FontEntry& r_entry)
+    {
+        std::lock_guard<std::mutex> lock(m_choices_mutex);
+        auto found = m_choices.find(key);
+        if (found == m_choices.end()) return false;
+        r_entry = found->second;
+        return true;
+    }
+    void RememberChoice(FontChoiceKey key, const FontEntry& entry)
+    {
+        std::lock_guard<std::mutex> lock(m_choices_mutex);
+        // Names asked for are few; a script making up many starts the
+        // memory again rather than growing it without end.
+        if (m_choices.size() >= kMostFontChoices) m_choices.clear();
+        m_choices[std::move(key)] = entry;
+    }
+
 private:
     ~FontCollection() override
     {
         for (FontFamily* family : m_families) family->Release();
     }
+    static constexpr size_t kMostFontChoices = 256;
     std::vector<FontFamily*> m_families;
+    // The fonts formats were given for a family name, weight and style: a
+    // collection's fonts never change, so each is chosen once.
+    std::mutex m_choices_mutex;
+    std::map<FontChoiceKey, FontEntry> m_choices;
 };
 
 }  // namespace
@@ -544,6 +618,20 @@ const std::string* FontFilePath(IDWriteFontFile* file)
 {
     auto ours = dynamic_cast<FontFile*>(file);
     return ours == nullptr ? nullptr : &ours->path;
+}
+
+bool RecallFontChoice(IDWriteFontCollection* collection, const FontChoiceKey& key,
+                      FontEntry& r_entry)
+{
+    auto ours = dynamic_cast<FontCollection*>(collection);
+    return ours != nullptr && ours->RecallChoice(key, r_entry);
+}
+
+void RememberFontChoice(IDWriteFontCollection* collection, FontChoiceKey key,
+                        const FontEntry& entry)
+{
+    if (auto ours = dynamic_cast<FontCollection*>(collection))
+        ours->RememberChoice(std::move(key), entry);
 }
 
 IDWriteFontCollection* MakeCollection(std::vector<FontEntry> fonts)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qvdwrite {
@@ -71,8 +72,13 @@ struct FaceData {
 };
 // The advance of a code point in a synthetic face, in design units.
 uint32_t SyntheticAdvance(const FaceData& face, uint32_t codepoint);
-// The face, opened on first use; null when FreeType cannot read it.
+// The face, opened on first use and kept; null when FreeType cannot read it.
+// Its file is looked at again only on the first open after
+// CheckFaceFilesAgain, and read again when it has changed.
 std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index);
+// Makes the next open of each face compare its file with the one it was read
+// from: called when a collection is built from font files.
+void CheckFaceFilesAgain();
 // How many faces the file holds; 0 when it is not a font file.
 uint32_t CountFaces(const std::string& path);
 FT_Library FreeTypeLibrary();
@@ -88,6 +94,8 @@ struct FontEntry {
     // Set for a synthetic face, which has no path.
     std::shared_ptr<FaceData> synthetic;
 };
+// Whether a test has added synthetic faces.
+bool HasSyntheticFaces();
 // The synthetic face of a family name, or null.
 std::shared_ptr<FaceData> FindSyntheticFace(const std::string& family);
 
@@ -111,6 +119,15 @@ std::shared_ptr<FaceData> FaceDataOf(IDWriteFontFace* face);
 const std::string* FontFilePath(IDWriteFontFile* file);
 
 IDWriteFontCollection* MakeCollection(std::vector<FontEntry> fonts);
+// A family name as asked for, a weight and a style.
+using FontChoiceKey = std::tuple<std::u16string, DWRITE_FONT_WEIGHT, DWRITE_FONT_STYLE>;
+// The font a collection of ours gave a format for the key before; false when
+// it has none remembered or the collection is another's.
+bool RecallFontChoice(IDWriteFontCollection* collection, const FontChoiceKey& key,
+                      FontEntry& r_entry);
+// Has a collection of ours remember the font chosen for the key.
+void RememberFontChoice(IDWriteFontCollection* collection, FontChoiceKey key,
+                        const FontEntry& entry);
 IDWriteTextFormat* MakeTextFormat(const FontEntry& font, IDWriteFontCollection* collection,
                                   DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style, FLOAT size);
 HRESULT MakeTextLayout(const WCHAR* text, UINT32 length, IDWriteTextFormat* format,

@@ -77,6 +77,15 @@ bool IsTrailingSpace(WCHAR unit)
         || (unit >= 0x2008 && unit <= 0x200A) || unit == 0x205F || unit == 0x3000;
 }
 
+// A HarfBuzz buffer that lives as long as its thread.
+struct ShapingBuffer {
+    hb_buffer_t* buffer = hb_buffer_create();
+    ShapingBuffer() = default;
+    ShapingBuffer(const ShapingBuffer&) = delete;
+    ShapingBuffer& operator=(const ShapingBuffer&) = delete;
+    ~ShapingBuffer() { hb_buffer_destroy(buffer); }
+};
+
 // One direction's stretch of a line, shaped into one glyph run.
 struct Run {
     UINT32 start = 0;
@@ -152,10 +161,26 @@ private:
     std::vector<Line> m_lines;
 };
 
+// Whether every unit is left to right or neutral: nothing below the Hebrew
+// block is of a right-to-left class or an embedding control, so in a left to
+// right paragraph such text is one run of level 0.
+bool HasOnlyLeftToRight(const char16_t* units, UINT32 length)
+{
+    return std::all_of(units, units + length, [](char16_t unit) { return unit < 0x0590; });
+}
+
 // Splits the line into runs of one direction (the paragraph reads left to
 // right) and shapes each.
 bool TextLayout::ShapeLine(Line& line, UINT32 end, UINT32 content_end)
 {
+    if (HasOnlyLeftToRight(m_text.data() + line.start, end - line.start)) {
+        Run run;
+        run.start = line.start;
+        run.length = end - line.start;
+        ShapeRun(run, line, content_end);
+        line.runs.push_back(std::move(run));
+        return true;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(int32_t(end - line.start), 0, &status);
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(m_text.data() + line.start),
@@ -185,17 +210,25 @@ void TextLayout::ShapeRun(Run& run, Line& line, UINT32 content_end)
         ShapeSyntheticRun(run, line, content_end, scale);
         return;
     }
-    hb_buffer_t* buffer = hb_buffer_create();
+    // One buffer a thread, emptied for each run: making and freeing one for
+    // each measure costs more than many a short run's shaping.
+    thread_local ShapingBuffer shaping;
+    hb_buffer_t* buffer = shaping.buffer;
+    hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(m_text.data()),
                         int(m_text.size()), run.start, int(run.length));
     hb_buffer_set_direction(buffer, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
+    static const hb_language_t kLanguage = hb_language_from_string("en-us", -1);
+    hb_buffer_set_language(buffer, kLanguage);
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(m_face->hb_font, buffer, nullptr, 0);
     unsigned count = 0;
     hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     FLOAT direction = run.right_to_left ? -1 : 1;
+    run.glyphs.reserve(count);
+    run.advances.reserve(count);
+    run.offsets.reserve(count);
     for (unsigned i = 0; i < count; i++) {
         // HarfBuzz gives a right-to-left run left to right; the run goes out
         // in reading order.
@@ -209,7 +242,6 @@ void TextLayout::ShapeRun(Run& run, Line& line, UINT32 content_end)
         line.width_with_trailing += advance;
         if (infos[k].cluster < content_end) line.width += advance;
     }
-    hb_buffer_destroy(buffer);
 }
 
 // One glyph a code point, in reading order, with the face's own advances.

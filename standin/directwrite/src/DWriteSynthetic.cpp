@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace qvdwrite {
@@ -17,6 +18,8 @@ constexpr uint32_t kSyntheticUnitsPerEm = 1000;
 
 std::mutex s_synthetic_mutex;
 std::vector<std::shared_ptr<FaceData>> s_synthetic_faces;
+// How many there are, read without the lock by every format made.
+std::atomic<size_t> s_synthetic_count { 0 };
 
 // The family a synthetic face answers to is kept in its path.
 auto FindLocked(const std::string& family)
@@ -26,6 +29,11 @@ auto FindLocked(const std::string& family)
 }
 
 } // namespace
+
+bool HasSyntheticFaces()
+{
+    return s_synthetic_count.load() > 0;
+}
 
 std::shared_ptr<FaceData> FindSyntheticFace(const std::string& family)
 {
@@ -69,6 +77,7 @@ void QVDWriteTestingAddSyntheticFace(const QVDWriteSyntheticFace& face)
         *found = data;
     else
         qvdwrite::s_synthetic_faces.push_back(data);
+    qvdwrite::s_synthetic_count = qvdwrite::s_synthetic_faces.size();
 }
 
 void QVDWriteTestingRemoveSyntheticFace(const char* family)
@@ -76,4 +85,5 @@ void QVDWriteTestingRemoveSyntheticFace(const char* family)
     std::lock_guard<std::mutex> lock(qvdwrite::s_synthetic_mutex);
     auto found = qvdwrite::FindLocked(family != nullptr ? family : "");
     if (found != qvdwrite::s_synthetic_faces.end()) qvdwrite::s_synthetic_faces.erase(found);
+    qvdwrite::s_synthetic_count = qvdwrite::s_synthetic_faces.size();
 }
