@@ -3,6 +3,7 @@
 
 #include "QVImageLoader.h"
 
+#include "QVGIFImage.h"
 #include "QVPNGImage.h"
 
 #include "QVMemory.h"
@@ -165,10 +166,12 @@ bool QVImageFormatSniff(QVByteStream* stream, uint32_t& r_format)
 
 bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImageLoader*& r_loader)
 {
-    // Only PNG has a loader so far; the other formats' bytes are kept as
-    // they are by their callers.
+    // Formats without a loader are kept as their bytes by their callers.
     QVImageLoader* loader = nullptr;
     switch (format) {
+    case kQVImageFormatGIF:
+        loader = QVGIFImageLoaderCreate(stream);
+        break;
     case kQVImageFormatPNG:
         loader = QVPNGImageLoaderCreate(stream);
         break;
