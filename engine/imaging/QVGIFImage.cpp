@@ -191,9 +191,8 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
     uint64_t pixels = uint64_t(width) * height;
     uint8_t* raster = nullptr;
     if (pixels > 0) {
-        if (!QVImageSizeIsWithinLimit(width, height)
-            || !QVByteStreamCanHold(GetStream(), pixels / 16384))
-            return QVErrorThrowOutOfMemory();
+        if (!QVImageSizeIsWithinLimit(width, height)) return QVErrorThrowOutOfMemory();
+        if (!QVByteStreamCanHold(GetStream(), pixels / 16384)) return false;
         void* block;
         if (!QVMemoryAllocate(size_t(pixels), &block)) return false;
         raster = static_cast<uint8_t*>(block);

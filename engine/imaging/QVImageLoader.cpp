@@ -3,7 +3,10 @@
 
 #include "QVImageLoader.h"
 
+#include "QVBMPImage.h"
 #include "QVGIFImage.h"
+#include "QVJPEGImage.h"
+#include "QVNetPBMImage.h"
 #include "QVPNGImage.h"
 
 #include "QVMemory.h"
@@ -174,6 +177,15 @@ bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImage
         break;
     case kQVImageFormatPNG:
         loader = QVPNGImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatJPEG:
+        loader = QVJPEGImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatBMP:
+        loader = QVBMPImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatNetPBM:
+        loader = QVNetPBMImageLoaderCreate(stream);
         break;
     default:
         return false;

@@ -225,7 +225,9 @@ TEST(QVImageLoader, OnlyFormatsWithALoaderMakeOne)
 {
     std::vector<uint8_t> bytes(16, 0);
     OwnedStream stream = StreamOver(bytes);
-    const std::vector<uint32_t> with_loader = { kQVImageFormatGIF, kQVImageFormatPNG };
+    const std::vector<uint32_t> with_loader
+        = { kQVImageFormatGIF, kQVImageFormatPNG, kQVImageFormatJPEG, kQVImageFormatBMP,
+              kQVImageFormatNetPBM };
     for (uint32_t format = 0; format <= 10; format++) {
         QVImageLoader* loader = nullptr;
         bool made = QVImageLoaderCreateForFormat(stream.get(), format, loader);
