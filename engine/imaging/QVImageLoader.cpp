@@ -8,6 +8,7 @@
 #include "QVJPEGImage.h"
 #include "QVNetPBMImage.h"
 #include "QVPNGImage.h"
+#include "QVXImages.h"
 
 #include "QVMemory.h"
 #include "QVValue.h"
@@ -184,8 +185,19 @@ bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImage
     case kQVImageFormatBMP:
         loader = QVBMPImageLoaderCreate(stream);
         break;
+    case kQVImageFormatXBM:
+        loader = QVXBMImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatXPM:
+        loader = QVXPMImageLoaderCreate(stream);
+        break;
     case kQVImageFormatNetPBM:
         loader = QVNetPBMImageLoaderCreate(stream);
+        break;
+    // Window dumps have no signature: data that matched none is tried as one.
+    case kQVImageFormatNone:
+    case kQVImageFormatXWD:
+        loader = QVXWDImageLoaderCreate(stream);
         break;
     default:
         return false;

@@ -225,9 +225,9 @@ TEST(QVImageLoader, OnlyFormatsWithALoaderMakeOne)
 {
     std::vector<uint8_t> bytes(16, 0);
     OwnedStream stream = StreamOver(bytes);
-    const std::vector<uint32_t> with_loader
-        = { kQVImageFormatGIF, kQVImageFormatPNG, kQVImageFormatJPEG, kQVImageFormatBMP,
-              kQVImageFormatNetPBM };
+    const std::vector<uint32_t> with_loader = { kQVImageFormatNone, kQVImageFormatGIF,
+        kQVImageFormatPNG, kQVImageFormatJPEG, kQVImageFormatBMP, kQVImageFormatXBM,
+        kQVImageFormatXPM, kQVImageFormatNetPBM, kQVImageFormatXWD };
     for (uint32_t format = 0; format <= 10; format++) {
         QVImageLoader* loader = nullptr;
         bool made = QVImageLoaderCreateForFormat(stream.get(), format, loader);
@@ -235,7 +235,8 @@ TEST(QVImageLoader, OnlyFormatsWithALoaderMakeOne)
             = std::find(with_loader.begin(), with_loader.end(), format) != with_loader.end();
         EXPECT_EQ(made, expected) << format;
         if (made) {
-            EXPECT_EQ(loader->GetFormatId(), format);
+            uint32_t id = format == kQVImageFormatNone ? kQVImageFormatXWD : format;
+            EXPECT_EQ(loader->GetFormatId(), id);
             EXPECT_EQ(QVByteStreamTell(stream.get()), 0); // construction reads nothing
             loader->Destroy();
         }
