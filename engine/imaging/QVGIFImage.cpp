@@ -163,11 +163,8 @@ bool QVGIFImageLoader::ReadExtension()
 
 bool QVGIFImageLoader::ReadRaster(uint8_t* raster, uint32_t width, uint32_t height, bool interlaced)
 {
-    if (!interlaced) {
-        for (uint32_t y = 0; y < height; y++)
-            if (DGifGetLine(m_gif, raster + size_t(y) * width, int(width)) != GIF_OK) return false;
-        return true;
-    }
+    // A raster within the decode limit has fewer than 2^31 pixels.
+    if (!interlaced) return DGifGetLine(m_gif, raster, int(uint64_t(width) * height)) == GIF_OK;
     static const uint32_t kOffsets[] = { 0, 4, 2, 1 }, kSteps[] = { 8, 8, 4, 2 };
     for (uint32_t pass = 0; pass < 4; pass++)
         for (uint32_t y = kOffsets[pass]; y < height; y += kSteps[pass])
@@ -279,9 +276,23 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
     QVImageBitmap* copy = nullptr;
     done = done && QVImageSizeIsWithinLimit(c.canvas->width, c.canvas->height, frames.count + 2);
     if (!done && !QVErrorIsPending()) QVErrorThrowOutOfMemory();
-    done = done && QVImageBitmapCopy(c.canvas, copy);
+    done = done && QVImageBitmapCreate(c.canvas->width, c.canvas->height, copy);
     if (done) {
-        QVImageBitmapCheckTransparency(copy);
+        // The copy and its flags in one pass: canvas pixels are either
+        // transparent (0) or opaque.
+        bool clear = false;
+        for (uint32_t row = 0; row < c.canvas->height; row++) {
+            const uint32_t* in = QVImageBitmapRow(c.canvas, row);
+            uint32_t* out = QVImageBitmapRow(copy, row);
+            uint32_t any_clear = 0;
+            for (uint32_t column = 0; column < c.canvas->width; column++) {
+                out[column] = in[column];
+                any_clear |= ~in[column] >> 24;
+            }
+            clear = clear || any_clear != 0;
+        }
+        copy->has_transparency = clear;
+        copy->has_alpha = false;
         done = frames.Append(copy, uint32_t(std::max(control.DelayTime, 0)) * 10);
         if (!done) QVImageBitmapDestroy(copy);
     }

@@ -33,6 +33,15 @@ constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kProfileMarker = JPEG_APP0 + 2;
 constexpr uint32_t kProfileHeader = 14;
 
+// Where the library can write the bitmap's words itself (blue, green, red,
+// then an opaque alpha byte, as a little-endian 0xAARRGGBB word), rows are
+// decoded straight into the bitmap; else as RGB triples converted here.
+#if defined(JCS_EXTENSIONS) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr J_COLOR_SPACE kPixelWordSpace = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE kPixelWordSpace = JCS_RGB;
+#endif
+
 struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
@@ -243,7 +252,7 @@ bool QVJPEGImageLoader::ReadHeader(QVImageMetadata& x_metadata)
     if (m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK)
         m_info.out_color_space = JCS_CMYK;
     else
-        m_info.out_color_space = JCS_RGB;
+        m_info.out_color_space = kPixelWordSpace;
     jpeg_calc_output_dimensions(&m_info);
     if (m_info.density_unit != 0) {
         x_metadata.flags |= kQVImageMetadataDensity;
@@ -286,11 +295,13 @@ bool QVJPEGImageLoader::ReadPixels(QVImageBitmap* bitmap, uint8_t* row)
 {
     if (setjmp(m_errors.jump)) return false;
     bool inverted = m_info.saw_Adobe_marker;
+    bool words = m_info.out_color_space != JCS_CMYK && m_info.output_components == 4;
     while (m_info.output_scanline < m_info.output_height) {
-        JSAMPROW rows[1] = { row };
         uint32_t y = m_info.output_scanline;
-        if (jpeg_read_scanlines(&m_info, rows, 1) != 1) return false;
         uint32_t* out = QVImageBitmapRow(bitmap, y);
+        JSAMPROW rows[1] = { words ? reinterpret_cast<JSAMPROW>(out) : row };
+        if (jpeg_read_scanlines(&m_info, rows, 1) != 1) return false;
+        if (words) continue;
         if (m_info.output_components == 3) {
             for (uint32_t x = 0; x < bitmap->width; x++) {
                 const uint8_t* p = row + x * 3;

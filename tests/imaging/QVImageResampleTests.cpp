@@ -133,3 +133,34 @@ TEST(QVImageResample, SmoothingMarksPartialAlphaAlongTransparentEdges)
         EXPECT_EQ(scaled->has_alpha, c.has_alpha) << c.quality;
     }
 }
+
+// The bitmap filter runs the four channels of a row side by side; one
+// channel at a time through the channel resampler must give the same bits.
+TEST(QVImageResample, SplineOfABitmapIsItsChannelsOneByOne)
+{
+    struct Size {
+        uint32_t width, height, to_width, to_height;
+    } sizes[] = { { 7, 5, 3, 9 }, { 13, 11, 5, 4 }, { 4, 9, 10, 2 }, { 30, 3, 7, 1 } };
+    uint32_t noise = 99;
+    for (const Size& size : sizes) {
+        std::vector<uint32_t> pixels;
+        for (uint32_t n = 0; n < size.width * size.height; n++) {
+            noise = noise * 1664525 + 1013904223;
+            pixels.push_back(noise);
+        }
+        OwnedBitmap bitmap = MakeBitmap(size.width, size.height, pixels);
+        OwnedBitmap scaled = Scaled(bitmap.get(), size.to_width, size.to_height, 2);
+        std::vector<uint32_t> buffer(size_t(size.to_width) * size.height, 0);
+        std::vector<uint32_t> expected(size_t(size.to_width) * size.to_height, 0);
+        std::vector<double> a(64), b(64);
+        for (uint32_t shift : { 16u, 8u, 0u, 24u })
+            for (uint32_t y = 0; y < size.height; y++)
+                QVImageResampleChannel(pixels.data() + y * size.width, size.width, 1,
+                    buffer.data() + y * size.to_width, size.to_width, 1, shift, a.data(), b.data());
+        for (uint32_t shift : { 16u, 8u, 0u, 24u })
+            for (uint32_t x = 0; x < size.to_width; x++)
+                QVImageResampleChannel(buffer.data() + x, size.height, size.to_width,
+                    expected.data() + x, size.to_height, size.to_width, shift, a.data(), b.data());
+        EXPECT_EQ(PixelsOf(scaled.get()), expected) << size.width << "x" << size.height;
+    }
+}
