@@ -332,12 +332,18 @@ bool QVBMPImageLoader::LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_cou
             && QVByteStreamSeekRelative(GetStream(), data - position) != kQVStreamStatusNormal)
             return false;
     }
+    // Uncompressed rows must all be there before the bitmap is made.
+    bool run_lengths
+        = m_info.compression == kCompressionRLE8 || m_info.compression == kCompressionRLE4;
+    uint64_t row_size = (uint64_t(m_info.bit_count) * GetHeaderWidth() + 31) / 32 * 4;
+    if (!run_lengths && !QVByteStreamCanHold(GetStream(), row_size * GetHeaderHeight()))
+        return false;
     QVImageBitmapFrame* frames;
     if (!QVImageBitmapFramesCreate(1, frames)) return false;
     bool done = QVImageBitmapCreate(GetHeaderWidth(), GetHeaderHeight(), frames[0].bitmap);
     if (done) {
         QVImageBitmapClear(frames[0].bitmap);
-        if (m_info.compression == kCompressionRLE8 || m_info.compression == kCompressionRLE4) {
+        if (run_lengths) {
             done = ReadRunLengths(frames[0].bitmap);
             QVImageBitmapCheckTransparency(frames[0].bitmap);
         } else {
