@@ -5,6 +5,8 @@
 // bilinear at most 1.2 times pixman's filters, the spline (in doubles) at
 // most 2 times pixman's separable cubic convolution.
 
+#include "ImagingBenchSupport.h"
+
 #include "QVGIFImage.h"
 #include "QVImageLoader.h"
 #include "QVImageResample.h"
@@ -130,22 +132,6 @@ const std::vector<uint8_t>& GifAnimation()
     return s_bytes;
 }
 
-void DecodeWithLibrary(benchmark::State& state, const std::vector<uint8_t>& bytes)
-{
-    for (auto _ : state) {
-        QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
-        QVImageLoader* loader = nullptr;
-        QVImageBitmapFrame* frames = nullptr;
-        uint32_t count = 0;
-        if (!QVImageLoaderCreateForStream(stream, loader) || !loader->TakeFrames(frames, count))
-            abort();
-        benchmark::DoNotOptimize(frames[0].bitmap->pixels);
-        QVImageBitmapFramesDestroy(frames, count);
-        loader->Destroy();
-        QVByteStreamClose(&stream);
-    }
-}
-
 struct ByteSource {
     const std::vector<uint8_t>* bytes;
     size_t at;
@@ -203,7 +189,7 @@ void DecodeWithGiflib(benchmark::State& state, const std::vector<uint8_t>& bytes
 
 void BM_GifDecodeLibrary(benchmark::State& state)
 {
-    DecodeWithLibrary(state, GifPhotograph());
+    QVBenchDecodeWithLibrary(state, GifPhotograph());
 }
 BENCHMARK(BM_GifDecodeLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -215,7 +201,7 @@ BENCHMARK(BM_GifDecodeGiflib)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_GifAnimationLibrary(benchmark::State& state)
 {
-    DecodeWithLibrary(state, GifAnimation());
+    QVBenchDecodeWithLibrary(state, GifAnimation());
 }
 BENCHMARK(BM_GifAnimationLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -227,7 +213,7 @@ BENCHMARK(BM_GifAnimationGiflib)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_JpegDecodeLibrary(benchmark::State& state)
 {
-    DecodeWithLibrary(state, JpegPhotograph());
+    QVBenchDecodeWithLibrary(state, JpegPhotograph());
 }
 BENCHMARK(BM_JpegDecodeLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
 
