@@ -345,6 +345,8 @@ bool WriteIndexed(GifFileType* gif, const QVImageIndexedBitmap* indexed, ColorMa
     int bits)
 {
     if (indexed->width > 0xFFFF || indexed->height > 0xFFFF) return false;
+    // A graphics control block needs the 89a signature.
+    EGifSetGifVersion(gif, QVImageIndexedBitmapHasTransparentIndex(indexed));
     if (EGifPutScreenDesc(gif, int(indexed->width), int(indexed->height), bits, 0, map) != GIF_OK)
         return false;
     if (QVImageIndexedBitmapHasTransparentIndex(indexed)) {

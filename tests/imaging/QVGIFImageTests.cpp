@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -287,6 +288,8 @@ TEST(QVGIFImage, ExportWritesAPowerOfTwoMapAndNamesTheTransparentEntry)
     ASSERT_EQ(DGifSavedExtensionToGCB(hole.gif, 0, &control), GIF_OK);
     EXPECT_EQ(control.TransparentColor, 1);
     EXPECT_EQ(control.DisposalMode, DISPOSAL_UNSPECIFIED);
+    EXPECT_EQ(std::string(with_hole.begin(), with_hole.begin() + 6), "GIF89a");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF87a");
     const GifColorType& white = hole.gif->SColorMap->Colors[1];
     EXPECT_EQ(white.Red + white.Green + white.Blue, 3 * 255);
 
