@@ -326,20 +326,22 @@ void QVImageResampleChannel(const uint32_t* source, uint32_t count_in, uint32_t 
         nullptr, work_b);
 }
 
+constexpr uint32_t kColumnGroup = 16;
+
 bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t* destination,
     uint32_t destination_stride, uint32_t source_width, uint32_t source_height,
     uint32_t destination_width, uint32_t destination_height)
 {
     // The horizontal pass's rows; the diagonal of each pass's system and its
     // reciprocals, made once since they depend on the counts alone; the
-    // slopes and samples; one column in and out, gathered so that the
-    // vertical pass reads and writes in order.
+    // slopes and samples; a group of columns in and out, gathered so that
+    // the vertical pass reads and writes in order.
     size_t work = std::max<size_t>(std::max(source_width, source_height), 3);
     size_t row_work = std::max<size_t>(source_width, 3), column_work = std::max<size_t>(source_height, 3);
     size_t sizes[] = { size_t(destination_width) * source_height * 4, row_work * sizeof(double),
         row_work * sizeof(double), column_work * sizeof(double), column_work * sizeof(double),
-        work * 4 * sizeof(double), work * 4 * sizeof(double), size_t(source_height) * 4,
-        size_t(destination_height) * 4 };
+        work * 4 * sizeof(double), work * 4 * sizeof(double),
+        size_t(source_height) * 4 * kColumnGroup, size_t(destination_height) * 4 * kColumnGroup };
     constexpr int kBlocks = 9;
     void* blocks[kBlocks] = {};
     for (int n = 0; n < kBlocks; n++)
@@ -363,14 +365,25 @@ bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t
         ResampleFourChannels(SourceRow(source, source_stride, y), source_width,
             buffer + size_t(y) * destination_width, destination_width, row_diagonal, row_factors,
             slopes, samples);
-    for (uint32_t x = 0; x < destination_width; x++) {
-        for (uint32_t y = 0; y < source_height; y++)
-            column_in[y] = buffer[size_t(y) * destination_width + x];
-        memset(column_out, 0, size_t(destination_height) * 4);
-        ResampleFourChannels(column_in, source_height, column_out, destination_height,
-            column_diagonal, column_factors, slopes, samples);
-        for (uint32_t j = 0; j < destination_height; j++)
-            DestinationRow(destination, destination_stride, j)[x] = column_out[j];
+    // Columns in groups, so that gathering and scattering them reads and
+    // writes whole runs of each row.
+    for (uint32_t first = 0; first < destination_width; first += kColumnGroup) {
+        uint32_t group = std::min(kColumnGroup, destination_width - first);
+        for (uint32_t y = 0; y < source_height; y++) {
+            const uint32_t* row = buffer + size_t(y) * destination_width + first;
+            for (uint32_t c = 0; c < group; c++)
+                column_in[size_t(c) * source_height + y] = row[c];
+        }
+        memset(column_out, 0, size_t(destination_height) * group * 4);
+        for (uint32_t c = 0; c < group; c++)
+            ResampleFourChannels(column_in + size_t(c) * source_height, source_height,
+                column_out + size_t(c) * destination_height, destination_height, column_diagonal,
+                column_factors, slopes, samples);
+        for (uint32_t j = 0; j < destination_height; j++) {
+            uint32_t* row = DestinationRow(destination, destination_stride, j) + first;
+            for (uint32_t c = 0; c < group; c++)
+                row[c] = column_out[size_t(c) * destination_height + j];
+        }
     }
     for (void* block : blocks)
         QVMemoryDeleteArray(block);
