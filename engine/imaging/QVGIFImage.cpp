@@ -278,20 +278,19 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
     if (!done && !QVErrorIsPending()) QVErrorThrowOutOfMemory();
     done = done && QVImageBitmapCreate(c.canvas->width, c.canvas->height, copy);
     if (done) {
-        // The copy and its flags in one pass: canvas pixels are either
-        // transparent (0) or opaque.
-        bool clear = false;
-        for (uint32_t row = 0; row < c.canvas->height; row++) {
+        // Canvas pixels are either transparent (0) or opaque, so the flag
+        // is whether any alpha byte is 0.
+        const uint32_t width = c.canvas->width, height = c.canvas->height;
+        uint32_t any_clear = 0;
+        for (uint32_t row = 0; row < height; row++) {
             const uint32_t* in = QVImageBitmapRow(c.canvas, row);
-            uint32_t* out = QVImageBitmapRow(copy, row);
-            uint32_t any_clear = 0;
-            for (uint32_t column = 0; column < c.canvas->width; column++) {
-                out[column] = in[column];
-                any_clear |= ~in[column] >> 24;
-            }
-            clear = clear || any_clear != 0;
+            memcpy(QVImageBitmapRow(copy, row), in, size_t(width) * 4);
+            uint32_t row_clear = 0;
+            for (uint32_t column = 0; column < width; column++)
+                row_clear |= ~in[column] >> 24;
+            any_clear |= row_clear;
         }
-        copy->has_transparency = clear;
+        copy->has_transparency = any_clear != 0;
         copy->has_alpha = false;
         done = frames.Append(copy, uint32_t(std::max(control.DelayTime, 0)) * 10);
         if (!done) QVImageBitmapDestroy(copy);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,12 @@ TEST(QVGIFImage, DisposalsDecideWhatTransparentPixelsShow)
         EXPECT_EQ(QVImageBitmapGetPixel(frames.frames[2].bitmap, 1, 1), c.under_square);
         EXPECT_EQ(QVImageBitmapGetPixel(frames.frames[2].bitmap, 0, 0), c.outside);
         EXPECT_EQ(QVImageBitmapGetPixel(frames.frames[2].bitmap, 2, 2), kBlue);
+        // Each frame's flag says whether it has a transparent pixel.
+        for (uint32_t index = 0; index < 3; index++) {
+            std::vector<uint32_t> pixels = PixelsOf(frames.frames[index].bitmap);
+            bool clear = std::find(pixels.begin(), pixels.end(), 0u) != pixels.end();
+            EXPECT_EQ(frames.frames[index].bitmap->has_transparency, clear) << index;
+        }
     }
 }
 
