@@ -19,6 +19,9 @@ packages=(
     libpcre2-dev
     zlib1g-dev
     libpng-dev
+    libgif-dev
+    libjpeg62-turbo-dev
+    netpbm
     libffi-dev
     libgtest-dev
     libgmock-dev

@@ -5,6 +5,8 @@
 // chunk, filler and byte order on writing, both into memory. The goal is at
 // most 1.1 times libpng's time each way.
 
+#include "ImagingBenchSupport.h"
+
 #include "QVImageLoader.h"
 #include "QVPNGImage.h"
 
@@ -127,19 +129,7 @@ BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_PngDecodeLibrary(benchmark::State& state)
 {
-    const std::vector<uint8_t>& bytes = EncodedPhotograph();
-    for (auto _ : state) {
-        QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
-        QVImageLoader* loader = nullptr;
-        QVImageBitmapFrame* frames = nullptr;
-        uint32_t count = 0;
-        if (!QVImageLoaderCreateForStream(stream, loader) || !loader->TakeFrames(frames, count))
-            abort();
-        benchmark::DoNotOptimize(frames[0].bitmap->pixels);
-        QVImageBitmapFramesDestroy(frames, count);
-        loader->Destroy();
-        QVByteStreamClose(&stream);
-    }
+    QVBenchDecodeWithLibrary(state, EncodedPhotograph());
 }
 BENCHMARK(BM_PngDecodeLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -4,6 +4,7 @@
 #include "QVImageReps.h"
 
 #include "QVImageLoader.h"
+#include "QVImageResample.h"
 #include "QVImageTransform.h"
 
 #include "QVGraphicsLayer.h"
@@ -508,7 +509,8 @@ private:
     bool m_fetchTried { false };
 };
 
-// Another rep's frames resampled to a target size and flipped as asked.
+// Another rep's frames resampled to a target size by the spline and
+// flipped as asked; the frames are straight (not premultiplied).
 class QVFrameSourceImageRep final : public QVLoadableImageRep {
 public:
     QVImageRep* m_source { nullptr };
@@ -519,6 +521,24 @@ public:
 
     uint32_t GetType() const override { return kQVImageRepTypeResampled; }
     uint32_t GetDataCompression() override { return m_source->GetDataCompression(); }
+
+private:
+    bool ScaleFrame(const QVGImage* image, QVImageBitmap*& r_bitmap) const
+    {
+        QVGRaster raster;
+        if (!QVGImageGetRaster(image, raster)) return false;
+        QVImageBitmap view;
+        QVImageBitmapFromRaster(view, raster);
+        QVImageBitmap* straight;
+        if (!QVImageBitmapCopy(&view, straight)) return false;
+        QVImageBitmapUnpremultiply(straight);
+        QVImageBitmapCheckTransparency(straight);
+        bool done = QVImageBitmapScale(
+            straight, m_width, m_height, kQVImageScaleQualitySpline, r_bitmap);
+        QVImageBitmapDestroy(straight);
+        if (done) QVImageBitmapFlip(r_bitmap, m_flipH, m_flipV);
+        return done;
+    }
 
 protected:
     ~QVFrameSourceImageRep() override
@@ -547,17 +567,9 @@ protected:
                                        : 1.0f;
             done = done && m_source->LockFrame(index, density, frame);
             if (!done) break;
-            const float pixel_width = float(QVGImageGetWidth(frame.image));
-            const float pixel_height = float(QVGImageGetHeight(frame.image));
-            const float x_scale = (m_flipH ? -1.0f : 1.0f) * float(m_width) / pixel_width;
-            const float y_scale = (m_flipV ? -1.0f : 1.0f) * float(m_height) / pixel_height;
-            QVGAffineTransform transform = QVGAffineTransformMake(x_scale, 0, 0, y_scale,
-                m_flipH ? float(m_width) : 0.0f, m_flipV ? float(m_height) : 0.0f);
-            done = QVImageBitmapTransform(
-                frame.image, transform, kQVGImageFilterMedium, false, r_frames[index].bitmap);
+            done = ScaleFrame(frame.image, r_frames[index].bitmap);
             m_source->UnlockFrame(index, frame);
             r_frames[index].duration = m_source->GetFrameDuration(index);
-            if (done) QVImageBitmapUnpremultiply(r_frames[index].bitmap);
         }
         if (!done) {
             QVImageBitmapFramesDestroy(r_frames, count);

@@ -3,7 +3,12 @@
 
 #include "QVImageLoader.h"
 
+#include "QVBMPImage.h"
+#include "QVGIFImage.h"
+#include "QVJPEGImage.h"
+#include "QVNetPBMImage.h"
 #include "QVPNGImage.h"
+#include "QVXImages.h"
 
 #include "QVMemory.h"
 #include "QVValue.h"
@@ -165,12 +170,34 @@ bool QVImageFormatSniff(QVByteStream* stream, uint32_t& r_format)
 
 bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImageLoader*& r_loader)
 {
-    // Only PNG has a loader so far; the other formats' bytes are kept as
-    // they are by their callers.
+    // Formats without a loader are kept as their bytes by their callers.
     QVImageLoader* loader = nullptr;
     switch (format) {
+    case kQVImageFormatGIF:
+        loader = QVGIFImageLoaderCreate(stream);
+        break;
     case kQVImageFormatPNG:
         loader = QVPNGImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatJPEG:
+        loader = QVJPEGImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatBMP:
+        loader = QVBMPImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatXBM:
+        loader = QVXBMImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatXPM:
+        loader = QVXPMImageLoaderCreate(stream);
+        break;
+    case kQVImageFormatNetPBM:
+        loader = QVNetPBMImageLoaderCreate(stream);
+        break;
+    // Window dumps have no signature: data that matched none is tried as one.
+    case kQVImageFormatNone:
+    case kQVImageFormatXWD:
+        loader = QVXWDImageLoaderCreate(stream);
         break;
     default:
         return false;

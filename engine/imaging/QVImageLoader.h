@@ -112,7 +112,9 @@ bool QVImageReadDrawingHeader(QVByteStream* stream, float& r_width, float& r_hei
 // Identifies the format from the next 8 bytes and puts the stream back;
 // false only when 8 bytes cannot be read or the stream cannot seek back.
 bool QVImageFormatSniff(QVByteStream* stream, uint32_t& r_format);
-// Reads nothing; false for formats with no loader (drawings among them).
+// Reads nothing; false for formats with no loader (drawings). Data that
+// matched no signature (format 0) gets the window dump loader, since those
+// files have none.
 bool QVImageLoaderCreateForFormat(QVByteStream* stream, uint32_t format, QVImageLoader*& r_loader);
 bool QVImageLoaderCreateForStream(QVByteStream* stream, QVImageLoader*& r_loader);
 

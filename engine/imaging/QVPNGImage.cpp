@@ -69,6 +69,15 @@ void WriteCallback(png_structp png, png_bytep data, size_t length)
 
 void FlushCallback(png_structp) { }
 
+// libpng's messages are not printed: an error jumps back to the guarded
+// call, which fails; warnings are dropped.
+[[noreturn]] void ErrorCallback(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void WarningCallback(png_structp, png_const_charp) { }
+
 class QVPNGImageLoader final : public QVImageLoader {
 public:
     explicit QVPNGImageLoader(QVByteStream* stream)
@@ -102,7 +111,8 @@ private:
 bool QVPNGImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x,
     int32_t& r_hot_y, QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
 {
-    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    m_png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (m_png == nullptr) return false;
     m_info = png_create_info_struct(m_png);
     m_endInfo = png_create_info_struct(m_png);
@@ -242,7 +252,8 @@ struct Writer {
 bool StartWriter(Writer& writer, QVByteStream* stream)
 {
     writer = { nullptr, nullptr, { stream, 0 } };
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    writer.png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (writer.png == nullptr) return false;
     writer.info = png_create_info_struct(writer.png);
     return writer.info != nullptr;

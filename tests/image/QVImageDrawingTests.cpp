@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -140,9 +141,16 @@ TEST_F(QVImageDrawing, BestQualityKeepsAFlipWithASizeChange)
         image->SetFlipsValue(1);
         image->Draw(
             *surface.context, { 0, 0, 16, 12 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
-        // Green (the picture's top right) is now top left, red top right.
-        EXPECT_EQ(surface.At(1, 1), 0xFF00FF00u);
-        EXPECT_EQ(surface.At(14, 1), 0xFFFF0000u);
+        // Green (the picture's top right) is now top left, red top right
+        // (the spline of best quality rings a little near the edges).
+        auto near = [](uint32_t pixel, uint32_t expected) {
+            for (uint32_t shift : { 0u, 8u, 16u, 24u })
+                if (std::abs(int((pixel >> shift) & 255) - int((expected >> shift) & 255)) > 10)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near(surface.At(1, 1), 0xFF00FF00u)) << std::hex << surface.At(1, 1);
+        EXPECT_TRUE(near(surface.At(14, 1), 0xFFFF0000u)) << std::hex << surface.At(14, 1);
         bool has_transform = true;
         QVGAffineTransform transform;
         QVImageRep* source = image->GetSourceRep(has_transform, transform);

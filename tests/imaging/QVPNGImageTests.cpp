@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string.h>
 #include <string>
 #include <utility>
@@ -224,12 +225,18 @@ TEST(QVImageLoader, OnlyFormatsWithALoaderMakeOne)
 {
     std::vector<uint8_t> bytes(16, 0);
     OwnedStream stream = StreamOver(bytes);
+    const std::vector<uint32_t> with_loader = { kQVImageFormatNone, kQVImageFormatGIF,
+        kQVImageFormatPNG, kQVImageFormatJPEG, kQVImageFormatBMP, kQVImageFormatXBM,
+        kQVImageFormatXPM, kQVImageFormatNetPBM, kQVImageFormatXWD };
     for (uint32_t format = 0; format <= 10; format++) {
         QVImageLoader* loader = nullptr;
         bool made = QVImageLoaderCreateForFormat(stream.get(), format, loader);
-        EXPECT_EQ(made, format == kQVImageFormatPNG) << format;
+        bool expected
+            = std::find(with_loader.begin(), with_loader.end(), format) != with_loader.end();
+        EXPECT_EQ(made, expected) << format;
         if (made) {
-            EXPECT_EQ(loader->GetFormatId(), kQVImageFormatPNG);
+            uint32_t id = format == kQVImageFormatNone ? kQVImageFormatXWD : format;
+            EXPECT_EQ(loader->GetFormatId(), id);
             EXPECT_EQ(QVByteStreamTell(stream.get()), 0); // construction reads nothing
             loader->Destroy();
         }
