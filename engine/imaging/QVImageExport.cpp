@@ -2,31 +2,38 @@
 
 #include "QVImageExport.h"
 
+#include "QVBMPImage.h"
+#include "QVGIFImage.h"
+#include "QVJPEGImage.h"
+#include "QVNetPBMImage.h"
 #include "QVPNGImage.h"
 
 #include "QVError.h"
 #include "QVString.h"
 
-namespace {
-
-// A format whose writer this build does not have.
-bool NoWriter()
-{
-    QVErrorThrowUnimplemented(QVSTR("no writer for this image format"));
-    return false;
-}
-
-} // namespace
-
-bool QVImageExportBitmap(const QVImageBitmap* bitmap, uint32_t format, bool,
+bool QVImageExportBitmap(const QVImageBitmap* bitmap, uint32_t format, bool dither,
     const QVImageMetadata* metadata, QVByteStream* stream, uint32_t& r_written)
 {
     r_written = 0;
     switch (format) {
+    case kQVImageExportGIF:
+        return QVImageExportGIF(bitmap, stream, dither, r_written);
+    case kQVImageExportJPEG:
+        return QVImageExportJPEG(bitmap, metadata, stream, r_written);
     case kQVImageExportPNG:
         return QVImageExportPNG(bitmap, metadata, stream, r_written);
+    case kQVImageExportARGB:
+    case kQVImageExportABGR:
+    case kQVImageExportRGBA:
+    case kQVImageExportBGRA:
+        return QVImageExportRawPixels(bitmap, stream, format, r_written);
+    case kQVImageExportPackedIndices:
+        return QVImageExportPackedIndices(bitmap, stream, r_written);
+    case kQVImageExportBMP:
+        return QVImageExportBMP(bitmap, stream, r_written);
     default:
-        return NoWriter();
+        // Every code without a writer of its own, netpbm's among them.
+        return QVImageExportPPM(bitmap, stream, r_written);
     }
 }
 
@@ -38,8 +45,9 @@ bool QVImageExportIndexed(const QVImageIndexedBitmap* indexed, uint32_t format,
     case kQVImageExportPNG:
         return QVImageExportIndexedPNG(indexed, metadata, stream, r_written);
     case kQVImageExportGIF:
+        return QVImageExportIndexedGIF(indexed, stream, r_written);
     case kQVImageExportPackedIndices:
-        return NoWriter();
+        return QVImageExportIndexedPackedIndices(indexed, stream, r_written);
     default: {
         QVImageBitmap* bitmap = nullptr;
         if (!QVImageIndexedBitmapToBitmap(indexed, bitmap)) return false;
@@ -56,8 +64,7 @@ bool QVImageExportFormatIsRaw(uint32_t format)
         || format == kQVImageExportPackedIndices;
 }
 
-bool QVImageExportMask(const QVImageBitmap*, QVByteStream*, uint32_t& r_written)
+bool QVImageExportMask(const QVImageBitmap* bitmap, QVByteStream* stream, uint32_t& r_written)
 {
-    r_written = 0;
-    return NoWriter();
+    return QVImageExportPBMMask(bitmap, stream, r_written);
 }

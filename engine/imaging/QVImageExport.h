@@ -1,6 +1,6 @@
 // Writing bitmaps in the export formats: one entry by export code that every
 // format's writer is reached through, for whole-colour and for indexed
-// bitmaps. A code with no writer in this build fails.
+// bitmaps.
 #pragma once
 
 #include "QVImageBitmap.h"
@@ -36,5 +36,6 @@ bool QVImageExportIndexed(const QVImageIndexedBitmap* indexed, uint32_t format,
     const QVImageMetadata* metadata, QVByteStream* stream, uint32_t& r_written);
 // The codes written without a header: raw pixels and packed indices.
 bool QVImageExportFormatIsRaw(uint32_t format);
-// The bitmap's alpha as a raw PBM mask: set where a pixel is clear.
+// The bitmap's alpha as a raw PBM mask: a bit set where a pixel's alpha is
+// above 0 (opaque is black, in the PBM sense).
 bool QVImageExportMask(const QVImageBitmap* bitmap, QVByteStream* stream, uint32_t& r_written);
