@@ -1,0 +1,43 @@
+// The styles a stack's window is made with, from its mode and decorations,
+// and its outer frame around a content rectangle.
+#pragma once
+
+#include "QVRectangle.h"
+
+#include <stdint.h>
+
+// The decoration bits of a stack.
+enum : uint16_t {
+    kQVWin32DecorationTitle = 1 << 0,
+    kQVWin32DecorationMenu = 1 << 1,
+    kQVWin32DecorationMinimize = 1 << 2,
+    kQVWin32DecorationMaximize = 1 << 3,
+    kQVWin32DecorationClose = 1 << 4,
+    kQVWin32DecorationCloseNumeric = 1 << 5,
+    kQVWin32DecorationSystem = 1 << 8,
+    kQVWin32DecorationForceTaskbar = 1 << 10,
+};
+
+struct QVWin32WindowTraits {
+    int32_t mode { 1 };
+    bool decorations_set { false };
+    uint16_t decorations { 0 };
+    bool resizable { false };
+    bool opaque { true };
+    bool alpha_mask_shape { false };
+    uint8_t opacity { 100 };
+    bool ignores_mouse { false };
+};
+
+void QVWin32GetWindowStyles(const QVWin32WindowTraits& traits, uint32_t& r_style, uint32_t& r_ex_style);
+// The outer frame of the content rectangle (device pixels) for the styles,
+// as left, top, right, bottom.
+void QVWin32AdjustWindowRect(const QVRectangle& content, uint32_t style, uint32_t ex_style,
+    int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom);
+// Whether a window whose frame stands at the current frame must move to
+// show the content rectangle: the frame the content needs is compared with
+// the current frame.
+bool QVWin32WindowNeedsMove(const QVRectangle& content, uint32_t style, uint32_t ex_style,
+    int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The window's layered alpha for an opacity percentage.
+uint8_t QVWin32OpacityAlpha(uint8_t opacity);
