@@ -95,13 +95,13 @@ TEST(Win32ScreenGeometry, StylesFollowModeAndDecorations)
         uint32_t style;
         uint32_t ex_style;
     };
-    const uint16_t title = kQVWin32DecorationTitle;
+    const uint16_t title = kQVDecorationTitle;
     const Case cases[] = {
         { "toplevel", { 1, false, 0, false, true, false, 100, false }, 0x00CA0000, 0 },
         { "resizable toplevel", { 1, false, 0, true, true, false, 100, false }, 0x00CF0000, 0 },
-        { "no title, menu, minimize or maximize", { 3, true, kQVWin32DecorationClose, false, true, false, 100, false }, 0x80000000, 0x80 },
-        { "modeless forcing the task bar", { 3, true, uint16_t(title | kQVWin32DecorationForceTaskbar), false, true, false, 100, false }, 0x80C00800, 0x80 },
-        { "modeless forcing the task bar, system", { 3, true, uint16_t(title | kQVWin32DecorationForceTaskbar | kQVWin32DecorationSystem), false, true, false, 100, false }, 0x80C00800, 0x88 },
+        { "no title, menu, minimize or maximize", { 3, true, kQVDecorationClose, false, true, false, 100, false }, 0x80000000, 0x80 },
+        { "modeless forcing the task bar", { 3, true, uint16_t(title | kQVDecorationForceTaskbar), false, true, false, 100, false }, 0x80C00800, 0x80 },
+        { "modeless forcing the task bar, system", { 3, true, uint16_t(title | kQVDecorationForceTaskbar | kQVDecorationSystem), false, true, false, 100, false }, 0x80C00800, 0x88 },
         { "palette", { 4, false, 0, true, true, false, 100, false }, 0x00CE0000, 0x80 },
         { "modal", { 5, false, 0, false, true, false, 100, false }, 0x80C00880, 0x81 },
         { "popup", { 8, false, 0, false, true, false, 100, false }, 0x80000000, 0x88 },

@@ -17,15 +17,15 @@ void QVWin32GetWindowStyles(const QVWin32WindowTraits& traits, uint32_t& r_style
 {
     uint32_t style = 0, ex_style = 0;
     const uint16_t decorations = traits.decorations_set ? traits.decorations : 0;
-    const bool titled = !traits.decorations_set || (decorations & kQVWin32DecorationTitle) != 0;
+    const bool titled = !traits.decorations_set || (decorations & kQVDecorationTitle) != 0;
     bool by_mode = true;
     if (traits.decorations_set) {
-        if ((decorations & kQVWin32DecorationTitle) != 0) style |= WS_CAPTION;
-        if ((decorations & kQVWin32DecorationMenu) != 0) style |= WS_SYSMENU;
-        if ((decorations & kQVWin32DecorationMinimize) != 0) style |= WS_SYSMENU | WS_MINIMIZEBOX;
-        if ((decorations & kQVWin32DecorationMaximize) != 0) style |= WS_SYSMENU | WS_MAXIMIZEBOX;
-        if ((decorations & kQVWin32DecorationSystem) != 0) ex_style |= WS_EX_TOPMOST;
-        if ((decorations & kQVWin32DecorationForceTaskbar) != 0) ex_style |= WS_EX_APPWINDOW;
+        if ((decorations & kQVDecorationTitle) != 0) style |= WS_CAPTION;
+        if ((decorations & kQVDecorationMenu) != 0) style |= WS_SYSMENU;
+        if ((decorations & kQVDecorationMinimize) != 0) style |= WS_SYSMENU | WS_MINIMIZEBOX;
+        if ((decorations & kQVDecorationMaximize) != 0) style |= WS_SYSMENU | WS_MAXIMIZEBOX;
+        if ((decorations & kQVDecorationSystem) != 0) ex_style |= WS_EX_TOPMOST;
+        if ((decorations & kQVDecorationForceTaskbar) != 0) ex_style |= WS_EX_APPWINDOW;
         if (style == 0) {
             style = uint32_t(WS_POPUP);
             ex_style |= WS_EX_TOOLWINDOW;
@@ -71,7 +71,7 @@ void QVWin32GetWindowStyles(const QVWin32WindowTraits& traits, uint32_t& r_style
             break;
         }
     }
-    if ((decorations & kQVWin32DecorationSystem) != 0) {
+    if ((decorations & kQVDecorationSystem) != 0) {
         ex_style |= WS_EX_TOPMOST;
         if (traits.resizable) style |= WS_THICKFRAME;
     }

@@ -3,25 +3,14 @@
 #pragma once
 
 #include "QVRectangle.h"
+#include "QVStack.h"
 
 #include <stdint.h>
-
-// The decoration bits of a stack.
-enum : uint16_t {
-    kQVWin32DecorationTitle = 1 << 0,
-    kQVWin32DecorationMenu = 1 << 1,
-    kQVWin32DecorationMinimize = 1 << 2,
-    kQVWin32DecorationMaximize = 1 << 3,
-    kQVWin32DecorationClose = 1 << 4,
-    kQVWin32DecorationCloseNumeric = 1 << 5,
-    kQVWin32DecorationSystem = 1 << 8,
-    kQVWin32DecorationForceTaskbar = 1 << 10,
-};
 
 struct QVWin32WindowTraits {
     int32_t mode { 1 };
     bool decorations_set { false };
-    uint16_t decorations { 0 };
+    uint16_t decorations { 0 }; // kQVDecoration... bits
     bool resizable { false };
     bool opaque { true };
     bool alpha_mask_shape { false };
