@@ -807,6 +807,10 @@ enum : uint32_t {
     kQVExecErrorEditObject = 179,
     kQVExecErrorEditAt = 799,
 
+    // Export Palette.
+    kQVExecErrorExportPaletteColors = 705, // an empty custom palette, or a line that is no colour
+    kQVExecErrorExportPaletteSize = 706, // an optimized palette's size outside 1 to 256
+
     // File Commands.
     kQVExecErrorNotANumber = 222,
     kQVExecErrorSeekPosition = 522,

@@ -300,12 +300,31 @@ struct QVObjectPatternSlot {
     QVPattern* pattern;
 };
 
-// The shape an object presents to hit tests and snapshots.
-struct QVObjectShape {
-    uint32_t kind; // 3 rectangle; others belong to the subclasses
-    QVRectangle rectangle;
+// A shape's own pixels: 32-bit words with the alpha in the top byte, whose
+// first pixel is at the origin (stack coordinates), the scale pixels to a
+// unit (0 read as 1).
+struct QVObjectShapeMask {
+    const void* pixels;
+    uint32_t width;
+    uint32_t height;
+    uint32_t stride;
+    int16_t x;
+    int16_t y;
+    float scale;
 };
 
+// The shape an object presents to hit tests and intersection: nothing, an
+// opaque rectangle, a mask, or the object's rectangle whose pixels are
+// found by drawing it.
+struct QVObjectShape {
+    uint32_t kind;
+    QVRectangle rectangle;
+    QVObjectShapeMask mask;
+};
+
+constexpr uint32_t kQVObjectShapeEmpty = 0;
+constexpr uint32_t kQVObjectShapeOpaque = 1;
+constexpr uint32_t kQVObjectShapeMask = 2;
 constexpr uint32_t kQVObjectShapeRectangle = 3;
 
 // What a snapshot of one object draws: the area within an optional clip, an
@@ -725,6 +744,12 @@ public:
     // opened for the drawing and closed again. A new reference; null for a
     // stack, an area the clip misses, or a failure.
     QVGImage* Snapshot(const QVSnapshotRequest& request);
+    // Whether the two objects overlap on the screen: their rectangles for a
+    // threshold of 0; else their shapes, pixels with an alpha above the
+    // threshold against an opaque shape, at or above it where two drawn
+    // shapes meet. Never for a threshold of 256 or more. Defined with
+    // Snapshot.
+    bool Intersects(QVObject& other, uint32_t threshold);
 
     // The image control that a pattern or icon id names for this object: on
     // the stacks of its behaviours first, then on its own stack, then on the

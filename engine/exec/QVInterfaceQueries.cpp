@@ -194,16 +194,23 @@ void QVInterfaceEvalIntersect(QVExecContext&, QVObject* first, uint32_t, QVObjec
 }
 
 void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
-    uint32_t first_part, QVObject* second, uint32_t second_part, QVStringRef threshold,
-    bool& r_intersects)
+    uint32_t, QVObject* second, uint32_t, QVStringRef threshold, bool& r_intersects)
 {
+    // A number, or one of the words for 0, 1 and 255.
+    struct Word {
+        const char* text;
+        uint32_t level;
+    };
+    static const Word kWords[] = { { "bounds", 0 }, { "pixels", 1 }, { "opaque pixels", 255 } };
     uint32_t level = 0;
-    bool named = QVUtilStringToUInt32(threshold, level)
-        || QVStringIsEqualToCString(threshold, "bounds", kQVStringCompareCaseless)
-        || QVStringIsEqualToCString(threshold, "pixels", kQVStringCompareCaseless)
-        || QVStringIsEqualToCString(threshold, "opaque pixels", kQVStringCompareCaseless);
+    bool named = QVUtilStringToUInt32(threshold, level);
+    for (const Word& word : kWords)
+        if (!named && QVStringIsEqualToCString(threshold, word.text, kQVStringCompareCaseless)) {
+            level = word.level;
+            named = true;
+        }
     if (!named) return context.Throw(kQVExecErrorIntersectThresholdValue, threshold);
-    QVInterfaceEvalIntersect(context, first, first_part, second, second_part, r_intersects);
+    r_intersects = first->Intersects(*second, level);
 }
 
 QVRectangle QVEngineMeasureText(QVObject* object, QVStringRef text)

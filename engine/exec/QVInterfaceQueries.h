@@ -66,12 +66,11 @@ void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t pa
     const QVExecPoint& point, bool& r_within);
 
 // Whether the two objects overlap: their rectangles share some area (a
-// control only where it is shown). The threshold, a whole number or
-// "bounds" (0), "pixels" (1) or "opaque pixels" (255) in any case, asks
-// for pixels to meet above 0; any other text is error 748 with the text.
-//
-// FIXME: objects have no pixels to compare until they draw; every
-// threshold compares the rectangles.
+// control only where it is shown). With a threshold, a whole number or
+// "bounds" (0), "pixels" (1) or "opaque pixels" (255) in any case, the
+// objects compare their shapes on the screen (QVObject::Intersects): the
+// rectangles for 0, the alpha of their drawn pixels above it; any other
+// text is error 748 with the text.
 void QVInterfaceEvalIntersect(QVExecContext& context, QVObject* first, uint32_t first_part,
     QVObject* second, uint32_t second_part, bool& r_intersects);
 void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,

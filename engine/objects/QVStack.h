@@ -189,14 +189,14 @@ enum QVCompositorType : uint32_t {
     kQVCompositorDynamicOpenGL = 5,
 };
 
-// The tile cache's settings. The cache itself draws nothing yet: these are
-// what the drawing work will build it from, and what scripts read back.
+// The stack's tile cache and the settings scripts read back: the
+// compositor type, the tile size and the limit of the cache's memory.
 struct QVStackTileCache {
     uint32_t compositor_type;
     uint32_t tile_size;
     uint32_t cache_limit;
-    // The cache the window is painted through (made at the first paint
-    // with the software compositor), and the card its last frame showed.
+    // The cache the window is painted through (made with these settings
+    // when the record is), and the card its last frame showed.
     QVTileCache* cache;
     const void* card;
     // The final black layer's number in the last frame.
@@ -463,7 +463,8 @@ public:
     static uint32_t CardIterationDepth();
 
     // The headless window: made on open, kept hidden on close unless
-    // destroyWindow is set. Tests and the screen read the record.
+    // destroyWindow is set; never made without a user interface ("-u").
+    // Tests and the screen read the record.
     bool HasWindow() const { return m_window != nullptr; }
     const QVStackWindowRecord* GetWindow() const { return m_window; }
     // The record the headless screen changes when the platform moves or
@@ -614,6 +615,9 @@ public:
     // and composited onto the surface over the region; false when there is
     // no cache to paint with or it failed (the caller then draws directly).
     bool PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region);
+    // Makes the cache with the tile size and limit when there is none, and
+    // selects the compositor type (only the software one composites).
+    void EnsureTileCache(uint32_t tile_size, uint32_t cache_limit, uint32_t type);
     // Drops the cached tiles under a device rectangle of the window, or all
     // of them.
     void InvalidateTiles(const QVRectangle& device);
@@ -705,6 +709,15 @@ public:
     // compositor type other than none make a cache; the limit and the tile
     // size change an existing one only.
     const QVStackTileCache* GetTileCache() const { return m_tileCache; }
+    // The cache's viewport: the window's area in device pixels.
+    void UpdateTileCacheViewport();
+    // A frame of the current card in the cache (an invalid cache starts
+    // from nothing): its layers, then the opaque black layer outside it.
+    void RenderTileCacheFrame();
+    // The last frame's pixels over a rectangle of the stack, read back from
+    // the cache: a new image, or null without a compositor that reads back
+    // (the software one does not).
+    QVGImage* SnapshotTileCache(const QVRectangle& rect);
     void SetAcceleratedRendering(bool on);
     void SetCompositorType(uint32_t type);
     void SetCompositorCacheLimit(uint32_t limit);

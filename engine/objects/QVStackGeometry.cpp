@@ -95,6 +95,7 @@ void QVStack::SetWindowRect(const QVRectangle& rect)
 {
     if (SameRect(rect, m_view.window_rect)) return;
     m_view.window_rect = rect;
+    UpdateTileCacheViewport();
     if (m_window != nullptr) {
         if (QVRedrawIsScreenLocked() && IsOpen() && m_window->visible) {
             m_view.window_move_pending = true;
@@ -126,7 +127,12 @@ void QVStack::SetDeviceScale(float scale)
     m_view.device_scale = scale;
     // The window's shape is made for the pixels the window has.
     UpdateWindowMaskFromShape();
+    // All of the window is to be painted again, and the cache's tiles were
+    // of the old pixels (marking it all flushes them): the cache starts
+    // again at the new size with a frame of the current card.
     DirtyAll();
+    UpdateTileCacheViewport();
+    RenderTileCacheFrame();
 }
 
 void QVStack::SetRect(const QVRectangle& rect)
@@ -180,6 +186,7 @@ void QVStack::SyncWindowRect(bool reshape)
     }
     QVRectangle previous = m_view.window_rect;
     m_view.window_rect = window;
+    UpdateTileCacheViewport();
     if (IsEffectiveFullscreen()) {
         DirtyAll();
         UpdateView();

@@ -10,6 +10,8 @@
 #include "QVObjectRing.h"
 #include "QVStackWindow.h"
 
+#include "QVTileCache.h"
+
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVSystemServices.h"
@@ -185,30 +187,19 @@ bool QVStack::IsValidTileSize(uint32_t size)
 
 void QVStack::SetAcceleratedRendering(bool on)
 {
-    if (!on) {
+    if (!on)
         FreeTileCache();
-    } else if (m_tileCache == nullptr) {
-        if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache))) return;
-        *m_tileCache = { kQVCompositorSoftware, kDefaultTileSize, kAcceleratedCacheLimit, nullptr,
-            nullptr, 0 };
-    } else {
-        m_tileCache->compositor_type = kQVCompositorSoftware;
-    }
+    else
+        EnsureTileCache(kDefaultTileSize, kAcceleratedCacheLimit, kQVCompositorSoftware);
     DirtyAll();
 }
 
 void QVStack::SetCompositorType(uint32_t type)
 {
-    if (type == kQVCompositorNone) {
+    if (type == kQVCompositorNone)
         FreeTileCache();
-    } else {
-        if (m_tileCache == nullptr) {
-            if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache)))
-                return;
-            *m_tileCache = { type, kDefaultTileSize, kCompositorCacheLimit, nullptr, nullptr, 0 };
-        }
-        m_tileCache->compositor_type = type;
-    }
+    else
+        EnsureTileCache(kDefaultTileSize, kCompositorCacheLimit, type);
     DirtyAll();
 }
 
@@ -216,6 +207,8 @@ void QVStack::SetCompositorCacheLimit(uint32_t limit)
 {
     if (m_tileCache == nullptr) return;
     m_tileCache->cache_limit = limit;
+    // A limit below what the cache holds now empties it.
+    QVTileCacheSetCacheLimit(m_tileCache->cache, limit);
     DirtyAll();
 }
 
@@ -223,6 +216,8 @@ void QVStack::SetCompositorTileSize(uint32_t size)
 {
     if (m_tileCache == nullptr) return;
     m_tileCache->tile_size = size;
+    // Another size starts the cache from nothing.
+    QVTileCacheSetTileSize(m_tileCache->cache, size);
     DirtyAll();
 }
 

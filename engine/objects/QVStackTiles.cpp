@@ -81,25 +81,43 @@ void QVStack::InvalidateTiles(const QVRectangle& device)
         &pass);
 }
 
-bool QVStack::PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region)
+void QVStack::EnsureTileCache(uint32_t tile_size, uint32_t cache_limit, uint32_t type)
 {
-    if (m_tileCache == nullptr || m_tileCache->compositor_type != kQVCompositorSoftware
-        || m_currentCard == nullptr || (m_extraState & kExtraRenderingHeld) != 0
-        || IsEffectiveFullscreen() || GetWindowMask() != nullptr || m_menu.scrolling)
-        return false;
-    QVStackTileCache& settings = *m_tileCache;
-    if (settings.cache == nullptr) {
-        if (!QVTileCacheCreate(settings.tile_size, settings.cache_limit, &settings.cache))
-            return false;
-        QVTileCacheSetCompositorType(settings.cache, kQVTileCacheCompositorSoftware);
+    if (m_tileCache == nullptr) {
+        QVTileCache* cache = nullptr;
+        if (!QVTileCacheCreate(tile_size, cache_limit, &cache)) return;
+        if (!QVMemoryNew(sizeof(QVStackTileCache), reinterpret_cast<void**>(&m_tileCache))) {
+            QVTileCacheDestroy(cache);
+            return;
+        }
+        *m_tileCache = { kQVCompositorNone, tile_size, cache_limit, cache, nullptr, 0 };
+        UpdateTileCacheViewport();
     }
+    if (m_tileCache->compositor_type == type) return;
+    m_tileCache->compositor_type = type;
+    QVTileCacheSetCompositorType(m_tileCache->cache,
+        type == kQVCompositorSoftware ? kQVTileCacheCompositorSoftware
+                                      : kQVTileCacheCompositorNone);
+}
+
+void QVStack::UpdateTileCacheViewport()
+{
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr) return;
+    float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
+    QVRectangle window { 0, 0, m_view.window_rect.width, m_view.window_rect.height };
+    QVRectangle pixels = scale == 1.0f
+        ? window
+        : QVUtilRectangleTransform(window, QVGAffineTransformMakeScale(scale, scale));
+    QVGIntegerRectangle viewport { 0, 0, pixels.width, pixels.height };
+    QVTileCacheSetViewport(m_tileCache->cache, &viewport);
+}
+
+void QVStack::RenderTileCacheFrame()
+{
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr || m_currentCard == nullptr)
+        return;
+    QVStackTileCache& settings = *m_tileCache;
     QVTileCache* cache = settings.cache;
-    QVTileCacheSetTileSize(cache, settings.tile_size);
-    QVTileCacheSetCacheLimit(cache, settings.cache_limit);
-    QVGIntegerRectangle viewport { 0, 0, 0, 0 };
-    if (m_window != nullptr && m_window->surface != nullptr)
-        viewport = { 0, 0, m_window->surface->GetWidth(), m_window->surface->GetHeight() };
-    QVTileCacheSetViewport(cache, &viewport);
     // Another card, or a cache that failed, starts from nothing.
     if (settings.card != m_currentCard || !QVTileCacheIsValid(cache)) QVTileCacheFlush(cache);
     if (QVTileCacheIsFlushed(cache)) m_currentCard->ResetTileLayers();
@@ -116,6 +134,37 @@ bool QVStack::PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region)
     QVTileCacheRenderScenery(cache, &black);
     settings.black_id = black.id;
     QVTileCacheEndFrame(cache);
+}
+
+QVGImage* QVStack::SnapshotTileCache(const QVRectangle& rect)
+{
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr) return nullptr;
+    QVRectangle area = QVUtilRectangleTransform(rect, GetViewTransform());
+    area = QVUtilRectangleIntersect(
+        area, { 0, 0, m_view.window_rect.width, m_view.window_rect.height });
+    float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;
+    if (scale != 1.0f)
+        area = QVUtilRectangleTransform(area, QVGAffineTransformMakeScale(scale, scale));
+    QVGIntegerRectangle pixels { area.x, area.y, area.width, area.height };
+    QVGImage* image = nullptr;
+    if (!QVTileCacheSnapshot(m_tileCache->cache, &pixels, &image)) return nullptr;
+    return image;
+}
+
+bool QVStack::PaintThroughTileCache(QVRedrawSurface& surface, QVGRegion* region)
+{
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr
+        || m_tileCache->compositor_type != kQVCompositorSoftware || m_currentCard == nullptr
+        || (m_extraState & kExtraRenderingHeld) != 0 || IsEffectiveFullscreen()
+        || GetWindowMask() != nullptr || m_menu.scrolling)
+        return false;
+    QVTileCache* cache = m_tileCache->cache;
+    // The surface has the window's pixels, whatever is still to reach it.
+    QVGIntegerRectangle viewport { 0, 0, 0, 0 };
+    if (m_window != nullptr && m_window->surface != nullptr)
+        viewport = { 0, 0, m_window->surface->GetWidth(), m_window->surface->GetHeight() };
+    QVTileCacheSetViewport(cache, &viewport);
+    RenderTileCacheFrame();
     if (!QVTileCacheIsValid(cache)) return false;
     return QVTileCacheComposite(cache, &surface, region);
 }

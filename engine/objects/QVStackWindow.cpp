@@ -12,6 +12,8 @@
 #include "QVGroup.h"
 #include "QVPredefinedNames.h"
 
+#include "QVGlobals.h"
+
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -60,6 +62,8 @@ bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& wi
 bool QVStack::EnsureWindow()
 {
     if (m_window != nullptr) return true;
+    // Without a user interface no window is ever made.
+    if (g_noUserInterface != 0) return false;
     auto* window = new (std::nothrow) QVStackWindowRecord;
     if (window == nullptr) return false;
     window->id = QVStackWindowNextId();

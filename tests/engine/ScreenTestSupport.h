@@ -22,15 +22,19 @@
 
 namespace screen_test {
 
+// Whether the handlers run as with "-u" (no window is made for a stack
+// opened or made again meanwhile) or with the headless windows.
+enum class Windows { None, Made };
+
 // Collects what the handlers write, one "put" a line, joined with "|".
 class Output {
 public:
-    Output()
+    explicit Output(Windows windows = Windows::None)
     {
         m_stream = open_memstream(&m_buffer, &m_size);
         QVEngineSetOutputStream(m_stream);
         m_savedUserInterface = g_noUserInterface;
-        g_noUserInterface = 1;
+        g_noUserInterface = windows == Windows::None ? 1 : 0;
     }
     ~Output()
     {

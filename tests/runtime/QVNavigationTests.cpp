@@ -114,10 +114,11 @@ struct NavigationTree {
 
     // Runs the body as the stack's handler "m": what it put, joined with
     // "|", and "<failed>" when the handler failed.
-    std::string Run(const std::string& body)
+    std::string Run(
+        const std::string& body, screen_test::Windows windows = screen_test::Windows::None)
     {
         QVExecSetResultToCString("");
-        MessageOutput output;
+        MessageOutput output(windows);
         SetObjectScript(stack, "on m\n" + body + "\nend m\n");
         QVExecStatus status = stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
             QVMessageOrigin::Event, QVMessageDelivery::Normal);
@@ -270,7 +271,9 @@ TEST(QVNavigation, WindowModesAreRecordedOnTheWindow)
         { "option \"sub\"", kQVWindowModeOption },
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(tree.Run(std::string(test.statement) + "\nput the short name of this stack"), "x")
+        EXPECT_EQ(tree.Run(std::string(test.statement) + "\nput the short name of this stack",
+                      screen_test::Windows::Made),
+            "x")
             << test.statement;
         const QVStackWindowRecord* window = tree.substack->GetWindow();
         ASSERT_NE(window, nullptr) << test.statement;

@@ -433,7 +433,9 @@ TEST(QVSimulatedInput, IntersectComparesWhereTheObjectsAreShown)
     EXPECT_EQ(RunScript(tree.stack, check), "");
     tree.button->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_EQ(RunScript(tree.stack, "  put intersect(button \"B\" of group \"G\", group \"G\")"), "");
-    EXPECT_EQ(output.Text(), "true true true true|false");
+    // The tree's button draws nothing: its pixels meet none of the group's,
+    // whatever the rectangles do.
+    EXPECT_EQ(output.Text(), "true false false true|false");
     std::string errors
         = RunScript(tree.stack, "  put intersect(group \"G\", group \"G\", \"pixel\")");
     EXPECT_EQ(errors.substr(0, errors.find('|')), "748,2,3,pixel");

@@ -677,14 +677,21 @@ namespace {
 
 // Runs the body as the stack's handler "m" and gives what it put; an error
 // puts "error <number>".
-std::string RunInStack(CardsTree& tree, const std::string& body)
+std::string RunInStack(CardsTree& tree, const std::string& body,
+    screen_test::Windows windows = screen_test::Windows::None)
 {
     message_test::SetObjectScript(tree.stack,
         "on m\n  try\n" + body + "\n  catch tError\n    put \"error\" && item 1 of line 1 of tError\n"
         "  end try\nend m\n");
-    Output output;
+    Output output(windows);
     tree.Send("m");
     return output.Text();
+}
+
+// The same with the headless windows made, as a run with a user interface.
+std::string RunWithWindows(CardsTree& tree, const std::string& body)
+{
+    return RunInStack(tree, body, screen_test::Windows::Made);
 }
 
 } // namespace
@@ -752,23 +759,23 @@ TEST(QVStackProperties, SettersChangeTheOpenWindow)
     CardsTree tree(3);
     tree.Open();
     uint32_t id = tree.stack->GetWindow()->id;
-    EXPECT_EQ(RunInStack(tree, "put the windowId of me && the mode of me"),
+    EXPECT_EQ(RunWithWindows(tree, "put the windowId of me && the mode of me"),
         std::to_string(id) + " 1");
     // cantModify moves an editable stack to the read-only toplevel mode.
-    EXPECT_EQ(RunInStack(tree, "set the cantModify of me to true\nput the mode of me"), "2");
+    EXPECT_EQ(RunWithWindows(tree, "set the cantModify of me to true\nput the mode of me"), "2");
     EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (1)");
     // A style makes the window again in the style's mode.
     id = tree.stack->GetWindow()->id;
-    EXPECT_EQ(RunInStack(tree, "set the style of me to \"palette\"\nput the mode of me"), "4");
+    EXPECT_EQ(RunWithWindows(tree, "set the style of me to \"palette\"\nput the mode of me"), "4");
     EXPECT_NE(tree.stack->GetWindow()->id, id);
     id = tree.stack->GetWindow()->id;
-    EXPECT_EQ(RunInStack(tree, "set the decorations of me to \"title,close\""), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the decorations of me to \"title,close\""), "");
     EXPECT_NE(tree.stack->GetWindow()->id, id);
     EXPECT_EQ(tree.stack->GetWindow()->decorations, kQVDecorationTitle | kQVDecorationClose);
     // The label becomes the title.
-    EXPECT_EQ(RunInStack(tree, "set the label of me to \"Shown\""), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the label of me to \"Shown\""), "");
     EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Shown");
-    EXPECT_EQ(RunInStack(tree, "set the iconic of me to true\nput the mode of me"), "12");
+    EXPECT_EQ(RunWithWindows(tree, "set the iconic of me to true\nput the mode of me"), "12");
     EXPECT_TRUE(tree.stack->GetWindow()->iconified);
 }
 
@@ -1554,27 +1561,28 @@ TEST(QVStackProperties, SettingsReachTheOpenWindow)
     tree.Open();
     const QVStackWindowRecord* window = tree.stack->GetWindow();
     uint32_t redraws = window->dirty_all_count;
-    EXPECT_EQ(RunInStack(tree, "set the linkColor of me to \"1,2,3\""), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the linkColor of me to \"1,2,3\""), "");
     EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count, redraws + 1);
     // The effective value did not change: no redraw.
-    EXPECT_EQ(RunInStack(tree, "set the showInvisibles of me to false"), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the showInvisibles of me to false"), "");
     EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count, redraws + 1);
-    EXPECT_EQ(RunInStack(tree, "set the ignoreMouseEvents of me to true"), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the ignoreMouseEvents of me to true"), "");
     EXPECT_TRUE(tree.stack->GetWindow()->ignores_mouse);
     uint32_t id = tree.stack->GetWindow()->id;
-    EXPECT_EQ(RunInStack(tree, "set the windowShape of me to 2001"), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the windowShape of me to 2001"), "");
     EXPECT_NE(tree.stack->GetWindow()->id, id) << "the window is made again";
     EXPECT_EQ(tree.stack->GetWindow()->decorations, kQVDecorationShape);
-    EXPECT_EQ(RunInStack(tree, "put the screen of me"), "1");
+    EXPECT_EQ(RunWithWindows(tree, "put the screen of me"), "1");
     // The menubar is the stack's group of that name while it has the focus.
     QVGroup* bar = tree.AddBackground("Bar", {});
     tree.stack->SetExtraFlag(true, kQVStackStateActive);
-    EXPECT_EQ(RunInStack(tree, "set the menubar of me to \"bar\""), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the menubar of me to \"bar\""), "");
     EXPECT_EQ(g_menubarObject.GetObject(), bar);
     EXPECT_TRUE((tree.stack->GetFlags() & kQVStackFlagMenubar) != 0);
-    EXPECT_EQ(RunInStack(tree, "set the editMenus of me to true"), "");
+    EXPECT_EQ(RunWithWindows(tree, "set the editMenus of me to true"), "");
     EXPECT_EQ(g_menubarObject.GetObject(), nullptr) << "editing menus shows no menubar";
-    EXPECT_EQ(RunInStack(tree, "set the editMenus of me to false\nset the menubar of me to empty"),
+    EXPECT_EQ(
+        RunWithWindows(tree, "set the editMenus of me to false\nset the menubar of me to empty"),
         "");
     EXPECT_EQ(g_menubarObject.GetObject(), nullptr);
     EXPECT_TRUE((tree.stack->GetFlags() & kQVStackFlagMenubar) == 0);

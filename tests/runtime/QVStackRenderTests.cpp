@@ -616,6 +616,93 @@ TEST(QVObjectSnapshot, ObjectsDrawnAlone)
     QVGImageRelease(image);
 }
 
+namespace {
+
+// A control whose shape is an opaque rectangle, a mask of one alpha, or
+// nothing; its drawing (for the rectangle kind) fills its rectangle.
+class ShapedControl : public PaintedControl {
+public:
+    ShapedControl(std::vector<std::string>& log, uint32_t kind, uint8_t alpha, float scale)
+        : PaintedControl(log, "shaped", Rgb(0, 0, 255))
+        , m_kind(kind)
+        , m_scale(scale)
+    {
+        m_pixels.assign(64 * 64, uint32_t(alpha) << 24);
+    }
+    bool LockShape(QVObjectShape& r_shape) override
+    {
+        r_shape.kind = m_kind;
+        r_shape.rectangle = GetRect();
+        r_shape.mask = { m_pixels.data(), 64, 64, 64 * 4, GetRect().x, GetRect().y, m_scale };
+        m_locks += 1;
+        return true;
+    }
+    void UnlockShape(QVObjectShape&) override { m_locks -= 1; }
+    int m_locks { 0 };
+
+private:
+    uint32_t m_kind;
+    float m_scale;
+    std::vector<uint32_t> m_pixels;
+};
+
+} // namespace
+
+TEST(QVObjectIntersects, ThresholdsAgainstOpaqueAndDrawnShapes)
+{
+    struct Shape {
+        uint32_t kind;
+        uint8_t alpha;
+        float scale;
+    };
+    const Shape opaque { kQVObjectShapeOpaque, 255, 1 };
+    const Shape mask200 { kQVObjectShapeMask, 200, 1 };
+    const Shape drawn { kQVObjectShapeRectangle, 0, 1 };
+    const Shape empty { kQVObjectShapeEmpty, 0, 1 };
+    // A 64-pixel mask at scale 4 covers 16 units: it ends before the other.
+    const Shape small { kQVObjectShapeMask, 255, 4 };
+    struct Case {
+        const char* what;
+        Shape first;
+        Shape second;
+        uint32_t threshold;
+        bool intersects;
+    };
+    const Case cases[] = {
+        { "two opaque shapes", opaque, opaque, 255, true },
+        { "256 is never passed", opaque, opaque, 256, false },
+        { "against an opaque shape the alpha must exceed it", opaque, mask200, 199, true },
+        { "an alpha equal to it is not enough there", opaque, mask200, 200, false },
+        { "between two masks an equal alpha is", mask200, mask200, 200, true },
+        { "above both it fails", mask200, mask200, 201, false },
+        { "a drawn control's pixels", drawn, opaque, 254, true },
+        { "a drawn control's pixels are opaque", drawn, mask200, 200, true },
+        { "an empty shape", empty, opaque, 1, false },
+        { "an empty shape at 0: the rectangles", empty, opaque, 0, true },
+        { "a scaled mask short of the other", small, opaque, 1, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        RenderTree render;
+        render.tree.stack->SetRectValue({ 100, 50, 200, 100 });
+        render.tree.card->SetSize(200, 100);
+        auto add = [&render](const Shape& shape, const QVRectangle& rect) {
+            auto* control = new ShapedControl(render.log, shape.kind, shape.alpha, shape.scale);
+            control->SetIdValue(render.tree.stack->NewObjectId());
+            control->SetRectValue(rect);
+            render.tree.stack->AddControl(control);
+            render.tree.card->AddObject(control);
+            return control;
+        };
+        ShapedControl* first = add(test.first, { 0, 0, 64, 64 });
+        ShapedControl* second = add(test.second, { 32, 32, 64, 64 });
+        ASSERT_TRUE(render.Open());
+        EXPECT_EQ(first->Intersects(*second, test.threshold), test.intersects);
+        EXPECT_EQ(first->m_locks, 0);
+        EXPECT_EQ(second->m_locks, 0);
+    }
+}
+
 TEST(QVStackRender, FullScreenShowsBlackAroundTheStack)
 {
     RenderTree render;
@@ -841,6 +928,29 @@ TEST(QVStackEffects, WithoutAWindowOrASnapshotTheQueueIsDropped)
     EXPECT_FALSE(run.render.tree.stack->IsRunningEffects());
 }
 
+TEST(QVStackEffects, WithoutAUserInterfaceNoWindowIsMadeAndTheQueueIsDroppedAtOnce)
+{
+    g_noUserInterface = 1;
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    EXPECT_FALSE(stack.HasWindow());
+    EXPECT_FALSE(stack.PaintWindow());
+    QVScreenSetTestClock(1000.0);
+    QVScreenSetTestClockStep(0.1);
+    QVExecContext context;
+    QVRectangle area { 0, 0, 40, 30 };
+    QVInterfaceExecLockScreenForEffect(context, &area);
+    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, nullptr, nullptr, nullptr, nullptr, 0,
+        kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedVerySlow, kQVVisualEffectImageCard));
+    QVRedrawUnlockScreenWithEffects();
+    EXPECT_FALSE(QVRedrawIsScreenLocked());
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    // No frame was drawn and nothing waited.
+    EXPECT_EQ(QVScreenGetCurrentTime(), 1000.0);
+    QVScreenClearTestClock();
+}
+
 namespace {
 
 // The largest difference of one channel between the window's pixels and
@@ -942,6 +1052,74 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
     }
     stack.SetAcceleratedRendering(false);
     EXPECT_EQ(stack.GetTileCache(), nullptr);
+}
+
+TEST(QVStackTiles, TheSettingsReachTheCacheAtOnce)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    ASSERT_TRUE(render.Open());
+    auto viewport = [&stack] {
+        QVGIntegerRectangle area = QVTileCacheGetViewport(stack.GetTileCache()->cache);
+        return std::to_string(area.width) + "x" + std::to_string(area.height);
+    };
+
+    // Each way of making the cache, with the tile size, limit and type it
+    // starts with, and its viewport the window's.
+    struct Making {
+        const char* what;
+        void (*make)(QVStack& stack);
+        uint32_t limit;
+    };
+    const Making makings[] = {
+        { "accelerated", [](QVStack& stack) { stack.SetAcceleratedRendering(true); }, 33554432 },
+        { "software",
+            [](QVStack& stack) { stack.SetCompositorType(kQVCompositorSoftware); }, 4194304 },
+    };
+    for (const Making& making : makings) {
+        SCOPED_TRACE(making.what);
+        making.make(stack);
+        ASSERT_NE(stack.GetTileCache(), nullptr);
+        QVTileCache* cache = stack.GetTileCache()->cache;
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(QVTileCacheGetTileSize(cache), 32u);
+        EXPECT_EQ(QVTileCacheGetCacheLimit(cache), making.limit);
+        EXPECT_EQ(QVTileCacheGetCompositorType(cache), kQVTileCacheCompositorSoftware);
+        EXPECT_EQ(viewport(), "160x120");
+        stack.SetCompositorType(kQVCompositorNone);
+        EXPECT_EQ(stack.GetTileCache(), nullptr);
+    }
+
+    // The tile size and the limit change the live cache; a paint uses it.
+    stack.SetAcceleratedRendering(true);
+    QVTileCache* cache = stack.GetTileCache()->cache;
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    EXPECT_NE(QVTileCacheGetBytesUsed(cache), 0u);
+    stack.SetCompositorTileSize(64);
+    EXPECT_EQ(QVTileCacheGetTileSize(cache), 64u);
+    EXPECT_EQ(QVTileCacheGetBytesUsed(cache), 0u) << "another tile size starts from nothing";
+    ASSERT_TRUE(stack.PaintWindow());
+    stack.SetCompositorCacheLimit(1000);
+    EXPECT_EQ(QVTileCacheGetCacheLimit(cache), 1000u);
+    EXPECT_EQ(QVTileCacheGetBytesUsed(cache), 0u) << "a limit below what it holds empties it";
+    EXPECT_EQ(stack.GetTileCache()->cache, cache);
+
+    // The viewport follows the window and the device scale; a new scale
+    // renders a frame at once.
+    stack.SetCompositorCacheLimit(33554432);
+    stack.SetWindowRect({ 100, 50, 200, 100 });
+    EXPECT_EQ(viewport(), "200x100");
+    stack.SetDeviceScale(2.0f);
+    EXPECT_EQ(viewport(), "400x200");
+    EXPECT_NE(QVTileCacheGetBytesUsed(cache), 0u);
+    stack.SetDeviceScale(1.0f);
+
+    // The software compositor reads nothing back.
+    EXPECT_EQ(stack.SnapshotTileCache({ 0, 0, 10, 10 }), nullptr);
+    stack.SetAcceleratedRendering(false);
 }
 
 TEST(QVStackEffects, ACardChangePlaysTheQueueFromTheOldCard)

@@ -119,7 +119,7 @@ TEST(QVStackView, PropertiesMoveTheWindow)
     tree.stack->SetRectValue({ 0, 0, 400, 300 });
     tree.stack->AppendCard(tree.card);
     ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), 16, nullptr, 0, 0), 1u);
-    screen_test::Output output;
+    screen_test::Output output(screen_test::Windows::Made);
     tree.Send("m", tree.stack);
     EXPECT_EQ(output.Text(), "letterbox|true|802|1.5");
     EXPECT_EQ(Rect(tree.stack->GetWindow()->rect), "0,0,600,450");

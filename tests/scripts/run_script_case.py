@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs one script case: packs its stack into a copy of the engine, runs it
-without a user interface and compares what it wrote with what the case
+without a user interface (or, for a case marked "with-window", with the
+headless windows) and compares what it wrote with what the case
 expects.
 
 A case is a folder holding
@@ -24,6 +25,9 @@ A case is a folder holding
                           folder, as "prepare.py <program> <engine> <pack tool>
                           <case>": writes fixtures too big to check in, or
                           repacks or damages the program
+    with-window           (optional, empty) the case needs stack windows: it runs
+                          without "-u", so that opened stacks get their
+                          headless windows (a run with "-u" makes none)
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -56,6 +60,7 @@ STARTUP_SCRIPT = "startup.txt"
 EXPECTED_OUTPUT = "expected.txt"
 EXPECTED_ERROR = "expected-stderr.txt"
 POSITIONS_VARY = "positions-vary"
+WITH_WINDOW = "with-window"
 STANDARD_INPUT = "stdin.txt"
 PAYLOAD = "payload"
 FILES = "files"
@@ -185,8 +190,10 @@ def main():
         if os.path.exists(stdin_path):
             with open(stdin_path, "rb") as stdin_file:
                 standard_input = stdin_file.read()
-        result = subprocess.run([program, "-u"], cwd=folder, env=environment,
-                                input=standard_input,
+        # Without "-u" the engine makes the stacks' windows; with it none.
+        with_window = os.path.exists(os.path.join(case, WITH_WINDOW))
+        command = [program] if with_window else [program, "-u"]
+        result = subprocess.run(command, cwd=folder, env=environment, input=standard_input,
                                 stdin=None if standard_input is not None else subprocess.DEVNULL,
                                 capture_output=True,
                                 timeout=arguments.timeout, preexec_fn=limit_address_space)
