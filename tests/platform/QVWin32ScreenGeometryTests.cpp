@@ -48,17 +48,20 @@ TEST(Win32ScreenGeometry, DisplaysPutThePrimaryFirstWithItsScale)
     uint32_t count = 0;
     ASSERT_TRUE(QVWin32EnumerateDisplays(false, displays, count));
     ASSERT_EQ(count, 2u);
+    // The process is aware of the DPI, so the primary's 144 DPI is the
+    // screen's scale of 1.5: logical rectangles round outward.
+    ASSERT_TRUE(QVWin32GetUsePixelScaling());
     EXPECT_EQ(displays[0].index, 0u);
     EXPECT_FLOAT_EQ(displays[0].pixel_scale, 1.5f);
-    ExpectRect(displays[0].viewport, 0, 0, 1920, 1080);
-    ExpectRect(displays[0].work_area, 0, 0, 1920, 1040);
+    ExpectRect(displays[0].viewport, 0, 0, 1280, 720);
+    ExpectRect(displays[0].work_area, 0, 0, 1280, 694);
     EXPECT_EQ(displays[1].index, 1u);
     EXPECT_FLOAT_EQ(displays[1].pixel_scale, 1.0f);
-    ExpectRect(displays[1].viewport, -1280, 0, 1280, 1024);
+    ExpectRect(displays[1].viewport, -853, 0, 854, 683);
     delete[] displays;
     // With the task bar hidden the work areas are the whole displays.
     ASSERT_TRUE(QVWin32EnumerateDisplays(true, displays, count));
-    ExpectRect(displays[0].work_area, 0, 0, 1920, 1080);
+    ExpectRect(displays[0].work_area, 0, 0, 1280, 720);
     delete[] displays;
     QVWin32ResetDesktop();
 }
