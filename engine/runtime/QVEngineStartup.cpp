@@ -30,6 +30,7 @@
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
+#include "QVStackWindow.h"
 #include "QVStackList.h"
 #include "QVTooltip.h"
 
@@ -526,6 +527,7 @@ uint32_t QVEngineFlushPending(uint32_t mask)
                 if (stack == nullptr) break;
                 stack->FlushPendingUpdates();
                 stack->PaintWindow();
+                QVStackSyncNativeWindow(*stack);
             }
         }
     }

@@ -5,7 +5,9 @@
 
 #include "QVWin32Keys.h"
 #include "QVWin32PixelScale.h"
+#include "QVWin32StackWindows.h"
 
+#include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVPropertyIds.h"
 
@@ -80,6 +82,8 @@ bool RegisterClasses()
 intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     HWND handle = static_cast<HWND>(window);
+    intptr_t result = 0;
+    if (QVWin32StackWindowProc(window, message, wparam, lparam, result)) return result;
     switch (message) {
     case WM_USER:
         // A wake-up of the wait: its arrival is all it carries.
@@ -132,12 +136,14 @@ bool QVWin32Screen::Open()
     const QVDisplayInfo* displays = nullptr;
     if (GetDisplays(displays, false) != 0) m_workRect = displays[0].work_area;
     m_ansiCodePage = GetACP();
+    QVWin32StackWindowsInstall();
     g_properties.drag_delta = uint32_t(std::max(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)));
     return true;
 }
 
 bool QVWin32Screen::Close(bool)
 {
+    QVWin32StackWindowsUninstall();
     for (void** context : { &m_memoryContextA, &m_memoryContextB }) {
         if (*context != nullptr) DeleteDC(static_cast<HDC>(*context));
         *context = nullptr;
@@ -322,4 +328,31 @@ bool QVWin32Screen::GetKeysDown(QVStringRef& r_keys)
 {
     if (IsSimulatingInput()) return QVScreen::GetKeysDown(r_keys);
     return QVWin32GetKeysDown(r_keys);
+}
+
+bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
+{
+    // The system's messages are taken between slices of the engine's own
+    // wait, so that input, paints and closes reach the stacks while it
+    // sleeps; a wait that does not dispatch leaves them queued, in order.
+    constexpr double kSlice = 0.01;
+    constexpr int kMessagesAPass = 256;
+    double until = QVScreenGetCurrentTime() + std::max(duration, 0.0);
+    for (;;) {
+        bool handled = false;
+        for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
+            if (!QVWin32HandleOneMessage(true)) break;
+            handled = true;
+        }
+        if (handled && end == QVWaitEnd::OnAnyEvent) return false;
+        // What the messages changed is drawn, and the windows follow their
+        // records, before the wait sleeps again.
+        if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
+        double start = QVScreenGetCurrentTime();
+        double slice = std::min(std::max(until - start, 0.0), kSlice);
+        if (QVScreen::Wait(slice, dispatch, end)) return true;
+        double now = QVScreenGetCurrentTime();
+        if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
+        if (now >= until) return false;
+    }
 }

@@ -62,7 +62,9 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
 /* Runs one line of the timed input's form at once (without its time), as
  * QV_WIN32_INPUT's lines run when they fall due: "<ms> move <x> <y>",
  * "<ms> down|up|click <button>", "<ms> key <vk> down|up [extended]",
- * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>"; the times count from the
+ * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
+ * as the user would drag or close it "<ms> size <width> <height>" (its
+ * frame), "<ms> moveto <x> <y>" and "<ms> close"; the times count from the
  * moment the first window shows. FALSE for a line of another form. */
 BOOL QVWin32RunTimedInputLine(const char* line);
 /* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the

@@ -461,8 +461,9 @@ bool ParseNumber(const std::string& word, long& r_value)
 
 // One line of timed input: "<milliseconds> move <x> <y>", "down <button>",
 // "up <button>", "click <button>", "key <vk> down|up [extended]",
-// "tap <vk>", "wheel <delta>" or "hwheel <delta>". False for a line that
-// is none of them.
+// "tap <vk>", "wheel <delta>", "hwheel <delta>", "size <width> <height>",
+// "moveto <x> <y>" or "close" (the last three on the active window). False
+// for a line that is none of them.
 bool RunTimedLine(const std::string& line)
 {
     std::istringstream words(line);
@@ -482,6 +483,19 @@ bool RunTimedLine(const std::string& line)
         InjectKey(int(a & 0xFF), false, false, now);
     } else if ((kind == "wheel" || kind == "hwheel") && ParseNumber(first, a)) {
         InjectWheel(kind == "hwheel", int(a), now);
+    } else if ((kind == "size" || kind == "moveto") && ParseNumber(first, a) && ParseNumber(second, b)) {
+        // The user drags the active window's frame: its outer size, or its
+        // corner to the point.
+        HWND active = GetActiveWindow();
+        if (active == nullptr) return true;
+        if (kind == "size")
+            SetWindowPos(active, nullptr, 0, 0, int(a), int(b), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else
+            SetWindowPos(active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (kind == "close") {
+        // The user asks the active window to close (its close button).
+        HWND active = GetActiveWindow();
+        if (active != nullptr) PostMessageW(active, WM_CLOSE, 0, 0);
     } else {
         return false;
     }
