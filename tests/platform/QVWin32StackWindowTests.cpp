@@ -1,0 +1,103 @@
+// Stacks in windows of the headless desktop: each mode's window has its
+// styles, shows where the stack is and what it drew, and goes when the
+// stack closes.
+
+#include "MessageTestSupport.h"
+
+#include "QVWin32Screen.h"
+
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVRedraw.h"
+#include "QVStack.h"
+#include "QVStackView.h"
+#include "QVStackWindow.h"
+
+#include <QVWin32Testing.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Windows screen as the engine's screen while a test runs.
+struct WindowedScreen {
+    WindowedScreen()
+    {
+        QVWin32ResetDesktop();
+        saved = g_screen;
+        opened = screen.Open();
+        g_screen = &screen;
+    }
+    ~WindowedScreen()
+    {
+        g_screen = saved;
+        screen.Close(true);
+        QVWin32ResetDesktop();
+    }
+    QVWin32Screen screen;
+    void* saved { nullptr };
+    bool opened { false };
+};
+
+TEST(Win32StackWindows, EachModeOpensInAWindowWithItsStyles)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t style; // without WS_CLIPSIBLINGS, WS_CLIPCHILDREN and WS_VISIBLE
+        uint32_t ex_style;
+    };
+    // A new stack is resizable with the title, menu, minimize, maximize and
+    // close decorations.
+    const Case cases[] = {
+        { kQVStackModeEditable, 0x00CF0000, 0 },
+        { kQVStackModeModeless, 0x80CF0800, 0x80 },
+        { kQVStackModePalette, 0x00CF0000, 0x80 },
+        { kQVStackModePopup, 0x80000000, 0x88 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.mode);
+        WindowedScreen windowed;
+        ASSERT_TRUE(windowed.opened);
+        QVRectangle saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        message_test::MessageTree tree { "", "" };
+        tree.stack->SetRectValue({ 300, 200, 200, 100 });
+        tree.card->SetRectValue({ 0, 0, 200, 100 });
+        tree.stack->AppendCard(tree.card);
+        ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), each.mode, nullptr, 0, 0), 1u);
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        QVStackWindowRecord* record = tree.stack->GetWindow();
+        ASSERT_NE(record, nullptr);
+        HWND window = reinterpret_cast<HWND>(record->native);
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        uint32_t style = uint32_t(GetWindowLongA(window, GWL_STYLE))
+            & ~uint32_t(WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE);
+        EXPECT_EQ(style, each.style);
+        EXPECT_EQ(uint32_t(GetWindowLongA(window, GWL_EXSTYLE)), each.ex_style);
+        EXPECT_EQ(GetWindowLongA(window, GWL_USERDATA), LONG(record->mode));
+        // The content stands at the window's rectangle and shows what the
+        // stack drew there.
+        RECT client;
+        GetClientRect(window, &client);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        EXPECT_EQ(corner.x, record->rect.x);
+        EXPECT_EQ(corner.y, record->rect.y);
+        EXPECT_EQ(client.right, record->rect.width);
+        POINT middle = { corner.x + client.right / 2, corner.y + client.bottom / 2 };
+        EXPECT_EQ(WindowFromPoint(middle), window);
+        ASSERT_NE(record->surface, nullptr);
+        EXPECT_EQ(QVWin32ReadDesktopPixel(middle.x, middle.y) & 0xFFFFFFu,
+            record->surface->GetPixel(uint32_t(client.right / 2), uint32_t(client.bottom / 2)) & 0xFFFFFFu);
+        QVRedrawForceUnlockScreen();
+        tree.stack->Close();
+        EXPECT_FALSE(IsWindowVisible(window));
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+        QVStackViewSetDisplay(saved_display);
+    }
+}
+
+} // namespace
