@@ -5,6 +5,7 @@
 
 #include "QVWin32Keys.h"
 #include "QVWin32PixelScale.h"
+#include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
 
 #include "QVEngineStartup.h"
@@ -91,6 +92,8 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
     case WM_CLOSE:
         // A window is never closed by default processing: its stack decides.
         return 0;
+    case WM_COPYDATA:
+        return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
     case WM_ERASEBKGND:
         return 0;
     default:
