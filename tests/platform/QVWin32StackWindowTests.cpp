@@ -5,7 +5,9 @@
 #include "MessageTestSupport.h"
 
 #include "QVWin32Screen.h"
+#include "QVWin32StackWindows.h"
 
+#include "QVDispatcher.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVRedraw.h"
@@ -17,6 +19,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +103,70 @@ TEST(Win32StackWindows, EachModeOpensInAWindowWithItsStyles)
         tree.card->RemoveFrom(tree.stack->CardsRing());
         QVStackViewSetDisplay(saved_display);
     }
+}
+
+TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    const std::string script = "on mouseDown b\n  put \"down\" && b\nend mouseDown\n"
+                               "on mouseUp b\n  put \"up\" && b\nend mouseUp\n"
+                               "on mouseDoubleDown b\n  put \"doubleDown\" && b\nend mouseDoubleDown\n"
+                               "on mouseDoubleUp b\n  put \"doubleUp\" && b\nend mouseDoubleUp\n"
+                               "on dragStart\n  put \"dragStart\"\nend dragStart\n";
+    message_test::MessageTree tree { "", script };
+    // The window's events reach the stacks the dispatcher knows.
+    QVObject* saved_dispatcher = g_dispatcher;
+    auto* dispatcher = new QVDispatcher;
+    g_dispatcher = dispatcher;
+    dispatcher->AppendStack(tree.stack);
+    tree.stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    tree.stack->AppendCard(tree.card);
+    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    while (QVWin32HandleOneMessage(true)) { }
+    uint32_t saved_interval = g_properties.double_click_interval;
+    g_properties.double_click_interval = 250;
+    struct Press {
+        DWORD time;
+        int x;
+    };
+    // Press, release, double press, release and a third press within the
+    // interval; then a plain press long after.
+    const Press presses[] = { { 1000, 350 }, { 1100, 351 }, { 1200, 350 }, { 3000, 350 } };
+    std::vector<bool> third;
+    message_test::MessageOutput output;
+    for (const Press& press : presses) {
+        QVWin32InjectMouseMove(press.x, 250, press.time - 1);
+        QVWin32InjectButton(1, TRUE, press.time);
+        while (QVWin32HandleOneMessage(true)) { }
+        third.push_back(windowed.screen.IsDoubleClick());
+        QVWin32InjectButton(1, FALSE, press.time + 10);
+        while (QVWin32HandleOneMessage(true)) { }
+    }
+    EXPECT_EQ(third, std::vector<bool>({ false, false, true, false }));
+    // Moves below the drag distance start nothing; the first beyond it
+    // starts one drag.
+    QVWin32InjectButton(1, TRUE, 5000);
+    QVWin32InjectMouseMove(352, 250, 5001);
+    QVWin32InjectMouseMove(356, 250, 5002);
+    QVWin32InjectMouseMove(360, 250, 5003);
+    QVWin32InjectButton(1, FALSE, 5004);
+    while (QVWin32HandleOneMessage(true)) { }
+    EXPECT_EQ(output.Text(), "down 1|up 1|doubleDown 1|doubleUp 1|down 1|up 1|down 1|up 1|"
+                             "down 1|dragStart|up 1");
+    g_properties.double_click_interval = saved_interval;
+    QVRedrawForceUnlockScreen();
+    tree.stack->Close();
+    dispatcher->RemoveStack(tree.stack);
+    g_dispatcher = saved_dispatcher;
+    delete dispatcher;
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
 }
 
 } // namespace

@@ -359,3 +359,8 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         if (now >= until) return false;
     }
 }
+
+bool QVWin32Screen::IsDoubleClick()
+{
+    return QVWin32IsThirdClick();
+}

@@ -42,6 +42,7 @@ public:
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
+    bool IsDoubleClick() override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
 
     // The window that receives the wake-ups, socket and status-icon

@@ -22,6 +22,7 @@
 #include <windows.h>
 #include <wingdi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,6 +44,16 @@ bool s_engineMoving = false;
 uint32_t s_lastKeyCode = 0;
 char32_t s_lastCharacter = 0;
 bool s_deadKey = false;
+// Clicks: the time of the message being handled, a double click's press
+// waiting for its release, the release that arms a third click, and
+// whether the last plain press was one; whether a drag began since it.
+DWORD s_messageTime = 0;
+bool s_doubleClickPending = false;
+bool s_clickArmed = false;
+DWORD s_lastDoubleClickTime = 0;
+bool s_thirdClick = false;
+bool s_dragStarted = false;
+HWND s_captureWindow = nullptr;
 
 QVDispatcher* Dispatcher()
 {
@@ -216,28 +227,40 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
     bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN
         || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
     bool double_click = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
-    static bool s_doubleClickPending = false;
     uint16_t bit = uint16_t(1u << (button - 1));
     QVPoint point = LogicalPoint(lparam);
     if (press) {
         SetCapture(window);
+        s_captureWindow = window;
         g_mouseButtonState |= bit;
         if (double_click) {
             s_doubleClickPending = true;
             Dispatcher()->WindowMouseDoubleDown(record, button);
         } else {
-            // A plain press is where the click is.
+            // A plain press soon after a double click and near it is a
+            // third click; it is where the click is now.
             QVScreen* screen = QVScreenGet();
             QVStack* stack = Dispatcher()->FindStackByWindow(record);
+            QVStack* click_stack = nullptr;
+            QVPoint previous = { 0, 0 };
+            if (screen != nullptr) screen->GetClickLocation(click_stack, previous);
+            int32_t delta = int32_t(g_properties.double_click_delta);
+            s_thirdClick = s_clickArmed && s_messageTime - s_lastDoubleClickTime < g_properties.double_click_interval
+                && std::abs(point.x - previous.x) < delta && std::abs(point.y - previous.y) < delta;
+            s_clickArmed = false;
+            s_dragStarted = false;
             if (screen != nullptr && stack != nullptr) screen->SetClickLocation(stack, point);
             Dispatcher()->WindowMouseMove(record, point.x, point.y);
             Dispatcher()->WindowMouseDown(record, button);
         }
     } else {
         ReleaseCapture();
+        s_captureWindow = nullptr;
         g_mouseButtonState &= uint16_t(~bit);
         if (s_doubleClickPending) {
             s_doubleClickPending = false;
+            s_lastDoubleClickTime = s_messageTime;
+            s_clickArmed = true;
             Dispatcher()->WindowMouseDoubleUp(record, button);
         } else {
             Dispatcher()->WindowMouseUp(record, button);
@@ -308,6 +331,11 @@ void QVWin32StackWindowsInstall()
     QVStackSetNativeWindowServices(&kServices);
 }
 
+bool QVWin32IsThirdClick()
+{
+    return s_thirdClick;
+}
+
 void QVWin32StackWindowsUninstall()
 {
     QVStackSetNativeWindowServices(nullptr);
@@ -324,6 +352,18 @@ bool QVWin32StackWindowProc(void* handle, uint32_t message, uintptr_t wparam, in
     case WM_MOUSEMOVE: {
         QVPoint point = LogicalPoint(lparam);
         Dispatcher()->WindowMouseMove(record, point.x, point.y);
+        // A move far enough from the press with a button down starts one
+        // drag.
+        QVScreen* screen = QVScreenGet();
+        QVStack* click_stack = nullptr;
+        QVPoint click = { 0, 0 };
+        if (screen != nullptr) screen->GetClickLocation(click_stack, click);
+        int32_t delta = int32_t(g_properties.drag_delta);
+        if (s_captureWindow != nullptr && g_mouseButtonState != 0 && !s_dragStarted
+            && (std::abs(point.x - click.x) >= delta || std::abs(point.y - click.y) >= delta)) {
+            s_dragStarted = true;
+            Dispatcher()->WindowDragStart(record);
+        }
         return true;
     }
     case WM_LBUTTONDOWN:
@@ -391,6 +431,7 @@ bool QVWin32HandleOneMessage(bool dispatch)
     MSG message;
     if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
     QVWin32MessageState* saved = QVWin32SetMessageState(&state);
+    s_messageTime = message.time;
     bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
     bool system_key = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
     if (key || system_key) {
