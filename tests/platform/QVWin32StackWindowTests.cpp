@@ -149,6 +149,9 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
         while (QVWin32HandleOneMessage(true)) { }
     }
     EXPECT_EQ(third, std::vector<bool>({ false, false, true, false }));
+    // The screen finds the stack under a point through the window there.
+    EXPECT_EQ(windowed.screen.GetStackAtPoint({ 350, 250 }), tree.stack);
+    EXPECT_EQ(windowed.screen.GetStackAtPoint({ 10, 10 }), nullptr);
     // Moves below the drag distance start nothing; the first beyond it
     // starts one drag.
     QVWin32InjectButton(1, TRUE, 5000);

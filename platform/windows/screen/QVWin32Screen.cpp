@@ -265,6 +265,13 @@ void QVWin32Screen::SetMouse(const QVPoint& point)
     SetCursorPos(device.x, device.y);
 }
 
+QVStack* QVWin32Screen::GetStackAtPoint(const QVPoint& point)
+{
+    QVPoint device;
+    LogicalToScreenPoint(device, point);
+    return QVWin32StackOfWindow(WindowFromPoint({ device.x, device.y }));
+}
+
 void QVWin32Screen::Beep()
 {
     QVStringRef sound = nullptr;

@@ -35,6 +35,7 @@ public:
     void ClampRectToDisplay(QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void* ignored) override;
     void QueryMouse(int16_t& r_x, int16_t& r_y) override;
     void SetMouse(const QVPoint& point) override;
+    QVStack* GetStackAtPoint(const QVPoint& point) override;
     void Beep() override;
     void GetBeepProperty(uint32_t property, int32_t& r_value) override;
     void SetBeepProperty(uint32_t property, int32_t value) override;

@@ -331,6 +331,13 @@ void QVWin32StackWindowsInstall()
     QVStackSetNativeWindowServices(&kServices);
 }
 
+QVStack* QVWin32StackOfWindow(void* window)
+{
+    auto found = s_windows.find(static_cast<HWND>(window));
+    if (found == s_windows.end() || Dispatcher() == nullptr) return nullptr;
+    return Dispatcher()->FindStackByWindow(found->second.record);
+}
+
 bool QVWin32IsThirdClick()
 {
     return s_thirdClick;
