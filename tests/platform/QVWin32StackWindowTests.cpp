@@ -162,6 +162,13 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     while (QVWin32HandleOneMessage(true)) { }
     EXPECT_EQ(output.Text(), "down 1|up 1|doubleDown 1|doubleUp 1|down 1|up 1|down 1|up 1|"
                              "down 1|dragStart|up 1");
+    // Flushing the presses leaves the releases waiting.
+    message_test::MessageOutput flushed;
+    QVWin32InjectButton(1, TRUE, 9000);
+    QVWin32InjectButton(1, FALSE, 9010);
+    windowed.screen.FlushEvents(1);
+    while (QVWin32HandleOneMessage(true)) { }
+    EXPECT_EQ(flushed.Text(), "up 1");
     g_properties.double_click_interval = saved_interval;
     QVRedrawForceUnlockScreen();
     tree.stack->Close();

@@ -20,6 +20,7 @@
 #include <wingdi.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -370,4 +371,28 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
 bool QVWin32Screen::IsDoubleClick()
 {
     return QVWin32IsThirdClick();
+}
+
+void QVWin32Screen::FlushEvents(uint32_t kind)
+{
+    // Input not yet taken waits in the system's queue: the messages of the
+    // kind are taken out of it (0 all input, 1 button presses, 2 button
+    // releases, 3 key presses, 4 key releases), then the engine's own.
+    static const std::vector<UINT> kKinds[] = {
+        { WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR,
+            WM_SYSDEADCHAR, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+            WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP,
+            WM_MBUTTONDBLCLK, WM_MOUSEWHEEL, WM_MOUSEHWHEEL },
+        { WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_RBUTTONDOWN,
+            WM_RBUTTONDBLCLK },
+        { WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP },
+        { WM_KEYDOWN, WM_CHAR },
+        { WM_KEYUP },
+    };
+    if (kind < sizeof kKinds / sizeof kKinds[0]) {
+        MSG message;
+        for (UINT id : kKinds[kind])
+            while (PeekMessageW(&message, nullptr, id, id, PM_REMOVE)) { }
+    }
+    QVScreen::FlushEvents(kind);
 }

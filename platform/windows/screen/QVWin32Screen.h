@@ -44,6 +44,7 @@ public:
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
     bool IsDoubleClick() override;
+    void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
 
     // The window that receives the wake-ups, socket and status-icon
