@@ -448,11 +448,14 @@ private:
     bool PlaceObject(QVObject* object, int16_t left, int16_t top);
 };
 
-// The screen of this engine: the windowed one when there is a user
-// interface, else the headless base. Not yet opened.
-// FIXME: the windowed screen does not exist yet; the headless one is made
-// in either case.
+// The screen of this engine: the platform's windowed one (the factory the
+// platform installs) when there is a user interface, else the headless
+// base. Not yet opened.
 QVScreen* QVScreenCreate();
+// The platform's windowed screen; null makes the headless base in every
+// run.
+typedef QVScreen* (*QVScreenFactory)();
+void QVScreenSetFactory(QVScreenFactory factory);
 
 inline QVScreen* QVScreenGet()
 {

@@ -274,6 +274,7 @@ void QVStack::Close()
     if (m_window != nullptr) {
         m_window->visible = false;
         m_window->iconified = false;
+        QVStackSyncNativeWindow(*this);
         if ((m_flags & kQVStackFlagDestroyWindow) != 0) DestroyWindow();
     }
     // 10. One opening fewer is counted, or the object itself closes.

@@ -25,6 +25,7 @@ namespace {
 uint32_t g_nextWindowId = 0;
 uint32_t g_nextZOrder = 0;
 QVStackWindowFrameHook g_windowFrameHook = nullptr;
+const QVStackNativeWindowServices* s_nativeWindows = nullptr;
 void* g_windowFrameHookContext = nullptr;
 
 void ReleaseTitle(QVStackWindowRecord& window)
@@ -34,6 +35,18 @@ void ReleaseTitle(QVStackWindowRecord& window)
 }
 
 } // namespace
+
+void QVStackSetNativeWindowServices(const QVStackNativeWindowServices* services)
+{
+    s_nativeWindows = services;
+}
+
+void QVStackSyncNativeWindow(QVStack& stack)
+{
+    QVStackWindowRecord* window = stack.GetWindow();
+    if (s_nativeWindows != nullptr && window != nullptr && window->native != 0)
+        s_nativeWindows->sync(stack, *window);
+}
 
 uint32_t QVStackWindowNextId()
 {
@@ -75,6 +88,10 @@ bool QVStack::EnsureWindow()
     window->resizable = (m_flags & kQVStackFlagResizable) != 0;
     window->decorations = HasDecorations() ? m_decorations : 0;
     window->z_order = QVStackWindowNextZOrder();
+    if (s_nativeWindows != nullptr && !s_nativeWindows->create(*this, *window)) {
+        delete window;
+        return false;
+    }
     m_window = window;
     return true;
 }
@@ -82,6 +99,7 @@ bool QVStack::EnsureWindow()
 void QVStack::DestroyWindow()
 {
     if (m_window == nullptr) return;
+    if (s_nativeWindows != nullptr && m_window->native != 0) s_nativeWindows->destroy(*m_window);
     ReleaseTitle(*m_window);
     delete m_window;
     m_window = nullptr;

@@ -33,6 +33,8 @@ struct QVStackWindowRecord {
     bool ignores_mouse { false };
     // The image id the window's shape was last built from (0: rectangular).
     uint32_t shape_image { 0 };
+    // The platform's window behind the record (0: none).
+    uintptr_t native { 0 };
     // How often the whole window was marked for redrawing.
     uint32_t dirty_all_count { 0 };
     // The bounds of the window's update region (view coordinates) and how
@@ -65,6 +67,20 @@ void QVStackWindowSetFrameHook(QVStackWindowFrameHook hook, void* context);
 // the frame's time pass on the test clock; true when the hook reports an
 // interruption.
 bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& window);
+
+// The platform's windows behind the records: made when the record is
+// (false when the platform cannot make one: the stack then keeps no
+// record), brought up to the record's visibility, rectangle, title and
+// pixels after each paint and when the stack closes, and destroyed with the
+// record. Unfilled, records stand alone.
+struct QVStackNativeWindowServices {
+    bool (*create)(QVStack& stack, QVStackWindowRecord& window);
+    void (*sync)(QVStack& stack, QVStackWindowRecord& window);
+    void (*destroy)(QVStackWindowRecord& window);
+};
+void QVStackSetNativeWindowServices(const QVStackNativeWindowServices* services);
+// Brings the stack's platform window up to its record, when it has both.
+void QVStackSyncNativeWindow(QVStack& stack);
 
 // The next window id and the next z-order of the headless screen.
 uint32_t QVStackWindowNextId();

@@ -5,6 +5,8 @@
 
 #include "QVScreen.h"
 
+#include "QVGlobals.h"
+
 #include "QVEventQueue.h"
 #include "QVNotify.h"
 #include "QVObject.h"
@@ -52,8 +54,21 @@ void FreeDisplayCache()
 
 } // namespace
 
+namespace {
+
+QVScreenFactory s_screenFactory = nullptr;
+
+} // namespace
+
+void QVScreenSetFactory(QVScreenFactory factory)
+{
+    s_screenFactory = factory;
+}
+
 QVScreen* QVScreenCreate()
 {
+    // A run without a user interface (-u) keeps the window-less screen.
+    if (s_screenFactory != nullptr && g_noUserInterface == 0) return s_screenFactory();
     return new QVScreen;
 }
 

@@ -31,6 +31,7 @@
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
+#include "QVStackWindow.h"
 #include "QVStackList.h"
 #include "QVTooltip.h"
 
@@ -530,6 +531,7 @@ uint32_t QVEngineFlushPending(uint32_t mask)
                 if (stack == nullptr) break;
                 stack->FlushPendingUpdates();
                 stack->PaintWindow();
+                QVStackSyncNativeWindow(*stack);
             }
         }
     }

@@ -1,6 +1,7 @@
 // What the layers below ask of the platform: its system services and the
 // executable's own sections, the encryption services, the installer's
-// process query, the sockets, the fonts and the theme's colours and fonts.
+// process query, the sockets, the fonts, the theme's colours and fonts, and
+// the windowed screen of runs with a user interface.
 
 #include "QVPlatform.h"
 
@@ -9,6 +10,8 @@
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
+#include "QVWin32PixelScale.h"
+#include "QVWin32Screen.h"
 #include "QVStandaloneStartup.h"
 
 #include "QVRunningInstances.h"
@@ -30,6 +33,8 @@ void QVPlatformInstall()
     QVWindowsFontsInstall();
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
+    QVScreenSetFactory(QVWin32ScreenCreate);
+    QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();
 }

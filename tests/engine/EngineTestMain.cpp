@@ -34,6 +34,9 @@ public:
     void SetUp() override
     {
         QVPlatformInstall();
+        // The engine tests make the headless screen; a test of the windowed
+        // one makes it itself.
+        QVScreenSetFactory(nullptr);
         ASSERT_TRUE(QVFoundationInitialize());
         ASSERT_TRUE(QVSInitialize());
         ASSERT_TRUE(QVNamesInitialize());

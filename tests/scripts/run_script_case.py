@@ -28,6 +28,10 @@ A case is a folder holding
     with-window           (optional, empty) the case needs stack windows: it runs
                           without "-u", so that opened stacks get their
                           headless windows (a run with "-u" makes none)
+    input.txt             (optional) timed input for a case marked with-window: the
+                          lines of QV_WIN32_INPUT (the Windows stand-in's test
+                          control), which reach the stack windows as the user's
+                          mouse, keys and frame drags would
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -67,6 +71,7 @@ FILES = "files"
 REGISTRY_FILE = "registry"
 DRIVE_ROOT = "drive-c"
 REPLIES = "replies.txt"
+TIMED_INPUT = "input.txt"
 PACK_ARGUMENTS = "pack-arguments.txt"
 PREPARE = "prepare.py"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
@@ -176,6 +181,10 @@ def main():
     replies = os.path.join(case, REPLIES)
     if os.path.exists(replies):
         environment["QV_HEADLESS_REPLIES"] = replies
+    environment.pop("QV_WIN32_INPUT", None)
+    timed_input = os.path.join(case, TIMED_INPUT)
+    if os.path.exists(timed_input):
+        environment["QV_WIN32_INPUT"] = os.path.abspath(timed_input)
     timed_out = False
     limit = arguments.address_space * 1024 * 1024
 

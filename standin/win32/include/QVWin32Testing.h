@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "windows.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,6 +41,51 @@ void QVWin32SetDevice(const char* name, const char* path);
 /* Makes the "ROOT" certificate store read this PEM file or every file of
  * this folder; null restores the system's certificates. */
 void QVWin32SetRootStore(const char* path);
+
+/* The headless desktop (winuser.h). */
+typedef struct QVWin32Monitor {
+    LONG left, top, right, bottom;
+    LONG work_left, work_top, work_right, work_bottom;
+    UINT dpi; /* 0 for 96 */
+    BOOL primary; /* the first one marked; the first monitor when none is */
+} QVWin32Monitor;
+/* Replaces the monitors, in enumeration order; none restores the one
+ * monitor of 1920 x 1080 at 96 DPI with its work area 40 pixels short. */
+void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count);
+/* Raw input, as a device would give it; a time of 0 is now (GetTickCount).
+ * A key injected down while it is down repeats. Buttons: 1 left, 2 middle,
+ * 3 right (as the user presses them: swapped buttons swap them). */
+void QVWin32InjectMouseMove(int x, int y, DWORD time);
+void QVWin32InjectButton(int button, BOOL down, DWORD time);
+void QVWin32InjectWheel(BOOL horizontal, int delta, DWORD time);
+void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time);
+/* Runs one line of the timed input's form at once (without its time), as
+ * QV_WIN32_INPUT's lines run when they fall due: "<ms> move <x> <y>",
+ * "<ms> down|up|click <button>", "<ms> key <vk> down|up [extended]",
+ * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
+ * as the user would drag or close it "<ms> size <width> <height>" (its
+ * frame), "<ms> moveto <x> <y>" and "<ms> close"; the times count from the
+ * moment the first window shows. FALSE for a line of another form. */
+BOOL QVWin32RunTimedInputLine(const char* line);
+/* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the
+ * right Alt is AltGr: AltGr with Q, E, 2 and 3 give @, the euro sign, the
+ * superscripts two and three). FALSE for another name. */
+BOOL QVWin32SetKeyboardLayout(const char* name);
+/* Sets a toggle key's state (VK_CAPITAL, VK_NUMLOCK). */
+void QVWin32SetToggle(unsigned virtual_key, BOOL on);
+void QVWin32SetSwapButtons(BOOL swap);
+/* 500 milliseconds by default. */
+void QVWin32SetDoubleClickTime(UINT milliseconds);
+/* Moves GetTickCount (and timers) on. */
+void QVWin32AdvanceTickCount(DWORD milliseconds);
+/* How long GetMessageW waits for a message before it answers -1. */
+void QVWin32SetIdleLimit(DWORD milliseconds);
+/* The composited desktop: pixels 0xAARRGGBB, rows top down. */
+BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
+uint32_t QVWin32ReadDesktopPixel(int x, int y);
+/* Destroys every window and forgets the classes, monitors, focus, capture,
+ * key state and layout. */
+void QVWin32ResetDesktop(void);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 // live handles are kept in a set so that a stale or foreign handle is refused
 // instead of read.
 
+#include "Win32Desktop.h"
 #include "Win32Internal.h"
 
 #include <wingdi.h>
@@ -52,7 +53,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
 {
     std::lock_guard<std::mutex> lock(s_fonts_mutex);
     auto found = s_fonts.find(static_cast<HFONT__*>(object));
-    if (found == s_fonts.end()) return FALSE;
+    if (found == s_fonts.end()) return win32::DeleteGdiObject(object) ? TRUE : FALSE;
     delete *found;
     s_fonts.erase(found);
     return TRUE;

@@ -7,6 +7,7 @@
 // uses a request: only this user's processes that this one holds a handle
 // of are heard.
 
+#include "Win32Desktop.h"
 #include "Win32Internal.h"
 #include "windows.h"
 #include "winuser.h"
@@ -473,6 +474,58 @@ bool PostTo(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam)
 
 } // namespace
 
+bool PostToThreadQueue(int thread_id, const MSG& message)
+{
+    Port& port = ThePort();
+    std::lock_guard<std::mutex> hold(port.lock);
+    auto found = port.queues.find(thread_id);
+    if (found == port.queues.end()) return false;
+    found->second->messages.push_back(message);
+    found->second->arrivals++;
+    Signal(*found->second);
+    return true;
+}
+
+bool TakePosted(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
+{
+    Queue* queue = OwnQueue();
+    if (queue == nullptr) return false;
+    Port& port = ThePort();
+    std::lock_guard<std::mutex> hold(port.lock);
+    queue->seen = queue->arrivals;
+    bool thread_only = window == reinterpret_cast<HWND>(intptr_t(-1));
+    for (auto each = queue->messages.begin(); each != queue->messages.end(); ++each) {
+        if (!MatchesFilter(each->message, low, high)) continue;
+        if (thread_only ? each->hwnd != nullptr : window != nullptr && each->hwnd != window) continue;
+        r_message = *each;
+        if (remove) queue->messages.erase(each);
+        return true;
+    }
+    return false;
+}
+
+void WakeThread(int thread_id)
+{
+    Port& port = ThePort();
+    std::lock_guard<std::mutex> hold(port.lock);
+    auto found = port.queues.find(thread_id);
+    if (found == port.queues.end()) return;
+    found->second->arrivals++;
+    Signal(*found->second);
+}
+
+bool HasQueue(int thread_id)
+{
+    Port& port = ThePort();
+    std::lock_guard<std::mutex> hold(port.lock);
+    return port.queues.count(thread_id) != 0;
+}
+
+void MakeOwnQueue()
+{
+    OwnQueue();
+}
+
 void TrustPeer(int pid)
 {
     Port& port = ThePort();
@@ -563,26 +616,6 @@ BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message, WPARAM wparam, LPA
     return win32::PostTo(thread_id, message, wparam, lparam) ? TRUE : FALSE;
 }
 
-BOOL WINAPI PeekMessageW(LPMSG r_message, HWND window, UINT low, UINT high, UINT remove)
-{
-    if (window != nullptr && window != reinterpret_cast<HWND>(intptr_t(-1))) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    win32::Queue* queue = win32::OwnQueue();
-    if (queue == nullptr) return FALSE;
-    win32::Port& port = win32::ThePort();
-    std::lock_guard<std::mutex> hold(port.lock);
-    queue->seen = queue->arrivals;
-    for (auto each = queue->messages.begin(); each != queue->messages.end(); ++each) {
-        if (!win32::MatchesFilter(each->message, low, high)) continue;
-        if (r_message != nullptr) *r_message = *each;
-        if ((remove & PM_REMOVE) != 0) queue->messages.erase(each);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 DWORD WINAPI MsgWaitForMultipleObjects(
     DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds, DWORD)
 {
@@ -613,7 +646,11 @@ DWORD WINAPI MsgWaitForMultipleObjects(
                 return WAIT_OBJECT_0 + count;
             }
         }
+        win32::RunTimedInput();
+        int next_timer = -1;
+        if (win32::WindowWorkWaiting(win32::CurrentThreadId(), next_timer)) return WAIT_OBJECT_0 + count;
         int slice = win32::kWaitSliceMilliseconds;
+        if (next_timer >= 0 && next_timer < slice) slice = next_timer;
         if (milliseconds != INFINITE) {
             struct timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);

@@ -260,22 +260,4 @@ void WINAPI CoTaskMemFree(void* memory)
     std::free(memory);
 }
 
-LRESULT WINAPI SendMessageTimeoutW(HWND, UINT, WPARAM, LPARAM, UINT, UINT, DWORD_PTR* r_result)
-{
-    if (r_result != nullptr) *r_result = 0;
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-}
-
-BOOL WINAPI IsWindowVisible(HWND)
-{
-    return FALSE;
-}
-
-BOOL WINAPI SetForegroundWindow(HWND)
-{
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-}
-
 } // extern "C"

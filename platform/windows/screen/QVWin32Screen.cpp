@@ -1,0 +1,398 @@
+// The Windows screen: opening and closing, displays and coordinates, the
+// pointer, the keys and the beep.
+
+#include "QVWin32Screen.h"
+
+#include "QVWin32Keys.h"
+#include "QVWin32PixelScale.h"
+#include "QVWin32Relaunch.h"
+#include "QVWin32StackWindows.h"
+
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVPropertyIds.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <windows.h>
+#include <wingdi.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double kButtonQueryInterval = 0.009;
+
+struct ClassRow {
+    const char* name;
+    UINT style;
+    WNDPROC procedure;
+};
+
+LRESULT CALLBACK DefaultProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return LRESULT(QVWin32WindowProc(window, message, wparam, lparam));
+}
+
+bool RegisterClasses()
+{
+    // "UxTheme.dll" decides the menus' drop shadow; without it there is none.
+    HMODULE theme = LoadLibraryW(u"UxTheme.dll");
+    UINT shadow = theme != nullptr ? CS_DROPSHADOW : 0;
+    if (theme != nullptr) FreeLibrary(theme);
+    const ClassRow rows[] = {
+        { "QVWinClass", CS_DBLCLKS, MainProcedure },
+        { "QVPopupWinClass", CS_DBLCLKS | CS_SAVEBITS, MainProcedure },
+        { "QVMenuWinClass", CS_DBLCLKS | CS_SAVEBITS | shadow, MainProcedure },
+        { "QVVideoWinClass", CS_HREDRAW | CS_VREDRAW, DefaultProcedure },
+        { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, DefaultProcedure },
+        { "QVBackdropWinClass", CS_CLASSDC, DefaultProcedure },
+    };
+    WNDCLASSW wide = {};
+    wide.style = CS_DBLCLKS;
+    wide.lpfnWndProc = MainProcedure;
+    wide.cbWndExtra = 4;
+    wide.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(111));
+    wide.lpszMenuName = u"Tarnwick";
+    wide.lpszClassName = u"QVWinClassW";
+    if (RegisterClassW(&wide) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    for (const ClassRow& row : rows) {
+        WNDCLASSA info = {};
+        info.style = row.style;
+        info.lpfnWndProc = row.procedure;
+        info.cbWndExtra = 4;
+        info.hIcon = wide.hIcon;
+        info.lpszMenuName = "Tarnwick";
+        info.lpszClassName = row.name;
+        // Classes stay registered for the process: a second opening finds
+        // them there.
+        if (RegisterClassA(&info) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    HWND handle = static_cast<HWND>(window);
+    intptr_t result = 0;
+    if (QVWin32StackWindowProc(window, message, wparam, lparam, result)) return result;
+    switch (message) {
+    case WM_USER:
+        // A wake-up of the wait: its arrival is all it carries.
+        return 0;
+    case WM_CLOSE:
+        // A window is never closed by default processing: its stack decides.
+        return 0;
+    case WM_COPYDATA:
+        return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
+    case WM_ERASEBKGND:
+        return 0;
+    default:
+        return IsWindowUnicode(handle) ? DefWindowProcW(handle, message, wparam, lparam)
+                                       : DefWindowProcA(handle, message, wparam, lparam);
+    }
+}
+
+QVScreen* QVWin32ScreenCreate()
+{
+    return new QVWin32Screen;
+}
+
+QVWin32Screen::QVWin32Screen() = default;
+
+QVWin32Screen::~QVWin32Screen()
+{
+    if (m_openCount != 0) Close(true);
+}
+
+bool QVWin32Screen::HasFeature(uint32_t feature)
+{
+    return feature <= 3;
+}
+
+bool QVWin32Screen::Open()
+{
+    if (!RegisterClasses()) return false;
+    if (m_memoryContextA == nullptr) m_memoryContextA = CreateCompatibleDC(nullptr);
+    if (m_memoryContextB == nullptr) m_memoryContextB = CreateCompatibleDC(nullptr);
+    for (void* context : { m_memoryContextA, m_memoryContextB }) {
+        SetBkMode(static_cast<HDC>(context), OPAQUE);
+        SetBkColor(static_cast<HDC>(context), RGB(0, 0, 0));
+        SetTextColor(static_cast<HDC>(context), RGB(255, 255, 255));
+    }
+    if (m_hiddenWindow == nullptr)
+        m_hiddenWindow = CreateWindowExA(
+            0, "QVWinClass", "QVdummy", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    if (m_hiddenWindow == nullptr) return false;
+    g_properties.blink_rate = GetCaretBlinkTime();
+    g_properties.double_click_interval = GetDoubleClickTime();
+    m_openCount++;
+    const QVDisplayInfo* displays = nullptr;
+    if (GetDisplays(displays, false) != 0) m_workRect = displays[0].work_area;
+    m_ansiCodePage = GetACP();
+    QVWin32StackWindowsInstall();
+    g_properties.drag_delta = uint32_t(std::max(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)));
+    return true;
+}
+
+bool QVWin32Screen::Close(bool)
+{
+    QVWin32StackWindowsUninstall();
+    for (void** context : { &m_memoryContextA, &m_memoryContextB }) {
+        if (*context != nullptr) DeleteDC(static_cast<HDC>(*context));
+        *context = nullptr;
+    }
+    m_openCount = 0;
+    if (m_hiddenWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_hiddenWindow));
+    m_hiddenWindow = nullptr;
+    return true;
+}
+
+QVNameRef QVWin32Screen::GetDisplayName()
+{
+    return QVNAME("local Win32");
+}
+
+QVNameRef QVWin32Screen::GetPlatformName()
+{
+    return QVNAME("Win32");
+}
+
+uint16_t QVWin32Screen::GetWidthMM()
+{
+    return uint16_t(GetDeviceCaps(nullptr, HORZSIZE));
+}
+
+uint16_t QVWin32Screen::GetHeightMM()
+{
+    return uint16_t(GetDeviceCaps(nullptr, VERTSIZE));
+}
+
+uint32_t QVWin32Screen::GetVisualClass()
+{
+    return 5;
+}
+
+uint32_t QVWin32Screen::GetDepth()
+{
+    return 32;
+}
+
+uint32_t QVWin32Screen::GetPreferredImageDepth()
+{
+    return 32;
+}
+
+QVPoint& QVWin32Screen::LogicalToScreenPoint(QVPoint& r_point, const QVPoint& point)
+{
+    r_point = QVWin32PointToScreen(point, QVWin32GetPixelScale());
+    return r_point;
+}
+
+QVPoint& QVWin32Screen::ScreenToLogicalPoint(QVPoint& r_point, const QVPoint& point)
+{
+    r_point = QVWin32PointToLogical(point, QVWin32GetPixelScale());
+    return r_point;
+}
+
+QVRectangle& QVWin32Screen::LogicalToScreenRect(QVRectangle& r_rect, const QVRectangle& rect)
+{
+    r_rect = QVWin32RectToScreen(rect, QVWin32GetPixelScale());
+    return r_rect;
+}
+
+QVRectangle& QVWin32Screen::ScreenToLogicalRect(QVRectangle& r_rect, const QVRectangle& rect)
+{
+    r_rect = QVWin32RectToLogical(rect, QVWin32GetPixelScale());
+    return r_rect;
+}
+
+bool QVWin32Screen::CanCacheDisplays()
+{
+    return true;
+}
+
+bool QVWin32Screen::EnumerateDisplays(bool, QVDisplayInfo*& r_displays, uint32_t& r_count)
+{
+    return QVWin32EnumerateDisplays(IsTaskBarHidden(), r_displays, r_count);
+}
+
+uint32_t QVWin32Screen::GetWidth()
+{
+    return uint32_t(float(GetDeviceCaps(nullptr, HORZRES)) / QVWin32GetPixelScale());
+}
+
+uint32_t QVWin32Screen::GetHeight()
+{
+    return uint32_t(float(GetDeviceCaps(nullptr, VERTRES)) / QVWin32GetPixelScale());
+}
+
+void QVWin32Screen::ClampRectToDisplay(QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void*)
+{
+    const QVRectangle area = mode < 5 ? m_workRect : GetDisplayForRect(x_rect).work_area;
+    QVWin32ClampRectToArea(x_rect, keep_title_bar, area);
+}
+
+void QVWin32Screen::QueryMouse(int16_t& r_x, int16_t& r_y)
+{
+    // A script's click, drag or type moves a mouse of its own.
+    if (IsSimulatingInput()) {
+        QVScreen::QueryMouse(r_x, r_y);
+        return;
+    }
+    POINT cursor;
+    if (!GetCursorPos(&cursor)) return;
+    QVPoint device = { int16_t(cursor.x), int16_t(cursor.y) };
+    QVPoint logical;
+    ScreenToLogicalPoint(logical, device);
+    r_x = logical.x;
+    r_y = logical.y;
+}
+
+void QVWin32Screen::SetMouse(const QVPoint& point)
+{
+    QVPoint device;
+    LogicalToScreenPoint(device, point);
+    SetCursorPos(device.x, device.y);
+}
+
+QVStack* QVWin32Screen::GetStackAtPoint(const QVPoint& point)
+{
+    QVPoint device;
+    LogicalToScreenPoint(device, point);
+    return QVWin32StackOfWindow(WindowFromPoint({ device.x, device.y }));
+}
+
+void QVWin32Screen::Beep()
+{
+    QVStringRef sound = nullptr;
+    bool internal = GetBeepSound(sound) && QVStringIsEqualTo(sound, QVSTR("internal"), kQVStringCompareCaseless);
+    if (sound != nullptr) QVValueRelease(sound);
+    if (internal || GetSystemMetrics(SM_REMOTESESSION) != 0)
+        ::Beep(m_beepPitch, m_beepDuration);
+    else
+        MessageBeep(0xFFFFFFFFu);
+}
+
+void QVWin32Screen::GetBeepProperty(uint32_t property, int32_t& r_value)
+{
+    if (property == kQVPropertyBeepLoudness) r_value = 100;
+    if (property == kQVPropertyBeepPitch) r_value = m_beepPitch;
+    if (property == kQVPropertyBeepDuration) r_value = m_beepDuration;
+}
+
+void QVWin32Screen::SetBeepProperty(uint32_t property, int32_t value)
+{
+    if (property == kQVPropertyBeepPitch) m_beepPitch = uint16_t(value == -1 ? 1440 : value);
+    if (property == kQVPropertyBeepDuration) m_beepDuration = uint16_t(value == -1 ? 1000 : value);
+}
+
+uintptr_t QVWin32Screen::GetRootWindow()
+{
+    return reinterpret_cast<uintptr_t>(GetDesktopWindow());
+}
+
+uint16_t QVWin32Screen::QueryModifiers()
+{
+    if (IsSimulatingInput()) return QVScreen::QueryModifiers();
+    return QVWin32QueryModifiers(GetModifierOverride());
+}
+
+bool QVWin32Screen::GetMouseButtonState(uint32_t button, bool& r_abort)
+{
+    if (IsSimulatingInput()) return QVScreen::GetMouseButtonState(button, r_abort);
+    r_abort = false;
+    double now = QVScreenGetCurrentTime();
+    // A tight loop of queries lets the rest of the engine run between them.
+    if (now - m_lastButtonQuery < kButtonQueryInterval
+        && Wait(kButtonQueryInterval, QVWaitDispatch::No, QVWaitEnd::AfterDuration)) {
+        r_abort = true;
+        return false;
+    }
+    m_lastButtonQuery = now;
+    bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    int primary = swapped ? VK_RBUTTON : VK_LBUTTON, secondary = swapped ? VK_LBUTTON : VK_RBUTTON;
+    auto down = [](int key) { return (uint16_t(GetAsyncKeyState(key)) & 0x8000) != 0; };
+    switch (button) {
+    case 1:
+        return down(primary);
+    case 2:
+        return down(VK_MBUTTON);
+    case 3:
+        return down(secondary);
+    default:
+        return down(VK_LBUTTON) || down(VK_RBUTTON) || down(VK_MBUTTON);
+    }
+}
+
+bool QVWin32Screen::GetKeysDown(QVStringRef& r_keys)
+{
+    if (IsSimulatingInput()) return QVScreen::GetKeysDown(r_keys);
+    return QVWin32GetKeysDown(r_keys);
+}
+
+bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
+{
+    // The system's messages are taken between slices of the engine's own
+    // wait, so that input, paints and closes reach the stacks while it
+    // sleeps; a wait that does not dispatch leaves them queued, in order.
+    constexpr double kSlice = 0.01;
+    constexpr int kMessagesAPass = 256;
+    double until = QVScreenGetCurrentTime() + std::max(duration, 0.0);
+    for (;;) {
+        bool handled = false;
+        for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
+            if (!QVWin32HandleOneMessage(true)) break;
+            handled = true;
+        }
+        if (handled && end == QVWaitEnd::OnAnyEvent) return false;
+        // What the messages changed is drawn, and the windows follow their
+        // records, before the wait sleeps again.
+        if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
+        double start = QVScreenGetCurrentTime();
+        double slice = std::min(std::max(until - start, 0.0), kSlice);
+        if (QVScreen::Wait(slice, dispatch, end)) return true;
+        double now = QVScreenGetCurrentTime();
+        if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
+        if (now >= until) return false;
+    }
+}
+
+bool QVWin32Screen::IsDoubleClick()
+{
+    return QVWin32IsThirdClick();
+}
+
+void QVWin32Screen::FlushEvents(uint32_t kind)
+{
+    // Input not yet taken waits in the system's queue: the messages of the
+    // kind are taken out of it (0 all input, 1 button presses, 2 button
+    // releases, 3 key presses, 4 key releases), then the engine's own.
+    static const std::vector<UINT> kKinds[] = {
+        { WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_DEADCHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR,
+            WM_SYSDEADCHAR, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+            WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP,
+            WM_MBUTTONDBLCLK, WM_MOUSEWHEEL, WM_MOUSEHWHEEL },
+        { WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_RBUTTONDOWN,
+            WM_RBUTTONDBLCLK },
+        { WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP },
+        { WM_KEYDOWN, WM_CHAR },
+        { WM_KEYUP },
+    };
+    if (kind < sizeof kKinds / sizeof kKinds[0]) {
+        MSG message;
+        for (UINT id : kKinds[kind])
+            while (PeekMessageW(&message, nullptr, id, id, PM_REMOVE)) { }
+    }
+    QVScreen::FlushEvents(kind);
+}

@@ -1,0 +1,70 @@
+// The screen of a run with a user interface: the window classes and the
+// hidden message window on the system's desktop, its displays, pixel scale
+// and coordinates, the pointer and the keyboard state, and the beep.
+// Stack windows, their procedure and the pump use the classes registered
+// here.
+#pragma once
+
+#include "QVScreen.h"
+
+#include <stdint.h>
+
+class QVWin32Screen : public QVScreen {
+public:
+    QVWin32Screen();
+    ~QVWin32Screen() override;
+
+    bool HasFeature(uint32_t feature) override;
+    bool Open() override;
+    bool Close(bool forced) override;
+    QVNameRef GetDisplayName() override;
+    QVNameRef GetPlatformName() override;
+    uint16_t GetWidthMM() override;
+    uint16_t GetHeightMM() override;
+    uint32_t GetVisualClass() override;
+    uint32_t GetDepth() override;
+    uint32_t GetPreferredImageDepth() override;
+    QVPoint& LogicalToScreenPoint(QVPoint& r_point, const QVPoint& point) override;
+    QVPoint& ScreenToLogicalPoint(QVPoint& r_point, const QVPoint& point) override;
+    QVRectangle& LogicalToScreenRect(QVRectangle& r_rect, const QVRectangle& rect) override;
+    QVRectangle& ScreenToLogicalRect(QVRectangle& r_rect, const QVRectangle& rect) override;
+    bool CanCacheDisplays() override;
+    bool EnumerateDisplays(bool effective, QVDisplayInfo*& r_displays, uint32_t& r_count) override;
+    uint32_t GetWidth() override;
+    uint32_t GetHeight() override;
+    void ClampRectToDisplay(QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void* ignored) override;
+    void QueryMouse(int16_t& r_x, int16_t& r_y) override;
+    void SetMouse(const QVPoint& point) override;
+    QVStack* GetStackAtPoint(const QVPoint& point) override;
+    void Beep() override;
+    void GetBeepProperty(uint32_t property, int32_t& r_value) override;
+    void SetBeepProperty(uint32_t property, int32_t value) override;
+    uintptr_t GetRootWindow() override;
+    uint16_t QueryModifiers() override;
+    bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
+    bool GetKeysDown(QVStringRef& r_keys) override;
+    bool IsDoubleClick() override;
+    void FlushEvents(uint32_t kind) override;
+    bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
+
+    // The window that receives the wake-ups, socket and status-icon
+    // notifications (null while closed).
+    void* GetHiddenWindow() const { return m_hiddenWindow; }
+    uint16_t GetOpenCount() const { return m_openCount; }
+
+private:
+    void* m_memoryContextA { nullptr };
+    void* m_memoryContextB { nullptr };
+    uint16_t m_beepPitch { 440 };
+    uint16_t m_beepDuration { 100 };
+    void* m_hiddenWindow { nullptr };
+    uint16_t m_openCount { 0 };
+    uint32_t m_ansiCodePage { 0 };
+    QVRectangle m_workRect { 0, 0, 0, 0 };
+    double m_lastButtonQuery { 0.0 };
+};
+
+// The window procedure of the program's window classes.
+intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Makes the Windows screen (for QVScreenSetFactory).
+QVScreen* QVWin32ScreenCreate();

@@ -1,0 +1,459 @@
+// Stack windows on the system's desktop: each stack window record gets a
+// window of the class "QVWinClassW" with the styles of its mode and
+// decorations, kept at the record's visibility, rectangle, title, opacity
+// and pixels; its mouse, key, focus, sizing and close messages become the
+// dispatcher's window events; and the screen's wait takes the messages.
+
+#include "QVWin32StackWindows.h"
+
+#include "QVWin32Keys.h"
+#include "QVWin32MessageState.h"
+#include "QVWin32WindowStyles.h"
+
+#include "QVDispatcher.h"
+#include "QVGlobals.h"
+#include "QVScreen.h"
+#include "QVStack.h"
+#include "QVStackWindow.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <windows.h>
+#include <wingdi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+struct NativeWindow {
+    QVStackWindowRecord* record { nullptr };
+    uint32_t synced_paint { UINT32_MAX };
+    std::u16string title;
+};
+
+std::map<HWND, NativeWindow> s_windows;
+// Set while the engine moves a window, so that its own moves are not taken
+// for the user's.
+bool s_engineMoving = false;
+// The key of the last key message and the character it typed, for its
+// release; whether a dead key waits for its letter.
+uint32_t s_lastKeyCode = 0;
+char32_t s_lastCharacter = 0;
+bool s_deadKey = false;
+// Clicks: the time of the message being handled, a double click's press
+// waiting for its release, the release that arms a third click, and
+// whether the last plain press was one; whether a drag began since it.
+DWORD s_messageTime = 0;
+bool s_doubleClickPending = false;
+bool s_clickArmed = false;
+DWORD s_lastDoubleClickTime = 0;
+bool s_thirdClick = false;
+bool s_dragStarted = false;
+HWND s_captureWindow = nullptr;
+
+QVDispatcher* Dispatcher()
+{
+    return static_cast<QVDispatcher*>(g_dispatcher);
+}
+
+void Styles(QVStack& stack, const QVStackWindowRecord& record, uint32_t& r_style, uint32_t& r_ex_style)
+{
+    QVWin32WindowTraits traits;
+    traits.mode = int32_t(record.mode);
+    traits.decorations_set = stack.HasDecorations();
+    traits.decorations = stack.GetDecorations();
+    traits.resizable = (stack.GetFlags() & kQVStackFlagResizable) != 0;
+    traits.alpha_mask_shape = record.shape_image != 0;
+    traits.opacity = uint8_t(uint32_t(record.opacity) * 100 / 255);
+    traits.ignores_mouse = record.ignores_mouse;
+    QVWin32GetWindowStyles(traits, r_style, r_ex_style);
+}
+
+QVRectangle DeviceRect(const QVRectangle& logical)
+{
+    QVRectangle device = logical;
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->LogicalToScreenRect(device, logical);
+    return device;
+}
+
+std::u16string Title(QVStack& stack, const QVStackWindowRecord& record)
+{
+    QVStringRef text = record.title != nullptr ? record.title : QVNameGetString(stack.GetName());
+    std::u16string title;
+    if (text == nullptr) return title;
+    uint32_t length = QVStringGetLength(text);
+    for (uint32_t index = 0; index < length; index++) title += char16_t(QVStringGetCharAtIndex(text, index));
+    return title;
+}
+
+// Copies the record's pixels into the window's surface.
+void CopyPixels(HWND window, const QVStackWindowRecord& record)
+{
+    if (record.surface == nullptr) return;
+    const QVHeadlessWindowSurface& surface = *record.surface;
+    int width = int(surface.GetWidth()), height = int(surface.GetHeight());
+    if (width == 0 || height == 0) return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) pixels[size_t(y) * width + x] = surface.GetPixel(uint32_t(x), uint32_t(y));
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    HDC target = GetDC(window);
+    BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    ReleaseDC(window, target);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
+bool Create(QVStack& stack, QVStackWindowRecord& record)
+{
+    uint32_t style, ex_style;
+    Styles(stack, record, style, ex_style);
+    int32_t left, top, right, bottom;
+    QVWin32AdjustWindowRect(DeviceRect(record.rect), style, ex_style, left, top, right, bottom);
+    std::u16string title = Title(stack, record);
+    HWND window = CreateWindowExW(ex_style, u"QVWinClassW", title.c_str(),
+        style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left, top, right - left, bottom - top, nullptr,
+        nullptr, nullptr, nullptr);
+    // A window that cannot be made leaves the stack without a record.
+    if (window == nullptr) return false;
+    SetWindowLongA(window, GWL_USERDATA, LONG(record.mode));
+    record.native = reinterpret_cast<uintptr_t>(window);
+    s_windows[window] = { &record, UINT32_MAX, title };
+    return true;
+}
+
+void Sync(QVStack& stack, QVStackWindowRecord& record)
+{
+    HWND window = reinterpret_cast<HWND>(record.native);
+    auto found = s_windows.find(window);
+    if (found == s_windows.end()) return;
+    NativeWindow& native = found->second;
+    uint32_t style, ex_style;
+    Styles(stack, record, style, ex_style);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    // The frame the content needs is compared with the frame the window has.
+    QVRectangle content = DeviceRect(record.rect);
+    if (QVWin32WindowNeedsMove(content, style, ex_style, frame.left, frame.top, frame.right, frame.bottom)) {
+        int32_t left, top, right, bottom;
+        QVWin32AdjustWindowRect(content, style, ex_style, left, top, right, bottom);
+        s_engineMoving = true;
+        MoveWindow(window, left, top, right - left, bottom - top, TRUE);
+        s_engineMoving = false;
+    }
+    std::u16string title = Title(stack, record);
+    if (title != native.title) {
+        SetWindowTextW(window, title.c_str());
+        native.title = title;
+    }
+    bool layered = (ex_style & WS_EX_LAYERED) != 0;
+    if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style) SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
+    if (layered) SetLayeredWindowAttributes(window, 0, record.opacity, LWA_ALPHA);
+    if (native.synced_paint != record.paint_count + record.callback_updates) {
+        CopyPixels(window, record);
+        native.synced_paint = record.paint_count + record.callback_updates;
+    }
+    bool shown = record.visible && !record.iconified;
+    if (shown != (IsWindowVisible(window) != FALSE)) {
+        s_engineMoving = true;
+        ShowWindow(window, shown ? SW_SHOW : SW_HIDE);
+        s_engineMoving = false;
+    }
+}
+
+void Destroy(QVStackWindowRecord& record)
+{
+    HWND window = reinterpret_cast<HWND>(record.native);
+    s_windows.erase(window);
+    record.native = 0;
+    DestroyWindow(window);
+}
+
+const QVStackNativeWindowServices kServices = { Create, Sync, Destroy };
+
+QVPoint LogicalPoint(LPARAM lparam)
+{
+    QVPoint device = { int16_t(GET_X_LPARAM(lparam)), int16_t(GET_Y_LPARAM(lparam)) };
+    QVPoint logical = device;
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->ScreenToLogicalPoint(logical, device);
+    return logical;
+}
+
+QVStringRef CharacterText(char32_t character)
+{
+    QVStringRef text = nullptr;
+    QVChar units[2];
+    uint32_t count = 1;
+    if (character > 0xFFFF) {
+        units[0] = QVChar(0xD800 + ((character - 0x10000) >> 10));
+        units[1] = QVChar(0xDC00 + ((character - 0x10000) & 0x3FF));
+        count = 2;
+    } else {
+        units[0] = QVChar(character);
+    }
+    if (!QVStringCreateWithChars(units, count, &text)) return nullptr;
+    return text;
+}
+
+void SendKey(const QVStackWindowRecord* record, bool down, QVStringRef text, uint32_t code)
+{
+    QVStringRef empty = kQVEmptyString;
+    if (down)
+        Dispatcher()->WindowKeyDown(record, text != nullptr ? text : empty, code);
+    else
+        Dispatcher()->WindowKeyUp(record, text != nullptr ? text : empty, code);
+}
+
+LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPARAM lparam)
+{
+    uint32_t button = message <= WM_LBUTTONDBLCLK ? 1 : message <= WM_RBUTTONDBLCLK ? 3 : 2;
+    bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN
+        || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+    bool double_click = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+    uint16_t bit = uint16_t(1u << (button - 1));
+    QVPoint point = LogicalPoint(lparam);
+    if (press) {
+        SetCapture(window);
+        s_captureWindow = window;
+        g_mouseButtonState |= bit;
+        if (double_click) {
+            s_doubleClickPending = true;
+            Dispatcher()->WindowMouseDoubleDown(record, button);
+        } else {
+            // A plain press soon after a double click and near it is a
+            // third click; it is where the click is now.
+            QVScreen* screen = QVScreenGet();
+            QVStack* stack = Dispatcher()->FindStackByWindow(record);
+            QVStack* click_stack = nullptr;
+            QVPoint previous = { 0, 0 };
+            if (screen != nullptr) screen->GetClickLocation(click_stack, previous);
+            int32_t delta = int32_t(g_properties.double_click_delta);
+            s_thirdClick = s_clickArmed && s_messageTime - s_lastDoubleClickTime < g_properties.double_click_interval
+                && std::abs(point.x - previous.x) < delta && std::abs(point.y - previous.y) < delta;
+            s_clickArmed = false;
+            s_dragStarted = false;
+            if (screen != nullptr && stack != nullptr) screen->SetClickLocation(stack, point);
+            Dispatcher()->WindowMouseMove(record, point.x, point.y);
+            Dispatcher()->WindowMouseDown(record, button);
+        }
+    } else {
+        ReleaseCapture();
+        s_captureWindow = nullptr;
+        g_mouseButtonState &= uint16_t(~bit);
+        if (s_doubleClickPending) {
+            s_doubleClickPending = false;
+            s_lastDoubleClickTime = s_messageTime;
+            s_clickArmed = true;
+            Dispatcher()->WindowMouseDoubleUp(record, button);
+        } else {
+            Dispatcher()->WindowMouseUp(record, button);
+        }
+    }
+    return 0;
+}
+
+LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    QVWin32MessageState& state = QVWin32CurrentMessageState();
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        if (wparam == VK_CONTROL) return 0;
+        uint32_t code = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+        s_deadKey = false;
+        s_lastKeyCode = code;
+        s_lastCharacter = 0;
+        SendKey(record, true, nullptr, code);
+        // An automatic repeat gives a press and a release.
+        if ((lparam & (LPARAM(1) << 30)) != 0) SendKey(record, false, nullptr, code);
+        return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        uint32_t code = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+        // The release of the key that completed a dead key's character is
+        // swallowed: the character came with its press and release.
+        if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
+        QVStringRef text = nullptr;
+        if (code == s_lastKeyCode && s_lastCharacter != 0) {
+            text = CharacterText(s_lastCharacter);
+        } else {
+            s_lastKeyCode = code;
+            s_lastCharacter = 0;
+        }
+        SendKey(record, false, text, code);
+        if (text != nullptr) QVValueRelease(text);
+        return 0;
+    }
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        s_deadKey = true;
+        return 0;
+    default: { // WM_CHAR, WM_SYSCHAR
+        uint32_t code = state.key_code != 0 ? state.key_code : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
+        const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
+        if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
+        char32_t character = char32_t(wparam & 0xFFFF);
+        bool control = character < 0x20 || character == 0x7F;
+        s_lastKeyCode = code;
+        s_lastCharacter = control ? 0 : character;
+        if (!control) code = character <= 0xFF ? character : character + 0x1000000;
+        QVStringRef text = CharacterText(character);
+        SendKey(record, true, text, code);
+        if (state.key_direction == kQVWin32KeyUp || s_deadKey) SendKey(record, false, text, code);
+        if (text != nullptr) QVValueRelease(text);
+        return 0;
+    }
+    }
+}
+
+} // namespace
+
+void QVWin32StackWindowsInstall()
+{
+    QVStackSetNativeWindowServices(&kServices);
+}
+
+QVStack* QVWin32StackOfWindow(void* window)
+{
+    auto found = s_windows.find(static_cast<HWND>(window));
+    if (found == s_windows.end() || Dispatcher() == nullptr) return nullptr;
+    return Dispatcher()->FindStackByWindow(found->second.record);
+}
+
+bool QVWin32IsThirdClick()
+{
+    return s_thirdClick;
+}
+
+void QVWin32StackWindowsUninstall()
+{
+    QVStackSetNativeWindowServices(nullptr);
+}
+
+bool QVWin32StackWindowProc(void* handle, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result)
+{
+    HWND window = static_cast<HWND>(handle);
+    auto found = s_windows.find(window);
+    if (found == s_windows.end() || Dispatcher() == nullptr) return false;
+    QVStackWindowRecord* record = found->second.record;
+    r_result = 0;
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        QVPoint point = LogicalPoint(lparam);
+        Dispatcher()->WindowMouseMove(record, point.x, point.y);
+        // A move far enough from the press with a button down starts one
+        // drag.
+        QVScreen* screen = QVScreenGet();
+        QVStack* click_stack = nullptr;
+        QVPoint click = { 0, 0 };
+        if (screen != nullptr) screen->GetClickLocation(click_stack, click);
+        int32_t delta = int32_t(g_properties.drag_delta);
+        if (s_captureWindow != nullptr && g_mouseButtonState != 0 && !s_dragStarted
+            && (std::abs(point.x - click.x) >= delta || std::abs(point.y - click.y) >= delta)) {
+            s_dragStarted = true;
+            Dispatcher()->WindowDragStart(record);
+        }
+        return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        r_result = Button(record, window, message, lparam);
+        return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        r_result = Key(record, message, wparam, lparam);
+        return true;
+    case WM_MOVE:
+    case WM_SIZE: {
+        if (s_engineMoving) return true;
+        // The user moved or sized the window: the record takes its content
+        // rectangle, which the stack then follows.
+        RECT client;
+        GetClientRect(window, &client);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        QVRectangle device = { int16_t(corner.x), int16_t(corner.y), uint16_t(client.right), uint16_t(client.bottom) };
+        QVScreen* screen = QVScreenGet();
+        if (screen != nullptr) screen->ScreenToLogicalRect(record->rect, device);
+        Dispatcher()->WindowConfigure(record);
+        return true;
+    }
+    case WM_CLOSE:
+        Dispatcher()->WindowCloseRequest(record);
+        return true;
+    case WM_SETFOCUS:
+        Dispatcher()->WindowFocusIn(record);
+        return true;
+    case WM_KILLFOCUS:
+        Dispatcher()->WindowFocusOut(record);
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        CopyPixels(window, *record);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool QVWin32HandleOneMessage(bool dispatch)
+{
+    QVWin32MessageState state;
+    state.dispatch = dispatch;
+    state.live = true;
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    QVWin32MessageState* saved = QVWin32SetMessageState(&state);
+    s_messageTime = message.time;
+    bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
+    bool system_key = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
+    if (key || system_key) {
+        state.key_code = QVWin32TranslateKey(uint32_t(message.wParam), message.lParam);
+        state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN ? kQVWin32KeyDown : kQVWin32KeyUp;
+        TranslateMessage(&message);
+        // A stack window takes the character a key typed in place of the key.
+        MSG character;
+        UINT low = key ? WM_CHAR : WM_SYSCHAR, high = key ? WM_DEADCHAR : WM_SYSDEADCHAR;
+        if (s_windows.count(message.hwnd) != 0 && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
+            message = character;
+    }
+    intptr_t result = 0;
+    if (!QVWin32StackWindowProc(message.hwnd, message.message, message.wParam, message.lParam, result))
+        DispatchMessageW(&message);
+    QVWin32SetMessageState(saved);
+    return true;
+}

@@ -1,0 +1,22 @@
+// Stack windows on the system's desktop, their messages, and the pump that
+// takes the messages of a wait.
+#pragma once
+
+#include <stdint.h>
+
+// Gives stack window records their platform windows (the Windows screen
+// does while it is open); the uninstall leaves records standing alone.
+void QVWin32StackWindowsInstall();
+void QVWin32StackWindowsUninstall();
+// The messages of a stack's window: true when the window is one and the
+// message was handled (its result in r_result).
+bool QVWin32StackWindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result);
+class QVStack;
+// The stack shown in a window, or null.
+QVStack* QVWin32StackOfWindow(void* window);
+// Whether the last plain press came soon and near after a double click.
+bool QVWin32IsThirdClick();
+// Takes one waiting message, translates a key (a stack window then gets the
+// character in place of the key, with the key's code) and hands it to its
+// window; false when none was waiting.
+bool QVWin32HandleOneMessage(bool dispatch);

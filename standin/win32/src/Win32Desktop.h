@@ -1,0 +1,119 @@
+// Internals of the stand-in's windows and GDI: the desktop lock, regions as
+// bands of rectangles, pixel surfaces, the window records that device
+// contexts draw into, and the thread queues that input and sent messages
+// wait in.
+#pragma once
+
+#include "windows.h"
+#include "wingdi.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+// One lock for every window, class, queue and GDI object. Window procedures
+// and callbacks are always called with it released.
+std::recursive_mutex& DesktopLock();
+
+// A region: rectangles in bands (rows of equal top and bottom, sorted by
+// top, then left; neighbours in a band never touch), as the platform keeps
+// regions.
+struct Region {
+    std::vector<RECT> rects;
+};
+Region RegionFromRect(const RECT& rect);
+Region RegionCombine(const Region& first, const Region& second, int mode);
+bool RegionIsEmpty(const Region& region);
+RECT RegionBounds(const Region& region);
+bool RegionContains(const Region& region, int x, int y);
+void RegionOffset(Region& region, int dx, int dy);
+// NULLREGION, SIMPLEREGION or COMPLEXREGION.
+int RegionComplexity(const Region& region);
+// The record of a live region handle, or null.
+Region* AsRegion(HRGN region);
+
+// Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down.
+struct Surface {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint32_t> pixels;
+    void Resize(int new_width, int new_height); // keeps what still fits
+};
+
+// The surface that a window context draws into (the client area) and the
+// offset of the client area in the window; null for no live window.
+Surface* WindowSurface(HWND window);
+// The composited desktop over the rectangle (virtual-screen coordinates),
+// rows top down; pixels outside every monitor are 0.
+void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels);
+// The virtual screen: the union of the monitors.
+RECT VirtualScreen();
+// The device context of a paint in progress: its clip (client coordinates).
+void SetPaintClip(HDC context, const Region& clip);
+// The bitmap a memory context holds: its pixels, top-down rows, or null.
+bool BitmapPixels(HBITMAP bitmap, uint32_t*& r_pixels, int& r_width, int& r_height, int& r_stride,
+    bool& r_top_down);
+// The bitmap selected into a memory context, or null.
+HBITMAP SelectedBitmap(HDC context);
+// The system DPI: the primary monitor's.
+UINT SystemDpi();
+// Deletes a GDI object of this file's kinds (bitmaps, brushes, regions);
+// false for another handle.
+bool DeleteGdiObject(HGDIOBJ object);
+bool SelectFontObject(HDC context, HGDIOBJ font, HGDIOBJ& r_previous);
+// Contexts over a window's surface (or, for screen, the desktop) and their
+// release; false for a context of another kind.
+HDC NewWindowContext(HWND window, bool screen);
+bool FreeWindowContext(HDC context);
+
+// Input, kept per thread by Win32Windows.cpp and made by Win32Input.cpp.
+struct InputMessage {
+    MSG message;
+};
+// Queues an input message for the thread of its window; false when the
+// window is gone.
+bool QueueInput(const MSG& message);
+// The window that takes keys (the focus, else the active window) and the
+// window under a point that takes the mouse (the capture first).
+HWND KeyTarget();
+HWND MouseTarget(POINT point);
+// Whether the window's class asks for double-click messages.
+bool WantsDoubleClicks(HWND window);
+// Key state as input messages are taken: each taken key or button message
+// updates what GetKeyState answers.
+void NoteInputTaken(const MSG& message);
+// The current tick count of the stand-in's clock.
+DWORD Ticks();
+// A key message: what TranslateMessage makes of it (characters posted to
+// the thread's queue); false when it makes nothing.
+bool TranslateKey(const MSG& message);
+// Whether any window shows on the desktop.
+bool AnyWindowVisible();
+bool ButtonsSwapped();
+// Forgets the input state (keys, buttons, layouts' pending dead keys).
+void ResetInputState();
+
+// Thread queues beside the posted messages (Win32Messages.cpp keeps those).
+// Posts a message for a window or thread to the queue of the thread; false
+// when that thread has no queue.
+bool PostToThreadQueue(int thread_id, const MSG& message);
+// Takes the first posted message that matches (window filter: null any,
+// (HWND)-1 thread messages only, else that window's).
+bool TakePosted(HWND window, UINT low, UINT high, bool remove, MSG& r_message);
+// Wakes a wait of the thread: something arrived for it.
+void WakeThread(int thread_id);
+bool HasQueue(int thread_id);
+// Makes the calling thread's queue (and the process's port) if need be.
+void MakeOwnQueue();
+// Whether the thread has window work waiting (sent messages, input, a
+// quit, a paint or a due timer), and how many milliseconds until its next
+// timer falls due (-1 for none).
+bool WindowWorkWaiting(int thread_id, int& r_next_timer_milliseconds);
+// Runs the timed input that QV_WIN32_INPUT names as it falls due.
+void RunTimedInput();
+
+} // namespace win32

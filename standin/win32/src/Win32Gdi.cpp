@@ -1,0 +1,793 @@
+// GDI of the Windows stand-in: regions in bands, 32-bit DIB sections,
+// solid brushes, memory, window and screen device contexts, and the blits
+// between them with the raster operations of the two-operand inks.
+
+#include "Win32Desktop.h"
+#include "Win32Internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+namespace win32 {
+
+namespace {
+
+enum class GdiKind : uint32_t { Region = 1, Bitmap, Brush, Context };
+
+struct GdiObject {
+    GdiKind kind;
+};
+
+struct RegionObject : GdiObject {
+    Region region;
+};
+
+struct BitmapObject : GdiObject {
+    int width { 0 };
+    int height { 0 };
+    bool top_down { true };
+    uint32_t* bits { nullptr };
+};
+
+struct BrushObject : GdiObject {
+    COLORREF color { 0 };
+};
+
+enum class ContextKind { Memory, Window, Screen };
+
+struct ContextObject : GdiObject {
+    ContextKind context_kind { ContextKind::Memory };
+    HWND window { nullptr };
+    HBITMAP bitmap { nullptr }; // memory contexts: the selected bitmap, if any
+    HGDIOBJ font { nullptr };
+    HBRUSH brush { nullptr };
+    bool has_clip { false };
+    Region clip; // device coordinates
+    bool has_paint_clip { false };
+    Region paint_clip;
+    int background_mode { OPAQUE };
+    COLORREF background { 0xFFFFFF };
+    COLORREF text { 0 };
+};
+
+std::set<GdiObject*>& Objects()
+{
+    static auto* objects = new std::set<GdiObject*>;
+    return *objects;
+}
+
+template <typename T> T* As(const void* handle, GdiKind kind)
+{
+    auto* object = static_cast<GdiObject*>(const_cast<void*>(handle));
+    if (object == nullptr || Objects().count(object) == 0 || object->kind != kind) return nullptr;
+    return static_cast<T*>(object);
+}
+
+template <typename T> T* Track(T* object)
+{
+    Objects().insert(object);
+    return object;
+}
+
+// The x intervals of the region's rectangles that cover the band.
+std::vector<std::pair<LONG, LONG>> Spans(const Region& region, LONG top, LONG bottom)
+{
+    std::vector<std::pair<LONG, LONG>> spans;
+    for (const RECT& rect : region.rects)
+        if (rect.top <= top && rect.bottom >= bottom && rect.left < rect.right)
+            spans.push_back({ rect.left, rect.right });
+    return spans;
+}
+
+bool Covers(const std::vector<std::pair<LONG, LONG>>& spans, LONG x)
+{
+    for (const auto& span : spans)
+        if (span.first <= x && x < span.second) return true;
+    return false;
+}
+
+bool Keep(int mode, bool in_first, bool in_second)
+{
+    switch (mode) {
+    case RGN_AND:
+        return in_first && in_second;
+    case RGN_OR:
+        return in_first || in_second;
+    case RGN_XOR:
+        return in_first != in_second;
+    case RGN_DIFF:
+        return in_first && !in_second;
+    default:
+        return in_first;
+    }
+}
+
+uint32_t ApplyRop(uint32_t source, uint32_t destination, DWORD rop)
+{
+    unsigned code = (rop >> 16) & 0xFF;
+    // The bit of the code for pattern 0, source s and destination d.
+    auto bit = [code](unsigned s, unsigned d) { return (code >> ((s << 1) | d)) & 1; };
+    uint32_t result = 0;
+    if (bit(1, 1)) result |= source & destination;
+    if (bit(1, 0)) result |= source & ~destination;
+    if (bit(0, 1)) result |= ~source & destination;
+    if (bit(0, 0)) result |= ~source & ~destination;
+    return result;
+}
+
+// A rectangle of pixels a context reads or writes, in its device
+// coordinates: a pointer to each row and the size.
+struct Pixels {
+    std::vector<uint32_t> composed; // the desktop, for a screen context
+    uint32_t* base { nullptr };
+    int width { 0 };
+    int height { 0 };
+    int stride { 0 }; // in pixels; negative for bottom-up rows
+    uint32_t* Row(int y) const { return base + ptrdiff_t(y) * stride; }
+};
+
+bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_area)
+{
+    switch (context->context_kind) {
+    case ContextKind::Memory: {
+        auto* bitmap = As<BitmapObject>(context->bitmap, GdiKind::Bitmap);
+        if (bitmap == nullptr) return false;
+        r_pixels.width = bitmap->width;
+        r_pixels.height = bitmap->height;
+        if (bitmap->top_down) {
+            r_pixels.base = bitmap->bits;
+            r_pixels.stride = bitmap->width;
+        } else {
+            r_pixels.base = bitmap->bits + ptrdiff_t(bitmap->height - 1) * bitmap->width;
+            r_pixels.stride = -bitmap->width;
+        }
+        return true;
+    }
+    case ContextKind::Window: {
+        Surface* surface = WindowSurface(context->window);
+        if (surface == nullptr || surface->width == 0 || surface->height == 0) return false;
+        r_pixels.base = surface->pixels.data();
+        r_pixels.width = surface->width;
+        r_pixels.height = surface->height;
+        r_pixels.stride = surface->width;
+        return true;
+    }
+    case ContextKind::Screen: {
+        RECT screen = VirtualScreen();
+        RECT area = screen_area != nullptr ? *screen_area : screen;
+        ComposeDesktop(screen, r_pixels.composed);
+        (void)area;
+        r_pixels.base = r_pixels.composed.data();
+        r_pixels.width = screen.right - screen.left;
+        r_pixels.height = screen.bottom - screen.top;
+        r_pixels.stride = r_pixels.width;
+        return true;
+    }
+    }
+    return false;
+}
+
+// The screen context's device origin is the virtual screen's corner.
+POINT Origin(ContextObject* context)
+{
+    if (context->context_kind != ContextKind::Screen) return { 0, 0 };
+    RECT screen = VirtualScreen();
+    return { screen.left, screen.top };
+}
+
+bool Writable(ContextObject* context, int x, int y)
+{
+    if (context->has_clip && !RegionContains(context->clip, x, y)) return false;
+    if (context->has_paint_clip && !RegionContains(context->paint_clip, x, y)) return false;
+    return true;
+}
+
+} // namespace
+
+std::recursive_mutex& DesktopLock()
+{
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+Region RegionFromRect(const RECT& rect)
+{
+    Region region;
+    if (rect.left < rect.right && rect.top < rect.bottom) region.rects.push_back(rect);
+    return region;
+}
+
+Region RegionCombine(const Region& first, const Region& second, int mode)
+{
+    std::vector<LONG> ys;
+    for (const Region* each : { &first, &second })
+        for (const RECT& rect : each->rects) {
+            if (rect.left >= rect.right || rect.top >= rect.bottom) continue;
+            ys.push_back(rect.top);
+            ys.push_back(rect.bottom);
+        }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    Region result;
+    std::vector<std::pair<LONG, LONG>> previous;
+    size_t previous_start = 0;
+    LONG previous_bottom = 0;
+    for (size_t band = 0; band + 1 < ys.size(); band++) {
+        LONG top = ys[band], bottom = ys[band + 1];
+        auto a = Spans(first, top, bottom), b = Spans(second, top, bottom);
+        std::vector<LONG> xs;
+        for (const auto* spans : { &a, &b })
+            for (const auto& span : *spans) {
+                xs.push_back(span.first);
+                xs.push_back(span.second);
+            }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        std::vector<std::pair<LONG, LONG>> runs;
+        for (size_t index = 0; index + 1 < xs.size(); index++) {
+            LONG left = xs[index], right = xs[index + 1];
+            if (!Keep(mode, Covers(a, left), Covers(b, left))) continue;
+            if (!runs.empty() && runs.back().second == left)
+                runs.back().second = right;
+            else
+                runs.push_back({ left, right });
+        }
+        // A band like the one above it and touching it joins it.
+        if (!runs.empty() && runs == previous && previous_bottom == top) {
+            for (size_t index = previous_start; index < result.rects.size(); index++)
+                result.rects[index].bottom = bottom;
+        } else {
+            previous_start = result.rects.size();
+            for (const auto& run : runs) result.rects.push_back({ run.first, top, run.second, bottom });
+        }
+        previous = runs;
+        previous_bottom = bottom;
+    }
+    return result;
+}
+
+bool RegionIsEmpty(const Region& region)
+{
+    return region.rects.empty();
+}
+
+RECT RegionBounds(const Region& region)
+{
+    if (region.rects.empty()) return { 0, 0, 0, 0 };
+    RECT bounds = region.rects.front();
+    for (const RECT& rect : region.rects) {
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.right = std::max(bounds.right, rect.right);
+        bounds.bottom = std::max(bounds.bottom, rect.bottom);
+    }
+    return bounds;
+}
+
+bool RegionContains(const Region& region, int x, int y)
+{
+    for (const RECT& rect : region.rects)
+        if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) return true;
+    return false;
+}
+
+void RegionOffset(Region& region, int dx, int dy)
+{
+    for (RECT& rect : region.rects) {
+        rect.left += dx;
+        rect.right += dx;
+        rect.top += dy;
+        rect.bottom += dy;
+    }
+}
+
+int RegionComplexity(const Region& region)
+{
+    return region.rects.empty() ? NULLREGION : region.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+Region* AsRegion(HRGN handle)
+{
+    auto* object = As<RegionObject>(handle, GdiKind::Region);
+    return object != nullptr ? &object->region : nullptr;
+}
+
+void Surface::Resize(int new_width, int new_height)
+{
+    new_width = std::max(new_width, 0);
+    new_height = std::max(new_height, 0);
+    if (new_width == width && new_height == height) return;
+    std::vector<uint32_t> resized(size_t(new_width) * size_t(new_height), 0xFFFFFFFFu);
+    for (int y = 0; y < std::min(height, new_height); y++)
+        std::memcpy(&resized[size_t(y) * new_width], &pixels[size_t(y) * width],
+            sizeof(uint32_t) * size_t(std::min(width, new_width)));
+    pixels.swap(resized);
+    width = new_width;
+    height = new_height;
+}
+
+void SetPaintClip(HDC handle, const Region& clip)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return;
+    context->has_paint_clip = true;
+    context->paint_clip = clip;
+}
+
+bool BitmapPixels(HBITMAP handle, uint32_t*& r_pixels, int& r_width, int& r_height, int& r_stride,
+    bool& r_top_down)
+{
+    auto* bitmap = As<BitmapObject>(handle, GdiKind::Bitmap);
+    if (bitmap == nullptr) return false;
+    r_pixels = bitmap->bits;
+    r_width = bitmap->width;
+    r_height = bitmap->height;
+    r_stride = bitmap->width * 4;
+    r_top_down = bitmap->top_down;
+    return true;
+}
+
+HBITMAP SelectedBitmap(HDC handle)
+{
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr ? context->bitmap : nullptr;
+}
+
+bool DeleteGdiObject(HGDIOBJ handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* object = static_cast<GdiObject*>(handle);
+    if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context)
+        return false;
+    Objects().erase(object);
+    switch (object->kind) {
+    case GdiKind::Region:
+        delete static_cast<RegionObject*>(object);
+        break;
+    case GdiKind::Bitmap: {
+        auto* bitmap = static_cast<BitmapObject*>(object);
+        std::free(bitmap->bits);
+        delete bitmap;
+        break;
+    }
+    case GdiKind::Brush:
+        delete static_cast<BrushObject*>(object);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool SelectFontObject(HDC handle, HGDIOBJ font, HGDIOBJ& r_previous)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return false;
+    r_previous = context->font;
+    context->font = font;
+    return true;
+}
+
+HDC NewWindowContext(HWND window, bool screen)
+{
+    auto* context = new (std::nothrow) ContextObject;
+    if (context == nullptr) return nullptr;
+    context->kind = GdiKind::Context;
+    context->context_kind = screen ? ContextKind::Screen : ContextKind::Window;
+    context->window = window;
+    return reinterpret_cast<HDC>(Track(context));
+}
+
+bool FreeWindowContext(HDC handle)
+{
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr || context->context_kind == ContextKind::Memory) return false;
+    Objects().erase(context);
+    delete context;
+    return true;
+}
+
+} // namespace win32
+
+using namespace win32;
+
+extern "C" {
+
+HDC WINAPI CreateCompatibleDC(HDC)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = new (std::nothrow) ContextObject;
+    if (context == nullptr) return nullptr;
+    context->kind = GdiKind::Context;
+    return reinterpret_cast<HDC>(Track(context));
+}
+
+BOOL WINAPI DeleteDC(HDC handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr || context->context_kind != ContextKind::Memory) return FALSE;
+    Objects().erase(context);
+    delete context;
+    return TRUE;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits, HANDLE, DWORD)
+{
+    if (r_bits != nullptr) *r_bits = nullptr;
+    if (info == nullptr || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biWidth <= 0
+        || info->bmiHeader.biHeight == 0 || info->bmiHeader.biCompression != BI_RGB) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    LONG width = info->bmiHeader.biWidth;
+    LONG height = std::labs(info->bmiHeader.biHeight);
+    if (width > 32768 || height > 32768) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto* bits = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), 4));
+    auto* bitmap = bits != nullptr ? new (std::nothrow) BitmapObject : nullptr;
+    if (bitmap == nullptr) {
+        std::free(bits);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    bitmap->kind = GdiKind::Bitmap;
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->top_down = info->bmiHeader.biHeight < 0;
+    bitmap->bits = bits;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Track(bitmap);
+    if (r_bits != nullptr) *r_bits = bits;
+    return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return nullptr;
+    if (As<BitmapObject>(object, GdiKind::Bitmap) != nullptr) {
+        if (context->context_kind != ContextKind::Memory) return nullptr;
+        HGDIOBJ previous = context->bitmap;
+        context->bitmap = static_cast<HBITMAP>(object);
+        // A fresh context holds a stock bitmap of one pixel: answer a
+        // stand-in for it that selecting back puts back.
+        static BitmapObject* s_stock = nullptr;
+        if (s_stock == nullptr) {
+            s_stock = new BitmapObject;
+            s_stock->kind = GdiKind::Bitmap;
+            s_stock->width = 1;
+            s_stock->height = 1;
+            s_stock->bits = static_cast<uint32_t*>(std::calloc(1, 4));
+            Track(s_stock);
+        }
+        return previous != nullptr ? previous : s_stock;
+    }
+    if (Region* region = AsRegion(static_cast<HRGN>(object))) {
+        context->has_clip = true;
+        context->clip = *region;
+        return reinterpret_cast<HGDIOBJ>(intptr_t(RegionComplexity(*region)));
+    }
+    if (As<BrushObject>(object, GdiKind::Brush) != nullptr) {
+        HGDIOBJ previous = context->brush;
+        context->brush = static_cast<HBRUSH>(object);
+        return previous;
+    }
+    // Anything else is taken for a font, which the font objects check.
+    HGDIOBJ previous = context->font;
+    context->font = object;
+    return previous;
+}
+
+int WINAPI SelectClipRgn(HDC handle, HRGN region)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return ERROR;
+    if (region == nullptr) {
+        context->has_clip = false;
+        context->clip = Region();
+        return SIMPLEREGION;
+    }
+    Region* source = AsRegion(region);
+    if (source == nullptr) return ERROR;
+    context->has_clip = true;
+    context->clip = *source;
+    return RegionComplexity(*source);
+}
+
+int WINAPI GetClipRgn(HDC handle, HRGN x_region)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    Region* target = AsRegion(x_region);
+    if (context == nullptr || target == nullptr) return -1;
+    if (!context->has_clip) return 0;
+    *target = context->clip;
+    return 1;
+}
+
+int WINAPI GetDeviceCaps(HDC, int index)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    MONITORINFO primary = { sizeof primary, {}, {}, 0 };
+    GetMonitorInfoW(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &primary);
+    int width = primary.rcMonitor.right - primary.rcMonitor.left;
+    int height = primary.rcMonitor.bottom - primary.rcMonitor.top;
+    int dpi = int(SystemDpi());
+    switch (index) {
+    case HORZRES:
+        return width;
+    case VERTRES:
+        return height;
+    case HORZSIZE:
+        return width * 254 / (dpi * 10);
+    case VERTSIZE:
+        return height * 254 / (dpi * 10);
+    case BITSPIXEL:
+        return 32;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return dpi;
+    default:
+        return 0;
+    }
+}
+
+BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int height,
+    HDC source_handle, int sx, int sy, int source_width, int source_height, DWORD rop)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* destination = As<ContextObject>(destination_handle, GdiKind::Context);
+    if (destination == nullptr || width <= 0 || height <= 0) return destination != nullptr;
+    rop &= ~DWORD(CAPTUREBLT);
+    Pixels target;
+    if (!ContextPixels(destination, target, nullptr)) return destination->context_kind == ContextKind::Screen;
+    if (destination->context_kind == ContextKind::Screen) return TRUE; // the desktop is composed, not drawn on
+    unsigned code = (rop >> 16) & 0xFF;
+    bool needs_source = ((code >> 2) & 0x33) != (code & 0x33);
+    auto* source = As<ContextObject>(source_handle, GdiKind::Context);
+    Pixels from;
+    POINT source_origin = { 0, 0 };
+    if (needs_source) {
+        if (source == nullptr || source_width <= 0 || source_height <= 0) return FALSE;
+        if (!ContextPixels(source, from, nullptr)) return FALSE;
+        source_origin = Origin(source);
+    }
+    for (int row = 0; row < height; row++) {
+        int dy = y + row;
+        if (dy < 0 || dy >= target.height) continue;
+        uint32_t* out = target.Row(dy);
+        int syy = sy + int(int64_t(row) * source_height / height) - source_origin.y;
+        bool source_row = needs_source && syy >= 0 && syy < from.height;
+        for (int column = 0; column < width; column++) {
+            int dx = x + column;
+            if (dx < 0 || dx >= target.width || !Writable(destination, dx, dy)) continue;
+            uint32_t value = 0;
+            if (needs_source) {
+                int sxx = sx + int(int64_t(column) * source_width / width) - source_origin.x;
+                if (!source_row || sxx < 0 || sxx >= from.width) continue;
+                value = from.Row(syy)[sxx];
+            }
+            out[dx] = ApplyRop(value, out[dx], rop);
+        }
+    }
+    return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sx, int sy,
+    DWORD rop)
+{
+    return StretchBlt(destination, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+int WINAPI GetDIBits(HDC, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* bitmap = As<BitmapObject>(handle, GdiKind::Bitmap);
+    if (bitmap == nullptr || info == nullptr || info->bmiHeader.biBitCount != 32) return 0;
+    if (bits == nullptr) {
+        info->bmiHeader.biWidth = bitmap->width;
+        info->bmiHeader.biHeight = bitmap->top_down ? -bitmap->height : bitmap->height;
+        return bitmap->height;
+    }
+    bool top_down = info->bmiHeader.biHeight < 0;
+    auto* out = static_cast<uint32_t*>(bits);
+    UINT copied = 0;
+    for (UINT line = start; line < start + lines && line < UINT(bitmap->height); line++, copied++) {
+        // Line numbers count from the top for a top-down request, else from
+        // the bottom.
+        int want_top = top_down ? int(line) : bitmap->height - 1 - int(line);
+        int stored = bitmap->top_down ? want_top : bitmap->height - 1 - want_top;
+        std::memcpy(out + size_t(copied) * bitmap->width, bitmap->bits + size_t(stored) * bitmap->width,
+            size_t(bitmap->width) * 4);
+    }
+    return int(copied);
+}
+
+COLORREF WINAPI GetPixel(HDC handle, int x, int y)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    Pixels pixels;
+    if (context == nullptr || !ContextPixels(context, pixels, nullptr)) return CLR_INVALID;
+    POINT origin = Origin(context);
+    x -= origin.x;
+    y -= origin.y;
+    if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return CLR_INVALID;
+    uint32_t value = pixels.Row(y)[x];
+    return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+{
+    auto* brush = new (std::nothrow) BrushObject;
+    if (brush == nullptr) return nullptr;
+    brush->kind = GdiKind::Brush;
+    brush->color = color;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return reinterpret_cast<HBRUSH>(Track(brush));
+}
+
+int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    auto* brush = As<BrushObject>(brush_handle, GdiKind::Brush);
+    Pixels pixels;
+    if (context == nullptr || brush == nullptr || rect == nullptr
+        || context->context_kind == ContextKind::Screen || !ContextPixels(context, pixels, nullptr))
+        return 0;
+    uint32_t value = 0xFF000000u | (uint32_t(GetRValue(brush->color)) << 16)
+        | (uint32_t(GetGValue(brush->color)) << 8) | GetBValue(brush->color);
+    for (int y = std::max<LONG>(rect->top, 0); y < std::min<LONG>(rect->bottom, pixels.height); y++)
+        for (int x = std::max<LONG>(rect->left, 0); x < std::min<LONG>(rect->right, pixels.width); x++)
+            if (Writable(context, x, y)) pixels.Row(y)[x] = value;
+    return 1;
+}
+
+int WINAPI SetBkMode(HDC handle, int mode)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return 0;
+    int previous = context->background_mode;
+    context->background_mode = mode;
+    return previous;
+}
+
+COLORREF WINAPI SetBkColor(HDC handle, COLORREF color)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return CLR_INVALID;
+    COLORREF previous = context->background;
+    context->background = color;
+    return previous;
+}
+
+COLORREF WINAPI SetTextColor(HDC handle, COLORREF color)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return CLR_INVALID;
+    COLORREF previous = context->text;
+    context->text = color;
+    return previous;
+}
+
+BOOL WINAPI GdiFlush(void)
+{
+    return TRUE;
+}
+
+HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom)
+{
+    auto* region = new (std::nothrow) RegionObject;
+    if (region == nullptr) return nullptr;
+    region->kind = GdiKind::Region;
+    // The platform orders the corners itself.
+    RECT rect = { std::min(left, right), std::min(top, bottom), std::max(left, right),
+        std::max(top, bottom) };
+    region->region = RegionFromRect(rect);
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return reinterpret_cast<HRGN>(Track(region));
+}
+
+HRGN WINAPI CreateRectRgnIndirect(const RECT* rect)
+{
+    if (rect == nullptr) return nullptr;
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+int WINAPI CombineRgn(HRGN destination, HRGN first, HRGN second, int mode)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* target = AsRegion(destination);
+    Region* a = AsRegion(first);
+    Region* b = mode == RGN_COPY ? a : AsRegion(second);
+    if (target == nullptr || a == nullptr || b == nullptr || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
+    *target = RegionCombine(*a, mode == RGN_COPY ? Region() : *b, mode == RGN_COPY ? RGN_OR : mode);
+    return RegionComplexity(*target);
+}
+
+int WINAPI OffsetRgn(HRGN handle, int dx, int dy)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* region = AsRegion(handle);
+    if (region == nullptr) return ERROR;
+    RegionOffset(*region, dx, dy);
+    return RegionComplexity(*region);
+}
+
+int WINAPI GetRgnBox(HRGN handle, LPRECT r_rect)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* region = AsRegion(handle);
+    if (region == nullptr || r_rect == nullptr) return ERROR;
+    *r_rect = RegionBounds(*region);
+    return RegionComplexity(*region);
+}
+
+BOOL WINAPI PtInRegion(HRGN handle, int x, int y)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* region = AsRegion(handle);
+    return region != nullptr && RegionContains(*region, x, y);
+}
+
+BOOL WINAPI EqualRgn(HRGN first, HRGN second)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* a = AsRegion(first);
+    Region* b = AsRegion(second);
+    if (a == nullptr || b == nullptr) return FALSE;
+    return RegionIsEmpty(RegionCombine(*a, *b, RGN_XOR));
+}
+
+HRGN WINAPI ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
+{
+    if (transform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER)
+        || data->rdh.iType != RDH_RECTANGLES
+        || size < sizeof(RGNDATAHEADER) + uint64_t(data->rdh.nCount) * sizeof(RECT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Region loose;
+    loose.rects.resize(data->rdh.nCount);
+    std::memcpy(loose.rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
+        sizeof(RECT) * data->rdh.nCount);
+    HRGN handle = CreateRectRgn(0, 0, 0, 0);
+    if (handle == nullptr) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    *AsRegion(handle) = RegionCombine(loose, Region(), RGN_OR);
+    return handle;
+}
+
+DWORD WINAPI GetRegionData(HRGN handle, DWORD size, LPRGNDATA r_data)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Region* region = AsRegion(handle);
+    if (region == nullptr) return 0;
+    DWORD needed = DWORD(sizeof(RGNDATAHEADER) + region->rects.size() * sizeof(RECT));
+    if (r_data == nullptr || size < needed) return needed;
+    r_data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    r_data->rdh.iType = RDH_RECTANGLES;
+    r_data->rdh.nCount = DWORD(region->rects.size());
+    r_data->rdh.nRgnSize = DWORD(region->rects.size() * sizeof(RECT));
+    r_data->rdh.rcBound = RegionBounds(*region);
+    std::memcpy(reinterpret_cast<char*>(r_data) + sizeof(RGNDATAHEADER), region->rects.data(),
+        region->rects.size() * sizeof(RECT));
+    return needed;
+}
+
+} // extern "C"

@@ -1,0 +1,1936 @@
+// Windows of the stand-in's headless desktop: classes, window records with
+// their pixel surfaces, the z-order and its composition, activation, focus
+// and capture, painting, timers, sent messages, and the retrieval of
+// messages in the platform's order (sent, posted, input, quit, paint,
+// timer).
+
+#include "Win32Desktop.h"
+#include "Win32Internal.h"
+
+#include <QVWin32Testing.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace win32 {
+
+namespace {
+
+constexpr uint32_t kDesktopColor = 0xFF3A6EA5u;
+constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
+constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
+constexpr int kCaption = 23;
+constexpr int kToolCaption = 17;
+constexpr int kSizingFrame = 8;
+constexpr int kFixedFrame = 3;
+constexpr DWORD kSendTimeoutMilliseconds = 10000;
+
+struct WindowClass {
+    std::u16string name;
+    UINT style { 0 };
+    WNDPROC procedure { nullptr };
+    int extra { 0 };
+    bool unicode { true };
+};
+
+struct Timer {
+    UINT elapse { 0 };
+    DWORD due { 0 };
+    TIMERPROC procedure { nullptr };
+};
+
+struct Window {
+    HWND handle { nullptr };
+    int thread { 0 };
+    WindowClass window_class;
+    WNDPROC procedure { nullptr };
+    bool unicode { true };
+    DWORD style { 0 };
+    DWORD ex_style { 0 };
+    std::u16string title;
+    RECT frame {};
+    HWND owner { nullptr };
+    std::vector<LONG> extra;
+    LONG_PTR user_data { 0 };
+    bool visible { false };
+    bool iconic { false };
+    bool enabled { true };
+    bool shown_once { false };
+    bool destroying { false };
+    Surface surface;
+    Region update;
+    bool erase { false };
+    // Layered: a constant alpha, or a picture of the whole window
+    // (premultiplied) with the alpha of its blend.
+    BYTE alpha { 255 };
+    bool has_alpha { false };
+    bool has_picture { false };
+    Surface picture;
+    BYTE picture_alpha { 255 };
+    bool has_region { false };
+    Region region; // window coordinates
+    std::map<UINT_PTR, Timer> timers;
+};
+
+struct SentMessage {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    LRESULT result { 0 };
+    bool done { false };
+    bool abandoned { false };
+};
+
+struct ThreadState {
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<MSG> input;
+    bool quit { false };
+    int quit_code { 0 };
+    LONG message_time { 0 };
+    POINT message_point {};
+};
+
+struct Monitor {
+    RECT rect;
+    RECT work;
+    UINT dpi;
+    bool primary;
+};
+
+struct Desktop {
+    std::vector<WindowClass> classes;
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::vector<HWND> z; // the top first
+    std::map<int, ThreadState> threads;
+    std::vector<Monitor> monitors;
+    HWND active { nullptr };
+    HWND focus { nullptr };
+    HWND capture { nullptr };
+    uint32_t next_handle { 1 };
+    bool dpi_aware { false };
+    int backend_checked { 0 }; // 0 not yet, 1 headless, -1 refused
+    DWORD idle_limit { 30000 };
+    std::condition_variable_any sent_done;
+    std::map<std::u16string, UINT> registered_messages;
+    int cascade { 0 };
+};
+
+Desktop& TheDesktop()
+{
+    static auto* desktop = new Desktop;
+    if (desktop->monitors.empty())
+        desktop->monitors.push_back({ { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 96, true });
+    return *desktop;
+}
+
+std::atomic<int64_t>& TickOffset()
+{
+    static std::atomic<int64_t> offset { 0 };
+    return offset;
+}
+
+const Monitor& Primary()
+{
+    for (const Monitor& monitor : TheDesktop().monitors)
+        if (monitor.primary) return monitor;
+    return TheDesktop().monitors.front();
+}
+
+Window* Find(HWND handle)
+{
+    Desktop& desktop = TheDesktop();
+    auto found = desktop.windows.find(handle);
+    return found != desktop.windows.end() && !found->second->destroying ? found->second.get() : nullptr;
+}
+
+// Any record, one being destroyed too (its last messages still reach it).
+Window* FindAny(HWND handle)
+{
+    Desktop& desktop = TheDesktop();
+    auto found = desktop.windows.find(handle);
+    return found != desktop.windows.end() ? found->second.get() : nullptr;
+}
+
+struct Insets {
+    int left, top, right, bottom;
+};
+
+Insets FrameInsets(DWORD style, DWORD ex_style)
+{
+    int border = 0;
+    if ((style & WS_THICKFRAME) != 0)
+        border = kSizingFrame;
+    else if ((style & WS_DLGFRAME) != 0 || (ex_style & WS_EX_DLGMODALFRAME) != 0)
+        border = kFixedFrame;
+    else if ((style & WS_BORDER) != 0)
+        border = 1;
+    if ((ex_style & WS_EX_CLIENTEDGE) != 0) border += 2;
+    if ((ex_style & WS_EX_STATICEDGE) != 0) border += 1;
+    int caption = (style & WS_CAPTION) == WS_CAPTION
+        ? ((ex_style & WS_EX_TOOLWINDOW) != 0 ? kToolCaption : kCaption)
+        : 0;
+    return { border, border + caption, border, border };
+}
+
+RECT ClientRect(const Window& window)
+{
+    Insets insets = FrameInsets(window.style, window.ex_style);
+    RECT client = { window.frame.left + insets.left, window.frame.top + insets.top,
+        window.frame.right - insets.right, window.frame.bottom - insets.bottom };
+    if (client.right < client.left) client.right = client.left;
+    if (client.bottom < client.top) client.bottom = client.top;
+    return client;
+}
+
+void SyncSurface(Window& window)
+{
+    RECT client = ClientRect(window);
+    window.surface.Resize(client.right - client.left, client.bottom - client.top);
+}
+
+void InvalidateAll(Window& window, bool erase)
+{
+    RECT all = { 0, 0, window.surface.width, window.surface.height };
+    window.update = RegionCombine(window.update, RegionFromRect(all), RGN_OR);
+    if (erase) window.erase = true;
+    WakeThread(window.thread);
+}
+
+bool Topmost(HWND handle)
+{
+    Window* window = FindAny(handle);
+    return window != nullptr && (window->ex_style & WS_EX_TOPMOST) != 0;
+}
+
+// Puts the window into the z-order below "after" (HWND_TOP: the top of its
+// band; HWND_BOTTOM: the bottom), keeping topmost windows above the rest.
+void PlaceInZOrder(HWND handle, HWND after)
+{
+    Desktop& desktop = TheDesktop();
+    auto& z = desktop.z;
+    z.erase(std::remove(z.begin(), z.end(), handle), z.end());
+    Window* window = FindAny(handle);
+    if (after == HWND_TOPMOST) window->ex_style |= WS_EX_TOPMOST;
+    if (after == HWND_NOTOPMOST) window->ex_style &= ~DWORD(WS_EX_TOPMOST);
+    bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
+    size_t band_start = 0, band_end = 0;
+    while (band_end < z.size() && Topmost(z[band_end])) band_end++;
+    if (!topmost) {
+        band_start = band_end;
+        band_end = z.size();
+    }
+    size_t position = band_start;
+    if (after == HWND_BOTTOM) {
+        position = band_end;
+    } else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+        auto found = std::find(z.begin(), z.end(), after);
+        if (found != z.end()) position = std::clamp(size_t(found - z.begin()) + 1, band_start, band_end);
+    }
+    z.insert(z.begin() + ptrdiff_t(position), handle);
+}
+
+LRESULT Call(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    WNDPROC procedure = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = FindAny(handle);
+        if (window == nullptr) return 0;
+        procedure = window->procedure;
+    }
+    return procedure != nullptr ? procedure(handle, message, wparam, lparam) : 0;
+}
+
+ThreadState& OwnThread()
+{
+    return TheDesktop().threads[int(GetCurrentThreadId())];
+}
+
+// Runs the sent messages waiting for this thread; true when one ran.
+bool RunSentMessages()
+{
+    bool ran = false;
+    for (;;) {
+        std::shared_ptr<SentMessage> sent;
+        {
+            std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+            ThreadState& thread = OwnThread();
+            if (thread.sent.empty()) return ran;
+            sent = thread.sent.front();
+            thread.sent.pop_front();
+        }
+        LRESULT result = Call(sent->window, sent->message, sent->wparam, sent->lparam);
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        sent->result = result;
+        sent->done = true;
+        TheDesktop().sent_done.notify_all();
+        ran = true;
+    }
+}
+
+bool Matches(const MSG& message, HWND window, UINT low, UINT high)
+{
+    if ((low != 0 || high != 0) && (message.message < low || message.message > high)) return false;
+    return window == nullptr || message.hwnd == window;
+}
+
+bool TakeInput(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
+{
+    ThreadState& thread = OwnThread();
+    for (auto each = thread.input.begin(); each != thread.input.end(); ++each) {
+        if (!Matches(*each, window, low, high)) continue;
+        r_message = *each;
+        if (remove) {
+            thread.input.erase(each);
+            NoteInputTaken(r_message);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TakePaint(HWND window, UINT low, UINT high, MSG& r_message)
+{
+    if ((low != 0 || high != 0) && (WM_PAINT < low || WM_PAINT > high)) return false;
+    Desktop& desktop = TheDesktop();
+    int thread = int(GetCurrentThreadId());
+    for (auto& [handle, record] : desktop.windows) {
+        if (record->thread != thread || !record->visible || record->destroying
+            || RegionIsEmpty(record->update))
+            continue;
+        if (window != nullptr && window != handle) continue;
+        r_message = {};
+        r_message.hwnd = handle;
+        r_message.message = WM_PAINT;
+        r_message.time = Ticks();
+        return true;
+    }
+    return false;
+}
+
+bool TakeTimer(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
+{
+    if ((low != 0 || high != 0) && (WM_TIMER < low || WM_TIMER > high)) return false;
+    Desktop& desktop = TheDesktop();
+    int thread = int(GetCurrentThreadId());
+    DWORD now = Ticks();
+    for (auto& [handle, record] : desktop.windows) {
+        if (record->thread != thread || record->destroying) continue;
+        if (window != nullptr && window != handle) continue;
+        for (auto& [id, timer] : record->timers) {
+            if (int32_t(now - timer.due) < 0) continue;
+            r_message = {};
+            r_message.hwnd = handle;
+            r_message.message = WM_TIMER;
+            r_message.wParam = id;
+            r_message.lParam = LPARAM(reinterpret_cast<intptr_t>(timer.procedure));
+            r_message.time = now;
+            if (remove) timer.due = now + timer.elapse;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Peek(MSG& r_message, HWND window, UINT low, UINT high, UINT remove)
+{
+    RunTimedInput();
+    RunSentMessages();
+    bool take = (remove & PM_REMOVE) != 0;
+    if (TakePosted(window, low, high, take, r_message)) return true;
+    if (window == reinterpret_cast<HWND>(intptr_t(-1))) return false;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    ThreadState& thread = OwnThread();
+    if (TakeInput(window, low, high, take, r_message)) {
+        thread.message_time = LONG(r_message.time);
+        return true;
+    }
+    if (thread.quit && (low == 0 && high == 0)) {
+        r_message = {};
+        r_message.message = WM_QUIT;
+        r_message.wParam = WPARAM(thread.quit_code);
+        if (take) thread.quit = false;
+        return true;
+    }
+    if (TakePaint(window, low, high, r_message)) return true;
+    return TakeTimer(window, low, high, take, r_message);
+}
+
+// Refuses window work when the backend asked for is not this build's.
+bool BackendReady()
+{
+    Desktop& desktop = TheDesktop();
+    if (desktop.backend_checked == 0) {
+        const char* name = getenv("QV_WIN32_BACKEND");
+        if (name == nullptr || *name == 0 || strcmp(name, "headless") == 0) {
+            desktop.backend_checked = 1;
+        } else {
+            desktop.backend_checked = -1;
+            fprintf(stderr, "QV_WIN32_BACKEND=%s: this build has no such window backend\n", name);
+        }
+    }
+    if (desktop.backend_checked < 0) SetLastError(ERROR_NOT_SUPPORTED);
+    return desktop.backend_checked > 0;
+}
+
+const WindowClass* FindClass(const std::u16string& name)
+{
+    for (const WindowClass& each : TheDesktop().classes)
+        if (each.name == name) return &each;
+    return nullptr;
+}
+
+ATOM AddClass(WindowClass window_class)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (!BackendReady()) return 0;
+    if (window_class.procedure == nullptr || window_class.name.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (FindClass(window_class.name) != nullptr) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    TheDesktop().classes.push_back(std::move(window_class));
+    return ATOM(0xC000 + TheDesktop().classes.size());
+}
+
+void SendActivation(HWND old_active, HWND new_active);
+
+void Activate(HWND handle)
+{
+    HWND old_active;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Desktop& desktop = TheDesktop();
+        if (desktop.active == handle) return;
+        old_active = desktop.active;
+        desktop.active = handle;
+    }
+    if (handle != nullptr) SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SendActivation(old_active, handle);
+}
+
+void SendActivation(HWND old_active, HWND new_active)
+{
+    if (old_active != nullptr && IsWindow(old_active)) {
+        Call(old_active, WM_NCACTIVATE, FALSE, 0);
+        Call(old_active, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<intptr_t>(new_active)));
+    }
+    if (new_active != nullptr) {
+        Call(new_active, WM_NCACTIVATE, TRUE, 0);
+        Call(new_active, WM_ACTIVATE, WA_ACTIVE, LPARAM(reinterpret_cast<intptr_t>(old_active)));
+    }
+}
+
+// The window that becomes active when the active one goes: the topmost
+// other visible window.
+HWND NextActive(HWND leaving)
+{
+    for (HWND each : TheDesktop().z) {
+        Window* window = Find(each);
+        if (each != leaving && window != nullptr && window->visible && !window->iconic) return each;
+    }
+    return nullptr;
+}
+
+uint32_t Premultiplied(uint32_t pixel, unsigned alpha)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= ((((pixel >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+    return result;
+}
+
+uint32_t Over(uint32_t source, uint32_t destination)
+{
+    unsigned alpha = source >> 24;
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        unsigned s = (source >> shift) & 0xFF, d = (destination >> shift) & 0xFF;
+        result |= std::min(255u, s + (d * (255 - alpha) + 127) / 255) << shift;
+    }
+    return result;
+}
+
+// The window's pixel at a point of the screen, as it shows; false where the
+// window shows nothing (outside it or its region).
+bool ShownPixel(const Window& window, int x, int y, uint32_t& r_pixel)
+{
+    if (x < window.frame.left || x >= window.frame.right || y < window.frame.top
+        || y >= window.frame.bottom)
+        return false;
+    int wx = x - window.frame.left, wy = y - window.frame.top;
+    if (window.has_region && !RegionContains(window.region, wx, wy)) return false;
+    if (window.has_picture) {
+        if (wx >= window.picture.width || wy >= window.picture.height) return false;
+        r_pixel = Premultiplied(window.picture.pixels[size_t(wy) * window.picture.width + wx],
+            window.picture_alpha);
+        return true;
+    }
+    RECT client = ClientRect(window);
+    uint32_t pixel;
+    if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) {
+        pixel = window.surface.pixels[size_t(y - client.top) * window.surface.width
+            + size_t(x - client.left)]
+            | 0xFF000000u;
+    } else {
+        Insets insets = FrameInsets(window.style, window.ex_style);
+        bool caption = y < client.top && y >= window.frame.top + insets.left;
+        pixel = caption ? kCaptionColor : kFrameColor;
+    }
+    r_pixel = window.has_alpha ? Premultiplied(pixel, window.alpha) : pixel;
+    return true;
+}
+
+bool Shows(const Window& window)
+{
+    return window.visible && !window.iconic && !window.destroying;
+}
+
+void ResetDesktop()
+{
+    std::vector<HWND> handles;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        for (auto& [handle, record] : TheDesktop().windows) handles.push_back(handle);
+    }
+    for (HWND handle : handles) DestroyWindow(handle);
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    desktop.classes.clear();
+    desktop.threads.clear();
+    desktop.monitors.clear();
+    desktop.active = desktop.focus = desktop.capture = nullptr;
+    desktop.dpi_aware = false;
+    desktop.idle_limit = 30000;
+    desktop.cascade = 0;
+    ResetInputState();
+}
+
+} // namespace
+
+DWORD Ticks()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + TickOffset().load());
+}
+
+Surface* WindowSurface(HWND handle)
+{
+    Window* window = FindAny(handle);
+    return window != nullptr ? &window->surface : nullptr;
+}
+
+RECT VirtualScreen()
+{
+    Desktop& desktop = TheDesktop();
+    RECT all = desktop.monitors.front().rect;
+    for (const Monitor& monitor : desktop.monitors) {
+        all.left = std::min(all.left, monitor.rect.left);
+        all.top = std::min(all.top, monitor.rect.top);
+        all.right = std::max(all.right, monitor.rect.right);
+        all.bottom = std::max(all.bottom, monitor.rect.bottom);
+    }
+    return all;
+}
+
+UINT SystemDpi()
+{
+    for (const Monitor& monitor : TheDesktop().monitors)
+        if (monitor.primary) return monitor.dpi;
+    return 96;
+}
+
+void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    int width = std::max<LONG>(area.right - area.left, 0);
+    int height = std::max<LONG>(area.bottom - area.top, 0);
+    r_pixels.assign(size_t(width) * size_t(height), 0);
+    for (const Monitor& monitor : desktop.monitors)
+        for (LONG y = std::max(area.top, monitor.rect.top); y < std::min(area.bottom, monitor.rect.bottom); y++)
+            for (LONG x = std::max(area.left, monitor.rect.left); x < std::min(area.right, monitor.rect.right); x++)
+                r_pixels[size_t(y - area.top) * width + size_t(x - area.left)] = kDesktopColor;
+    for (auto each = desktop.z.rbegin(); each != desktop.z.rend(); ++each) {
+        Window* window = Find(*each);
+        if (window == nullptr || !Shows(*window)) continue;
+        LONG top = std::max(area.top, window->frame.top), bottom = std::min(area.bottom, window->frame.bottom);
+        LONG left = std::max(area.left, window->frame.left), right = std::min(area.right, window->frame.right);
+        for (LONG y = top; y < bottom; y++)
+            for (LONG x = left; x < right; x++) {
+                uint32_t pixel;
+                if (!ShownPixel(*window, x, y, pixel)) continue;
+                uint32_t& target = r_pixels[size_t(y - area.top) * width + size_t(x - area.left)];
+                target = Over(pixel, target);
+            }
+    }
+}
+
+bool WindowWorkWaiting(int thread_id, int& r_next_timer)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    r_next_timer = -1;
+    auto found = desktop.threads.find(thread_id);
+    if (found != desktop.threads.end()
+        && (!found->second.sent.empty() || !found->second.input.empty() || found->second.quit))
+        return true;
+    DWORD now = Ticks();
+    for (auto& [handle, record] : desktop.windows) {
+        if (record->thread != thread_id || record->destroying) continue;
+        if (record->visible && !RegionIsEmpty(record->update)) return true;
+        for (auto& [id, timer] : record->timers) {
+            int32_t left = int32_t(timer.due - now);
+            if (left <= 0) return true;
+            if (r_next_timer < 0 || left < r_next_timer) r_next_timer = left;
+        }
+    }
+    return false;
+}
+
+bool AnyWindowVisible()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (Shows(*record)) return true;
+    return false;
+}
+
+bool QueueInput(const MSG& message)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(message.hwnd);
+    if (window == nullptr) return false;
+    TheDesktop().threads[window->thread].input.push_back(message);
+    WakeThread(window->thread);
+    return true;
+}
+
+HWND KeyTarget()
+{
+    Desktop& desktop = TheDesktop();
+    if (Find(desktop.focus) != nullptr) return desktop.focus;
+    return Find(desktop.active) != nullptr ? desktop.active : nullptr;
+}
+
+HWND MouseTarget(POINT point)
+{
+    Desktop& desktop = TheDesktop();
+    if (Find(desktop.capture) != nullptr) return desktop.capture;
+    return WindowFromPoint(point);
+}
+
+bool WantsDoubleClicks(HWND handle)
+{
+    Window* window = Find(handle);
+    return window != nullptr && (window->window_class.style & CS_DBLCLKS) != 0;
+}
+
+} // namespace win32
+
+using namespace win32;
+
+extern "C" {
+
+ATOM WINAPI RegisterClassW(const WNDCLASSW* info)
+{
+    if (info == nullptr || info->lpszClassName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WindowClass window_class;
+    window_class.name = info->lpszClassName;
+    window_class.style = info->style;
+    window_class.procedure = info->lpfnWndProc;
+    window_class.extra = std::max(info->cbWndExtra, 0);
+    window_class.unicode = true;
+    return AddClass(std::move(window_class));
+}
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* info)
+{
+    if (info == nullptr || info->lpszClassName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WindowClass window_class;
+    window_class.name = Utf8ToUtf16(info->lpszClassName, strlen(info->lpszClassName));
+    window_class.style = info->style;
+    window_class.procedure = info->lpfnWndProc;
+    window_class.extra = std::max(info->cbWndExtra, 0);
+    window_class.unicode = false;
+    return AddClass(std::move(window_class));
+}
+
+BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto& classes = TheDesktop().classes;
+    std::u16string wanted = name != nullptr ? name : u"";
+    for (auto each = classes.begin(); each != classes.end(); ++each)
+        if (each->name == wanted) {
+            classes.erase(each);
+            return TRUE;
+        }
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+}
+
+HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x,
+    int y, int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID)
+{
+    HWND handle;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (!BackendReady()) return nullptr;
+        const WindowClass* window_class = FindClass(class_name != nullptr ? class_name : u"");
+        if (window_class == nullptr) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        MakeOwnQueue();
+        Desktop& desktop = TheDesktop();
+        auto window = std::make_unique<Window>();
+        uint32_t number = desktop.next_handle++;
+        // Handles carry the low bits of the process id, so that a handle of
+        // another process's window is not taken for one of these.
+        handle = reinterpret_cast<HWND>(
+            uintptr_t((uint32_t(getpid() & 0x7FFF) << 16) | ((number & 0x7FFF) << 1)));
+        window->handle = handle;
+        window->thread = int(GetCurrentThreadId());
+        window->window_class = *window_class;
+        window->procedure = window_class->procedure;
+        window->unicode = window_class->unicode;
+        window->style = style & ~DWORD(WS_VISIBLE);
+        window->ex_style = ex_style;
+        window->title = title != nullptr ? title : u"";
+        window->owner = parent;
+        window->extra.assign(size_t(window_class->extra + 3) / 4, 0);
+        const Monitor& primary = Primary();
+        if (x == CW_USEDEFAULT) {
+            int step = 26 * (desktop.cascade++ % 8);
+            x = primary.work.left + step;
+            y = primary.work.top + step;
+        }
+        if (width == CW_USEDEFAULT) {
+            width = (primary.work.right - primary.work.left) * 3 / 4;
+            height = (primary.work.bottom - primary.work.top) * 3 / 4;
+        }
+        window->frame = { x, y, x + std::max(width, 0), y + std::max(height, 0) };
+        SyncSurface(*window);
+        desktop.windows[handle] = std::move(window);
+        PlaceInZOrder(handle, HWND_TOP);
+    }
+    if (Call(handle, WM_NCCREATE, 0, 0) == FALSE || Call(handle, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(handle);
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    if ((style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOW);
+    return handle;
+}
+
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
+    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    std::u16string wide_class = class_name != nullptr ? Utf8ToUtf16(class_name, strlen(class_name)) : u"";
+    std::u16string wide_title = title != nullptr ? Utf8ToUtf16(title, strlen(title)) : u"";
+    return CreateWindowExW(ex_style, wide_class.c_str(), wide_title.c_str(), style, x, y, width,
+        height, parent, menu, instance, parameter);
+}
+
+BOOL WINAPI DestroyWindow(HWND handle)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+    }
+    if (IsWindowVisible(handle)) ShowWindow(handle, SW_HIDE);
+    HWND capture = GetCapture();
+    if (capture == handle) ReleaseCapture();
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Desktop& desktop = TheDesktop();
+        if (desktop.focus == handle) desktop.focus = nullptr;
+        if (desktop.active == handle) desktop.active = nullptr;
+        if (Window* window = Find(handle)) window->destroying = true;
+    }
+    Call(handle, WM_DESTROY, 0, 0);
+    Call(handle, WM_NCDESTROY, 0, 0);
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    desktop.z.erase(std::remove(desktop.z.begin(), desktop.z.end(), handle), desktop.z.end());
+    for (auto& [other, record] : desktop.windows)
+        if (record->owner == handle) record->owner = nullptr;
+    desktop.windows.erase(handle);
+    for (auto& [thread, state] : desktop.threads)
+        state.input.erase(std::remove_if(state.input.begin(), state.input.end(),
+                              [handle](const MSG& each) { return each.hwnd == handle; }),
+            state.input.end());
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return Find(handle) != nullptr;
+}
+
+LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_NCCREATE:
+    case WM_NCACTIVATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wparam == VK_F4 && (lparam & (1 << 29)) != 0) PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        if (info != nullptr) {
+            RECT screen = VirtualScreen();
+            info->ptMaxSize = { screen.right - screen.left, screen.bottom - screen.top };
+            info->ptMaxTrackSize = info->ptMaxSize;
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return procedure != nullptr ? procedure(window, message, wparam, lparam) : 0;
+}
+
+BOOL WINAPI PeekMessageW(LPMSG r_message, HWND window, UINT low, UINT high, UINT remove)
+{
+    if (window != nullptr && window != reinterpret_cast<HWND>(intptr_t(-1)) && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    MakeOwnQueue();
+    MSG message = {};
+    if (!Peek(message, window, low, high, remove)) return FALSE;
+    if (r_message != nullptr) *r_message = message;
+    return TRUE;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG r_message, HWND window, UINT low, UINT high, UINT remove)
+{
+    return PeekMessageW(r_message, window, low, high, remove);
+}
+
+BOOL WINAPI GetMessageW(LPMSG r_message, HWND window, UINT low, UINT high)
+{
+    DWORD limit;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        limit = TheDesktop().idle_limit;
+    }
+    DWORD start = Ticks();
+    for (;;) {
+        if (PeekMessageW(r_message, window, low, high, PM_REMOVE))
+            return r_message->message == WM_QUIT ? 0 : 1;
+        DWORD waited = Ticks() - start;
+        if (waited >= limit) {
+            SetLastError(ERROR_TIMEOUT);
+            return -1;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - waited, QS_ALLINPUT);
+    }
+}
+
+BOOL WINAPI PostMessageW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    int thread;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (handle == HWND_BROADCAST) return TRUE; // no other program listens here
+        Window* window = Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        thread = window->thread;
+    }
+    MSG entry = {};
+    entry.hwnd = handle;
+    entry.message = message;
+    entry.wParam = wparam;
+    entry.lParam = lparam;
+    entry.time = Ticks();
+    GetCursorPos(&entry.pt);
+    if (!PostToThreadQueue(thread, entry)) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return PostMessageW(handle, message, wparam, lparam);
+}
+
+LRESULT WINAPI SendMessageTimeoutW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam, UINT,
+    UINT timeout, DWORD_PTR* r_result)
+{
+    if (r_result != nullptr) *r_result = 0;
+    auto sent = std::make_shared<SentMessage>();
+    int thread;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        thread = window->thread;
+        if (thread != int(GetCurrentThreadId())) {
+            *sent = { handle, message, wparam, lparam };
+            TheDesktop().threads[thread].sent.push_back(sent);
+        }
+    }
+    if (thread == int(GetCurrentThreadId())) {
+        LRESULT result = Call(handle, message, wparam, lparam);
+        if (r_result != nullptr) *r_result = DWORD_PTR(result);
+        return 1;
+    }
+    WakeThread(thread);
+    std::unique_lock<std::recursive_mutex> hold(DesktopLock());
+    bool done = TheDesktop().sent_done.wait_for(
+        hold, std::chrono::milliseconds(timeout), [&sent] { return sent->done; });
+    if (!done) {
+        auto& queue = TheDesktop().threads[thread].sent;
+        queue.erase(std::remove(queue.begin(), queue.end(), sent), queue.end());
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    if (r_result != nullptr) *r_result = DWORD_PTR(sent->result);
+    return 1;
+}
+
+LRESULT WINAPI SendMessageW(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(handle, message, wparam, lparam, 0, kSendTimeoutMilliseconds, &result);
+    return LRESULT(result);
+}
+
+LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return SendMessageW(handle, message, wparam, lparam);
+}
+
+BOOL WINAPI TranslateMessage(const MSG* message)
+{
+    if (message == nullptr) return FALSE;
+    switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return TranslateKey(*message) ? TRUE : FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* message)
+{
+    if (message == nullptr || message->hwnd == nullptr) return 0;
+    if (message->message == WM_TIMER && message->lParam != 0) {
+        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+        procedure(message->hwnd, WM_TIMER, message->wParam, message->time);
+        return 0;
+    }
+    return Call(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* message)
+{
+    return DispatchMessageW(message);
+}
+
+void WINAPI PostQuitMessage(int exit_code)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    ThreadState& thread = OwnThread();
+    thread.quit = true;
+    thread.quit_code = exit_code;
+    WakeThread(int(GetCurrentThreadId()));
+}
+
+LONG WINAPI GetMessageTime(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return OwnThread().message_time;
+}
+
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name)
+{
+    if (name == nullptr || *name == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto& registered = TheDesktop().registered_messages;
+    auto found = registered.find(name);
+    if (found != registered.end()) return found->second;
+    UINT id = UINT(0xC000 + registered.size());
+    registered[name] = id;
+    return id;
+}
+
+DWORD WINAPI GetTickCount(void)
+{
+    return Ticks();
+}
+
+UINT_PTR WINAPI SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
+    window->timers[id] = { elapse, Ticks() + elapse, procedure };
+    WakeThread(window->thread);
+    return id != 0 ? id : 1;
+}
+
+BOOL WINAPI KillTimer(HWND handle, UINT_PTR id)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->timers.erase(id) != 0;
+}
+
+BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    if (rect == nullptr) {
+        InvalidateAll(*window, erase != FALSE);
+        return TRUE;
+    }
+    RECT all = { 0, 0, window->surface.width, window->surface.height };
+    Region area = RegionCombine(RegionFromRect(*rect), RegionFromRect(all), RGN_AND);
+    window->update = RegionCombine(window->update, area, RGN_OR);
+    if (erase) window->erase = true;
+    WakeThread(window->thread);
+    return TRUE;
+}
+
+BOOL WINAPI InvalidateRgn(HWND handle, HRGN region, BOOL erase)
+{
+    if (region == nullptr) return InvalidateRect(handle, nullptr, erase);
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    Region* area = AsRegion(region);
+    if (window == nullptr || area == nullptr) return FALSE;
+    RECT all = { 0, 0, window->surface.width, window->surface.height };
+    window->update = RegionCombine(
+        window->update, RegionCombine(*area, RegionFromRect(all), RGN_AND), RGN_OR);
+    if (erase) window->erase = true;
+    WakeThread(window->thread);
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND handle, const RECT* rect)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    window->update = rect == nullptr ? Region()
+                                     : RegionCombine(window->update, RegionFromRect(*rect), RGN_DIFF);
+    return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND handle, LPRECT r_rect, BOOL)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    if (r_rect != nullptr) *r_rect = RegionBounds(window->update);
+    return !RegionIsEmpty(window->update);
+}
+
+int WINAPI GetUpdateRgn(HWND handle, HRGN x_region, BOOL)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    Region* target = AsRegion(x_region);
+    if (window == nullptr || target == nullptr) return ERROR;
+    *target = window->update;
+    return RegionComplexity(*target);
+}
+
+BOOL WINAPI UpdateWindow(HWND handle)
+{
+    bool paint;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return FALSE;
+        paint = window->visible && !RegionIsEmpty(window->update);
+    }
+    if (paint) Call(handle, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL WINAPI RedrawWindow(HWND handle, const RECT* rect, HRGN region, UINT flags)
+{
+    if ((flags & RDW_INVALIDATE) != 0) {
+        BOOL erase = (flags & RDW_ERASE) != 0;
+        if (!(region != nullptr ? InvalidateRgn(handle, region, erase) : InvalidateRect(handle, rect, erase)))
+            return FALSE;
+    }
+    if ((flags & RDW_UPDATENOW) != 0) UpdateWindow(handle);
+    return TRUE;
+}
+
+HDC WINAPI BeginPaint(HWND handle, LPPAINTSTRUCT r_paint)
+{
+    Region clip;
+    bool erase;
+    HDC context;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr || r_paint == nullptr) return nullptr;
+        clip = window->update;
+        erase = window->erase;
+        window->update = Region();
+        window->erase = false;
+        context = NewWindowContext(handle, false);
+        if (context == nullptr) return nullptr;
+        SetPaintClip(context, clip);
+    }
+    memset(r_paint, 0, sizeof *r_paint);
+    r_paint->hdc = context;
+    r_paint->rcPaint = RegionBounds(clip);
+    r_paint->fErase = erase && Call(handle, WM_ERASEBKGND, WPARAM(reinterpret_cast<uintptr_t>(context)), 0) == 0;
+    return context;
+}
+
+BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (paint == nullptr) return FALSE;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return FreeWindowContext(paint->hdc) ? TRUE : FALSE;
+}
+
+HDC WINAPI GetDC(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (handle != nullptr && handle != GetDesktopWindow() && Find(handle) == nullptr) return nullptr;
+    bool screen = handle == nullptr || handle == GetDesktopWindow();
+    return NewWindowContext(handle, screen);
+}
+
+int WINAPI ReleaseDC(HWND, HDC context)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return FreeWindowContext(context) ? 1 : 0;
+}
+
+BOOL WINAPI ShowWindow(HWND handle, int command)
+{
+    bool was_visible, activate = false;
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    bool minimize = false, restore = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return FALSE;
+        was_visible = window->visible;
+        switch (command) {
+        case SW_HIDE:
+            if (!was_visible) return FALSE;
+            flags |= SWP_HIDEWINDOW;
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            minimize = !window->iconic;
+            flags |= SWP_SHOWWINDOW;
+            break;
+        case SW_RESTORE:
+            restore = window->iconic;
+            flags |= SWP_SHOWWINDOW;
+            activate = true;
+            break;
+        case SW_SHOWNA:
+        case SW_SHOWNOACTIVATE:
+            flags |= SWP_SHOWWINDOW;
+            break;
+        default:
+            flags |= SWP_SHOWWINDOW;
+            activate = true;
+            break;
+        }
+    }
+    bool now_visible = (flags & SWP_SHOWWINDOW) != 0;
+    if (now_visible != was_visible) Call(handle, WM_SHOWWINDOW, now_visible, 0);
+    if (minimize || restore) {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (Window* window = Find(handle)) window->iconic = minimize;
+    }
+    SetWindowPos(handle, nullptr, 0, 0, 0, 0, flags);
+    if (minimize) {
+        Call(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+        if (GetActiveWindow() == handle) Activate(NextActive(handle));
+    }
+    if (command == SW_HIDE && GetActiveWindow() == handle) {
+        HWND next;
+        {
+            std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+            next = NextActive(handle);
+        }
+        Activate(next);
+    }
+    if (activate && !minimize) Activate(handle);
+    return was_visible ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->visible;
+}
+
+BOOL WINAPI IsIconic(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->iconic;
+}
+
+BOOL WINAPI IsWindowUnicode(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->unicode;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->enabled;
+}
+
+BOOL WINAPI EnableWindow(HWND handle, BOOL enable)
+{
+    bool was_disabled;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return FALSE;
+        was_disabled = !window->enabled;
+        if (window->enabled == (enable != FALSE)) return was_disabled;
+        window->enabled = enable != FALSE;
+    }
+    Call(handle, WM_ENABLE, enable, 0);
+    return was_disabled;
+}
+
+BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int height, UINT flags)
+{
+    WINDOWPOS pos = { handle, after, x, y, width, height, flags };
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if ((flags & SWP_NOMOVE) != 0) {
+            pos.x = window->frame.left;
+            pos.y = window->frame.top;
+        }
+        if ((flags & SWP_NOSIZE) != 0) {
+            pos.cx = window->frame.right - window->frame.left;
+            pos.cy = window->frame.bottom - window->frame.top;
+        }
+    }
+    if ((flags & SWP_NOSENDCHANGING) == 0)
+        Call(handle, WM_WINDOWPOSCHANGING, 0, LPARAM(reinterpret_cast<intptr_t>(&pos)));
+    bool moved = false, sized = false, first_show = false;
+    RECT client;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return FALSE;
+        RECT frame = { pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0) };
+        moved = frame.left != window->frame.left || frame.top != window->frame.top;
+        sized = frame.right - frame.left != window->frame.right - window->frame.left
+            || frame.bottom - frame.top != window->frame.bottom - window->frame.top;
+        window->frame = frame;
+        SyncSurface(*window);
+        if ((pos.flags & SWP_NOZORDER) == 0) PlaceInZOrder(handle, pos.hwndInsertAfter);
+        if ((pos.flags & SWP_SHOWWINDOW) != 0 && !window->visible) {
+            window->visible = true;
+            first_show = !window->shown_once;
+            window->shown_once = true;
+            InvalidateAll(*window, true);
+        }
+        if ((pos.flags & SWP_HIDEWINDOW) != 0) window->visible = false;
+        if (sized && (pos.flags & SWP_NOREDRAW) == 0) InvalidateAll(*window, true);
+        client = ClientRect(*window);
+    }
+    Call(handle, WM_WINDOWPOSCHANGED, 0, LPARAM(reinterpret_cast<intptr_t>(&pos)));
+    if (sized || first_show)
+        Call(handle, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    if (moved || first_show) Call(handle, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
+    if ((pos.flags & SWP_NOACTIVATE) == 0 && IsWindowVisible(handle)) Activate(handle);
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(handle, nullptr, x, y, width, height,
+        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL WINAPI GetWindowRect(HWND handle, LPRECT r_rect)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (handle == GetDesktopWindow()) {
+        *r_rect = VirtualScreen();
+        return TRUE;
+    }
+    Window* window = Find(handle);
+    if (window == nullptr || r_rect == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *r_rect = window->frame;
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND handle, LPRECT r_rect)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || r_rect == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    RECT client = ClientRect(*window);
+    *r_rect = { 0, 0, client.right - client.left, client.bottom - client.top };
+    return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND handle, LPPOINT x_point)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || x_point == nullptr) return FALSE;
+    RECT client = ClientRect(*window);
+    x_point->x += client.left;
+    x_point->y += client.top;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND handle, LPPOINT x_point)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || x_point == nullptr) return FALSE;
+    RECT client = ClientRect(*window);
+    x_point->x -= client.left;
+    x_point->y -= client.top;
+    return TRUE;
+}
+
+HWND WINAPI WindowFromPoint(POINT point)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (HWND each : TheDesktop().z) {
+        Window* window = Find(each);
+        if (window == nullptr || !Shows(*window)) continue;
+        if ((window->ex_style & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
+            continue;
+        uint32_t pixel;
+        if (!ShownPixel(*window, point.x, point.y, pixel)) continue;
+        if (window->has_picture && (pixel >> 24) == 0) continue;
+        return each;
+    }
+    return nullptr;
+}
+
+HWND WINAPI GetWindow(HWND handle, UINT command)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return nullptr;
+    if (command == GW_OWNER) return window->owner;
+    auto& z = TheDesktop().z;
+    auto found = std::find(z.begin(), z.end(), handle);
+    if (found == z.end()) return nullptr;
+    if (command == GW_HWNDNEXT) return found + 1 != z.end() ? *(found + 1) : nullptr;
+    if (command == GW_HWNDPREV) return found != z.begin() ? *(found - 1) : nullptr;
+    return nullptr;
+}
+
+HWND WINAPI GetDesktopWindow(void)
+{
+    return reinterpret_cast<HWND>(uintptr_t(0x10010));
+}
+
+LONG_PTR WINAPI GetWindowLongPtrW(HWND handle, int index)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWL_STYLE:
+        return LONG_PTR(window->style | (window->visible ? WS_VISIBLE : 0)
+            | (window->iconic ? WS_MINIMIZE : 0) | (window->enabled ? 0 : WS_DISABLED));
+    case GWL_EXSTYLE:
+        return LONG_PTR(window->ex_style);
+    case GWL_USERDATA:
+        return window->user_data;
+    case GWLP_WNDPROC:
+        return LONG_PTR(reinterpret_cast<intptr_t>(window->procedure));
+    default:
+        if (index >= 0 && size_t(index / 4) < window->extra.size() && index % 4 == 0)
+            return window->extra[size_t(index / 4)];
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+LONG_PTR WINAPI SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR previous = GetWindowLongPtrW(handle, index);
+    switch (index) {
+    case GWL_STYLE:
+        window->style = DWORD(value) & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED);
+        SyncSurface(*window);
+        break;
+    case GWL_EXSTYLE: {
+        DWORD old = window->ex_style;
+        window->ex_style = DWORD(value);
+        // A window that stops being layered forgets its layered picture.
+        if ((old & WS_EX_LAYERED) != 0 && (window->ex_style & WS_EX_LAYERED) == 0) {
+            window->has_alpha = false;
+            window->has_picture = false;
+            InvalidateAll(*window, true);
+        }
+        SyncSurface(*window);
+        break;
+    }
+    case GWL_USERDATA:
+        window->user_data = value;
+        break;
+    case GWLP_WNDPROC:
+        window->procedure = reinterpret_cast<WNDPROC>(value);
+        break;
+    default:
+        if (index >= 0 && size_t(index / 4) < window->extra.size() && index % 4 == 0) {
+            window->extra[size_t(index / 4)] = LONG(value);
+            break;
+        }
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return previous;
+}
+
+LONG WINAPI GetWindowLongW(HWND handle, int index)
+{
+    return LONG(GetWindowLongPtrW(handle, index));
+}
+
+LONG WINAPI SetWindowLongW(HWND handle, int index, LONG value)
+{
+    return LONG(SetWindowLongPtrW(handle, index, value));
+}
+
+LONG WINAPI GetWindowLongA(HWND handle, int index)
+{
+    return GetWindowLongW(handle, index);
+}
+
+LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value)
+{
+    return SetWindowLongW(handle, index, value);
+}
+
+BOOL WINAPI SetWindowTextW(HWND handle, LPCWSTR text)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return FALSE;
+        window->title = text != nullptr ? text : u"";
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
+{
+    std::u16string wide = text != nullptr ? Utf8ToUtf16(text, strlen(text)) : u"";
+    return SetWindowTextW(handle, wide.c_str());
+}
+
+int WINAPI GetWindowTextW(HWND handle, LPWSTR buffer, int size)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || buffer == nullptr || size <= 0) return 0;
+    int count = std::min(int(window->title.size()), size - 1);
+    memcpy(buffer, window->title.data(), sizeof(WCHAR) * size_t(count));
+    buffer[count] = 0;
+    return count;
+}
+
+HWND WINAPI SetCapture(HWND handle)
+{
+    HWND previous;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (Find(handle) == nullptr) return nullptr;
+        previous = TheDesktop().capture;
+        TheDesktop().capture = handle;
+    }
+    if (previous != nullptr && previous != handle)
+        Call(previous, WM_CAPTURECHANGED, 0, LPARAM(reinterpret_cast<intptr_t>(handle)));
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void)
+{
+    HWND previous;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        previous = TheDesktop().capture;
+        TheDesktop().capture = nullptr;
+    }
+    if (previous != nullptr) Call(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return TheDesktop().capture;
+}
+
+HWND WINAPI SetFocus(HWND handle)
+{
+    HWND previous;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (handle != nullptr && Find(handle) == nullptr) return nullptr;
+        previous = TheDesktop().focus;
+        if (previous == handle) return previous;
+        TheDesktop().focus = handle;
+    }
+    if (previous != nullptr && IsWindow(previous))
+        Call(previous, WM_KILLFOCUS, WPARAM(reinterpret_cast<uintptr_t>(handle)), 0);
+    if (handle != nullptr) Call(handle, WM_SETFOCUS, WPARAM(reinterpret_cast<uintptr_t>(previous)), 0);
+    return previous;
+}
+
+HWND WINAPI GetFocus(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return TheDesktop().focus;
+}
+
+HWND WINAPI GetActiveWindow(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return TheDesktop().active;
+}
+
+HWND WINAPI GetForegroundWindow(void)
+{
+    return GetActiveWindow();
+}
+
+BOOL WINAPI SetForegroundWindow(HWND handle)
+{
+    if (!IsWindow(handle)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    Activate(handle);
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT x_rect, DWORD style, BOOL, DWORD ex_style)
+{
+    if (x_rect == nullptr) return FALSE;
+    Insets insets = FrameInsets(style, ex_style);
+    x_rect->left -= insets.left;
+    x_rect->top -= insets.top;
+    x_rect->right += insets.right;
+    x_rect->bottom += insets.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI SetLayeredWindowAttributes(HWND handle, COLORREF, BYTE alpha, DWORD flags)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || (window->ex_style & WS_EX_LAYERED) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    window->has_picture = false;
+    window->has_alpha = (flags & LWA_ALPHA) != 0;
+    window->alpha = alpha;
+    return TRUE;
+}
+
+BOOL WINAPI GetLayeredWindowAttributes(HWND handle, COLORREF* r_key, BYTE* r_alpha, DWORD* r_flags)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr || !window->has_alpha) return FALSE;
+    if (r_key != nullptr) *r_key = 0;
+    if (r_alpha != nullptr) *r_alpha = window->alpha;
+    if (r_flags != nullptr) *r_flags = LWA_ALPHA;
+    return TRUE;
+}
+
+BOOL WINAPI UpdateLayeredWindow(HWND handle, HDC, POINT* position, SIZE* size, HDC source,
+    POINT* source_point, COLORREF, BLENDFUNCTION* blend, DWORD)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr || (window->ex_style & WS_EX_LAYERED) == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    if (position != nullptr || size != nullptr) {
+        RECT frame;
+        GetWindowRect(handle, &frame);
+        int x = position != nullptr ? position->x : frame.left;
+        int y = position != nullptr ? position->y : frame.top;
+        int width = size != nullptr ? size->cx : frame.right - frame.left;
+        int height = size != nullptr ? size->cy : frame.bottom - frame.top;
+        SetWindowPos(handle, nullptr, x, y, width, height,
+            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOSENDCHANGING);
+    }
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    uint32_t* pixels;
+    int width, height, stride;
+    bool top_down;
+    if (source == nullptr || !BitmapPixels(SelectedBitmap(source), pixels, width, height, stride, top_down)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    int sx = source_point != nullptr ? source_point->x : 0, sy = source_point != nullptr ? source_point->y : 0;
+    int frame_width = window->frame.right - window->frame.left;
+    int frame_height = window->frame.bottom - window->frame.top;
+    window->picture.width = frame_width;
+    window->picture.height = frame_height;
+    window->picture.pixels.assign(size_t(frame_width) * size_t(frame_height), 0);
+    for (int y = 0; y < frame_height && sy + y < height; y++) {
+        int row = top_down ? sy + y : height - 1 - (sy + y);
+        if (row < 0) continue;
+        for (int x = 0; x < frame_width && sx + x < width; x++)
+            if (sx + x >= 0) window->picture.pixels[size_t(y) * frame_width + x] = pixels[size_t(row) * width + sx + x];
+    }
+    window->has_picture = true;
+    window->has_alpha = false;
+    window->picture_alpha = blend != nullptr ? blend->SourceConstantAlpha : 255;
+    return TRUE;
+}
+
+int WINAPI SetWindowRgn(HWND handle, HRGN region, BOOL)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
+    if (region == nullptr) {
+        window->has_region = false;
+        window->region = Region();
+        return 1;
+    }
+    Region* source = AsRegion(region);
+    if (source == nullptr) return 0;
+    window->has_region = true;
+    window->region = *source;
+    DeleteObject(region); // the window owns the region now
+    return 1;
+}
+
+int WINAPI GetSystemMetrics(int index)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    RECT screen = VirtualScreen();
+    const Monitor& primary = Primary();
+    switch (index) {
+    case SM_CXSCREEN:
+        return primary.rect.right - primary.rect.left;
+    case SM_CYSCREEN:
+        return primary.rect.bottom - primary.rect.top;
+    case SM_CYCAPTION:
+        return kCaption;
+    case SM_CYSMCAPTION:
+        return kToolCaption;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXFIXEDFRAME:
+    case SM_CYFIXEDFRAME:
+        return kFixedFrame;
+    case SM_CXSIZEFRAME:
+    case SM_CYSIZEFRAME:
+        return kSizingFrame;
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
+    case SM_XVIRTUALSCREEN:
+        return screen.left;
+    case SM_YVIRTUALSCREEN:
+        return screen.top;
+    case SM_CXVIRTUALSCREEN:
+        return screen.right - screen.left;
+    case SM_CYVIRTUALSCREEN:
+        return screen.bottom - screen.top;
+    case SM_SWAPBUTTON:
+        return ButtonsSwapped() ? 1 : 0;
+    case SM_CMONITORS:
+        return int(TheDesktop().monitors.size());
+    default:
+        return 0;
+    }
+}
+
+UINT WINAPI GetCaretBlinkTime(void)
+{
+    return 530;
+}
+
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT)
+{
+    if (action != SPI_GETWORKAREA || data == nullptr) return FALSE;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (const Monitor& monitor : TheDesktop().monitors)
+        if (monitor.primary) *static_cast<RECT*>(data) = monitor.work;
+    return TRUE;
+}
+
+BOOL WINAPI MessageBeep(UINT)
+{
+    return TRUE;
+}
+
+BOOL WINAPI Beep(DWORD, DWORD)
+{
+    return TRUE;
+}
+
+BOOL WINAPI EnumDisplayMonitors(HDC, LPCRECT, MONITORENUMPROC procedure, LPARAM data)
+{
+    size_t count;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        count = TheDesktop().monitors.size();
+    }
+    for (size_t index = 0; index < count; index++) {
+        RECT rect;
+        {
+            std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+            if (index >= TheDesktop().monitors.size()) break;
+            rect = TheDesktop().monitors[index].rect;
+        }
+        if (!procedure(reinterpret_cast<HMONITOR>(uintptr_t(index + 1)), nullptr, &rect, data)) break;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetMonitorInfoW(HMONITOR handle, LPMONITORINFO r_information)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    size_t index = size_t(reinterpret_cast<uintptr_t>(handle));
+    auto& monitors = TheDesktop().monitors;
+    if (r_information == nullptr || index == 0 || index > monitors.size()
+        || r_information->cbSize < sizeof(MONITORINFO))
+        return FALSE;
+    const Monitor& monitor = monitors[index - 1];
+    r_information->rcMonitor = monitor.rect;
+    r_information->rcWork = monitor.work;
+    r_information->dwFlags = monitor.primary ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+BOOL WINAPI GetMonitorInfoA(HMONITOR handle, LPMONITORINFO r_information)
+{
+    return GetMonitorInfoW(handle, r_information);
+}
+
+HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto& monitors = TheDesktop().monitors;
+    size_t primary = 0, nearest = 0;
+    int64_t nearest_distance = INT64_MAX;
+    for (size_t index = 0; index < monitors.size(); index++) {
+        const RECT& rect = monitors[index].rect;
+        if (monitors[index].primary) primary = index;
+        if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom)
+            return reinterpret_cast<HMONITOR>(uintptr_t(index + 1));
+        int64_t dx = point.x < rect.left ? rect.left - point.x : point.x >= rect.right ? point.x - rect.right + 1 : 0;
+        int64_t dy = point.y < rect.top ? rect.top - point.y : point.y >= rect.bottom ? point.y - rect.bottom + 1 : 0;
+        if (dx * dx + dy * dy < nearest_distance) {
+            nearest_distance = dx * dx + dy * dy;
+            nearest = index;
+        }
+    }
+    if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+    return reinterpret_cast<HMONITOR>(uintptr_t((flags == MONITOR_DEFAULTTONEAREST ? nearest : primary) + 1));
+}
+
+HMONITOR WINAPI MonitorFromWindow(HWND handle, DWORD flags)
+{
+    RECT frame;
+    if (!GetWindowRect(handle, &frame)) return MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY);
+    return MonitorFromPoint({ (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2 }, flags);
+}
+
+LONG WINAPI GetDpiForMonitor(HMONITOR handle, int, UINT* r_dpi_x, UINT* r_dpi_y)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    size_t index = size_t(reinterpret_cast<uintptr_t>(handle));
+    auto& monitors = TheDesktop().monitors;
+    if (index == 0 || index > monitors.size() || r_dpi_x == nullptr || r_dpi_y == nullptr)
+        return LONG(0x80070057); // E_INVALIDARG
+    *r_dpi_x = *r_dpi_y = monitors[index - 1].dpi;
+    return 0;
+}
+
+BOOL WINAPI SetProcessDPIAware(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    TheDesktop().dpi_aware = true;
+    return TRUE;
+}
+
+BOOL WINAPI IsProcessDPIAware(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return TheDesktop().dpi_aware;
+}
+
+// Test control.
+
+void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto& list = TheDesktop().monitors;
+    list.clear();
+    bool primary_given = false;
+    for (unsigned index = 0; monitors != nullptr && index < count; index++) {
+        const QVWin32Monitor& each = monitors[index];
+        list.push_back({ { each.left, each.top, each.right, each.bottom },
+            { each.work_left, each.work_top, each.work_right, each.work_bottom },
+            each.dpi != 0 ? each.dpi : 96, each.primary != 0 && !primary_given });
+        primary_given = primary_given || each.primary != 0;
+    }
+    if (!list.empty() && !primary_given) list.front().primary = true;
+    // An empty list restores the default monitor (TheDesktop makes it).
+}
+
+void QVWin32AdvanceTickCount(DWORD milliseconds)
+{
+    TickOffset() += milliseconds;
+}
+
+void QVWin32SetIdleLimit(DWORD milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    TheDesktop().idle_limit = milliseconds;
+}
+
+BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)
+{
+    if (r_pixels == nullptr || width <= 0 || height <= 0) return FALSE;
+    std::vector<uint32_t> pixels;
+    ComposeDesktop({ x, y, x + width, y + height }, pixels);
+    memcpy(r_pixels, pixels.data(), pixels.size() * sizeof(uint32_t));
+    return TRUE;
+}
+
+uint32_t QVWin32ReadDesktopPixel(int x, int y)
+{
+    uint32_t pixel = 0;
+    QVWin32ReadDesktop(x, y, 1, 1, &pixel);
+    return pixel;
+}
+
+void QVWin32ResetDesktop(void)
+{
+    ResetDesktop();
+}
+
+} // extern "C"

@@ -1,0 +1,182 @@
+// Stacks in windows of the headless desktop: each mode's window has its
+// styles, shows where the stack is and what it drew, and goes when the
+// stack closes.
+
+#include "MessageTestSupport.h"
+
+#include "QVWin32Screen.h"
+#include "QVWin32StackWindows.h"
+
+#include "QVDispatcher.h"
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVRedraw.h"
+#include "QVStack.h"
+#include "QVStackView.h"
+#include "QVStackWindow.h"
+
+#include <QVWin32Testing.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The Windows screen as the engine's screen while a test runs.
+struct WindowedScreen {
+    WindowedScreen()
+    {
+        QVWin32ResetDesktop();
+        saved = g_screen;
+        opened = screen.Open();
+        g_screen = &screen;
+    }
+    ~WindowedScreen()
+    {
+        g_screen = saved;
+        screen.Close(true);
+        QVWin32ResetDesktop();
+    }
+    QVWin32Screen screen;
+    void* saved { nullptr };
+    bool opened { false };
+};
+
+TEST(Win32StackWindows, EachModeOpensInAWindowWithItsStyles)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t style; // without WS_CLIPSIBLINGS, WS_CLIPCHILDREN and WS_VISIBLE
+        uint32_t ex_style;
+    };
+    // A new stack is resizable with the title, menu, minimize, maximize and
+    // close decorations.
+    const Case cases[] = {
+        { kQVStackModeEditable, 0x00CF0000, 0 },
+        { kQVStackModeModeless, 0x80CF0800, 0x80 },
+        { kQVStackModePalette, 0x00CF0000, 0x80 },
+        { kQVStackModePopup, 0x80000000, 0x88 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.mode);
+        WindowedScreen windowed;
+        ASSERT_TRUE(windowed.opened);
+        QVRectangle saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        message_test::MessageTree tree { "", "" };
+        tree.stack->SetRectValue({ 300, 200, 200, 100 });
+        tree.card->SetRectValue({ 0, 0, 200, 100 });
+        tree.stack->AppendCard(tree.card);
+        ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), each.mode, nullptr, 0, 0), 1u);
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        QVStackWindowRecord* record = tree.stack->GetWindow();
+        ASSERT_NE(record, nullptr);
+        HWND window = reinterpret_cast<HWND>(record->native);
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        uint32_t style = uint32_t(GetWindowLongA(window, GWL_STYLE))
+            & ~uint32_t(WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE);
+        EXPECT_EQ(style, each.style);
+        EXPECT_EQ(uint32_t(GetWindowLongA(window, GWL_EXSTYLE)), each.ex_style);
+        EXPECT_EQ(GetWindowLongA(window, GWL_USERDATA), LONG(record->mode));
+        // The content stands at the window's rectangle and shows what the
+        // stack drew there.
+        RECT client;
+        GetClientRect(window, &client);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        EXPECT_EQ(corner.x, record->rect.x);
+        EXPECT_EQ(corner.y, record->rect.y);
+        EXPECT_EQ(client.right, record->rect.width);
+        POINT middle = { corner.x + client.right / 2, corner.y + client.bottom / 2 };
+        EXPECT_EQ(WindowFromPoint(middle), window);
+        ASSERT_NE(record->surface, nullptr);
+        EXPECT_EQ(QVWin32ReadDesktopPixel(middle.x, middle.y) & 0xFFFFFFu,
+            record->surface->GetPixel(uint32_t(client.right / 2), uint32_t(client.bottom / 2)) & 0xFFFFFFu);
+        QVRedrawForceUnlockScreen();
+        tree.stack->Close();
+        EXPECT_FALSE(IsWindowVisible(window));
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+        QVStackViewSetDisplay(saved_display);
+    }
+}
+
+TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    const std::string script = "on mouseDown b\n  put \"down\" && b\nend mouseDown\n"
+                               "on mouseUp b\n  put \"up\" && b\nend mouseUp\n"
+                               "on mouseDoubleDown b\n  put \"doubleDown\" && b\nend mouseDoubleDown\n"
+                               "on mouseDoubleUp b\n  put \"doubleUp\" && b\nend mouseDoubleUp\n"
+                               "on dragStart\n  put \"dragStart\"\nend dragStart\n";
+    message_test::MessageTree tree { "", script };
+    // The window's events reach the stacks the dispatcher knows.
+    QVObject* saved_dispatcher = g_dispatcher;
+    auto* dispatcher = new QVDispatcher;
+    g_dispatcher = dispatcher;
+    dispatcher->AppendStack(tree.stack);
+    tree.stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    tree.stack->AppendCard(tree.card);
+    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    while (QVWin32HandleOneMessage(true)) { }
+    uint32_t saved_interval = g_properties.double_click_interval;
+    g_properties.double_click_interval = 250;
+    struct Press {
+        DWORD time;
+        int x;
+    };
+    // Press, release, double press, release and a third press within the
+    // interval; then a plain press long after.
+    const Press presses[] = { { 1000, 350 }, { 1100, 351 }, { 1200, 350 }, { 3000, 350 } };
+    std::vector<bool> third;
+    message_test::MessageOutput output;
+    for (const Press& press : presses) {
+        QVWin32InjectMouseMove(press.x, 250, press.time - 1);
+        QVWin32InjectButton(1, TRUE, press.time);
+        while (QVWin32HandleOneMessage(true)) { }
+        third.push_back(windowed.screen.IsDoubleClick());
+        QVWin32InjectButton(1, FALSE, press.time + 10);
+        while (QVWin32HandleOneMessage(true)) { }
+    }
+    EXPECT_EQ(third, std::vector<bool>({ false, false, true, false }));
+    // The screen finds the stack under a point through the window there.
+    EXPECT_EQ(windowed.screen.GetStackAtPoint({ 350, 250 }), tree.stack);
+    EXPECT_EQ(windowed.screen.GetStackAtPoint({ 10, 10 }), nullptr);
+    // Moves below the drag distance start nothing; the first beyond it
+    // starts one drag.
+    QVWin32InjectButton(1, TRUE, 5000);
+    QVWin32InjectMouseMove(352, 250, 5001);
+    QVWin32InjectMouseMove(356, 250, 5002);
+    QVWin32InjectMouseMove(360, 250, 5003);
+    QVWin32InjectButton(1, FALSE, 5004);
+    while (QVWin32HandleOneMessage(true)) { }
+    EXPECT_EQ(output.Text(), "down 1|up 1|doubleDown 1|doubleUp 1|down 1|up 1|down 1|up 1|"
+                             "down 1|dragStart|up 1");
+    // Flushing the presses leaves the releases waiting.
+    message_test::MessageOutput flushed;
+    QVWin32InjectButton(1, TRUE, 9000);
+    QVWin32InjectButton(1, FALSE, 9010);
+    windowed.screen.FlushEvents(1);
+    while (QVWin32HandleOneMessage(true)) { }
+    EXPECT_EQ(flushed.Text(), "up 1");
+    g_properties.double_click_interval = saved_interval;
+    QVRedrawForceUnlockScreen();
+    tree.stack->Close();
+    dispatcher->RemoveStack(tree.stack);
+    g_dispatcher = saved_dispatcher;
+    delete dispatcher;
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
+}
+
+} // namespace

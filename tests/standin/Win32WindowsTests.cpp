@@ -1,0 +1,554 @@
+// The stand-in's headless desktop: the order messages come in, the messages
+// that injected input makes (double clicks, repeats, dead keys, AltGr, Alt
+// with keypad digits), painting and composition, regions, and monitors.
+
+#include <QVWin32Testing.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every message a window's procedure received, as "NAME wparam" words.
+std::vector<std::string> g_received;
+bool g_recordAll = false;
+
+std::string Name(UINT message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        return "KEYDOWN";
+    case WM_KEYUP:
+        return "KEYUP";
+    case WM_SYSKEYDOWN:
+        return "SYSKEYDOWN";
+    case WM_SYSKEYUP:
+        return "SYSKEYUP";
+    case WM_CHAR:
+        return "CHAR";
+    case WM_SYSCHAR:
+        return "SYSCHAR";
+    case WM_DEADCHAR:
+        return "DEADCHAR";
+    case WM_LBUTTONDOWN:
+        return "LDOWN";
+    case WM_LBUTTONUP:
+        return "LUP";
+    case WM_LBUTTONDBLCLK:
+        return "LDBL";
+    case WM_RBUTTONDOWN:
+        return "RDOWN";
+    case WM_MOUSEMOVE:
+        return "MOVE";
+    case WM_PAINT:
+        return "PAINT";
+    case WM_TIMER:
+        return "TIMER";
+    case WM_USER:
+        return "USER";
+    case WM_USER + 1:
+        return "USER1";
+    case WM_QUIT:
+        return "QUIT";
+    case WM_SETFOCUS:
+        return "SETFOCUS";
+    case WM_KILLFOCUS:
+        return "KILLFOCUS";
+    case WM_ACTIVATE:
+        return "ACTIVATE";
+    case WM_CLOSE:
+        return "CLOSE";
+    default:
+        return "0x" + std::to_string(message);
+    }
+}
+
+LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (g_recordAll || message == WM_SETFOCUS || message == WM_KILLFOCUS)
+        g_received.push_back(Name(message) + " " + std::to_string(wparam));
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        HBRUSH brush = CreateSolidBrush(RGB(200, 10, 20));
+        FillRect(context, &paint.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class Win32Windows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVWin32ResetDesktop();
+        g_received.clear();
+        g_recordAll = false;
+        WNDCLASSW info = {};
+        info.style = CS_DBLCLKS;
+        info.lpfnWndProc = Recorder;
+        info.cbWndExtra = 4;
+        info.lpszClassName = u"TestClass";
+        ASSERT_NE(RegisterClassW(&info), 0);
+        info.style = 0;
+        info.lpszClassName = u"PlainClass";
+        ASSERT_NE(RegisterClassW(&info), 0);
+    }
+    void TearDown() override { QVWin32ResetDesktop(); }
+
+    // A shown window with a client area at (x, y) of the size.
+    HWND Open(int x, int y, int width, int height, DWORD style = WS_POPUP, DWORD ex_style = 0,
+        const char16_t* class_name = u"TestClass")
+    {
+        RECT frame = { x, y, x + width, y + height };
+        AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+        HWND window = CreateWindowExW(ex_style, class_name, u"test", style, frame.left, frame.top,
+            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        return window;
+    }
+
+    // Takes every waiting message, translating keys as a message loop does,
+    // and records what the procedures received.
+    std::vector<std::string> Pump()
+    {
+        g_received.clear();
+        g_recordAll = true;
+        MSG message;
+        int bound = 1000;
+        while (bound-- > 0 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                g_received.push_back("QUIT " + std::to_string(message.wParam));
+                continue;
+            }
+            TranslateMessage(&message);
+            if (message.hwnd == nullptr)
+                g_received.push_back(Name(message.message) + " " + std::to_string(message.wParam));
+            else
+                DispatchMessageW(&message);
+        }
+        g_recordAll = false;
+        return g_received;
+    }
+
+    // Only the input and character messages of a pump.
+    std::vector<std::string> Keys()
+    {
+        std::vector<std::string> keys;
+        for (const std::string& each : Pump())
+            if (each.find("KEY") != std::string::npos || each.find("CHAR") != std::string::npos
+                || each.find("DOWN") != std::string::npos || each.find("UP ") != std::string::npos
+                || each.find("DBL") != std::string::npos)
+                keys.push_back(each);
+        return keys;
+    }
+};
+
+TEST_F(Win32Windows, RetrievalOrderIsSentPostedInputQuitPaintTimer)
+{
+    HWND window = Open(100, 100, 50, 50);
+    Pump(); // the first paint and the activation
+    // Made in the reverse of the order they come in.
+    SetTimer(window, 7, 10, nullptr);
+    QVWin32AdvanceTickCount(20);
+    InvalidateRect(window, nullptr, FALSE);
+    PostQuitMessage(3);
+    QVWin32InjectMouseMove(110, 110, 0);
+    PostMessageW(window, WM_USER, 1, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 2, 0);
+    PostMessageW(window, WM_USER, 3, 0);
+    // A message sent from another thread runs at the next look at the
+    // queue, whatever the filter.
+    g_received.clear();
+    std::thread sender([window] { SendMessageW(window, WM_USER, 9, 0); });
+    for (int tries = 0; tries < 5000 && g_received.empty(); tries++) {
+        Sleep(1);
+        MSG peek;
+        g_recordAll = true;
+        PeekMessageW(&peek, nullptr, WM_USER + 100, WM_USER + 100, PM_NOREMOVE);
+        g_recordAll = false;
+    }
+    sender.join();
+    std::vector<std::string> sent = g_received;
+    EXPECT_EQ(sent, std::vector<std::string>({ "USER 9" }));
+    std::vector<std::string> expected = { "USER 1", "USER1 2", "USER 3", "MOVE 0", "QUIT 3",
+        "PAINT 0", "TIMER 7" };
+    std::vector<std::string> got = Pump();
+    got.erase(std::remove_if(got.begin(), got.end(),
+                  [](const std::string& each) { return each.rfind("0x", 0) == 0; }),
+        got.end());
+    EXPECT_EQ(got, expected);
+    KillTimer(window, 7);
+}
+
+TEST_F(Win32Windows, PaintStaysUntilValidatedAndFilterTakesOnlyItsRange)
+{
+    HWND window = Open(0, 0, 20, 20);
+    Pump();
+    PostMessageW(window, WM_USER, 5, 0);
+    InvalidateRect(window, nullptr, FALSE);
+    MSG message;
+    // A range that holds only WM_PAINT skips the posted message.
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT(WM_PAINT));
+    // Taking WM_PAINT leaves it until the window is validated.
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    ValidateRect(window, nullptr);
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT(WM_USER));
+    EXPECT_EQ(message.wParam, WPARAM(5));
+}
+
+TEST_F(Win32Windows, ClickSequencesMakeDoubleClicksOnlyForTheirClass)
+{
+    struct Case {
+        const char* name;
+        const char16_t* class_name;
+        std::vector<DWORD> press_times; // each press is followed by its release 10 ms later
+        int second_offset; // the pixels the second and later presses move by
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "triple click", u"TestClass", { 1000, 1100, 1200 }, 0,
+            { "LDOWN 1", "LUP 0", "LDBL 1", "LUP 0", "LDOWN 1", "LUP 0" } },
+        { "too slow", u"TestClass", { 1000, 1600 }, 0, { "LDOWN 1", "LUP 0", "LDOWN 1", "LUP 0" } },
+        { "too far", u"TestClass", { 1000, 1100 }, 3, { "LDOWN 1", "LUP 0", "LDOWN 1", "LUP 0" } },
+        { "class without double clicks", u"PlainClass", { 1000, 1100 }, 0,
+            { "LDOWN 1", "LUP 0", "LDOWN 1", "LUP 0" } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        HWND window = Open(200, 200, 100, 100, WS_POPUP, 0, each.class_name);
+        QVWin32InjectMouseMove(250, 250, 900);
+        Pump();
+        for (size_t index = 0; index < each.press_times.size(); index++) {
+            if (index == 1) QVWin32InjectMouseMove(250 + each.second_offset, 250, each.press_times[index] - 1);
+            QVWin32InjectButton(1, TRUE, each.press_times[index]);
+            QVWin32InjectButton(1, FALSE, each.press_times[index] + 10);
+        }
+        EXPECT_EQ(Keys(), each.expected);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(Win32Windows, KeySequencesTranslateThroughTheLayout)
+{
+    struct Step {
+        unsigned vk;
+        bool extended;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        const char* layout;
+        std::vector<Step> steps;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "shifted letter", "us", { { VK_SHIFT, false, true }, { 'A', false, true }, { 'A', false, false }, { VK_SHIFT, false, false } },
+            { "KEYDOWN 16", "KEYDOWN 65", "CHAR 65", "KEYUP 65", "KEYUP 16" } },
+        { "held letter repeats", "us", { { 'B', false, true }, { 'B', false, true }, { 'B', false, false } },
+            { "KEYDOWN 66", "CHAR 98", "KEYDOWN 66", "CHAR 98", "KEYUP 66" } },
+        { "control letter", "us", { { VK_CONTROL, false, true }, { 'C', false, true }, { 'C', false, false }, { VK_CONTROL, false, false } },
+            { "KEYDOWN 17", "KEYDOWN 67", "CHAR 3", "KEYUP 67", "KEYUP 17" } },
+        { "alt letter is a system key", "us", { { VK_MENU, false, true }, { 'F', false, true }, { 'F', false, false }, { VK_MENU, false, false } },
+            { "SYSKEYDOWN 18", "SYSKEYDOWN 70", "SYSCHAR 102", "SYSKEYUP 70", "SYSKEYUP 18" } },
+        { "dead key then letter", "us-intl", { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'E', false, true }, { 'E', false, false } },
+            { "KEYDOWN 222", "DEADCHAR 39", "KEYUP 222", "KEYDOWN 69", "CHAR 233", "KEYUP 69" } },
+        { "dead key then a letter it does not take", "us-intl", { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'X', false, true }, { 'X', false, false } },
+            { "KEYDOWN 222", "DEADCHAR 39", "KEYUP 222", "KEYDOWN 88", "CHAR 39", "CHAR 120", "KEYUP 88" } },
+        { "dead key then space", "us-intl", { { VK_OEM_3, false, true }, { VK_OEM_3, false, false }, { VK_SPACE, false, true }, { VK_SPACE, false, false } },
+            { "KEYDOWN 192", "DEADCHAR 96", "KEYUP 192", "KEYDOWN 32", "CHAR 96", "KEYUP 32" } },
+        { "altgr comes with a left control", "us-altgr", { { VK_MENU, true, true }, { 'Q', false, true }, { 'Q', false, false }, { VK_MENU, true, false } },
+            { "KEYDOWN 17", "KEYDOWN 18", "KEYDOWN 81", "CHAR 64", "KEYUP 81", "KEYUP 18", "KEYUP 17" } },
+        { "control alt types nothing without altgr", "us", { { VK_CONTROL, false, true }, { VK_MENU, false, true }, { 'Q', false, true }, { 'Q', false, false }, { VK_MENU, false, false }, { VK_CONTROL, false, false } },
+            { "KEYDOWN 17", "KEYDOWN 18", "KEYDOWN 81", "KEYUP 81", "KEYUP 18", "KEYUP 17" } },
+        { "alt with keypad digits", "us", { { VK_MENU, false, true }, { VK_NUMPAD2, false, true }, { VK_NUMPAD2, false, false }, { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false }, { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false }, { VK_MENU, false, false } },
+            { "SYSKEYDOWN 18", "SYSKEYDOWN 98", "SYSKEYUP 98", "SYSKEYDOWN 99", "SYSKEYUP 99", "SYSKEYDOWN 99", "SYSKEYUP 99", "SYSKEYUP 18", "CHAR 233" } },
+        { "alt with keypad plus and hex digits", "us", { { VK_MENU, false, true }, { VK_ADD, false, true }, { VK_ADD, false, false }, { '2', false, true }, { '2', false, false }, { '0', false, true }, { '0', false, false }, { 'A', false, true }, { 'A', false, false }, { 'C', false, true }, { 'C', false, false }, { VK_MENU, false, false } },
+            { "SYSKEYDOWN 18", "SYSKEYDOWN 107", "SYSCHAR 43", "SYSKEYUP 107", "SYSKEYDOWN 50", "SYSKEYUP 50", "SYSKEYDOWN 48", "SYSKEYUP 48", "SYSKEYDOWN 65", "SYSKEYUP 65", "SYSKEYDOWN 67", "SYSKEYUP 67", "SYSKEYUP 18", "CHAR 8364" } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(QVWin32SetKeyboardLayout(each.layout));
+        HWND window = Open(0, 0, 50, 50);
+        Pump();
+        for (const Step& step : each.steps) QVWin32InjectKey(step.vk, step.extended, step.down, 0);
+        EXPECT_EQ(Keys(), each.expected);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(Win32Windows, KeyMessagesCarryRepeatAndStateBits)
+{
+    HWND window = Open(0, 0, 50, 50);
+    Pump();
+    QVWin32InjectKey(VK_LEFT, TRUE, TRUE, 0);
+    QVWin32InjectKey(VK_LEFT, TRUE, TRUE, 0);
+    QVWin32InjectKey(VK_LEFT, TRUE, FALSE, 0);
+    MSG message;
+    std::vector<uint32_t> high_bits;
+    while (PeekMessageW(&message, window, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+        EXPECT_EQ(message.lParam & 0xFFFF, 1);
+        EXPECT_NE(message.lParam & (1 << 24), 0) << "the extended-key bit";
+        high_bits.push_back(uint32_t(message.lParam) >> 30);
+    }
+    // A fresh press, a repeat (previous state down), a release.
+    EXPECT_EQ(high_bits, std::vector<uint32_t>({ 0, 1, 3 }));
+    EXPECT_EQ(GetKeyState(VK_LEFT) & 0x8000, 0);
+}
+
+TEST_F(Win32Windows, KeyStateFollowsTakenMessagesAsyncStateFollowsInput)
+{
+    HWND window = Open(0, 0, 50, 50);
+    Pump();
+    QVWin32InjectKey(VK_SHIFT, FALSE, TRUE, 0);
+    EXPECT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0) << "not yet taken";
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, window, 0, 0, PM_REMOVE));
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    BYTE keys[256];
+    ASSERT_TRUE(GetKeyboardState(keys));
+    EXPECT_NE(keys[VK_SHIFT] & 0x80, 0);
+    EXPECT_NE(keys[VK_LSHIFT] & 0x80, 0);
+    EXPECT_EQ(keys[VK_RSHIFT] & 0x80, 0);
+    QVWin32SetToggle(VK_CAPITAL, TRUE);
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+}
+
+TEST_F(Win32Windows, FocusMovesWithActivationAndClicks)
+{
+    HWND first = Open(0, 0, 100, 100);
+    HWND second = Open(300, 0, 100, 100);
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    g_received.clear();
+    QVWin32InjectMouseMove(50, 50, 0);
+    QVWin32InjectButton(1, TRUE, 0);
+    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(g_received, std::vector<std::string>({ "KILLFOCUS " + std::to_string(uintptr_t(first)),
+                              "SETFOCUS " + std::to_string(uintptr_t(second)) }));
+    // Keys go to the focus.
+    QVWin32InjectKey('K', FALSE, TRUE, 0);
+    MSG message;
+    bool found = false;
+    while (PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE))
+        if (message.message == WM_KEYDOWN) found = message.hwnd == first;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Win32Windows, DesktopCompositesWindowsInZOrder)
+{
+    HWND below = Open(10, 10, 40, 40);
+    HWND above = Open(30, 30, 40, 40, WS_POPUP, WS_EX_LAYERED);
+    Pump(); // both paint red
+    const uint32_t red = 0xFFC80A14u;
+    EXPECT_EQ(QVWin32ReadDesktopPixel(15, 15), red);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(5, 5), 0xFF3A6EA5u) << "the desktop";
+    EXPECT_EQ(WindowFromPoint({ 35, 35 }), above);
+    // At half alpha the layered window blends over the desktop.
+    ASSERT_TRUE(SetLayeredWindowAttributes(above, 0, 128, LWA_ALPHA));
+    uint32_t blended = QVWin32ReadDesktopPixel(65, 65);
+    EXPECT_NEAR(int((blended >> 16) & 0xFF), (200 * 128 + 0x3A * 127) / 255, 2);
+    // A region cuts the window: the point falls through to the one below.
+    SetWindowRgn(above, CreateRectRgn(20, 20, 40, 40), TRUE);
+    EXPECT_EQ(WindowFromPoint({ 35, 35 }), below);
+    EXPECT_EQ(WindowFromPoint({ 55, 55 }), above);
+    // A transparent layered window takes no mouse at all.
+    SetWindowLongW(above, GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    SetLayeredWindowAttributes(above, 0, 255, LWA_ALPHA);
+    EXPECT_EQ(WindowFromPoint({ 55, 55 }), nullptr);
+    // Raising the lower window puts it on top.
+    SetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetWindow(below, GW_HWNDNEXT), above);
+}
+
+TEST_F(Win32Windows, LayeredPictureReadsPerPixelAlpha)
+{
+    HWND window = Open(100, 100, 4, 4, WS_POPUP, WS_EX_LAYERED);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    pixels[0] = 0xFF00FF00u; // an opaque green corner, the rest transparent
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    POINT origin = { 0, 0 };
+    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    ASSERT_TRUE(UpdateLayeredWindow(window, nullptr, nullptr, nullptr, memory, &origin, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(QVWin32ReadDesktopPixel(100, 100), 0xFF00FF00u);
+    EXPECT_EQ(WindowFromPoint({ 100, 100 }), window);
+    EXPECT_EQ(WindowFromPoint({ 102, 102 }), nullptr) << "a transparent pixel lets the point through";
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Win32Windows, FramesFollowTheStyles)
+{
+    struct Case {
+        DWORD style;
+        DWORD ex_style;
+        RECT expected; // the frame of the content rectangle (100, 100, 200, 150)
+    };
+    const Case cases[] = {
+        { WS_POPUP, 0, { 100, 100, 200, 150 } },
+        { WS_OVERLAPPEDWINDOW, 0, { 92, 69, 208, 158 } },
+        { 0x00CA0000, 0, { 97, 74, 203, 153 } },
+        { WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, { 97, 80, 203, 153 } },
+    };
+    for (const Case& each : cases) {
+        RECT frame = { 100, 100, 200, 150 };
+        ASSERT_TRUE(AdjustWindowRectEx(&frame, each.style, FALSE, each.ex_style));
+        EXPECT_EQ(frame.left, each.expected.left);
+        EXPECT_EQ(frame.top, each.expected.top);
+        EXPECT_EQ(frame.right, each.expected.right);
+        EXPECT_EQ(frame.bottom, each.expected.bottom);
+        HWND window = CreateWindowExW(each.ex_style, u"TestClass", u"", each.style, frame.left, frame.top,
+            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        RECT client;
+        GetClientRect(window, &client);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        EXPECT_EQ(corner.x, 100);
+        EXPECT_EQ(corner.y, 100);
+        EXPECT_EQ(client.right, 100);
+        EXPECT_EQ(client.bottom, 50);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(Win32Windows, RegionsKeepBandsAndCombine)
+{
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(5, 5, 15, 15);
+    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    struct Case {
+        int mode;
+        int complexity;
+        std::vector<RECT> rects;
+    };
+    const Case cases[] = {
+        { RGN_AND, SIMPLEREGION, { { 5, 5, 10, 10 } } },
+        { RGN_OR, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 15, 10 }, { 5, 10, 15, 15 } } },
+        { RGN_DIFF, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 5, 10 } } },
+        { RGN_XOR, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 5, 10 }, { 10, 5, 15, 10 }, { 5, 10, 15, 15 } } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.mode);
+        EXPECT_EQ(CombineRgn(result, a, b, each.mode), each.complexity);
+        DWORD size = GetRegionData(result, 0, nullptr);
+        std::vector<char> buffer(size);
+        auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        ASSERT_EQ(GetRegionData(result, size, data), size);
+        ASSERT_EQ(data->rdh.nCount, each.rects.size());
+        auto* rects = reinterpret_cast<RECT*>(buffer.data() + sizeof(RGNDATAHEADER));
+        for (size_t index = 0; index < each.rects.size(); index++) {
+            EXPECT_EQ(rects[index].left, each.rects[index].left);
+            EXPECT_EQ(rects[index].top, each.rects[index].top);
+            EXPECT_EQ(rects[index].right, each.rects[index].right);
+            EXPECT_EQ(rects[index].bottom, each.rects[index].bottom);
+        }
+        // The data makes the same region again.
+        HRGN again = ExtCreateRegion(nullptr, size, data);
+        EXPECT_TRUE(EqualRgn(again, result));
+        DeleteObject(again);
+    }
+    // Overlapping rectangles of RGNDATA merge into bands.
+    struct {
+        RGNDATAHEADER header;
+        RECT rects[2];
+    } loose = { { sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, {} }, { { 0, 0, 4, 1 }, { 2, 0, 6, 1 } } };
+    HRGN merged = ExtCreateRegion(nullptr, sizeof loose, reinterpret_cast<RGNDATA*>(&loose));
+    RECT box;
+    EXPECT_EQ(GetRgnBox(merged, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 6);
+    for (HRGN each : { a, b, result, merged }) DeleteObject(each);
+}
+
+TEST_F(Win32Windows, MonitorsCarryTheirDpiAndThePrimaryIsMarked)
+{
+    MONITORINFO info = { sizeof info, {}, {}, 0 };
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({ 5, 5 }, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.rcMonitor.right, 1920);
+    EXPECT_EQ(info.rcWork.bottom, 1040);
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
+    const QVWin32Monitor two[] = {
+        { 1920, 0, 3360, 900, 1920, 0, 3360, 900, 96, FALSE },
+        { 0, 0, 1920, 1080, 0, 0, 1920, 1040, 144, TRUE },
+    };
+    QVWin32SetMonitors(two, 2);
+    std::vector<std::pair<LONG, DWORD>> seen;
+    EnumDisplayMonitors(nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT rect, LPARAM data) -> BOOL {
+            MONITORINFO each = { sizeof each, {}, {}, 0 };
+            GetMonitorInfoW(monitor, &each);
+            reinterpret_cast<std::vector<std::pair<LONG, DWORD>>*>(data)->push_back({ rect->left, each.dwFlags });
+            return TRUE;
+        },
+        LPARAM(&seen));
+    EXPECT_EQ(seen, (std::vector<std::pair<LONG, DWORD>>({ { 1920, 0 }, { 0, MONITORINFOF_PRIMARY } })));
+    UINT x = 0, y = 0;
+    EXPECT_EQ(GetDpiForMonitor(MonitorFromPoint({ 10, 10 }, 0), MDT_EFFECTIVE_DPI, &x, &y), 0);
+    EXPECT_EQ(x, 144u);
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 144) << "the system DPI is the primary's";
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3360);
+    QVWin32SetMonitors(nullptr, 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+}
+
+TEST_F(Win32Windows, TimedInputLinesDriveTheDesktop)
+{
+    HWND window = Open(0, 0, 100, 100);
+    Pump();
+    EXPECT_TRUE(QVWin32RunTimedInputLine("0 move 10 10"));
+    EXPECT_TRUE(QVWin32RunTimedInputLine("5 click 1"));
+    EXPECT_TRUE(QVWin32RunTimedInputLine("9 tap 0x41"));
+    EXPECT_FALSE(QVWin32RunTimedInputLine("9 jump 3"));
+    EXPECT_EQ(Keys(), std::vector<std::string>({ "LDOWN 1", "LUP 0", "KEYDOWN 65", "CHAR 97", "KEYUP 65" }));
+    DestroyWindow(window);
+}
+
+TEST_F(Win32Windows, GetMessageNeverWaitsForEver)
+{
+    QVWin32SetIdleLimit(30);
+    MSG message;
+    EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+    PostQuitMessage(0);
+    EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+}
+
+TEST_F(Win32Windows, CreateFailsWhenTheProcedureRefuses)
+{
+    WNDCLASSW info = {};
+    info.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        return message == WM_CREATE ? -1 : DefWindowProcW(window, message, wparam, lparam);
+    };
+    info.lpszClassName = u"Refusing";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    EXPECT_EQ(CreateWindowExW(0, u"Refusing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(CreateWindowExW(0, u"Missing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ(RegisterClassW(&info), 0) << "registered twice";
+}
+
+} // namespace
