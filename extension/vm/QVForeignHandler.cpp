@@ -199,13 +199,18 @@ bool IsScalarType(QVTypeInfoRef type)
     return false;
 }
 
-// A slot of such a type, which the values it gives (of that type) conform to
-// as they are.
+// A slot of such a type, or a reference slot of the script's number or
+// boolean type (values that never change), which the values it takes and
+// gives (of that type) conform to as they are.
 bool IsScalarSlot(const SlotPlan& slot)
 {
-    if (slot.kind != SlotKind::Foreign || !IsScalarType(slot.value_type)
-        || slot.descriptor->defined != nullptr || slot.size > sizeof(uint64_t))
+    if (slot.kind == SlotKind::Reference) {
+        if (slot.value_type != kQVNumberTypeInfo && slot.value_type != kQVBooleanTypeInfo)
+            return false;
+    } else if (slot.kind != SlotKind::Foreign || !IsScalarType(slot.value_type)
+        || slot.descriptor->defined != nullptr || slot.size > sizeof(uint64_t)) {
         return false;
+    }
     bool was_pending = QVErrorIsPending();
     bool conforms = QVTypeInfoConforms(slot.value_type, slot.type);
     if (!was_pending && QVErrorIsPending()) QVErrorReset();
@@ -828,7 +833,9 @@ QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t
 {
     const SlotPlan& slot
         = index < handler->parameter_count ? handler->parameters[index] : handler->result;
-    return slot.kind == SlotKind::None ? QVValueGetTypeInfo(kQVNull) : slot.value_type;
+    if (slot.kind == SlotKind::None) return QVValueGetTypeInfo(kQVNull);
+    // A reference slot may give the null value as well as its own type's.
+    return slot.kind == SlotKind::Reference ? kQVAnyTypeInfo : slot.value_type;
 }
 
 namespace {
@@ -841,7 +848,12 @@ bool PutScalar(const SlotPlan& slot, void* storage, QVValueRef* place)
 {
     QVValueRef held = *place;
     QVValueRef made = nullptr;
-    if (slot.value_type == kQVBoolTypeInfo) {
+    if (slot.kind == SlotKind::Reference) {
+        // The storage's reference passes to the place.
+        made = *static_cast<QVValueRef*>(storage);
+        *static_cast<QVValueRef*>(storage) = nullptr;
+        if (made == nullptr) made = QVValueRetain(kQVNull);
+    } else if (slot.value_type == kQVBoolTypeInfo) {
         if (!ImportBool(slot, storage, &made)) return false;
     } else if (held != nullptr && QVValueGetTypeInfo(held) == slot.value_type
         && QVValueGetRetainCount(held) == 1) {
@@ -855,6 +867,20 @@ bool PutScalar(const SlotPlan& slot, void* storage, QVValueRef* place)
     QVValueRelease(held);
     *place = made;
     return true;
+}
+
+// Releases the references that out and inout storage from index first on,
+// and the result's storage, still hold after a failure.
+void DropScalars(const QVForeignHandler* handler, unsigned char (*storage)[sizeof(uint64_t)],
+    uint32_t first, void* result)
+{
+    for (uint32_t i = first; i < handler->parameter_count; ++i) {
+        const SlotPlan& slot = handler->parameters[i];
+        if (slot.kind == SlotKind::Reference && slot.mode != kQVHandlerTypeFieldModeIn)
+            QVValueRelease(*reinterpret_cast<QVValueRef*>(storage[i]));
+    }
+    if (result != nullptr && handler->result.kind == SlotKind::Reference)
+        QVValueRelease(*static_cast<QVValueRef*>(result));
 }
 
 } // namespace
@@ -876,19 +902,26 @@ bool QVForeignHandlerCallScalars(QVForeignHandlerRef handler, QVValueRef* const*
 
     // Every argument's storage is a copy of its value's contents (or, for an
     // out argument, what its type starts with); out and inout arguments pass
-    // the address of theirs.
+    // the address of theirs. A reference slot's storage lends an in value
+    // and holds its own reference to an inout one.
     alignas(16) unsigned char storage[kQVForeignScalarLimit][sizeof(uint64_t)];
+    std::memset(storage, 0, parameters * sizeof storage[0]);
     void* addresses[kQVForeignScalarLimit];
     void* values[kQVForeignScalarLimit];
     for (uint32_t i = 0; i < parameters; ++i) {
         const SlotPlan& slot = handler->parameters[i];
-        std::memset(storage[i], 0, sizeof storage[i]);
-        if (slot.mode != kQVHandlerTypeFieldModeOut) {
+        if (slot.kind == SlotKind::Reference) {
+            if (slot.mode != kQVHandlerTypeFieldModeOut)
+                *reinterpret_cast<QVValueRef*>(storage[i]) = slot.mode == kQVHandlerTypeFieldModeIn
+                    ? *places[i]
+                    : QVValueRetain(*places[i]);
+        } else if (slot.mode != kQVHandlerTypeFieldModeOut) {
             std::memcpy(storage[i],
                 QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(*places[i])),
                 slot.size);
         } else if (slot.descriptor->initialize != nullptr
             && !slot.descriptor->initialize(storage[i])) {
+            DropScalars(handler, storage, 0, nullptr);
             return false;
         }
         if (slot.mode == kQVHandlerTypeFieldModeIn) {
@@ -903,12 +936,17 @@ bool QVForeignHandlerCallScalars(QVForeignHandlerRef handler, QVValueRef* const*
 
     bool was_pending = QVErrorIsPending();
     reinterpret_cast<QVForeignTableEntry>(handler->function)(result, values);
-    if (!was_pending && QVErrorIsPending()) return false;
+    if (!was_pending && QVErrorIsPending()) {
+        DropScalars(handler, storage, 0, result);
+        return false;
+    }
 
     for (uint32_t i = 0; i < parameters; ++i)
         if (handler->parameters[i].mode != kQVHandlerTypeFieldModeIn
-            && !PutScalar(handler->parameters[i], storage[i], places[i]))
+            && !PutScalar(handler->parameters[i], storage[i], places[i])) {
+            DropScalars(handler, storage, i + 1, result);
             return false;
+        }
     if (handler->result.kind != SlotKind::None)
         return PutScalar(handler->result, result, result_place);
     QVValueRelease(*result_place);
