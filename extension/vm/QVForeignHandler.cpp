@@ -840,6 +840,28 @@ QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t
 
 namespace {
 
+// Copies the contents of a number or boolean, by its width.
+void CopyScalar(void* target, const void* source, size_t size)
+{
+    switch (size) {
+    case 1:
+        std::memcpy(target, source, 1);
+        break;
+    case 2:
+        std::memcpy(target, source, 2);
+        break;
+    case 4:
+        std::memcpy(target, source, 4);
+        break;
+    case 8:
+        std::memcpy(target, source, 8);
+        break;
+    default:
+        std::memcpy(target, source, size);
+        break;
+    }
+}
+
 // Puts an output's final contents in its place: into the value there when
 // that is of the slot's type and held by the place alone (nothing else can
 // see it change), else as a new value. Booleans come back as the two shared
@@ -854,10 +876,12 @@ bool PutScalar(const SlotPlan& slot, void* storage, QVValueRef* place)
         *static_cast<QVValueRef*>(storage) = nullptr;
         if (made == nullptr) made = QVValueRetain(kQVNull);
     } else if (slot.value_type == kQVBoolTypeInfo) {
+        // A place that already holds the shared value stays as it is.
+        if (held != nullptr && held == s_bools[*static_cast<bool*>(storage) ? 1 : 0]) return true;
         if (!ImportBool(slot, storage, &made)) return false;
     } else if (held != nullptr && QVValueGetTypeInfo(held) == slot.value_type
         && QVValueGetRetainCount(held) == 1) {
-        std::memcpy(
+        CopyScalar(
             QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(held)), storage, slot.size);
         return true;
     } else if (!QVForeignValueCreate(
@@ -916,7 +940,7 @@ bool QVForeignHandlerCallScalars(QVForeignHandlerRef handler, QVValueRef* const*
                     ? *places[i]
                     : QVValueRetain(*places[i]);
         } else if (slot.mode != kQVHandlerTypeFieldModeOut) {
-            std::memcpy(storage[i],
+            CopyScalar(storage[i],
                 QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(*places[i])),
                 slot.size);
         } else if (slot.descriptor->initialize != nullptr
