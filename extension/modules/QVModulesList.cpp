@@ -12,6 +12,7 @@
 #include "QVNumber.h"
 #include "QVProperList.h"
 #include "QVRecord.h"
+#include "QVScript.h"
 
 namespace {
 
@@ -561,6 +562,12 @@ void QVSortExecSortListDescendingDateTime(QVProperListRef* x_target)
 
 void QVSortExecSortListUsingHandler(QVProperListRef* x_target, QVHandlerRef handler)
 {
+    // The parameter takes any value, and only a handler can be asked to
+    // compare: anything else fails and leaves the list as it is.
+    if (handler == nullptr || QVValueGetTypeCode(handler) != kQVValueTypeCodeHandler) {
+        QVScriptThrowNotAHandlerValue(handler != nullptr ? QVValueRef(handler) : kQVNull);
+        return;
+    }
     HandlerComparison comparison = { handler, false };
     QVProperListRef sorted = static_cast<QVProperListRef>(QVValueRetain(ListOrEmpty(*x_target)));
     Sort(&sorted, false, CompareByHandler, &comparison);

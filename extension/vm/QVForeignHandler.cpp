@@ -81,6 +81,8 @@ struct QVForeignHandler {
     // Java: the class name and the call kind.
     QVStringRef java_class;
     QVJavaCallType java_call_type;
+    // Whether calls may take QVForeignHandlerCallScalars.
+    bool scalar;
 };
 
 namespace {
@@ -180,6 +182,51 @@ bool CreateHandler(
     return true;
 }
 
+// The foundation's built-in number and boolean types: their contents are
+// plain bytes, so they are copied, compared and overwritten as they are.
+bool IsScalarType(QVTypeInfoRef type)
+{
+    static const QVTypeInfoRef* const kTypes[] = { &kQVBoolTypeInfo, &kQVUInt8TypeInfo,
+        &kQVSInt8TypeInfo, &kQVUInt16TypeInfo, &kQVSInt16TypeInfo, &kQVUInt32TypeInfo,
+        &kQVSInt32TypeInfo, &kQVUInt64TypeInfo, &kQVSInt64TypeInfo, &kQVFloatTypeInfo,
+        &kQVDoubleTypeInfo, &kQVUIntSizeTypeInfo, &kQVSIntSizeTypeInfo, &kQVNaturalUIntTypeInfo,
+        &kQVNaturalSIntTypeInfo, &kQVNaturalFloatTypeInfo, &kQVCBoolTypeInfo, &kQVCCharTypeInfo,
+        &kQVCUCharTypeInfo, &kQVCSCharTypeInfo, &kQVCUShortTypeInfo, &kQVCSShortTypeInfo,
+        &kQVCUIntTypeInfo, &kQVCSIntTypeInfo, &kQVCULongTypeInfo, &kQVCSLongTypeInfo,
+        &kQVCULongLongTypeInfo, &kQVCSLongLongTypeInfo, &kQVUIntTypeInfo, &kQVSIntTypeInfo };
+    for (const QVTypeInfoRef* known : kTypes)
+        if (*known != nullptr && *known == type) return true;
+    return false;
+}
+
+// A slot of such a type, or a reference slot of the script's number or
+// boolean type (values that never change), which the values it takes and
+// gives (of that type) conform to as they are.
+bool IsScalarSlot(const SlotPlan& slot)
+{
+    if (slot.kind == SlotKind::Reference) {
+        if (slot.value_type != kQVNumberTypeInfo && slot.value_type != kQVBooleanTypeInfo)
+            return false;
+    } else if (slot.kind != SlotKind::Foreign || !IsScalarType(slot.value_type)
+        || slot.descriptor->defined != nullptr || slot.size > sizeof(uint64_t)) {
+        return false;
+    }
+    bool was_pending = QVErrorIsPending();
+    bool conforms = QVTypeInfoConforms(slot.value_type, slot.type);
+    if (!was_pending && QVErrorIsPending()) QVErrorReset();
+    return conforms;
+}
+
+bool TakesScalars(const QVForeignHandler* handler)
+{
+    if (handler->state != kQVForeignHandlerStateBuiltin || handler->variadic
+        || handler->parameter_count > kQVForeignScalarLimit)
+        return false;
+    for (uint32_t i = 0; i < handler->parameter_count; ++i)
+        if (!IsScalarSlot(handler->parameters[i])) return false;
+    return handler->result.kind == SlotKind::None || IsScalarSlot(handler->result);
+}
+
 // The call plan of a handler that found its function: every slot's type
 // resolved, and a native function's call interface prepared. An unbound
 // named type raises the foundation's error.
@@ -202,6 +249,7 @@ bool BuildPlan(const QVForeignHandlerSite* site, QVForeignHandler* handler)
     built = built
         && BuildSlot(QVHandlerTypeInfoGetReturnType(type), kQVHandlerTypeFieldModeIn, true,
             &handler->result);
+    if (built) handler->scalar = TakesScalars(handler);
     if (!built || handler->state != kQVForeignHandlerStateNative || handler->variadic) return built;
     void* call_interface = nullptr;
     if (!QVHandlerTypeInfoGetLayoutType(type, handler->convention, &call_interface)) return false;
@@ -773,5 +821,159 @@ bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* argumen
             QVValueRelease(output);
     }
     *r_result = value;
+    return true;
+}
+
+bool QVForeignHandlerTakesScalars(QVForeignHandlerRef handler)
+{
+    return handler->scalar;
+}
+
+QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t index)
+{
+    const SlotPlan& slot
+        = index < handler->parameter_count ? handler->parameters[index] : handler->result;
+    if (slot.kind == SlotKind::None) return QVValueGetTypeInfo(kQVNull);
+    // A reference slot may give the null value as well as its own type's.
+    return slot.kind == SlotKind::Reference ? kQVAnyTypeInfo : slot.value_type;
+}
+
+namespace {
+
+// Copies the contents of a number or boolean, by its width.
+void CopyScalar(void* target, const void* source, size_t size)
+{
+    switch (size) {
+    case 1:
+        std::memcpy(target, source, 1);
+        break;
+    case 2:
+        std::memcpy(target, source, 2);
+        break;
+    case 4:
+        std::memcpy(target, source, 4);
+        break;
+    case 8:
+        std::memcpy(target, source, 8);
+        break;
+    default:
+        std::memcpy(target, source, size);
+        break;
+    }
+}
+
+// Puts an output's final contents in its place: into the value there when
+// that is of the slot's type and held by the place alone (nothing else can
+// see it change), else as a new value. Booleans come back as the two shared
+// values.
+bool PutScalar(const SlotPlan& slot, void* storage, QVValueRef* place)
+{
+    QVValueRef held = *place;
+    QVValueRef made = nullptr;
+    if (slot.kind == SlotKind::Reference) {
+        // The storage's reference passes to the place.
+        made = *static_cast<QVValueRef*>(storage);
+        *static_cast<QVValueRef*>(storage) = nullptr;
+        if (made == nullptr) made = QVValueRetain(kQVNull);
+    } else if (slot.value_type == kQVBoolTypeInfo) {
+        // A place that already holds the shared value stays as it is.
+        if (held != nullptr && held == s_bools[*static_cast<bool*>(storage) ? 1 : 0]) return true;
+        if (!ImportBool(slot, storage, &made)) return false;
+    } else if (held != nullptr && QVValueGetTypeInfo(held) == slot.value_type
+        && QVValueGetRetainCount(held) == 1) {
+        CopyScalar(
+            QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(held)), storage, slot.size);
+        return true;
+    } else if (!QVForeignValueCreate(
+                   slot.value_type, storage, reinterpret_cast<QVForeignValueRef*>(&made))) {
+        return false;
+    }
+    QVValueRelease(held);
+    *place = made;
+    return true;
+}
+
+// Releases the references that out and inout storage from index first on,
+// and the result's storage, still hold after a failure.
+void DropScalars(const QVForeignHandler* handler, unsigned char (*storage)[sizeof(uint64_t)],
+    uint32_t first, void* result)
+{
+    for (uint32_t i = first; i < handler->parameter_count; ++i) {
+        const SlotPlan& slot = handler->parameters[i];
+        if (slot.kind == SlotKind::Reference && slot.mode != kQVHandlerTypeFieldModeIn)
+            QVValueRelease(*reinterpret_cast<QVValueRef*>(storage[i]));
+    }
+    if (result != nullptr && handler->result.kind == SlotKind::Reference)
+        QVValueRelease(*static_cast<QVValueRef*>(result));
+}
+
+} // namespace
+
+bool QVForeignHandlerCallScalars(QVForeignHandlerRef handler, QVValueRef* const* places,
+    uint32_t count, QVValueRef* result_place, bool* r_taken)
+{
+    *r_taken = false;
+    uint32_t parameters = handler->parameter_count;
+    if (!handler->scalar || count != parameters) return true;
+    for (uint32_t i = 0; i < parameters; ++i) {
+        if (handler->parameters[i].mode == kQVHandlerTypeFieldModeOut) continue;
+        QVValueRef value = *places[i];
+        if (value == nullptr || QVValueGetTypeInfo(value) != handler->parameters[i].value_type)
+            return true;
+    }
+    *r_taken = true;
+    if (QVForeignNativeStackIsExhausted()) return ThrowReason("native stack exhausted");
+
+    // Every argument's storage is a copy of its value's contents (or, for an
+    // out argument, what its type starts with); out and inout arguments pass
+    // the address of theirs. A reference slot's storage lends an in value
+    // and holds its own reference to an inout one.
+    alignas(16) unsigned char storage[kQVForeignScalarLimit][sizeof(uint64_t)];
+    std::memset(storage, 0, parameters * sizeof storage[0]);
+    void* addresses[kQVForeignScalarLimit];
+    void* values[kQVForeignScalarLimit];
+    for (uint32_t i = 0; i < parameters; ++i) {
+        const SlotPlan& slot = handler->parameters[i];
+        if (slot.kind == SlotKind::Reference) {
+            if (slot.mode != kQVHandlerTypeFieldModeOut)
+                *reinterpret_cast<QVValueRef*>(storage[i]) = slot.mode == kQVHandlerTypeFieldModeIn
+                    ? *places[i]
+                    : QVValueRetain(*places[i]);
+        } else if (slot.mode != kQVHandlerTypeFieldModeOut) {
+            CopyScalar(storage[i],
+                QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(*places[i])),
+                slot.size);
+        } else if (slot.descriptor->initialize != nullptr
+            && !slot.descriptor->initialize(storage[i])) {
+            DropScalars(handler, storage, 0, nullptr);
+            return false;
+        }
+        if (slot.mode == kQVHandlerTypeFieldModeIn) {
+            values[i] = storage[i];
+        } else {
+            addresses[i] = storage[i];
+            values[i] = &addresses[i];
+        }
+    }
+    // Room for the whole return register, as QVForeignHandlerCall gives.
+    alignas(16) unsigned char result[std::max(sizeof(uint64_t), sizeof(ffi_arg))] = {};
+
+    bool was_pending = QVErrorIsPending();
+    reinterpret_cast<QVForeignTableEntry>(handler->function)(result, values);
+    if (!was_pending && QVErrorIsPending()) {
+        DropScalars(handler, storage, 0, result);
+        return false;
+    }
+
+    for (uint32_t i = 0; i < parameters; ++i)
+        if (handler->parameters[i].mode != kQVHandlerTypeFieldModeIn
+            && !PutScalar(handler->parameters[i], storage[i], places[i])) {
+            DropScalars(handler, storage, i + 1, result);
+            return false;
+        }
+    if (handler->result.kind != SlotKind::None)
+        return PutScalar(handler->result, result, result_place);
+    QVValueRelease(*result_place);
+    *result_place = QVValueRetain(kQVNull);
     return true;
 }

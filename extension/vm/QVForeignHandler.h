@@ -108,6 +108,30 @@ QV_API void* QVForeignHandlerGetFunctionPtr(QVForeignHandlerRef handler);
 QV_API bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* arguments,
     uint32_t count, QVValueRef* r_result, QVValueRef* r_outputs);
 
+/* Whether the handler takes QVForeignHandlerCallScalars: an entry of the
+ * built-in table, not variadic, with at most kQVForeignScalarLimit declared
+ * parameters, each of a built-in number or boolean foreign type as declared,
+ * and a result of such a type or of the null type. */
+enum { kQVForeignScalarLimit = 8 };
+QV_API bool QVForeignHandlerTakesScalars(QVForeignHandlerRef handler);
+/* The type of the values parameter index takes and gives (index equal to the
+ * parameter count: the result's, the null type's for a null result); lent. */
+QV_API QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t index);
+
+/* Calls a handler that takes scalars on the values where they are held:
+ * places[i] holds argument i, result_place the result. When an in or inout
+ * argument is not a value of its parameter's value type (an empty place, or
+ * any other value), *r_taken is false and nothing is done, so that
+ * QVForeignHandlerCall reports or converts it. Otherwise the call is made
+ * with the same errors as QVForeignHandlerCall; on success every out and
+ * inout place, then the result place, holds its final value: written into the
+ * value already there when that is of the same type and held by the place
+ * alone, else a new value replacing (and releasing) the one there. The caller
+ * guarantees that those places take such values as they are and that no two
+ * of them are the same. */
+QV_API bool QVForeignHandlerCallScalars(QVForeignHandlerRef handler, QVValueRef* const* places,
+    uint32_t count, QVValueRef* result_place, bool* r_taken);
+
 /* The native stack guard that calls into native code, and callbacks out of
  * it, check before they go deeper. The floor is the lowest address the stack
  * may reach (the stack grows down). The guard reads the installed variable at

@@ -72,12 +72,47 @@ bool Bind(QVScriptInstanceRef instance, QVScriptDefinition* definition, bool* r_
 // Argument arrays of calls with few arguments stay on the native stack.
 constexpr uint32_t kInlineArguments = 16;
 
+// A handler that takes scalars reads and writes them in the registers
+// themselves, when every register it writes takes its value as it is and none
+// is written twice. False in *r_taken when the call must go the general way.
+bool CallScalars(QVScriptExecution* execution, QVForeignHandlerRef handler,
+    uint32_t result_register, const uint32_t* argument_registers, uint32_t count, bool* r_taken)
+{
+    *r_taken = false;
+    if (count > kQVForeignScalarLimit) return true;
+    QVTypeInfoRef type = QVForeignHandlerGetType(handler);
+    QVValueRef* places[kQVForeignScalarLimit];
+    for (uint32_t index = 0; index < count; index++) {
+        uint32_t reg = argument_registers[index];
+        bool written = QVHandlerTypeInfoGetParameterMode(type, index) != kQVHandlerTypeFieldModeIn;
+        places[index] = QVScriptExecutionGetRegisterSlot(
+            execution, reg, written ? QVForeignHandlerGetValueType(handler, index) : nullptr);
+        if (places[index] == nullptr) return true;
+        if (!written) continue;
+        if (reg == result_register) return true;
+        for (uint32_t other = 0; other < index; other++)
+            if (argument_registers[other] == reg
+                && QVHandlerTypeInfoGetParameterMode(type, other) != kQVHandlerTypeFieldModeIn)
+                return true;
+    }
+    QVValueRef* result_place = QVScriptExecutionGetRegisterSlot(
+        execution, result_register, QVForeignHandlerGetValueType(handler, count));
+    if (result_place == nullptr) return true;
+    return QVForeignHandlerCallScalars(handler, places, count, result_place, r_taken);
+}
+
 bool Call(QVScriptExecution* execution, QVScriptInstanceRef instance,
     QVScriptDefinition* definition, uint32_t result_register, const uint32_t* argument_registers,
     uint32_t count)
 {
     if (!Bind(instance, definition, nullptr)) return false;
     QVForeignHandlerRef handler = HandlerOf(ForeignOf(definition));
+    if (QVForeignHandlerTakesScalars(handler)) {
+        bool taken = false;
+        bool done
+            = CallScalars(execution, handler, result_register, argument_registers, count, &taken);
+        if (taken || !done) return done;
+    }
     QVTypeInfoRef type = QVForeignHandlerGetType(handler);
     uint32_t parameters = QVHandlerTypeInfoGetParameterCount(type);
 

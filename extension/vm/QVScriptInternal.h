@@ -335,6 +335,12 @@ void QVScriptDestroyInstance(QVScriptInstanceRef instance);
 bool QVScriptCreateErrorTypes(void);
 /* Frees the frames kept for reuse. */
 void QVScriptReleaseFramePool(void);
+/* The slot of a register of the current frame, for calls that read and write
+ * plain values where they are held. The slot may be empty. With a type, the
+ * register's slot only when storing a value of that type into it converts
+ * nothing (the register takes any value, or exactly that type); else null. */
+QVValueRef* QVScriptExecutionGetRegisterSlot(
+    QVScriptExecution* execution, uint32_t reg, QVTypeInfoRef type);
 void QVScriptReleaseErrorTypes(void);
 bool QVScriptThrowMalformed(QVScriptModuleRef module);
 bool QVScriptThrowGenericS(const char* template_text, ...);

@@ -902,6 +902,18 @@ bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, 
     return true;
 }
 
+QVValueRef* QVScriptExecutionGetRegisterSlot(
+    QVScriptExecution* execution, uint32_t reg, QVTypeInfoRef type)
+{
+    Frame* frame = execution->frame;
+    if (type != nullptr && reg < frame->body->typed_register_count) {
+        QVTypeInfoRef conversion = frame->body->conversion_types[reg];
+        if (conversion != nullptr && conversion != kQVAnyTypeInfo && conversion != type)
+            return nullptr;
+    }
+    return &frame->slots[reg];
+}
+
 bool QVScriptExecutionStoreRegister(QVScriptExecution* execution, uint32_t reg, QVValueRef value)
 {
     return StoreRegister(execution->frame, reg, value);

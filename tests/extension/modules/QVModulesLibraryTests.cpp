@@ -393,6 +393,27 @@ TEST(ModulesLibrary, CountedLoopsAddThroughTheGroups)
     EXPECT_EQ(ModulesTestCall("loop_sumTo", { "0" }), "0");
 }
 
+// Counters and integers that calls update where their registers hold them:
+// what another register shares, what one call both reads and writes, and what
+// a typed register converts all keep the values of the general call.
+TEST(ModulesLibrary, ScalarsUpdatedInTheirRegisters)
+{
+    RunRows({
+        { "inplace_sharedCounter", { "5" }, "[4, 2, true]" },
+        { "inplace_sharedCounter", { "1" }, "[0, 0, false]" },
+        { "inplace_counterAsResult", { "5" }, "true" },
+        { "inplace_counterAsResult", { "0" }, "false" },
+        { "inplace_typedCounter", { "5" }, "[3, true]" },
+        { "inplace_typedCounter", { "1" }, "[0, false]" },
+        { "inplace_doubleInteger", { "3" }, "[3, 6, 24]" },
+        { "inplace_doubleInteger", { "402653184" }, kOverflow },
+        { "inplace_doubleInteger", { "-7" }, "[-7, -14, -56]" },
+        { "inplace_doubleNumber", { "1.5" }, "[1.5, 3.0, 6.0]" },
+        { "inplace_typedSum", { "2", "3" }, "5" },
+        { "inplace_typedSum", { "1.5", "1" }, "2" },
+    });
+}
+
 } // namespace
 
 namespace {

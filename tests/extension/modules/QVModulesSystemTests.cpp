@@ -113,6 +113,11 @@ TEST(ModulesSystem, StreamsAndSortsByHandler)
 
     EXPECT_EQ(ModulesTestCall("loop_sortLaterFirst", { "[1, 3, 2, 3.0]" }), "[3, 3.0, 2, 1]");
     EXPECT_EQ(ModulesTestCall("loop_sortLaterFirst", { "[]" }), "[]");
+    // Only a handler is asked to compare.
+    EXPECT_EQ(ModulesTestCall("sort_SortListUsingHandler", { "[2, 1]", "\"later\"" }),
+        "error: Value is not a handler");
+    EXPECT_EQ(ModulesTestCall("sort_SortListUsingHandler", { "[2, 1]", "null" }),
+        "error: Value is not a handler");
 }
 
 } // namespace
