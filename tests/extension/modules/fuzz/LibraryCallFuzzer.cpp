@@ -7,6 +7,7 @@
 #include "QVArray.h"
 #include "QVData.h"
 #include "QVError.h"
+#include "QVForeignLibraries.h"
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVProperList.h"
@@ -51,6 +52,9 @@ Library& Start()
         || !QVScriptInstantiateModule(s_library.module, &s_library.instance)
         || !QVScriptListHandlerNamesOfModule(s_library.module, &names))
         __builtin_trap();
+    // Made-up calls must not make, change or delete files where the fuzzer
+    // runs: the file module's operations are refused as without disk access.
+    QVForeignSetCanAccessDiskCallback([] { return false; });
     std::vector<std::string> prefixes;
     for (uint32_t index = 0; index < QVProperListGetLength(names); index++) {
         auto name = static_cast<QVNameRef>(QVProperListFetchElementAtIndex(names, index));
