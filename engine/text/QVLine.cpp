@@ -16,6 +16,14 @@
 
 namespace {
 
+// An offset in a line's 16-bit coordinates: a wider one (a huge negative
+// indent or margin makes the room left far outside the range) is held at
+// the range's ends rather than converted out of range.
+int16_t ClampedOffset(float offset)
+{
+    return int16_t(std::clamp(offset, float(INT16_MIN), float(INT16_MAX)));
+}
+
 constexpr QVChar kTab = 0x09;
 constexpr QVChar kVerticalTab = 0x0B;
 constexpr QVCodepoint kNoBreakSpace = 0xA0;
@@ -404,8 +412,8 @@ QVLine* QVLine::Place(float max_width, bool wrapping)
     m_alignOffset = 0;
     if (wrapping && !grid) {
         const uint8_t align = paragraph.GetEffectiveTextAlign();
-        if (align == 1) m_alignOffset = int16_t((max_width - m_width) / 2);
-        if (align == 2) m_alignOffset = int16_t(max_width - m_width);
+        if (align == 1) m_alignOffset = ClampedOffset((max_width - m_width) / 2);
+        if (align == 2) m_alignOffset = ClampedOffset(max_width - m_width);
     }
     m_redrawWidth = m_width;
     for (QVSegment* segment = m_firstSegment;; segment = segment->GetNextSegment()) {

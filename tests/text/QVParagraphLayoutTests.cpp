@@ -410,6 +410,9 @@ TEST(QVLayoutOnTheSyntheticFace, AlignmentOffsets)
         { 1, 301, 143 },
         { 2, 300, 285 },
         { 2, 15, 0 },
+        // Room far beyond the line's 16-bit coordinates holds at their end.
+        { 1, 100000, 32767 },
+        { 2, 100000, 32767 },
     };
     for (const Case& each : cases) {
         Exact exact("abc", each.width);
