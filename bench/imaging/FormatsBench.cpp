@@ -67,7 +67,8 @@ std::vector<uint8_t> Encode(bool (*write)(QVByteStream*))
     void* buffer = nullptr;
     size_t length = 0;
     if (QVByteStreamTakeBufferAndClose(stream, buffer, length) != kQVStreamStatusNormal) abort();
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+    std::vector<uint8_t> bytes(
+        static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
     QVMemoryDeallocate(buffer);
     return bytes;
 }
@@ -230,7 +231,8 @@ void BM_JpegDecodeLibjpeg(benchmark::State& state)
         jpeg_read_header(&info, TRUE);
         info.out_color_space = JCS_EXT_BGRA;
         jpeg_start_decompress(&info);
-        auto* pixels = static_cast<uint8_t*>(malloc(size_t(info.output_width) * info.output_height * 4));
+        auto* pixels
+            = static_cast<uint8_t*>(malloc(size_t(info.output_width) * info.output_height * 4));
         while (info.output_scanline < info.output_height) {
             JSAMPROW row = pixels + size_t(info.output_scanline) * info.output_width * 4;
             jpeg_read_scanlines(&info, &row, 1);
@@ -256,17 +258,17 @@ void ScaleWithLibrary(benchmark::State& state, uint32_t quality)
 void ScaleWithPixman(benchmark::State& state, pixman_filter_t filter)
 {
     const QVImageBitmap* photograph = Photograph();
-    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(kWidth), int(kHeight),
-        photograph->pixels, int(photograph->stride));
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, int(kWidth), int(kHeight), photograph->pixels, int(photograph->stride));
     pixman_transform_t transform;
     pixman_transform_init_scale(&transform, pixman_double_to_fixed(2), pixman_double_to_fixed(2));
     pixman_image_set_transform(source, &transform);
     int count = 0;
     pixman_fixed_t* parameters = nullptr;
     if (filter == PIXMAN_FILTER_SEPARABLE_CONVOLUTION)
-        parameters = pixman_filter_create_separable_convolution(&count,
-            pixman_double_to_fixed(2), pixman_double_to_fixed(2), PIXMAN_KERNEL_CUBIC,
-            PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+        parameters = pixman_filter_create_separable_convolution(&count, pixman_double_to_fixed(2),
+            pixman_double_to_fixed(2), PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX,
+            PIXMAN_KERNEL_BOX, 1, 1);
     pixman_image_set_filter(source, filter, parameters, count);
     for (auto _ : state) {
         pixman_image_t* half = pixman_image_create_bits(

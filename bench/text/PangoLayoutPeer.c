@@ -52,9 +52,8 @@ int PeerLayOutParagraphs(PeerPango* pango, const PeerParagraph* paragraphs, int 
         PangoAttrList* attributes = pango_attr_list_new();
         for (int run = 0; run < paragraph->run_count; run++) {
             const PeerRun* styled = &paragraph->runs[run];
-            PangoAttribute* attribute = styled->bold
-                ? pango_attr_weight_new(PANGO_WEIGHT_BOLD)
-                : pango_attr_style_new(PANGO_STYLE_ITALIC);
+            PangoAttribute* attribute = styled->bold ? pango_attr_weight_new(PANGO_WEIGHT_BOLD)
+                                                     : pango_attr_style_new(PANGO_STYLE_ITALIC);
             attribute->start_index = (guint)styled->start;
             attribute->end_index = (guint)styled->end;
             pango_attr_list_insert(attributes, attribute);

@@ -88,8 +88,10 @@ struct Corpus {
                     const double pick = double(next()) / 32768.0;
                     text += words[size_t(double(words.size()) * pick * pick * pick)];
                 }
-                if (word % 7 == 3) styled.push_back({ start, int(text.size()), 1, 0 });
-                else if (word % 11 == 5) styled.push_back({ start, int(text.size()), 0, 1 });
+                if (word % 7 == 3)
+                    styled.push_back({ start, int(text.size()), 1, 0 });
+                else if (word % 11 == 5)
+                    styled.push_back({ start, int(text.size()), 0, 1 });
             }
             text.resize(kCharacters);
             for (PeerRun& run : styled)
@@ -101,7 +103,8 @@ struct Corpus {
         }
         for (size_t index = 0; index < texts.size(); index++) {
             QVStringRef string = nullptr;
-            QVStringCreateWithNativeChars(texts[index].data(), uint32_t(texts[index].size()), &string);
+            QVStringCreateWithNativeChars(
+                texts[index].data(), uint32_t(texts[index].size()), &string);
             strings.push_back(string);
             peer.push_back({ texts[index].data(), int(texts[index].size()), runs[index].data(),
                 int(runs[index].size()) });

@@ -160,7 +160,8 @@ QVControl* QVButton::Clone()
 
 QVButton* QVButtonOf(QVObject* object)
 {
-    return object != nullptr && object->GetType() == kQVObjectTypeButton && !static_cast<QVControl*>(object)->IsKeptRecord()
+    return object != nullptr && object->GetType() == kQVObjectTypeButton
+            && !static_cast<QVControl*>(object)->IsKeptRecord()
         ? static_cast<QVButton*>(object)
         : nullptr;
 }
@@ -636,8 +637,7 @@ void QVButton::RedrawGrown()
 uint32_t QVButton::GetFocusBorderWidth() const
 {
     uint32_t width = 0;
-    if (InState(kQVButtonStateActiveDefault))
-        width = g_properties.look_and_feel == 5 ? 1 : 4;
+    if (InState(kQVButtonStateActiveDefault)) width = g_properties.look_and_feel == 5 ? 1 : 4;
     if (g_properties.look_and_feel == 2 && IsFocused()
         && (Has(kQVObjectFlagShowBorder) || !Has(kQVButtonFlagAutoArm))
         && (GetLookFlags() & kQVLookFlagFocusBorderHidden) == 0
@@ -651,7 +651,8 @@ uint32_t QVButton::GetThemeClass() const
     if (GetThemeClassValue() != 0) return GetThemeClassValue();
     if (IsCheckbox()) return kThemeClassCheckbox;
     if (IsRadio()) return kThemeClassRadio;
-    if (GetStyle() != kQVButtonStyleMenu) return m_itemKind == 0 ? kThemeClassPush : kThemeClassMenu;
+    if (GetStyle() != kQVButtonStyleMenu)
+        return m_itemKind == 0 ? kThemeClassPush : kThemeClassMenu;
     switch (m_menuMode) {
     case kQVButtonMenuTabbed:
         return kThemeClassTabbed;
@@ -681,21 +682,24 @@ uint32_t QVButton::GetThemeState() const
 
 QVControl* QVButton::FindByOrdinal(uint32_t type, uint32_t& x_counter)
 {
-    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown && GetStyle() == kQVButtonStyleMenu)
+    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown
+        && GetStyle() == kQVButtonStyleMenu)
         return x_counter-- == 0 ? this : nullptr;
     return QVControl::FindByOrdinal(type, x_counter);
 }
 
 QVControl* QVButton::FindByName(uint32_t type, QVNameRef name)
 {
-    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown && GetStyle() == kQVButtonStyleMenu)
+    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown
+        && GetStyle() == kQVButtonStyleMenu)
         return name != nullptr && QVUtilMatchObjectName(name, type, GetName()) ? this : nullptr;
     return QVControl::FindByName(type, name);
 }
 
 bool QVButton::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
 {
-    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown && GetStyle() == kQVButtonStyleMenu)
+    if (type == kTypeMenu && m_menuMode == kQVButtonMenuPulldown
+        && GetStyle() == kQVButtonStyleMenu)
         x_counter++;
     return QVControl::CountUpTo(type, target, x_counter);
 }

@@ -196,7 +196,8 @@ void QVButton::Draw(
     context.SetQuality(kQVDrawQualityNormal);
 
     // The focus border of the Motif look lies outside the rectangle.
-    if (look == kLookMotif && focused && (Has(kQVObjectFlagShowBorder) || !Has(kQVButtonFlagAutoArm))
+    if (look == kLookMotif && focused
+        && (Has(kQVObjectFlagShowBorder) || !Has(kQVButtonFlagAutoArm))
         && (GetLookFlags() & kQVLookFlagFocusBorderHidden) == 0 && !tabbed) {
         Slot(context, *this, kQVDrawFocus);
         QVObjectDrawBorderRect(context, *this, Inset(m_rect, -kQVButtonMotifFocusWidth),
@@ -301,8 +302,10 @@ void QVButton::DrawIcon(QVContext& context, const QVRectangle& rect, int32_t)
     if (m_iconGravity != 0) {
         // Inside the margins and the border; a side whose margins cross
         // collapses to its middle.
-        int32_t x0 = m_rect.x + left + border, x1 = m_rect.x + int32_t(m_rect.width) - right - border;
-        int32_t y0 = m_rect.y + top + border, y1 = m_rect.y + int32_t(m_rect.height) - bottom - border;
+        int32_t x0 = m_rect.x + left + border,
+                x1 = m_rect.x + int32_t(m_rect.width) - right - border;
+        int32_t y0 = m_rect.y + top + border,
+                y1 = m_rect.y + int32_t(m_rect.height) - bottom - border;
         if (x1 < x0) x0 = x1 = (x0 + x1) / 2;
         if (y1 < y0) y0 = y1 = (y0 + y1) / 2;
         image->DrawAligned(context, int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0),
@@ -353,8 +356,8 @@ void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)
     case kQVButtonStyleRoundRect:
         if (border != 0) {
             Slot(context, *this, kQVDrawForeground);
-            context.SetLineAttributes(
-                uint16_t(std::max(1, border - 1)), kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+            context.SetLineAttributes(uint16_t(std::max(1, border - 1)), kQVLineStyleSolid,
+                kQVLineCapButt, kQVLineJoinMiter);
             context.DrawRoundRect(rect, kRoundCorner, QVShapeInset::kInside);
             context.SetLineAttributes(0, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
         }
@@ -393,12 +396,13 @@ void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)
     }
     if (Has(kQVObjectFlagShadow)) QVObjectDrawShadow(context, *this, rect, GetShadowOffset());
     // The marks carry their state in the box or circle, not in a frame.
-    const bool hilite_border = hilited && Has(kQVButtonFlagHiliteBorder)
-        && !(IsMark() && !Has(kQVButtonFlagShowIcon));
+    const bool hilite_border
+        = hilited && Has(kQVButtonFlagHiliteBorder) && !(IsMark() && !Has(kQVButtonFlagShowIcon));
     const bool face = FaceIsDrawn();
     if (Has(kQVObjectFlagThreeD)) {
         if (hilite_border
-            || (look == kLookMotif && armed && Has(kQVButtonFlagAutoArm) && arm_border && !IsMark())) {
+            || (look == kLookMotif && armed && Has(kQVButtonFlagAutoArm) && arm_border
+                && !IsMark())) {
             if (face)
                 DrawMacFace(context, rect);
             else if (InState(kQVButtonStateActiveDefault) && border == 2 && look != kLookMotif) {
@@ -422,7 +426,8 @@ void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)
 void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const QVRectangle& dirty)
 {
     QVStringRef label = GetLabel();
-    if (!Has(kQVButtonFlagShowName) || label == nullptr || QVStringIsEmpty(label) || m_itemKind == 2)
+    if (!Has(kQVButtonFlagShowName) || label == nullptr || QVStringIsEmpty(label)
+        || m_itemKind == 2)
         return;
     // A closed button (a snapshot, a test) has its font made for the draw.
     FontHold hold(*this);
@@ -439,7 +444,8 @@ void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const
     const int32_t top_margin = GetMargin(QVMarginSide::Top);
     const int32_t bottom_margin = GetMargin(QVMarginSide::Bottom);
     const int32_t border = GetBorderWidthValue();
-    const double middle = top_margin + rect.y + (int32_t(rect.height) - top_margin - bottom_margin) / 2.0;
+    const double middle
+        = top_margin + rect.y + (int32_t(rect.height) - top_margin - bottom_margin) / 2.0;
     double baseline = n == 1 ? std::round(middle + (a - d) / 2.0)
                              : middle - n * line_height / 2.0 + leading / 2.0 + a;
     const bool option = GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuOption;
@@ -465,9 +471,8 @@ void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const
         if (index > 0 && !Has(kQVButtonFlagAlignCenter) && !Has(kQVButtonFlagAlignRight)) {
             x = first_x;
         } else if (Has(kQVButtonFlagAlignCenter)) {
-            x = int32_t(std::floor(
-                rect.x + left_margin + (int32_t(rect.width) - left_margin - right_margin) / 2.0
-                - width / 2.0));
+            x = int32_t(std::floor(rect.x + left_margin
+                + (int32_t(rect.width) - left_margin - right_margin) / 2.0 - width / 2.0));
             if (option || combo) x -= kOptionArrowWidth;
             if (option && (look == kLookMacintosh || look == kLookWindows95))
                 x = int32_t(std::floor(m_rect.x + left_margin
@@ -514,15 +519,17 @@ void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const
         }
         // The mnemonic is underlined under the legacy theme or with alt held.
         const bool alt = (g_modifierState & (1u << 2)) != 0;
-        if (m_mnemonic != 0 && look != kLookMacintosh && (alt || GetThemeValue() == kQVObjectThemeLegacy)
-            && index == 0 && m_mnemonic <= QVStringGetLength(line)) {
+        if (m_mnemonic != 0 && look != kLookMacintosh
+            && (alt || GetThemeValue() == kQVObjectThemeLegacy) && index == 0
+            && m_mnemonic <= QVStringGetLength(line)) {
             QVStringRef before = nullptr;
             QVStringRef character = nullptr;
             if (QVStringCopySubstring(line, QVRangeMake(0, m_mnemonic - 1u), &before)
                 && QVStringCopySubstring(line, QVRangeMake(m_mnemonic - 1u, 1), &character)) {
                 const int32_t start = x + MeasureText(before).width - 1;
                 const int32_t span = MeasureText(character).width;
-                context.DrawLine(int16_t(start), int16_t(y + 1), int16_t(start + span), int16_t(y + 1));
+                context.DrawLine(
+                    int16_t(start), int16_t(y + 1), int16_t(start + span), int16_t(y + 1));
             }
             if (before != nullptr) QVValueRelease(before);
             if (character != nullptr) QVValueRelease(character);
@@ -557,8 +564,8 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
     const bool disabled = Has(kQVObjectFlagDisabled);
     const bool hilited = IsHilited();
     const bool auto_arm = Has(kQVButtonFlagAutoArm);
-    const bool pressed_in = InState(kQVControlStateHeld) && !InState(kQVObjectStateSelected)
-        && PointerInside();
+    const bool pressed_in
+        = InState(kQVControlStateHeld) && !InState(kQVObjectStateSelected) && PointerInside();
     int32_t x = rect.x + GetMargin(QVMarginSide::Left) - 2;
     int32_t y = rect.y + (int32_t(rect.height) - kQVButtonMarkWidth) / 2 + 1;
     QVRectangle box = Box(x, y, kQVButtonMarkWidth, kQVButtonMarkWidth);
@@ -566,7 +573,8 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
         box.x = int16_t(box.x + 2);
         box.y = int16_t(box.y - 1);
         if (Has(kQVObjectFlagThreeD))
-            QVObjectDrawThreeDBorder(context, *this, box, hilited ? kQVBevelPressed : kQVBevelNormal, 2);
+            QVObjectDrawThreeDBorder(
+                context, *this, box, hilited ? kQVBevelPressed : kQVBevelNormal, 2);
         else
             QVObjectDrawBorderRect(context, *this, box, 2);
         Slot(context, *this, hilited ? kQVDrawHilite : kQVDrawBackground);
@@ -597,7 +605,8 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
                 P(x + 4, y + 6), P(x + 2, y + 4) };
             context.SetForeground(context.GetBlackColor());
             context.DrawLines(black, 6, QVLineClosure::kOpen);
-            const QVPoint shade[4] = { P(x + 2, y + 6), P(x + 4, y + 8), P(x + 5, y + 8), P(x + 12, y + 1) };
+            const QVPoint shade[4]
+                = { P(x + 2, y + 6), P(x + 4, y + 8), P(x + 5, y + 8), P(x + 12, y + 1) };
             Slot(context, *this, kQVDrawShadow);
             context.DrawLines(shade, 4, QVLineClosure::kOpen);
             context.SetForeground(Grey(kMacDarkGrey));
@@ -615,7 +624,8 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
             if (HasOwnSlot(*this, kQVDrawBackground))
                 Slot(context, *this, kQVDrawBackground);
             else
-                context.SetForeground(pressed_in ? context.GetGrayColor() : context.GetWhiteColor());
+                context.SetForeground(
+                    pressed_in ? context.GetGrayColor() : context.GetWhiteColor());
             context.FillRect(inside, QVShapeInset::kOnEdge);
         }
     }
@@ -639,14 +649,15 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
     const int32_t l = rect.x + GetMargin(QVMarginSide::Left) - 1;
     const int32_t v = rect.y + int32_t(rect.height) / 2;
     if (look == kLookMotif) {
-        const QVPoint diamond[4] = { P(l + 1, v - 1), P(l + 7, v - 6), P(l + 13, v - 1), P(l + 7, v + 5) };
+        const QVPoint diamond[4]
+            = { P(l + 1, v - 1), P(l + 7, v - 6), P(l + 13, v - 1), P(l + 7, v + 5) };
         Slot(context, *this, hilited ? kQVDrawHilite : kQVDrawBackground);
         context.FillPolygon(diamond, 4);
         const bool three_d = Has(kQVObjectFlagThreeD);
-        const QVPoint upper[6] = { P(l + 1, v - 1), P(l + 7, v - 7), P(l + 13, v - 1), P(l + 11, v - 1),
-            P(l + 7, v - 5), P(l + 3, v - 1) };
-        const QVPoint lower[6] = { P(l + 1, v - 1), P(l + 7, v + 5), P(l + 13, v - 1), P(l + 11, v - 1),
-            P(l + 7, v + 3), P(l + 3, v - 1) };
+        const QVPoint upper[6] = { P(l + 1, v - 1), P(l + 7, v - 7), P(l + 13, v - 1),
+            P(l + 11, v - 1), P(l + 7, v - 5), P(l + 3, v - 1) };
+        const QVPoint lower[6] = { P(l + 1, v - 1), P(l + 7, v + 5), P(l + 13, v - 1),
+            P(l + 11, v - 1), P(l + 7, v + 3), P(l + 3, v - 1) };
         Slot(context, *this, three_d ? (hilited ? kQVDrawBottom : kQVDrawTop) : kQVDrawBorder);
         context.FillPolygon(upper, 6);
         Slot(context, *this, three_d ? (hilited ? kQVDrawTop : kQVDrawBottom) : kQVDrawBorder);
@@ -678,7 +689,8 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
             if (HasOwnSlot(*this, kQVDrawBackground))
                 Slot(context, *this, kQVDrawBackground);
             else
-                context.SetForeground(pressed_in ? context.GetGrayColor() : context.GetWhiteColor());
+                context.SetForeground(
+                    pressed_in ? context.GetGrayColor() : context.GetWhiteColor());
             context.FillArc(Inset(circle, 2), 0, 360, QVShapeInset::kInside);
         }
     }
@@ -701,9 +713,10 @@ void QVButton::DrawOptionIndicator(QVContext& context, const QVRectangle& rect)
     const uint32_t look = Look();
     const int32_t border = GetBorderWidthValue();
     if (look == kLookMotif) {
-        const QVRectangle box = Box(rect.x + int32_t(rect.width) - 6 - border - kOptionArrowWidth + 2,
-            rect.y + (int32_t(rect.height) - kOptionArrowHeight) / 2, kOptionArrowWidth,
-            kOptionArrowHeight);
+        const QVRectangle box
+            = Box(rect.x + int32_t(rect.width) - 6 - border - kOptionArrowWidth + 2,
+                rect.y + (int32_t(rect.height) - kOptionArrowHeight) / 2, kOptionArrowWidth,
+                kOptionArrowHeight);
         if (Has(kQVObjectFlagThreeD)) {
             QVObjectDrawThreeDBorder(context, *this, box, kQVBevelNormal, 2);
             QVObjectDrawThreeDBorder(context, *this, rect, kQVBevelNormal, uint16_t(border));
@@ -735,8 +748,8 @@ void QVButton::DrawComboFrame(QVContext& context, const QVRectangle& rect)
     const int32_t side = rect.height;
     if (look == kLookMacintosh) {
         Slot(context, *this, kQVDrawBorder);
-        QVObjectDrawBorderRect(context, *this,
-            Box(rect.x, rect.y, int32_t(rect.width) - side - 2, rect.height), 1);
+        QVObjectDrawBorderRect(
+            context, *this, Box(rect.x, rect.y, int32_t(rect.width) - side - 2, rect.height), 1);
         const QVRectangle square = Box(rect.x + int32_t(rect.width) - side, rect.y, side, side);
         Slot(context, *this, kQVDrawBackground);
         context.FillRect(square, QVShapeInset::kOnEdge);
@@ -861,14 +874,17 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
                 const QVPoint top[4] = { P(t, y + m), P(t, y + 2), P(t + 2, y), P(t + wt + 12, y) };
                 context.DrawLines(top, 4, QVLineClosure::kOpen);
                 Slot(context, *this, kQVDrawBottom);
-                context.DrawLine(int16_t(t + wt + 13), int16_t(y + 2), int16_t(t + wt + 13), int16_t(y + m));
+                context.DrawLine(
+                    int16_t(t + wt + 13), int16_t(y + 2), int16_t(t + wt + 13), int16_t(y + m));
                 context.SetForeground(context.GetBlackColor());
-                const QVPoint dark[3] = { P(t + wt + 13, y + 1), P(t + wt + 14, y + 2), P(t + wt + 14, y + m) };
+                const QVPoint dark[3]
+                    = { P(t + wt + 13, y + 1), P(t + wt + 14, y + 2), P(t + wt + 14, y + m) };
                 context.DrawLines(dark, 3, QVLineClosure::kOpen);
                 chosen_left = t;
                 chosen_width = wt;
             } else {
-                Slot(context, *this, HasOwnSlot(*this, kQVDrawShadow) ? kQVDrawShadow : kQVDrawBackground);
+                Slot(context, *this,
+                    HasOwnSlot(*this, kQVDrawShadow) ? kQVDrawShadow : kQVDrawBackground);
                 context.FillRect(Box(t + 3, y + 2, wt + 7, m - 3), QVShapeInset::kOnEdge);
                 Slot(context, *this, kQVDrawTop);
                 if (index == chosen + 1 && chosen >= 0) {
@@ -881,11 +897,11 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
                 }
                 if (index != chosen - 1) {
                     Slot(context, *this, kQVDrawBottom);
-                    context.DrawLine(
-                        int16_t(t + wt + 12), int16_t(y + 4), int16_t(t + wt + 12), int16_t(y + m - 1));
+                    context.DrawLine(int16_t(t + wt + 12), int16_t(y + 4), int16_t(t + wt + 12),
+                        int16_t(y + m - 1));
                     context.SetForeground(context.GetBlackColor());
-                    const QVPoint dark[3]
-                        = { P(t + wt + 12, y + 3), P(t + wt + 13, y + 4), P(t + wt + 13, y + m - 1) };
+                    const QVPoint dark[3] = { P(t + wt + 12, y + 3), P(t + wt + 13, y + 4),
+                        P(t + wt + 13, y + m - 1) };
                     context.DrawLines(dark, 3, QVLineClosure::kOpen);
                 }
                 text_y += 2;
@@ -918,8 +934,8 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     if (mac) {
         const int32_t c = chosen_left >= 0 ? chosen_left : x;
         const int32_t cr = chosen_left >= 0 ? chosen_left + chosen_width : x;
-        const QVPoint panel[6] = { P(c, y + m), P(x, y + m), P(x, y + h - 1), P(x + w - 1, y + h - 1),
-            P(x + w - 1, y + m), P(cr, y + m) };
+        const QVPoint panel[6] = { P(c, y + m), P(x, y + m), P(x, y + h - 1),
+            P(x + w - 1, y + h - 1), P(x + w - 1, y + m), P(cr, y + m) };
         context.SetForeground(context.GetBlackColor());
         context.DrawLines(panel, 6, QVLineClosure::kOpen);
         return;
@@ -931,10 +947,12 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     context.DrawLines(top, 3, QVLineClosure::kOpen);
     context.DrawLine(int16_t(c + cw + 15), int16_t(y + m), int16_t(x + w - 2), int16_t(y + m));
     Slot(context, *this, kQVDrawBottom);
-    const QVPoint bottom[3] = { P(x + 2, y + h - 2), P(x + w - 2, y + h - 2), P(x + w - 2, y + m + 1) };
+    const QVPoint bottom[3]
+        = { P(x + 2, y + h - 2), P(x + w - 2, y + h - 2), P(x + w - 2, y + m + 1) };
     context.DrawLines(bottom, 3, QVLineClosure::kOpen);
     context.SetForeground(context.GetBlackColor());
-    const QVPoint dark[3] = { P(x + 1, y + h - 1), P(x + w - 1, y + h - 1), P(x + w - 1, y + m + 1) };
+    const QVPoint dark[3]
+        = { P(x + 1, y + h - 1), P(x + w - 1, y + h - 1), P(x + w - 1, y + m + 1) };
     context.DrawLines(dark, 3, QVLineClosure::kOpen);
 }
 
@@ -994,21 +1012,21 @@ void QVButton::DrawMacFace(QVContext& context, const QVRectangle& rect)
     const bool hilited = IsHilited();
     const int32_t x = rect.x, y = rect.y;
     const int32_t r = rect.x + int32_t(rect.width) - 1, b = rect.y + int32_t(rect.height) - 1;
-    const QVPoint bevel[5] = { P(x + 1, b - 2), P(r - 3, b - 2), P(r - 3, b - 3), P(r - 2, b - 3),
-        P(r - 2, y + 1) };
+    const QVPoint bevel[5]
+        = { P(x + 1, b - 2), P(r - 3, b - 2), P(r - 3, b - 3), P(r - 2, b - 3), P(r - 2, y + 1) };
     if (hilited)
         context.SetForeground(Grey(kMacDarkGrey));
     else
         Slot(context, *this, kQVDrawBottom);
     context.DrawLines(bevel, 5, QVLineClosure::kOpen);
     if (!hilited) {
-        const QVPoint light[5] = { P(x + 2, b - 2), P(x + 2, y + 2), P(x + 3, y + 3), P(x + 2, y + 2),
-            P(r - 2, y + 2) };
+        const QVPoint light[5] = { P(x + 2, b - 2), P(x + 2, y + 2), P(x + 3, y + 3),
+            P(x + 2, y + 2), P(r - 2, y + 2) };
         Slot(context, *this, kQVDrawTop);
         context.DrawLines(light, 5, QVLineClosure::kOpen);
     }
-    const QVPoint outer[5] = { P(x + 2, b - 1), P(r - 2, b - 1), P(r - 2, b - 2), P(r - 1, b - 2),
-        P(r - 1, y + 2) };
+    const QVPoint outer[5]
+        = { P(x + 2, b - 1), P(r - 2, b - 1), P(r - 2, b - 2), P(r - 1, b - 2), P(r - 1, y + 2) };
     if (hilited)
         Slot(context, *this, kQVDrawBottom);
     else

@@ -275,7 +275,8 @@ bool QVButton::MouseMove(int32_t x, int32_t y)
             m_stateFlags &= ~(kQVButtonStateArmed | kQVControlStateHeld | kQVObjectStateKeyFocus);
             m_hover = false;
             SelectIcon();
-            if (card != nullptr && card->GetKeyFocusObject() == this) card->SetKeyFocusObject(nullptr);
+            if (card != nullptr && card->GetKeyFocusObject() == this)
+                card->SetKeyFocusObject(nullptr);
             RedrawGrown();
         }
         return false;
@@ -375,7 +376,8 @@ void QVButton::FocusIn()
         QVCard* card = CurrentCard(*this);
         if (card != nullptr && card->GetInitialDefaultButton() != nullptr
             && !InState(kQVButtonStateActiveDefault)) {
-            if (auto* previous = QVButtonOf(card->GetDefaultButton()); previous != nullptr && previous != this)
+            if (auto* previous = QVButtonOf(card->GetDefaultButton());
+                previous != nullptr && previous != this)
                 previous->SetActiveDefault(false);
             m_stateFlags |= kQVButtonStateActiveDefault;
             card->SetDefaultButton(this);

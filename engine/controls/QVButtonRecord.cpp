@@ -91,15 +91,16 @@ QVStreamStatus QVButton::Save(
     if (version < kQVStackFileVersion7000
         && (NeedsUnicode(m_label) || NeedsUnicode(m_menuText) || NeedsUnicode(m_acceleratorText)))
         m_fontFlags |= kQVFontFlagUnicode;
-    const bool extended = force_extended || m_iconGravity != 0
-        || GetIconId(kQVButtonIconHover) != 0;
+    const bool extended
+        = force_extended || m_iconGravity != 0 || GetIconId(kQVButtonIconHover) != 0;
     QV_TRY_STREAM(QVObject::Save(stream, part, extended, version));
 
     if (Has(kQVButtonFlagHasIcons))
         for (QVButtonIconSlot slot : kSavedIcons)
             QV_TRY_STREAM(QVByteStreamWriteUInt32(GetIconId(slot), stream));
     if (Has(kQVButtonFlagHasLabel)) QV_TRY_STREAM(WriteText(*this, m_label, stream, version));
-    if (Has(kQVButtonFlagHasLabelWidth)) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_labelWidth, stream));
+    if (Has(kQVButtonFlagHasLabelWidth))
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_labelWidth, stream));
     if (!Has(kQVButtonFlagNoMargins))
         for (QVMarginSide side :
             { QVMarginSide::Left, QVMarginSide::Right, QVMarginSide::Top, QVMarginSide::Bottom })
@@ -107,8 +108,8 @@ QVStreamStatus QVButton::Save(
     if (version >= kQVStackFileVersion7000)
         QV_TRY_STREAM(QVByteStreamWriteName(GetMenuName(), stream, true));
     else
-        QV_TRY_STREAM(QVByteStreamWriteNameLegacy(
-            GetMenuName(), stream, Unicode(*this), kLegacyStringWidth));
+        QV_TRY_STREAM(
+            QVByteStreamWriteNameLegacy(GetMenuName(), stream, Unicode(*this), kLegacyStringWidth));
     if (Has(kQVButtonFlagHasMenuText)) QV_TRY_STREAM(WriteText(*this, m_menuText, stream, version));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(
         uint8_t(((m_family & 0xF) << 4) | (m_menuMouseButton & 0xF)), stream));
@@ -120,8 +121,8 @@ QVStreamStatus QVButton::Save(
     QV_TRY_STREAM(WriteText(*this, GetAcceleratorText(), stream, version));
     // A key below 256 is stored as its Mac Roman character, which the reader
     // maps back: written as it is, every save and load would move it on.
-    const uint16_t key = m_acceleratorKey < 256 ? QVNativeToMacRomanTable[m_acceleratorKey]
-                                                : m_acceleratorKey;
+    const uint16_t key
+        = m_acceleratorKey < 256 ? QVNativeToMacRomanTable[m_acceleratorKey] : m_acceleratorKey;
     QV_TRY_STREAM(QVByteStreamWriteUInt16(key, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(m_acceleratorModifiers, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(m_mnemonic, stream));
@@ -141,8 +142,7 @@ QVStreamStatus QVButton::Save(
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus QVButton::SaveExtended(
-    QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+QVStreamStatus QVButton::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
     QV_TRY_STREAM(stream.WriteUInt32(GetIconId(kQVButtonIconHover)));
     if (m_iconGravity != 0) {
@@ -197,7 +197,8 @@ QVStreamStatus QVButton::LoadButtonFields(QVByteStream* stream, uint32_t version
     }
     const bool any_icon
         = std::any_of(std::begin(ids), std::end(ids), [](uint32_t id) { return id != 0; });
-    if (m_icons == nullptr && (any_icon || (version > kLastTwoIconVersion && Has(kQVButtonFlagHasIcons)))) {
+    if (m_icons == nullptr
+        && (any_icon || (version > kLastTwoIconVersion && Has(kQVButtonFlagHasIcons)))) {
         m_icons = new (std::nothrow) Icons;
         if (m_icons == nullptr) return kQVStreamStatusError;
     }
@@ -212,7 +213,8 @@ QVStreamStatus QVButton::LoadButtonFields(QVByteStream* stream, uint32_t version
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = label;
     }
-    if (Has(kQVButtonFlagHasLabelWidth)) QV_TRY_STREAM(QVByteStreamReadUInt16(m_labelWidth, stream));
+    if (Has(kQVButtonFlagHasLabelWidth))
+        QV_TRY_STREAM(QVByteStreamReadUInt16(m_labelWidth, stream));
     if (!Has(kQVButtonFlagNoMargins)) {
         int16_t margins[4] = {};
         for (int16_t& margin : margins)
@@ -259,7 +261,8 @@ QVStreamStatus QVButton::LoadButtonFields(QVByteStream* stream, uint32_t version
             m_rect = Inset(m_rect, kQVButtonMotifFocusWidth);
         if (m_menuName != nullptr) {
             if (m_menuMode != kQVButtonMenuCascade) m_flags &= ~kQVButtonFlagAutoArm;
-            m_flags = (m_flags & ~kQVButtonFlagStyleMask) | kQVButtonStyleMenu | kQVObjectFlagOpaque;
+            m_flags
+                = (m_flags & ~kQVButtonFlagStyleMask) | kQVButtonStyleMenu | kQVObjectFlagOpaque;
         }
         if (Has(kQVButtonFlagAutoArm)) m_flags |= kQVObjectFlagTraversalOn | kQVObjectFlagOpaque;
     }
@@ -287,8 +290,8 @@ QVStreamStatus QVButton::LoadCardRecords(QVByteStream* stream, uint32_t version)
 QVStreamStatus QVButton::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(QVObject::Load(reader, version));
-    QV_TRY_STREAM(reader.WithStream(
-        [&](QVByteStream* stream) { return LoadButtonFields(stream, version); }));
+    QV_TRY_STREAM(
+        reader.WithStream([&](QVByteStream* stream) { return LoadButtonFields(stream, version); }));
     QV_TRY_STREAM(LoadPropertySets(reader, version));
     return reader.WithStream(
         [&](QVByteStream* stream) { return LoadCardRecords(stream, version); });

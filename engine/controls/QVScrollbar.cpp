@@ -817,8 +817,10 @@ QVControl* CopyEmbedded(QVControl& owner, const QVControl& control)
     if (original == nullptr) return nullptr;
     auto* scrollbar = new (std::nothrow) QVScrollbar(*original);
     if (scrollbar == nullptr) return nullptr;
-    constexpr uint32_t kFromOwner = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
-    scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kFromOwner) | (owner.GetFlags() & kFromOwner));
+    constexpr uint32_t kFromOwner
+        = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
+    scrollbar->SetFlagsValue(
+        (scrollbar->GetFlags() & ~kFromOwner) | (owner.GetFlags() & kFromOwner));
     scrollbar->SetEmbedded();
     scrollbar->SetOwner(&owner);
     return scrollbar;

@@ -193,8 +193,8 @@ void QVInterfaceEvalIntersect(QVExecContext&, QVObject* first, uint32_t, QVObjec
     r_intersects = right > left && bottom > top;
 }
 
-void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
-    uint32_t, QVObject* second, uint32_t, QVStringRef threshold, bool& r_intersects)
+void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first, uint32_t,
+    QVObject* second, uint32_t, QVStringRef threshold, bool& r_intersects)
 {
     // A number, or one of the words for 0, 1 and 255.
     struct Word {

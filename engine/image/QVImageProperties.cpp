@@ -16,9 +16,9 @@
 #include "QVByteStream.h"
 #include "QVExecContext.h"
 #include "QVExecValue.h"
+#include "QVLayerServices.h"
 #include "QVPropertyIds.h"
 #include "QVPropertyTypes.h"
-#include "QVLayerServices.h"
 
 #include "QVArray.h"
 #include "QVData.h"

@@ -533,8 +533,8 @@ private:
         if (!QVImageBitmapCopy(&view, straight)) return false;
         QVImageBitmapUnpremultiply(straight);
         QVImageBitmapCheckTransparency(straight);
-        bool done = QVImageBitmapScale(
-            straight, m_width, m_height, kQVImageScaleQualitySpline, r_bitmap);
+        bool done
+            = QVImageBitmapScale(straight, m_width, m_height, kQVImageScaleQualitySpline, r_bitmap);
         QVImageBitmapDestroy(straight);
         if (done) QVImageBitmapFlip(r_bitmap, m_flipH, m_flipV);
         return done;

@@ -223,14 +223,15 @@ bool QVBMPImageLoader::ReadColorTable()
 {
     if (m_info.bit_count > 8) return true;
     QVByteStream* stream = GetStream();
-    uint32_t entries = m_info.colors_used != 0 && !m_info.core ? m_info.colors_used
-                                                               : 1u << m_info.bit_count;
+    uint32_t entries
+        = m_info.colors_used != 0 && !m_info.core ? m_info.colors_used : 1u << m_info.bit_count;
     uint32_t entry_size = m_info.core ? 3 : 4;
     if (!QVByteStreamCanHold(stream, uint64_t(entries) * entry_size)) return false;
     uint8_t b[4];
     for (uint32_t index = 0; index < entries; index++) {
         if (!Read(stream, b, entry_size)) return false;
-        if (index < 256) m_table[index] = 0xFF000000u | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+        if (index < 256)
+            m_table[index] = 0xFF000000u | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
     }
     m_tableCount = std::min<uint32_t>(entries, 256);
     return true;

@@ -23,7 +23,7 @@ int ReadCallback(GifFileType* gif, GifByteType* bytes, int length)
     auto* stream = static_cast<QVByteStream*>(gif->UserData);
     if (length <= 0) return 0;
     return QVByteStreamReadBytes(bytes, uint32_t(length), stream) == kQVStreamStatusNormal ? length
-                                                                                          : 0;
+                                                                                           : 0;
 }
 
 struct WriteTarget {
@@ -248,8 +248,8 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
     }
 
     if (done && fits && raster != nullptr) {
-        const ColorMapObject* map = m_gif->Image.ColorMap != nullptr ? m_gif->Image.ColorMap
-                                                                     : m_gif->SColorMap;
+        const ColorMapObject* map
+            = m_gif->Image.ColorMap != nullptr ? m_gif->Image.ColorMap : m_gif->SColorMap;
         uint32_t table[256] = {};
         uint32_t colors = map != nullptr ? uint32_t(std::clamp(map->ColorCount, 0, 256)) : 0;
         for (uint32_t index = 0; index < colors; index++) {
@@ -340,8 +340,8 @@ bool QVGIFImageLoader::LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_cou
     return true;
 }
 
-bool WriteIndexed(GifFileType* gif, const QVImageIndexedBitmap* indexed, ColorMapObject* map,
-    int bits)
+bool WriteIndexed(
+    GifFileType* gif, const QVImageIndexedBitmap* indexed, ColorMapObject* map, int bits)
 {
     if (indexed->width > 0xFFFF || indexed->height > 0xFFFF) return false;
     // A graphics control block needs the 89a signature.

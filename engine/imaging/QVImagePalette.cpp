@@ -242,9 +242,8 @@ bool MakeHistogram(const QVImageBitmap* bitmap, HistogramEntry*& r_entries, uint
         }
     }
     if (count > 1) {
-        std::sort(entries, entries + count, [](const HistogramEntry& a, const HistogramEntry& b) {
-            return a.Key() < b.Key();
-        });
+        std::sort(entries, entries + count,
+            [](const HistogramEntry& a, const HistogramEntry& b) { return a.Key() < b.Key(); });
         uint32_t merged = 0;
         for (uint32_t at = 0; at < count; at++) {
             if (merged > 0 && entries[merged - 1].Key() == entries[at].Key())
@@ -313,8 +312,8 @@ bool RemapDithered(const QVImageBitmap* bitmap, QVImageIndexedBitmap* indexed, u
             uint32_t index = NearestIndex(squares, v[0], v[1], v[2], indexed->palette, count);
             out[x] = uint8_t(index);
             const QVImagePaletteColor& entry = indexed->palette[index];
-            int32_t error[3] = { v[0] - (entry.red >> 8), v[1] - (entry.green >> 8),
-                v[2] - (entry.blue >> 8) };
+            int32_t error[3]
+                = { v[0] - (entry.red >> 8), v[1] - (entry.green >> 8), v[2] - (entry.blue >> 8) };
             if (!last) spread(rows.current, x + step, error, 7);
             if (has_next_row) {
                 if (!first) spread(rows.next, x - step, error, 3);
@@ -482,8 +481,8 @@ bool QVImageReduceToPalette(const QVImageBitmap* bitmap, const QVImagePaletteSet
     default:
         break;
     }
-    bool done = made
-        && QVImageRemapToPalette(copy, palette, count, dither, use_transparent, r_indexed);
+    bool done
+        = made && QVImageRemapToPalette(copy, palette, count, dither, use_transparent, r_indexed);
     if (settings.kind != kQVImagePaletteCustom) QVMemoryDeleteArray(palette);
     QVImageBitmapDestroy(copy);
     return done;

@@ -19,7 +19,8 @@ const uint32_t* SourceRow(const uint32_t* pixels, uint32_t stride, uint32_t y)
 
 uint32_t* DestinationRow(uint32_t* pixels, uint32_t stride, uint32_t y)
 {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * (stride & ~3u));
+    return reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(pixels) + size_t(y) * (stride & ~3u));
 }
 
 // v / 255 rounded, for v up to 255 x 255 x 4.
@@ -337,7 +338,8 @@ bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t
     // slopes and samples; a group of columns in and out, gathered so that
     // the vertical pass reads and writes in order.
     size_t work = std::max<size_t>(std::max(source_width, source_height), 3);
-    size_t row_work = std::max<size_t>(source_width, 3), column_work = std::max<size_t>(source_height, 3);
+    size_t row_work = std::max<size_t>(source_width, 3),
+           column_work = std::max<size_t>(source_height, 3);
     size_t sizes[] = { size_t(destination_width) * source_height * 4, row_work * sizeof(double),
         row_work * sizeof(double), column_work * sizeof(double), column_work * sizeof(double),
         work * 4 * sizeof(double), work * 4 * sizeof(double),

@@ -256,9 +256,8 @@ bool QVJPEGImageLoader::ReadHeader(QVImageMetadata& x_metadata)
     jpeg_calc_output_dimensions(&m_info);
     if (m_info.density_unit != 0) {
         x_metadata.flags |= kQVImageMetadataDensity;
-        x_metadata.density = m_info.density_unit == 1
-            ? double(m_info.X_density)
-            : std::floor(m_info.X_density * 2.54 + 0.5);
+        x_metadata.density = m_info.density_unit == 1 ? double(m_info.X_density)
+                                                      : std::floor(m_info.X_density * 2.54 + 0.5);
     }
     return true;
 }
@@ -310,8 +309,8 @@ bool QVJPEGImageLoader::ReadPixels(QVImageBitmap* bitmap, uint8_t* row)
         } else {
             for (uint32_t x = 0; x < bitmap->width; x++) {
                 const uint8_t* p = row + x * 4;
-                uint32_t word = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8
-                    | p[0];
+                uint32_t word
+                    = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
                 out[x] = inverted ? ~word : word;
             }
         }
@@ -560,8 +559,8 @@ bool QVImageExportJPEG(const QVImageBitmap* bitmap, const QVImageMetadata* optio
     ErrorManager errors {};
     StartErrors(errors);
     info.err = &errors.base;
-    bool done = Compress(
-        &info, errors, &destination->base, bitmap, options, static_cast<uint8_t*>(row));
+    bool done
+        = Compress(&info, errors, &destination->base, bitmap, options, static_cast<uint8_t*>(row));
     jpeg_destroy_compress(&info);
     uint64_t written = destination->written;
     QVMemoryDeallocate(row);
@@ -575,11 +574,11 @@ bool QVJPEGGetSizeFromMemory(
     const void* bytes, uint32_t length, uint16_t& r_width, uint16_t& r_height)
 {
     MemorySource source {};
-    source.base.init_source = [](j_decompress_ptr) { };
+    source.base.init_source = [](j_decompress_ptr) {};
     source.base.fill_input_buffer = FillFromMemory;
     source.base.skip_input_data = SkipInMemory;
     source.base.resync_to_restart = jpeg_resync_to_restart;
-    source.base.term_source = [](j_decompress_ptr) { };
+    source.base.term_source = [](j_decompress_ptr) {};
     source.bytes = static_cast<const JOCTET*>(bytes);
     source.length = length;
     jpeg_decompress_struct info {};

@@ -266,7 +266,8 @@ bool WriteNetPBM(QVByteStream* stream, const char* header, uint32_t row_bytes, u
     }
     QVMemoryDeallocate(row);
     if (!done) return false;
-    r_written = uint32_t(std::min<uint64_t>(header_length + uint64_t(row_bytes) * height, UINT32_MAX));
+    r_written
+        = uint32_t(std::min<uint64_t>(header_length + uint64_t(row_bytes) * height, UINT32_MAX));
     return true;
 }
 
@@ -315,8 +316,8 @@ bool QVImageExportPBMMask(const QVImageBitmap* bitmap, QVByteStream* stream, uin
     char header[48];
     snprintf(header, sizeof header, "P4\n%u %u\n", bitmap->width, bitmap->height);
     uint32_t row_bytes = (bitmap->width + 7) / 8;
-    return WriteNetPBM(stream, header, row_bytes, bitmap->height, r_written,
-        [&](uint32_t y, uint8_t* row) {
+    return WriteNetPBM(
+        stream, header, row_bytes, bitmap->height, r_written, [&](uint32_t y, uint8_t* row) {
             QVImageBitmap line = *bitmap;
             line.pixels = QVImageBitmapRow(bitmap, y);
             line.height = 1;

@@ -111,8 +111,7 @@ private:
 bool QVPNGImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t& r_hot_x,
     int32_t& r_hot_y, QVStringRef& r_name, uint32_t& r_frame_count, QVImageMetadata& x_metadata)
 {
-    m_png = png_create_read_struct(
-        PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (m_png == nullptr) return false;
     m_info = png_create_info_struct(m_png);
     m_endInfo = png_create_info_struct(m_png);
@@ -252,8 +251,8 @@ struct Writer {
 bool StartWriter(Writer& writer, QVByteStream* stream)
 {
     writer = { nullptr, nullptr, { stream, 0 } };
-    writer.png = png_create_write_struct(
-        PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+    writer.png
+        = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (writer.png == nullptr) return false;
     writer.info = png_create_info_struct(writer.png);
     return writer.info != nullptr;

@@ -472,8 +472,7 @@ bool QVXWDImageLoader::LoadHeader(uint32_t& r_width, uint32_t& r_height, int32_t
     for (uint32_t n = 0; n < kHeaderWords; n++)
         m_header[n] = Big32(bytes + 4 * n);
     uint32_t name_length = m_header[kHeaderSize] - 100;
-    if (m_header[kFileVersion] != kXWDVersion || m_header[kColorCount] > 256
-        || name_length > 256)
+    if (m_header[kFileVersion] != kXWDVersion || m_header[kColorCount] > 256 || name_length > 256)
         return false;
     char name[256];
     if (name_length > 0
@@ -506,9 +505,7 @@ void QVXWDImageLoader::DecodePixels(QVImageBitmap* bitmap, const uint8_t* data, 
         masks[2] = 0xFF;
     }
     MaskShape red(masks[0]), green(masks[1]), blue(masks[2]);
-    auto mapped = [&](uint32_t index) {
-        return index < color_count ? colors[index] : 0u;
-    };
+    auto mapped = [&](uint32_t index) { return index < color_count ? colors[index] : 0u; };
     for (uint32_t y = 0; y < bitmap->height; y++) {
         uint32_t* out = QVImageBitmapRow(bitmap, y);
         uint64_t row = y * line;
@@ -549,14 +546,16 @@ void QVXWDImageLoader::DecodePixels(QVImageBitmap* bitmap, const uint8_t* data, 
                 break;
             case 16: {
                 uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
-                pixel = 0xFF000000u | red.Channel(v) << 16 | green.Channel(v) << 8 | blue.Channel(v);
+                pixel
+                    = 0xFF000000u | red.Channel(v) << 16 | green.Channel(v) << 8 | blue.Channel(v);
                 break;
             }
             case 32: {
                 uint32_t v = msb_first ? Big32(p)
-                                       : uint32_t(p[0]) | uint32_t(p[1]) << 8
-                        | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-                pixel = 0xFF000000u | red.Channel(v) << 16 | green.Channel(v) << 8 | blue.Channel(v);
+                                       : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                        | uint32_t(p[3]) << 24;
+                pixel
+                    = 0xFF000000u | red.Channel(v) << 16 | green.Channel(v) << 8 | blue.Channel(v);
                 break;
             }
             default:
@@ -609,8 +608,8 @@ bool QVXWDImageLoader::LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_cou
 bool QVXBMParseDefine(const char* line, const char*& r_name, uint32_t& r_name_length,
     uint32_t& r_code, int32_t& r_value)
 {
-    static const char* const kSuffixes[] = { "_width", "_height", "_x_hot", "_y_hot", "_format",
-        "_ncolors", "_chars_per_pixel" };
+    static const char* const kSuffixes[]
+        = { "_width", "_height", "_x_hot", "_y_hot", "_format", "_ncolors", "_chars_per_pixel" };
     if (!StartsWith(line, "#define ")) return false;
     const char* at = line + 8;
     while (*at == ' ')

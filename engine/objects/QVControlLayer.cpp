@@ -93,7 +93,7 @@ QVCard* CardOf(QVObject* owner)
     while (owner != nullptr && owner->GetType() == kQVObjectTypeGroup)
         owner = owner->GetParent();
     return owner != nullptr && owner->GetType() == kQVObjectTypeCard ? static_cast<QVCard*>(owner)
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 } // namespace
@@ -186,8 +186,8 @@ void QVControl::LayerVisibilityChanged(const QVRectangle& old)
 {
     QVObject* owner = GetParent();
     if (!IsOpen() || owner == nullptr) return;
-    bool owner_shown = owner->GetType() != kQVObjectTypeGroup
-        || static_cast<QVControl*>(owner)->IsShown();
+    bool owner_shown
+        = owner->GetType() != kQVObjectTypeGroup || static_cast<QVControl*>(owner)->IsShown();
     if (!owner_shown) return;
     LayerEffectiveRectChanged(IsShown() ? QVRectangle { 0, 0, 0, 0 } : old, false, true);
 }

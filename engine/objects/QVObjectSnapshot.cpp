@@ -289,8 +289,8 @@ bool PixelsOf(QVObject& object, const QVObjectShape& shape, const Placement& pla
         r_pixels.Borrow(shape.mask);
         return true;
     }
-    QVRectangle area = QVUtilFloatRectToRectangleOuter(
-        QVGAffineTransformMapRect(placement.to_stack, global));
+    QVRectangle area
+        = QVUtilFloatRectToRectangleOuter(QVGAffineTransformMapRect(placement.to_stack, global));
     return r_pixels.Draw(object, QVUtilRectangleIntersect(area, object.GetRect()));
 }
 

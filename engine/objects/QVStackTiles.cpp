@@ -122,8 +122,7 @@ void QVStack::UpdateTileCacheViewport()
 
 void QVStack::RenderTileCacheFrame()
 {
-    if (m_tileCache == nullptr || m_tileCache->cache == nullptr || m_currentCard == nullptr)
-        return;
+    if (m_tileCache == nullptr || m_tileCache->cache == nullptr || m_currentCard == nullptr) return;
     QVStackTileCache& settings = *m_tileCache;
     QVTileCache* cache = settings.cache;
     // Another card, or a cache that failed, starts from nothing.

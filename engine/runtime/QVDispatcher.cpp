@@ -19,9 +19,9 @@
 #include "QVCard.h"
 #include "QVStack.h"
 
+#include "QVData.h"
 #include "QVImage.h"
 #include "QVImageReps.h"
-#include "QVData.h"
 
 #include "QVMessageCommands.h"
 

@@ -31,8 +31,8 @@
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
-#include "QVStackWindow.h"
 #include "QVStackList.h"
+#include "QVStackWindow.h"
 #include "QVTooltip.h"
 
 #include "QVControls.h"

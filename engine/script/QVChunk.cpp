@@ -1090,7 +1090,9 @@ bool QVChunk::SetObjectText(QVExecContext& context, uint32_t preposition, QVExec
     QVStringRef current = nullptr;
     const bool whole = preposition == kPrepositionInto && !HasAnyTextPart();
     if (tree.set_object_text == nullptr
-        || (!whole && (tree.read_object_text == nullptr || !tree.read_object_text(*object, part_id, current)))) {
+        || (!whole
+            && (tree.read_object_text == nullptr
+                || !tree.read_object_text(*object, part_id, current)))) {
         context.Throw(kQVExecErrorCannotTakeText);
         return fail();
     }
@@ -1101,7 +1103,8 @@ bool QVChunk::SetObjectText(QVExecContext& context, uint32_t preposition, QVExec
         if (!PutIntoFetched(context, current, preposition, x_value, changed.Out())) return false;
     }
     QVAutoString string;
-    if (!context.ConvertToString(changed != nullptr ? changed.Get() : kQVEmptyString, string.Out())) {
+    if (!context.ConvertToString(
+            changed != nullptr ? changed.Get() : kQVEmptyString, string.Out())) {
         context.ThrowOutOfMemory();
         return false;
     }
@@ -1155,7 +1158,8 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
     } else {
         QVAutoValueRef contents;
         if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) return fail();
-        if (!PutIntoFetched(context, contents.Take(), preposition, x_value, changed.Out())) return false;
+        if (!PutIntoFetched(context, contents.Take(), preposition, x_value, changed.Out()))
+            return false;
     }
     services.url_put(context, url, changed != nullptr ? changed.Get() : kQVEmptyString);
     return !IsFailure(context);

@@ -43,7 +43,6 @@ enum : uint8_t {
     kQVBlockBoxRightEdge = 0x2,
 };
 
-
 // The block's flag bits.
 enum : uint32_t {
     kQVBlockFlagFontIndex = 0x8,

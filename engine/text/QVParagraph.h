@@ -379,8 +379,8 @@ private:
     // The line at y from the paragraph's top (the last below it).
     QVLine* LineAtY(int32_t y, int32_t fixed_line_height) const;
     // The hit within the line, from the text's origin.
-    int32_t HitLine(const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width,
-        float& r_line_x) const;
+    int32_t HitLine(
+        const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width, float& r_line_x) const;
     int32_t WordStartAt(int32_t index) const;
     // The previous grapheme turned into its canonical decomposition; the
     // focus, selection and blocks move by the change.

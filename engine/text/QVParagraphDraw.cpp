@@ -163,8 +163,8 @@ void QVBlock::DrawText(const QVBlockDrawing& drawing, float x, int16_t segment_l
     if (EndsWith(text, end, kVerticalTab) || EndsWith(text, end, kLineSeparator)) end -= 1;
     if (EndsWith(text, end, kTab)) end -= 1;
     if (end <= start) return;
-    const float width = MeasureRange(context.GetType() == kQVContextTypePrinter ? &context : nullptr,
-        start, end - start);
+    const float width = MeasureRange(
+        context.GetType() == kQVContextTypePrinter ? &context : nullptr, start, end - start);
     if (drawing.grid) {
         // A cell's text stays inside its column less the cell padding.
         const int32_t padding = m_segment != nullptr ? m_segment->GetCellPadding() : 0;
@@ -290,7 +290,8 @@ void QVBlock::Draw(const QVBlockDrawing& drawing, float x, int16_t segment_left,
     }
 
     // 8. Colours back; a link registers its rectangle.
-    if (own_color || IsBoxed(style, kQVTextStyleBox)) owner.SetDrawColor(context, kQVParagraphColorForeground);
+    if (own_color || IsBoxed(style, kQVTextStyleBox))
+        owner.SetDrawColor(context, kQVParagraphColorForeground);
     if (HasFlag(kQVBlockFlagLinkText))
         context.DrawLink(
             m_atts->link_text, Band(x - 1, baseline - ascent, x + width + 2, baseline + descent));
@@ -419,8 +420,8 @@ void QVParagraph::Draw(QVContext& context, const QVParagraphDrawInfo& info)
     int32_t hilite_width = std::max(info.text_width, GetFormattedWidth());
     if (owner.HasListBehavior()) {
         hilite_x += owner.GetBorderWidth() - owner.GetLeftMargin() - 2;
-        hilite_width += owner.GetLeftMargin() + owner.GetRightMargin()
-            - 2 * owner.GetBorderWidth() + 4;
+        hilite_width
+            += owner.GetLeftMargin() + owner.GetRightMargin() - 2 * owner.GetBorderWidth() + 4;
     }
 
     // 3, 4. The boxes, and the own background.
@@ -501,8 +502,7 @@ void QVParagraph::DrawListLabel(
     } else {
         char buffer[kQVListLabelSize];
         const uint32_t length = GetListLabel(info.first != nullptr ? info.first : this, buffer);
-        if (!QVStringCreateWithNativeChars(buffer, length, &label))
-            return;
+        if (!QVStringCreateWithNativeChars(buffer, length, &label)) return;
     }
     // A label wholly selected with its paragraph is drawn out of sight.
     bool hidden = (m_state & kQVParagraphStateSelectedFromBefore) != 0 && info.first != nullptr
@@ -549,7 +549,8 @@ void QVParagraph::DrawSelection(QVContext& context, QVLine& line, int16_t x, int
         context.FillRect(last_rect, QVShapeInset::kOnEdge);
     };
     if (first && from_before && (m_owner->HasListBehavior() || !is_first)) {
-        const float extent_top = float(y) - float(GetSpaceAbove() + padding + GetTopBorder(is_first));
+        const float extent_top
+            = float(y) - float(GetSpaceAbove() + padding + GetTopBorder(is_first));
         float top = extent_top;
         if (GetEffectiveHGrid() && GetTopBorder(is_first) == 0) top += 1;
         fill(float(hilite_x), float(hilite_x + hilite_width), top, band_top);
@@ -623,8 +624,8 @@ void QVParagraph::DrawComposition(QVContext& context, QVLine& line, int16_t x, i
         if (from >= to) return;
         const float a = float(x) + line.GetCursorX(from, 1);
         const float b = float(x) + line.GetCursorX(to, 0);
-        context.FillRect(
-            Band(std::min(a, b), bottom - thickness, std::max(a, b), bottom), QVShapeInset::kOnEdge);
+        context.FillRect(Band(std::min(a, b), bottom - thickness, std::max(a, b), bottom),
+            QVShapeInset::kOnEdge);
     };
     context.SetForeground(context.GetGrayColor());
     underline(start, end, 1);
@@ -665,8 +666,8 @@ void QVParagraph::DrawBorders(QVContext& context, const QVParagraphDrawInfo& inf
         if (grid && !is_first && SharesTopLine()) {
             QVRectangle previous_content {};
             QVRectangle previous_outer {};
-            GetPrevParagraph()->GetBoxes(info.x, info.y, info.text_width, 0, false, false,
-                previous_content, previous_outer);
+            GetPrevParagraph()->GetBoxes(
+                info.x, info.y, info.text_width, 0, false, false, previous_content, previous_outer);
             const float left = std::min(outer_left, float(previous_outer.x));
             const float right
                 = std::max(outer_right, float(previous_outer.x + int32_t(previous_outer.width)));
@@ -697,7 +698,8 @@ void QVParagraph::DrawBorders(QVContext& context, const QVParagraphDrawInfo& inf
         uint16_t count = 0;
         const uint16_t* stops = GetEffectiveTabStops(count);
         if (count != 0) {
-            const float base = float(background.x - 1 + (m_lines != nullptr ? GetLineOffset(*m_lines) : 0));
+            const float base
+                = float(background.x - 1 + (m_lines != nullptr ? GetLineOffset(*m_lines) : 0));
             const float right_edge = info.area_width != 0
                 ? float(info.area_x + int32_t(info.area_width))
                 : outer_right;

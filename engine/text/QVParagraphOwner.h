@@ -117,8 +117,8 @@ public:
     virtual int16_t GetRightMargin() { return 4; }
     virtual bool GetThreeDHilite() { return false; }
     // A 3-D border of the width inside the rectangle (sunken when pressed).
-    virtual void DrawThreeDBorder(QVContext& context, const QVRectangle& rect, uint16_t width,
-        bool pressed);
+    virtual void DrawThreeDBorder(
+        QVContext& context, const QVRectangle& rect, uint16_t width, bool pressed);
     // Draws a found image centred on the point.
     virtual void DrawImageCentered(QVContext& context, QVObject* image, int16_t x, int16_t y)
     {

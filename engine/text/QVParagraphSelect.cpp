@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr uint8_t kBothEnds = kQVParagraphStateSelectedFromBefore | kQVParagraphStateSelectedToAfter;
+constexpr uint8_t kBothEnds
+    = kQVParagraphStateSelectedFromBefore | kQVParagraphStateSelectedToAfter;
 
 } // namespace
 
@@ -158,7 +159,7 @@ int32_t QVParagraph::Move(int32_t kind, bool logical_only)
         const bool even = block == nullptr || IsEven(*block);
         const bool left = kind == kMoveLeft || kind == kMoveWordLeft;
         m_moveDirection = left == even ? 1 : 0;
-        kind = kind == kMoveLeft   ? kMoveBack
+        kind = kind == kMoveLeft    ? kMoveBack
             : kind == kMoveWordLeft ? kMoveWordBack
             : kind == kMoveRight    ? kMoveForward
                                     : kMoveWordForward;
@@ -297,8 +298,8 @@ bool QVParagraph::DecomposePreviousGrapheme()
     const int32_t start = PreviousGrapheme(end);
     QVStringRef grapheme = nullptr;
     QVStringRef decomposed = nullptr;
-    if (!QVStringCopySubstring(m_text, QVRangeMake(uint32_t(start), uint32_t(end - start)),
-            &grapheme))
+    if (!QVStringCopySubstring(
+            m_text, QVRangeMake(uint32_t(start), uint32_t(end - start)), &grapheme))
         return false;
     const bool ok = QVStringNormalizedCopyNFD(grapheme, &decomposed);
     QVValueRelease(grapheme);
@@ -396,14 +397,14 @@ QVLine* QVParagraph::LineAtY(int32_t y, int32_t fixed_line_height) const
     if (m_lines == nullptr) return nullptr;
     int32_t bottom = GetSpaceAbove() + GetPadding() + GetTopBorder(true);
     for (QVLine* line = m_lines;; line = line->GetNextLine()) {
-        bottom += fixed_line_height != 0 ? fixed_line_height
-                                         : int32_t(std::ceil(line->GetHeight()));
+        bottom
+            += fixed_line_height != 0 ? fixed_line_height : int32_t(std::ceil(line->GetHeight()));
         if (y < bottom || line->GetNextLine() == m_lines) return line;
     }
 }
 
-int32_t QVParagraph::HitLine(const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width,
-    float& r_line_x) const
+int32_t QVParagraph::HitLine(
+    const QVLine& line, int32_t x, bool left_edge, bool keep_zero_width, float& r_line_x) const
 {
     r_line_x = GetEffectiveVGrid() ? float(x) : float(x - GetLineOffset(line));
     return line.HitTest(r_line_x, left_edge, keep_zero_width);
@@ -416,8 +417,7 @@ int32_t QVParagraph::WordStartAt(int32_t index) const
 }
 
 int32_t QVParagraph::SelectAtPoint(int32_t x, int32_t y, int32_t fixed_line_height, bool extend,
-    bool by_word, bool by_paragraph, int32_t direction, bool is_first, bool is_last,
-    bool keep_ends)
+    bool by_word, bool by_paragraph, int32_t direction, bool is_first, bool is_last, bool keep_ends)
 {
     const int32_t length = GetLength();
     auto redraw = [&]() {

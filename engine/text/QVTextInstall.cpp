@@ -7,8 +7,8 @@
 #include "QVSelectionList.h"
 
 #include "QVControlClasses.h"
-#include "QVStack.h"
 #include "QVSelectionServices.h"
+#include "QVStack.h"
 
 #include "QVContext.h"
 #include "QVFont.h"

@@ -7,12 +7,12 @@
 
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
+#include "QVStandaloneStartup.h"
+#include "QVWin32PixelScale.h"
+#include "QVWin32Screen.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
-#include "QVWin32PixelScale.h"
-#include "QVWin32Screen.h"
-#include "QVStandaloneStartup.h"
 
 #include "QVRunningInstances.h"
 #include "QVSystemInterface.h"

@@ -170,8 +170,8 @@ TEST_P(ButtonLooks, EveryStyleInEveryState)
     AddTable(scene);
     scene.Draw();
     const char* name = GetParam() == kLookMotif ? "button-styles-motif"
-        : GetParam() == kLookMacintosh            ? "button-styles-macintosh"
-                                                  : "button-styles-windows95";
+        : GetParam() == kLookMacintosh          ? "button-styles-macintosh"
+                                                : "button-styles-windows95";
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), name, kSmooth));
 }
 
@@ -187,8 +187,8 @@ TEST_P(ButtonLooks, TabsWithTheChosenAndADisabledTab)
     tabs.SetShadowColor(exec, 0, { Grey(0xB0B0), nullptr });
     scene.Draw();
     const char* name = GetParam() == kLookMotif ? "button-tabs-motif"
-        : GetParam() == kLookMacintosh            ? "button-tabs-macintosh"
-                                                  : "button-tabs-windows95";
+        : GetParam() == kLookMacintosh          ? "button-tabs-macintosh"
+                                                : "button-tabs-windows95";
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), name, kSmooth));
 }
 

@@ -6,9 +6,9 @@
 
 #include "ControlCardTestSupport.h"
 
+#include "ImagingTestSupport.h"
 #include "QVButton.h"
 #include "QVControls.h"
-#include "ImagingTestSupport.h"
 #include "QVImage.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
@@ -116,8 +116,8 @@ const ClickCase kClicks[] = {
         true, true, false, "mouseDown 1|mouseRelease 1" },
     { "Motif push button", kLookMotif, kQVButtonStyleStandard, false, true, true, true, false,
         false, "mouseDown 1|mouseUp 1" },
-    { "Windows 95 checkbox: toggles at the release inside", kLookWindows95,
-        kQVButtonStyleCheckbox, false, true, true, false, false, true, "mouseDown 1|mouseUp 1" },
+    { "Windows 95 checkbox: toggles at the release inside", kLookWindows95, kQVButtonStyleCheckbox,
+        false, true, true, false, false, true, "mouseDown 1|mouseUp 1" },
     { "Windows 95 checkbox released outside: unchanged", kLookWindows95, kQVButtonStyleCheckbox,
         false, false, false, false, false, false, "mouseDown 1|mouseRelease 1" },
     { "Windows 95 checkbox turned off", kLookWindows95, kQVButtonStyleCheckbox, true, false, true,
@@ -126,8 +126,8 @@ const ClickCase kClicks[] = {
         false, true, true, true, false, true, "mouseDown 1|mouseUp 1" },
     { "Macintosh checkbox", kLookMacintosh, kQVButtonStyleCheckbox, false, false, true, false,
         false, true, "mouseDown 1|mouseUp 1" },
-    { "Windows 95 radio button: hilited at the release", kLookWindows95, kQVButtonStyleRadio,
-        false, false, true, false, false, true, "mouseDown 1|mouseUp 1" },
+    { "Windows 95 radio button: hilited at the release", kLookWindows95, kQVButtonStyleRadio, false,
+        false, true, false, false, true, "mouseDown 1|mouseUp 1" },
     { "a hilited radio button pressed again stays hilited", kLookMotif, kQVButtonStyleRadio, true,
         true, true, true, true, true, "mouseDown 1|mouseUp 1" },
 };
@@ -339,7 +339,8 @@ TEST(ButtonKeys, SpaceAndReturnActivate)
         button.KeyDown(text, key.key);
         QVValueRelease(text);
         g_modifierState = 0;
-        EXPECT_EQ(output.Text(), std::string("focusIn") + (*key.messages != 0 ? "|" : "") + key.messages);
+        EXPECT_EQ(
+            output.Text(), std::string("focusIn") + (*key.messages != 0 ? "|" : "") + key.messages);
         // A click by key flashes the hilite and leaves it off.
         EXPECT_FALSE(button.IsHilited());
     }
@@ -454,8 +455,8 @@ TEST(ButtonTabs, APressPicksATabAtOnceOrAtTheReleaseOnTheMacintosh)
         ASSERT_TRUE(QVStringCreateWithCString("One\nTwo\n(Off", &text));
         tabs.SetMenuTextValue(text);
         QVValueRelease(text);
-        screen_test::SetScript(&tabs, RecordingScript()
-                + "on menuPick a, b\n  put \"menuPick\" && a && b\nend menuPick\n");
+        screen_test::SetScript(&tabs,
+            RecordingScript() + "on menuPick a, b\n  put \"menuPick\" && a && b\nend menuPick\n");
         scene.Open();
         // The first x of each tab, as the hit test finds them.
         int16_t starts[3] = { -1, -1, -1 };
@@ -485,9 +486,10 @@ TEST(ButtonTabs, APressPicksATabAtOnceOrAtTheReleaseOnTheMacintosh)
         EXPECT_EQ(tabs.GetMenuHistory(), 2);
         // On the Macintosh the release that picks a tab is all the release
         // does.
-        EXPECT_EQ(output.Text(), look == kLookMacintosh
-                ? "mouseDown 1|menuPick Two One|mouseDown 1|mouseDown 1"
-                : "mouseDown 1|menuPick Two One|mouseUp 1|mouseDown 1|mouseUp 1|mouseDown 1|mouseUp 1");
+        EXPECT_EQ(output.Text(),
+            look == kLookMacintosh ? "mouseDown 1|menuPick Two One|mouseDown 1|mouseDown 1"
+                                   : "mouseDown 1|menuPick Two One|mouseUp 1|mouseDown 1|mouseUp "
+                                     "1|mouseDown 1|mouseUp 1");
     }
 }
 

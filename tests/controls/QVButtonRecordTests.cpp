@@ -159,7 +159,8 @@ Bytes Generate(const RecordPlan& plan, uint32_t version)
     if (plan.menu_text != nullptr) PutText(bytes, plan.menu_text, version);
     bytes.push_back(uint8_t((plan.family & 0xF) << 4 | 1));
     bytes.push_back(plan.mode > 5 ? uint8_t(plan.mode - 1) : plan.mode);
-    if ((plan.mode == 9 || plan.mode == 1) && (plan.menu_name != nullptr || plan.menu_text != nullptr))
+    if ((plan.mode == 9 || plan.mode == 1)
+        && (plan.menu_name != nullptr || plan.menu_text != nullptr))
         Put16(bytes, plan.history);
     if (plan.lines != 0) Put16(bytes, plan.lines);
     PutText(bytes, plan.key != 0 ? "Ctrl+P" : "", version);
@@ -183,20 +184,20 @@ const RecordPlan kPlans[] = {
     // A key of the Mac Roman set reads as its native character and saves
     // as the byte it was read from.
     { "accented key", 0, "K", {}, {}, nullptr, nullptr, 0, 1, 0, 0, 0, 0x8A, 1, {}, 0, 0 },
-    { "margins", kQVButtonStyleRectangle, nullptr, { 1, 2, 3, 5 }, {}, nullptr, nullptr, 0, 1, 0,
-        0, 0, 0, 0, {}, 0, 0 },
+    { "margins", kQVButtonStyleRectangle, nullptr, { 1, 2, 3, 5 }, {}, nullptr, nullptr, 0, 1, 0, 0,
+        0, 0, 0, {}, 0, 0 },
     { "icons", kQVButtonFlagShowIcon, nullptr, {}, { 11, 12, 13, 14, 15 }, nullptr, nullptr, 0, 1,
         0, 0, 0, 0, 0, {}, 0, 0 },
     { "pulldown", kQVButtonStyleMenu, nullptr, {}, {}, "Menu", "a\nb", kQVButtonMenuPulldown, 1, 9,
         0, 0, 0, 0, {}, 0, 0 },
-    { "option", kQVButtonStyleMenu, nullptr, {}, {}, nullptr, "x\ny\nz", kQVButtonMenuOption, 3,
-        0, 0, 0, 0, 0, {}, 0, 0 },
-    { "tabbed", kQVButtonStyleMenu, nullptr, {}, {}, nullptr, "One\nTwo", kQVButtonMenuTabbed, 2,
-        0, 0, 0, 0, 0, {}, 0, 0 },
+    { "option", kQVButtonStyleMenu, nullptr, {}, {}, nullptr, "x\ny\nz", kQVButtonMenuOption, 3, 0,
+        0, 0, 0, 0, {}, 0, 0 },
+    { "tabbed", kQVButtonStyleMenu, nullptr, {}, {}, nullptr, "One\nTwo", kQVButtonMenuTabbed, 2, 0,
+        0, 0, 0, 0, {}, 0, 0 },
     { "radio", kQVButtonStyleRadio, nullptr, {}, {}, nullptr, nullptr, 0, 1, 0, 40, 3, 0, 0,
         { { 1002, 1 }, { 1003, 0 } }, 0, 0 },
-    { "extended", 0, nullptr, {}, { 0, 0, 0, 21, 0 }, nullptr, nullptr, 0, 1, 0, 0, 0, 0, 0, {},
-        77, 5 },
+    { "extended", 0, nullptr, {}, { 0, 0, 0, 21, 0 }, nullptr, nullptr, 0, 1, 0, 0, 0, 0, 0, {}, 77,
+        5 },
 };
 
 std::unique_ptr<QVButton> Read(
@@ -280,8 +281,8 @@ TEST_P(ButtonRecords, ReadEveryPlanAndSaveToTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ButtonRecords,
-    ::testing::Values(2000u, kQVStackFileVersion2300, kQVStackFileVersion2700,
-        kQVStackFileVersion7000));
+    ::testing::Values(
+        2000u, kQVStackFileVersion2300, kQVStackFileVersion2700, kQVStackFileVersion7000));
 
 // The rows where a record read and saved again is written in its normal
 // form rather than as it was read.
@@ -328,8 +329,9 @@ TEST(ButtonRecord, SavesNormaliseWhatTheyRead)
     QVButton button;
     button.SetFamilyValue(17);
     button.SetMenuModeValue(kQVButtonMenuPulldown);
-    const Bytes saved = WriteBytes(
-        [&](QVByteStream* stream) { return button.Save(stream, 0, false, kQVStackFileVersion7000); });
+    const Bytes saved = WriteBytes([&](QVByteStream* stream) {
+        return button.Save(stream, 0, false, kQVStackFileVersion7000);
+    });
     QVStreamStatus status;
     std::unique_ptr<QVButton> read = Read(saved, kQVStackFileVersion7000, status);
     ASSERT_EQ(status, kQVStreamStatusNormal);
@@ -378,9 +380,8 @@ TEST(ButtonRecord, BadBytesFailAndTheRecordAfterAButtonLoads)
         QVStreamStatus status;
         std::unique_ptr<QVButton> button(QVButtonOf(QVControlCreateForTag(kQVRecordTagButton)));
         Bytes body(bad.begin() + 1, bad.end());
-        status = ReadBytes(body, [&](QVByteStream* stream) {
-            return button->Load(stream, kQVStackFileVersion7000);
-        });
+        status = ReadBytes(body,
+            [&](QVByteStream* stream) { return button->Load(stream, kQVStackFileVersion7000); });
         EXPECT_NE(status, kQVStreamStatusNormal) << cut;
     }
     // A button with hilites, another button, then a group: each loads as
@@ -390,8 +391,9 @@ TEST(ButtonRecord, BadBytesFailAndTheRecordAfterAButtonLoads)
     bytes.insert(bytes.end(), second.begin(), second.end());
     QVGroup group;
     group.SetIdValue(90);
-    const Bytes third = WriteBytes(
-        [&](QVByteStream* stream) { return group.Save(stream, 0, false, kQVStackFileVersion7000); });
+    const Bytes third = WriteBytes([&](QVByteStream* stream) {
+        return group.Save(stream, 0, false, kQVStackFileVersion7000);
+    });
     bytes.insert(bytes.end(), third.begin(), third.end());
     bytes.push_back(0);
     const uint32_t types[] = { kQVObjectTypeButton, kQVObjectTypeButton, kQVObjectTypeGroup };

@@ -134,7 +134,8 @@ TEST(InterfaceSeamsTest, ImportEpsPutsTheDocumentOnTheCurrentCard)
 
     // A file that is not there, a document whose DOS header points past its
     // end, and a stack that cannot be changed add nothing.
-    EXPECT_EQ(ImportFile(::testing::TempDir() + "missing.eps"), uint32_t(kQVExecErrorImportOpenFile));
+    EXPECT_EQ(
+        ImportFile(::testing::TempDir() + "missing.eps"), uint32_t(kQVExecErrorImportOpenFile));
     std::string dos(30, '\0');
     dos[0] = char(0xC5);
     dos[1] = char(0xD0);

@@ -66,8 +66,7 @@ Bytes InfoHeader(const Info& info)
 
 // A file: the file header, the information header, the table, the data.
 std::vector<uint8_t> File(const Info& info, const std::vector<uint8_t>& table,
-    const std::vector<uint8_t>& data, uint32_t hot_x = 0, uint32_t hot_y = 0,
-    uint32_t gap = 0)
+    const std::vector<uint8_t>& data, uint32_t hot_x = 0, uint32_t hot_y = 0, uint32_t gap = 0)
 {
     Bytes header = InfoHeader(info);
     uint32_t offset = 14 + uint32_t(header.data.size() + table.size()) + gap;
@@ -99,8 +98,8 @@ void Load(const std::vector<uint8_t>& bytes, Loaded& r_loaded)
     if (!r_loaded.ok) QVErrorReset();
 }
 
-const std::vector<uint8_t> kTable = { 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF,
-    0xFF, 0 }; // red, blue, green, white
+const std::vector<uint8_t> kTable = { 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF,
+    0 }; // red, blue, green, white
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u,
                    kWhite = 0xFFFFFFFFu;
 
@@ -114,31 +113,46 @@ TEST(QVBMPImage, EveryHeaderSizeAndBitCountDecodes)
         std::vector<uint32_t> pixels;
     } cases[] = {
         // Rows bottom-up, each padded to 4 bytes.
-        { "24-bit", File({}, {}, { 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0 }),
+        { "24-bit",
+            File({}, {}, { 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0 }),
             { kGreen, kWhite, kRed, kBlue } },
-        { "top-down", File({ .height = -2 }, {}, { 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0 }),
+        { "top-down",
+            File({ .height = -2 }, {},
+                { 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0 }),
             { kRed, kBlue, kGreen, kWhite } },
         { "32-bit, fourth bytes ignored",
             File({ .width = 1, .height = 1, .bits = 32 }, {}, { 1, 2, 3, 0x55 }), { 0xFF030201u } },
         { "16-bit is 5-5-5", File({ .height = 1, .bits = 16 }, {}, { 0xFF, 0x7F, 0x1F, 0 }),
             { kWhite, kBlue } },
-        { "1-bit", File({ .width = 3, .height = 1, .bits = 1 }, { 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0 },
-            { 0xA0, 0, 0, 0 }), { kWhite, 0xFF000000u, kWhite } },
+        { "1-bit",
+            File({ .width = 3, .height = 1, .bits = 1 }, { 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0 },
+                { 0xA0, 0, 0, 0 }),
+            { kWhite, 0xFF000000u, kWhite } },
         { "4-bit", File({ .height = 1, .bits = 4, .colors_used = 4 }, kTable, { 0x13, 0, 0, 0 }),
             { kBlue, kWhite } },
         { "8-bit, index beyond the colours used",
-            File({ .height = 1, .bits = 8, .colors_used = 2 }, std::vector<uint8_t>(kTable.begin(), kTable.begin() + 8),
-                { 1, 200, 0, 0 }), { kBlue, 0 } },
+            File({ .height = 1, .bits = 8, .colors_used = 2 },
+                std::vector<uint8_t>(kTable.begin(), kTable.begin() + 8), { 1, 200, 0, 0 }),
+            { kBlue, 0 } },
         { "core header, 3-byte entries",
             File({ .size = 12, .height = 1, .bits = 8 },
-                [] { std::vector<uint8_t> t(768, 0); t[3] = 0xFF; return t; }(), { 0, 1, 0, 0 }),
+                [] {
+                    std::vector<uint8_t> t(768, 0);
+                    t[3] = 0xFF;
+                    return t;
+                }(),
+                { 0, 1, 0, 0 }),
             { 0xFF000000u, kBlue } },
         { "bit fields in a 40-byte header",
             File({ .width = 1, .height = 1, .bits = 32, .compression = 3 },
                 { 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0 }, { 0x11, 0x22, 0x33, 0x44 }),
             { 0xFF332211u } },
         { "bit fields with alpha (56)",
-            File({ .size = 56, .width = 1, .height = 1, .bits = 32, .compression = 3,
+            File({ .size = 56,
+                     .width = 1,
+                     .height = 1,
+                     .bits = 32,
+                     .compression = 3,
                      .masks = { 0xFF0000, 0xFF00, 0xFF, 0xFF000000u } },
                 {}, { 0x33, 0x22, 0x11, 0x80 }),
             { 0x80112233u } },
@@ -165,8 +179,7 @@ TEST(QVBMPImage, RunLengthsWithDeltasAndAbsoluteRuns)
     // absolute run of blue, green, white (padded to an even count); the end
     // of the line; then a delta of (1, 1) to x 1 of row 2 (the top) where
     // one white pixel goes. The rest stays transparent.
-    std::vector<uint8_t> rle8
-        = { 1, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 1, 3, 0, 1 };
+    std::vector<uint8_t> rle8 = { 1, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 1, 3, 0, 1 };
     Loaded loaded;
     Load(File({ .width = 4, .height = 3, .bits = 8, .compression = 1, .colors_used = 4 }, kTable,
              rle8),
@@ -234,8 +247,8 @@ TEST(QVBMPImage, HotSpotAndDamage)
 
 namespace {
 
-std::vector<uint8_t> Exported(bool (*write)(const QVImageBitmap*, QVByteStream*, uint32_t&),
-    const QVImageBitmap* bitmap)
+std::vector<uint8_t> Exported(
+    bool (*write)(const QVImageBitmap*, QVByteStream*, uint32_t&), const QVImageBitmap* bitmap)
 {
     QVByteStream* stream = QVByteStreamCreateMemory();
     uint32_t written = 0;
@@ -294,8 +307,8 @@ TEST(QVBMPImage, RawExportsAndPackedIndices)
     }
 
     // Three colours pack at two bits, rows unpadded.
-    OwnedBitmap three = MakeBitmap(5, 2, { kRed, kGreen, kBlue, kRed, kGreen, kBlue, kBlue, kBlue,
-                                             kBlue, kRed });
+    OwnedBitmap three
+        = MakeBitmap(5, 2, { kRed, kGreen, kBlue, kRed, kGreen, kBlue, kBlue, kBlue, kBlue, kRed });
     EXPECT_EQ(Exported(QVImageExportPackedIndices, three.get()),
         (std::vector<uint8_t> { 0x18, 0x40, 0xAA, 0x00 }));
     std::vector<uint32_t> photo;
@@ -318,7 +331,8 @@ TEST(QVBMPImage, UnpackBitsExpandsInPlaceFromTheEnd)
     EXPECT_EQ(std::vector<uint8_t>(low, low + 4), (std::vector<uint8_t> { 0, 1, 3, 2 }));
     uint8_t bits[8] = { 0xA5 };
     QVImageUnpackBits(bits, bits, 8, 1, true);
-    EXPECT_EQ(std::vector<uint8_t>(bits, bits + 8), (std::vector<uint8_t> { 1, 0, 1, 0, 0, 1, 0, 1 }));
+    EXPECT_EQ(
+        std::vector<uint8_t>(bits, bits + 8), (std::vector<uint8_t> { 1, 0, 1, 0, 0, 1, 0, 1 }));
     uint8_t nibbles[4] = { 0x12, 0x34 };
     QVImageUnpackBits(nibbles, nibbles, 3, 4, true);
     EXPECT_EQ(std::vector<uint8_t>(nibbles, nibbles + 3), (std::vector<uint8_t> { 1, 2, 3 }));

@@ -55,7 +55,8 @@ std::vector<uint8_t> WriteGif(int width, int height, const std::vector<GifFrame>
                 = { frame.disposal, false, frame.delay, frame.transparent };
             GifByteType extension[4];
             size_t length = EGifGCBToExtension(&control, extension);
-            EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), GIF_OK);
+            EXPECT_EQ(
+                EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), GIF_OK);
         }
         EXPECT_EQ(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
                       frame.interlaced, nullptr),
@@ -149,8 +150,7 @@ TEST(QVGIFImage, DisposalsDecideWhatTransparentPixelsShow)
         uint32_t outside; // (0, 0) in the third frame
     } cases[] = {
         { DISPOSAL_UNSPECIFIED, kGreen, kRed }, // left in place, as "do not dispose"
-        { DISPOSE_DO_NOT, kGreen, kRed },
-        { DISPOSE_BACKGROUND, 0, kRed }, // cleared to transparent
+        { DISPOSE_DO_NOT, kGreen, kRed }, { DISPOSE_BACKGROUND, 0, kRed }, // cleared to transparent
         { DISPOSE_PREVIOUS, kRed, kRed }, // what was under it
         { 4, 0, 0 }, // an undefined disposal: transparent pixels clear
     };

@@ -88,8 +88,8 @@ TEST(QVImagePalette, WebSafeCubeRunsFromWhiteToBlackBlueFastest)
 
 TEST(QVImagePalette, NearestColourIsTheFirstOfEquallyNearEntries)
 {
-    const QVImagePaletteColor palette[] = { Rgb(10, 10, 10), Rgb(30, 30, 30), Rgb(20, 20, 21),
-        Rgb(20, 20, 20), Rgb(20, 20, 20) };
+    const QVImagePaletteColor palette[]
+        = { Rgb(10, 10, 10), Rgb(30, 30, 30), Rgb(20, 20, 21), Rgb(20, 20, 20), Rgb(20, 20, 20) };
     EXPECT_EQ(QVImageFindNearestColor(0xFF141414u, palette, 2), 0u);
     EXPECT_EQ(QVImageFindNearestColor(0xFF141414u, palette, 5), 3u);
     EXPECT_EQ(QVImageFindNearestColor(0xFF1E1E1Eu, palette, 5), 1u);
@@ -150,7 +150,8 @@ TEST(QVImagePalette, FewColoursAreKeptExactlyAndTheRestIsBlack)
     for (uint32_t at = 0; at < 8; at++)
         EXPECT_TRUE(SameColor(indexed->palette[at], expected[at])) << at;
     for (uint32_t at = 0; at < 20; at++)
-        EXPECT_EQ(QVImagePaletteColorToPixel(indexed->palette[indexed->pixels[at]]), colors[at % 5]);
+        EXPECT_EQ(
+            QVImagePaletteColorToPixel(indexed->palette[indexed->pixels[at]]), colors[at % 5]);
 }
 
 TEST(QVImagePalette, MedianCutSplitsAtTheWeightedMedianAndAveragesEachBox)
@@ -160,8 +161,8 @@ TEST(QVImagePalette, MedianCutSplitsAtTheWeightedMedianAndAveragesEachBox)
     // low and the high pair, averaged with their counts and rounded. The
     // splittable boxes, highest priority first, are each put at the head of
     // the finished ones, so the heavier low box comes last.
-    std::vector<uint32_t> pixels = { 0xFF000000u, 0xFF0A0000u, 0xFF0A0000u, 0xFF0A0000u,
-        0xFFC80000u, 0xFFD20000u };
+    std::vector<uint32_t> pixels
+        = { 0xFF000000u, 0xFF0A0000u, 0xFF0A0000u, 0xFF0A0000u, 0xFFC80000u, 0xFFD20000u };
     OwnedBitmap bitmap = MakeBitmap(6, 1, pixels);
     QVImagePaletteColor* palette = nullptr;
     ASSERT_TRUE(QVImagePaletteOptimal(bitmap.get(), 2, palette));

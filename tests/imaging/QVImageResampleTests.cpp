@@ -66,7 +66,8 @@ TEST(QVImageResample, BilinearWeighsNeighboursAndClampsAtTheEdge)
 {
     // Positions 0, 0.5, 1, 1.5: the last column is the last source column.
     OwnedBitmap row = GreyRow({ 0, 200 });
-    EXPECT_EQ(Levels(Scaled(row.get(), 4, 1, 1).get()), (std::vector<uint32_t> { 0, 100, 200, 200 }));
+    EXPECT_EQ(
+        Levels(Scaled(row.get(), 4, 1, 1).get()), (std::vector<uint32_t> { 0, 100, 200, 200 }));
 
     // In two dimensions every channel, alpha included, is weighed alike:
     // the centre of a 2 x 2 square of corners 0, 255 is their rounded mean.

@@ -241,8 +241,7 @@ TEST(QVJPEGImage, ExifOrientationIsReadFromTheFirstDirectoryOnly)
         { "short", std::vector<uint8_t>({ 'E', 'x', 'i', 'f', 0, 0, 'I', 'I' }), 0 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QVJPEGReadExifOrientation(c.data.data(), uint32_t(c.data.size())),
-            c.orientation)
+        EXPECT_EQ(QVJPEGReadExifOrientation(c.data.data(), uint32_t(c.data.size())), c.orientation)
             << c.name;
     std::vector<uint8_t> bad_magic = Exif(6);
     bad_magic[8] = 43;
@@ -291,7 +290,8 @@ TEST(QVJPEGImage, ACameraFileTurnedAQuarterReportsAndDeliversTheTurnedSize)
     samples.reserve(size_t(4000) * 3000 * 3);
     for (uint32_t y = 0; y < 3000; y++)
         for (uint32_t x = 0; x < 4000; x++)
-            samples.insert(samples.end(), { uint8_t(x < 2000 ? 255 : 0), 0, uint8_t(x < 2000 ? 0 : 255) });
+            samples.insert(
+                samples.end(), { uint8_t(x < 2000 ? 255 : 0), 0, uint8_t(x < 2000 ? 0 : 255) });
     Loaded loaded;
     Load(WriteJpeg(file, samples), loaded);
     ASSERT_TRUE(loaded.ok);
@@ -406,7 +406,8 @@ Decoded ReadBack(const std::vector<uint8_t>& bytes)
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    Decoded decoded { info.output_width, info.output_height, info.density_unit, info.X_density, {} };
+    Decoded decoded { info.output_width, info.output_height, info.density_unit, info.X_density,
+        {} };
     std::vector<uint8_t> row(size_t(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = { row.data() };

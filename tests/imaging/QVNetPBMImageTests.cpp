@@ -153,8 +153,8 @@ TEST(QVNetPBMImage, TheReaderRefillsItsBufferAcrossLongData)
 
 namespace {
 
-std::vector<uint8_t> Exported(bool (*write)(const QVImageBitmap*, QVByteStream*, uint32_t&),
-    const QVImageBitmap* bitmap)
+std::vector<uint8_t> Exported(
+    bool (*write)(const QVImageBitmap*, QVByteStream*, uint32_t&), const QVImageBitmap* bitmap)
 {
     QVByteStream* stream = QVByteStreamCreateMemory();
     uint32_t written = 0;

@@ -90,11 +90,13 @@ TEST(QVXBMImage, DefinesGiveTheNameSizeAndHotSpot)
         int32_t hot_y;
     } cases[] = {
         { "centre by default", "#define x_width 16\n#define x_height 8\n", 8, 4 },
-        { "hot spot given", "#define x_width 16\n#define x_height 8\n#define x_x_hot 3\n"
-                            "#define x_y_hot 1\n",
+        { "hot spot given",
+            "#define x_width 16\n#define x_height 8\n#define x_x_hot 3\n"
+            "#define x_y_hot 1\n",
             3, 1 },
-        { "a later width moves it back", "#define x_x_hot 3\n#define x_width 16\n"
-                                         "#define x_height 8\n",
+        { "a later width moves it back",
+            "#define x_x_hot 3\n#define x_width 16\n"
+            "#define x_height 8\n",
             8, 4 },
         { "other names and codes are passed over",
             "#define x_width 16\n#define y_width 2\n#define x_format 1\n#define plain 5\n"
@@ -131,17 +133,20 @@ TEST(QVXBMImage, BitsSpanLinesAndDamageFails)
               "\n  0x5,\n};\n"),
         kQVImageFormatXBM, loaded);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(loaded.Pixels(), (std::vector<uint32_t> { kWhite, kWhite, kWhite, kWhite, kBlack, kWhite }));
+    EXPECT_EQ(loaded.Pixels(),
+        (std::vector<uint32_t> { kWhite, kWhite, kWhite, kWhite, kBlack, kWhite }));
 
     struct Case {
         const char* name;
         std::string file;
     } cases[] = {
-        { "no name in the bits line", "#define b_width 3\n#define b_height 1\nstatic char c_bits[] = {\n0x1};\n" },
+        { "no name in the bits line",
+            "#define b_width 3\n#define b_height 1\nstatic char c_bits[] = {\n0x1};\n" },
         { "no height", "#define b_width 3\nstatic char b_bits[] = {\n0x1};\n" },
         { "not a define", "#defined b_width 3\n" },
         { "value not a number", "#define b_width three\n" },
-        { "bits cut", "#define b_width 16\n#define b_height 2\nstatic char b_bits[] = {\n0x1, 0x2,\n" },
+        { "bits cut",
+            "#define b_width 16\n#define b_height 2\nstatic char b_bits[] = {\n0x1, 0x2,\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +212,8 @@ TEST(QVXPMImage, ColourKeysAndValues)
     uint32_t pixel = 0;
     const char* text = "c light gray";
     ASSERT_TRUE(QVXPMParseColor(text, 2, 12, pixel));
-    EXPECT_EQ(pixel, 0xFF000000u | uint32_t(gray.red >> 8) << 16 | uint32_t(gray.green >> 8) << 8
+    EXPECT_EQ(pixel,
+        0xFF000000u | uint32_t(gray.red >> 8) << 16 | uint32_t(gray.green >> 8) << 8
             | uint32_t(gray.blue >> 8));
 }
 
@@ -217,17 +223,20 @@ TEST(QVXPMImage, TwoCharactersAPixelAndDamage)
     Load(Text(Xpm("\"aa c #010203\",\n\"ab c #040506\",\n", "\"abaa\",\n\"aaab\",\n", "2 2 2 2")),
         kQVImageFormatXPM, loaded);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(loaded.Pixels(), (std::vector<uint32_t> { 0xFF040506u, 0xFF010203u, 0xFF010203u, 0xFF040506u }));
+    EXPECT_EQ(loaded.Pixels(),
+        (std::vector<uint32_t> { 0xFF040506u, 0xFF010203u, 0xFF010203u, 0xFF040506u }));
 
     struct Case {
         const char* name;
         std::string file;
     } cases[] = {
         { "old header form", "/* XPM */\n#define x_format 1\n" },
-        { "no static char", "/* XPM */\nchar * x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n" },
+        { "no static char",
+            "/* XPM */\nchar * x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"a\"};\n" },
         { "row too short", Xpm("\"a c #000000\",\n", "\"a\",\n", "2 1 1 1") },
         { "rows missing", Xpm("\"a c #000000\",\n", "", "1 3 1 1") },
-        { "more colours than the file holds", Xpm("\"a c #000000\",\n", "\"a\",\n", "1 1 100000000 1") },
+        { "more colours than the file holds",
+            Xpm("\"a c #000000\",\n", "\"a\",\n", "1 1 100000000 1") },
         { "values line malformed", Xpm("\"a c #000000\",\n", "\"a\",\n", "1 1 1") },
     };
     for (const Case& c : cases) {
@@ -262,7 +271,8 @@ std::vector<uint8_t> WriteDump(const Dump& d)
         b.insert(b.end(), { uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) });
     };
     auto put16 = [&](uint32_t v) { b.insert(b.end(), { uint8_t(v >> 8), uint8_t(v) }); };
-    uint32_t colors = d.color_count_override != 0 ? d.color_count_override : uint32_t(d.colors.size());
+    uint32_t colors
+        = d.color_count_override != 0 ? d.color_count_override : uint32_t(d.colors.size());
     uint32_t words[25] = { uint32_t(100 + d.name.size() + 1), d.version, 2, d.depth, d.width,
         d.height, 0, d.byte_order, 32, 1, 32, d.bits_per_pixel, d.bytes_per_line, 4, d.masks[0],
         d.masks[1], d.masks[2], 8, colors, colors, d.width, d.height, 0, 0, 0 };

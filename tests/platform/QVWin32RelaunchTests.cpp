@@ -26,7 +26,8 @@ TEST(Win32Relaunch, TheTextSplitsIntoParameters)
         { u"", {} },
     };
     for (const Case& each : cases)
-        EXPECT_EQ(QVWin32SplitRelaunchText(each.text.data(), uint32_t(each.text.size())), each.parameters);
+        EXPECT_EQ(QVWin32SplitRelaunchText(each.text.data(), uint32_t(each.text.size())),
+            each.parameters);
 }
 
 TEST(Win32Relaunch, OnlyAWindowOfThisProgramIsHeard)
@@ -42,7 +43,8 @@ TEST(Win32Relaunch, OnlyAWindowOfThisProgramIsHeard)
     info.lpfnWndProc = DefWindowProcW;
     info.lpszClassName = u"RelaunchSender";
     ASSERT_NE(RegisterClassW(&info), 0);
-    HWND sender = CreateWindowExW(0, u"RelaunchSender", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND sender = CreateWindowExW(
+        0, u"RelaunchSender", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(QVWin32RelaunchSenderTrusted(uintptr_t(sender)));
     COPYDATASTRUCT other = { 1026, DWORD(text.size() * 2), text.data() };
     EXPECT_EQ(QVWin32HandleCopyData(uintptr_t(sender), &other), 0);

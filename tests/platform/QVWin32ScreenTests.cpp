@@ -42,8 +42,8 @@ TEST(Win32Screen, OpeningMakesTheHiddenWindowAndClosingDestroysIt)
     EXPECT_EQ(std::u16string(title), u"QVdummy");
     EXPECT_EQ(screen.GetOpenCount(), 1);
     // The stack windows' class is there for them.
-    HWND stack = CreateWindowExW(0, u"QVWinClassW", u"stack", WS_POPUP, 0, 0, 10, 10, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND stack = CreateWindowExW(
+        0, u"QVWinClassW", u"stack", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(stack, nullptr);
     // A close request never closes a window by itself.
     SendMessageW(stack, WM_CLOSE, 0, 0);

@@ -96,7 +96,8 @@ TEST(Win32StackWindows, EachModeOpensInAWindowWithItsStyles)
         EXPECT_EQ(WindowFromPoint(middle), window);
         ASSERT_NE(record->surface, nullptr);
         EXPECT_EQ(QVWin32ReadDesktopPixel(middle.x, middle.y) & 0xFFFFFFu,
-            record->surface->GetPixel(uint32_t(client.right / 2), uint32_t(client.bottom / 2)) & 0xFFFFFFu);
+            record->surface->GetPixel(uint32_t(client.right / 2), uint32_t(client.bottom / 2))
+                & 0xFFFFFFu);
         QVRedrawForceUnlockScreen();
         tree.stack->Close();
         EXPECT_FALSE(IsWindowVisible(window));
@@ -111,11 +112,12 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     ASSERT_TRUE(windowed.opened);
     QVRectangle saved_display = QVStackViewGetDisplay();
     QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
-    const std::string script = "on mouseDown b\n  put \"down\" && b\nend mouseDown\n"
-                               "on mouseUp b\n  put \"up\" && b\nend mouseUp\n"
-                               "on mouseDoubleDown b\n  put \"doubleDown\" && b\nend mouseDoubleDown\n"
-                               "on mouseDoubleUp b\n  put \"doubleUp\" && b\nend mouseDoubleUp\n"
-                               "on dragStart\n  put \"dragStart\"\nend dragStart\n";
+    const std::string script
+        = "on mouseDown b\n  put \"down\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"up\" && b\nend mouseUp\n"
+          "on mouseDoubleDown b\n  put \"doubleDown\" && b\nend mouseDoubleDown\n"
+          "on mouseDoubleUp b\n  put \"doubleUp\" && b\nend mouseDoubleUp\n"
+          "on dragStart\n  put \"dragStart\"\nend dragStart\n";
     message_test::MessageTree tree { "", script };
     // The window's events reach the stacks the dispatcher knows.
     QVObject* saved_dispatcher = g_dispatcher;
@@ -125,7 +127,8 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     tree.stack->SetRectValue({ 300, 200, 200, 100 });
     tree.card->SetRectValue({ 0, 0, 200, 100 });
     tree.stack->AppendCard(tree.card);
-    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    ASSERT_EQ(
+        tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
     QVRedrawMarkPending();
     QVEngineFlushPending(kQVPendingWorkRedraw);
     while (QVWin32HandleOneMessage(true)) { }
@@ -160,8 +163,9 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     QVWin32InjectMouseMove(360, 250, 5003);
     QVWin32InjectButton(1, FALSE, 5004);
     while (QVWin32HandleOneMessage(true)) { }
-    EXPECT_EQ(output.Text(), "down 1|up 1|doubleDown 1|doubleUp 1|down 1|up 1|down 1|up 1|"
-                             "down 1|dragStart|up 1");
+    EXPECT_EQ(output.Text(),
+        "down 1|up 1|doubleDown 1|doubleUp 1|down 1|up 1|down 1|up 1|"
+        "down 1|dragStart|up 1");
     // Flushing the presses leaves the releases waiting.
     message_test::MessageOutput flushed;
     QVWin32InjectButton(1, TRUE, 9000);

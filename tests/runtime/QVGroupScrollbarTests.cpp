@@ -72,7 +72,9 @@ const QVScrollbarServices kStandIn = {
         s_log->thumbSize = thumb_size;
         s_log->end = end;
     },
-    [](const QVControl& scrollbar) { return static_cast<const StandInScrollbar&>(scrollbar).thumb; },
+    [](const QVControl& scrollbar) {
+        return static_cast<const StandInScrollbar&>(scrollbar).thumb;
+    },
     nullptr,
     nullptr,
 };

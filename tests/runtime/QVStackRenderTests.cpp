@@ -1079,29 +1079,45 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
     };
     const Route routes[] = {
         { "a scenery control's content", [](auto, auto, auto c) { c->InvalidateAll(); }, "c" },
-        { "a part of it", [](auto a, auto, auto) { a->InvalidateRect({ 4, 4, 2, 2 }); }, "a" },
+        { "a part of it",
+            [](auto a, auto, auto) {
+                a->InvalidateRect({ 4, 4, 2, 2 });
+            },
+            "a" },
         { "a sprite's content", [](auto, auto b, auto) { b->InvalidateAll(); }, "b" },
         // A sprite that only moves is composited where it is now.
         { "a sprite moved",
-            [](auto, auto b, auto) { b->SetRectAndInvalidate({ 68, 36, 24, 24 }, false); }, "" },
-        { "a sprite resized",
-            [](auto, auto b, auto) { b->SetRectAndInvalidate({ 68, 36, 20, 24 }, false); }, "b" },
-        { "a scenery control moved",
-            [](auto, auto, auto c) { c->MoveAndRedraw({ 100, 36, 24, 24 }); }, "c" },
-        { "a scenery control hidden", [](auto a, auto, auto) {
-              QVExecContext context;
-              a->SetVisible(context, 0, false);
-          },
+            [](auto, auto b, auto) {
+                b->SetRectAndInvalidate({ 68, 36, 24, 24 }, false);
+            },
             "" },
-        { "and shown", [](auto a, auto, auto) {
-              QVExecContext context;
-              a->SetVisible(context, 0, true);
-          },
+        { "a sprite resized",
+            [](auto, auto b, auto) {
+                b->SetRectAndInvalidate({ 68, 36, 20, 24 }, false);
+            },
+            "b" },
+        { "a scenery control moved",
+            [](auto, auto, auto c) {
+                c->MoveAndRedraw({ 100, 36, 24, 24 });
+            },
+            "c" },
+        { "a scenery control hidden",
+            [](auto a, auto, auto) {
+                QVExecContext context;
+                a->SetVisible(context, 0, false);
+            },
+            "" },
+        { "and shown",
+            [](auto a, auto, auto) {
+                QVExecContext context;
+                a->SetVisible(context, 0, true);
+            },
             "a" },
-        { "a sprite hidden", [](auto, auto b, auto) {
-              QVExecContext context;
-              b->SetVisible(context, 0, false);
-          },
+        { "a sprite hidden",
+            [](auto, auto b, auto) {
+                QVExecContext context;
+                b->SetVisible(context, 0, false);
+            },
             "" },
     };
     for (const Route& route : routes) {
@@ -1140,8 +1156,8 @@ TEST(QVStackTiles, TheSettingsReachTheCacheAtOnce)
     };
     const Making makings[] = {
         { "accelerated", [](QVStack& stack) { stack.SetAcceleratedRendering(true); }, 33554432 },
-        { "software",
-            [](QVStack& stack) { stack.SetCompositorType(kQVCompositorSoftware); }, 4194304 },
+        { "software", [](QVStack& stack) { stack.SetCompositorType(kQVCompositorSoftware); },
+            4194304 },
     };
     for (const Making& making : makings) {
         SCOPED_TRACE(making.what);

@@ -351,12 +351,12 @@ TEST(DWrite, SnappingPutsBaselineOriginsOnDevicePixels)
 
 // The file of the face a format lays text out in.
 std::string FormatFacePath(IDWriteFactory* factory, IDWriteFontCollection* collection,
-                           DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style)
+    DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style)
 {
     IDWriteTextFormat* format = nullptr;
     EXPECT_EQ(factory->CreateTextFormat(u"DejaVu Sans", collection, weight, style,
-                                        DWRITE_FONT_STRETCH_NORMAL, 12, u"en-us", &format),
-              S_OK);
+                  DWRITE_FONT_STRETCH_NORMAL, 12, u"en-us", &format),
+        S_OK);
     if (format == nullptr) return "";
     IDWriteTextLayout* layout = nullptr;
     EXPECT_EQ(factory->CreateTextLayout(u"x", 1, format, INFINITY, INFINITY, &layout), S_OK);

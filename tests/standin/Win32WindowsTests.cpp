@@ -179,8 +179,8 @@ TEST_F(Win32Windows, RetrievalOrderIsSentPostedInputQuitPaintTimer)
     sender.join();
     std::vector<std::string> sent = g_received;
     EXPECT_EQ(sent, std::vector<std::string>({ "USER 9" }));
-    std::vector<std::string> expected = { "USER 1", "USER1 2", "USER 3", "MOVE 0", "QUIT 3",
-        "PAINT 0", "TIMER 7" };
+    std::vector<std::string> expected
+        = { "USER 1", "USER1 2", "USER 3", "MOVE 0", "QUIT 3", "PAINT 0", "TIMER 7" };
     std::vector<std::string> got = Pump();
     got.erase(std::remove_if(got.begin(), got.end(),
                   [](const std::string& each) { return each.rfind("0x", 0) == 0; }),
@@ -231,7 +231,8 @@ TEST_F(Win32Windows, ClickSequencesMakeDoubleClicksOnlyForTheirClass)
         QVWin32InjectMouseMove(250, 250, 900);
         Pump();
         for (size_t index = 0; index < each.press_times.size(); index++) {
-            if (index == 1) QVWin32InjectMouseMove(250 + each.second_offset, 250, each.press_times[index] - 1);
+            if (index == 1)
+                QVWin32InjectMouseMove(250 + each.second_offset, 250, each.press_times[index] - 1);
             QVWin32InjectButton(1, TRUE, each.press_times[index]);
             QVWin32InjectButton(1, FALSE, each.press_times[index] + 10);
         }
@@ -254,35 +255,66 @@ TEST_F(Win32Windows, KeySequencesTranslateThroughTheLayout)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        { "shifted letter", "us", { { VK_SHIFT, false, true }, { 'A', false, true }, { 'A', false, false }, { VK_SHIFT, false, false } },
+        { "shifted letter", "us",
+            { { VK_SHIFT, false, true }, { 'A', false, true }, { 'A', false, false },
+                { VK_SHIFT, false, false } },
             { "KEYDOWN 16", "KEYDOWN 65", "CHAR 65", "KEYUP 65", "KEYUP 16" } },
-        { "held letter repeats", "us", { { 'B', false, true }, { 'B', false, true }, { 'B', false, false } },
+        { "held letter repeats", "us",
+            { { 'B', false, true }, { 'B', false, true }, { 'B', false, false } },
             { "KEYDOWN 66", "CHAR 98", "KEYDOWN 66", "CHAR 98", "KEYUP 66" } },
-        { "control letter", "us", { { VK_CONTROL, false, true }, { 'C', false, true }, { 'C', false, false }, { VK_CONTROL, false, false } },
+        { "control letter", "us",
+            { { VK_CONTROL, false, true }, { 'C', false, true }, { 'C', false, false },
+                { VK_CONTROL, false, false } },
             { "KEYDOWN 17", "KEYDOWN 67", "CHAR 3", "KEYUP 67", "KEYUP 17" } },
-        { "alt letter is a system key", "us", { { VK_MENU, false, true }, { 'F', false, true }, { 'F', false, false }, { VK_MENU, false, false } },
+        { "alt letter is a system key", "us",
+            { { VK_MENU, false, true }, { 'F', false, true }, { 'F', false, false },
+                { VK_MENU, false, false } },
             { "SYSKEYDOWN 18", "SYSKEYDOWN 70", "SYSCHAR 102", "SYSKEYUP 70", "SYSKEYUP 18" } },
-        { "dead key then letter", "us-intl", { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'E', false, true }, { 'E', false, false } },
+        { "dead key then letter", "us-intl",
+            { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'E', false, true },
+                { 'E', false, false } },
             { "KEYDOWN 222", "DEADCHAR 39", "KEYUP 222", "KEYDOWN 69", "CHAR 233", "KEYUP 69" } },
-        { "dead key then a letter it does not take", "us-intl", { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'X', false, true }, { 'X', false, false } },
-            { "KEYDOWN 222", "DEADCHAR 39", "KEYUP 222", "KEYDOWN 88", "CHAR 39", "CHAR 120", "KEYUP 88" } },
-        { "dead key then space", "us-intl", { { VK_OEM_3, false, true }, { VK_OEM_3, false, false }, { VK_SPACE, false, true }, { VK_SPACE, false, false } },
+        { "dead key then a letter it does not take", "us-intl",
+            { { VK_OEM_7, false, true }, { VK_OEM_7, false, false }, { 'X', false, true },
+                { 'X', false, false } },
+            { "KEYDOWN 222", "DEADCHAR 39", "KEYUP 222", "KEYDOWN 88", "CHAR 39", "CHAR 120",
+                "KEYUP 88" } },
+        { "dead key then space", "us-intl",
+            { { VK_OEM_3, false, true }, { VK_OEM_3, false, false }, { VK_SPACE, false, true },
+                { VK_SPACE, false, false } },
             { "KEYDOWN 192", "DEADCHAR 96", "KEYUP 192", "KEYDOWN 32", "CHAR 96", "KEYUP 32" } },
-        { "altgr comes with a left control", "us-altgr", { { VK_MENU, true, true }, { 'Q', false, true }, { 'Q', false, false }, { VK_MENU, true, false } },
-            { "KEYDOWN 17", "KEYDOWN 18", "KEYDOWN 81", "CHAR 64", "KEYUP 81", "KEYUP 18", "KEYUP 17" } },
-        { "control alt types nothing without altgr", "us", { { VK_CONTROL, false, true }, { VK_MENU, false, true }, { 'Q', false, true }, { 'Q', false, false }, { VK_MENU, false, false }, { VK_CONTROL, false, false } },
+        { "altgr comes with a left control", "us-altgr",
+            { { VK_MENU, true, true }, { 'Q', false, true }, { 'Q', false, false },
+                { VK_MENU, true, false } },
+            { "KEYDOWN 17", "KEYDOWN 18", "KEYDOWN 81", "CHAR 64", "KEYUP 81", "KEYUP 18",
+                "KEYUP 17" } },
+        { "control alt types nothing without altgr", "us",
+            { { VK_CONTROL, false, true }, { VK_MENU, false, true }, { 'Q', false, true },
+                { 'Q', false, false }, { VK_MENU, false, false }, { VK_CONTROL, false, false } },
             { "KEYDOWN 17", "KEYDOWN 18", "KEYDOWN 81", "KEYUP 81", "KEYUP 18", "KEYUP 17" } },
-        { "alt with keypad digits", "us", { { VK_MENU, false, true }, { VK_NUMPAD2, false, true }, { VK_NUMPAD2, false, false }, { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false }, { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false }, { VK_MENU, false, false } },
-            { "SYSKEYDOWN 18", "SYSKEYDOWN 98", "SYSKEYUP 98", "SYSKEYDOWN 99", "SYSKEYUP 99", "SYSKEYDOWN 99", "SYSKEYUP 99", "SYSKEYUP 18", "CHAR 233" } },
-        { "alt with keypad plus and hex digits", "us", { { VK_MENU, false, true }, { VK_ADD, false, true }, { VK_ADD, false, false }, { '2', false, true }, { '2', false, false }, { '0', false, true }, { '0', false, false }, { 'A', false, true }, { 'A', false, false }, { 'C', false, true }, { 'C', false, false }, { VK_MENU, false, false } },
-            { "SYSKEYDOWN 18", "SYSKEYDOWN 107", "SYSCHAR 43", "SYSKEYUP 107", "SYSKEYDOWN 50", "SYSKEYUP 50", "SYSKEYDOWN 48", "SYSKEYUP 48", "SYSKEYDOWN 65", "SYSKEYUP 65", "SYSKEYDOWN 67", "SYSKEYUP 67", "SYSKEYUP 18", "CHAR 8364" } },
+        { "alt with keypad digits", "us",
+            { { VK_MENU, false, true }, { VK_NUMPAD2, false, true }, { VK_NUMPAD2, false, false },
+                { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false },
+                { VK_NUMPAD3, false, true }, { VK_NUMPAD3, false, false },
+                { VK_MENU, false, false } },
+            { "SYSKEYDOWN 18", "SYSKEYDOWN 98", "SYSKEYUP 98", "SYSKEYDOWN 99", "SYSKEYUP 99",
+                "SYSKEYDOWN 99", "SYSKEYUP 99", "SYSKEYUP 18", "CHAR 233" } },
+        { "alt with keypad plus and hex digits", "us",
+            { { VK_MENU, false, true }, { VK_ADD, false, true }, { VK_ADD, false, false },
+                { '2', false, true }, { '2', false, false }, { '0', false, true },
+                { '0', false, false }, { 'A', false, true }, { 'A', false, false },
+                { 'C', false, true }, { 'C', false, false }, { VK_MENU, false, false } },
+            { "SYSKEYDOWN 18", "SYSKEYDOWN 107", "SYSCHAR 43", "SYSKEYUP 107", "SYSKEYDOWN 50",
+                "SYSKEYUP 50", "SYSKEYDOWN 48", "SYSKEYUP 48", "SYSKEYDOWN 65", "SYSKEYUP 65",
+                "SYSKEYDOWN 67", "SYSKEYUP 67", "SYSKEYUP 18", "CHAR 8364" } },
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         ASSERT_TRUE(QVWin32SetKeyboardLayout(each.layout));
         HWND window = Open(0, 0, 50, 50);
         Pump();
-        for (const Step& step : each.steps) QVWin32InjectKey(step.vk, step.extended, step.down, 0);
+        for (const Step& step : each.steps)
+            QVWin32InjectKey(step.vk, step.extended, step.down, 0);
         EXPECT_EQ(Keys(), each.expected);
         DestroyWindow(window);
     }
@@ -336,8 +368,9 @@ TEST_F(Win32Windows, FocusMovesWithActivationAndClicks)
     QVWin32InjectMouseMove(50, 50, 0);
     QVWin32InjectButton(1, TRUE, 0);
     EXPECT_EQ(GetFocus(), first);
-    EXPECT_EQ(g_received, std::vector<std::string>({ "KILLFOCUS " + std::to_string(uintptr_t(first)),
-                              "SETFOCUS " + std::to_string(uintptr_t(second)) }));
+    EXPECT_EQ(g_received,
+        std::vector<std::string>({ "KILLFOCUS " + std::to_string(uintptr_t(first)),
+            "SETFOCUS " + std::to_string(uintptr_t(second)) }));
     // Keys go to the focus.
     QVWin32InjectKey('K', FALSE, TRUE, 0);
     MSG message;
@@ -391,10 +424,12 @@ TEST_F(Win32Windows, LayeredPictureReadsPerPixelAlpha)
     HGDIOBJ old = SelectObject(memory, bitmap);
     POINT origin = { 0, 0 };
     BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    ASSERT_TRUE(UpdateLayeredWindow(window, nullptr, nullptr, nullptr, memory, &origin, 0, &blend, ULW_ALPHA));
+    ASSERT_TRUE(UpdateLayeredWindow(
+        window, nullptr, nullptr, nullptr, memory, &origin, 0, &blend, ULW_ALPHA));
     EXPECT_EQ(QVWin32ReadDesktopPixel(100, 100), 0xFF00FF00u);
     EXPECT_EQ(WindowFromPoint({ 100, 100 }), window);
-    EXPECT_EQ(WindowFromPoint({ 102, 102 }), nullptr) << "a transparent pixel lets the point through";
+    EXPECT_EQ(WindowFromPoint({ 102, 102 }), nullptr)
+        << "a transparent pixel lets the point through";
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(bitmap);
@@ -420,8 +455,9 @@ TEST_F(Win32Windows, FramesFollowTheStyles)
         EXPECT_EQ(frame.top, each.expected.top);
         EXPECT_EQ(frame.right, each.expected.right);
         EXPECT_EQ(frame.bottom, each.expected.bottom);
-        HWND window = CreateWindowExW(each.ex_style, u"TestClass", u"", each.style, frame.left, frame.top,
-            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(each.ex_style, u"TestClass", u"", each.style, frame.left,
+            frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+            nullptr, nullptr);
         RECT client;
         GetClientRect(window, &client);
         POINT corner = { 0, 0 };
@@ -448,7 +484,8 @@ TEST_F(Win32Windows, RegionsKeepBandsAndCombine)
         { RGN_AND, SIMPLEREGION, { { 5, 5, 10, 10 } } },
         { RGN_OR, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 15, 10 }, { 5, 10, 15, 15 } } },
         { RGN_DIFF, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 5, 10 } } },
-        { RGN_XOR, COMPLEXREGION, { { 0, 0, 10, 5 }, { 0, 5, 5, 10 }, { 10, 5, 15, 10 }, { 5, 10, 15, 15 } } },
+        { RGN_XOR, COMPLEXREGION,
+            { { 0, 0, 10, 5 }, { 0, 5, 5, 10 }, { 10, 5, 15, 10 }, { 5, 10, 15, 15 } } },
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.mode);
@@ -474,12 +511,14 @@ TEST_F(Win32Windows, RegionsKeepBandsAndCombine)
     struct {
         RGNDATAHEADER header;
         RECT rects[2];
-    } loose = { { sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, {} }, { { 0, 0, 4, 1 }, { 2, 0, 6, 1 } } };
+    } loose = { { sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, {} },
+        { { 0, 0, 4, 1 }, { 2, 0, 6, 1 } } };
     HRGN merged = ExtCreateRegion(nullptr, sizeof loose, reinterpret_cast<RGNDATA*>(&loose));
     RECT box;
     EXPECT_EQ(GetRgnBox(merged, &box), SIMPLEREGION);
     EXPECT_EQ(box.right, 6);
-    for (HRGN each : { a, b, result, merged }) DeleteObject(each);
+    for (HRGN each : { a, b, result, merged })
+        DeleteObject(each);
 }
 
 TEST_F(Win32Windows, MonitorsCarryTheirDpiAndThePrimaryIsMarked)
@@ -495,15 +534,18 @@ TEST_F(Win32Windows, MonitorsCarryTheirDpiAndThePrimaryIsMarked)
     };
     QVWin32SetMonitors(two, 2);
     std::vector<std::pair<LONG, DWORD>> seen;
-    EnumDisplayMonitors(nullptr, nullptr,
+    EnumDisplayMonitors(
+        nullptr, nullptr,
         [](HMONITOR monitor, HDC, LPRECT rect, LPARAM data) -> BOOL {
             MONITORINFO each = { sizeof each, {}, {}, 0 };
             GetMonitorInfoW(monitor, &each);
-            reinterpret_cast<std::vector<std::pair<LONG, DWORD>>*>(data)->push_back({ rect->left, each.dwFlags });
+            reinterpret_cast<std::vector<std::pair<LONG, DWORD>>*>(data)->push_back(
+                { rect->left, each.dwFlags });
             return TRUE;
         },
         LPARAM(&seen));
-    EXPECT_EQ(seen, (std::vector<std::pair<LONG, DWORD>>({ { 1920, 0 }, { 0, MONITORINFOF_PRIMARY } })));
+    EXPECT_EQ(
+        seen, (std::vector<std::pair<LONG, DWORD>>({ { 1920, 0 }, { 0, MONITORINFOF_PRIMARY } })));
     UINT x = 0, y = 0;
     EXPECT_EQ(GetDpiForMonitor(MonitorFromPoint({ 10, 10 }, 0), MDT_EFFECTIVE_DPI, &x, &y), 0);
     EXPECT_EQ(x, 144u);
@@ -521,7 +563,8 @@ TEST_F(Win32Windows, TimedInputLinesDriveTheDesktop)
     EXPECT_TRUE(QVWin32RunTimedInputLine("5 click 1"));
     EXPECT_TRUE(QVWin32RunTimedInputLine("9 tap 0x41"));
     EXPECT_FALSE(QVWin32RunTimedInputLine("9 jump 3"));
-    EXPECT_EQ(Keys(), std::vector<std::string>({ "LDOWN 1", "LUP 0", "KEYDOWN 65", "CHAR 97", "KEYUP 65" }));
+    EXPECT_EQ(Keys(),
+        std::vector<std::string>({ "LDOWN 1", "LUP 0", "KEYDOWN 65", "CHAR 97", "KEYUP 65" }));
     DestroyWindow(window);
 }
 
@@ -543,9 +586,11 @@ TEST_F(Win32Windows, CreateFailsWhenTheProcedureRefuses)
     };
     info.lpszClassName = u"Refusing";
     ASSERT_NE(RegisterClassW(&info), 0);
-    EXPECT_EQ(CreateWindowExW(0, u"Refusing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(
+                  0, u"Refusing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
         nullptr);
-    EXPECT_EQ(CreateWindowExW(0, u"Missing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(
+                  0, u"Missing", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
         nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
     EXPECT_EQ(RegisterClassW(&info), 0) << "registered twice";

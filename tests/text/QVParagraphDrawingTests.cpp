@@ -209,10 +209,11 @@ TEST(QVParagraphDrawing, DecorationsBoxesLinksAndFlaggedRuns)
 {
     Scene scene(320, 60);
     scene.Add({ { "plain " }, { "under", kQVTextStyleUnderline }, { " " },
-        { "struck", kQVTextStyleStrikeout }, { " " }, { "link", kQVTextStyleLink, false, 0, "go" } });
+        { "struck", kQVTextStyleStrikeout }, { " " },
+        { "link", kQVTextStyleLink, false, 0, "go" } });
     scene.Add({ { "one " }, { "box", kQVTextStyleBox, false, 0xFFC00000 },
-        { "ed", kQVTextStyleBox, false, 0xFF0000C0 }, { " and " },
-        { "mispelt", 0, true }, { " words" } });
+        { "ed", kQVTextStyleBox, false, 0xFF0000C0 }, { " and " }, { "mispelt", 0, true },
+        { " words" } });
     scene.Draw();
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "paragraph-decorations", kText));
 
@@ -447,8 +448,10 @@ TEST(QVParagraphDrawing, ASelectionFromTheParagraphBeforeCoversItsGapAndHidesIts
     // is drawn in the background colour, so no text colour shows there.
     EXPECT_EQ(scene.At(text_x + 40, top + 2), kHilite);
     EXPECT_EQ(scene.At(8, top + 2), kHilite);
-    EXPECT_TRUE(scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kHilite));
-    EXPECT_FALSE(scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kBlack));
+    EXPECT_TRUE(
+        scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kHilite));
+    EXPECT_FALSE(
+        scene.HasColor(4, line_top, text_x - 1, line_top + int(line->GetHeight()), kBlack));
     EXPECT_EQ(scene.At(text_x - 2, middle), kHilite);
     // The selection stops after "an ".
     const int after = 4 + item.GetLineOffset(*line) + int(line->GetCursorX(3, 1));

@@ -502,8 +502,8 @@ TEST(QVLayoutOnTheSyntheticFace, CursorRects)
         { "the lower half", 7, false, 2, { 10, 18, 2, 4 } },
     };
     for (const Case& each : cases)
-        EXPECT_EQ(exact.paragraph.GetCursorRect(each.index, 0, each.with_extents, each.half),
-            each.rect)
+        EXPECT_EQ(
+            exact.paragraph.GetCursorRect(each.index, 0, each.with_extents, each.half), each.rect)
             << each.what;
     // A fixed line height; the focused index for -1.
     exact.paragraph.SetFocusedIndex(6);

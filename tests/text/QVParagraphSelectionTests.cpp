@@ -88,7 +88,8 @@ TEST(QVParagraphSelection, MovementKinds)
         const int32_t result = paragraph.Move(each.kind, false);
         EXPECT_EQ(paragraph.GetFocusedIndex(), each.moved_to)
             << each.text << " from " << each.focus << " by " << each.kind;
-        EXPECT_EQ(result, each.result) << each.text << " from " << each.focus << " by " << each.kind;
+        EXPECT_EQ(result, each.result)
+            << each.text << " from " << each.focus << " by " << each.kind;
         EXPECT_TRUE(ParagraphIsSound(paragraph));
     }
 }
@@ -166,7 +167,8 @@ TEST(QVParagraphSelection, DeletingToTheLineStartTakesTheWrappedLineOnly)
 TEST(QVParagraphSelection, VisualMovementAcrossARightToLeftRun)
 {
     // "ab", a Hebrew run shown reversed, "cd".
-    const std::string text = "ab\xD7\x90\xD7\x91" "cd";
+    const std::string text = "ab\xD7\x90\xD7\x91"
+                             "cd";
     struct Case {
         const char* what;
         int32_t focus;
@@ -240,7 +242,8 @@ TEST(QVParagraphSelection, ClicksDoubleClicksAndWholeParagraphs)
 {
     Exact exact("ab cd ef");
     // A click places the focus; a double click takes the word.
-    EXPECT_EQ(exact.paragraph.SelectAtPoint(12, 5, 0, false, false, false, 0, true, true, false), 0);
+    EXPECT_EQ(
+        exact.paragraph.SelectAtPoint(12, 5, 0, false, false, false, 0, true, true, false), 0);
     EXPECT_EQ(exact.paragraph.GetFocusedIndex(), 2);
     EXPECT_FALSE(exact.paragraph.HasSelection());
     EXPECT_EQ(exact.paragraph.SelectAtPoint(17, 5, 0, false, true, false, 0, true, true, false), 0);
@@ -262,10 +265,13 @@ TEST(QVParagraphSelection, ClicksDoubleClicksAndWholeParagraphs)
     EXPECT_EQ(end, 8);
 
     // Above and below the text.
-    EXPECT_EQ(exact.paragraph.SelectAtPoint(7, -3, 0, false, false, false, 0, false, true, false), -1);
-    EXPECT_EQ(exact.paragraph.SelectAtPoint(7, -3, 0, false, false, false, 0, true, true, false), 0);
+    EXPECT_EQ(
+        exact.paragraph.SelectAtPoint(7, -3, 0, false, false, false, 0, false, true, false), -1);
+    EXPECT_EQ(
+        exact.paragraph.SelectAtPoint(7, -3, 0, false, false, false, 0, true, true, false), 0);
     EXPECT_EQ(exact.paragraph.GetFocusedIndex(), 0);
-    EXPECT_EQ(exact.paragraph.SelectAtPoint(7, 50, 0, false, false, false, 0, true, false, false), 1);
+    EXPECT_EQ(
+        exact.paragraph.SelectAtPoint(7, 50, 0, false, false, false, 0, true, false, false), 1);
 
     // Whole paragraphs.
     exact.paragraph.SelectWhole(true);
@@ -299,8 +305,8 @@ TEST(QVParagraphSelection, ADragIntoTheNextParagraph)
     // Pressed in the middle of the first, dragged below it and into the
     // second.
     EXPECT_EQ(first->SelectAtPoint(10, 5, 0, false, false, false, 0, true, false, false), 0);
-    EXPECT_EQ(first->SelectAtPoint(10, first->GetHeight(0) + 2, 0, true, false, false, 1, true,
-                  false, false),
+    EXPECT_EQ(first->SelectAtPoint(
+                  10, first->GetHeight(0) + 2, 0, true, false, false, 1, true, false, false),
         1);
     EXPECT_EQ(second->SelectAtPoint(10, 5, 0, true, false, false, 1, false, true, false), 0);
     int32_t start = 0;
@@ -336,7 +342,8 @@ TEST(QVParagraphSelection, AnAnchorCutAwayBySplittingIsForgotten)
     exact.paragraph.Layout(true, false);
     EXPECT_EQ(exact.paragraph.GetAnchorIndex(), kQVParagraphNoIndex);
     // Extending below the paragraph then starts from its start.
-    EXPECT_EQ(exact.paragraph.SelectAtPoint(5, 50, 0, true, false, false, -1, true, false, false), 1);
+    EXPECT_EQ(
+        exact.paragraph.SelectAtPoint(5, 50, 0, true, false, false, -1, true, false, false), 1);
     EXPECT_TRUE(ParagraphIsSound(exact.paragraph));
     int32_t start = 0;
     int32_t end = 0;

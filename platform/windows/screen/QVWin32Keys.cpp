@@ -40,9 +40,12 @@ const KeyCodes* KeyTable()
     same(0x14, 0xFFE5);
     same(0x1B, 0xFF1B);
     same(0x20, 0x20);
-    for (uint32_t key = 0x21; key <= 0x23; key++) same(key, uint16_t(0xFF55 + key - 0x21));
-    for (uint32_t key = 0x24; key <= 0x28; key++) same(key, uint16_t(0xFF50 + key - 0x24));
-    for (uint32_t key = 0x29; key <= 0x2B; key++) same(key, uint16_t(0xFF60 + key - 0x29));
+    for (uint32_t key = 0x21; key <= 0x23; key++)
+        same(key, uint16_t(0xFF55 + key - 0x21));
+    for (uint32_t key = 0x24; key <= 0x28; key++)
+        same(key, uint16_t(0xFF50 + key - 0x24));
+    for (uint32_t key = 0x29; key <= 0x2B; key++)
+        same(key, uint16_t(0xFF60 + key - 0x29));
     same(0x2C, 0xFF61);
     same(0x2D, 0xFF63);
     same(0x2E, 0xFFFF);
@@ -50,16 +53,19 @@ const KeyCodes* KeyTable()
     const char* digits_shifted = ")!@#$%^&*(";
     for (uint32_t key = 0x30; key <= 0x39; key++)
         s_table[key] = { uint16_t(key), uint16_t(uint8_t(digits_shifted[key - 0x30])) };
-    for (uint32_t key = 0x41; key <= 0x5A; key++) s_table[key] = { uint16_t(key + 0x20), uint16_t(key) };
+    for (uint32_t key = 0x41; key <= 0x5A; key++)
+        s_table[key] = { uint16_t(key + 0x20), uint16_t(key) };
     same(0x5B, 0xFF6C);
     same(0x5C, 0xFF6D);
     same(0x5D, 0xFF67);
-    const uint16_t keypad_shifted[] = { 0xFF9E, 0xFF9C, 0xFF99, 0xFF9B, 0xFF96, 0xFF9D, 0xFF98,
-        0xFF95, 0xFF97, 0xFF9A };
+    const uint16_t keypad_shifted[]
+        = { 0xFF9E, 0xFF9C, 0xFF99, 0xFF9B, 0xFF96, 0xFF9D, 0xFF98, 0xFF95, 0xFF97, 0xFF9A };
     for (uint32_t key = 0x60; key <= 0x69; key++)
         s_table[key] = { uint16_t(0xFFB0 + key - 0x60), keypad_shifted[key - 0x60] };
-    for (uint32_t key = 0x6A; key <= 0x6F; key++) same(key, uint16_t(0xFFAA + key - 0x6A));
-    for (uint32_t key = 0x70; key <= 0x87; key++) same(key, uint16_t(0xFFBE + key - 0x70));
+    for (uint32_t key = 0x6A; key <= 0x6F; key++)
+        same(key, uint16_t(0xFFAA + key - 0x6A));
+    for (uint32_t key = 0x70; key <= 0x87; key++)
+        same(key, uint16_t(0xFFBE + key - 0x70));
     same(0x90, 0xFF7F);
     s_table[0x91] = { 0xFF14, 0xFF20 };
     const struct {
@@ -151,8 +157,7 @@ uint16_t QVWin32QueryModifiers(bool override_set)
 bool QVWin32GetKeysDown(QVStringRef& r_keys)
 {
     BYTE keys[256];
-    if (!GetKeyboardState(keys))
-        return QVStringCreateWithCString("", &r_keys);
+    if (!GetKeyboardState(keys)) return QVStringCreateWithCString("", &r_keys);
     QVScreen* screen = QVScreenGet();
     g_modifierState = QVWin32QueryModifiers(screen != nullptr && screen->GetModifierOverride());
     bool shifted = (g_modifierState & kQVWin32ModifierShift) != 0 || CapsLockOn();

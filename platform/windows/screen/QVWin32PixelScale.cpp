@@ -24,13 +24,15 @@ QVRectangle Scaled(const QVRectangle& rect, float scale, bool up)
     auto round = [up](float value) { return up ? std::ceil(value) : std::floor(value); };
     float x = round(float(rect.x) * scale), y = round(float(rect.y) * scale);
     float width = round(float(rect.width) * scale), height = round(float(rect.height) * scale);
-    return { int16_t(std::clamp(x, -32768.0f, 32767.0f)), int16_t(std::clamp(y, -32768.0f, 32767.0f)),
-        uint16_t(std::clamp(width, 0.0f, 65535.0f)), uint16_t(std::clamp(height, 0.0f, 65535.0f)) };
+    return { int16_t(std::clamp(x, -32768.0f, 32767.0f)),
+        int16_t(std::clamp(y, -32768.0f, 32767.0f)), uint16_t(std::clamp(width, 0.0f, 65535.0f)),
+        uint16_t(std::clamp(height, 0.0f, 65535.0f)) };
 }
 
 QVRectangle FromRect(const RECT& rect)
 {
-    return { int16_t(rect.left), int16_t(rect.top), uint16_t(std::max<LONG>(rect.right - rect.left, 0)),
+    return { int16_t(rect.left), int16_t(rect.top),
+        uint16_t(std::max<LONG>(rect.right - rect.left, 0)),
         uint16_t(std::max<LONG>(rect.bottom - rect.top, 0)) };
 }
 
@@ -101,7 +103,8 @@ bool QVWin32EnumerateDisplays(bool task_bar_hidden, QVDisplayInfo*& r_displays, 
 {
     float scale = QVWin32GetPixelScale();
     uint32_t count = 0;
-    EnumDisplayMonitors(nullptr, nullptr,
+    EnumDisplayMonitors(
+        nullptr, nullptr,
         [](HMONITOR, HDC, LPRECT, LPARAM data) -> BOOL {
             (*reinterpret_cast<uint32_t*>(data))++;
             return TRUE;
@@ -113,16 +116,20 @@ bool QVWin32EnumerateDisplays(bool task_bar_hidden, QVDisplayInfo*& r_displays, 
         Collected* collected;
         float scale;
     } context = { &collected, scale };
-    EnumDisplayMonitors(nullptr, nullptr,
+    EnumDisplayMonitors(
+        nullptr, nullptr,
         [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
             auto* each = reinterpret_cast<Context*>(data);
             MONITORINFO information = { sizeof information, {}, {}, 0 };
             if (!GetMonitorInfoW(monitor, &information)) return TRUE;
-            uint32_t index = (information.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 0 : each->collected->next_other++;
+            uint32_t index = (information.dwFlags & MONITORINFOF_PRIMARY) != 0
+                ? 0
+                : each->collected->next_other++;
             if (index >= each->collected->displays.size()) return TRUE;
             QVDisplayInfo& display = each->collected->displays[index];
             display.index = index;
-            if (!QVWin32GetMonitorPixelScale(monitor, display.pixel_scale)) display.pixel_scale = 1.0f;
+            if (!QVWin32GetMonitorPixelScale(monitor, display.pixel_scale))
+                display.pixel_scale = 1.0f;
             display.viewport = QVWin32RectToLogical(FromRect(information.rcMonitor), each->scale);
             display.work_area = QVWin32RectToLogical(FromRect(information.rcWork), each->scale);
             return TRUE;

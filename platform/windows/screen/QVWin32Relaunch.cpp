@@ -31,16 +31,19 @@ std::vector<std::u16string> QVWin32SplitRelaunchText(const char16_t* text, uint3
     uint32_t index = 0;
     auto unit = [text](uint32_t at) { return text[at] == u'\\' ? u'/' : text[at]; };
     while (index < count) {
-        while (index < count && std::iswspace(wint_t(text[index]))) index++;
+        while (index < count && std::iswspace(wint_t(text[index])))
+            index++;
         if (index >= count) break;
         std::u16string parameter;
         if (text[index] == u'"') {
             index++;
-            while (index < count && text[index] != u'"') parameter += unit(index++);
+            while (index < count && text[index] != u'"')
+                parameter += unit(index++);
             if (index < count) index++; // the closing quote
             if (parameter.empty()) continue;
         } else {
-            while (index < count && !std::iswspace(wint_t(text[index]))) parameter += unit(index++);
+            while (index < count && !std::iswspace(wint_t(text[index])))
+                parameter += unit(index++);
         }
         parameters.push_back(parameter);
     }
@@ -65,13 +68,14 @@ intptr_t QVWin32HandleCopyData(uintptr_t sender_window, const void* copy_data)
     QVStack* first = dispatcher != nullptr ? dispatcher->GetFirstStack() : nullptr;
     if (first == nullptr) return 0;
     QVExecSetResultToCString("");
-    std::vector<std::u16string> texts = QVWin32SplitRelaunchText(
-        static_cast<const char16_t*>(data->lpData), data->cbData / 2);
+    std::vector<std::u16string> texts
+        = QVWin32SplitRelaunchText(static_cast<const char16_t*>(data->lpData), data->cbData / 2);
     QVParameter* chain = nullptr;
     QVParameter* last = nullptr;
     for (const std::u16string& each : texts) {
         QVStringRef text = nullptr;
-        if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(each.data()), uint32_t(each.size()), &text))
+        if (!QVStringCreateWithChars(
+                reinterpret_cast<const QVChar*>(each.data()), uint32_t(each.size()), &text))
             break;
         auto* parameter = new QVParameter;
         parameter->SetValue(text);
@@ -88,10 +92,12 @@ intptr_t QVWin32HandleCopyData(uintptr_t sender_window, const void* copy_data)
     if (status == kQVExecStatusNormal) {
         QVValueRef result = QVExecResultVariable()->GetValueRef();
         bool background = result != nullptr && QVValueGetTypeCode(result) == kQVValueTypeCodeString
-            && QVStringIsEqualTo(static_cast<QVStringRef>(result), QVSTR("background"), kQVStringCompareCaseless);
+            && QVStringIsEqualTo(
+                static_cast<QVStringRef>(result), QVSTR("background"), kQVStringCompareCaseless);
         reply = 1;
         auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
-        if (!background && stack != nullptr && stack->GetWindow() != nullptr && stack->GetWindow()->native != 0)
+        if (!background && stack != nullptr && stack->GetWindow() != nullptr
+            && stack->GetWindow()->native != 0)
             reply = intptr_t(stack->GetWindow()->native);
     }
     QVParameterChainDelete(chain);

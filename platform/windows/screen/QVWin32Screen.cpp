@@ -74,7 +74,8 @@ bool RegisterClasses()
         info.lpszClassName = row.name;
         // Classes stay registered for the process: a second opening finds
         // them there.
-        if (RegisterClassA(&info) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+        if (RegisterClassA(&info) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return false;
     }
     return true;
 }
@@ -141,7 +142,8 @@ bool QVWin32Screen::Open()
     if (GetDisplays(displays, false) != 0) m_workRect = displays[0].work_area;
     m_ansiCodePage = GetACP();
     QVWin32StackWindowsInstall();
-    g_properties.drag_delta = uint32_t(std::max(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)));
+    g_properties.drag_delta
+        = uint32_t(std::max(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)));
     return true;
 }
 
@@ -237,7 +239,8 @@ uint32_t QVWin32Screen::GetHeight()
     return uint32_t(float(GetDeviceCaps(nullptr, VERTRES)) / QVWin32GetPixelScale());
 }
 
-void QVWin32Screen::ClampRectToDisplay(QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void*)
+void QVWin32Screen::ClampRectToDisplay(
+    QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void*)
 {
     const QVRectangle area = mode < 5 ? m_workRect : GetDisplayForRect(x_rect).work_area;
     QVWin32ClampRectToArea(x_rect, keep_title_bar, area);
@@ -276,7 +279,8 @@ QVStack* QVWin32Screen::GetStackAtPoint(const QVPoint& point)
 void QVWin32Screen::Beep()
 {
     QVStringRef sound = nullptr;
-    bool internal = GetBeepSound(sound) && QVStringIsEqualTo(sound, QVSTR("internal"), kQVStringCompareCaseless);
+    bool internal = GetBeepSound(sound)
+        && QVStringIsEqualTo(sound, QVSTR("internal"), kQVStringCompareCaseless);
     if (sound != nullptr) QVValueRelease(sound);
     if (internal || GetSystemMetrics(SM_REMOTESESSION) != 0)
         ::Beep(m_beepPitch, m_beepDuration);

@@ -32,7 +32,8 @@ public:
     bool EnumerateDisplays(bool effective, QVDisplayInfo*& r_displays, uint32_t& r_count) override;
     uint32_t GetWidth() override;
     uint32_t GetHeight() override;
-    void ClampRectToDisplay(QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void* ignored) override;
+    void ClampRectToDisplay(
+        QVRectangle& x_rect, bool keep_title_bar, uint32_t mode, void* ignored) override;
     void QueryMouse(int16_t& r_x, int16_t& r_y) override;
     void SetMouse(const QVPoint& point) override;
     QVStack* GetStackAtPoint(const QVPoint& point) override;

@@ -60,7 +60,8 @@ QVDispatcher* Dispatcher()
     return static_cast<QVDispatcher*>(g_dispatcher);
 }
 
-void Styles(QVStack& stack, const QVStackWindowRecord& record, uint32_t& r_style, uint32_t& r_ex_style)
+void Styles(
+    QVStack& stack, const QVStackWindowRecord& record, uint32_t& r_style, uint32_t& r_ex_style)
 {
     QVWin32WindowTraits traits;
     traits.mode = int32_t(record.mode);
@@ -87,7 +88,8 @@ std::u16string Title(QVStack& stack, const QVStackWindowRecord& record)
     std::u16string title;
     if (text == nullptr) return title;
     uint32_t length = QVStringGetLength(text);
-    for (uint32_t index = 0; index < length; index++) title += char16_t(QVStringGetCharAtIndex(text, index));
+    for (uint32_t index = 0; index < length; index++)
+        title += char16_t(QVStringGetCharAtIndex(text, index));
     return title;
 }
 
@@ -109,7 +111,8 @@ void CopyPixels(HWND window, const QVStackWindowRecord& record)
     if (bitmap == nullptr) return;
     auto* pixels = static_cast<uint32_t*>(bits);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) pixels[size_t(y) * width + x] = surface.GetPixel(uint32_t(x), uint32_t(y));
+        for (int x = 0; x < width; x++)
+            pixels[size_t(y) * width + x] = surface.GetPixel(uint32_t(x), uint32_t(y));
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(memory, bitmap);
     HDC target = GetDC(window);
@@ -150,7 +153,8 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     GetWindowRect(window, &frame);
     // The frame the content needs is compared with the frame the window has.
     QVRectangle content = DeviceRect(record.rect);
-    if (QVWin32WindowNeedsMove(content, style, ex_style, frame.left, frame.top, frame.right, frame.bottom)) {
+    if (QVWin32WindowNeedsMove(
+            content, style, ex_style, frame.left, frame.top, frame.right, frame.bottom)) {
         int32_t left, top, right, bottom;
         QVWin32AdjustWindowRect(content, style, ex_style, left, top, right, bottom);
         s_engineMoving = true;
@@ -163,7 +167,8 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         native.title = title;
     }
     bool layered = (ex_style & WS_EX_LAYERED) != 0;
-    if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style) SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
+    if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style)
+        SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
     if (layered) SetLayeredWindowAttributes(window, 0, record.opacity, LWA_ALPHA);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
         CopyPixels(window, record);
@@ -225,8 +230,10 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
 {
     uint32_t button = message <= WM_LBUTTONDBLCLK ? 1 : message <= WM_RBUTTONDBLCLK ? 3 : 2;
     bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN
-        || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
-    bool double_click = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+        || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK
+        || message == WM_MBUTTONDBLCLK;
+    bool double_click
+        = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
     uint16_t bit = uint16_t(1u << (button - 1));
     QVPoint point = LogicalPoint(lparam);
     if (press) {
@@ -245,7 +252,8 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
             QVPoint previous = { 0, 0 };
             if (screen != nullptr) screen->GetClickLocation(click_stack, previous);
             int32_t delta = int32_t(g_properties.double_click_delta);
-            s_thirdClick = s_clickArmed && s_messageTime - s_lastDoubleClickTime < g_properties.double_click_interval
+            s_thirdClick = s_clickArmed
+                && s_messageTime - s_lastDoubleClickTime < g_properties.double_click_interval
                 && std::abs(point.x - previous.x) < delta && std::abs(point.y - previous.y) < delta;
             s_clickArmed = false;
             s_dragStarted = false;
@@ -276,7 +284,8 @@ LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPAR
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         if (wparam == VK_CONTROL) return 0;
-        uint32_t code = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+        uint32_t code
+            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
         s_deadKey = false;
         s_lastKeyCode = code;
         s_lastCharacter = 0;
@@ -287,7 +296,8 @@ LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPAR
     }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-        uint32_t code = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+        uint32_t code
+            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
         // The release of the key that completed a dead key's character is
         // swallowed: the character came with its press and release.
         if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
@@ -307,7 +317,9 @@ LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPAR
         s_deadKey = true;
         return 0;
     default: { // WM_CHAR, WM_SYSCHAR
-        uint32_t code = state.key_code != 0 ? state.key_code : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
+        uint32_t code = state.key_code != 0
+            ? state.key_code
+            : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
         const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
         if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
         char32_t character = char32_t(wparam & 0xFFFF);
@@ -348,7 +360,8 @@ void QVWin32StackWindowsUninstall()
     QVStackSetNativeWindowServices(nullptr);
 }
 
-bool QVWin32StackWindowProc(void* handle, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result)
+bool QVWin32StackWindowProc(
+    void* handle, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result)
 {
     HWND window = static_cast<HWND>(handle);
     auto found = s_windows.find(window);
@@ -403,7 +416,8 @@ bool QVWin32StackWindowProc(void* handle, uint32_t message, uintptr_t wparam, in
         GetClientRect(window, &client);
         POINT corner = { 0, 0 };
         ClientToScreen(window, &corner);
-        QVRectangle device = { int16_t(corner.x), int16_t(corner.y), uint16_t(client.right), uint16_t(client.bottom) };
+        QVRectangle device = { int16_t(corner.x), int16_t(corner.y), uint16_t(client.right),
+            uint16_t(client.bottom) };
         QVScreen* screen = QVScreenGet();
         if (screen != nullptr) screen->ScreenToLogicalRect(record->rect, device);
         Dispatcher()->WindowConfigure(record);
@@ -443,16 +457,20 @@ bool QVWin32HandleOneMessage(bool dispatch)
     bool system_key = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
     if (key || system_key) {
         state.key_code = QVWin32TranslateKey(uint32_t(message.wParam), message.lParam);
-        state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN ? kQVWin32KeyDown : kQVWin32KeyUp;
+        state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN
+            ? kQVWin32KeyDown
+            : kQVWin32KeyUp;
         TranslateMessage(&message);
         // A stack window takes the character a key typed in place of the key.
         MSG character;
         UINT low = key ? WM_CHAR : WM_SYSCHAR, high = key ? WM_DEADCHAR : WM_SYSDEADCHAR;
-        if (s_windows.count(message.hwnd) != 0 && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
+        if (s_windows.count(message.hwnd) != 0
+            && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
             message = character;
     }
     intptr_t result = 0;
-    if (!QVWin32StackWindowProc(message.hwnd, message.message, message.wParam, message.lParam, result))
+    if (!QVWin32StackWindowProc(
+            message.hwnd, message.message, message.wParam, message.lParam, result))
         DispatchMessageW(&message);
     QVWin32SetMessageState(saved);
     return true;

@@ -10,7 +10,8 @@ void QVWin32StackWindowsInstall();
 void QVWin32StackWindowsUninstall();
 // The messages of a stack's window: true when the window is one and the
 // message was handled (its result in r_result).
-bool QVWin32StackWindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result);
+bool QVWin32StackWindowProc(
+    void* window, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& r_result);
 class QVStack;
 // The stack shown in a window, or null.
 QVStack* QVWin32StackOfWindow(void* window);

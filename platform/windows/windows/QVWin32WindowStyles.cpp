@@ -13,7 +13,8 @@ constexpr uint32_t kEdgeStyles = 0x00020301u;
 
 } // namespace
 
-void QVWin32GetWindowStyles(const QVWin32WindowTraits& traits, uint32_t& r_style, uint32_t& r_ex_style)
+void QVWin32GetWindowStyles(
+    const QVWin32WindowTraits& traits, uint32_t& r_style, uint32_t& r_ex_style)
 {
     uint32_t style = 0, ex_style = 0;
     const uint16_t decorations = traits.decorations_set ? traits.decorations : 0;

@@ -18,7 +18,8 @@ struct QVWin32WindowTraits {
     bool ignores_mouse { false };
 };
 
-void QVWin32GetWindowStyles(const QVWin32WindowTraits& traits, uint32_t& r_style, uint32_t& r_ex_style);
+void QVWin32GetWindowStyles(
+    const QVWin32WindowTraits& traits, uint32_t& r_style, uint32_t& r_ex_style);
 // The outer frame of the content rectangle (device pixels) for the styles,
 // as left, top, right, bottom.
 void QVWin32AdjustWindowRect(const QVRectangle& content, uint32_t style, uint32_t ex_style,

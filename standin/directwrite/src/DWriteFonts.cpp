@@ -11,13 +11,13 @@
 #include FT_LCD_FILTER_H
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <tuple>
 #include <utility>
-#include <sys/stat.h>
 
 namespace qvdwrite {
 
@@ -101,10 +101,10 @@ struct FileIdentity {
 
 bool IdentityOf(const std::string& path, FileIdentity& r_identity)
 {
-    struct stat status {};
+    struct stat status { };
     if (stat(path.c_str(), &status) != 0) return false;
     r_identity = { int64_t(status.st_dev), int64_t(status.st_ino), int64_t(status.st_size),
-                   int64_t(status.st_mtim.tv_sec), int64_t(status.st_mtim.tv_nsec) };
+        int64_t(status.st_mtim.tv_sec), int64_t(status.st_mtim.tv_nsec) };
     return true;
 }
 
@@ -151,7 +151,7 @@ std::shared_ptr<FaceData> ReadFace(const std::string& path, uint32_t index)
     return face;
 }
 
-}  // namespace
+} // namespace
 
 FT_Library FreeTypeLibrary()
 {
@@ -620,15 +620,15 @@ const std::string* FontFilePath(IDWriteFontFile* file)
     return ours == nullptr ? nullptr : &ours->path;
 }
 
-bool RecallFontChoice(IDWriteFontCollection* collection, const FontChoiceKey& key,
-                      FontEntry& r_entry)
+bool RecallFontChoice(
+    IDWriteFontCollection* collection, const FontChoiceKey& key, FontEntry& r_entry)
 {
     auto ours = dynamic_cast<FontCollection*>(collection);
     return ours != nullptr && ours->RecallChoice(key, r_entry);
 }
 
-void RememberFontChoice(IDWriteFontCollection* collection, FontChoiceKey key,
-                        const FontEntry& entry)
+void RememberFontChoice(
+    IDWriteFontCollection* collection, FontChoiceKey key, const FontEntry& entry)
 {
     if (auto ours = dynamic_cast<FontCollection*>(collection))
         ours->RememberChoice(std::move(key), entry);

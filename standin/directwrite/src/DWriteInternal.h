@@ -123,11 +123,11 @@ IDWriteFontCollection* MakeCollection(std::vector<FontEntry> fonts);
 using FontChoiceKey = std::tuple<std::u16string, DWRITE_FONT_WEIGHT, DWRITE_FONT_STYLE>;
 // The font a collection of ours gave a format for the key before; false when
 // it has none remembered or the collection is another's.
-bool RecallFontChoice(IDWriteFontCollection* collection, const FontChoiceKey& key,
-                      FontEntry& r_entry);
+bool RecallFontChoice(
+    IDWriteFontCollection* collection, const FontChoiceKey& key, FontEntry& r_entry);
 // Has a collection of ours remember the font chosen for the key.
-void RememberFontChoice(IDWriteFontCollection* collection, FontChoiceKey key,
-                        const FontEntry& entry);
+void RememberFontChoice(
+    IDWriteFontCollection* collection, FontChoiceKey key, const FontEntry& entry);
 IDWriteTextFormat* MakeTextFormat(const FontEntry& font, IDWriteFontCollection* collection,
                                   DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style, FLOAT size);
 HRESULT MakeTextLayout(const WCHAR* text, UINT32 length, IDWriteTextFormat* format,

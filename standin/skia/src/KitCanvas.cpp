@@ -739,8 +739,9 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
             setSource(paint, clip, alpha);
             cairo_set_operator(cr, ToCairo(paint.blend_mode));
             cairo_transform(cr, &forward);
-            float scale = std::max(std::hypot(m_matrix.get(Matrix::kScaleX), m_matrix.get(Matrix::kSkewY)),
-                std::hypot(m_matrix.get(Matrix::kSkewX), m_matrix.get(Matrix::kScaleY)));
+            float scale
+                = std::max(std::hypot(m_matrix.get(Matrix::kScaleX), m_matrix.get(Matrix::kSkewY)),
+                    std::hypot(m_matrix.get(Matrix::kSkewX), m_matrix.get(Matrix::kScaleY)));
             cairo_new_path(cr);
             CairoEmitPath(cr, path, Matrix(), scale > 0 ? 0.25f / scale : 0.25f);
             if (paint.stroke_width > 0) {
@@ -749,15 +750,18 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
                 cairo_identity_matrix(cr);
                 cairo_set_line_width(cr, 1);
             }
-            cairo_set_line_join(cr, paint.join == Join::kBevel
+            cairo_set_line_join(cr,
+                paint.join == Join::kBevel
                     ? CAIRO_LINE_JOIN_BEVEL
                     : (paint.join == Join::kRound ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER));
-            cairo_set_line_cap(cr, paint.cap == Cap::kRound
+            cairo_set_line_cap(cr,
+                paint.cap == Cap::kRound
                     ? CAIRO_LINE_CAP_ROUND
                     : (paint.cap == Cap::kSquare ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT));
             cairo_set_miter_limit(cr, std::max(1.0f, paint.miter_limit));
             if (paint.dash != nullptr) {
-                std::vector<double> dashes(paint.dash->intervals.begin(), paint.dash->intervals.end());
+                std::vector<double> dashes(
+                    paint.dash->intervals.begin(), paint.dash->intervals.end());
                 cairo_set_dash(cr, dashes.data(), int(dashes.size()), paint.dash->phase);
             }
             cairo_stroke(cr);

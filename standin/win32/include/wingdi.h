@@ -64,7 +64,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
  * GetRegionData answers the platform's form. BitBlt and StretchBlt take the
  * raster operations of the 16 two-operand inks (CAPTUREBLT is accepted and
  * changes nothing); StretchBlt samples the nearest pixel. */
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
@@ -143,8 +144,8 @@ HDC WINAPI CreateCompatibleDC(HDC context);
 BOOL WINAPI DeleteDC(HDC context);
 /* Bits are zeroed; r_bits receives the first byte of the first row in
  * memory (the bottom row for a positive height). */
-HBITMAP WINAPI CreateDIBSection(HDC context, const BITMAPINFO* info, UINT usage, void** r_bits,
-                                HANDLE section, DWORD offset);
+HBITMAP WINAPI CreateDIBSection(
+    HDC context, const BITMAPINFO* info, UINT usage, void** r_bits, HANDLE section, DWORD offset);
 /* A bitmap into a memory context, a region as the clip (a copy), a brush
  * or a font; answers the object it replaced (bitmaps, brushes, fonts). */
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);
@@ -152,14 +153,14 @@ int WINAPI SelectClipRgn(HDC context, HRGN region);
 /* 1 with a copy of the clip region, 0 when the context has none. */
 int WINAPI GetClipRgn(HDC context, HRGN x_region);
 int WINAPI GetDeviceCaps(HDC context, int index);
-BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sx, int sy,
-                   DWORD rop);
+BOOL WINAPI BitBlt(
+    HDC destination, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 BOOL WINAPI StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sx,
-                       int sy, int source_width, int source_height, DWORD rop);
+    int sy, int source_width, int source_height, DWORD rop);
 /* Rows of the bitmap as 32-bit pixels, top-down for a negative height in the
  * header; answers the rows copied. */
 int WINAPI GetDIBits(HDC context, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
-                     LPBITMAPINFO info, UINT usage);
+    LPBITMAPINFO info, UINT usage);
 COLORREF WINAPI GetPixel(HDC context, int x, int y);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC context, const RECT* rect, HBRUSH brush);

@@ -447,12 +447,10 @@ BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance);
  * destroys the window and answers NULL); CW_USEDEFAULT places the window
  * at a cascade position of the primary monitor's work area. A WS_VISIBLE
  * window is shown as ShowWindow(SW_SHOW) would. */
-HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID parameter);
+HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x,
+    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID parameter);
+    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 /* WM_CLOSE destroys the window, WM_PAINT validates it, WM_NCHITTEST answers
@@ -460,9 +458,10 @@ BOOL WINAPI IsWindow(HWND window);
  * answers TRUE, WM_SYSKEYDOWN with Alt and F4 sends WM_CLOSE; the rest 0. */
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam,
-                               LPARAM lparam);
-BOOL WINAPI PeekMessageA(LPMSG r_message, HWND window, UINT filter_min, UINT filter_max, UINT remove);
+LRESULT WINAPI CallWindowProcW(
+    WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL WINAPI PeekMessageA(
+    LPMSG r_message, HWND window, UINT filter_min, UINT filter_max, UINT remove);
 /* Answers 0 for WM_QUIT; on the headless desktop a wait that finds nothing
  * for the idle limit (30 seconds, QVWin32SetIdleLimit) answers -1 with
  * ERROR_TIMEOUT, so that no loop waits for ever. */
@@ -501,8 +500,8 @@ BOOL WINAPI IsIconic(HWND window);
 BOOL WINAPI IsWindowUnicode(HWND window);
 BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
-BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
-                         UINT flags);
+BOOL WINAPI SetWindowPos(
+    HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT r_rect);
 BOOL WINAPI GetClientRect(HWND window, LPRECT r_rect);
@@ -533,8 +532,7 @@ BOOL WINAPI GetLayeredWindowAttributes(HWND window, COLORREF* r_key, BYTE* r_alp
 /* Takes the window's picture (premultiplied, from the source context's
  * bitmap) and, when given, its position and size. */
 BOOL WINAPI UpdateLayeredWindow(HWND window, HDC destination, POINT* position, SIZE* size,
-                                HDC source, POINT* source_point, COLORREF key,
-                                BLENDFUNCTION* blend, DWORD flags);
+    HDC source, POINT* source_point, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
 /* The window takes the region (in window coordinates) over; NULL removes it. */
 int WINAPI SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 

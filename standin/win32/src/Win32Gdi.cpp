@@ -59,14 +59,14 @@ std::set<GdiObject*>& Objects()
     return *objects;
 }
 
-template <typename T> T* As(const void* handle, GdiKind kind)
+template<typename T> T* As(const void* handle, GdiKind kind)
 {
     auto* object = static_cast<GdiObject*>(const_cast<void*>(handle));
     if (object == nullptr || Objects().count(object) == 0 || object->kind != kind) return nullptr;
     return static_cast<T*>(object);
 }
 
-template <typename T> T* Track(T* object)
+template<typename T> T* Track(T* object)
 {
     Objects().insert(object);
     return object;
@@ -241,7 +241,8 @@ Region RegionCombine(const Region& first, const Region& second, int mode)
                 result.rects[index].bottom = bottom;
         } else {
             previous_start = result.rects.size();
-            for (const auto& run : runs) result.rects.push_back({ run.first, top, run.second, bottom });
+            for (const auto& run : runs)
+                result.rects.push_back({ run.first, top, run.second, bottom });
         }
         previous = runs;
         previous_bottom = bottom;
@@ -286,7 +287,9 @@ void RegionOffset(Region& region, int dx, int dy)
 
 int RegionComplexity(const Region& region)
 {
-    return region.rects.empty() ? NULLREGION : region.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+    return region.rects.empty()    ? NULLREGION
+        : region.rects.size() == 1 ? SIMPLEREGION
+                                   : COMPLEXREGION;
 }
 
 Region* AsRegion(HRGN handle)
@@ -550,8 +553,10 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
     if (destination == nullptr || width <= 0 || height <= 0) return destination != nullptr;
     rop &= ~DWORD(CAPTUREBLT);
     Pixels target;
-    if (!ContextPixels(destination, target, nullptr)) return destination->context_kind == ContextKind::Screen;
-    if (destination->context_kind == ContextKind::Screen) return TRUE; // the desktop is composed, not drawn on
+    if (!ContextPixels(destination, target, nullptr))
+        return destination->context_kind == ContextKind::Screen;
+    if (destination->context_kind == ContextKind::Screen)
+        return TRUE; // the desktop is composed, not drawn on
     unsigned code = (rop >> 16) & 0xFF;
     bool needs_source = ((code >> 2) & 0x33) != (code & 0x33);
     auto* source = As<ContextObject>(source_handle, GdiKind::Context);
@@ -583,13 +588,14 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
     return TRUE;
 }
 
-BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sx, int sy,
-    DWORD rop)
+BOOL WINAPI BitBlt(
+    HDC destination, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop)
 {
     return StretchBlt(destination, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-int WINAPI GetDIBits(HDC, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT)
+int WINAPI GetDIBits(
+    HDC, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* bitmap = As<BitmapObject>(handle, GdiKind::Bitmap);
@@ -607,8 +613,8 @@ int WINAPI GetDIBits(HDC, HBITMAP handle, UINT start, UINT lines, LPVOID bits, L
         // the bottom.
         int want_top = top_down ? int(line) : bitmap->height - 1 - int(line);
         int stored = bitmap->top_down ? want_top : bitmap->height - 1 - want_top;
-        std::memcpy(out + size_t(copied) * bitmap->width, bitmap->bits + size_t(stored) * bitmap->width,
-            size_t(bitmap->width) * 4);
+        std::memcpy(out + size_t(copied) * bitmap->width,
+            bitmap->bits + size_t(stored) * bitmap->width, size_t(bitmap->width) * 4);
     }
     return int(copied);
 }
@@ -649,7 +655,8 @@ int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle)
     uint32_t value = 0xFF000000u | (uint32_t(GetRValue(brush->color)) << 16)
         | (uint32_t(GetGValue(brush->color)) << 8) | GetBValue(brush->color);
     for (int y = std::max<LONG>(rect->top, 0); y < std::min<LONG>(rect->bottom, pixels.height); y++)
-        for (int x = std::max<LONG>(rect->left, 0); x < std::min<LONG>(rect->right, pixels.width); x++)
+        for (int x = std::max<LONG>(rect->left, 0); x < std::min<LONG>(rect->right, pixels.width);
+             x++)
             if (Writable(context, x, y)) pixels.Row(y)[x] = value;
     return 1;
 }

@@ -27,11 +27,15 @@ struct DeadKey {
     const char16_t* to; // ... and what each becomes
 };
 
-const DeadKey kAcute = { u'\'', u"aeiouyAEIOUYcC", u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD\u00E7\u00C7" };
-const DeadKey kDiaeresis = { u'"', u"aeiouyAEIOU", u"\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF\u00C4\u00CB\u00CF\u00D6\u00DC" };
-const DeadKey kGrave = { u'`', u"aeiouAEIOU", u"\u00E0\u00E8\u00EC\u00F2\u00F9\u00C0\u00C8\u00CC\u00D2\u00D9" };
+const DeadKey kAcute = { u'\'', u"aeiouyAEIOUYcC",
+    u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD\u00E7\u00C7" };
+const DeadKey kDiaeresis = { u'"', u"aeiouyAEIOU",
+    u"\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF\u00C4\u00CB\u00CF\u00D6\u00DC" };
+const DeadKey kGrave
+    = { u'`', u"aeiouAEIOU", u"\u00E0\u00E8\u00EC\u00F2\u00F9\u00C0\u00C8\u00CC\u00D2\u00D9" };
 const DeadKey kTilde = { u'~', u"aonAON", u"\u00E3\u00F5\u00F1\u00C3\u00D5\u00D1" };
-const DeadKey kCircumflex = { u'^', u"aeiouAEIOU", u"\u00E2\u00EA\u00EE\u00F4\u00FB\u00C2\u00CA\u00CE\u00D4\u00DB" };
+const DeadKey kCircumflex
+    = { u'^', u"aeiouAEIOU", u"\u00E2\u00EA\u00EE\u00F4\u00FB\u00C2\u00CA\u00CE\u00D4\u00DB" };
 
 struct InputState {
     BYTE async[256] {};
@@ -128,7 +132,8 @@ void SetKeyBoth(BYTE* keys, int vk, bool extended, bool down)
 // Scan codes of the keys the layouts know (set 1), for the lParam.
 unsigned ScanCode(int vk)
 {
-    static const char kLetters[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
+    static const char kLetters[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18"
+                                   "\x19\x10\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
     if (vk >= 'A' && vk <= 'Z') return unsigned(BYTE(kLetters[vk - 'A']));
     if (vk >= '1' && vk <= '9') return unsigned(vk - '1' + 2);
     switch (vk) {
@@ -296,9 +301,10 @@ void PostCharacter(const MSG& key, UINT message, char32_t character)
 // page's (both the leading-zero and the plain forms take it here).
 char32_t FromCodePage(int64_t value)
 {
-    static const char16_t kHigh[32] = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C,
-        0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178 };
+    static const char16_t kHigh[32]
+        = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+              0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178 };
     if (value >= 0x80 && value < 0xA0) return kHigh[value - 0x80];
     return char32_t(value);
 }
@@ -354,7 +360,8 @@ void InjectKey(int vk, bool extended, bool down, DWORD time)
     if (state.layout == Layout::UsAltGr && generic == VK_MENU && extended && down
         && !Down(state.async, VK_RMENU))
         InjectKey(VK_CONTROL, false, true, time);
-    bool previous = Down(state.async, Side(generic, extended)) || (generic == vk && Down(state.async, vk));
+    bool previous
+        = Down(state.async, Side(generic, extended)) || (generic == vk && Down(state.async, vk));
     SetKeyBoth(state.async, generic == vk ? vk : vk, extended, down);
     bool alt = Down(state.async, VK_MENU), control = Down(state.async, VK_CONTROL);
     bool system = (alt && !control) || generic == VK_F10 || (generic == VK_MENU && !control);
@@ -395,7 +402,8 @@ void InjectButton(int button, bool down, DWORD time)
         bool double_click = WantsDoubleClicks(target) && state.last_button == button
             && state.last_window == target && time - state.last_time <= state.double_click_time
             && std::abs(state.cursor.x - state.last_point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2
-            && std::abs(state.cursor.y - state.last_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+            && std::abs(state.cursor.y - state.last_point.y)
+                <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         if (double_click) {
             message = messages[2];
             state.last_button = 0; // a third press is a plain one again
@@ -421,7 +429,8 @@ void InjectMove(int x, int y, DWORD time)
     GetClientRect(target, &client);
     POINT inside = state.cursor;
     ScreenToClient(target, &inside);
-    bool in_client = inside.x >= 0 && inside.y >= 0 && inside.x < client.right && inside.y < client.bottom;
+    bool in_client
+        = inside.x >= 0 && inside.y >= 0 && inside.x < client.right && inside.y < client.bottom;
     if (in_client || GetCapture() == target) {
         QueueMouse(target, WM_MOUSEMOVE, MouseKeys(state.async), state.cursor, time);
     } else {
@@ -473,7 +482,8 @@ bool RunTimedLine(const std::string& line)
     DWORD now = Ticks();
     if (kind == "move" && ParseNumber(first, a) && ParseNumber(second, b)) {
         InjectMove(int(a), int(b), now);
-    } else if ((kind == "down" || kind == "up" || kind == "click") && ParseNumber(first, a) && a >= 1 && a <= 3) {
+    } else if ((kind == "down" || kind == "up" || kind == "click") && ParseNumber(first, a)
+        && a >= 1 && a <= 3) {
         if (kind != "up") InjectButton(int(a), true, now);
         if (kind != "down") InjectButton(int(a), false, now);
     } else if (kind == "key" && ParseNumber(first, a) && (second == "down" || second == "up")) {
@@ -483,15 +493,18 @@ bool RunTimedLine(const std::string& line)
         InjectKey(int(a & 0xFF), false, false, now);
     } else if ((kind == "wheel" || kind == "hwheel") && ParseNumber(first, a)) {
         InjectWheel(kind == "hwheel", int(a), now);
-    } else if ((kind == "size" || kind == "moveto") && ParseNumber(first, a) && ParseNumber(second, b)) {
+    } else if ((kind == "size" || kind == "moveto") && ParseNumber(first, a)
+        && ParseNumber(second, b)) {
         // The user drags the active window's frame: its outer size, or its
         // corner to the point.
         HWND active = GetActiveWindow();
         if (active == nullptr) return true;
         if (kind == "size")
-            SetWindowPos(active, nullptr, 0, 0, int(a), int(b), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(
+                active, nullptr, 0, 0, int(a), int(b), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         else
-            SetWindowPos(active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(
+                active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (kind == "close") {
         // The user asks the active window to close (its close button).
         HWND active = GetActiveWindow();
@@ -556,7 +569,8 @@ bool TranslateKey(const MSG& message)
         state.alt_hex = false;
         state.alt_digits = 0;
         if (digits == 0 || value <= 0 || value > 0x10FFFF) return false;
-        PostCharacter(message, WM_CHAR, hex || value >= 256 ? char32_t(value) : FromCodePage(value));
+        PostCharacter(
+            message, WM_CHAR, hex || value >= 256 ? char32_t(value) : FromCodePage(value));
         return true;
     }
     // Alt without Control: keypad digits build a number.
@@ -575,7 +589,8 @@ bool TranslateKey(const MSG& message)
                 state.alt_number = 0;
                 state.alt_digits = 0;
             }
-            state.alt_number = std::min<int64_t>(state.alt_number * (state.alt_hex ? 16 : 10) + digit, 0x7FFFFFFF);
+            state.alt_number = std::min<int64_t>(
+                state.alt_number * (state.alt_hex ? 16 : 10) + digit, 0x7FFFFFFF);
             state.alt_digits++;
             return true;
         }
@@ -604,7 +619,8 @@ bool TranslateKey(const MSG& message)
                 return true;
             }
             state.dead = dead;
-            PostCharacter(message, kind == WM_SYSCHAR ? WM_SYSDEADCHAR : WM_DEADCHAR, dead->spacing);
+            PostCharacter(
+                message, kind == WM_SYSCHAR ? WM_SYSDEADCHAR : WM_DEADCHAR, dead->spacing);
             return true;
         }
         character = UsCharacter(vk, shifted);
@@ -668,12 +684,14 @@ void RunTimedInput()
     }
     while (!state.timed_lines.empty()) {
         long due = 0;
-        std::string first = state.timed_lines.front().substr(0, state.timed_lines.front().find(' '));
+        std::string first
+            = state.timed_lines.front().substr(0, state.timed_lines.front().find(' '));
         if (!ParseNumber(first, due)) due = 0;
         if (int32_t(Ticks() - state.timed_start) < due) return;
         std::string line = state.timed_lines.front();
         state.timed_lines.pop_front();
-        if (!RunTimedLine(line)) fprintf(stderr, "QV_WIN32_INPUT: cannot use the line \"%s\"\n", line.c_str());
+        if (!RunTimedLine(line))
+            fprintf(stderr, "QV_WIN32_INPUT: cannot use the line \"%s\"\n", line.c_str());
     }
 }
 

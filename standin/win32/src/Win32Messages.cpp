@@ -496,7 +496,8 @@ bool TakePosted(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
     bool thread_only = window == reinterpret_cast<HWND>(intptr_t(-1));
     for (auto each = queue->messages.begin(); each != queue->messages.end(); ++each) {
         if (!MatchesFilter(each->message, low, high)) continue;
-        if (thread_only ? each->hwnd != nullptr : window != nullptr && each->hwnd != window) continue;
+        if (thread_only ? each->hwnd != nullptr : window != nullptr && each->hwnd != window)
+            continue;
         r_message = *each;
         if (remove) queue->messages.erase(each);
         return true;
@@ -648,7 +649,8 @@ DWORD WINAPI MsgWaitForMultipleObjects(
         }
         win32::RunTimedInput();
         int next_timer = -1;
-        if (win32::WindowWorkWaiting(win32::CurrentThreadId(), next_timer)) return WAIT_OBJECT_0 + count;
+        if (win32::WindowWorkWaiting(win32::CurrentThreadId(), next_timer))
+            return WAIT_OBJECT_0 + count;
         int slice = win32::kWaitSliceMilliseconds;
         if (next_timer >= 0 && next_timer < slice) slice = next_timer;
         if (milliseconds != INFINITE) {

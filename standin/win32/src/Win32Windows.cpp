@@ -148,7 +148,8 @@ Window* Find(HWND handle)
 {
     Desktop& desktop = TheDesktop();
     auto found = desktop.windows.find(handle);
-    return found != desktop.windows.end() && !found->second->destroying ? found->second.get() : nullptr;
+    return found != desktop.windows.end() && !found->second->destroying ? found->second.get()
+                                                                        : nullptr;
 }
 
 // Any record, one being destroyed too (its last messages still reach it).
@@ -222,7 +223,8 @@ void PlaceInZOrder(HWND handle, HWND after)
     if (after == HWND_NOTOPMOST) window->ex_style &= ~DWORD(WS_EX_TOPMOST);
     bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
     size_t band_start = 0, band_end = 0;
-    while (band_end < z.size() && Topmost(z[band_end])) band_end++;
+    while (band_end < z.size() && Topmost(z[band_end]))
+        band_end++;
     if (!topmost) {
         band_start = band_end;
         band_end = z.size();
@@ -232,7 +234,8 @@ void PlaceInZOrder(HWND handle, HWND after)
         position = band_end;
     } else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
         auto found = std::find(z.begin(), z.end(), after);
-        if (found != z.end()) position = std::clamp(size_t(found - z.begin()) + 1, band_start, band_end);
+        if (found != z.end())
+            position = std::clamp(size_t(found - z.begin()) + 1, band_start, band_end);
     }
     z.insert(z.begin() + ptrdiff_t(position), handle);
 }
@@ -473,15 +476,15 @@ bool ShownPixel(const Window& window, int x, int y, uint32_t& r_pixel)
     if (window.has_region && !RegionContains(window.region, wx, wy)) return false;
     if (window.has_picture) {
         if (wx >= window.picture.width || wy >= window.picture.height) return false;
-        r_pixel = Premultiplied(window.picture.pixels[size_t(wy) * window.picture.width + wx],
-            window.picture_alpha);
+        r_pixel = Premultiplied(
+            window.picture.pixels[size_t(wy) * window.picture.width + wx], window.picture_alpha);
         return true;
     }
     RECT client = ClientRect(window);
     uint32_t pixel;
     if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) {
-        pixel = window.surface.pixels[size_t(y - client.top) * window.surface.width
-            + size_t(x - client.left)]
+        pixel = window.surface
+                    .pixels[size_t(y - client.top) * window.surface.width + size_t(x - client.left)]
             | 0xFF000000u;
     } else {
         Insets insets = FrameInsets(window.style, window.ex_style);
@@ -502,9 +505,11 @@ void ResetDesktop()
     std::vector<HWND> handles;
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-        for (auto& [handle, record] : TheDesktop().windows) handles.push_back(handle);
+        for (auto& [handle, record] : TheDesktop().windows)
+            handles.push_back(handle);
     }
-    for (HWND handle : handles) DestroyWindow(handle);
+    for (HWND handle : handles)
+        DestroyWindow(handle);
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Desktop& desktop = TheDesktop();
     desktop.classes.clear();
@@ -522,7 +527,8 @@ void ResetDesktop()
 DWORD Ticks()
 {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + TickOffset().load());
+    return DWORD(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + TickOffset().load());
 }
 
 Surface* WindowSurface(HWND handle)
@@ -559,14 +565,18 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
     int height = std::max<LONG>(area.bottom - area.top, 0);
     r_pixels.assign(size_t(width) * size_t(height), 0);
     for (const Monitor& monitor : desktop.monitors)
-        for (LONG y = std::max(area.top, monitor.rect.top); y < std::min(area.bottom, monitor.rect.bottom); y++)
-            for (LONG x = std::max(area.left, monitor.rect.left); x < std::min(area.right, monitor.rect.right); x++)
+        for (LONG y = std::max(area.top, monitor.rect.top);
+             y < std::min(area.bottom, monitor.rect.bottom); y++)
+            for (LONG x = std::max(area.left, monitor.rect.left);
+                 x < std::min(area.right, monitor.rect.right); x++)
                 r_pixels[size_t(y - area.top) * width + size_t(x - area.left)] = kDesktopColor;
     for (auto each = desktop.z.rbegin(); each != desktop.z.rend(); ++each) {
         Window* window = Find(*each);
         if (window == nullptr || !Shows(*window)) continue;
-        LONG top = std::max(area.top, window->frame.top), bottom = std::min(area.bottom, window->frame.bottom);
-        LONG left = std::max(area.left, window->frame.left), right = std::min(area.right, window->frame.right);
+        LONG top = std::max(area.top, window->frame.top),
+             bottom = std::min(area.bottom, window->frame.bottom);
+        LONG left = std::max(area.left, window->frame.left),
+             right = std::min(area.right, window->frame.right);
         for (LONG y = top; y < bottom; y++)
             for (LONG x = left; x < right; x++) {
                 uint32_t pixel;
@@ -744,7 +754,8 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, D
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
-    std::u16string wide_class = class_name != nullptr ? Utf8ToUtf16(class_name, strlen(class_name)) : u"";
+    std::u16string wide_class
+        = class_name != nullptr ? Utf8ToUtf16(class_name, strlen(class_name)) : u"";
     std::u16string wide_title = title != nullptr ? Utf8ToUtf16(title, strlen(title)) : u"";
     return CreateWindowExW(ex_style, wide_class.c_str(), wide_title.c_str(), style, x, y, width,
         height, parent, menu, instance, parameter);
@@ -835,7 +846,8 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM l
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT WINAPI CallWindowProcW(
+    WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return procedure != nullptr ? procedure(window, message, wparam, lparam) : 0;
 }
@@ -1071,8 +1083,8 @@ BOOL WINAPI InvalidateRgn(HWND handle, HRGN region, BOOL erase)
     Region* area = AsRegion(region);
     if (window == nullptr || area == nullptr) return FALSE;
     RECT all = { 0, 0, window->surface.width, window->surface.height };
-    window->update = RegionCombine(
-        window->update, RegionCombine(*area, RegionFromRect(all), RGN_AND), RGN_OR);
+    window->update
+        = RegionCombine(window->update, RegionCombine(*area, RegionFromRect(all), RGN_AND), RGN_OR);
     if (erase) window->erase = true;
     WakeThread(window->thread);
     return TRUE;
@@ -1083,8 +1095,9 @@ BOOL WINAPI ValidateRect(HWND handle, const RECT* rect)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
     if (window == nullptr) return FALSE;
-    window->update = rect == nullptr ? Region()
-                                     : RegionCombine(window->update, RegionFromRect(*rect), RGN_DIFF);
+    window->update = rect == nullptr
+        ? Region()
+        : RegionCombine(window->update, RegionFromRect(*rect), RGN_DIFF);
     return TRUE;
 }
 
@@ -1124,7 +1137,8 @@ BOOL WINAPI RedrawWindow(HWND handle, const RECT* rect, HRGN region, UINT flags)
 {
     if ((flags & RDW_INVALIDATE) != 0) {
         BOOL erase = (flags & RDW_ERASE) != 0;
-        if (!(region != nullptr ? InvalidateRgn(handle, region, erase) : InvalidateRect(handle, rect, erase)))
+        if (!(region != nullptr ? InvalidateRgn(handle, region, erase)
+                                : InvalidateRect(handle, rect, erase)))
             return FALSE;
     }
     if ((flags & RDW_UPDATENOW) != 0) UpdateWindow(handle);
@@ -1151,7 +1165,8 @@ HDC WINAPI BeginPaint(HWND handle, LPPAINTSTRUCT r_paint)
     memset(r_paint, 0, sizeof *r_paint);
     r_paint->hdc = context;
     r_paint->rcPaint = RegionBounds(clip);
-    r_paint->fErase = erase && Call(handle, WM_ERASEBKGND, WPARAM(reinterpret_cast<uintptr_t>(context)), 0) == 0;
+    r_paint->fErase = erase
+        && Call(handle, WM_ERASEBKGND, WPARAM(reinterpret_cast<uintptr_t>(context)), 0) == 0;
     return context;
 }
 
@@ -1165,7 +1180,8 @@ BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint)
 HDC WINAPI GetDC(HWND handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-    if (handle != nullptr && handle != GetDesktopWindow() && Find(handle) == nullptr) return nullptr;
+    if (handle != nullptr && handle != GetDesktopWindow() && Find(handle) == nullptr)
+        return nullptr;
     bool screen = handle == nullptr || handle == GetDesktopWindow();
     return NewWindowContext(handle, screen);
 }
@@ -1393,7 +1409,8 @@ HWND WINAPI WindowFromPoint(POINT point)
     for (HWND each : TheDesktop().z) {
         Window* window = Find(each);
         if (window == nullptr || !Shows(*window)) continue;
-        if ((window->ex_style & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
+        if ((window->ex_style & (WS_EX_LAYERED | WS_EX_TRANSPARENT))
+            == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
             continue;
         uint32_t pixel;
         if (!ShownPixel(*window, point.x, point.y, pixel)) continue;
@@ -1583,7 +1600,8 @@ HWND WINAPI SetFocus(HWND handle)
     }
     if (previous != nullptr && IsWindow(previous))
         Call(previous, WM_KILLFOCUS, WPARAM(reinterpret_cast<uintptr_t>(handle)), 0);
-    if (handle != nullptr) Call(handle, WM_SETFOCUS, WPARAM(reinterpret_cast<uintptr_t>(previous)), 0);
+    if (handle != nullptr)
+        Call(handle, WM_SETFOCUS, WPARAM(reinterpret_cast<uintptr_t>(previous)), 0);
     return previous;
 }
 
@@ -1677,11 +1695,13 @@ BOOL WINAPI UpdateLayeredWindow(HWND handle, HDC, POINT* position, SIZE* size, H
     uint32_t* pixels;
     int width, height, stride;
     bool top_down;
-    if (source == nullptr || !BitmapPixels(SelectedBitmap(source), pixels, width, height, stride, top_down)) {
+    if (source == nullptr
+        || !BitmapPixels(SelectedBitmap(source), pixels, width, height, stride, top_down)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    int sx = source_point != nullptr ? source_point->x : 0, sy = source_point != nullptr ? source_point->y : 0;
+    int sx = source_point != nullptr ? source_point->x : 0,
+        sy = source_point != nullptr ? source_point->y : 0;
     int frame_width = window->frame.right - window->frame.left;
     int frame_height = window->frame.bottom - window->frame.top;
     window->picture.width = frame_width;
@@ -1691,7 +1711,9 @@ BOOL WINAPI UpdateLayeredWindow(HWND handle, HDC, POINT* position, SIZE* size, H
         int row = top_down ? sy + y : height - 1 - (sy + y);
         if (row < 0) continue;
         for (int x = 0; x < frame_width && sx + x < width; x++)
-            if (sx + x >= 0) window->picture.pixels[size_t(y) * frame_width + x] = pixels[size_t(row) * width + sx + x];
+            if (sx + x >= 0)
+                window->picture.pixels[size_t(y) * frame_width + x]
+                    = pixels[size_t(row) * width + sx + x];
     }
     window->has_picture = true;
     window->has_alpha = false;
@@ -1804,7 +1826,8 @@ BOOL WINAPI EnumDisplayMonitors(HDC, LPCRECT, MONITORENUMPROC procedure, LPARAM 
             if (index >= TheDesktop().monitors.size()) break;
             rect = TheDesktop().monitors[index].rect;
         }
-        if (!procedure(reinterpret_cast<HMONITOR>(uintptr_t(index + 1)), nullptr, &rect, data)) break;
+        if (!procedure(reinterpret_cast<HMONITOR>(uintptr_t(index + 1)), nullptr, &rect, data))
+            break;
     }
     return TRUE;
 }
@@ -1838,24 +1861,31 @@ HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags)
     for (size_t index = 0; index < monitors.size(); index++) {
         const RECT& rect = monitors[index].rect;
         if (monitors[index].primary) primary = index;
-        if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom)
+        if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top
+            && point.y < rect.bottom)
             return reinterpret_cast<HMONITOR>(uintptr_t(index + 1));
-        int64_t dx = point.x < rect.left ? rect.left - point.x : point.x >= rect.right ? point.x - rect.right + 1 : 0;
-        int64_t dy = point.y < rect.top ? rect.top - point.y : point.y >= rect.bottom ? point.y - rect.bottom + 1 : 0;
+        int64_t dx = point.x < rect.left ? rect.left - point.x
+            : point.x >= rect.right      ? point.x - rect.right + 1
+                                         : 0;
+        int64_t dy = point.y < rect.top ? rect.top - point.y
+            : point.y >= rect.bottom    ? point.y - rect.bottom + 1
+                                        : 0;
         if (dx * dx + dy * dy < nearest_distance) {
             nearest_distance = dx * dx + dy * dy;
             nearest = index;
         }
     }
     if (flags == MONITOR_DEFAULTTONULL) return nullptr;
-    return reinterpret_cast<HMONITOR>(uintptr_t((flags == MONITOR_DEFAULTTONEAREST ? nearest : primary) + 1));
+    return reinterpret_cast<HMONITOR>(
+        uintptr_t((flags == MONITOR_DEFAULTTONEAREST ? nearest : primary) + 1));
 }
 
 HMONITOR WINAPI MonitorFromWindow(HWND handle, DWORD flags)
 {
     RECT frame;
     if (!GetWindowRect(handle, &frame)) return MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY);
-    return MonitorFromPoint({ (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2 }, flags);
+    return MonitorFromPoint(
+        { (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2 }, flags);
 }
 
 LONG WINAPI GetDpiForMonitor(HMONITOR handle, int, UINT* r_dpi_x, UINT* r_dpi_y)

@@ -249,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             current->GetRangeExtent(start, end, low, high);
             int32_t hit_start = 0;
             int32_t hit_end = 0;
-            current->IndexAtPoint(a - 20, b / 2 - 10, 0, hit_start, hit_end, (b & 64) != 0,
-                (b & 128) != 0);
+            current->IndexAtPoint(
+                a - 20, b / 2 - 10, 0, hit_start, hit_end, (b & 64) != 0, (b & 128) != 0);
             Check(hit_start >= 0 && hit_start <= current->GetLength());
             Check(hit_end >= 0 && hit_end <= current->GetLength());
             break;
