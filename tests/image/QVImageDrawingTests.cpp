@@ -237,7 +237,7 @@ TEST_F(QVImageDrawing, ADrawingIsPlayedIntoTheRectangle)
 // An image whose own background colour is set, so that the placeholder
 // does not depend on the standard colours.
 struct ColoredImage : QVImage {
-    void SetBackgroundColor(uint16_t red, uint16_t green, uint16_t blue)
+    void SetOwnBackgroundColor(uint16_t red, uint16_t green, uint16_t blue)
     {
         uint32_t position = 0;
         ASSERT_TRUE(AddColorSlot(kQVColorSlotBackground, position));
@@ -249,7 +249,7 @@ TEST_F(QVImageDrawing, AMissingFileDrawsThePlaceholder)
 {
     Surface surface(12, 10);
     ColoredImage image;
-    image.SetBackgroundColor(0xFFFF, 0, 0);
+    image.SetOwnBackgroundColor(0xFFFF, 0, 0);
     image.SetRectValue({ 2, 2, 8, 6 });
     image.SetFileName(QVSTR("/no/such/picture.png"));
     image.Draw(*surface.context, { 0, 0, 12, 10 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
