@@ -74,6 +74,10 @@ uint32_t QVParagraph::GetMinimumFileVersion() const
 QVStreamStatus QVParagraph::Save(QVByteStream* stream, uint32_t version)
 {
     GetBlocks();
+    // An empty block covers nothing: a closed paragraph drops it before it
+    // is written, so that what is written reads back as itself (an open one
+    // keeps it, as the style typing at the caret takes).
+    if (m_openCount == 0) RemoveEmptyBlocks(nullptr);
     MergeBlocks();
     const bool extended = version >= kQVStackFileVersion5500 && m_attrs != nullptr;
     if (version < kQVStackFileVersion7000 && GetMinimumFileVersion() >= kQVStackFileVersion7000)

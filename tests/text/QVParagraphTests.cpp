@@ -302,6 +302,16 @@ TEST(QVParagraph, RecordsByteForByte)
             ToHex(Hex("0C | 00 03 61 62 00 | 0D 00 00 00 00 00 00 00 02")));
     }
     {
+        // An empty block (bold here, so that it merges with nothing) covers
+        // nothing and is not written: the record reads back as itself.
+        Fixture fixture({ "ab" });
+        QVBlock* empty = fixture.paragraph->AppendRun(Text(""));
+        empty->SetTextStyle(kBold, true);
+        QVLogicalFontTableFindOrAdd(QVNAME("Helvetica"), 0, 14, true, true);
+        EXPECT_EQ(ToHex(Saved(*fixture.paragraph, 7000)),
+            ToHex(Hex("0C | 00 02 61 62 | 0D 27 00 00 08 00 00 00 00 00 04")));
+    }
+    {
         // Text that is not native is UTF-16 before 7000, and its blocks say so.
         Fixture fixture({ "\xCE\xA9" });
         EXPECT_EQ(ToHex(Saved(*fixture.paragraph, 2700)),
