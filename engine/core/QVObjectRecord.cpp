@@ -608,7 +608,7 @@ QVStreamStatus QVObject::LoadRecordFields(QVRecordReader& reader, uint32_t versi
     if ((m_flags & kQVObjectFlagHasScript) != 0) {
         QVAutoString script;
         QV_TRY_STREAM(reader.ReadString(script.Out(), unicode));
-        if (script == nullptr)
+        if (script == nullptr || QVStringIsEmpty(script))
             m_flags &= ~kQVObjectFlagHasScript;
         else
             SetScriptValue(script);
@@ -731,6 +731,7 @@ QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t se
                 return QVByteStreamReadString(script.Out(), from, false, 4);
             }));
             SetScriptValue(OrEmpty(script));
+            if (script == nullptr || QVStringIsEmpty(script)) m_flags &= ~kQVObjectFlagHasScript;
         }
     } else {
         // 11. The extension block behind its length: before 7000 the script
@@ -747,6 +748,9 @@ QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t se
                 if (used > length) return kQVStreamStatusError;
                 length -= used;
                 SetScriptValue(OrEmpty(script));
+                // An empty script here is no script, whatever the flags said.
+                if (script == nullptr || QVStringIsEmpty(script))
+                    m_flags &= ~kQVObjectFlagHasScript;
             }
             if (length != 0) QV_TRY_STREAM(LoadExtended(input, version, length));
             if (!unicode) {
