@@ -23,6 +23,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -348,6 +349,12 @@ QVStreamStatus QVImage::LoadExtended(QVObjectInputStream& stream, uint32_t versi
         for (uint32_t index = 0; index < pattern_count; index++)
             QV_TRY_STREAM(stream.ReadUInt32(g_setAside.patterns[index].image_id));
         read += pattern_count * 4u;
+        // The slots are found through the mask, as the common record's are: a
+        // mask that does not count the colours and patterns read would send
+        // them past the arrays.
+        if (std::popcount(unsigned(g_setAside.mask & 0xFFu)) != count
+            || std::popcount(unsigned(g_setAside.mask >> 8)) != pattern_count)
+            return kQVStreamStatusError;
         g_setAside.filled = true;
     }
     if ((tag & kExtensionCenterRect) != 0) {
