@@ -395,6 +395,29 @@ TEST_F(QVImageRecord, OwnColoursPatternsCentreAndQualityTravelInTheExtension)
     }
 }
 
+// The object's own colours in the extension block are found through their
+// mask, as the common record's are: a mask counting more colours than were
+// read fails the record instead of sending the slots past the table.
+TEST_F(QVImageRecord, OwnColoursMaskMustCountTheColoursRead)
+{
+    QVImage* image = nullptr;
+    StackPtr stack = StackWithImage(image);
+    uint32_t position = 0;
+    ASSERT_TRUE(image->AddColorSlot(2, position));
+    ASSERT_EQ(image->GetColorMask(), 0x0004);
+    Bytes bytes = SaveStack(*stack, 8100);
+    ASSERT_NE(LoadStack(bytes, 8100), nullptr);
+    // The extension's colour table: its count, then its mask.
+    const Bytes table = { 0x00, 0x01, 0x00, 0x04 };
+    auto at = std::search(bytes.begin(), bytes.end(), table.begin(), table.end());
+    ASSERT_NE(at, bytes.end());
+    Bytes damaged = bytes;
+    damaged[size_t(at - bytes.begin()) + 3] = 0x06;
+    QVStreamStatus status = kQVStreamStatusNormal;
+    EXPECT_EQ(LoadStack(damaged, 8100, &status), nullptr);
+    EXPECT_EQ(status, kQVStreamStatusError);
+}
+
 TEST_F(QVImageRecord, OlderFilesCarryTheBlendOpacityInTheInk)
 {
     struct Case {
