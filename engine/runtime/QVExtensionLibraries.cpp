@@ -39,10 +39,8 @@ void GetMapping(QVExecContext& context, const QVPropertyTarget& target, QVString
     }
     QVDispatcher* dispatcher = QVDispatcherGet();
     if (dispatcher == nullptr
-        || !dispatcher->LookupLibraryMapping(QVNameGetString(target.key), r_value)) {
-        r_value = nullptr;
+        || !dispatcher->LookupLibraryMapping(QVNameGetString(target.key), r_value))
         context.Throw(kQVExecErrorLibraryMapping);
-    }
 }
 
 // set the keslibrarymapping[name] to path: stores the path under the name.
