@@ -342,3 +342,44 @@ TEST(QVTileCache, RandomEditsMatchTheDirectPicture)
         }
     }
 }
+
+// Two half-red sheets of scenery composite in the cache's tiles before the
+// sprite behind them and layer by layer directly: the two round apart by one.
+// The xor sprite in front turns that into a difference of two, so its pixels
+// over the sheets are left out of the comparison; over the opaque sprite
+// alone they are compared, and match.
+TEST(QVTileCache, AnXorSpriteIsComparedWhereItReadsExactPixels)
+{
+    QVTileScene scene(96, 72, 16, 73728);
+    auto add = [&](QVGIntegerRectangle rect, uint32_t color, uint32_t mark, uint32_t ink) {
+        scene.Layers().push_back(Scenery(rect, color, mark));
+        if (ink != kQVInkSrcCopy) scene.SetInk(scene.Layers().size() - 1, ink);
+    };
+    add({ 47, 40, 43, 20 }, 0x80400000, 0xC0C0C0C0, kQVInkSrcXor);
+    add({ 11, 4, 72, 57 }, 0x80400000, 0xC0C0C0C0, kQVInkSrcCopy);
+    add({ 66, 16, 17, 57 }, 0x80400000, kGreen, kQVInkSrcCopy);
+    add({ 67, 1, 61, 57 }, 0xFF808080, kBlue, kQVInkNotSrcCopy);
+    ASSERT_TRUE(scene.Frame());
+    EXPECT_FALSE(scene.IsComparable(67, 40));
+    EXPECT_TRUE(scene.IsComparable(86, 50));
+    EXPECT_TRUE(scene.IsComparable(70, 20));
+    EXPECT_LE(scene.LargestDifference(), 1);
+    EXPECT_EQ(scene.Surface().GetPixel(86, 50), scene.Direct()[50 * 96 + 86]);
+}
+
+// A viewport that shrinks keeps the tiles of the cells it cuts, with what
+// they hold past its edge: a layer moved from there into view must drop
+// them over its whole old area, not only the part that showed.
+TEST(QVTileCache, ALayerMovedFromPastAShrunkenViewportDrawsAfresh)
+{
+    QVTileScene scene(96, 72, 16, 4u << 20);
+    scene.Layers().push_back(Scenery({ 22, 61, 69, 53 }, 0, kGreen));
+    scene.Layers().push_back(Sprite({ 2, 40, 63, 54 }, 0xC0C0C0C0, kQVInkBlend));
+    ASSERT_TRUE(scene.Frame());
+    scene.SetViewport(87, 55);
+    ASSERT_TRUE(scene.Frame());
+    scene.Move(0, -1, -11);
+    ASSERT_TRUE(scene.Frame());
+    EXPECT_EQ(scene.LargestDifference(), 0);
+    EXPECT_EQ(scene.Surface().GetPixel(25, 54), kGreen);
+}

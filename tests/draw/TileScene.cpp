@@ -83,6 +83,11 @@ QVGIntegerRectangle QVTileScene::Shown(const QVTileSceneLayer& layer) const
     return QVIntegerRectangleIntersect(layer.rect, { 0, 0, m_width, m_height });
 }
 
+QVGIntegerRectangle QVTileScene::Area(const QVTileSceneLayer& layer) const
+{
+    return layer.visible ? layer.rect : QVGIntegerRectangle { 0, 0, 0, 0 };
+}
+
 bool QVTileScene::Frame()
 {
     if (!QVTileCacheIsValid(m_cache)) {
@@ -150,12 +155,75 @@ std::vector<uint32_t> QVTileScene::Direct() const
     return picture;
 }
 
+namespace {
+
+// And, or and xor in their forms: a difference of one in what lies beneath
+// can come out of them as any difference.
+bool IsBitwiseInk(uint32_t ink)
+{
+    switch (ink) {
+    case kQVInkSrcAnd:
+    case kQVInkSrcAndReverse:
+    case kQVInkNotSrcAnd:
+    case kQVInkSrcXor:
+    case kQVInkSrcOr:
+    case kQVInkNotSrcAndReverse:
+    case kQVInkNotSrcXor:
+    case kQVInkSrcOrReverse:
+    case kQVInkNotSrcOr:
+    case kQVInkNotSrcOrReverse:
+    case kQVInkSrcBic:
+    case kQVInkNotSrcBic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a layer covering a pixel sets it without reading what lies
+// beneath, so that the pixel comes out the same whichever order of
+// rounding composited it.
+bool ReplacesBeneath(const QVTileSceneLayer& layer)
+{
+    if (!layer.IsOpaque()) return false;
+    if (!layer.sprite) return true;
+    return layer.opacity == 255
+        && (layer.ink == kQVInkSrcCopy || layer.ink == kQVInkBlendSrcOver
+            || layer.ink == kQVInkNotSrcCopy);
+}
+
+bool Covers(const QVGIntegerRectangle& rect, uint32_t x, uint32_t y)
+{
+    return rect.width != 0 && int64_t(x) >= rect.x && int64_t(x) < int64_t(rect.x) + rect.width
+        && int64_t(y) >= rect.y && int64_t(y) < int64_t(rect.y) + rect.height;
+}
+
+} // namespace
+
+bool QVTileScene::IsComparable(uint32_t x, uint32_t y) const
+{
+    // The cache composites a run of scenery in its tiles before what lies
+    // behind it, the direct picture layer by layer: the two round apart by
+    // one at most where layers blend. A bitwise sprite over such a pixel
+    // makes that any difference, so the pixel is compared only where what
+    // the sprite reads was set exactly.
+    bool exact = true;
+    for (size_t i = m_layers.size(); i > 0; --i) {
+        const QVTileSceneLayer& layer = m_layers[i - 1];
+        if (!Covers(Shown(layer), x, y)) continue;
+        if (layer.sprite && IsBitwiseInk(layer.ink) && !exact) return false;
+        exact = ReplacesBeneath(layer);
+    }
+    return true;
+}
+
 int QVTileScene::LargestDifference() const
 {
     std::vector<uint32_t> direct = Direct();
     int largest = 0;
     for (uint32_t y = 0; y < m_height; ++y)
         for (uint32_t x = 0; x < m_width; ++x) {
+            if (!IsComparable(x, y)) continue;
             uint32_t a = m_surface.GetPixel(x, y);
             uint32_t b = direct[size_t(y) * m_width + x];
             for (int shift = 0; shift < 32; shift += 8)
@@ -176,10 +244,10 @@ uint32_t QVTileScene::TotalRenders() const
 void QVTileScene::Move(size_t index, int32_t dx, int32_t dy)
 {
     QVTileSceneLayer& layer = m_layers[index];
-    QVGIntegerRectangle old = Shown(layer);
+    QVGIntegerRectangle old = Area(layer);
     layer.rect.x += dx;
     layer.rect.y += dy;
-    QVGIntegerRectangle now = Shown(layer);
+    QVGIntegerRectangle now = Area(layer);
     // A moved sprite keeps its tiles; moved scenery drops the runs it left
     // and the runs it joins.
     if (!layer.sprite) QVTileCacheUpdateSceneryRange(m_cache, layer.id, &old, &now);
@@ -188,11 +256,11 @@ void QVTileScene::Move(size_t index, int32_t dx, int32_t dy)
 void QVTileScene::Resize(size_t index, uint32_t width, uint32_t height)
 {
     QVTileSceneLayer& layer = m_layers[index];
-    QVGIntegerRectangle old = Shown(layer);
+    QVGIntegerRectangle old = Area(layer);
     QVGIntegerRectangle content { 0, 0, layer.rect.width, layer.rect.height };
     layer.rect.width = width;
     layer.rect.height = height;
-    QVGIntegerRectangle now = Shown(layer);
+    QVGIntegerRectangle now = Area(layer);
     if (layer.sprite)
         QVTileCacheUpdateSprite(m_cache, layer.id, &content);
     else
@@ -202,9 +270,9 @@ void QVTileScene::Resize(size_t index, uint32_t width, uint32_t height)
 void QVTileScene::SetVisible(size_t index, bool visible)
 {
     QVTileSceneLayer& layer = m_layers[index];
-    QVGIntegerRectangle old = Shown(layer);
+    QVGIntegerRectangle old = Area(layer);
     layer.visible = visible;
-    QVGIntegerRectangle now = Shown(layer);
+    QVGIntegerRectangle now = Area(layer);
     if (!layer.sprite) QVTileCacheUpdateSceneryRange(m_cache, layer.id, &old, &now);
 }
 
@@ -214,7 +282,7 @@ void QVTileScene::SetInk(size_t index, uint32_t ink)
     bool sprite = !(ink == kQVInkSrcCopy || ink == kQVInkBlendSrcOver) || layer.opacity != 255;
     layer.ink = ink;
     if (sprite == layer.sprite) return;
-    QVGIntegerRectangle shown = Shown(layer);
+    QVGIntegerRectangle shown = Area(layer);
     if (layer.sprite) {
         // A sprite turning into scenery joins the runs around it: the
         // scenery it lands between is drawn afresh there.
@@ -239,7 +307,7 @@ void QVTileScene::SetColor(size_t index, uint32_t color)
 {
     QVTileSceneLayer& layer = m_layers[index];
     layer.color = color;
-    QVGIntegerRectangle shown = Shown(layer);
+    QVGIntegerRectangle shown = Area(layer);
     // Sprites are drawn over their whole tile grid: all of it goes.
     QVGIntegerRectangle everything { -(1 << 20), -(1 << 20), 1u << 21, 1u << 21 };
     if (layer.sprite)
@@ -254,8 +322,8 @@ void QVTileScene::Relayer(size_t index)
     QVTileSceneLayer& front = m_layers[index];
     QVTileSceneLayer& back = m_layers[index + 1];
     if (!front.sprite && !back.sprite) {
-        QVGIntegerRectangle a = Shown(front);
-        QVGIntegerRectangle b = Shown(back);
+        QVGIntegerRectangle a = Area(front);
+        QVGIntegerRectangle b = Area(back);
         QVTileCacheUpdateScenery(m_cache, front.id, &a);
         QVTileCacheUpdateScenery(m_cache, back.id, &b);
         QVTileCacheUpdateScenery(m_cache, front.id, &b);
@@ -272,7 +340,7 @@ void QVTileScene::Scroll(size_t index, int32_t dx, int32_t dy)
     if (layer.sprite) {
         QVTileCacheScrollSprite(m_cache, layer.id, dx, dy);
     } else {
-        QVGIntegerRectangle shown = Shown(layer);
+        QVGIntegerRectangle shown = Area(layer);
         QVTileCacheUpdateScenery(m_cache, layer.id, &shown);
     }
 }

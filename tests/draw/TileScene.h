@@ -53,11 +53,15 @@ public:
     // The picture drawn layer by layer, back to front, over black.
     std::vector<uint32_t> Direct() const;
     // The largest difference of one channel between the surface and the
-    // direct picture.
+    // direct picture, over the pixels where the two can be compared.
     int LargestDifference() const;
+    // False where a bitwise ink reads a pixel that layers blended: rounding
+    // apart by one there can come out as any difference.
+    bool IsComparable(uint32_t x, uint32_t y) const;
     uint32_t TotalRenders() const;
 
-    // Edits that invalidate as the redraw code does.
+    // Edits that invalidate as the redraw code does: over the layers' whole
+    // areas.
     void Move(size_t index, int32_t dx, int32_t dy);
     void Resize(size_t index, uint32_t width, uint32_t height);
     void SetVisible(size_t index, bool visible);
@@ -70,7 +74,12 @@ public:
     void SetViewport(uint32_t width, uint32_t height);
 
 private:
+    // Where the layer shows on the viewport: its clip.
     QVGIntegerRectangle Shown(const QVTileSceneLayer& layer) const;
+    // Where the layer is, on the viewport or past it: what an edit
+    // invalidates, as the redraw code passes a control's whole rectangle
+    // (tiles of cells the viewport cuts keep what lies past it).
+    QVGIntegerRectangle Area(const QVTileSceneLayer& layer) const;
 
     QVTileCache* m_cache { nullptr };
     QVHeadlessWindowSurface m_surface;
