@@ -1374,4 +1374,8 @@ enum : uint32_t {
     kQVExecErrorGradientRamp = 661,
     kQVExecErrorGradientKey = 664,
     kQVExecErrorGraphicPoints = 896,
+
+    // Externals.
+    kQVExecErrorExternalHandlerFailed = 634, // the handler's text as the hint
+    kQVExecErrorExternalNotInitialized = 811, // the external's name as the hint
 };

@@ -8,13 +8,14 @@
 
 #include "QVCard.h"
 #include "QVCardHistory.h"
-#include "QVStackList.h"
-#include "QVLayerServices.h"
+#include "QVExternalServices.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObjectIdCache.h"
 #include "QVObjectRing.h"
 #include "QVObjectVisitor.h"
 #include "QVStackInternal.h"
+#include "QVStackList.h"
 #include "QVSystemServices.h"
 
 #include "QVMemory.h"
@@ -73,6 +74,11 @@ QVStack::~QVStack()
     QVStackFreeLoadedFonts(m_loadedFonts, m_loadedFontCount);
     ReleaseIfSet(m_title);
     ReleaseIfSet(m_externals);
+    if (m_externalList != nullptr) {
+        if (const QVExternalServices* services = QVExternalServicesGet())
+            services->destroy(m_externalList);
+        m_externalList = nullptr;
+    }
     ReleaseIfSet(m_menubar);
     ReleaseIfSet(m_fileName);
     ReleaseIfSet(m_documentFilename);

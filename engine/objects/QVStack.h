@@ -19,6 +19,7 @@ class QVControl;
 class QVExecContext;
 class QVExpression;
 class QVGroup;
+struct QVExternalHandlerList;
 struct QVObjectIdCache;
 struct QVStackWindowRecord;
 struct QVTileCache;
@@ -411,6 +412,10 @@ public:
     // main stack (from a substack) or the dispatcher.
     QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
+    // The stack's handlers, then its externals, then the owner: the way of a
+    // stack whose externals text is set.
+    QVExecStatus HandleWithExternals(
+        QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     // A stack with dynamicPaths makes the card the dynamic-path card.
     void TakeDynamicPath(QVCard& card);
 
@@ -842,6 +847,14 @@ public:
     QVStringRef GetTitle() const { return m_title; }
     void SetTitleValue(QVStringRef title);
     QVStringRef GetExternals() const { return m_externals; }
+    // Replaces the externals text; a list already built stays until the
+    // stack goes.
+    void SetExternals(QVStringRef externals);
+    // Builds the external list from the externals text when the stack has
+    // none yet and loading externals is allowed; a list that would hold no
+    // handler is not kept, so a later realising tries again.
+    void LoadExternals();
+    const QVExternalHandlerList* GetExternalList() const { return m_externalList; }
     QVNameRef GetMenubar() const { return m_menubar; }
     uint32_t GetIconId() const { return m_iconId; }
     uint16_t GetDecorations() const { return m_decorations; }
@@ -966,6 +979,10 @@ private:
     QVStackFileEntry* m_stackFiles { nullptr };
     QVStackLinkAttributes* m_linkAttributes { nullptr };
     QVStringRef m_externals { nullptr };
+    QVExternalHandlerList* m_externalList { nullptr };
+    // Set once the stack is realised (its window made, or tried for without
+    // a user interface) and its externals loaded or tried.
+    bool m_externalsRealised { false };
     QVNameRef m_menubar { nullptr };
     uint32_t m_extraState { 0 };
     int32_t m_verticalScroll { 0 };

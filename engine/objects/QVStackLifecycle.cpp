@@ -8,12 +8,16 @@
 #include "QVCard.h"
 #include "QVEngineUtil.h"
 #include "QVErrorNumbers.h"
+#include "QVExternalServices.h"
+#include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVPredefinedNames.h"
 
 #include "QVExecContext.h"
+#include "QVMessageStatus.h"
 #include "QVParameter.h"
+#include "QVSecurity.h"
 
 #include "QVAutoValue.h"
 #include "QVName.h"
@@ -168,12 +172,71 @@ __attribute__((noinline)) QVExecStatus HandleOnDynamicPath(QVStack& stack, QVHan
 QVExecStatus QVStack::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
-    // No externals set loads anything yet, so a stack neither makes its
-    // window to load them nor offers them the message. Both ways on are
-    // tail calls: the common one, off the dynamic path, saves no registers.
+    // A stack whose externals text is set loads them and offers them the
+    // message out of line. The other ways on are tail calls: the common
+    // one, off the dynamic path, saves no registers.
+    if (m_externals != nullptr && (m_externalList != nullptr || !m_externalsRealised))
+        return HandleWithExternals(kind, message, parameters, passing_object);
     if (g_dynamicPath != 0)
         return HandleOnDynamicPath(*this, kind, message, parameters, passing_object);
     return HandleOnPath(kind, message, parameters, passing_object);
+}
+
+__attribute__((noinline)) QVExecStatus QVStack::HandleWithExternals(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    // Realising a stack loads its externals: any message but "startUp"
+    // does it for a stack not yet realised.
+    if (!m_externalsRealised && !QVNameIsEqualToCaseless(message, QVNAME("startUp")))
+        LoadExternals();
+    const QVExternalServices* services = QVExternalServicesGet();
+    if (m_externalList == nullptr || services == nullptr || g_dynamicPath != 0) {
+        if (g_dynamicPath != 0)
+            return HandleOnDynamicPath(*this, kind, message, parameters, passing_object);
+        return HandleOnPath(kind, message, parameters, passing_object);
+    }
+    ReadyMessage();
+    QVExecStatus status = HandleSelf(kind, message, parameters);
+    if (QVMessageStatusGoesOn(status)) {
+        // Any answer of the externals but "passed" and "not handled" ends
+        // the message here; a message the script passed stays passed.
+        QVExecStatus external = services->handle(m_externalList, this, kind, message, parameters);
+        if (external != kQVExecStatusPass && external != kQVExecStatusNotHandled) return external;
+        status = QVMessageStatusKeepPass(status, external);
+    }
+    // On to the owner (the main stack of a substack) or the dispatcher, as
+    // the message path passes a message on; an error names the stack where
+    // nothing below named one.
+    if (passing_object != nullptr && QVMessageStatusGoesOn(status)) {
+        QVObject* next = GetParent() != nullptr ? GetParent() : g_dispatcher;
+        if (next != nullptr && next != this) {
+            ReadyMessageBefore(*next);
+            status = QVMessageStatusKeepPass(status,
+                next->Handle(kind, message, parameters, GetParent() != nullptr ? this : nullptr));
+        }
+    }
+    if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
+        QVErrorObject.SetObject(this);
+    return status;
+}
+
+void QVStack::SetExternals(QVStringRef externals)
+{
+    if (externals != nullptr && QVStringGetLength(externals) == 0) externals = nullptr;
+    if (externals != nullptr) QVValueRetain(externals);
+    if (m_externals != nullptr) QVValueRelease(m_externals);
+    m_externals = externals;
+    // The new text loads at the next message, unless a list is held.
+    if (m_externalList == nullptr) m_externalsRealised = false;
+}
+
+void QVStack::LoadExternals()
+{
+    m_externalsRealised = true;
+    const QVExternalServices* services = QVExternalServicesGet();
+    if (m_externalList != nullptr || m_externals == nullptr || services == nullptr) return;
+    if (QVStringGetLength(m_externals) == 0 || !QVSecurityCanLoadExternals()) return;
+    m_externalList = services->create(m_externals);
 }
 
 void QVStack::TakeDynamicPath(QVCard& card)

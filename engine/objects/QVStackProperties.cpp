@@ -9,6 +9,7 @@
 #include "QVCardHistory.h"
 #include "QVCardObjectRef.h"
 #include "QVErrorNumbers.h"
+#include "QVExternalServices.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVPropertyIds.h"
@@ -530,6 +531,26 @@ void GetExternals(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r
     AnswerString(StackOf(target).GetExternals(), r_value);
 }
 
+void SetExternals(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    StackOf(target).SetExternals(value);
+}
+
+// The external list's commands, functions or libraries, one per line;
+// empty for a stack without a list.
+template<QVExternalListing kWhat>
+void GetExternalListing(
+    QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    const QVExternalHandlerList* list = StackOf(target).GetExternalList();
+    const QVExternalServices* services = QVExternalServicesGet();
+    if (list == nullptr || services == nullptr) {
+        AnswerString(nullptr, r_value);
+        return;
+    }
+    if (!services->list(list, kWhat, r_value)) context.ThrowOutOfMemory();
+}
+
 void GetStackFiles(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
 {
     if (!StackOf(target).CopyStackFilesText(r_value)) context.ThrowOutOfMemory();
@@ -795,10 +816,13 @@ const QVPropertyEntry kStackRows[] = {
     Row(kQVPropertyCardIds, T::kQVPropertyTypeIntegerListByLines, GetCardIds, nullptr),
     Row(kQVPropertyCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
     Row(kQVPropertyEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
-    Row(kQVPropertyExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
-    Row(kQVPropertyExternalCommands, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
-    Row(kQVPropertyExternalFunctions, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
-    Row(kQVPropertyExternalPackages, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kQVPropertyExternals, T::kQVPropertyTypeString, GetExternals, SetExternals),
+    Row(kQVPropertyExternalCommands, T::kQVPropertyTypeString,
+        GetExternalListing<kQVExternalListCommands>, nullptr),
+    Row(kQVPropertyExternalFunctions, T::kQVPropertyTypeString,
+        GetExternalListing<kQVExternalListFunctions>, nullptr),
+    Row(kQVPropertyExternalPackages, T::kQVPropertyTypeString,
+        GetExternalListing<kQVExternalListPackages>, nullptr),
     Row(kQVPropertyMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
     QV_FLAG_ROW(kQVPropertyWindowManagerPlace, kFlagWindowManagerPlace),
     Row(kQVPropertyWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),

@@ -82,14 +82,6 @@ void GetMainStackLongId(QVExecContext& context, const QVPropertyTarget& target, 
     if (!owner->GetNameProperty(kQVNameFormLongId, 0, *r_value)) context.ThrowOutOfMemory();
 }
 
-// No externals are ever loaded, so their lists are empty.
-void GetNoExternals(
-    QVExecContext&, const QVPropertyTarget&, uint32_t& r_count, QVStringRef*& r_elements)
-{
-    r_count = 0;
-    r_elements = nullptr;
-}
-
 // -- The screen lock and the menubar.
 
 void GetLockScreen(QVExecContext&, const QVPropertyTarget&, bool& r_value)

@@ -13,10 +13,8 @@ void SetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVD
 
 void SetMainStack(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value);
 void SetSubstacks(QVExecContext& context, const QVPropertyTarget& target, const QVStringRef* value);
-void GetMainStackLongId(QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value);
-void GetNoExternals(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
-    QVStringRef*& r_elements);
-
+void GetMainStackLongId(
+    QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value);
 void GetLockScreen(QVExecContext& context, const QVPropertyTarget& target, bool& r_value);
 void SetLockScreen(QVExecContext& context, const QVPropertyTarget& target, bool value);
 void GetMenubar(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value);

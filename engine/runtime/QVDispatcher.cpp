@@ -4,6 +4,8 @@
 
 #include "QVDispatcher.h"
 
+#include "QVExternals.h"
+
 #include "QVExtensionRegistry.h"
 
 #include "QVAutoValue.h"
@@ -150,6 +152,7 @@ QVDispatcher::QVDispatcher()
 
 QVDispatcher::~QVDispatcher()
 {
+    delete m_externals;
     while (m_stacks != nullptr) {
         QVStack* stack = StackOf(m_stacks->RemoveFrom(m_stacks));
         delete stack;
@@ -184,12 +187,28 @@ QVExecStatus QVDispatcher::Handle(
     PathStatus path;
     if (!path.Take(QVUtilSendToLibraryStacks(kind, message, parameters))) return path.status;
     if (!path.Take(QVUtilSendToBackScripts(kind, message, parameters))) return path.status;
+    // The engine-wide externals: any answer but "passed" or "not handled"
+    // ends the message.
+    if (m_externals != nullptr) {
+        QVExecStatus external = m_externals->Handle(nullptr, kind, message, parameters);
+        if (!path.Take(external)) return path.status;
+    }
     // The loaded extensions' public handlers come last.
-    // FIXME: the engine's externals are offered the message here once they
-    // exist; "messagemessages" reports "messageNotHandled" then too.
     QVExecStatus extension = QVExtensionCallHandler(message, parameters);
     if (extension != kQVExecStatusNotHandled) return extension;
     return path.passed ? kQVExecStatusPass : path.status;
+}
+
+bool QVDispatcher::LoadExternal(QVStringRef name)
+{
+    if (m_externals == nullptr) m_externals = new (std::nothrow) QVExternalHandlerList;
+    if (m_externals == nullptr) return false;
+    bool loaded = m_externals->Load(name);
+    if (m_externals->IsEmpty()) {
+        delete m_externals;
+        m_externals = nullptr;
+    }
+    return loaded;
 }
 
 bool QVDispatcher::RecomputeFonts(QVFont* parent_font, bool force)

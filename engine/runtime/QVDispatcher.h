@@ -37,6 +37,8 @@ struct QVDispatcherDefaults {
 };
 extern const QVDispatcherDefaults kQVDispatcherDefaults;
 
+struct QVExternalHandlerList;
+
 class QVDispatcher : public QVObject {
 public:
     QVDispatcher();
@@ -188,6 +190,10 @@ public:
     bool LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) const;
     bool HasLibraryMapping(QVStringRef name) const;
 
+    // Loads one external library into the engine-wide list, made when
+    // there is none and dropped again when it ends up holding no handler.
+    bool LoadExternal(QVStringRef name);
+
     // "black" for property ids 238 and 241-245, "white" for 239 and 240,
     // else empty. Lent constant strings.
     static QVStringRef GetDefaultColorName(uint32_t property);
@@ -195,6 +201,7 @@ public:
     uint32_t CountUrlImages() const { return static_cast<uint32_t>(m_urlImages.size()); }
 
 private:
+    QVExternalHandlerList* m_externals { nullptr };
     QVListNode* m_stacks { nullptr };
     [[maybe_unused]] uint8_t m_flagByte { 0 }; // set by parts of the system not built yet
     QVStack* m_activeMenu { nullptr };

@@ -12,6 +12,7 @@
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
 #include "QVExtensionLibraries.h"
+#include "QVExternals.h"
 #include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -509,6 +510,8 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     // 21 and 22. The widget event manager is a seam here; the extension
     // registry starts empty; then the standalone start-up.
     if (!QVExtensionInitialize()) return false;
+    QVExternalSetLibraryLoader(QVUtilLibraryLoad);
+    QVExternalsInstall();
     QVExtensionInstallForeignHooks();
     QVExtensionLibrariesInstallHook();
     QVExecSetResultToCString("");
@@ -622,6 +625,8 @@ int32_t QVGlobalsFinalize()
         delete dispatcher;
         g_dispatcher = nullptr;
     }
+    // Every external's library, now that no list holds one.
+    QVExternalsFinalize();
 
     // 8. The font files scripts loaded, while the screen can unload them;
     // the template objects and the screen's close.

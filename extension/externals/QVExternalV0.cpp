@@ -1,0 +1,539 @@
+// Externals of the older interface: a handler table of C strings, and the
+// engine's table of callbacks through which handlers read and write
+// variables and globals, run and evaluate script text and convert text.
+
+#include "QVExternals.h"
+
+#include "QVExternalInterface.h"
+
+#include "QVCard.h"
+#include "QVErrorNumbers.h"
+#include "QVGlobals.h"
+#include "QVStack.h"
+
+#include "QVEngineExec.h"
+#include "QVExecContext.h"
+#include "QVNativeStack.h"
+#include "QVParameter.h"
+#include "QVSecurity.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVAutoValue.h"
+#include "QVError.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+enum : int {
+    kCodeOk = 0,
+    kCodeFailed = 1,
+};
+
+// The strings the engine made for the running handler, freed when it
+// returns; a handler that runs another keeps its own list aside.
+std::vector<char*>* s_temporaries = nullptr;
+
+char* Temporary(char* text)
+{
+    if (text != nullptr && s_temporaries != nullptr) s_temporaries->push_back(text);
+    return text;
+}
+
+QVExecContext* Calling()
+{
+    uint16_t depth = QVEngineContextDepth();
+    return depth != 0 ? QVEngineContextAt(depth - 1) : nullptr;
+}
+
+bool TextOf(const char* cstring, bool utf8, QVStringRef& r_text)
+{
+    if (cstring == nullptr) return false;
+    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(cstring),
+            uint32_t(strlen(cstring)), utf8 ? kQVStringEncodingUTF8 : kQVStringEncodingNative,
+            false, &r_text)) {
+        QVErrorReset();
+        return false;
+    }
+    return true;
+}
+
+// A new C string of the text, UTF-8 or native, allocated with malloc.
+char* CStringOf(QVStringRef text, bool utf8)
+{
+    char* bytes = nullptr;
+    uint32_t count = 0;
+    bool done = utf8
+        ? QVStringConvertToUTF8(text, &bytes, &count)
+        : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
+    if (!done) {
+        QVErrorReset();
+        return nullptr;
+    }
+    return bytes;
+}
+
+char* Fail(int* r_code)
+{
+    if (r_code != nullptr) *r_code = kCodeFailed;
+    return nullptr;
+}
+
+char* Succeed(int* r_code, char* text = nullptr)
+{
+    if (r_code != nullptr) *r_code = kCodeOk;
+    return text;
+}
+
+// ---- the callbacks --------------------------------------------------------
+
+QVObject* DefaultCard()
+{
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    return stack != nullptr ? static_cast<QVObject*>(stack->GetCurrentCard()) : nullptr;
+}
+
+char* Execute(const void* text, bool utf8, int* r_code)
+{
+    QVObject* card = DefaultCard();
+    QVAutoString statements;
+    if (card == nullptr || !TextOf(static_cast<const char*>(text), utf8, statements.Out()))
+        return Fail(r_code);
+    // The native stack's recursion check stays on while the text runs.
+    bool done = card->ExecuteScriptText(statements, nullptr, true);
+    return done ? Succeed(r_code) : Fail(r_code);
+}
+
+char* Evaluate(const void* text, bool utf8, int* r_code)
+{
+    QVExecContext* context = Calling();
+    QVAutoString expression;
+    if (context == nullptr || !TextOf(static_cast<const char*>(text), utf8, expression.Out()))
+        return Fail(r_code);
+    QVValueRef value = nullptr;
+    bool done = context->EvaluateExpressionText(expression, value);
+    QVAutoValueRef held(value);
+    QVExecStatus status = context->GetStatus();
+    if (!done || status == kQVExecStatusError || status == kQVExecStatusNotHandled
+        || status == kQVExecStatusHandlerNotFound)
+        return Fail(r_code);
+    QVAutoString result;
+    if (!context->ConvertToString(value != nullptr ? value : kQVEmptyString, result.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    char* answer = CStringOf(result, utf8);
+    return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
+}
+
+QVVariable* Global(const void* name, bool utf8, bool create)
+{
+    QVAutoString text;
+    QVAutoName key;
+    if (!TextOf(static_cast<const char*>(name), utf8, text.Out())
+        || !QVNameCreate(text, key.Out())) {
+        QVErrorReset();
+        return nullptr;
+    }
+    return create ? QVGlobalVariableFind(key) : QVGlobalVariableLookup(key);
+}
+
+char* GetGlobal(const void* name, bool utf8, int* r_code)
+{
+    QVVariable* variable = Global(name, utf8, false);
+    if (variable == nullptr) return Fail(r_code);
+    QVAutoString text;
+    QVExecContext plain(nullptr, nullptr, nullptr);
+    QVExecContext& context = Calling() != nullptr ? *Calling() : plain;
+    if (!context.ConvertToString(variable->GetValueRef(), text.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    char* answer = CStringOf(text, utf8);
+    return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
+}
+
+char* SetGlobal(const void* name, const void* value, bool utf8, int* r_code)
+{
+    QVVariable* variable = Global(name, utf8, true);
+    QVAutoString text;
+    if (variable == nullptr || !TextOf(static_cast<const char*>(value), utf8, text.Out())
+        || !variable->SetValue(text)) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    return Succeed(r_code);
+}
+
+QVVariable* CallingVariable(const void* name, bool utf8)
+{
+    QVExecContext* context = Calling();
+    QVAutoString text;
+    QVAutoName key;
+    if (context == nullptr || !TextOf(static_cast<const char*>(name), utf8, text.Out())
+        || !QVNameCreate(text, key.Out())) {
+        QVErrorReset();
+        return nullptr;
+    }
+    QVVarRef* reference = nullptr;
+    if (!context->FindVariable(key, reference) || reference == nullptr) {
+        QVErrorReset();
+        return nullptr;
+    }
+    QVVariable* variable = reference->ResolveVariable(*context);
+    delete reference;
+    return variable;
+}
+
+char* GetVariable(const void* name, bool utf8, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8);
+    QVAutoString text;
+    if (variable == nullptr || !Calling()->ConvertToString(variable->GetValueRef(), text.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    char* answer = CStringOf(text, utf8);
+    return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
+}
+
+char* SetVariable(const void* name, const void* value, bool utf8, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8);
+    QVAutoString text;
+    if (variable == nullptr || !TextOf(static_cast<const char*>(value), utf8, text.Out())
+        || !variable->SetValue(text)) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    return Succeed(r_code);
+}
+
+// Slots 55 and 56: text converted between native and UTF-8, temporary.
+char* Convert(const void* text, bool from_utf8, int* r_code)
+{
+    QVAutoString string;
+    if (!TextOf(static_cast<const char*>(text), from_utf8, string.Out())) return Fail(r_code);
+    char* answer = CStringOf(string, !from_utf8);
+    return answer != nullptr ? Succeed(r_code, Temporary(answer)) : Fail(r_code);
+}
+
+char* LoadNativeLibrary(const void* path, const void* r_handle, int* r_code)
+{
+    QVAutoString text;
+    if (r_handle == nullptr || !TextOf(static_cast<const char*>(path), true, text.Out()))
+        return Fail(r_code);
+    QVSLibraryRef library = nullptr;
+    if (!QVSLibraryCreateWithPath(text, &library)) {
+        QVErrorReset();
+        QVAutoString relative;
+        if (!QVStringFormat(relative.Out(), "./%@", text.Get())
+            || !QVSLibraryCreateWithPath(relative, &library)) {
+            QVErrorReset();
+            return Fail(r_code);
+        }
+    }
+    *static_cast<void**>(const_cast<void*>(r_handle)) = library;
+    return Succeed(r_code);
+}
+
+char* Slot0(void (*)(void))
+{
+    // The external idle callback waits for the stacks' idle timers.
+    return nullptr;
+}
+
+char* Slot2(int)
+{
+    return nullptr;
+}
+
+char* Unsupported(const void*, const void*, const void*, int* r_code)
+{
+    return Fail(r_code);
+}
+
+#define QV_SLOT(name, body)                                                                        \
+    char* name(const void* a, const void* b, const void* c, int* r_code)                           \
+    {                                                                                              \
+        (void)a;                                                                                   \
+        (void)b;                                                                                   \
+        (void)c;                                                                                   \
+        body                                                                                       \
+    }
+
+QV_SLOT(ExecuteNative, return Execute(a, false, r_code);)
+QV_SLOT(ExecuteUTF8, return Execute(a, true, r_code);)
+QV_SLOT(EvaluateNative, return Evaluate(a, false, r_code);)
+QV_SLOT(EvaluateUTF8, return Evaluate(a, true, r_code);)
+QV_SLOT(GetGlobalNative, return GetGlobal(a, false, r_code);)
+QV_SLOT(GetGlobalUTF8, return GetGlobal(a, true, r_code);)
+QV_SLOT(SetGlobalNative, return SetGlobal(a, b, false, r_code);)
+QV_SLOT(SetGlobalUTF8, return SetGlobal(a, b, true, r_code);)
+QV_SLOT(GetVariableNative, return GetVariable(a, false, r_code);)
+QV_SLOT(GetVariableUTF8, return GetVariable(a, true, r_code);)
+QV_SLOT(SetVariableNative, return SetVariable(a, b, false, r_code);)
+QV_SLOT(SetVariableUTF8, return SetVariable(a, b, true, r_code);)
+QV_SLOT(NativeToUTF8, return Convert(a, false, r_code);)
+QV_SLOT(UTF8ToNative, return Convert(a, true, r_code);)
+QV_SLOT(LoadLibrarySlot, return LoadNativeLibrary(a, b, r_code);)
+QV_SLOT(ReleaseLibrary, {
+    QVValueRelease(static_cast<QVValueRef>(const_cast<void*>(a)));
+    return Succeed(r_code);
+})
+QV_SLOT(LookupSymbol, {
+    QVAutoString name;
+    if (a == nullptr || c == nullptr || !TextOf(static_cast<const char*>(b), true, name.Out()))
+        return Fail(r_code);
+    void* symbol = QVSLibraryLookupSymbol(static_cast<QVSLibraryRef>(const_cast<void*>(a)), name);
+    if (symbol == nullptr) return Fail(r_code);
+    *static_cast<void**>(const_cast<void*>(c)) = symbol;
+    return Succeed(r_code);
+})
+QV_SLOT(LibraryPath, {
+    QVAutoString path;
+    if (a == nullptr
+        || !QVSLibraryCopyNativePath(
+            static_cast<QVSLibraryRef>(const_cast<void*>(a)), path.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    char* answer = CStringOf(path, true);
+    return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
+})
+
+// The callback table: slot by slot, the operations built; the others
+// answer failure.
+void* s_callbacks[QV_EXTERNAL_V0_SLOT_COUNT + 1];
+
+void FillCallbacks()
+{
+    for (void*& slot : s_callbacks)
+        slot = reinterpret_cast<void*>(&Unsupported);
+    s_callbacks[0] = reinterpret_cast<void*>(&Slot0);
+    s_callbacks[1] = nullptr;
+    s_callbacks[2] = reinterpret_cast<void*>(&Slot2);
+    s_callbacks[3] = reinterpret_cast<void*>(&ExecuteNative);
+    s_callbacks[4] = reinterpret_cast<void*>(&ExecuteNative);
+    s_callbacks[5] = reinterpret_cast<void*>(&EvaluateNative);
+    s_callbacks[6] = reinterpret_cast<void*>(&GetGlobalNative);
+    s_callbacks[7] = reinterpret_cast<void*>(&SetGlobalNative);
+    s_callbacks[17] = reinterpret_cast<void*>(&GetVariableNative);
+    s_callbacks[18] = reinterpret_cast<void*>(&SetVariableNative);
+    s_callbacks[28] = reinterpret_cast<void*>(&ExecuteUTF8);
+    s_callbacks[29] = reinterpret_cast<void*>(&EvaluateUTF8);
+    s_callbacks[30] = reinterpret_cast<void*>(&GetGlobalUTF8);
+    s_callbacks[31] = reinterpret_cast<void*>(&SetGlobalUTF8);
+    s_callbacks[41] = reinterpret_cast<void*>(&GetVariableUTF8);
+    s_callbacks[42] = reinterpret_cast<void*>(&SetVariableUTF8);
+    s_callbacks[51] = reinterpret_cast<void*>(&LoadLibrarySlot);
+    s_callbacks[52] = reinterpret_cast<void*>(&ReleaseLibrary);
+    s_callbacks[53] = reinterpret_cast<void*>(&LookupSymbol);
+    s_callbacks[55] = reinterpret_cast<void*>(&NativeToUTF8);
+    s_callbacks[56] = reinterpret_cast<void*>(&UTF8ToNative);
+    s_callbacks[57] = reinterpret_cast<void*>(&LibraryPath);
+    s_callbacks[QV_EXTERNAL_V0_SLOT_COUNT] = nullptr;
+}
+
+// The security queries: disk, network, and the process category where the
+// interface would answer yes to anything.
+int QueryDisk(const char*)
+{
+    return QVSecurityCanAccessDisk() ? 1 : 0;
+}
+
+int QueryNetwork(const char*)
+{
+    return QVSecurityCanAccessNetwork() ? 1 : 0;
+}
+
+int QueryProcess(const char*)
+{
+    return (QVSecurityRestrictions & (1u << kQVSecurityProcess)) == 0 ? 1 : 0;
+}
+
+QVExternalV0SecurityQuery s_security[6]
+    = { QueryDisk, QueryNetwork, QueryProcess, QueryDisk, QueryNetwork, QueryProcess };
+
+void EngineFree(void* memory)
+{
+    free(memory);
+}
+
+// ---- the external ---------------------------------------------------------
+
+class QVExternalV0 : public QVExternal {
+public:
+    explicit QVExternalV0(QVSLibraryRef library)
+        : QVExternal(library)
+    {
+    }
+
+    const char* GetName() const override { return m_name != nullptr ? m_name : ""; }
+
+    QVExternalHandlerType GetHandlerType(uint32_t index) const override
+    {
+        return Letter(index) == 'C' ? kQVExternalCommand : kQVExternalFunction;
+    }
+
+    bool ListHandlers(ListCallback callback, void* context) const override
+    {
+        if (m_table == nullptr) return true;
+        for (uint32_t i = 0; !IsEnd(i); ++i) {
+            // An uppercase entry gives way to a lowercase one of the same name.
+            if (!IsUTF8(i) && HasUTF8Twin(i)) continue;
+            if (!callback(context, GetHandlerType(i), m_table[i].name, i)) return false;
+        }
+        return true;
+    }
+
+    QVExecStatus Handle(
+        QVObject* target, QVHandlerKind kind, uint32_t index, QVParameter* parameters) override;
+
+    bool Prepare() override
+    {
+        if (auto set_version
+            = reinterpret_cast<QVExternalV0SetVersion>(Symbol("setExternalInterfaceVersion")))
+            set_version(QV_EXTERNAL_V0_VERSION);
+        auto get_table = reinterpret_cast<QVExternalV0GetTable>(Symbol("getXtable"));
+        if (get_table == nullptr) return false;
+        FillCallbacks();
+        get_table(s_callbacks, EngineFree, &m_name, &m_table, &m_free);
+        if (auto configure
+            = reinterpret_cast<QVExternalV0ConfigureSecurity>(Symbol("configureSecurity")))
+            configure(s_security);
+        m_shutdown = reinterpret_cast<QVExternalV0Shutdown>(Symbol("shutdownXtable"));
+        return true;
+    }
+
+    bool Initialize() override { return true; }
+
+    void Adopt(const char* name, QVExternalV0Entry* table)
+    {
+        m_name = name;
+        m_table = table;
+        m_useCount = 1;
+    }
+
+    void Finalize() override
+    {
+        if (m_shutdown != nullptr) m_shutdown();
+    }
+
+private:
+    bool IsEnd(uint32_t index) const
+    {
+        return m_table[index].name == nullptr || m_table[index].name[0] == '\0';
+    }
+    char Letter(uint32_t index) const
+    {
+        const char* type = m_table[index].type;
+        char letter = type != nullptr ? type[0] : 'F';
+        return letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
+    }
+    bool IsUTF8(uint32_t index) const
+    {
+        const char* type = m_table[index].type;
+        return type != nullptr && type[0] >= 'a' && type[0] <= 'z';
+    }
+    bool HasUTF8Twin(uint32_t index) const
+    {
+        for (uint32_t i = 0; !IsEnd(i); ++i)
+            if (i != index && IsUTF8(i) && strcmp(m_table[i].name, m_table[index].name) == 0)
+                return true;
+        return false;
+    }
+
+    const char* m_name { nullptr };
+    QVExternalV0Entry* m_table { nullptr };
+    QVExternalFreeFunction m_free { nullptr };
+    QVExternalV0Shutdown m_shutdown { nullptr };
+};
+
+QVExecStatus QVExternalV0::Handle(
+    QVObject* target, QVHandlerKind kind, uint32_t index, QVParameter* parameters)
+{
+    char wanted = kind == kQVHandlerKindFunction ? 'F' : 'C';
+    if (Letter(index) != wanted) return kQVExecStatusNotHandled;
+    bool utf8 = IsUTF8(index);
+    QVExecContext own(target, nullptr, nullptr);
+    QVExecContext& context = Calling() != nullptr ? *Calling() : own;
+
+    std::vector<char*> arguments;
+    auto free_arguments = [&arguments]() {
+        for (char* argument : arguments)
+            free(argument);
+    };
+    for (QVParameter* parameter = parameters; parameter != nullptr;
+         parameter = parameter->GetNext()) {
+        QVValueRef value = nullptr;
+        if (!parameter->GetValue(context, value)) {
+            free_arguments();
+            return kQVExecStatusError;
+        }
+        QVAutoValueRef held(value);
+        QVAutoString text;
+        bool is_array = QVValueGetTypeCode(value) == kQVValueTypeCodeArray;
+        if (!is_array && !context.ConvertToString(value, text.Out())) {
+            QVErrorReset();
+            free_arguments();
+            return kQVExecStatusError;
+        }
+        char* argument = CStringOf(is_array ? kQVEmptyString : text.Get(), utf8);
+        if (argument == nullptr) {
+            free_arguments();
+            context.ThrowOutOfMemory();
+            return kQVExecStatusError;
+        }
+        arguments.push_back(argument);
+    }
+
+    std::vector<char*> temporaries;
+    std::vector<char*>* saved = s_temporaries;
+    s_temporaries = &temporaries;
+    char* result = nullptr;
+    int pass = 0;
+    int error = 0;
+    m_table[index].handler(arguments.data(), int(arguments.size()), &result, &pass, &error);
+    s_temporaries = saved;
+    for (char* text : temporaries)
+        free(text);
+    free_arguments();
+
+    QVAutoString text;
+    if (result != nullptr) {
+        if (!TextOf(result, utf8, text.Out())) QVStringCopy(kQVEmptyString, text.Out());
+        if (m_free != nullptr) m_free(result);
+    }
+    if (error != 0) {
+        context.Throw(kQVExecErrorExternalHandlerFailed,
+            text.Get() != nullptr ? static_cast<QVValueRef>(text.Get()) : kQVEmptyString);
+        return kQVExecStatusError;
+    }
+    if (text.Get() != nullptr)
+        context.SetResult(text);
+    else
+        context.ClearResult();
+    return pass != 0 ? kQVExecStatusPass : kQVExecStatusNormal;
+}
+
+} // namespace
+
+QVExternal* QVExternalV0Create(QVSLibraryRef library)
+{
+    return new (std::nothrow) QVExternalV0(library);
+}
+
+QVExternal* QVExternalV0CreateWithTable(const char* name, QVExternalV0Entry* table)
+{
+    auto* external = new (std::nothrow) QVExternalV0(nullptr);
+    if (external != nullptr) external->Adopt(name, table);
+    return external;
+}

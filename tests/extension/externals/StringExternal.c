@@ -1,0 +1,129 @@
+/* An external of the older C-string interface for the tests: a handler
+ * listed twice (the UTF-8 form wins), arguments joined, pass and error
+ * flags, globals through the engine's callbacks. */
+#include "QVExternalInterface.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void** s_engine = NULL;
+static QVExternalFreeFunction s_engine_free = NULL;
+static int s_version = 0;
+
+static char* Copy(const char* text)
+{
+    char* copy = malloc(strlen(text) + 1);
+    if (copy != NULL) strcpy(copy, text);
+    return copy;
+}
+
+/* xJoin(a, b, ...): the arguments joined by "+", with the form (native or
+ * UTF-8) they arrived in. */
+static void JoinNative(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    (void)r_error;
+    char text[512] = "native:";
+    for (int i = 0; i < count; ++i) {
+        if (i != 0) strncat(text, "+", sizeof text - strlen(text) - 1);
+        strncat(text, arguments[i], sizeof text - strlen(text) - 1);
+    }
+    *r_result = Copy(text);
+}
+
+static void JoinUTF8(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    (void)r_error;
+    char text[512] = "utf8:";
+    for (int i = 0; i < count; ++i) {
+        if (i != 0) strncat(text, "+", sizeof text - strlen(text) - 1);
+        strncat(text, arguments[i], sizeof text - strlen(text) - 1);
+    }
+    *r_result = Copy(text);
+}
+
+/* xPassing: sets the result and passes the message on. */
+static void Passing(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)arguments;
+    (void)count;
+    (void)r_error;
+    *r_result = Copy("passed on");
+    *r_pass = 1;
+}
+
+/* xBroken: fails with "broken" as the error's hint. */
+static void Broken(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)arguments;
+    (void)count;
+    (void)r_pass;
+    *r_result = Copy("broken");
+    *r_error = 1;
+}
+
+/* xGlobal name, value: sets the global through slot 7, then reads it back
+ * through slot 6 and evaluates "the number of words of" it through slot 5;
+ * the interface version and what failed, if anything. */
+static void Global(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    if (count != 2) {
+        *r_error = 1;
+        return;
+    }
+    int code = 0;
+    QVExternalV0Callback set = (QVExternalV0Callback)s_engine[7];
+    QVExternalV0Callback get = (QVExternalV0Callback)s_engine[6];
+    QVExternalV0Callback eval = (QVExternalV0Callback)s_engine[5];
+    set(arguments[0], arguments[1], NULL, &code);
+    char* value = get(arguments[0], NULL, NULL, &code);
+    char expression[256];
+    snprintf(expression, sizeof expression, "the number of words of %s", arguments[0]);
+    int eval_code = 0;
+    char* words = eval(expression, NULL, NULL, &eval_code);
+    char text[512];
+    snprintf(text, sizeof text, "v%d %s/%s", s_version, value != NULL ? value : "(none)",
+        eval_code == 0 && words != NULL ? words : "failed");
+    s_engine_free(value);
+    s_engine_free(words);
+    *r_result = Copy(text);
+}
+
+/* xWho(): which library answered. */
+static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)arguments;
+    (void)count;
+    (void)r_pass;
+    (void)r_error;
+    *r_result = Copy("strings");
+}
+
+static QVExternalV0Entry s_table[] = {
+    { "xJoin", "F", JoinNative, { 0, 0 } },
+    { "xJoin", "f", JoinUTF8, { 0, 0 } },
+    { "xPassing", "C", Passing, { 0, 0 } },
+    { "xBroken", "c", Broken, { 0, 0 } },
+    { "xGlobal", "F", Global, { 0, 0 } },
+    { "xWho", "F", Who, { 0, 0 } },
+    { "xCommandOnly", "c", Who, { 0, 0 } },
+    { "", "", NULL, { 0, 0 } },
+};
+
+void setExternalInterfaceVersion(int version)
+{
+    s_version = version;
+}
+
+void getXtable(void** callbacks, QVExternalFreeFunction engine_free, const char** r_name,
+    QVExternalV0Entry** r_table, QVExternalFreeFunction* r_free)
+{
+    s_engine = callbacks;
+    s_engine_free = engine_free;
+    *r_name = "strings";
+    *r_table = s_table;
+    *r_free = free;
+}

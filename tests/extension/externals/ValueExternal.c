@@ -1,0 +1,181 @@
+/* A value-based external for the tests: arithmetic on fetched integers,
+ * fetches by the options a script names, writes through arguments passed by
+ * reference, a failing handler, evaluation in the caller's context, and a
+ * second external that shares a handler name with it. */
+#include "QVExternalInterface.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const QVExternalInterface* s_engine = NULL;
+static int s_initialised = 0;
+static int s_finalised = 0;
+
+static bool StoreText(QVExternalVariableRef variable, const char* text)
+{
+    return s_engine->variable_store(variable, kQVExternalValueUTF8CString, text) == 0;
+}
+
+/* xAdd(a, b): the sum of the two integers. */
+static bool Add(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    int32_t a = 0;
+    int32_t b = 0;
+    if (count != 2 || s_engine->variable_fetch(arguments[0], kQVExternalValueInteger, &a) != 0
+        || s_engine->variable_fetch(arguments[1], kQVExternalValueInteger, &b) != 0) {
+        StoreText(result, "not two integers");
+        return false;
+    }
+    int32_t sum = a + b;
+    return s_engine->variable_store(result, kQVExternalValueInteger, &sum) == 0;
+}
+
+/* xFetch(value, type, octal): the value fetched as an integer ("integer"),
+ * a cardinal ("cardinal") or a real ("real"), octal conversion on when the
+ * third argument is true; "code N" when the fetch fails. */
+static bool Fetch(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char* type = NULL;
+    bool octal = false;
+    if (count != 3
+        || s_engine->variable_fetch(arguments[1], kQVExternalValueUTF8CString, &type) != 0
+        || s_engine->variable_fetch(arguments[2], kQVExternalValueBoolean, &octal) != 0)
+        return false;
+    uint32_t options
+        = octal ? (1u << QV_EXTERNAL_OPTION_OCTAL_SHIFT) : (2u << QV_EXTERNAL_OPTION_OCTAL_SHIFT);
+    char text[64];
+    uint32_t code = 0;
+    if (strcmp(type, "cardinal") == 0) {
+        uint32_t value = 0;
+        code = s_engine->variable_fetch(arguments[0], options | kQVExternalValueCardinal, &value);
+        snprintf(text, sizeof text, "%u", value);
+    } else if (strcmp(type, "real") == 0) {
+        double value = 0;
+        code = s_engine->variable_fetch(arguments[0], options | kQVExternalValueReal, &value);
+        snprintf(text, sizeof text, "%g", value);
+    } else {
+        int32_t value = 0;
+        code = s_engine->variable_fetch(arguments[0], options | kQVExternalValueInteger, &value);
+        snprintf(text, sizeof text, "%d", value);
+    }
+    free(type);
+    if (code != 0) snprintf(text, sizeof text, "code %u", code);
+    return StoreText(result, text);
+}
+
+/* xChange var: appends "!" to the argument and says whether the engine
+ * handed it over as a variable of its own (passed by reference). */
+static bool Change(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    if (count != 1) return false;
+    bool transient = true;
+    s_engine->variable_query(arguments[0], 2, &transient);
+    s_engine->variable_append(arguments[0], kQVExternalValueUTF8CString, "!");
+    return StoreText(result, transient ? "by value" : "by reference");
+}
+
+/* xFail: puts "oops" into the result and fails. */
+static bool Fail(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    (void)arguments;
+    (void)count;
+    StoreText(result, "oops");
+    return false;
+}
+
+/* xEval(expression): the expression's value in the caller's context, or
+ * "code N". */
+static bool Eval(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char* expression = NULL;
+    if (count != 1
+        || s_engine->variable_fetch(arguments[0], kQVExternalValueUTF8CString, &expression) != 0)
+        return false;
+    uint32_t code = s_engine->context_evaluate(expression, 0, NULL, NULL, result);
+    free(expression);
+    if (code != 0) {
+        char text[32];
+        snprintf(text, sizeof text, "code %u", code);
+        return StoreText(result, text);
+    }
+    return true;
+}
+
+/* xKeys(array): the keys in the array's order, joined by commas, and the
+ * count. */
+static bool Keys(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    if (count != 1) return false;
+    uint32_t total = 0;
+    if (s_engine->variable_count_keys(arguments[0], &total) != 0)
+        return StoreText(result, "no array");
+    char text[256];
+    int used = snprintf(text, sizeof text, "%u:", total);
+    uintptr_t iterator = 0;
+    for (;;) {
+        char* key = NULL;
+        QVExternalVariableRef element = NULL;
+        if (s_engine->variable_iterate_keys(
+                arguments[0], &iterator, kQVExternalValueUTF8CString, &key, &element)
+            != 0)
+            return false;
+        if (element == NULL) break;
+        used += snprintf(text + used, sizeof text - (size_t)used, " %s", key);
+        free(key);
+        s_engine->variable_release(element);
+    }
+    return StoreText(result, text);
+}
+
+/* xCounts(): how often the library was initialised and finalised. */
+static bool Counts(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    (void)arguments;
+    (void)count;
+    char text[32];
+    snprintf(text, sizeof text, "%d,%d", s_initialised, s_finalised);
+    return StoreText(result, text);
+}
+
+/* xWho(): which library answered. */
+static bool Who(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    (void)arguments;
+    (void)count;
+    return StoreText(result, "values");
+}
+
+static QVExternalV1Entry s_handlers[] = {
+    { kQVExternalHandlerTypeFunction, "xAdd", Add },
+    { kQVExternalHandlerTypeFunction, "xFetch", Fetch },
+    { kQVExternalHandlerTypeCommand, "xChange", Change },
+    { kQVExternalHandlerTypeCommand, "xFail", Fail },
+    { kQVExternalHandlerTypeFunction, "xEval", Eval },
+    { kQVExternalHandlerTypeFunction, "xKeys", Keys },
+    { kQVExternalHandlerTypeFunction, "xCounts", Counts },
+    { kQVExternalHandlerTypeFunction, "xWho", Who },
+    { kQVExternalHandlerTypeNone, NULL, NULL },
+};
+
+static QVExternalDescription s_description = { { 0, 0 }, "values", s_handlers };
+
+QVExternalDescription* QVExternalDescribe(void)
+{
+    return &s_description;
+}
+
+#ifndef QV_WITHOUT_INITIALIZE
+bool QVExternalInitialize(const QVExternalInterface* engine)
+{
+    if (engine->version != QV_EXTERNAL_V1_VERSION) return false;
+    s_engine = engine;
+    s_initialised += 1;
+    return true;
+}
+#endif
+
+void QVExternalFinalize(void)
+{
+    s_finalised += 1;
+}
