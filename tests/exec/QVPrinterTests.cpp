@@ -64,7 +64,8 @@ public:
     }
     QVPrintDeviceResult AddLink(const char* target, const QVPrintRect& area, int32_t kind) override
     {
-        m_log.push_back(std::string("link ") + target + " " + Edges(area) + " " + std::to_string(kind));
+        m_log.push_back(
+            std::string("link ") + target + " " + Edges(area) + " " + std::to_string(kind));
         return kQVPrintDeviceResultDone;
     }
     QVPrintDeviceResult AddBookmark(
@@ -159,13 +160,16 @@ struct CardStack {
     {
         printer.Finalize();
         tree.stack->SetCurrentCard(tree.card);
-        for (QVCard* card : cards) card->RemoveFrom(tree.stack->CardsRing());
-        for (size_t index = 1; index < cards.size(); index++) Destroy(cards[index]);
+        for (QVCard* card : cards)
+            card->RemoveFrom(tree.stack->CardsRing());
+        for (size_t index = 1; index < cards.size(); index++)
+            Destroy(cards[index]);
     }
     std::string Log() const
     {
         std::string text;
-        for (const std::string& line : printer.log) text += (text.empty() ? "" : "; ") + line;
+        for (const std::string& line : printer.log)
+            text += (text.empty() ? "" : "; ") + line;
         return text;
     }
     MessageTree tree;
@@ -185,7 +189,8 @@ TEST(PrinterLayoutTest, CardsFillRowsThenPagesAndComeBackToTheirCard)
             "area 0,0,200,200 > 72,308,272,508; area 0,0,200,200 > 308,308,508,508; page; "
             "area 0,0,200,200 > 72,72,272,272; destroy" },
         { 300, 400, 3,
-            "create Main; area 0,0,300,400 > 72,72,372,472; page; area 0,0,300,400 > 72,72,372,472; "
+            "create Main; area 0,0,300,400 > 72,72,372,472; page; area 0,0,300,400 > "
+            "72,72,372,472; "
             "page; area 0,0,300,400 > 72,72,372,472; destroy" },
         // Too large for the printable area: placed at the margin, not scaled.
         { 900, 900, 1, "create Main; area 0,0,900,900 > 72,72,972,972; destroy" },
@@ -238,7 +243,8 @@ TEST(PrinterLayoutTest, MarkedCardsOnlyAndNoCards)
     fixture.tree.stack->SetCurrentCard(fixture.cards[2]);
     fixture.printer.PrintAllCards(*fixture.tree.stack, true, nullptr);
     EXPECT_EQ(fixture.Log(),
-        "create Main; area 0,0,100,100 > 72,72,172,172; area 0,0,100,100 > 208,72,308,172; destroy");
+        "create Main; area 0,0,100,100 > 72,72,172,172; area 0,0,100,100 > 208,72,308,172; "
+        "destroy");
     EXPECT_EQ(fixture.tree.stack->GetCurrentCard(), fixture.cards[2]);
 
     fixture.printer.log.clear();
@@ -261,7 +267,8 @@ TEST(PrinterJobTest, NestedOpensMakeOneJob)
     EXPECT_EQ(fixture.printer.GetJobPageNumber(), 2);
     fixture.printer.CloseJob();
     EXPECT_FALSE(fixture.printer.IsJobOpen());
-    EXPECT_EQ(fixture.Log(), "create Report; page; link http://x 1,2,11,22 2; bookmark Top 2 closed; destroy");
+    EXPECT_EQ(fixture.Log(),
+        "create Report; page; link http://x 1,2,11,22 2; bookmark Top 2 closed; destroy");
 }
 
 TEST(PrinterJobTest, CancelReportsCancelUntilTheOutermostClose)

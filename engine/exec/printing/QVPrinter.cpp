@@ -34,15 +34,6 @@ QVPrintRect Edges(const QVRectangle& rect)
         double(rect.y) + rect.height };
 }
 
-std::string Utf8(QVStringRef text)
-{
-    std::string converted;
-    char* bytes = nullptr;
-    if (text != nullptr && QVStringConvertToUTF8String(text, &bytes)) converted = bytes;
-    QVMemoryDeallocate(bytes);
-    return converted;
-}
-
 // Moves the stack to the card without sending messages.
 void GoQuietly(QVStack& stack, QVCard* card)
 {
@@ -74,6 +65,15 @@ QVPrinter* QVPrinterGetCurrent()
 QVPrinter* QVPrinterGetSystem()
 {
     return SystemPrinter();
+}
+
+std::string QVPrinterUtf8(QVStringRef text)
+{
+    std::string converted;
+    char* bytes = nullptr;
+    if (text != nullptr && QVStringConvertToUTF8String(text, &bytes)) converted = bytes;
+    QVMemoryDeallocate(bytes);
+    return converted;
 }
 
 void QVPrinter::Initialize()
@@ -395,7 +395,8 @@ void QVPrinter::ReportStatus()
 
 bool QVPrinter::PagePrintable() const
 {
-    return m_rangeCount <= 0 || QVUtilRangeListContains(m_ranges, uint32_t(m_rangeCount), m_pageNumber);
+    return m_rangeCount <= 0
+        || QVUtilRangeListContains(m_ranges, uint32_t(m_rangeCount), m_pageNumber);
 }
 
 // Jobs.
@@ -423,8 +424,9 @@ void QVPrinter::OpenJob(bool cancelled)
             auto* stack = dynamic_cast<QVStack*>(g_defaultStack.GetObject());
             if (stack != nullptr) {
                 QVStringRef title = stack->GetTitle();
-                name = title != nullptr && !QVStringIsEmpty(title) ? Utf8(title)
-                                                                   : Utf8(QVNameGetString(stack->GetName()));
+                name = title != nullptr && !QVStringIsEmpty(title)
+                    ? QVPrinterUtf8(title)
+                    : QVPrinterUtf8(QVNameGetString(stack->GetName()));
             }
         }
         QVPrintDevice* device = nullptr;
@@ -468,7 +470,8 @@ void QVPrinter::ResetJob()
 {
     if (m_jobNesting > 0) {
         if (RunsNormally() && m_device != nullptr) SetStatusFromResult(m_device->Abort());
-        while (m_jobNesting > 0) CloseJob();
+        while (m_jobNesting > 0)
+            CloseJob();
     }
     Finalize();
     Initialize();
@@ -509,7 +512,8 @@ void QVPrinter::PrintAllCards(QVStack& stack, bool marked_only, const QVRectangl
             } while (walk != card);
             any_marked = count != 0;
             if (any_marked) {
-                while (!card->MatchesFilter(0, true)) card = static_cast<QVCard*>(card->GetNext());
+                while (!card->MatchesFilter(0, true))
+                    card = static_cast<QVCard*>(card->GetNext());
             }
         }
         if (!any_marked) count = uint16_t(stack.CountCards());
@@ -556,7 +560,8 @@ void QVPrinter::PrintCardIntoRect(QVCard& card, const QVRectangle& source, const
     CloseJob();
 }
 
-void QVPrinter::PrintCardRange(QVCard& first, uint32_t count, const QVRectangle& area, bool marked_only)
+void QVPrinter::PrintCardRange(
+    QVCard& first, uint32_t count, const QVRectangle& area, bool marked_only)
 {
     if (!RunsNormally()) return;
     QVStack* stack = StackOf(first);
@@ -647,7 +652,7 @@ void QVPrinter::MakeAnchor(QVStringRef name, QVPoint point)
 {
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
-        SetStatusFromResult(m_device->AddAnchor(Utf8(name).c_str(), point.x, point.y));
+        SetStatusFromResult(m_device->AddAnchor(QVPrinterUtf8(name).c_str(), point.x, point.y));
     CloseJob();
 }
 
@@ -655,7 +660,7 @@ void QVPrinter::MakeLink(QVStringRef target, const QVRectangle& area, int32_t ki
 {
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
-        SetStatusFromResult(m_device->AddLink(Utf8(target).c_str(), Edges(area), kind));
+        SetStatusFromResult(m_device->AddLink(QVPrinterUtf8(target).c_str(), Edges(area), kind));
     CloseJob();
 }
 
@@ -664,6 +669,6 @@ void QVPrinter::MakeBookmark(QVStringRef title, QVPoint point, int32_t level, bo
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
         SetStatusFromResult(
-            m_device->AddBookmark(Utf8(title).c_str(), point.x, point.y, level, closed));
+            m_device->AddBookmark(QVPrinterUtf8(title).c_str(), point.x, point.y, level, closed));
     CloseJob();
 }

@@ -80,14 +80,16 @@ public:
     // Starts an area: what is drawn into the context from the source
     // rectangle lands in the page rectangle.
     virtual QVPrintDeviceResult BeginArea(
-        const QVPrintRect& source, const QVPrintRect& page, QVContext*& r_context) = 0;
+        const QVPrintRect& source, const QVPrintRect& page, QVContext*& r_context)
+        = 0;
     // Renders what was drawn and deletes the context.
     virtual QVPrintDeviceResult EndArea(QVContext* context) = 0;
     virtual QVPrintDeviceResult AddAnchor(const char* name, double x, double y) = 0;
     virtual QVPrintDeviceResult AddLink(const char* target, const QVPrintRect& area, int32_t kind)
         = 0;
     virtual QVPrintDeviceResult AddBookmark(
-        const char* title, double x, double y, int32_t level, bool closed) = 0;
+        const char* title, double x, double y, int32_t level, bool closed)
+        = 0;
 };
 
 class QVPrinter {
@@ -294,10 +296,17 @@ protected:
         r_device = nullptr;
         return kQVPrintDeviceResultFailed;
     }
-    QVPrintDeviceResult DestroyDevice(QVPrintDevice*) override { return kQVPrintDeviceResultFailed; }
+    QVPrintDeviceResult DestroyDevice(QVPrintDevice*) override
+    {
+        return kQVPrintDeviceResultFailed;
+    }
 };
 
 // The printer scripts print to (the system printer unless a job runs on a
 // document printer) and the screen's own printer; null before start-up.
 QVPrinter* QVPrinterGetCurrent();
 QVPrinter* QVPrinterGetSystem();
+
+// The text as UTF-8, empty for null or when memory runs out: the form the
+// printer keeps its texts in and hands to its devices.
+std::string QVPrinterUtf8(QVStringRef text);
