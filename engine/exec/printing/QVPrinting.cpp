@@ -27,6 +27,8 @@
 
 namespace {
 
+QVDocumentPrinterFactory s_documentPrinterFactory = nullptr;
+
 QVStack* DefaultStack()
 {
     return dynamic_cast<QVStack*>(g_defaultStack.GetObject());
@@ -110,7 +112,27 @@ bool StartJob(QVExecContext& context)
     return true;
 }
 
+// The settings a document printer takes over from the printer it replaces.
+void CopyLayout(const QVPrinter& from, QVPrinter& to)
+{
+    to.SetPageSize(from.GetPageWidth(), from.GetPageHeight());
+    to.SetPageOrientation(from.GetPageOrientation());
+    int32_t left, top, right, bottom;
+    from.GetPageMargins(left, top, right, bottom);
+    to.SetPageMargins(left, top, right, bottom);
+    to.SetPageScale(from.GetPageScale());
+    to.SetLayoutShowBorders(from.GetLayoutShowBorders());
+    to.SetLayoutSpacing(from.GetLayoutRowSpacing(), from.GetLayoutColumnSpacing());
+    to.SetLayoutRowsFirst(from.GetLayoutRowsFirst());
+    to.SetLayoutScale(from.GetLayoutScale());
+}
+
 } // namespace
+
+void QVPrintingSetDocumentPrinterFactory(QVDocumentPrinterFactory factory)
+{
+    s_documentPrinterFactory = factory;
+}
 
 void QVPrintingExecOpenPrinting(QVExecContext& context)
 {
@@ -136,7 +158,7 @@ void QVPrintingExecOpenPrintingWithDialog(QVExecContext& context, bool as_sheet)
 }
 
 void QVPrintingExecOpenPrintingToDevice(
-    QVExecContext& context, QVStringRef device, QVStringRef, QVArrayRef)
+    QVExecContext& context, QVStringRef device, QVStringRef path, QVArrayRef)
 {
     if (!QVStringIsEqualToCString(device, "pdf", kQVStringCompareCaseless)) {
         context.Throw(kQVExecErrorPrintingDevice, device);
@@ -146,8 +168,24 @@ void QVPrintingExecOpenPrintingToDevice(
     // anything changes, so a refused open leaves the current printer as it
     // was.
     if (!context.EnsurePrintingIsAllowed() || !context.EnsureDiskAccessIsAllowed()) return;
-    // The document printer's library is not part of this build.
-    context.Throw(kQVExecErrorPrintingDevice, device);
+    QVPrinter* current = QVPrinterGetCurrent();
+    QVPrinter* printer = s_documentPrinterFactory != nullptr ? s_documentPrinterFactory() : nullptr;
+    if (printer == nullptr || current == nullptr) {
+        delete printer;
+        context.Throw(kQVExecErrorPrintingDevice, device);
+        return;
+    }
+    printer->Initialize();
+    CopyLayout(*current, *printer);
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, QVPrinterUtf8(path).c_str());
+    // A job still open on another document printer ends with it.
+    if (current != QVPrinterGetSystem()) {
+        current->ResetJob();
+        current->Finalize();
+        delete current;
+    }
+    g_currentPrinter = printer;
+    printer->OpenJob(false);
 }
 
 void QVPrintingExecClosePrinting(QVExecContext&)

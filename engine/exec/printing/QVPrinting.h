@@ -14,6 +14,13 @@ class QVObject;
 // The property rows' accessors, bound once at start-up.
 void QVPrintingPropertiesBind();
 
+// What makes the document printer of "open printing to pdf" (a new,
+// uninitialised printer, or null); the platform installs it. Without one
+// the device is unknown.
+class QVPrinter;
+using QVDocumentPrinterFactory = QVPrinter* (*)();
+void QVPrintingSetDocumentPrinterFactory(QVDocumentPrinterFactory factory);
+
 void QVPrintingExecOpenPrinting(QVExecContext& context);
 void QVPrintingExecOpenPrintingWithDialog(QVExecContext& context, bool as_sheet);
 // Only "pdf" names a device; the options array may be null.
