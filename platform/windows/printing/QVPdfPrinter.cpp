@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,8 +108,12 @@ public:
         cairo_translate(m_cairo, m_areaPage.left, m_areaPage.top);
         cairo_scale(m_cairo, (m_areaPage.right - m_areaPage.left) / m_width,
             (m_areaPage.bottom - m_areaPage.top) / m_height);
+        // A filled rectangle, not a paint: a paint over the whole page makes
+        // the surface drop what came before it on the page, the anchors and
+        // links included.
         cairo_set_source_surface(m_cairo, image, 0, 0);
-        cairo_paint(m_cairo);
+        cairo_rectangle(m_cairo, 0, 0, m_width, m_height);
+        cairo_fill(m_cairo);
         cairo_restore(m_cairo);
         cairo_surface_destroy(image);
         m_pixels.clear();
@@ -170,6 +175,11 @@ public:
             std::remove(m_temporary.c_str());
             return kQVPrintDeviceResultFailed;
         }
+        // The temporary was made private; the document gets the mode a new
+        // file gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(m_target.c_str(), 0666 & ~mask);
         m_finished = true;
         return kQVPrintDeviceResultDone;
     }
