@@ -667,7 +667,13 @@ int32_t QVGlobalsFinalize()
 
     // 13. The screen, and the printer it made (a document printer still
     // current goes with it).
-    if (g_currentPrinter != g_systemPrinter) delete static_cast<QVPrinter*>(g_currentPrinter);
+    if (g_currentPrinter != g_systemPrinter) {
+        // A document job still open is abandoned: its partial file goes.
+        auto* document = static_cast<QVPrinter*>(g_currentPrinter);
+        document->ResetJob();
+        document->Finalize();
+        delete document;
+    }
     if (auto* printer = static_cast<QVPrinter*>(g_systemPrinter)) {
         printer->Finalize();
         delete printer;

@@ -48,8 +48,12 @@ public:
         const QVPrintRect& source, const QVPrintRect& page, QVContext*& r_context) override
     {
         m_log.push_back("area " + Edges(source) + " > " + Edges(page));
-        r_context = QVGraphicsContext::CreateWithRaster(8, 8, kQVGHasAlpha).release();
-        return Answer("area");
+        // A failed area hands out no context.
+        const QVPrintDeviceResult result = Answer("area");
+        r_context = result == kQVPrintDeviceResultDone
+            ? QVGraphicsContext::CreateWithRaster(8, 8, kQVGHasAlpha).release()
+            : nullptr;
+        return result;
     }
     QVPrintDeviceResult EndArea(QVContext* context) override
     {
