@@ -1378,4 +1378,43 @@ enum : uint32_t {
     // Externals.
     kQVExecErrorExternalHandlerFailed = 634, // the handler's text as the hint
     kQVExecErrorExternalNotInitialized = 811, // the external's name as the hint
+
+    // Printing.
+    kQVParseErrorPrintCards = 285, // "all" or "marked" without "cards", or no object after "of"
+    kQVParseErrorPrintFrom = 286,
+    kQVParseErrorPrintInto = 287,
+    kQVParseErrorPrintFromTo = 288, // "from" without "to"
+    kQVParseErrorPrintTo = 289,
+    kQVParseErrorOpenPrintingDevice = 483,
+    kQVParseErrorOpenPrintingPath = 484,
+    kQVParseErrorOpenPrintingOptions = 485,
+    kQVParseErrorPrintAnchorName = 486,
+    kQVParseErrorPrintAnchorAt = 487,
+    kQVParseErrorPrintAnchorPoint = 488,
+    kQVParseErrorPrintLinkTo = 489,
+    kQVParseErrorPrintLinkTarget = 490,
+    kQVParseErrorPrintLinkWithRect = 491,
+    kQVParseErrorPrintLinkRect = 492,
+    kQVParseErrorPrintBookmarkTitle = 499,
+    kQVParseErrorPrintBookmarkLevelWord = 500,
+    kQVParseErrorPrintBookmarkLevel = 501,
+    kQVParseErrorPrintBookmarkPoint = 502,
+    kQVParseErrorPrintUnicodeBookmark = 503,
+    kQVParseErrorPrintBookmarkState = 504,
+    kQVExecErrorPrintFromTo = 403,
+    kQVExecErrorPrintCount = 404,
+    kQVExecErrorPrintIntoRect = 405,
+    kQVExecErrorPrintTarget = 410, // neither a card nor a stack
+    kQVExecErrorPrintStackNotOpen = 411,
+    kQVExecErrorPrintObject = 412,
+    kQVExecErrorPrintingValue = 438, // an output or page-range text that does not parse
+    kQVExecErrorOpenPrintingOptions = 707,
+    kQVExecErrorPrintingDevice = 709, // no printer for the device name
+    kQVExecErrorPrintAnchorPoint = 712,
+    kQVExecErrorPrintLinkTarget = 714,
+    kQVExecErrorPrintLinkRect = 715,
+    kQVExecErrorPrintBookmarkTitle = 724,
+    kQVExecErrorPrintBookmarkLevel = 725,
+    kQVExecErrorPrintBookmarkPoint = 726,
+    kQVExecErrorPrintBookmarkState = 727,
 };

@@ -10,6 +10,7 @@
 #include "QVPaintSettings.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
+#include "QVPrinting.h"
 #include "QVVisibilityCommands.h"
 
 #include "QVControls.h"
@@ -40,4 +41,5 @@ void QVBuiltinLibraryInstall()
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
     QVNetworkPropertiesBind();
+    QVPrintingPropertiesBind();
 }

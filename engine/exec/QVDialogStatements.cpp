@@ -1,11 +1,12 @@
 // "answer" and "ask": the forms each takes, the evaluation of their operands
-// and the dialog they run. The printer, page setup, effect and record forms
-// belong to libraries not built yet and are not read.
+// and the dialog they run. The printer and page-setup forms go to the
+// printing operations; the effect and record forms are not read.
 
 #include "QVDialogStatements.h"
 
 #include "QVCommandParsing.h"
 #include "QVDialogs.h"
+#include "QVPrinting.h"
 #include "QVErrorNumbers.h"
 
 #include "QVExpression.h"
@@ -182,9 +183,12 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     switch (word != nullptr ? id : kQVDialogTypePlain) {
     case kQVDialogTypePage:
         if (!point.SkipWord("setup")) return QVCommandParseFail(point, kQVParseErrorSetupMissing);
-        return QVParseNotImplemented(point);
-    case kQVDialogTypeEffect:
+        m_type = kQVDialogTypePageSetup;
+        return ParseEnding(point);
     case kQVDialogTypePrinter:
+        m_type = id;
+        return ParseEnding(point);
+    case kQVDialogTypeEffect:
     case kQVDialogTypeRecord:
         return QVParseNotImplemented(point);
     case kQVDialogTypeColor:
@@ -232,6 +236,10 @@ void QVAnswerStatement::Exec(QVExecContext& context)
     held.Take(title);
     context.SetPosition(m_line, m_column);
     switch (m_type) {
+    case kQVDialogTypePrinter:
+        return QVPrintingExecAnswerPrinter(context, m_sheet);
+    case kQVDialogTypePageSetup:
+        return QVPrintingExecAnswerPageSetup(context, m_sheet);
     case kQVDialogTypeColor: {
         QVStringRef initial = nullptr;
         QV_TRY_EXEC(Eval(context, m_default, kQVExecErrorFileOperand, held, initial));

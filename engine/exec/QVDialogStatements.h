@@ -29,6 +29,8 @@ enum QVDialogType : uint32_t {
     kQVDialogTypeTypes = 17,
     kQVDialogTypePage = 19,
     kQVDialogTypeSetup = 20,
+    // The page-setup form of "answer".
+    kQVDialogTypePageSetup = 21,
     kQVDialogTypeHint = 22,
 };
 

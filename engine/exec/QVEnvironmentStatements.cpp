@@ -5,6 +5,7 @@
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVPaintSettings.h"
+#include "QVPrinting.h"
 #include "QVToolChoice.h"
 
 #include "QVCard.h"
@@ -379,8 +380,7 @@ void QVResetStatement::Exec(QVExecContext& context)
         QVInterfaceResetPaint(context);
         break;
     case kResetPrinting:
-        // FIXME: the printer settings come with the printing subsystem;
-        // until then there is nothing to put back.
+        QVPrintingExecResetPrinting(context);
         break;
     default:
         if (m_what >= kResetTemplateAudioClip && m_what <= kResetTemplateVideoClip)

@@ -3,6 +3,8 @@
 
 #include "QVFileStatements.h"
 
+#include "QVPrinting.h"
+
 #include "QVCommandParsing.h"
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
@@ -175,6 +177,7 @@ bool EvalName(QVExecContext& context, QVExpression* expression, uint32_t error, 
 QVOpenStatement::~QVOpenStatement()
 {
     delete m_go;
+    if (m_device != nullptr) QVValueRelease(m_device);
 }
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
@@ -239,6 +242,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
         return QVPendingStatement::Parse(point);
     if (m_target == kTargetSocket) return ParseSocket(point);
+    if (m_target == kTargetPrinting && !m_elevated) return ParsePrinting(point);
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
@@ -273,6 +277,50 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+QVParseResult QVOpenStatement::ParsePrinting(QVScriptPoint& point)
+{
+    if (point.SkipWord("to")) {
+        QVTokenType type;
+        if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+            return QVCommandParseFail(point, kQVParseErrorOpenPrintingDevice);
+        m_device = static_cast<QVStringRef>(QVValueRetain(point.GetTokenString()));
+        if (m_device == nullptr) return QVCommandParseFail(point, kQVParseErrorOpenPrintingDevice);
+        if (!point.ParseWholeExpression(m_name.Out()))
+            return QVCommandParseFail(point, kQVParseErrorOpenPrintingPath);
+        if (point.SkipWord("with")) {
+            if (!point.SkipWord("options") || !point.ParseWholeExpression(m_options.Out()))
+                return QVCommandParseFail(point, kQVParseErrorOpenPrintingOptions);
+        }
+        return kQVParseNormal;
+    }
+    if (point.SkipWord("with")) {
+        if (!point.SkipWord("dialog")) return QVCommandParseFail(point, kQVParseErrorOpenPrintingDevice);
+        m_withDialog = true;
+        if (point.SkipWord("as")) {
+            if (!point.SkipWord("sheet"))
+                return QVCommandParseFail(point, kQVParseErrorOpenPrintingDevice);
+            m_sheet = true;
+        }
+    }
+    return kQVParseNormal;
+}
+
+void QVOpenStatement::ExecPrinting(QVExecContext& context)
+{
+    if (m_device == nullptr) {
+        if (m_withDialog) QVPrintingExecOpenPrintingWithDialog(context, m_sheet);
+        else QVPrintingExecOpenPrinting(context);
+        return;
+    }
+    QVAutoString path;
+    QV_TRY_EXEC(context.EvalExprAsString(m_name, kQVExecErrorOpenName, path.Out()));
+    QVArrayRef options = nullptr;
+    if (m_options != nullptr)
+        QV_TRY_EXEC(context.EvalExprAsArray(m_options, kQVExecErrorOpenPrintingOptions, options));
+    QVPrintingExecOpenPrintingToDevice(context, m_device, path, options);
+    if (options != nullptr) QVValueRelease(options);
+}
+
 void QVOpenStatement::Exec(QVExecContext& context)
 {
     if (m_go != nullptr) {
@@ -280,6 +328,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
         return;
     }
     context.ClearResult();
+    if (m_target == kTargetPrinting) return ExecPrinting(context);
     QVAutoName name;
     QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorOpenName, name));
     if (m_target == kTargetSocket) {
@@ -350,7 +399,7 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
             return QVCommandParseFail(point, kQVParseErrorCloseObject);
         return kQVParseNormal;
     }
-    if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
+    if (m_target == kTargetPrinting) return kQVParseNormal;
     if (!point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kQVParseErrorCloseName);
     return kQVParseNormal;
@@ -369,6 +418,7 @@ void QVCloseStatement::Exec(QVExecContext& context)
         QVInterfaceCloseStack(context, static_cast<QVStack*>(stack));
         return;
     }
+    if (m_target == kTargetPrinting) return QVPrintingExecClosePrinting(context);
     QVAutoName name;
     QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorCloseName, name));
     switch (m_target) {

@@ -31,6 +31,11 @@ private:
     QVAutoExpression m_host;
     // The go statement of "open stack ..." and the other go forms.
     QVGoStatement* m_go { nullptr };
+    // "open printing to <device> <path> [with options <array>]".
+    QVAutoExpression m_options;
+    QVStringRef m_device { nullptr };
+    bool m_withDialog { false };
+    bool m_sheet { false };
     uint32_t m_target { 0 };
     uint32_t m_mode { 5 };
     bool m_text { true };
@@ -40,6 +45,8 @@ private:
     bool m_verify { true };
 
     QVParseResult ParseSocket(QVScriptPoint& point);
+    QVParseResult ParsePrinting(QVScriptPoint& point);
+    void ExecPrinting(QVExecContext& context);
 };
 
 // "close" target name

@@ -6,6 +6,7 @@
 #include "QVCommandParsing.h"
 #include "QVFontFiles.h"
 #include "QVMessageCommands.h"
+#include "QVPrinting.h"
 #include "QVStackNavigation.h"
 #include "QVVisibilityCommands.h"
 #include "QVVisualStatement.h"
@@ -365,17 +366,21 @@ void QVDispatchStatement::Dump(std::string& r_out) const
 
 // cancel
 
-// id
-// FIXME: "cancel printing" comes with the printing commands.
+// id | "printing"
 QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
+    if (point.SkipWord("printing")) {
+        m_printing = true;
+        return kQVParseNormal;
+    }
     return ParseExpression(point, m_id.Out(), kQVParseErrorCancelId) ? kQVParseNormal
                                                                      : kQVParseError;
 }
 
 void QVCancelStatement::Exec(QVExecContext& context)
 {
+    if (m_printing) return QVPrintingExecCancelPrinting(context);
     uint32_t id = 0;
     QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_id, kQVParseErrorCancelId, id));
     QVEngineCancelMessage(context, id);

@@ -12,6 +12,7 @@
 #include "QVObject.h"
 #include "QVOpenItemTables.h"
 #include "QVPredefinedNames.h"
+#include "QVPrinter.h"
 #include "QVStack.h"
 #include "QVSystemServices.h"
 
@@ -467,7 +468,7 @@ void QVScreen::NoOpHook96() { }
 
 QVPrinter* QVScreen::CreatePrinter()
 {
-    return nullptr;
+    return new QVNullPrinter();
 }
 
 bool QVScreen::ListPrinters(QVStringRef& r_list)

@@ -45,6 +45,7 @@
 #include "QVExtensionRegistry.h"
 #include "QVMessageCommands.h"
 #include "QVObjectCommands.h"
+#include "QVPrinter.h"
 #include "QVRegex.h"
 
 #include "QVDebugger.h"
@@ -504,7 +505,9 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     g_properties.system_print_selector = screen->HasFeature(3);
 
     // 20. The printer.
-    g_systemPrinter = screen->CreatePrinter();
+    QVPrinter* printer = screen->CreatePrinter();
+    if (printer != nullptr) printer->Initialize();
+    g_systemPrinter = printer;
     g_currentPrinter = g_systemPrinter;
 
     // 21 and 22. The widget event manager is a seam here; the extension
@@ -667,7 +670,19 @@ int32_t QVGlobalsFinalize()
         s_made.services_initialized = false;
     }
 
-    // 13. The screen.
+    // 13. The screen, and the printer it made (a document printer still
+    // current goes with it).
+    if (g_currentPrinter != g_systemPrinter) {
+        // A document job still open is abandoned: its partial file goes.
+        auto* document = static_cast<QVPrinter*>(g_currentPrinter);
+        document->ResetJob();
+        document->Finalize();
+        delete document;
+    }
+    if (auto* printer = static_cast<QVPrinter*>(g_systemPrinter)) {
+        printer->Finalize();
+        delete printer;
+    }
     delete screen;
     g_screen = nullptr;
     g_systemPrinter = g_currentPrinter = nullptr;

@@ -231,8 +231,8 @@ constexpr QVSetDescriptor Set(const char* name, const QVSetEntry (&entries)[kCou
 }
 
 constexpr QVEnumDescriptor kPaperOrientationType
-    = Enum("Printer.PaperOrientation", kPaperOrientations);
-constexpr QVEnumDescriptor kDuplexType = Enum("Printer.Duplex", kDuplexes);
+    = Enum("Printing.PrinterOrientation", kPaperOrientations);
+constexpr QVEnumDescriptor kDuplexType = Enum("Printing.PrintJobDuplex", kDuplexes);
 constexpr QVEnumDescriptor kErrorModeType = Enum("Server.ErrorMode", kErrorModes);
 constexpr QVEnumDescriptor kLineEndingsType = Enum("Server.OutputLineEndings", kLineEndings);
 constexpr QVEnumDescriptor kTextEncodingType = Enum("Server.OutputTextEncoding", kTextEncodings);
@@ -245,7 +245,7 @@ constexpr QVEnumDescriptor kPaintCompressionType
     = Enum("Interface.PaintCompression", kPaintCompressions);
 // The selection mode's descriptor has always borne the process type's name.
 constexpr QVEnumDescriptor kSelectionModeType = Enum("Interface.ProcessType", kSelectionModes);
-constexpr QVSetDescriptor kPrinterFeaturesType = Set("Printer.Features", kPrinterFeatures);
+constexpr QVSetDescriptor kPrinterFeaturesType = Set("Printing.PrinterFeatures", kPrinterFeatures);
 constexpr QVSetDescriptor kDragActionsType = Set("Interface.DragActions", kAllowableDragActions);
 constexpr QVSetDescriptor kSecurityCategoriesType
     = Set("Engine.SecurityCategories", kSecurityCategories);

@@ -99,6 +99,8 @@ public:
 
 private:
     QVAutoExpression m_id;
+    // "cancel printing" in place of a message id.
+    bool m_printing { false };
 };
 
 // "insert" ["the"] "script" "of" | "on" object "into" | "onto" "front" |

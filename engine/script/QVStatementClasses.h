@@ -154,7 +154,6 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
 };
-QV_PENDING_STATEMENT(QVPrintStatement, "print")
 // "put" value [("into" | "after" | "before") destination]: into a variable
 // (or an element of one), into the message box, or, without a destination,
 // into the message box as well. The server outputs parse and are refused.

@@ -5,6 +5,9 @@
 
 #include "QVPlatform.h"
 
+#include "QVPdfPrinter.h"
+#include "QVPrinting.h"
+
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
@@ -34,6 +37,7 @@ void QVPlatformInstall()
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
+    QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

@@ -265,7 +265,7 @@ TEST(QVEngineSettings, ReadBackWhatWasSetOrTheError)
         { "set the securityCategories to \"disk\"", "448" },
         { "set the effective stackLimit to 1", "448" },
         { "set the imageCacheUsage to 1", "448" },
-        { "set the printCollate to true", "1000" },
+        { "set the bufferHiddenImages to true", "1000" },
     };
     for (const Refused& test : kRefused) {
         ScriptOutcome outcome = RunFunctionBody(test.body);

@@ -157,9 +157,9 @@ TEST(QVGlobalPropertyTable, ErrorsForRowsThatCannotBeReadOrSet)
         { 745, true, "448,3,4" },
         // "securitycategories" is read-only.
         { 621, true, "448,3,4" },
-        // "printcollate": a row whose accessors are not built yet.
-        { 106, false, "1000,3,4,printcollate" },
-        { 106, true, "1000,3,4,printcollate" },
+        // "bufferhiddenimages": a row whose accessors are not built yet.
+        { 132, false, "1000,3,4,bufferhiddenimages" },
+        { 132, true, "1000,3,4,bufferhiddenimages" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.id) + (test.set ? " set" : " get"));

@@ -1,0 +1,146 @@
+// Printing 100 cards of 200 by 200 points, each with ten filled controls,
+// to a PDF file through the PDF printer (laid out four to a page, each card
+// drawn into a raster placed on the page), beside the same pages drawn as
+// rectangles on Cairo's PDF surface directly.
+
+#include "QVPdfPrinter.h"
+#include "QVPrinter.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStack.h"
+
+#include "QVContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kSide = 200;
+constexpr uint32_t kCards = 100;
+constexpr uint32_t kControls = 10;
+
+QVColor ColourOf(uint32_t id)
+{
+    QVColor color {};
+    color.red = uint16_t(id * 2654435761u);
+    color.blue = 0x8000;
+    return color;
+}
+
+class FilledControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        context.SetForeground(ColourOf(GetId()));
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        context.FillRect(GetRect(), QVShapeInset::kOnEdge);
+    }
+};
+
+QVRectangle ControlRect(uint32_t index)
+{
+    return { int16_t(index % 5 * 40), int16_t(index / 5 * 100), 36, 90 };
+}
+
+struct PrintedStack {
+    QVStack* stack = new QVStack;
+    std::vector<QVCard*> cards;
+
+    PrintedStack()
+    {
+        stack->SetRectValue({ 0, 0, kSide, kSide });
+        for (uint32_t number = 0; number < kCards; number++) {
+            auto* card = new QVCard;
+            card->SetParent(stack);
+            card->SetIdValue(stack->NewObjectId());
+            card->SetSize(kSide, kSide);
+            stack->AppendCard(card);
+            cards.push_back(card);
+        }
+        stack->SetCurrentCard(cards[0]);
+        for (uint32_t index = 0; index < kControls; index++) {
+            auto* control = new FilledControl;
+            control->SetIdValue(stack->NewObjectId());
+            control->SetRectValue(ControlRect(index));
+            stack->AddControl(control);
+            cards[0]->AddObject(control);
+        }
+        cards[0]->Open();
+    }
+    ~PrintedStack()
+    {
+        cards[0]->Close();
+        stack->SetCurrentCard(nullptr);
+        delete stack;
+    }
+};
+
+std::string BenchPath(const char* name)
+{
+    return std::string("/tmp/qv-print-bench-") + name + ".pdf";
+}
+
+void BM_PrintCardsToPdf(benchmark::State& state)
+{
+    PrintedStack printed;
+    const std::string path = BenchPath("printer");
+    std::unique_ptr<QVPrinter> printer(QVPdfPrinterCreate());
+    printer->Initialize();
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+    for (auto _ : state) printer->PrintAllCards(*printed.stack, false, nullptr);
+    printer->Finalize();
+    std::remove(path.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
+}
+BENCHMARK(BM_PrintCardsToPdf)->Unit(benchmark::kMillisecond);
+
+// The same layout: four cards a page at the margins and gutters of the
+// printer's defaults, each card its background and its controls.
+void BM_CairoPdfDirect(benchmark::State& state)
+{
+    const std::string path = BenchPath("cairo");
+    for (auto _ : state) {
+        cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
+        cairo_t* cr = cairo_create(surface);
+        for (uint32_t number = 0; number < kCards; number++) {
+            if (number > 0 && number % 4 == 0) cairo_show_page(cr);
+            const double x = 72 + (number % 2) * (kSide + 36);
+            const double y = 72 + (number % 4 / 2) * (kSide + 36);
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_rectangle(cr, 0, 0, kSide, kSide);
+            cairo_clip(cr);
+            cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+            cairo_paint(cr);
+            for (uint32_t index = 0; index < kControls; index++) {
+                const QVRectangle rect = ControlRect(index);
+                const QVColor color = ColourOf(index + 1);
+                cairo_set_source_rgb(cr, color.red / 65535.0, color.green / 65535.0,
+                    color.blue / 65535.0);
+                cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+                cairo_fill(cr);
+            }
+            cairo_restore(cr);
+        }
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
+}
+BENCHMARK(BM_CairoPdfDirect)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,288 @@
+// The PDF document printer over Cairo's PDF surface. The file is written to
+// a temporary beside its target and renamed over it when the job ends, so a
+// cancelled or failed job leaves the target as it was.
+
+#include "QVPdfPrinter.h"
+
+#include "QVPrinter.h"
+
+#include "QVGraphicsContext.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A text inside a single-quoted attribute value: quotes and backslashes
+// are escaped, so a name cannot end the value and add attributes.
+std::string Quoted(const char* text)
+{
+    std::string quoted = "'";
+    for (const char* at = text; *at != '\0'; at++) {
+        if (*at == '\'' || *at == '\\') quoted += '\\';
+        quoted += *at;
+    }
+    return quoted + "'";
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+class PdfDevice final : public QVPrintDevice {
+public:
+    PdfDevice(std::string target, std::string temporary, cairo_surface_t* surface)
+        : m_target(std::move(target))
+        , m_temporary(std::move(temporary))
+        , m_surface(surface)
+        , m_cairo(cairo_create(surface))
+    {
+    }
+    ~PdfDevice() override
+    {
+        Close();
+        if (!m_finished) std::remove(m_temporary.c_str());
+    }
+    PdfDevice(const PdfDevice&) = delete;
+    PdfDevice& operator=(const PdfDevice&) = delete;
+
+    const char* GetErrorText() override { return m_error.c_str(); }
+
+    QVPrintDeviceResult Abort() override
+    {
+        Close();
+        std::remove(m_temporary.c_str());
+        return kQVPrintDeviceResultCancelled;
+    }
+
+    QVPrintDeviceResult NextPage() override
+    {
+        cairo_show_page(m_cairo);
+        m_page += 1;
+        return Checked("Unable to end page");
+    }
+
+    QVPrintDeviceResult BeginArea(
+        const QVPrintRect& source, const QVPrintRect& page, QVContext*& r_context) override
+    {
+        r_context = nullptr;
+        const double left = std::floor(source.left);
+        const double top = std::floor(source.top);
+        m_width = int32_t(std::ceil(source.right) - left);
+        m_height = int32_t(std::ceil(source.bottom) - top);
+        if (m_width <= 0 || m_height <= 0) return kQVPrintDeviceResultDone;
+        m_page = std::max(m_page, 1);
+        m_areaPage = page;
+        m_pixels.assign(size_t(m_width) * size_t(m_height), 0);
+        auto context = QVGraphicsContext::CreateWithPixels(uint32_t(m_width), uint32_t(m_height),
+            uint32_t(m_width) * 4, m_pixels.data(), kQVGHasAlpha);
+        if (context == nullptr) {
+            m_error = "unable to begin page";
+            return kQVPrintDeviceResultFailed;
+        }
+        context->SetOrigin(int16_t(-left), int16_t(-top));
+        r_context = context.release();
+        return kQVPrintDeviceResultDone;
+    }
+
+    QVPrintDeviceResult EndArea(QVContext* context) override
+    {
+        delete context;
+        cairo_surface_t* image
+            = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_pixels.data()),
+                CAIRO_FORMAT_ARGB32, m_width, m_height, m_width * 4);
+        cairo_save(m_cairo);
+        cairo_translate(m_cairo, m_areaPage.left, m_areaPage.top);
+        cairo_scale(m_cairo, (m_areaPage.right - m_areaPage.left) / m_width,
+            (m_areaPage.bottom - m_areaPage.top) / m_height);
+        // A filled rectangle, not a paint: a paint over the whole page makes
+        // the surface drop what came before it on the page, the anchors and
+        // links included.
+        cairo_set_source_surface(m_cairo, image, 0, 0);
+        cairo_rectangle(m_cairo, 0, 0, m_width, m_height);
+        cairo_fill(m_cairo);
+        cairo_restore(m_cairo);
+        cairo_surface_destroy(image);
+        m_pixels.clear();
+        return Checked("unable to end page");
+    }
+
+    QVPrintDeviceResult AddAnchor(const char* name, double x, double y) override
+    {
+        const std::string attributes
+            = "name=" + Quoted(name) + " x=" + Number(x) + " y=" + Number(y);
+        cairo_tag_begin(m_cairo, CAIRO_TAG_DEST, attributes.c_str());
+        cairo_tag_end(m_cairo, CAIRO_TAG_DEST);
+        return Checked("printing failed");
+    }
+
+    QVPrintDeviceResult AddLink(const char* target, const QVPrintRect& area, int32_t kind) override
+    {
+        const std::string rect = " rect=[" + Number(area.left) + " " + Number(area.top) + " "
+            + Number(area.right - area.left) + " " + Number(area.bottom - area.top) + "]";
+        const std::string attributes
+            = (kind == kQVPrintLinkAnchor ? "dest=" : "uri=") + Quoted(target) + rect;
+        cairo_tag_begin(m_cairo, CAIRO_TAG_LINK, attributes.c_str());
+        cairo_tag_end(m_cairo, CAIRO_TAG_LINK);
+        return Checked("printing failed");
+    }
+
+    QVPrintDeviceResult AddBookmark(
+        const char* title, double x, double y, int32_t level, bool closed) override
+    {
+        // Each level hangs under the latest entry of the level above it.
+        if (level < 0) level = 0;
+        m_outline.resize(size_t(level) + 1, CAIRO_PDF_OUTLINE_ROOT);
+        const int parent = level == 0 ? CAIRO_PDF_OUTLINE_ROOT : m_outline[size_t(level) - 1];
+        const std::string link = "page=" + std::to_string(std::max(m_page, 1)) + " pos=["
+            + Number(x) + " " + Number(y) + "]";
+        const int id = cairo_pdf_surface_add_outline(m_surface, parent, title, link.c_str(),
+            closed ? cairo_pdf_outline_flags_t(0) : CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        m_outline[size_t(level)] = id;
+        m_outline.resize(size_t(level) + 1);
+        return Checked("printing failed");
+    }
+
+    // Ends the last page, writes the file and puts it in place.
+    QVPrintDeviceResult Finish()
+    {
+        // An abandoned or failed document is not put in place.
+        if (m_cairo == nullptr || !m_error.empty()) {
+            Close();
+            std::remove(m_temporary.c_str());
+            return m_cairo == nullptr && m_error.empty() ? kQVPrintDeviceResultCancelled
+                                                         : kQVPrintDeviceResultFailed;
+        }
+        cairo_show_page(m_cairo);
+        const cairo_status_t status = cairo_status(m_cairo);
+        Close();
+        if (status != CAIRO_STATUS_SUCCESS
+            || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            m_error = "unable to finish document";
+            std::remove(m_temporary.c_str());
+            return kQVPrintDeviceResultFailed;
+        }
+        // The temporary was made private; the document gets the mode a new
+        // file gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(m_target.c_str(), 0666 & ~mask);
+        m_finished = true;
+        return kQVPrintDeviceResultDone;
+    }
+
+private:
+    QVPrintDeviceResult Checked(const char* failure)
+    {
+        if (cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS) return kQVPrintDeviceResultDone;
+        m_error = failure;
+        return kQVPrintDeviceResultFailed;
+    }
+
+    void Close()
+    {
+        if (m_cairo != nullptr) cairo_destroy(m_cairo);
+        m_cairo = nullptr;
+        if (m_surface != nullptr) {
+            cairo_surface_finish(m_surface);
+            cairo_surface_destroy(m_surface);
+        }
+        m_surface = nullptr;
+    }
+
+    std::string m_target;
+    std::string m_temporary;
+    cairo_surface_t* m_surface;
+    cairo_t* m_cairo;
+    std::string m_error;
+    std::vector<uint32_t> m_pixels;
+    QVPrintRect m_areaPage {};
+    int32_t m_width { 0 };
+    int32_t m_height { 0 };
+    int32_t m_page { 1 };
+    std::vector<int> m_outline;
+    bool m_finished { false };
+};
+
+class PdfPrinter final : public QVPrinter {
+protected:
+    void ResetSettings() override { SetDeviceOutput(kQVPrintDeviceOutputFile, nullptr); }
+    void ReleaseSettings() override { }
+    bool ChooseDeviceByName(QVStringRef) override { return false; }
+    bool ChooseDeviceBySettings(QVDataRef) override { return false; }
+    bool QueryDeviceName(std::string& r_name) override
+    {
+        r_name = "pdf";
+        return true;
+    }
+    void QueryDeviceSettings(void*& r_bytes, uint32_t& r_length) override
+    {
+        r_bytes = nullptr;
+        r_length = 0;
+    }
+    // The whole paper is printable.
+    void SyncSettings() override
+    {
+        QVRectangle page = GetPageRectangle();
+        SetDeviceRectangle(page);
+        SetDeviceFeatures(kQVPrinterFeatureColor);
+        ClearSettingsChanged();
+    }
+    int32_t ShowPrinterDialog(bool, void*) override { return 2; }
+    int32_t ShowPageSetupDialog(bool, void*) override { return 2; }
+
+    QVPrintDeviceResult CreateDevice(const std::string&, QVPrintDevice*& r_device) override
+    {
+        r_device = nullptr;
+        const std::string& target = GetDeviceOutputLocation();
+        if (target.empty()) return kQVPrintDeviceResultFailed;
+        std::string temporary = target + ".XXXXXX";
+        const int descriptor = mkstemp(temporary.data());
+        if (descriptor < 0) return kQVPrintDeviceResultFailed;
+        close(descriptor);
+        const QVRectangle paper = GetPageRectangle();
+        cairo_surface_t* surface
+            = cairo_pdf_surface_create(temporary.c_str(), paper.width, paper.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            std::remove(temporary.c_str());
+            return kQVPrintDeviceResultFailed;
+        }
+        auto* device = new (std::nothrow) PdfDevice(target, temporary, surface);
+        if (device == nullptr) {
+            cairo_surface_destroy(surface);
+            std::remove(temporary.c_str());
+            return kQVPrintDeviceResultFailed;
+        }
+        r_device = device;
+        return kQVPrintDeviceResultDone;
+    }
+
+    QVPrintDeviceResult DestroyDevice(QVPrintDevice* device) override
+    {
+        auto* pdf = static_cast<PdfDevice*>(device);
+        const QVPrintDeviceResult result = pdf->Finish();
+        delete pdf;
+        return result;
+    }
+};
+
+} // namespace
+
+QVPrinter* QVPdfPrinterCreate()
+{
+    return new (std::nothrow) PdfPrinter();
+}
