@@ -1205,6 +1205,7 @@ enum : uint32_t {
     kQVExecErrorBeginsEndsLeft = 649,
 
     // Paint Settings.
+    kQVExecErrorNoBrushShape = 445,
     kQVExecErrorNoBrushPattern = 447,
     kQVExecErrorNoPenPattern = 459,
 

@@ -7,6 +7,8 @@
 #include "QVSelectionList.h"
 
 #include "QVErrorNumbers.h"
+#include "QVImage.h"
+#include "QVImageEditor.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 #include "QVUndoList.h"
@@ -64,8 +66,17 @@ bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
         return false;
     }
     if (tool == g_properties.tool) return true;
-    // Painting and floating image selections end with the image class.
+    // A gesture in progress ends; a floating image selection is put down
+    // unless the select tool goes on with it.
+    QVImagePaintState& paint = QVImagePaintStateGet();
+    auto* painted = dynamic_cast<QVImage*>(paint.painted_image.GetObject());
+    if (QVImageEditor* editor = painted != nullptr ? painted->GetEditor() : nullptr)
+        editor->FinishGesture();
     g_properties.tool = tool;
+    if (auto* selected = dynamic_cast<QVImage*>(paint.selected_image.GetObject());
+        selected != nullptr && tool != uint32_t(QVTool::Select))
+        selected->CommitSelection();
+    paint.painted_image.SetObject(nullptr);
     QVUndoListClear();
     // Only the pointer tool edits the selection: another tool ends it.
     if (tool != uint32_t(QVTool::Pointer) && g_selectionList != nullptr) g_selectionList->Clear(true);

@@ -15,7 +15,10 @@
 #include "QVScriptPoint.h"
 
 #include "QVExecContext.h"
+#include "QVGlobals.h"
 #include "QVImage.h"
+#include "QVImageEditor.h"
+#include "QVImageRep.h"
 #include "QVObject.h"
 
 #include "QVString.h"
@@ -653,6 +656,16 @@ uint32_t FlipDirection(QVScriptPoint& point)
 
 constexpr int32_t kDegreesInTurn = 360;
 
+// The image painted on last while it is still being edited; null.
+QVImage* PaintedImage()
+{
+    QVObject* object = QVImagePaintStateGet().painted_image.GetObject();
+    auto* image = object != nullptr && object->GetType() == kQVObjectTypeImage
+        ? static_cast<QVImage*>(object)
+        : nullptr;
+    return image != nullptr && image->IsBeingEdited() ? image : nullptr;
+}
+
 } // namespace
 
 QVCropStatement::~QVCropStatement()
@@ -724,12 +737,36 @@ void QVFlipStatement::Exec(QVExecContext& context)
     if (m_image != nullptr
         && !ResolveImage(context, m_image, kQVExecErrorFlipObject, kQVExecErrorFlipImage, image))
         return;
-    if (image != nullptr && !static_cast<QVImage*>(image)->Flip(m_direction == 1)) {
-        context.ThrowOutOfMemory();
-        return;
+    const bool horizontal = m_direction == 1;
+    if (image != nullptr) {
+        auto* target = static_cast<QVImage*>(image);
+        QVImageRep* rep = target->GetRep();
+        if ((target->GetFlags() & kQVImageFlagFile) != 0 || rep == nullptr
+            || rep->GetType() == kQVImageRepTypeDrawing) {
+            // An image that shows a file (or a drawing) flips as it is drawn.
+            if (!target->Flip(horizontal)) {
+                context.ThrowOutOfMemory();
+                return;
+            }
+        } else {
+            // Its pixels flip as a selection of the whole picture, the tool
+            // in force staying.
+            const uint32_t tool = g_properties.tool;
+            target->SelectAll();
+            target->FlipSelection(horizontal);
+            g_properties.tool = tool;
+            target->CommitSelection();
+        }
     }
-    // FIXME: the image active for editing flips too once images can be
-    // edited.
+    // The image being painted flips too (once, when it is the one named).
+    QVImage* active = PaintedImage();
+    if (active != nullptr && active != image) {
+        if ((active->GetFlags() & kQVImageFlagFile) != 0) {
+            context.Throw(kQVExecErrorFlipImage);
+            return;
+        }
+        active->FlipSelection(horizontal);
+    }
     context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -759,8 +796,14 @@ void QVRotateStatement::Exec(QVExecContext& context)
     QV_TRY_EXEC(context.EvalExprAsInteger(m_angle, kQVExecErrorRotateAngle, angle));
     angle %= kDegreesInTurn;
     if (angle < 0) angle += kDegreesInTurn;
-    // FIXME: a turn of the angle (none for 0) rotates the named image, or
-    // the one active for editing, once images can be edited.
+    if (angle != 0) {
+        auto* target = image != nullptr ? static_cast<QVImage*>(image) : PaintedImage();
+        if (image != nullptr && (target->GetFlags() & kQVImageFlagFile) != 0) {
+            context.Throw(kQVExecErrorRotateImage);
+            return;
+        }
+        if (target != nullptr) target->RotateSelection(angle);
+    }
     context.SetStatus(kQVExecStatusNormal);
 }
 

@@ -3,6 +3,8 @@
 
 #include "QVImage.h"
 
+#include "QVImageEditor.h"
+
 #include "QVImageBitmap.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
@@ -35,7 +37,20 @@ QVImage::QVImage(const QVImage& other)
     , m_repeatsLeft(other.m_repeatCount)
     , m_resizeQuality(other.m_resizeQuality)
 {
-    if (m_rep != nullptr) m_rep->Retain();
+    if (m_rep == nullptr) return;
+    if (m_rep->GetType() != kQVImageRepTypeEditor) {
+        m_rep->Retain();
+        return;
+    }
+    // An editor belongs to its image: the copy takes the selection (or the
+    // whole picture) as pixels of its own.
+    m_rep = nullptr;
+    QVImageBitmap* bitmap = nullptr;
+    if (!static_cast<QVImageEditor*>(other.m_rep)->CopySelection(bitmap)) return;
+    QVImageBitmapUnpremultiply(bitmap);
+    QVImageBitmapCheckTransparency(bitmap);
+    CompressAndInstall(bitmap);
+    QVImageBitmapDestroy(bitmap);
 }
 
 QVImage::~QVImage()

@@ -18,6 +18,8 @@ struct QVImageDependant;
 class QVByteStream;
 struct QVPattern;
 class QVImageRep;
+class QVImageEditor;
+struct QVUndoRecord;
 
 // The image's persistent bits of the object's flag word.
 enum : uint32_t {
@@ -261,6 +263,35 @@ public:
     bool IsAnimationArmed() const { return m_animationArmed; }
     bool IsAnimationTimerQueued() const { return m_animationQueued; }
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    // Painting: while painted on, the image's rep is the image editor. An
+    // image that shows a file cannot be edited; editing starts from the
+    // current frame as it shows at the rectangle's size (or a clear picture
+    // without one) and ends by compressing the editor's picture as the rep.
+    QVImageEditor* GetEditor() const;
+    bool IsBeingEdited() const;
+    bool BeginEditing();
+    void EndEditing();
+    // The selection operations; each starts editing first (nothing happens
+    // when it cannot start). Copy puts the selection, or the whole picture,
+    // on the clipboard as PNG data.
+    void CommitSelection();
+    void CopySelection();
+    void CutSelection();
+    void DeleteSelection();
+    void SelectAll();
+    // The source's current frame as floating contents centred in the
+    // selection (or the picture).
+    void PasteImage(QVImage& source);
+    // Angle in whole degrees, 1 to 359.
+    void RotateSelection(int32_t angle);
+    void FlipSelection(bool horizontal);
+    // The picture (frame 0 as it shows, none for a drawing or without one)
+    // and hot spot become the shape the tool paints with.
+    void SetAsShape(uint32_t tool);
+    void Undo(QVUndoRecord* record) override;
+    void FreeUndo(QVUndoRecord* record) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
     bool IsMagnifying() const;
     void StopMagnifying();
     uint8_t GetResizeQuality() const { return m_resizeQuality; }
@@ -277,6 +308,9 @@ private:
     QVStreamStatus LoadPicture(QVRecordReader& reader, uint32_t version);
     // Compresses the bitmap as the rep; the angle becomes 0.
     bool CompressAndInstall(const QVImageBitmap* bitmap);
+    // The same for painted pixels, as the paint compression says: PNG, JPEG
+    // and GIF keep encoded bytes, any other the engine's own record.
+    bool StorePaintedBitmap(const QVImageBitmap* bitmap);
 
     void DrawPlaceholder(QVContext& context, const QVRectangle& rect);
     // Plays a drawing rep's program through the image transform; false when

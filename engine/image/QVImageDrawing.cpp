@@ -4,6 +4,7 @@
 
 #include "QVImage.h"
 
+#include "QVImageEditor.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
 
@@ -222,6 +223,9 @@ void QVImage::Draw(
     }
     if ((m_flags & kQVObjectFlagShowBorder) != 0)
         QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
+    if (isolation == QVDrawIsolation::AmongOthers) {
+        if (QVImageEditor* editor = GetEditor()) editor->DrawOverlay(context);
+    }
 }
 
 namespace {

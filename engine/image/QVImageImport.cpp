@@ -191,6 +191,7 @@ uint32_t QVImage::ImportFromFile(QVStringRef path, QVByteStream* stream, QVByteS
 
 bool QVImage::GetImageData(QVDataRef& r_data)
 {
+    EndEditing();
     if (m_rep != nullptr && m_rep->GetDataCompression() != 0) {
         const uint8_t* bytes = nullptr;
         uint32_t size = 0;

@@ -5,6 +5,7 @@
 
 #include "QVImage.h"
 
+#include "QVImageEditor.h"
 #include "QVImageRep.h"
 #include "QVInputEvents.h"
 
@@ -48,7 +49,15 @@ bool QVImage::MouseMove(int32_t x, int32_t y)
     const QVTool tool = QVCurrentTool();
     if ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse) return false;
     if (IgnoresImages(tool)) return false;
-    return QVControl::MouseMove(x, y);
+    if (QVImageEditor* editor = GetEditor()) {
+        if (!EditsControls(tool) && editor->MouseMove(x, y)) return true;
+    }
+    if (tool == QVTool::Browse || tool == QVTool::Help || EditsControls(tool))
+        return QVControl::MouseMove(x, y);
+    // The paint tools take a move over a picture of the image's own.
+    if (m_fileName != nullptr || !QVUtilRectangleContainsPoint(m_rect, x, y)) return false;
+    QVSendWithPoint(*this, kQVNameMouseMove, x, y);
+    return true;
 }
 
 bool QVImage::MouseDown(uint32_t button)
@@ -67,6 +76,7 @@ bool QVImage::MouseDown(uint32_t button)
             return true;
         }
         StopMagnifying();
+        EndEditing();
         EditMouseDown(EditStart::Click);
         // A resize with the Control key down keeps the picture's size.
         if ((m_stateFlags & kQVControlStateResizing) != 0
@@ -74,9 +84,15 @@ bool QVImage::MouseDown(uint32_t button)
             BeginNaturalResize();
         return true;
     }
-    // Painting is the image editor's, which this build does not have.
-    m_stateFlags &= ~kQVControlStateHeld;
-    return false;
+    if (IgnoresImages(tool) || !BeginEditing()) {
+        m_stateFlags &= ~kQVControlStateHeld;
+        return false;
+    }
+    // The editor takes the move to the press point, then the press.
+    QVImageEditor* editor = GetEditor();
+    editor->MouseMove(g_mousePoint.x, g_mousePoint.y);
+    editor->MouseDown(button);
+    return true;
 }
 
 bool QVImage::MouseUp(uint32_t button, bool release)
@@ -103,7 +119,22 @@ bool QVImage::MouseUp(uint32_t button, bool release)
         EditMouseUp(EditEndMessage::MouseUp, release);
         return true;
     }
+    if (QVImageEditor* editor = GetEditor()) editor->MouseUp();
     return true;
+}
+
+bool QVImage::MouseDoubleDown(uint32_t button)
+{
+    if (QVImageEditor* editor = GetEditor(); editor != nullptr && editor->MouseDoubleDown(button))
+        return true;
+    return QVControl::MouseDoubleDown(button);
+}
+
+bool QVImage::MouseDoubleUp(uint32_t button)
+{
+    if (QVImageEditor* editor = GetEditor(); editor != nullptr && editor->MouseDoubleUp(button))
+        return true;
+    return QVControl::MouseDoubleUp(button);
 }
 
 bool QVImage::ShapeTouches(const QVRectangle& probe) const

@@ -488,6 +488,7 @@ void QVImage::SetRepKeepingFileName(QVImageRep* rep)
 
 uint32_t QVImage::GetStoredSize()
 {
+    EndEditing();
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     if (QVImageRepGetBytes(m_rep, bytes, size)) return size;
@@ -504,6 +505,7 @@ void QVImage::GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size)
 {
     r_bytes = nullptr;
     r_size = 0;
+    EndEditing();
     if (m_rep == nullptr || m_rep->GetType() == kQVImageRepTypeReferenced) return;
     if (QVImageRepGetBytes(m_rep, r_bytes, r_size)) return;
     const QVImageCompressedData* record = QVImageRepGetCompressedData(m_rep);

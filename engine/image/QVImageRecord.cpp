@@ -102,6 +102,8 @@ QVStreamStatus QVImage::Save(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
+    // A picture being painted is saved as the pixels it has now.
+    EndEditing();
     const QVImageCompressedData* compressed = QVImageRepGetCompressedData(m_rep);
     const uint32_t own_flags = m_flags;
     const uint8_t own_ink = m_ink;

@@ -7,7 +7,10 @@
 #include "QVImage.h"
 #include "QVPattern.h"
 
+#include "QVCard.h"
 #include "QVControlClasses.h"
+#include "QVGlobals.h"
+#include "QVSelectionServices.h"
 #include "QVStack.h"
 #include "QVStackDrawingState.h"
 
@@ -51,6 +54,23 @@ void QVImagesInstall()
         }
         return mask;
     });
+
+    // A paint press on a card without an image paints into a new one of the
+    // image template covering the card.
+    QVSelectionServices selection = QVSelectionServicesGet();
+    selection.make_paint_image = [](QVCard& card) -> QVControl* {
+        QVStack* stack = QVStackOf(card);
+        if (stack == nullptr) return nullptr;
+        QVControl* original = QVControlOf(g_templates.image);
+        QVControl* image = original != nullptr ? original->Clone() : new (std::nothrow) QVImage;
+        if (image == nullptr) return nullptr;
+        image->SetIdValue(stack->NewObjectId());
+        image->SetParent(stack);
+        const QVRectangle& area = card.GetRect();
+        image->SetRectValue({ 0, 0, area.width, area.height });
+        return image;
+    };
+    QVSelectionServicesInstall(selection);
 
     QVContextServices drawing = QVContextServicesGet();
     drawing.retain_pattern = QVPatternRetain;

@@ -189,6 +189,29 @@ void QVImageBitmapCheckTransparency(QVImageBitmap* bitmap)
     }
 }
 
+void QVImageBitmapOpaqueBounds(const QVImageBitmap* bitmap, QVRectangle& r_bounds)
+{
+    r_bounds = { 0, 0, 0, 0 };
+    if (bitmap == nullptr) return;
+    if (!bitmap->has_transparency) {
+        r_bounds = { 0, 0, uint16_t(bitmap->width), uint16_t(bitmap->height) };
+        return;
+    }
+    int64_t left = bitmap->width, top = bitmap->height, right = -1, bottom = -1;
+    for (uint32_t y = 0; y < bitmap->height; y++) {
+        const uint32_t* row = QVImageBitmapRow(bitmap, y);
+        for (uint32_t x = 0; x < bitmap->width; x++) {
+            if ((row[x] >> 24) == 0) continue;
+            left = std::min<int64_t>(left, x);
+            right = std::max<int64_t>(right, x);
+            top = std::min<int64_t>(top, y);
+            bottom = y;
+        }
+    }
+    if (right < 0) return;
+    r_bounds = { int16_t(left), int16_t(top), uint16_t(right - left + 1), uint16_t(bottom - top + 1) };
+}
+
 void QVImageBitmapBlit(const QVImageBitmap* source, QVImageBitmap* destination, int32_t source_x,
     int32_t source_y, int32_t destination_x, int32_t destination_y, uint32_t width, uint32_t height)
 {

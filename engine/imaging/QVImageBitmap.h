@@ -84,6 +84,9 @@ void QVImageBitmapSetPixel(QVImageBitmap* bitmap, uint32_t x, uint32_t y, uint32
 bool QVImageBitmapHasTransparency(const QVImageBitmap* bitmap);
 bool QVImageBitmapGetTransparency(const QVImageBitmap* bitmap, bool& r_has_alpha);
 void QVImageBitmapCheckTransparency(QVImageBitmap* bitmap);
+// The smallest rectangle holding every pixel whose alpha is above 0: the
+// whole bitmap without transparency, empty when every pixel is clear.
+void QVImageBitmapOpaqueBounds(const QVImageBitmap* bitmap, QVRectangle& r_bounds);
 
 // Copying pixels between bitmaps and buffers.
 void QVImageBitmapBlit(const QVImageBitmap* source, QVImageBitmap* destination, int32_t source_x,

@@ -8,11 +8,13 @@
 
 #include "QVSelectionList.h"
 
+#include "QVImage.h"
 #include "QVObjectPlacement.h"
 #include "QVStack.h"
 
 #include "QVAutoValue.h"
 #include "QVClipboard.h"
+#include "QVData.h"
 #include "QVGlobals.h"
 #include "QVListNode.h"
 
@@ -34,13 +36,43 @@ bool Paste(QVObject*& r_object, bool forced)
     return dispatcher != nullptr && dispatcher->PasteClipboard(r_object, forced);
 }
 
+// An image with the key focus takes an image on the clipboard as a pasted
+// selection.
+bool PasteIntoFocusedImage(QVObject*& r_object)
+{
+    // The control with the key focus of the focused stack (or of the
+    // default stack while none has the focus).
+    QVObject* focused = g_focusObject.GetObject();
+    if (focused == nullptr || focused->GetType() != kQVObjectTypeStack)
+        focused = g_defaultStack.GetObject();
+    auto* stack = focused != nullptr && focused->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(focused)
+        : nullptr;
+    auto* image = stack != nullptr ? dynamic_cast<QVImage*>(stack->GetKeyFocusObject()) : nullptr;
+    if (image == nullptr || g_systemClipboard == nullptr) return false;
+    QVAutoData data;
+    g_systemClipboard->Lock();
+    const bool copied = g_systemClipboard->HasImage() && g_systemClipboard->CopyAsImage(data.Out());
+    g_systemClipboard->Unlock();
+    if (!copied || data == nullptr) return false;
+    QVImage pasted;
+    pasted.SetRectValue({ 0, 0, 1, 1 });
+    if (!pasted.SetText(QVDataGetBytePtr(data), QVDataGetLength(data))) return false;
+    uint32_t width = 0, height = 0;
+    pasted.GetNaturalSize(width, height);
+    pasted.SetRectValue({ 0, 0, uint16_t(width), uint16_t(height) });
+    image->PasteImage(pasted);
+    r_object = image;
+    return true;
+}
+
 } // namespace
 
 bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
 {
     r_object = nullptr;
-    // A focused field takes text and a focused image an image: both come
-    // with the fields and the image editing, so only objects paste here.
+    if (PasteIntoFocusedImage(r_object)) return true;
+    // A focused field takes text, which comes with the fields.
     auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
     if (stack == nullptr || g_systemClipboard == nullptr) return false;
     if (!forced && g_properties.tool != uint32_t(QVTool::Pointer)) return false;

@@ -10,6 +10,7 @@
 
 #include "QVCard.h"
 #include "QVGroup.h"
+#include "QVImage.h"
 #include "QVInputEvents.h"
 #include "QVSelectionServices.h"
 #include "QVStack.h"
@@ -615,9 +616,6 @@ TEST(QVCardTools, PaintToolsPaintIntoANewImageOnlyOnACardWithoutOne)
     ToolTree tree;
     g_properties.tool = uint32_t(QVTool::Pencil);
     g_mousePoint = { 50, 50 };
-    tree.stack->MouseMove(50, 50);
-    EXPECT_FALSE(tree.stack->MouseDown(1)) << "no image is made yet";
-    tree.stack->MouseUp(1, false);
     {
         FakeTemplates templates(kQVObjectTypeButton);
         tree.stack->MouseMove(50, 50);
@@ -631,6 +629,22 @@ TEST(QVCardTools, PaintToolsPaintIntoANewImageOnlyOnACardWithoutOne)
         EXPECT_FALSE(tree.stack->MouseDown(1));
         tree.stack->MouseUp(1, false);
     }
+}
+
+TEST(QVCardTools, ThePaintImageIsTheImageTemplateCoveringTheCard)
+{
+    ToolTree tree;
+    g_properties.tool = uint32_t(QVTool::Pencil);
+    g_mousePoint = { 50, 50 };
+    tree.stack->MouseMove(50, 50);
+    EXPECT_TRUE(tree.stack->MouseDown(1));
+    tree.stack->MouseUp(1, false);
+    auto* image = dynamic_cast<QVImage*>(tree.card->GetMouseFocusObject());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(RectOf(image), RectOf(QVRectangle { 0, 0, tree.card->GetRect().width,
+                                 tree.card->GetRect().height }));
+    // The press painted into it.
+    EXPECT_TRUE(image->IsBeingEdited());
 }
 
 TEST(QVCardTools, TheDropperAndTheCardsDoubleClick)

@@ -147,7 +147,9 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         QVExecValueRelease(value);
         QVPropertySetOutcome outcome
             = QVGlobalPropertySet(set_context, row.entry.id, effective, nullptr, incoming);
-        if (row.access == QVGlobalPropertyAccess::ReadOnly) {
+        if (GlobalRowNeedsScreenToSet(FirstWord(row.words))) {
+            EXPECT_EQ(outcome, QVPropertySetOutcome::NotConverted);
+        } else if (row.access == QVGlobalPropertyAccess::ReadOnly) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
             EXPECT_EQ(FirstError(), std::to_string(kQVExecErrorNoSetter));
         } else if (QVGlobalPropertyIsPending(row)) {

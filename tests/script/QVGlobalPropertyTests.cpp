@@ -89,7 +89,7 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
         }
         ASSERT_TRUE(QVExecGetProperty(context, row.entry, QVPropertyTarget(), value));
         // A read-only row has no setter to check.
-        if (row.access == QVGlobalPropertyAccess::ReadOnly) {
+        if (row.access == QVGlobalPropertyAccess::ReadOnly || GlobalRowNeedsScreenToSet(first_word)) {
             QVExecValueRelease(value);
             continue;
         }

@@ -61,7 +61,20 @@ inline RefusedGlobalRow GlobalRowRefusedHere(const std::string& first_word)
     if (first_word == "defaultstack") return { true, 454 };
     // Nor a group to be the default menu bar (455).
     if (first_word == "defaultmenubar") return { true, 455 };
+    // Nor the images of the brush shapes (445).
+    if (first_word == "brush" || first_word == "eraser" || first_word == "spray")
+        return { true, 445 };
     return { false, 0 };
+}
+
+// The named colours, whose text only the screen parses: these tests have
+// none, so a colour read back cannot be set again.
+inline bool GlobalRowNeedsScreenToSet(const std::string& first_word)
+{
+    for (const char* word : { "pencolor", "brushcolor", "accentcolor", "hilitecolor",
+             "selectionhandlecolor", "linkcolor", "linkhilitecolor", "linkvisitedcolor" })
+        if (first_word == word) return true;
+    return false;
 }
 
 // The global properties built to refuse a read of the whole value: the full
