@@ -21,10 +21,12 @@ namespace {
 constexpr double kScaleUnit = 65535;
 
 // The scale as its stored word: the integer part of scale x 65535, limited
-// to the word (a negative or not-finite scale is 0).
+// to the word (a negative or not-finite scale is 0). A scale read from a
+// word (word / 65535) gives that word back: the millionth added covers the
+// rounding of the division, which is far smaller.
 uint32_t StoredScale(double scale)
 {
-    const double scaled = scale * kScaleUnit;
+    const double scaled = scale * kScaleUnit + 1e-6;
     if (!(scaled > 0)) return 0;
     return scaled >= 4294967295.0 ? UINT32_MAX : uint32_t(scaled);
 }

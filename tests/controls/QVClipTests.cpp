@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -306,6 +308,8 @@ TEST(VideoClipRecord, OptionalFieldsAndTheScaleWord)
         { "half scale", true, 0.5, false, 0, { 0, 0, 0x7F, 0xFF }, 32767 / 65535.0 },
         { "both", true, 2.0, true, 30, { 0, 30, 0, 1, 0xFF, 0xFE }, 2.0 },
         { "a negative scale is 0", true, -3, false, 0, { 0, 0, 0, 0 }, 0 },
+        { "a scale read from its word saves that word", true, 0xFFFF15FFu / 65535.0, false, 0,
+            { 0xFF, 0xFF, 0x15, 0xFF }, 0xFFFF15FFu / 65535.0 },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.what);
@@ -352,6 +356,47 @@ TEST(ClipClasses, TheirTagsMakeClipsAndTheirTypes)
     EXPECT_STREQ(audio->GetTypeString(), "audioclip");
     EXPECT_EQ(video->GetType(), kQVObjectTypeVideoClip);
     EXPECT_STREQ(video->GetTypeString(), "videoclip");
+}
+
+// Writes the clip fuzzer's seeds: sound files led by 0, an audio clip's
+// record by 1 and a video clip's by 2 (each record without its tag and
+// followed by the end byte).
+TEST(ClipRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    auto write = [&](const std::string& name, uint8_t lead, const Bytes& bytes) {
+        Bytes seed { lead };
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        const std::string path = std::string(folder) + "/" + name;
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(seed.data(), 1, seed.size(), file);
+        fclose(file);
+    };
+    const Bytes pcm { 1, 2, 3, 4, 5, 6, 7, 8 };
+    write("snd-mulaw", 0, SndFile(1, 8000, 1, pcm));
+    write("snd-24", 0, SndFile(4, 48000, 2, pcm));
+    write("aiff", 0, AiffFile(2, 16, 44100, pcm, 3));
+    write("wave", 0, WaveFile(2, 16, 44100, pcm, 3));
+    write("raw", 0, pcm);
+    QVAudioClip audio;
+    audio.SetNameFromCString("a");
+    audio.SetSamples({ pcm, kQVAudioFormatSigned, 2, 2, 22050 });
+    audio.SetLoudness(60);
+    Bytes record = Save(audio);
+    record.erase(record.begin());
+    record.push_back(0);
+    write("audio-record", 1, record);
+    QVVideoClip video;
+    video.SetMovie(pcm);
+    video.SetScale(0.5);
+    const uint16_t rate = 24;
+    video.SetFrameRate(&rate);
+    record = Save(video);
+    record.erase(record.begin());
+    record.push_back(0);
+    write("video-record", 2, record);
 }
 
 } // namespace
