@@ -12,6 +12,7 @@
 #include "QVImportExportStatements.h"
 #include "QVInstallerCommands.h"
 #include "QVNetworkStatements.h"
+#include "QVRecordStatement.h"
 #include "QVReplaceStatement.h"
 #include "QVVisibilityStatements.h"
 #include "QVVisualStatement.h"
