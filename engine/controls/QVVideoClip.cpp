@@ -11,6 +11,7 @@
 #include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
+#include "QVSystemServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr double kScaleUnit = 65535;
+// The byte streams' mode for writing a new file.
+constexpr uint32_t kWriteMode = 1;
 
 // The scale as its stored word: the integer part of scale x 65535, limited
 // to the word (a negative or not-finite scale is 0). A scale read from a
@@ -76,6 +79,33 @@ bool QVVideoClip::Import(const char* path, QVByteStream* stream)
 {
     QVClipNameFromPath(*this, path);
     return QVClipReadWholeStream(stream, m_movie);
+}
+
+QVVideoClipTempFile QVVideoClip::WriteTempFile(QVStringRef& r_path) const
+{
+    r_path = nullptr;
+    if (m_movie.empty()) return QVVideoClipTempFile::NoData;
+    QVStringRef path = nullptr;
+    if (!QVServicesGetTemporaryFileName(path)) return QVVideoClipTempFile::OpenFailed;
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kWriteMode, QVFileMapping::Off, QVOpenTarget::File, 0);
+    if (stream == nullptr) {
+        // The name was made as an empty file: it goes too.
+        QVServicesDeleteFile(path);
+        QVValueRelease(path);
+        return QVVideoClipTempFile::OpenFailed;
+    }
+    const bool written
+        = QVByteStreamWriteBytes(m_movie.data(), GetSize(), stream) == kQVStreamStatusNormal
+        && QVByteStreamFlush(stream) == kQVStreamStatusNormal;
+    QVByteStreamClose(&stream);
+    if (!written) {
+        QVServicesDeleteFile(path);
+        QVValueRelease(path);
+        return QVVideoClipTempFile::WriteFailed;
+    }
+    r_path = path;
+    return QVVideoClipTempFile::Written;
 }
 
 // -- The record.

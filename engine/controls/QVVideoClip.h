@@ -6,11 +6,24 @@
 
 #include "QVObject.h"
 
+#include "QVValue.h"
+
 #include <stdint.h>
 
 #include <vector>
 
 class QVByteStream;
+
+// What writing a clip's movie into a temporary file came to.
+enum class QVVideoClipTempFile : uint8_t {
+    Written,
+    // The clip holds no movie bytes.
+    NoData,
+    // No temporary file could be made or opened.
+    OpenFailed,
+    // The bytes did not all go in: the file is deleted.
+    WriteFailed,
+};
 
 // The video clip's meanings of the flag word.
 enum : uint32_t {
@@ -48,6 +61,11 @@ public:
     // Reads the whole stream into the movie bytes and names the clip after
     // the path's last part; false on a read error.
     bool Import(const char* path, QVByteStream* stream);
+
+    // Writes the movie bytes into a new temporary file, which the system
+    // services create for it alone (readable and writable by its owner
+    // only); the file's path goes to r_path when written.
+    QVVideoClipTempFile WriteTempFile(QVStringRef& r_path) const;
 
     const std::vector<uint8_t>& GetMovie() const { return m_movie; }
     void SetMovie(std::vector<uint8_t> movie) { m_movie = std::move(movie); }

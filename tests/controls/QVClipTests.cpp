@@ -11,6 +11,9 @@
 #include "QVControlClasses.h"
 
 #include "QVStackFileVersion.h"
+#include "QVSystemServices.h"
+
+#include "QVData.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +347,30 @@ TEST(VideoClipRecord, OptionalFieldsAndTheScaleWord)
     const size_t with_rate = Save(clip).size();
     clip.SetFrameRate(nullptr);
     EXPECT_EQ(Save(clip).size(), with_rate - 2);
+}
+
+TEST(VideoClipTempFile, EachWriteMakesAFileOfItsOwnHoldingTheMovie)
+{
+    ASSERT_TRUE(QVServicesInitialize());
+    QVVideoClip clip;
+    QVStringRef path = QVSTR("untouched");
+    EXPECT_EQ(clip.WriteTempFile(path), QVVideoClipTempFile::NoData);
+    EXPECT_EQ(path, nullptr);
+    clip.SetMovie({ 'O', 'g', 'g', 'S', 0, 1, 2 });
+    ASSERT_EQ(clip.WriteTempFile(path), QVVideoClipTempFile::Written);
+    ASSERT_NE(path, nullptr);
+    QVStringRef other = nullptr;
+    ASSERT_EQ(clip.WriteTempFile(other), QVVideoClipTempFile::Written);
+    EXPECT_FALSE(QVStringIsEqualTo(path, other, kQVStringCompareExact));
+    QVDataRef data = nullptr;
+    ASSERT_TRUE(QVServicesLoadBinaryFile(path, data));
+    EXPECT_EQ(Bytes(QVDataGetBytePtr(data), QVDataGetBytePtr(data) + QVDataGetLength(data)),
+        clip.GetMovie());
+    QVValueRelease(data);
+    for (QVStringRef written : { path, other }) {
+        EXPECT_TRUE(QVServicesDeleteFile(written));
+        QVValueRelease(written);
+    }
 }
 
 TEST(ClipClasses, TheirTagsMakeClipsAndTheirTypes)
