@@ -3,10 +3,12 @@
 
 #include "QVControls.h"
 
+#include "QVAudioClip.h"
 #include "QVButton.h"
 #include "QVEps.h"
 #include "QVGraphic.h"
 #include "QVScrollbar.h"
+#include "QVVideoClip.h"
 
 #include "QVField.h"
 
@@ -39,6 +41,16 @@ QVControl* NewEps()
 QVControl* NewScrollbar()
 {
     return new (std::nothrow) QVScrollbar;
+}
+
+QVObject* NewAudioClip()
+{
+    return new (std::nothrow) QVAudioClip;
+}
+
+QVObject* NewVideoClip()
+{
+    return new (std::nothrow) QVVideoClip;
 }
 
 // The tools that make a control from a template, one entry a tool.
@@ -79,6 +91,8 @@ void QVControlsInstall()
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
     QVControlClassRegister(kQVRecordTagEps, NewEps);
     QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
+    QVClipClassRegister(kQVRecordTagAudioClip, NewAudioClip);
+    QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
     QVScrollbarInstallServices();
     QVButtonInstallServices();
     QVSelectionServices selection = QVSelectionServicesGet();
@@ -96,5 +110,7 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
     if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
+    if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
+    if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
     return nullptr;
 }

@@ -489,6 +489,7 @@ enum : uint32_t {
     kQVParseErrorRemoveObject = 315,
     kQVParseErrorRemoveFrom = 316,
     kQVParseErrorRemoveList = 317,
+    kQVParseErrorRecordPath = 314, // "record" without a path that parses
     kQVParseErrorSendMessage = 369,
     kQVParseErrorSendEvent = 370,
     kQVParseErrorSendTarget = 371,
@@ -1177,6 +1178,7 @@ enum : uint32_t {
     kQVExecErrorMinusLeft = 312,
     kQVExecErrorMinusRight = 313,
     kQVExecErrorMinusNumberByArray = 314,
+    kQVExecErrorRecordPath = 480, // the path of "record" does not evaluate
     kQVExecErrorModLeft = 318,
     kQVExecErrorModRight = 319,
     kQVExecErrorModNumberByArray = 320,

@@ -139,6 +139,12 @@ void ResetTemplate(uint32_t what)
     case kResetTemplateScrollbar:
         replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));
         break;
+    case kResetTemplateAudioClip:
+        replace(g_templates.audio_clip, QVControlsMakeTemplate(kQVObjectTypeAudioClip));
+        break;
+    case kResetTemplateVideoClip:
+        replace(g_templates.video_clip, QVControlsMakeTemplate(kQVObjectTypeVideoClip));
+        break;
     case kResetTemplateStack: {
         QVStack* stack = nullptr;
         if (QVModeCreateStack(stack)) replace(g_templates.stack, stack);

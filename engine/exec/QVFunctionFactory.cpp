@@ -16,6 +16,7 @@
 #include "QVMathFunctions.h"
 #include "QVAdjectiveForms.h"
 #include "QVMessageCommands.h"
+#include "QVMultimediaFunctions.h"
 #include "QVHostNameFunction.h"
 #include "QVInterfaceQueries.h"
 #include "QVNetworkCommands.h"
@@ -299,6 +300,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionMouseStack, Getter<QVInterfaceGetMouseStack> },
     { kQVFunctionMouseText, Getter<QVInterfaceGetNoFieldText> },
     { kQVFunctionMouseV, Getter<QVInterfaceGetMouseV> },
+    { kQVFunctionMovies, Getter<QVMultimediaGetMovies> },
     { kQVFunctionMovingControls, Getter<QVInterfaceGetMovingControls> },
     { kQVFunctionOpenFiles, QVFilesGetOpenFiles },
     { kQVFunctionOpenProcesses, QVFilesGetOpenProcesses },
@@ -313,6 +315,11 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionProcessId, QVFilesGetProcessId },
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
+    { kQVFunctionQTEffects, Getter<QVMultimediaGetQtEffects> },
+    { kQVFunctionQTVersion, Getter<QVMultimediaGetQtVersion> },
+    { kQVFunctionRecordCompressionTypes, Getter<QVMultimediaGetRecordCompressionTypes> },
+    { kQVFunctionRecordFormats, Getter<QVMultimediaGetRecordFormats> },
+    { kQVFunctionRecordLoudness, Getter<QVMultimediaGetRecordLoudness> },
     { kQVFunctionResult, Getter<QVEngineGetResult> },
     { kQVFunctionScreenColors, Getter<QVInterfaceGetScreenColors> },
     { kQVFunctionScreenDepth, Getter<QVInterfaceGetScreenDepth> },
@@ -325,6 +332,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionSelectedImage, Getter<QVInterfaceGetNoFieldText> },
     { kQVFunctionSelectedObject, Getter<QVInterfaceGetSelectedObjects> },
     { kQVFunctionShiftKey, Getter<QVInterfaceGetKey<1>> },
+    { kQVFunctionSound, Getter<QVMultimediaGetSound> },
     { kQVFunctionStacks, Getter<QVInterfaceGetStackFiles> },
     { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },
     { kQVFunctionSysError, Getter<QVEngineGetSysError> },

@@ -1,7 +1,12 @@
 // The import and export commands: snapshots and image files as new images,
-// and pictures written to files and data in an export format.
+// sound and movie files as new clips, and pictures written to files and
+// data in an export format.
 
 #include "QVImportExportCommands.h"
+
+#include "QVAudioClip.h"
+#include "QVClipSupport.h"
+#include "QVVideoClip.h"
 
 #include "QVErrorNumbers.h"
 #include "QVImage.h"
@@ -21,7 +26,9 @@
 #include "QVSystemServices.h"
 
 #include "QVArray.h"
+#include "QVMemory.h"
 #include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVValue.h"
 
 namespace {
@@ -265,12 +272,33 @@ void NotInThisBuild(QVExecContext& context, const char* operation)
     }
 }
 
-void ImportClip(QVExecContext& context, QVStringRef path, const char* operation)
+// A new clip of the default stack read from the file, its long id into
+// "it": 262 when the file does not open, 263 when its content does not read.
+template<typename Clip>
+void ImportClip(QVExecContext& context, QVStringRef path, QVClipRing ring)
 {
     QVByteStream* stream = OpenForImport(context, path);
     if (stream == nullptr) return;
+    QVStack* stack = DefaultStack();
+    auto* clip = new (std::nothrow) Clip;
+    if (clip == nullptr) {
+        QVByteStreamClose(&stream);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    char* native = nullptr;
+    const bool imported = QVStringConvertToCString(path, &native) && clip->Import(native, stream);
+    QVMemoryDeallocate(native);
     QVByteStreamClose(&stream);
-    NotInThisBuild(context, operation);
+    if (!imported) {
+        delete clip;
+        context.Throw(kQVExecErrorImportFailed);
+        return;
+    }
+    clip->SetIdValue(stack->NewObjectId());
+    clip->SetParent(stack);
+    clip->AppendTo((stack->*ring)());
+    QVObjectCommandPutLongId(context, *clip, 0);
 }
 
 } // namespace
@@ -334,12 +362,12 @@ void QVInterfaceExecImportImage(
 
 void QVInterfaceExecImportAudioClip(QVExecContext& context, QVStringRef path)
 {
-    ImportClip(context, path, "import audioclip");
+    ImportClip<QVAudioClip>(context, path, &QVStack::AudioClipsRing);
 }
 
 void QVInterfaceExecImportVideoClip(QVExecContext& context, QVStringRef path)
 {
-    ImportClip(context, path, "import videoclip");
+    ImportClip<QVVideoClip>(context, path, &QVStack::VideoClipsRing);
 }
 
 void QVInterfaceExecImportWidget(QVExecContext& context, QVArrayRef array, QVObject* container)

@@ -711,8 +711,8 @@ uint32_t CountInStack(QVStack& stack, uint32_t unit, uint32_t layer)
     }
     case kUnitAudioClip:
     case kUnitVideoClip:
-        // No clip class is built: a stack holds none.
-        return 0;
+        // The clips that answer a lookup: not those kept as records.
+        return uint32_t(Clips(stack, unit).size());
     case kUnitCard:
         return stack.CountPassingCards(nullptr);
     case kUnitBackground: {

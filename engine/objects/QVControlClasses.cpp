@@ -11,6 +11,7 @@ namespace {
 
 // Indexed by tag; the control and clip tags are all below 32.
 QVControlConstructor s_constructors[32] = {};
+QVClipConstructor s_clipConstructors[32] = {};
 
 } // namespace
 
@@ -33,4 +34,18 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
         return new (std::nothrow) QVOpaqueControl(tag);
     return nullptr;
+}
+
+bool QVClipClassRegister(uint8_t tag, QVClipConstructor constructor)
+{
+    if (!QVRecordTagIsClip(tag)) return false;
+    s_clipConstructors[tag] = constructor;
+    return true;
+}
+
+QVObject* QVObjectCreateForTag(uint8_t tag)
+{
+    if (QVRecordTagIsClip(tag))
+        if (QVClipConstructor constructor = s_clipConstructors[tag]) return constructor();
+    return QVControlCreateForTag(tag);
 }

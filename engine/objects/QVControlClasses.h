@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 class QVControl;
+class QVObject;
 
 // A new control of the class with its defaults, not yet in any owner; null
 // when memory runs out.
@@ -25,3 +26,14 @@ inline bool QVControlClassExists(uint8_t tag)
 {
     return QVControlClassFind(tag) != nullptr;
 }
+
+// Clips are objects of their stack, not controls: their classes register a
+// constructor of their own.
+using QVClipConstructor = QVObject* (*)();
+// Makes 'constructor' the one of the clip tag (null takes it back); false
+// for a tag that is no clip's.
+bool QVClipClassRegister(uint8_t tag, QVClipConstructor constructor);
+// The object for a control or clip tag: a clip from its class, anything
+// else as QVControlCreateForTag makes it; null for other tags or when
+// memory runs out.
+QVObject* QVObjectCreateForTag(uint8_t tag);

@@ -9,6 +9,7 @@
 #include "QVByteStream.h"
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
+#include "QVControlClasses.h"
 #include "QVGroup.h"
 #include "QVLogicalFontTable.h"
 #include "QVGlobals.h"
@@ -429,7 +430,7 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
         }
         QVObject* object = nullptr;
         if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
-            object = QVControlCreateForTag(tag);
+            object = QVObjectCreateForTag(tag);
         else {
             m_savedRect = m_rect;
             return reader.StepBack();

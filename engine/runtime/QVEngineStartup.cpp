@@ -305,6 +305,8 @@ bool CreateTemplates()
     g_templates.eps = QVControlsMakeTemplate(kQVObjectTypeEps);
     g_templates.scrollbar = QVControlsMakeTemplate(kQVObjectTypeScrollbar);
     g_templates.field = QVControlsMakeTemplate(kQVObjectTypeField);
+    g_templates.audio_clip = QVControlsMakeTemplate(kQVObjectTypeAudioClip);
+    g_templates.video_clip = QVControlsMakeTemplate(kQVObjectTypeVideoClip);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -645,6 +647,8 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.eps);
     DeleteTemplate(g_templates.scrollbar);
     DeleteTemplate(g_templates.field);
+    DeleteTemplate(g_templates.audio_clip);
+    DeleteTemplate(g_templates.video_clip);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {

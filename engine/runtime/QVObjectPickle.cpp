@@ -7,6 +7,7 @@
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
 #include "QVControl.h"
+#include "QVControlClasses.h"
 #include "QVGroup.h"
 #include "QVModeHooks.h"
 #include "QVObjectPlacement.h"
@@ -65,7 +66,7 @@ QVObject* CreateForTag(uint8_t tag)
     case kQVRecordTagVideoClip:
     case kQVRecordTagPlayer:
     case kQVRecordTagWidget:
-        return QVControlCreateForTag(tag);
+        return QVObjectCreateForTag(tag);
     case kQVRecordTagStyledText:
         return new (std::nothrow) QVStyledText;
     default:

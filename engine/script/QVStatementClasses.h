@@ -205,7 +205,6 @@ private:
     // Set with it when "put into" names a local of the running handler.
     bool m_localDestination { false };
 };
-QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
 // "resolve" "image" ["id"] expression "relative" "to" object.

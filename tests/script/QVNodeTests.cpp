@@ -131,7 +131,7 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         bool parses;
         const char* errors;
     } cases[] = {
-        { "record \"x\"", 87, false, "1000,1,1,record" },
+        { "reply \"x\"", 95, false, "1000,1,1,reply" },
         { "break", 7, true, "" },
         { "breakpoint", 8, true, "" },
         { "redo", 88, true, "" },
@@ -152,6 +152,41 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         }
         EXPECT_EQ(ParseErrorText(), test.errors) << test.text;
         EXPECT_EQ(statement->GetLine(), 1) << test.text;
+    }
+}
+
+// The record statement's three forms, and a path form without its path.
+TEST_F(QVNodeTest, RecordParsesItsForms)
+{
+    struct {
+        const char* text;
+        bool parses;
+        const char* dump;
+        const char* errors;
+    } cases[] = {
+        { "record pause", true, "(record pause)", "" },
+        { "record resume", true, "(record resume)", "" },
+        { "record sound file \"a.wav\"", true, "(record \"a.wav\")", "" },
+        { "record \"a.wav\"", true, "(record \"a.wav\")", "" },
+        // The missing operand is recorded, then the statement's own error.
+        { "record sound file", false, nullptr, "\n314," },
+    };
+    for (const auto& test : cases) {
+        QVParseErrors().Clear();
+        TestString text(test.text);
+        QVScriptPoint point(nullptr, nullptr, text.Get());
+        QVTokenType type;
+        ASSERT_EQ(point.NextToken(type), kQVParseNormal);
+        std::unique_ptr<QVStatement> statement(QVStatementCreate(87));
+        EXPECT_EQ(statement->Parse(point) == kQVParseNormal, test.parses) << test.text;
+        if (test.dump != nullptr) {
+            EXPECT_EQ(Dump(*statement), test.dump) << test.text;
+        }
+        if (*test.errors == 0) {
+            EXPECT_EQ(ParseErrorText(), "") << test.text;
+        } else {
+            EXPECT_NE(ParseErrorText().find(test.errors), std::string::npos) << test.text;
+        }
     }
 }
 

@@ -1,0 +1,59 @@
+// The functions of sound, movies and recording that ask nothing of a player.
+
+#include "QVMultimediaFunctions.h"
+
+#include "QVExecContext.h"
+
+#include "QVString.h"
+
+namespace {
+
+constexpr const char* kNotSupported = "not supported";
+constexpr const char* kDone = "done";
+
+void Text(QVExecContext& context, const char* text, QVStringRef& r_value)
+{
+    if (!QVStringCreateWithCString(text, &r_value)) context.ThrowOutOfMemory();
+}
+
+} // namespace
+
+// No clip plays until a wave output exists to play it: the answer is "done".
+void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value)
+{
+    Text(context, kDone, r_value);
+}
+
+// No temporary player is made until players exist.
+void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value)
+{
+    Text(context, kDone, r_value);
+}
+
+void QVMultimediaGetQtVersion(QVExecContext& context, QVStringRef& r_value)
+{
+    Text(context, "0.0", r_value);
+}
+
+void QVMultimediaGetQtEffects(QVExecContext& context, QVStringRef& r_value)
+{
+    Text(context, "", r_value);
+}
+
+void QVMultimediaGetRecordCompressionTypes(QVExecContext& context, QVStringRef& r_value)
+{
+    QVExecSetResultToCString(kNotSupported);
+    Text(context, "", r_value);
+}
+
+void QVMultimediaGetRecordFormats(QVExecContext& context, QVStringRef& r_value)
+{
+    QVExecSetResultToCString(kNotSupported);
+    Text(context, "", r_value);
+}
+
+void QVMultimediaGetRecordLoudness(QVExecContext&, int32_t& r_value)
+{
+    QVExecSetResultToCString(kNotSupported);
+    r_value = 0;
+}

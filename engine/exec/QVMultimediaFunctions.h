@@ -1,0 +1,25 @@
+// The functions of sound, movies and recording that ask nothing of a
+// player: the clip being played, the temporary players' names, the player
+// framework's version and effects, and the recording facilities, which this
+// platform does not offer.
+#pragma once
+
+#include "QVValue.h"
+
+#include <stdint.h>
+
+class QVExecContext;
+
+// The name of the audio clip being played, or "done".
+void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value);
+// The names of the temporary players, one a line, or "done".
+void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value);
+// "0.0": no player framework answers for a version.
+void QVMultimediaGetQtVersion(QVExecContext& context, QVStringRef& r_value);
+// Empty: there is no effect chooser.
+void QVMultimediaGetQtEffects(QVExecContext& context, QVStringRef& r_value);
+// Empty, with "not supported" in the result.
+void QVMultimediaGetRecordCompressionTypes(QVExecContext& context, QVStringRef& r_value);
+void QVMultimediaGetRecordFormats(QVExecContext& context, QVStringRef& r_value);
+// 0, with "not supported" in the result.
+void QVMultimediaGetRecordLoudness(QVExecContext& context, int32_t& r_value);
