@@ -85,6 +85,7 @@ void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
         }
         QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
         DrawParagraphs(context, area);
+        DrawCursor(context);
         context.Restore();
     }
     // The scrollbars draw over the text, horizontal first.

@@ -1,5 +1,6 @@
 // The field's input that needs no text editing: the mouse on its embedded
-// scrollbars under the browse tool, and the wheel keys scrolling it.
+// scrollbars under the browse tool, and the wheel keys scrolling it (the
+// other keys are QVFieldKeys.cpp's).
 
 #include "QVField.h"
 
@@ -25,12 +26,6 @@ bool UnderBrowse()
 }
 
 } // namespace
-
-bool QVField::KeyDown(QVStringRef text, uint32_t key)
-{
-    if (key >= kKeyWheelDown && key <= kKeyWheelLeft) return WheelScroll(key);
-    return QVControl::KeyDown(text, key);
-}
 
 // Up and left scroll back, down and right on; Shift turns a step across.
 // A field without the scrollbar of the step's direction does not scroll.
