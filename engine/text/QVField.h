@@ -389,3 +389,7 @@ QVField* QVFieldGetSelecting();
 QVField* QVFieldGetFound();
 void QVFieldSetActive(QVField* field);
 void QVFieldSetFound(QVField* field);
+// The platform's input-method composition for the active field: an update
+// of the provisional text (with its cursor) while composing, else the text
+// it commits.
+void QVFieldTakeComposition(bool composing, uint32_t cursor, const QVChar* chars, uint32_t count);

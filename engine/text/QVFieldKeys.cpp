@@ -557,3 +557,32 @@ void QVFieldSetGoalX(int32_t x)
 {
     GoalX() = x;
 }
+
+// The platform's composition reaches the active field: while it lasts each
+// update replaces the provisional text; its end commits what it gives,
+// which changes the text without an undo record, so the undo list's
+// offsets would point at other text: the list is cleared.
+void QVFieldTakeComposition(bool composing, uint32_t cursor, const QVChar* chars, uint32_t count)
+{
+    QVField* field = QVFieldGetActive();
+    if (field == nullptr || (field->GetFlags() & kQVFieldFlagLockText) != 0) return;
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithChars(chars, count, &text)) return;
+    QVObjectHandle held(field);
+    field->StartComposition();
+    if (count == 0) {
+        field->StopComposition(true, false);
+        if (composing && held.IsValid()) field->StartComposition();
+    } else {
+        field->InsertTypedText(text);
+    }
+    if (held.IsValid()) {
+        if (composing) {
+            field->SetCompositionCursor(int32_t(cursor));
+        } else {
+            field->StopComposition(false, false);
+            QVUndoListClear();
+        }
+    }
+    QVValueRelease(text);
+}

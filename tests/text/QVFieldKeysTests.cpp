@@ -15,6 +15,7 @@
 
 #include "QVCard.h"
 #include "QVDispatcher.h"
+#include "QVEventQueue.h"
 #include "QVInputEvents.h"
 #include "QVStack.h"
 #include "QVUndoList.h"
@@ -558,6 +559,39 @@ TEST(FieldKeys, CompositionTextIsProvisional)
     field.StopComposition(false, true);
     EXPECT_EQ(scene.Lines(), Lines({ "axyzb" }));
     EXPECT_EQ(output.Text(), "");
+}
+
+// The platform's composition events and key presses reach the active field
+// through the event queue: updates replace the provisional text, the end
+// commits it and clears the undo list, whose offsets it would have moved.
+TEST(FieldKeys, CompositionAndKeysThroughTheEventQueue)
+{
+    ASSERT_TRUE(QVEventQueueInitialize());
+    {
+        KeyScene scene({ "ab" });
+        scene.Place(2);
+        scene.Type("c");
+        ASSERT_EQ(QVUndoListCount(), 1u);
+        const QVChar first[] = { 0x304B };
+        const QVChar second[] = { 0x304B, 0x3093 };
+        const QVChar done[] = { 0x611F };
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, true, 1, first, 1));
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, true, 2, second, 2));
+        while (QVEventQueueDispatch()) { }
+        EXPECT_EQ(Utf8(scene.first().GetFocusedParagraph()->GetText()), "abc\u304B\u3093");
+        EXPECT_TRUE(scene.first().IsComposing());
+        EXPECT_EQ(QVUndoListCount(), 1u);
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, false, 0, done, 1));
+        ASSERT_TRUE(QVEventQueuePostKeyPress(scene.stack, 0, 'z', 'z'));
+        ASSERT_TRUE(QVEventQueuePostKeyPress(scene.stack, 0, 0, kBackspace));
+        while (QVEventQueueDispatch()) { }
+        EXPECT_FALSE(scene.first().IsComposing());
+        EXPECT_EQ(Utf8(scene.first().GetFocusedParagraph()->GetText()), "abc\u611F");
+        // The backspace's deletion is the one entry.
+        ASSERT_EQ(QVUndoListCount(), 1u);
+        EXPECT_EQ(QVUndoListGetFirstRecord()->kind, kQVUndoTextDeleted);
+    }
+    QVEventQueueFinalize();
 }
 
 // Typing shows the cursor at the insertion point, scrolled into view.
