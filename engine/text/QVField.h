@@ -112,6 +112,9 @@ public:
     bool MouseDoubleUp(uint32_t button) override;
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
+    // "internal" blinks the caret of the focused field; "internal2" is the
+    // drag selection's tick.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     void FocusOut() override;
     // 2 while focused with a border and the focus border shown (not in the
     // look whose fields draw none), else 0.
