@@ -294,6 +294,20 @@ public:
     bool IsCursorShown() const;
     QVRectangle GetCursorRect() const;
     void DrawCursor(QVContext& context);
+    // Mouse selection (QVFieldMouse.cpp): the text offset under a card
+    // point; a press there (by words for a double click, by paragraphs for
+    // the press after one, extending with Shift); the held mouse moving the
+    // moving end; the gesture's end ("selectionChanged").
+    int32_t OffsetAtPoint(int32_t x, int32_t y);
+    // The shown paragraph holding an offset, the index in it, its top and
+    // the offset of its start.
+    QVParagraph* LocateOffset(int32_t offset, int32_t& r_index, int32_t& r_top, int32_t& r_start)
+    {
+        return ParagraphAtOffset(offset, r_index, r_top, &r_start);
+    }
+    void ClickAt(int32_t x, int32_t y, bool words);
+    void ExtendSelectionToPoint(int32_t x, int32_t y);
+    bool EndSelecting();
 
 private:
     void ShowParagraphs(QVListNode* paragraphs);
@@ -333,6 +347,10 @@ private:
     void SendTextChanged();
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
+    bool SelectionMouseDown();
+    bool SelectionMouseUp(bool release);
+    bool SelectionMouseMove(int32_t x, int32_t y);
+    bool SelectionDoubleDown();
 
     QVFieldCardDataRing m_cardData;
     QVListNode* m_savedCardData { nullptr };

@@ -162,6 +162,7 @@ struct KeyScene {
     ~KeyScene()
     {
         g_modifierState = 0;
+        g_mouseButtonState = 0;
         g_properties.emacs_key_bindings = false;
         QVUndoListClear();
         stack->SetKeyFocusControl(nullptr);
@@ -235,6 +236,43 @@ struct KeyScene {
             << "text height " << field.GetTextHeight() << ", paragraphs " << sum;
     }
     void Place(int32_t offset) { first().SelectOffsets(offset, offset, false); }
+    // A card point just right of the insertion point at an offset.
+    QVPoint PointOf(int32_t offset)
+    {
+        QVField& field = first();
+        int32_t index = 0;
+        int32_t top = 0;
+        int32_t start = 0;
+        QVParagraph* paragraph = field.LocateOffset(offset, index, top, start);
+        const QVRectangle rect = paragraph->GetCursorRect(index, field.GetFixedHeight(), false, 0);
+        return { int16_t(field.GetContentLeft() + rect.x + 1),
+            int16_t(field.GetContentTop() + top + rect.y + rect.height / 2) };
+    }
+    void Press(int32_t offset, uint16_t modifiers = 0, bool twice = false)
+    {
+        g_mousePoint = PointOf(offset);
+        g_modifierState = modifiers;
+        g_mouseButtonState = 1;
+        if (twice)
+            first().MouseDoubleDown(1);
+        else
+            first().MouseDown(1);
+        g_modifierState = 0;
+    }
+    void Drag(int32_t offset)
+    {
+        const QVPoint point = PointOf(offset);
+        g_mousePoint = point;
+        first().MouseMove(point.x, point.y);
+    }
+    void Release(bool twice = false)
+    {
+        g_mouseButtonState = 0;
+        if (twice)
+            first().MouseDoubleUp(1);
+        else
+            first().MouseUp(1, false);
+    }
 
     QVDispatcher* dispatcher { new QVDispatcher };
     QVStack* stack { new QVStack };
@@ -592,6 +630,51 @@ TEST(FieldKeys, CompositionAndKeysThroughTheEventQueue)
         EXPECT_EQ(QVUndoListGetFirstRecord()->kind, kQVUndoTextDeleted);
     }
     QVEventQueueFinalize();
+}
+
+// A press places the insertion point, a drag selects to the mouse, typing
+// replaces what it selected; a double click selects a word and the press
+// right after it the paragraph with its break; Shift-click moves the near
+// end. Each gesture's end says "selectionChanged"; an editable field's
+// click sends no "mouseDown" or "mouseUp".
+TEST(FieldMouse, ClicksDragsAndMultipleClicks)
+{
+    KeyScene scene({ "one two three", "four five" });
+    screen_test::Output output;
+    scene.Press(4);
+    EXPECT_EQ(scene.Selection(), "4-4");
+    scene.Drag(7);
+    EXPECT_EQ(scene.Selection(), "4-7");
+    scene.Drag(2);
+    EXPECT_EQ(scene.Selection(), "2-4");
+    scene.Drag(18);
+    EXPECT_EQ(scene.Selection(), "4-18");
+    scene.Release();
+    EXPECT_EQ(output.Text(), "A selectionChanged ");
+    scene.Type("X");
+    EXPECT_EQ(scene.Lines(), Lines({ "one X five" }));
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "one two three", "four five" }));
+
+    // A word, then the paragraph.
+    scene.Press(5);
+    scene.Release();
+    scene.Press(5, 0, true);
+    scene.Release(true);
+    EXPECT_EQ(scene.Selection(), "4-7");
+    scene.Press(5);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "0-14");
+    // Shift-click keeps the far end.
+    scene.Press(16);
+    scene.Release();
+    scene.Press(20, kShift);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "16-20");
+    scene.Press(2, kShift);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "2-20");
+    EXPECT_EQ(output.Text().find("mouseDown"), std::string::npos);
 }
 
 // Typing shows the cursor at the insertion point, scrolled into view.
