@@ -5,6 +5,7 @@
 // a script sees in order, and the input-method composition.
 
 #include "EngineTestSupport.h"
+#include "GraphicsGolden.h"
 #include "ScreenTestSupport.h"
 #include "TextTestSupport.h"
 
@@ -19,6 +20,9 @@
 #include "QVInputEvents.h"
 #include "QVStack.h"
 #include "QVUndoList.h"
+
+#include "QVGraphicsContext.h"
+#include "QVPredefinedNames.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -696,6 +700,43 @@ TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
     scene.first().FocusOut();
     scene.first().HideCursor();
     EXPECT_FALSE(scene.first().IsCursorShown());
+}
+
+// The caret is a one-pixel line in the text colour at the insertion point,
+// drawn with the text and the selection; the blink's tick takes it away.
+TEST(FieldKeys, TheCaretIsDrawnAndBlinksAway)
+{
+    KeyScene scene({ "Caret here", "and a second line" });
+    QVField& field = scene.first();
+    scene.Place(5);
+    scene.Type("X");
+    ASSERT_TRUE(field.IsCursorShown());
+    const QVRectangle caret = field.GetCursorRect();
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](std::vector<uint32_t>& pixels) {
+        pixels.assign(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+    };
+    std::vector<uint32_t> pixels;
+    draw(pixels);
+    const QVGRaster raster { kQVGRasterFormatPremultiplied, width, height, width * 4,
+        pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "field-caret", { 2, 0 }));
+    const size_t middle = size_t(caret.y + caret.height / 2) * width + size_t(caret.x);
+    // Well below the text the field shows its background.
+    const uint32_t background = pixels[size_t(caret.y + 60) * width + size_t(caret.x)];
+    EXPECT_NE(pixels[middle], background);
+
+    EXPECT_EQ(field.Timer(kQVNameInternal, nullptr), kQVExecStatusNormal);
+    EXPECT_FALSE(field.IsCursorShown());
+    draw(pixels);
+    EXPECT_EQ(pixels[middle], background);
+    field.Timer(kQVNameInternal, nullptr);
+    EXPECT_TRUE(field.IsCursorShown());
 }
 
 } // namespace
