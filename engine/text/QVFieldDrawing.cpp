@@ -112,6 +112,20 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
     int32_t y = GetContentTop()
         + (m_topParagraph != nullptr ? m_topY : GetMargin(QVMarginSide::Top) - m_textY);
     const int32_t bottom = int32_t(area.y) + area.height;
+    // The found text and the composition's text, as offsets of the whole
+    // text; each paragraph is given the part that lies in it.
+    int32_t composition_start = 0;
+    int32_t composition_length = 0;
+    GetCompositionRange(composition_start, composition_length);
+    const bool marks = composition_length > 0 || m_foundLength > 0;
+    int64_t offset = marks ? OffsetOfParagraph(paragraph) : 0;
+    auto part = [&](int32_t start, int32_t length, int32_t& r_start, int32_t& r_end) {
+        const int64_t end = int64_t(start) + length;
+        const int64_t own_end = offset + paragraph->GetLength();
+        if (length <= 0 || end <= offset || start > own_end) return;
+        r_start = int32_t(std::max<int64_t>(start - offset, 0));
+        r_end = int32_t(std::min<int64_t>(end, own_end) - offset);
+    };
     for (;;) {
         const int32_t height = paragraph->GetHeight(fixed);
         if (y + height > area.y) {
@@ -125,8 +139,14 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
             info.first = first;
             info.area_x = area.x;
             info.area_width = area.width;
+            if (marks) {
+                part(m_foundOffset, m_foundLength, info.found_start, info.found_end);
+                part(composition_start, composition_length, info.composition_start,
+                    info.composition_end);
+            }
             paragraph->Draw(context, info);
         }
+        offset += paragraph->GetLength() + 1;
         y += height;
         if (y >= bottom) break;
         paragraph = paragraph->GetNextParagraph();

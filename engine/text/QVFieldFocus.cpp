@@ -108,6 +108,9 @@ void QVField::FocusOut()
 {
     if (!IsFocused()) return;
     const uint32_t grown = GetFocusBorderWidth();
+    // A composition in progress is committed as it stands.
+    StopComposition(false, true);
+    HideCursor();
     m_stateFlags &= ~kQVObjectStateKeyFocus;
     QVObjectHandle self(this);
     if ((m_flags & kQVFieldFlagList) != 0) {

@@ -739,4 +739,37 @@ TEST(FieldKeys, TheCaretIsDrawnAndBlinksAway)
     EXPECT_TRUE(field.IsCursorShown());
 }
 
+// The composition's text is drawn underlined; committed, the same text
+// is drawn plain. A focus loss commits a composition in progress.
+TEST(FieldKeys, CompositionTextIsUnderlined)
+{
+    KeyScene scene({ "ab" });
+    QVField& field = scene.first();
+    scene.Place(1);
+    field.StartComposition();
+    field.InsertTypedText(Text("kana"));
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&]() {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const std::vector<uint32_t> composing = draw();
+    field.FocusOut();
+    EXPECT_FALSE(field.IsComposing());
+    EXPECT_EQ(scene.Lines(), Lines({ "akanab" }));
+    const std::vector<uint32_t> committed = draw();
+    size_t differing = 0;
+    for (size_t index = 0; index < composing.size(); index++)
+        if (composing[index] != committed[index]) differing++;
+    // The underline under four letters, and nothing else.
+    EXPECT_GT(differing, 10u);
+    EXPECT_LT(differing, 200u);
+}
+
 } // namespace
