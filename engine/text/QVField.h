@@ -322,6 +322,8 @@ private:
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    void DrawGridsBelow(
+        QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height);
     bool WheelScroll(uint32_t key);
     static constexpr uint8_t kPendingLayout = 0x1;
     QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);

@@ -149,7 +149,47 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
         offset += paragraph->GetLength() + 1;
         y += height;
         if (y >= bottom) break;
+        if (paragraph->GetNextParagraph() == first) {
+            DrawGridsBelow(context, area, y, fixed != 0 ? fixed : height);
+            break;
+        }
         paragraph = paragraph->GetNextParagraph();
-        if (paragraph == first) break;
+    }
+}
+
+// Under the last paragraph the grid goes on over the empty rows: a line at
+// the foot of every row, and the tab stops' columns down to the bottom.
+void QVField::DrawGridsBelow(
+    QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height)
+{
+    const bool hgrid = (m_flags & kQVFieldFlagHGrid) != 0;
+    const bool vgrid = (m_flags & kQVFieldFlagVGrid) != 0;
+    const int32_t bottom = int32_t(area.y) + area.height;
+    if ((!hgrid && !vgrid) || top >= bottom) return;
+    const QVRectangle text = GetTextRect();
+    const int32_t right = int32_t(area.x) + area.width;
+    QVObjectSetForeground(context, *this, kQVDrawBorder, false, true, false);
+    auto clamp = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); };
+    if (hgrid && row_height > 0)
+        for (int32_t y = top + row_height - 1; y < bottom; y += row_height)
+            context.DrawLine(
+                clamp(text.x), clamp(y), clamp(int32_t(text.x) + text.width - 1), clamp(y));
+    if (!vgrid || m_tabStopCount == 0) return;
+    const int32_t origin = m_rect.x + GetBorderWidthValue() + GetMargin(QVMarginSide::Left)
+        - m_textX - 3;
+    const int32_t last = m_tabStops[m_tabStopCount - 1];
+    const int32_t interval
+        = m_tabStopCount >= 2 ? last - m_tabStops[m_tabStopCount - 2] : last;
+    for (uint32_t index = 0;; index++) {
+        int32_t stop = 0;
+        if (index < m_tabStopCount)
+            stop = m_tabStops[index];
+        else if (interval > 0)
+            stop = last + (index - m_tabStopCount + 1) * interval;
+        else
+            break;
+        const int32_t x = origin + stop;
+        if (x >= right) break;
+        if (x >= area.x) context.DrawLine(clamp(x), clamp(top), clamp(x), clamp(bottom - 1));
     }
 }

@@ -772,4 +772,50 @@ TEST(FieldKeys, CompositionTextIsUnderlined)
     EXPECT_LT(differing, 200u);
 }
 
+// Below the last paragraph the horizontal grid goes on at every row and
+// the vertical one at every tab stop, continuing at the last interval.
+TEST(FieldDrawing, GridsGoOnBelowTheText)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops) {
+        KeyScene scene({ "one", "two" });
+        QVField& field = scene.first();
+        field.SetFlagsValue(field.GetFlags() | flags);
+        field.SetTabStops(stops.data(), uint16_t(stops.size()));
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = draw(0, {});
+    const uint32_t background = plain[size_t(90) * width + 100];
+    // Rows of one column and columns of one row in the empty lower part.
+    auto lines_down = [&](const std::vector<uint32_t>& pixels) {
+        int count = 0;
+        for (uint32_t y = 60; y < 105; y++)
+            if (pixels[size_t(y) * width + 150] != background) count++;
+        return count;
+    };
+    auto lines_across = [&](const std::vector<uint32_t>& pixels) {
+        int count = 0;
+        for (uint32_t x = 12; x < 205; x++)
+            if (pixels[size_t(90) * width + x] != background) count++;
+        return count;
+    };
+    EXPECT_EQ(lines_down(plain), 0);
+    EXPECT_EQ(lines_across(plain), 0);
+    const std::vector<uint32_t> rows = draw(kQVFieldFlagHGrid, {});
+    EXPECT_GE(lines_down(rows), 2);
+    EXPECT_EQ(lines_across(rows), 0);
+    const std::vector<uint32_t> columns = draw(kQVFieldFlagVGrid, { 40, 100 });
+    // 40, 100, then every 60: 160.
+    EXPECT_EQ(lines_across(columns), 3);
+    const std::vector<uint32_t> equal = draw(kQVFieldFlagVGrid, { 40, 40 });
+    EXPECT_EQ(lines_across(equal), 1);
+}
+
 } // namespace
