@@ -35,6 +35,16 @@ void PeerPangoDestroy(PeerPango* pango);
 int PeerLayOutParagraphs(PeerPango* pango, const PeerParagraph* paragraphs, int count,
     const char* face, int pixel_size, int width);
 
+/* Typing: a layout for each paragraph, all laid out; a character goes into
+ * one of them at a byte index, which is laid out again and its band drawn
+ * into an image surface of the given size. */
+typedef struct PeerTyping PeerTyping;
+PeerTyping* PeerTypingCreate(int count, const char* const* texts, const char* face,
+    int pixel_size, int width, int height);
+void PeerTypingType(PeerTyping* typing, int paragraph, int index);
+void PeerTypingReset(PeerTyping* typing, int paragraph, const char* text);
+void PeerTypingDestroy(PeerTyping* typing);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 #include "QVCard.h"
+#include "QVField.h"
 #include "QVStack.h"
 
 #include "QVDebugger.h"
@@ -530,8 +531,7 @@ void QVEventDispatchOne(QVEvent* event)
         DispatchKeyPress(*event, menu);
         break;
     case kQVEventKindImeCompose:
-        // FIXME: the active field takes the composition (StartComposition,
-        // SetCompositionCursor, InsertTypedText) once fields exist.
+        QVFieldTakeComposition(event->flag, event->caret_offset, event->chars, event->char_count);
         break;
     case kQVEventKindCustom:
         if (event->custom != nullptr) event->custom->Dispatch();

@@ -112,6 +112,9 @@ public:
     bool MouseDoubleUp(uint32_t button) override;
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
+    // "internal" blinks the caret of the focused field; "internal2" is the
+    // drag selection's tick.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     void FocusOut() override;
     // 2 while focused with a border and the focus border shown (not in the
     // look whose fields draw none), else 0.
@@ -236,6 +239,76 @@ public:
     // The vertical scroll remembered for the card, 0 when none.
     int32_t GetRememberedScroll(uint32_t card_id) const;
 
+    // Keyboard editing (QVFieldKeys.cpp, QVFieldKeysEdit.cpp). Offsets
+    // into the field's text count each paragraph's code units and one for
+    // the break after it.
+    QVParagraph* GetFocusedParagraph() const { return m_focusedParagraph; }
+    // The shown text's selection (or insertion point, start = end).
+    void GetSelectedOffsets(int32_t& r_start, int32_t& r_end);
+    // Selects the range of the shown text, the focus at its end (or at its
+    // start with focus_at_start); an empty range is an insertion point.
+    void SelectOffsets(int32_t start, int32_t end, bool focus_at_start);
+    // Whether any text is selected in the focused paragraph or across
+    // paragraphs.
+    bool HasTextSelection() const;
+    // Typed text replaces the selection at the insertion point, merging
+    // into the undo entry of the typing before it; line feeds split
+    // paragraphs.
+    void InsertTypedText(QVStringRef text);
+    // A deletion key: the selection, else by the key's kind, across a
+    // paragraph break at either end.
+    void DeleteByFunction(uint8_t code);
+    // The selected text deleted, recorded for undo; false without a focused
+    // paragraph or (unless forced) without a selection.
+    bool DeleteSelection(bool force);
+    void MoveByFunction(uint8_t code);
+    void KeyReturn();
+    void KeyTab(QVStringRef text);
+    void KeyFocusMove(uint8_t code);
+    void KeyCenter();
+    // Lays the focused paragraph out again (unless old_height is -1),
+    // takes in its change from the height it had before the edit (an edit
+    // drops a paragraph's lines, so the caller measures first) and its
+    // width, and redraws what changed (the whole field with whole).
+    void RelayoutFocused(int32_t old_height, bool whole, bool redraw);
+    void JoinFocusedWithNext();
+    void Undo(QVUndoRecord* record) override;
+    // Input-method composition: the provisional text typed while composing
+    // makes no undo entry and sends no "textChanged".
+    void StartComposition();
+    void StopComposition(bool erase, bool notify);
+    void SetCompositionCursor(int32_t offset);
+    void DeleteCompositionText();
+    bool IsComposing() const;
+    // The composition's start and length in the field's text.
+    void GetCompositionRange(int32_t& r_start, int32_t& r_length) const;
+    void SetCompositionRange(int32_t start, int32_t length);
+    // The window point below the composition character (-1 the
+    // composition cursor); false when not composing or past its text.
+    bool GetCompositionPoint(QVPoint& r_point, int32_t index);
+    // The text cursor (QVFieldMouse.cpp): placed at the insertion point,
+    // scrolled into view with scroll, the goal x of vertical moves taken
+    // with remember; hidden.
+    void ShowCursor(bool scroll, bool remember);
+    void HideCursor();
+    bool IsCursorShown() const;
+    QVRectangle GetCursorRect() const;
+    void DrawCursor(QVContext& context);
+    // Mouse selection (QVFieldMouse.cpp): the text offset under a card
+    // point; a press there (by words for a double click, by paragraphs for
+    // the press after one, extending with Shift); the held mouse moving the
+    // moving end; the gesture's end ("selectionChanged").
+    int32_t OffsetAtPoint(int32_t x, int32_t y);
+    // The shown paragraph holding an offset, the index in it, its top and
+    // the offset of its start.
+    QVParagraph* LocateOffset(int32_t offset, int32_t& r_index, int32_t& r_top, int32_t& r_start)
+    {
+        return ParagraphAtOffset(offset, r_index, r_top, &r_start);
+    }
+    void ClickAt(int32_t x, int32_t y, bool words);
+    void ExtendSelectionToPoint(int32_t x, int32_t y);
+    bool EndSelecting();
+
 private:
     void ShowParagraphs(QVListNode* paragraphs);
     void CloseShownParagraphs(QVListNode* paragraphs);
@@ -249,11 +322,37 @@ private:
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    void DrawGridsBelow(
+        QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height);
     bool WheelScroll(uint32_t key);
     static constexpr uint8_t kPendingLayout = 0x1;
     QVStreamStatus LoadFieldFields(QVByteStream* stream, uint32_t version);
     QVStreamStatus LoadParts(QVRecordReader& reader, uint32_t version);
     void AdoptScrollbar(QVControl& scrollbar);
+    // The editing helpers: the offset of a paragraph's start (the focused
+    // one's is kept, so a keystroke never walks the text), the paragraph
+    // at an offset with its top, the selection deleted (recorded or not),
+    // copies of a range and an insertion of copies of a ring at the
+    // insertion point; the text's height taken again after a change of
+    // several paragraphs.
+    int32_t OffsetOfParagraph(const QVParagraph* paragraph);
+    int32_t FocusedOffset();
+    QVParagraph* ParagraphAtOffset(
+        int32_t offset, int32_t& r_index, int32_t& r_top, int32_t* r_start = nullptr);
+    void FocusParagraph(QVParagraph* paragraph, int32_t top, int32_t offset);
+    int32_t ParagraphTop(const QVParagraph* paragraph) const;
+    bool DeleteSelectedText(bool record);
+    QVListNode* CopyOffsets(int32_t start, int32_t end);
+    int32_t InsertRingAtFocus(QVListNode* ring);
+    void RetakeTextSize();
+    void ClearTextSelection();
+    void SendTextChanged();
+    void SendSelectionChanged();
+    bool KeyScroll(uint8_t code);
+    bool SelectionMouseDown();
+    bool SelectionMouseUp(bool release);
+    bool SelectionMouseMove(int32_t x, int32_t y);
+    bool SelectionDoubleDown();
 
     QVFieldCardDataRing m_cardData;
     QVListNode* m_savedCardData { nullptr };
@@ -297,6 +396,10 @@ private:
     int32_t m_cursorMovement { 0 };
     uint8_t m_pendingState { 0 };
     bool m_textChangedSinceFocus { false };
+    // The offset of the focused paragraph's start, valid while it names
+    // the focused paragraph.
+    const QVParagraph* m_offsetParagraph { nullptr };
+    int32_t m_focusedOffset { 0 };
 };
 
 QVField* QVFieldOf(QVObject* object);
@@ -309,3 +412,7 @@ QVField* QVFieldGetSelecting();
 QVField* QVFieldGetFound();
 void QVFieldSetActive(QVField* field);
 void QVFieldSetFound(QVField* field);
+// The platform's input-method composition for the active field: an update
+// of the provisional text (with its cursor) while composing, else the text
+// it commits.
+void QVFieldTakeComposition(bool composing, uint32_t cursor, const QVChar* chars, uint32_t count);

@@ -85,6 +85,7 @@ void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
         }
         QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
         DrawParagraphs(context, area);
+        DrawCursor(context);
         context.Restore();
     }
     // The scrollbars draw over the text, horizontal first.
@@ -111,6 +112,20 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
     int32_t y = GetContentTop()
         + (m_topParagraph != nullptr ? m_topY : GetMargin(QVMarginSide::Top) - m_textY);
     const int32_t bottom = int32_t(area.y) + area.height;
+    // The found text and the composition's text, as offsets of the whole
+    // text; each paragraph is given the part that lies in it.
+    int32_t composition_start = 0;
+    int32_t composition_length = 0;
+    GetCompositionRange(composition_start, composition_length);
+    const bool marks = composition_length > 0 || m_foundLength > 0;
+    int64_t offset = marks ? OffsetOfParagraph(paragraph) : 0;
+    auto part = [&](int32_t start, int32_t length, int32_t& r_start, int32_t& r_end) {
+        const int64_t end = int64_t(start) + length;
+        const int64_t own_end = offset + paragraph->GetLength();
+        if (length <= 0 || end <= offset || start > own_end) return;
+        r_start = int32_t(std::max<int64_t>(start - offset, 0));
+        r_end = int32_t(std::min<int64_t>(end, own_end) - offset);
+    };
     for (;;) {
         const int32_t height = paragraph->GetHeight(fixed);
         if (y + height > area.y) {
@@ -124,11 +139,57 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
             info.first = first;
             info.area_x = area.x;
             info.area_width = area.width;
+            if (marks) {
+                part(m_foundOffset, m_foundLength, info.found_start, info.found_end);
+                part(composition_start, composition_length, info.composition_start,
+                    info.composition_end);
+            }
             paragraph->Draw(context, info);
         }
+        offset += paragraph->GetLength() + 1;
         y += height;
         if (y >= bottom) break;
+        if (paragraph->GetNextParagraph() == first) {
+            DrawGridsBelow(context, area, y, fixed != 0 ? fixed : height);
+            break;
+        }
         paragraph = paragraph->GetNextParagraph();
-        if (paragraph == first) break;
+    }
+}
+
+// Under the last paragraph the grid goes on over the empty rows: a line at
+// the foot of every row, and the tab stops' columns down to the bottom.
+void QVField::DrawGridsBelow(
+    QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height)
+{
+    const bool hgrid = (m_flags & kQVFieldFlagHGrid) != 0;
+    const bool vgrid = (m_flags & kQVFieldFlagVGrid) != 0;
+    const int32_t bottom = int32_t(area.y) + area.height;
+    if ((!hgrid && !vgrid) || top >= bottom) return;
+    const QVRectangle text = GetTextRect();
+    const int32_t right = int32_t(area.x) + area.width;
+    QVObjectSetForeground(context, *this, kQVDrawBorder, false, true, false);
+    auto clamp = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); };
+    if (hgrid && row_height > 0)
+        for (int32_t y = top + row_height - 1; y < bottom; y += row_height)
+            context.DrawLine(
+                clamp(text.x), clamp(y), clamp(int32_t(text.x) + text.width - 1), clamp(y));
+    if (!vgrid || m_tabStopCount == 0) return;
+    const int32_t origin = m_rect.x + GetBorderWidthValue() + GetMargin(QVMarginSide::Left)
+        - m_textX - 3;
+    const int32_t last = m_tabStops[m_tabStopCount - 1];
+    const int32_t interval
+        = m_tabStopCount >= 2 ? last - m_tabStops[m_tabStopCount - 2] : last;
+    for (uint32_t index = 0;; index++) {
+        int32_t stop = 0;
+        if (index < m_tabStopCount)
+            stop = m_tabStops[index];
+        else if (interval > 0)
+            stop = last + (index - m_tabStopCount + 1) * interval;
+        else
+            break;
+        const int32_t x = origin + stop;
+        if (x >= right) break;
+        if (x >= area.x) context.DrawLine(clamp(x), clamp(top), clamp(x), clamp(bottom - 1));
     }
 }

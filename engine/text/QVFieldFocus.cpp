@@ -13,6 +13,7 @@
 #include "QVGlobals.h"
 
 #include "QVName.h"
+#include "QVPredefinedNames.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ void QVField::FocusOut()
 {
     if (!IsFocused()) return;
     const uint32_t grown = GetFocusBorderWidth();
+    // A composition in progress is committed as it stands.
+    StopComposition(false, true);
+    HideCursor();
     m_stateFlags &= ~kQVObjectStateKeyFocus;
     QVObjectHandle self(this);
     if ((m_flags & kQVFieldFlagList) != 0) {
@@ -127,4 +131,25 @@ void QVField::FocusOut()
     }
     if (!self.IsValid()) return;
     if (!IsFocused() && QVFieldGetActive() == this && !HasSelection()) QVFieldSetActive(nullptr);
+}
+
+QVExecStatus QVField::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (message == kQVNameInternal) {
+        // The caret flips each blink while the field has the focus; the
+        // blink stops with the focus.
+        if (!IsOpen() || !IsFocused()) return kQVExecStatusNormal;
+        if (IsCursorShown())
+            HideCursor();
+        else
+            ShowCursor(false, false);
+        const uint32_t rate
+            = g_properties.blink_rate != 0 ? g_properties.blink_rate : kDefaultBlinkRate;
+        QVObjectAddTimer(*this, kQVNameInternal, rate);
+        return kQVExecStatusNormal;
+    }
+    // FIXME: the drag selection's tick extends the selection towards the
+    // mouse once the mouse selection is built.
+    if (message == kQVNameInternal2) return kQVExecStatusNormal;
+    return QVControl::Timer(message, parameters);
 }

@@ -1,5 +1,6 @@
 // The field's input that needs no text editing: the mouse on its embedded
-// scrollbars under the browse tool, and the wheel keys scrolling it.
+// scrollbars under the browse tool, and the wheel keys scrolling it (the
+// other keys are QVFieldKeys.cpp's).
 
 #include "QVField.h"
 
@@ -26,12 +27,6 @@ bool UnderBrowse()
 
 } // namespace
 
-bool QVField::KeyDown(QVStringRef text, uint32_t key)
-{
-    if (key >= kKeyWheelDown && key <= kKeyWheelLeft) return WheelScroll(key);
-    return QVControl::KeyDown(text, key);
-}
-
 // Up and left scroll back, down and right on; Shift turns a step across.
 // A field without the scrollbar of the step's direction does not scroll.
 bool QVField::WheelScroll(uint32_t key)
@@ -53,29 +48,34 @@ bool QVField::WheelScroll(uint32_t key)
 bool QVField::MouseMove(int32_t x, int32_t y)
 {
     if (ScrollbarMouseMove(x, y, m_hScrollbar, m_vScrollbar)) return true;
+    if (UnderBrowse() && SelectionMouseMove(x, y)) return true;
     return QVControl::MouseMove(x, y);
 }
 
 bool QVField::MouseDown(uint32_t button)
 {
     if (UnderBrowse() && ScrollbarMouseDown(button, m_hScrollbar, m_vScrollbar)) return true;
+    if (button == 1 && UnderBrowse()) return SelectionMouseDown();
     return QVControl::MouseDown(button);
 }
 
 bool QVField::MouseUp(uint32_t button, bool release)
 {
     if (ScrollbarMouseUp(button, m_hScrollbar, m_vScrollbar)) return true;
+    if (button == 1 && UnderBrowse()) return SelectionMouseUp(release);
     return QVControl::MouseUp(button, release);
 }
 
 bool QVField::MouseDoubleDown(uint32_t button)
 {
     if (UnderBrowse() && ScrollbarDoubleDown(button, m_hScrollbar, m_vScrollbar)) return true;
+    if (button == 1 && UnderBrowse() && SelectionDoubleDown()) return true;
     return QVControl::MouseDoubleDown(button);
 }
 
 bool QVField::MouseDoubleUp(uint32_t button)
 {
     if (ScrollbarDoubleUp(button, m_hScrollbar, m_vScrollbar)) return true;
+    if (button == 1 && UnderBrowse() && EndSelecting()) return true;
     return QVControl::MouseDoubleUp(button);
 }

@@ -1,0 +1,821 @@
+// The field answering the keyboard: the key tables cell by cell, typing and
+// its undo entry (merged, redone), deletion by kind and across paragraph
+// breaks, Return (with auto-tab), Tab, movement with Shift extending the
+// selection, the Emacs bindings, select all in a locked field, the messages
+// a script sees in order, and the input-method composition.
+
+#include "EngineTestSupport.h"
+#include "GraphicsGolden.h"
+#include "ScreenTestSupport.h"
+#include "TextTestSupport.h"
+
+#include "QVField.h"
+#include "QVFieldKeys.h"
+#include "QVParagraph.h"
+#include "QVTextRings.h"
+
+#include "QVCard.h"
+#include "QVDispatcher.h"
+#include "QVEventQueue.h"
+#include "QVInputEvents.h"
+#include "QVStack.h"
+#include "QVUndoList.h"
+
+#include "QVGraphicsContext.h"
+#include "QVPredefinedNames.h"
+
+#include "QVGlobals.h"
+#include "QVScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    kHome = 0xFF50,
+    kLeft = 0xFF51,
+    kUp = 0xFF52,
+    kRight = 0xFF53,
+    kDown = 0xFF54,
+    kEnd = 0xFF57,
+    kBackspace = 0xFF08,
+    kDelete = 0xFFFF,
+    kTab = 0xFF09,
+    kReturn = 0xFF0D,
+    kEnter = 0xFF8D,
+    kEscape = 0xFF1B,
+};
+
+constexpr uint16_t kShift = kQVModifierShift;
+constexpr uint16_t kControl = kQVModifierControl;
+constexpr uint16_t kAlt = kQVModifierOption;
+
+TEST(FieldKeyTables, EachCellGivesItsFunction)
+{
+    const struct {
+        bool emacs;
+        uint32_t key;
+        uint16_t modifiers;
+        uint8_t function;
+    } kCells[] = {
+        { false, kHome, 0, 39 },
+        { false, kHome, kControl, 42 },
+        { false, kHome, kAlt, 42 },
+        { false, kHome, kControl | kAlt, 17 },
+        { false, kLeft, kControl, 25 },
+        { false, kLeft, kControl | kAlt, 20 },
+        { false, kUp, kControl, 42 },
+        { false, kDown, kControl, 46 },
+        { false, kEnd, kAlt, 46 },
+        { false, kEnd, kControl | kAlt, 18 },
+        { false, kBackspace, 0, 1 },
+        { false, kBackspace, kControl, 3 },
+        { false, kBackspace, kAlt, 11 },
+        { false, kBackspace, kControl | kAlt, 0 },
+        { false, kDelete, kControl, 5 },
+        { false, 0xFF63, kControl, 14 },
+        { false, kReturn, kControl, 19 },
+        { false, kEnter, 0, 21 },
+        { false, 'a', kControl, 58 },
+        { false, 'A', kControl, 58 },
+        { false, 'z', kControl, 11 },
+        { false, 'x', kControl, 12 },
+        { false, 'v', kControl, 15 },
+        { false, 'x', 0, 0 },
+        // Shift is no part of the column.
+        { false, kLeft, kShift, 23 },
+        { false, kLeft, kShift | kControl, 25 },
+        { false, 0x1004FF65, kAlt, 11 },
+        { false, 0xFF1D, 0, 49 },
+        { false, 0xFF1D, kControl, 0 },
+        { false, 0xFF1F, 0, 52 },
+        { false, 0xFF89, 0, 0 },
+        { true, kHome, 0, 37 },
+        { true, kUp, kControl, 20 },
+        { true, kEnd, 0, 38 },
+        { true, kDelete, 0, 1 },
+        { true, 0xFF89, kAlt, 16 },
+        { true, 'a', kControl, 39 },
+        { true, 'A', kAlt, 40 },
+        { true, 'a', kControl | kAlt, 27 },
+        { true, 'k', kControl, 13 },
+        { true, 'v', kControl, 36 },
+        { true, 'V', kAlt, 35 },
+        { true, 'v', kControl | kAlt, 42 },
+        { true, '[', kAlt, 27 },
+        { true, ']', kControl | kAlt, 46 },
+        { true, 'c', kControl, 0 },
+        { true, 0x1004FF02, kAlt, 14 },
+    };
+    for (const auto& cell : kCells) {
+        SCOPED_TRACE(std::to_string(cell.key) + (cell.emacs ? " emacs" : " standard") + " mods "
+            + std::to_string(cell.modifiers));
+        const QVFieldKeyEntry* table
+            = cell.emacs ? QVFieldEmacsKeyTable() : QVFieldStandardKeyTable();
+        EXPECT_EQ(
+            QVFieldLookupKeyFunction(table, cell.key, QVFieldModifierIndex(cell.modifiers)),
+            cell.function);
+    }
+}
+
+// A stack with an open card holding two fields, the first focused; the
+// card and the fields record the messages the keys send.
+struct KeyScene {
+    explicit KeyScene(const std::vector<std::string>& text, uint32_t flags = 0)
+    {
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        stack->SetNameFromCString("Main");
+        stack->SetIdValue(1);
+        stack->SetRectValue({ 0, 0, 400, 300 });
+        dispatcher->AppendStack(stack);
+        card->SetIdValue(stack->NewObjectId());
+        card->SetRectValue({ 0, 0, 400, 300 });
+        stack->AppendCard(card);
+        stack->SetCurrentCard(card);
+        for (QVField*& field : fields) {
+            field = new QVField;
+            field->SetIdValue(stack->NewObjectId());
+            field->SetParent(stack);
+            stack->AddControl(field);
+            card->AppendReference(field->GetId());
+        }
+        fields[0]->SetRectValue({ 10, 10, 200, 100 });
+        fields[1]->SetRectValue({ 10, 150, 200, 100 });
+        first().SetFlagsValue(first().GetFlags() | flags);
+        Give(first(), text, card->GetId());
+        for (QVField* field : fields)
+            field->Open();
+        card->Open();
+        const char* recorded[] = { "rawKeyDown", "keyDown", "returnInField", "enterInField",
+            "tabKey", "textChanged", "selectionChanged", "openField", "exitField",
+            "closeField", "focusIn", "focusOut", "returnKey", "help" };
+        std::string script;
+        for (const char* message : recorded)
+            script += std::string("on ") + message + " p\n  put the short name of me && \""
+                + message + "\" && p\n  pass " + message + "\nend " + message + "\n";
+        for (QVField* field : fields)
+            screen_test::SetScript(field, script);
+        fields[0]->SetNameFromCString("A");
+        fields[1]->SetNameFromCString("B");
+        stack->SetKeyFocusControl(fields[0]);
+    }
+    ~KeyScene()
+    {
+        g_modifierState = 0;
+        g_mouseButtonState = 0;
+        g_properties.emacs_key_bindings = false;
+        QVUndoListClear();
+        stack->SetKeyFocusControl(nullptr);
+        card->Close();
+        for (QVField* field : fields)
+            while (field->IsOpen())
+                field->Close();
+        dispatcher->RemoveStack(stack);
+        delete stack;
+        g_dispatcher = m_savedDispatcher;
+        delete dispatcher;
+    }
+    KeyScene(const KeyScene&) = delete;
+    KeyScene& operator=(const KeyScene&) = delete;
+
+    static void Give(QVField& field, const std::vector<std::string>& lines, uint32_t card_id)
+    {
+        auto* record = new QVFieldCardData(card_id);
+        QVListNode* ring = nullptr;
+        for (const std::string& line : lines) {
+            auto* paragraph = new QVParagraph;
+            EXPECT_TRUE(paragraph->SetText(Text(line)));
+            paragraph->AppendTo(ring);
+        }
+        record->SetParagraphs(ring);
+        field.SetCardData(record, card_id);
+    }
+
+    QVField& first() { return *fields[0]; }
+
+    // A key through the stack, as the window's would come.
+    bool Key(uint32_t key, const std::string& text = "", uint16_t modifiers = 0)
+    {
+        g_modifierState = modifiers;
+        const bool taken = stack->KeyDown(Text(text), key);
+        g_modifierState = 0;
+        return taken;
+    }
+    void Type(const std::string& text)
+    {
+        for (char character : text)
+            Key(uint32_t(uint8_t(character)), std::string(1, character));
+    }
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        QVEachParagraph(first().GetShownParagraphs(), [&](QVParagraph& paragraph) {
+            lines.push_back(Utf8(paragraph.GetText()));
+            return true;
+        });
+        return lines;
+    }
+    std::string Selection()
+    {
+        int32_t start = 0;
+        int32_t end = 0;
+        first().GetSelectedOffsets(start, end);
+        return std::to_string(start) + "-" + std::to_string(end);
+    }
+    // The text height is the paragraphs' heights added up.
+    ::testing::AssertionResult HeightsAddUp()
+    {
+        QVField& field = first();
+        int64_t sum = 0;
+        QVEachParagraph(field.GetShownParagraphs(), [&](QVParagraph& paragraph) {
+            sum += paragraph.GetHeight(field.GetFixedHeight());
+            return true;
+        });
+        if (sum == field.GetTextHeight()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "text height " << field.GetTextHeight() << ", paragraphs " << sum;
+    }
+    void Place(int32_t offset) { first().SelectOffsets(offset, offset, false); }
+    // A card point just right of the insertion point at an offset.
+    QVPoint PointOf(int32_t offset)
+    {
+        QVField& field = first();
+        int32_t index = 0;
+        int32_t top = 0;
+        int32_t start = 0;
+        QVParagraph* paragraph = field.LocateOffset(offset, index, top, start);
+        const QVRectangle rect = paragraph->GetCursorRect(index, field.GetFixedHeight(), false, 0);
+        return { int16_t(field.GetContentLeft() + rect.x + 1),
+            int16_t(field.GetContentTop() + top + rect.y + rect.height / 2) };
+    }
+    void Press(int32_t offset, uint16_t modifiers = 0, bool twice = false)
+    {
+        g_mousePoint = PointOf(offset);
+        g_modifierState = modifiers;
+        g_mouseButtonState = 1;
+        if (twice)
+            first().MouseDoubleDown(1);
+        else
+            first().MouseDown(1);
+        g_modifierState = 0;
+    }
+    void Drag(int32_t offset)
+    {
+        const QVPoint point = PointOf(offset);
+        g_mousePoint = point;
+        first().MouseMove(point.x, point.y);
+    }
+    void Release(bool twice = false)
+    {
+        g_mouseButtonState = 0;
+        if (twice)
+            first().MouseDoubleUp(1);
+        else
+            first().MouseUp(1, false);
+    }
+
+    QVDispatcher* dispatcher { new QVDispatcher };
+    QVStack* stack { new QVStack };
+    QVCard* card { new QVCard };
+    QVField* fields[2] {};
+
+private:
+    QVObject* m_savedDispatcher { nullptr };
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(FieldKeys, TheSceneEditsTheFocusedField)
+{
+    KeyScene scene({ "hello", "second" });
+    ASSERT_TRUE(scene.first().IsOpen());
+    ASSERT_TRUE(scene.first().IsFocused());
+    ASSERT_EQ(QVFieldGetActive(), &scene.first());
+    ASSERT_NE(scene.first().GetFocusedParagraph(), nullptr);
+    EXPECT_TRUE(scene.HeightsAddUp());
+    scene.Place(5);
+    EXPECT_TRUE(scene.HeightsAddUp());
+    scene.first().DeleteByFunction(1);
+    EXPECT_TRUE(scene.HeightsAddUp());
+}
+
+// Typing at one place makes one entry, which undo takes out and a second
+// undo puts back; typing after moving starts another.
+TEST(FieldKeys, TypingMergesIntoOneUndoEntry)
+{
+    KeyScene scene({ "xy" });
+    scene.Place(1);
+    scene.Type("ab");
+    scene.Type("c");
+    EXPECT_EQ(scene.Lines(), Lines({ "xabcy" }));
+    ASSERT_EQ(QVUndoListCount(), 1u);
+    EXPECT_EQ(QVUndoListGetFirstRecord()->kind, kQVUndoTextReplaced);
+    EXPECT_EQ(QVUndoListGetFirstRecord()->length, 3);
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "xy" }));
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "xabcy" }));
+    EXPECT_EQ(scene.Selection(), "1-4");
+
+    scene.Place(0);
+    scene.Type("Q");
+    ASSERT_EQ(QVUndoListCount(), 1u);
+    EXPECT_EQ(QVUndoListGetFirstRecord()->length, 1);
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "xabcy" }));
+}
+
+// Typing over a selection leaves one replacement entry: undo brings the
+// selected text back in place of what was typed.
+TEST(FieldKeys, TypingOverASelectionIsOneReplacement)
+{
+    KeyScene scene({ "one two three" });
+    scene.first().SelectOffsets(4, 7, false);
+    scene.Type("2");
+    EXPECT_EQ(scene.Lines(), Lines({ "one 2 three" }));
+    ASSERT_EQ(QVUndoListCount(), 1u);
+    EXPECT_EQ(QVUndoListGetFirstRecord()->kind, kQVUndoTextReplaced);
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "one two three" }));
+    EXPECT_EQ(scene.Selection(), "4-7");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "one 2 three" }));
+}
+
+// Deletion by each kind, at paragraph edges, and its undo.
+TEST(FieldKeys, DeletionKeysAndTheirUndo)
+{
+    const struct {
+        const char* what;
+        int32_t place;
+        uint32_t key;
+        uint16_t modifiers;
+        Lines after;
+        bool records;
+    } kCases[] = {
+        { "backspace", 5, kBackspace, 0, { "alph", "beta gamma" }, true },
+        { "delete", 0, kDelete, 0, { "lpha", "beta gamma" }, true },
+        { "word back", 16, kBackspace, kControl, { "alpha", "beta " }, true },
+        { "word forward", 6, kDelete, kControl, { "alpha", " gamma" }, true },
+        { "backspace at the very start", 0, kBackspace, 0, { "alpha", "beta gamma" }, false },
+        { "delete at the very end", 16, kDelete, 0, { "alpha", "beta gamma" }, false },
+        { "backspace joins", 6, kBackspace, 0, { "alphabeta gamma" }, true },
+        { "delete joins", 5, kDelete, 0, { "alphabeta gamma" }, true },
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.what);
+        KeyScene scene({ "alpha", "beta gamma" });
+        scene.Place(entry.place);
+        EXPECT_TRUE(scene.Key(entry.key, "", entry.modifiers));
+        EXPECT_EQ(scene.Lines(), entry.after);
+        EXPECT_TRUE(scene.HeightsAddUp());
+        EXPECT_EQ(QVUndoListCount(), entry.records ? 1u : 0u);
+        if (!entry.records) continue;
+        EXPECT_TRUE(QVUndoListUndo());
+        EXPECT_EQ(scene.Lines(), Lines({ "alpha", "beta gamma" }));
+        EXPECT_TRUE(QVUndoListUndo());
+        EXPECT_EQ(scene.Lines(), entry.after);
+    }
+}
+
+// A selection across paragraphs goes at once and comes back styled.
+TEST(FieldKeys, DeletingASelectionAcrossParagraphs)
+{
+    KeyScene scene({ "first line", "middle", "last line" });
+    scene.first().SelectOffsets(6, 23, false);
+    EXPECT_TRUE(scene.first().HasTextSelection());
+    EXPECT_TRUE(scene.HeightsAddUp());
+    scene.Key(kBackspace);
+    EXPECT_TRUE(scene.HeightsAddUp());
+    EXPECT_EQ(scene.Lines(), Lines({ "first line" }));
+    EXPECT_EQ(scene.Selection(), "6-6");
+    const int32_t height = scene.first().GetTextHeight();
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "first line", "middle", "last line" }));
+    EXPECT_EQ(scene.Selection(), "6-23");
+    EXPECT_TRUE(scene.HeightsAddUp());
+    EXPECT_GT(scene.first().GetTextHeight(), height);
+    scene.Type("X");
+    EXPECT_EQ(scene.Lines(), Lines({ "first Xline" }));
+}
+
+// Return splits the paragraph with its messages in order and leaves no
+// undo entry that could point at moved text.
+TEST(FieldKeys, ReturnSplitsAndSendsItsMessagesInOrder)
+{
+    KeyScene scene({ "abcdef" });
+    scene.Place(3);
+    scene.Type("x");
+    ASSERT_EQ(QVUndoListCount(), 1u);
+    screen_test::Output output;
+    EXPECT_TRUE(scene.Key(kReturn));
+    EXPECT_EQ(scene.Lines(), Lines({ "abcx", "def" }));
+    EXPECT_TRUE(scene.HeightsAddUp());
+    EXPECT_EQ(scene.Selection(), "5-5");
+    EXPECT_EQ(QVUndoListCount(), 0u);
+    EXPECT_EQ(output.Text(), "A rawKeyDown 65293|A returnInField |A textChanged ");
+}
+
+TEST(FieldKeys, AHandledReturnInFieldInsertsNothing)
+{
+    KeyScene scene({ "abc" });
+    screen_test::SetScript(&scene.first(), "on returnInField\nput \"taken\"\nend returnInField\n");
+    screen_test::Output output;
+    EXPECT_TRUE(scene.Key(kReturn));
+    EXPECT_EQ(scene.Lines(), Lines({ "abc" }));
+    EXPECT_EQ(output.Text(), "taken");
+}
+
+// An auto-tab field whose insertion line is its last visible one hands the
+// focus on; with room below it splits.
+TEST(FieldKeys, ReturnInAnAutoTabField)
+{
+    {
+        KeyScene scene(Lines(30, "line"), kQVFieldFlagAutoTab);
+        scene.Place(int32_t(29 * 5));
+        scene.first().ShowCursor(true, true);
+        EXPECT_TRUE(scene.Key(kReturn));
+        EXPECT_EQ(scene.Lines().size(), 30u);
+        EXPECT_TRUE(scene.fields[1]->IsFocused());
+        EXPECT_FALSE(scene.first().IsFocused());
+    }
+    {
+        KeyScene scene({ "line" }, kQVFieldFlagAutoTab);
+        scene.Place(4);
+        EXPECT_TRUE(scene.Key(kReturn));
+        EXPECT_EQ(scene.Lines(), Lines({ "line", "" }));
+        EXPECT_TRUE(scene.first().IsFocused());
+    }
+}
+
+TEST(FieldKeys, TabTypesWithTabStopsElseMovesTheFocus)
+{
+    const struct {
+        const char* what;
+        uint32_t flags;
+        uint16_t modifiers;
+        Lines after;
+        int focused;
+    } kCases[] = {
+        { "no tab stops", 0, 0, { "ab" }, 1 },
+        { "no tab stops, shifted", 0, kShift, { "ab" }, 1 },
+        { "tab stops", kQVFieldFlagTabStops, 0, { "a\tb" }, 0 },
+        { "tab stops, locked", kQVFieldFlagTabStops | kQVFieldFlagLockText, 0, { "ab" }, 1 },
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.what);
+        KeyScene scene({ "ab" }, entry.flags);
+        scene.Place(1);
+        screen_test::Output output;
+        EXPECT_TRUE(scene.Key(kTab, "\t", entry.modifiers));
+        EXPECT_EQ(scene.Lines(), entry.after);
+        EXPECT_TRUE(scene.fields[entry.focused]->IsFocused());
+        EXPECT_EQ(output.Text().rfind("A rawKeyDown 65289|A tabKey \t", 0), 0u) << output.Text();
+    }
+}
+
+// Shift extends from the fixed end; without it Left and Right collapse a
+// selection to its ends; vertical moves cross paragraphs.
+TEST(FieldKeys, MovementAndShiftExtension)
+{
+    KeyScene scene({ "hello world", "second" });
+    scene.Place(0);
+    const struct {
+        uint32_t key;
+        uint16_t modifiers;
+        const char* selection;
+    } kSteps[] = {
+        { kRight, 0, "1-1" },
+        { kRight, kShift, "1-2" },
+        { kRight, kShift, "1-3" },
+        { kLeft, kShift | kControl, "0-1" },
+        { kRight, 0, "1-1" },
+        { kEnd, 0, "11-11" },
+        { kRight, 0, "12-12" },
+        { kLeft, 0, "11-11" },
+        { kDown, kShift, "11-18" },
+        { kLeft, 0, "11-11" },
+        { kHome, kControl, "0-0" },
+        { kEnd, kControl, "18-18" },
+        { kRight, 0, "18-18" },
+        { kRight, kControl, "18-18" },
+        { kLeft, kControl, "12-12" },
+        // At a paragraph's start a word left stops at the end of the one
+        // before.
+        { kLeft, kControl, "11-11" },
+        { kLeft, kControl, "6-6" },
+        { kUp, 0, "0-0" },
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(std::to_string(step.key) + " mods " + std::to_string(step.modifiers));
+        EXPECT_TRUE(scene.Key(step.key, "", step.modifiers));
+        EXPECT_EQ(scene.Selection(), step.selection);
+    }
+    // A Shift move clears the undo list.
+    scene.Type("z");
+    ASSERT_EQ(QVUndoListCount(), 1u);
+    scene.Key(kRight, "", kShift);
+    EXPECT_EQ(QVUndoListCount(), 0u);
+}
+
+TEST(FieldKeys, TheEmacsTable)
+{
+    KeyScene scene(Lines(60, "emacs"));
+    g_properties.emacs_key_bindings = true;
+    scene.Place(2);
+    EXPECT_TRUE(scene.Key('k', "k", kControl));
+    EXPECT_EQ(scene.Lines()[0], "emacs");
+    EXPECT_TRUE(scene.Key('e', "e", kControl));
+    EXPECT_EQ(scene.Selection(), "5-5");
+    // Control+V pages down, the view following the insertion point.
+    for (int page = 0; page < 3; page++)
+        EXPECT_TRUE(scene.Key('v', "v", kControl));
+    int32_t start = 0;
+    int32_t end = 0;
+    scene.first().GetSelectedOffsets(start, end);
+    EXPECT_GT(start, 10 * 6);
+    EXPECT_GT(scene.first().GetTextY(), 0);
+    EXPECT_EQ(QVUndoListCount(), 0u);
+}
+
+// Select all works in a locked field; typing there does nothing but is
+// taken; Escape and unknown Control keys are left to the card.
+TEST(FieldKeys, LockedFieldsAndUnhandledKeys)
+{
+    KeyScene scene({ "locked", "text" }, kQVFieldFlagLockText);
+    scene.Place(0);
+    EXPECT_TRUE(scene.Key('a', "a", kControl));
+    EXPECT_EQ(scene.Selection(), "0-11");
+    EXPECT_TRUE(scene.Key('q', "q"));
+    EXPECT_TRUE(scene.Key(kBackspace));
+    EXPECT_EQ(scene.Lines(), Lines({ "locked", "text" }));
+    EXPECT_FALSE(scene.Key(kEscape));
+    EXPECT_FALSE(scene.Key('q', "q", kControl));
+}
+
+TEST(FieldKeys, TypedKeysSendKeyDownFirst)
+{
+    KeyScene scene({ "" });
+    screen_test::Output output;
+    scene.Type("hi");
+    EXPECT_EQ(scene.Lines(), Lines({ "hi" }));
+    EXPECT_EQ(output.Text(),
+        "A rawKeyDown 104|A keyDown h|A textChanged |A rawKeyDown 105|A keyDown i|A textChanged ");
+    screen_test::SetScript(&scene.first(), "on keyDown k\nif k is \"x\" then exit keyDown\npass keyDown\nend keyDown\n");
+    scene.Type("xy");
+    EXPECT_EQ(scene.Lines(), Lines({ "hiy" }));
+}
+
+// Composed text is provisional: each update replaces it, none leaves an
+// undo entry or sends "textChanged"; stopping keeps it, erasing drops it.
+TEST(FieldKeys, CompositionTextIsProvisional)
+{
+    KeyScene scene({ "ab" });
+    scene.Place(1);
+    QVField& field = scene.first();
+    screen_test::Output output;
+    field.StartComposition();
+    field.InsertTypedText(Text("k"));
+    field.InsertTypedText(Text("ka"));
+    EXPECT_EQ(scene.Lines(), Lines({ "akab" }));
+    int32_t start = 0;
+    int32_t length = 0;
+    field.GetCompositionRange(start, length);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(QVUndoListCount(), 0u);
+    QVPoint point {};
+    EXPECT_TRUE(field.GetCompositionPoint(point, 0));
+    EXPECT_FALSE(field.GetCompositionPoint(point, 3));
+    field.StopComposition(true, true);
+    EXPECT_EQ(scene.Lines(), Lines({ "ab" }));
+    EXPECT_FALSE(field.IsComposing());
+    EXPECT_FALSE(field.GetCompositionPoint(point, -1));
+
+    field.StartComposition();
+    field.InsertTypedText(Text("xyz"));
+    field.StopComposition(false, true);
+    EXPECT_EQ(scene.Lines(), Lines({ "axyzb" }));
+    EXPECT_EQ(output.Text(), "");
+}
+
+// The platform's composition events and key presses reach the active field
+// through the event queue: updates replace the provisional text, the end
+// commits it and clears the undo list, whose offsets it would have moved.
+TEST(FieldKeys, CompositionAndKeysThroughTheEventQueue)
+{
+    ASSERT_TRUE(QVEventQueueInitialize());
+    {
+        KeyScene scene({ "ab" });
+        scene.Place(2);
+        scene.Type("c");
+        ASSERT_EQ(QVUndoListCount(), 1u);
+        const QVChar first[] = { 0x304B };
+        const QVChar second[] = { 0x304B, 0x3093 };
+        const QVChar done[] = { 0x611F };
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, true, 1, first, 1));
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, true, 2, second, 2));
+        while (QVEventQueueDispatch()) { }
+        EXPECT_EQ(Utf8(scene.first().GetFocusedParagraph()->GetText()), "abc\u304B\u3093");
+        EXPECT_TRUE(scene.first().IsComposing());
+        EXPECT_EQ(QVUndoListCount(), 1u);
+        ASSERT_TRUE(QVEventQueuePostImeCompose(scene.stack, false, 0, done, 1));
+        ASSERT_TRUE(QVEventQueuePostKeyPress(scene.stack, 0, 'z', 'z'));
+        ASSERT_TRUE(QVEventQueuePostKeyPress(scene.stack, 0, 0, kBackspace));
+        while (QVEventQueueDispatch()) { }
+        EXPECT_FALSE(scene.first().IsComposing());
+        EXPECT_EQ(Utf8(scene.first().GetFocusedParagraph()->GetText()), "abc\u611F");
+        // The backspace's deletion is the one entry.
+        ASSERT_EQ(QVUndoListCount(), 1u);
+        EXPECT_EQ(QVUndoListGetFirstRecord()->kind, kQVUndoTextDeleted);
+    }
+    QVEventQueueFinalize();
+}
+
+// A press places the insertion point, a drag selects to the mouse, typing
+// replaces what it selected; a double click selects a word and the press
+// right after it the paragraph with its break; Shift-click moves the near
+// end. Each gesture's end says "selectionChanged"; an editable field's
+// click sends no "mouseDown" or "mouseUp".
+TEST(FieldMouse, ClicksDragsAndMultipleClicks)
+{
+    KeyScene scene({ "one two three", "four five" });
+    screen_test::Output output;
+    scene.Press(4);
+    EXPECT_EQ(scene.Selection(), "4-4");
+    scene.Drag(7);
+    EXPECT_EQ(scene.Selection(), "4-7");
+    scene.Drag(2);
+    EXPECT_EQ(scene.Selection(), "2-4");
+    scene.Drag(18);
+    EXPECT_EQ(scene.Selection(), "4-18");
+    scene.Release();
+    EXPECT_EQ(output.Text(), "A selectionChanged ");
+    scene.Type("X");
+    EXPECT_EQ(scene.Lines(), Lines({ "one X five" }));
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(scene.Lines(), Lines({ "one two three", "four five" }));
+
+    // A word, then the paragraph.
+    scene.Press(5);
+    scene.Release();
+    scene.Press(5, 0, true);
+    scene.Release(true);
+    EXPECT_EQ(scene.Selection(), "4-7");
+    scene.Press(5);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "0-14");
+    // Shift-click keeps the far end.
+    scene.Press(16);
+    scene.Release();
+    scene.Press(20, kShift);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "16-20");
+    scene.Press(2, kShift);
+    scene.Release();
+    EXPECT_EQ(scene.Selection(), "2-20");
+    EXPECT_EQ(output.Text().find("mouseDown"), std::string::npos);
+}
+
+// Typing shows the cursor at the insertion point, scrolled into view.
+TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
+{
+    KeyScene scene(Lines(40, "row"));
+    ASSERT_TRUE(scene.first().SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    scene.Place(0);
+    scene.Type("a");
+    EXPECT_TRUE(scene.first().IsCursorShown());
+    const QVRectangle at_top = scene.first().GetCursorRect();
+    scene.Key(kEnd, "", kControl);
+    EXPECT_GT(scene.first().GetTextY(), 0);
+    const QVRectangle at_end = scene.first().GetCursorRect();
+    EXPECT_TRUE(scene.first().IsCursorShown());
+    const QVRectangle text = scene.first().GetTextRect();
+    EXPECT_LE(int32_t(at_end.y) + at_end.height, int32_t(text.y) + text.height);
+    EXPECT_GT(at_end.y, at_top.y);
+    scene.first().FocusOut();
+    scene.first().HideCursor();
+    EXPECT_FALSE(scene.first().IsCursorShown());
+}
+
+// The caret is a one-pixel line in the text colour at the insertion point,
+// drawn with the text and the selection; the blink's tick takes it away.
+TEST(FieldKeys, TheCaretIsDrawnAndBlinksAway)
+{
+    KeyScene scene({ "Caret here", "and a second line" });
+    QVField& field = scene.first();
+    scene.Place(5);
+    scene.Type("X");
+    ASSERT_TRUE(field.IsCursorShown());
+    const QVRectangle caret = field.GetCursorRect();
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](std::vector<uint32_t>& pixels) {
+        pixels.assign(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+    };
+    std::vector<uint32_t> pixels;
+    draw(pixels);
+    const QVGRaster raster { kQVGRasterFormatPremultiplied, width, height, width * 4,
+        pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "field-caret", { 2, 0 }));
+    const size_t middle = size_t(caret.y + caret.height / 2) * width + size_t(caret.x);
+    // Well below the text the field shows its background.
+    const uint32_t background = pixels[size_t(caret.y + 60) * width + size_t(caret.x)];
+    EXPECT_NE(pixels[middle], background);
+
+    EXPECT_EQ(field.Timer(kQVNameInternal, nullptr), kQVExecStatusNormal);
+    EXPECT_FALSE(field.IsCursorShown());
+    draw(pixels);
+    EXPECT_EQ(pixels[middle], background);
+    field.Timer(kQVNameInternal, nullptr);
+    EXPECT_TRUE(field.IsCursorShown());
+}
+
+// The composition's text is drawn underlined; committed, the same text
+// is drawn plain. A focus loss commits a composition in progress.
+TEST(FieldKeys, CompositionTextIsUnderlined)
+{
+    KeyScene scene({ "ab" });
+    QVField& field = scene.first();
+    scene.Place(1);
+    field.StartComposition();
+    field.InsertTypedText(Text("kana"));
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&]() {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const std::vector<uint32_t> composing = draw();
+    field.FocusOut();
+    EXPECT_FALSE(field.IsComposing());
+    EXPECT_EQ(scene.Lines(), Lines({ "akanab" }));
+    const std::vector<uint32_t> committed = draw();
+    size_t differing = 0;
+    for (size_t index = 0; index < composing.size(); index++)
+        if (composing[index] != committed[index]) differing++;
+    // The underline under four letters, and nothing else.
+    EXPECT_GT(differing, 10u);
+    EXPECT_LT(differing, 200u);
+}
+
+// Below the last paragraph the horizontal grid goes on at every row and
+// the vertical one at every tab stop, continuing at the last interval.
+TEST(FieldDrawing, GridsGoOnBelowTheText)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops) {
+        KeyScene scene({ "one", "two" });
+        QVField& field = scene.first();
+        field.SetFlagsValue(field.GetFlags() | flags);
+        field.SetTabStops(stops.data(), uint16_t(stops.size()));
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = draw(0, {});
+    const uint32_t background = plain[size_t(90) * width + 100];
+    // Rows of one column and columns of one row in the empty lower part.
+    auto lines_down = [&](const std::vector<uint32_t>& pixels) {
+        int count = 0;
+        for (uint32_t y = 60; y < 105; y++)
+            if (pixels[size_t(y) * width + 150] != background) count++;
+        return count;
+    };
+    auto lines_across = [&](const std::vector<uint32_t>& pixels) {
+        int count = 0;
+        for (uint32_t x = 12; x < 205; x++)
+            if (pixels[size_t(90) * width + x] != background) count++;
+        return count;
+    };
+    EXPECT_EQ(lines_down(plain), 0);
+    EXPECT_EQ(lines_across(plain), 0);
+    const std::vector<uint32_t> rows = draw(kQVFieldFlagHGrid, {});
+    EXPECT_GE(lines_down(rows), 2);
+    EXPECT_EQ(lines_across(rows), 0);
+    const std::vector<uint32_t> columns = draw(kQVFieldFlagVGrid, { 40, 100 });
+    // 40, 100, then every 60: 160.
+    EXPECT_EQ(lines_across(columns), 3);
+    const std::vector<uint32_t> equal = draw(kQVFieldFlagVGrid, { 40, 40 });
+    EXPECT_EQ(lines_across(equal), 1);
+}
+
+} // namespace
