@@ -182,6 +182,12 @@ public:
     // The card order the page blocks give: ids and marks in block order.
     std::vector<QVHyperCardPageEntry> CardOrder() const;
 
+    // Builds a new stack from the records, consuming them. Null only when
+    // the stack can't be made.
+    QVStack* Convert();
+    // The engine icon id for a stored icon id, 0 for none.
+    uint32_t MapIcon(uint16_t icon_id) const;
+
     // The highest object id met so far; new objects are numbered above it.
     uint32_t highest_id = 0;
     int32_t version = 1;
