@@ -60,7 +60,6 @@ enum : uint16_t {
     kPartShowName = 0x80,
     kPartDisabled = 0x100,
 };
-constexpr uint16_t kRawStyleWhiteText = 0x800;
 
 // The first pairs of the table of stored icon ids and the engine's icons;
 // an id in no pair shows the engine's icon 330.

@@ -30,6 +30,10 @@ inline void Put32(Bytes& b, size_t at, uint32_t v)
     Put16(b, at, uint16_t(v >> 16));
     Put16(b, at + 2, uint16_t(v));
 }
+inline uint32_t Get32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
 inline void PutText(Bytes& b, size_t at, const std::string& text, bool terminate = true)
 {
     for (size_t i = 0; i < text.size(); ++i) Put8(b, at + i, uint8_t(text[i]));

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,4 +263,32 @@ TEST(QVHyperCardConvert, TheLoaderImportsAndReports)
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(Native(static_cast<QVStringRef>(g_properties.hc_import_stat)),
         "Loading stack /stacks/bad...\nError: not a stack, MacBinary or BinHex file");
+}
+
+// Writes the importer fuzzer's seeds (one stack in each container) into the
+// folder QV_WRITE_FUZZ_SEEDS names.
+TEST(QVHyperCardConvert, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    Bytes mac = SampleStack(true);
+    Bytes data(mac.begin() + 128, mac.begin() + 128 + ptrdiff_t(hcw::Get32(mac, 83)));
+    Bytes icon(128, 0x5A);
+    Bytes rsrc = hcw::ResourceFork({{"ICON", 1000, "Stop", icon}, {"CURS", 5, "", Bytes(68, 0x33)}});
+    const int16_t mask[4] = {0, 0, 8, 63};
+    const int16_t image[4] = {0, 0, 8, 63};
+    Bytes picture = hcw::Bmap(2, 60, mask, image, {0xA8, 0x82}, {0x8A, 0xC1, 1, 2, 3, 4, 5, 6, 7, 8, 0x8D, 0x80,
+        9, 9, 9, 9, 9, 9, 9, 9, 0x83, 0xF0, 0x84, 0x85, 0x86, 0x41, 1, 2, 3, 4});
+    data.insert(data.end() - 16, picture.begin(), picture.end());
+    const std::pair<const char*, Bytes> seeds[] = {
+        {"bare", data},
+        {"macbinary", hcw::MacBinary("Seed", data, rsrc)},
+        {"binhex", hcw::BinHex("Seed", data, rsrc)},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        FILE* file = fopen((std::string(folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
 }
