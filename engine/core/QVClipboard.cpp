@@ -333,10 +333,10 @@ bool QVClipboard::AddStyledText(QVDataRef pickle)
         QVAutoValue<QVStringRef> html;
         QVAutoValue<QVDataRef> utf8;
         QVAutoValue<QVDataRef> fragment;
-        if (!s_converters.pickle_to_html(pickle, html.Out())
-            || !QVStringEncode(html, kQVStringEncodingUTF8, false, utf8.Out())
+        if (s_converters.pickle_to_html(pickle, html.Out())
+            && (!QVStringEncode(html, kQVStringEncodingUTF8, false, utf8.Out())
             || !QVRawClipboard::EncodeHtmlFragment(utf8, fragment.Out())
-            || !item->AddRepresentation(html_type, fragment))
+            || !item->AddRepresentation(html_type, fragment)))
             return false;
     }
     // A pickle that holds no styled-text carrier has no plain text: the

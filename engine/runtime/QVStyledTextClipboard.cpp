@@ -1,12 +1,13 @@
 // The clipboard's conversions of a styled-text pickle: the pickle carries
 // one styled-text carrier, whose paragraphs are the lines of the text, and
-// converts to and from plain text and to RTF. The other forms convert
+// converts to and from plain text, and to RTF and HTML. The other forms convert
 // through the fields' own readers and writers and stay unfilled until they
 // exist.
 
 #include "QVObjectPickle.h"
 
 #include "QVObjectPlacement.h"
+#include "QVHtmlWriter.h"
 #include "QVRtfWriter.h"
 #include "QVStyledText.h"
 
@@ -14,6 +15,7 @@
 #include "QVListNode.h"
 
 #include "QVData.h"
+#include "QVString.h"
 
 #include <string>
 
@@ -54,6 +56,18 @@ bool PickleToRtf(QVDataRef pickle, QVDataRef& r_rtf)
         && QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(rtf.data()), uint32_t(rtf.size()), &r_rtf);
 }
 
+bool PickleToHtml(QVDataRef pickle, QVStringRef& r_html)
+{
+    r_html = nullptr;
+    QVStyledText* carrier = UnpickleCarrier(pickle);
+    if (carrier == nullptr) return false;
+    std::string html;
+    const bool written = QVHtmlWriteParagraphs(carrier->GetParagraphs(), 0, INT32_MAX, false, html);
+    delete carrier;
+    return written
+        && QVStringCreateWithNativeChars(html.data(), uint32_t(html.size()), &r_html);
+}
+
 bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
 {
     r_pickle = nullptr;
@@ -72,4 +86,5 @@ void QVStyledTextInstallConverters()
     converters.pickle_to_text = PickleToText;
     converters.text_to_pickle = TextToPickle;
     converters.pickle_to_rtf = PickleToRtf;
+    converters.pickle_to_html = PickleToHtml;
 }
