@@ -16,6 +16,7 @@
 #include "QVModeHooks.h"
 #include "QVParagraph.h"
 #include "QVStack.h"
+#include "QVTextExport.h"
 
 #include "QVGlobals.h"
 
@@ -26,6 +27,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -133,24 +135,57 @@ uint32_t AlignmentFlags(uint8_t alignment)
     return 0;
 }
 
-// Per-card text: one paragraph a line, owned by the field.
-QVFieldCardData* MakeCardText(QVField& field, const QVHyperCardContents& contents)
+// Per-card text: one paragraph a line, owned by the field. Style runs
+// (offset and style id pairs over the whole text, a line feed counting one,
+// then the text's length) give each part of a line the font, size and style
+// of its entry in the style table; the first run starts the text.
+QVFieldCardData* MakeCardText(
+    const QVHyperCardImporter& importer, QVField& field, const QVHyperCardContents& contents)
 {
-    auto* data = new QVFieldCardData(contents.card_id);
+    const std::string& text = contents.text;
+    const std::vector<uint16_t>& runs = contents.style_runs;
+    size_t run_count = runs.empty() ? 0 : (runs.size() - 1) / 2;
     QVListNode* ring = nullptr;
     size_t start = 0;
-    const std::string& text = contents.text;
     for (;;) {
         size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        auto* paragraph = new QVParagraph();
-        paragraph->SetOwner(&field);
-        QVAutoString value = MakeString(line);
-        if (value.Get() != nullptr) paragraph->SetText(value.Get());
-        paragraph->AppendTo(ring);
+        size_t stop = end == std::string::npos ? text.size() : end;
+        QVTextImportAppendParagraph(ring, &field, nullptr);
+        if (run_count == 0) {
+            QVTextImportAppendRun(ring, text.data() + start, uint32_t(stop - start), true, QVBlockStyle{});
+        }
+        for (size_t k = 0; k < run_count; ++k) {
+            size_t from = k == 0 ? 0 : runs[2 * k];
+            size_t to = runs[2 * k + 2];
+            size_t a = std::max(from, start);
+            size_t b = std::min(to, stop);
+            if (a >= b) continue;
+            QVHyperCardStyle found = importer.LookupStyle(runs[2 * k + 1]);
+            QVBlockStyle style;
+            if (found.font_name != nullptr) {
+                style.present |= kQVBlockStyleFontName;
+                style.font_name = QVNAME(found.font_name);
+            }
+            if (found.text_size != -1) {
+                style.present |= kQVBlockStyleTextSize;
+                style.text_size = uint16_t(found.text_size);
+            }
+            if (found.text_style != kQVHyperCardPlainStyle) {
+                style.present |= kQVBlockStyleTextStyle;
+                style.text_style = found.text_style;
+            }
+            QVTextImportAppendRun(ring, text.data() + a, uint32_t(b - a), true, style);
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    // Paragraphs start with an empty block that their runs make needless.
+    QVListNode* node = ring;
+    do {
+        static_cast<QVParagraph*>(node)->RemoveEmptyBlocks(nullptr);
+        node = node->GetNext();
+    } while (node != ring);
+    auto* data = new QVFieldCardData(contents.card_id);
     data->SetParagraphs(ring);
     return data;
 }
@@ -224,7 +259,7 @@ public:
         }
         field->SetFlagsValue(flags);
         for (const QVHyperCardContents& contents : part.contents) {
-            QVFieldCardData* data = MakeCardText(*field, contents);
+            QVFieldCardData* data = MakeCardText(m_importer, *field, contents);
             field->SetCardData(data, contents.card_id);
         }
         return field;

@@ -5,6 +5,7 @@
 
 #include "HyperCardStackWriter.h"
 
+#include "QVHtmlWriter.h"
 #include "QVHyperCardImport.h"
 #include "QVStackFile.h"
 
@@ -230,6 +231,34 @@ TEST(QVHyperCardConvert, PartsAndTheirTexts)
     EXPECT_EQ(notes->GetId(), 105u);
     EXPECT_EQ(go->GetId(), 107u);
     EXPECT_EQ(stack->GetIdCounter(), 107u);
+}
+
+TEST(QVHyperCardConvert, StyleRunsReachEveryLine)
+{
+    hcw::Object card;
+    card.id = 10;
+    hcw::Part field;
+    field.id = 1;
+    card.parts = {field};
+    // "Line " in style 1, "one" and "Li" in style 2 (the run crosses the
+    // line break), "ne two" in style 1 again.
+    card.contents = {{-1, "Line one\rLine two", {0, 1, 5, 2, 11, 1}}};
+    Bytes data;
+    for (const Bytes& b : {hcw::Stak(2), hcw::Ftbl({{4, "Geneva"}}),
+             hcw::Stbl({{1, 4, 0x0100, 14}, {2, -1, 0x0400, -1}}), hcw::ObjectBlock(2, true, card), hcw::Tail()})
+        hcw::Append(data, b);
+    std::unique_ptr<QVStack> stack = Import(data);
+    ASSERT_NE(stack, nullptr);
+    QVField* converted = nullptr;
+    for (QVControl* control : Ring<QVControl>(stack->ControlsRing()))
+        if (control->GetAltId() == 1) converted = static_cast<QVField*>(control);
+    ASSERT_NE(converted, nullptr);
+    QVFieldCardData* text = converted->FindCardData(10, false);
+    ASSERT_NE(text, nullptr);
+    std::string html;
+    ASSERT_TRUE(QVHtmlWriteParagraphs(text->PeekParagraphs(), 0, INT32_MAX, false, html));
+    EXPECT_EQ(html, "<p><b><font face=\"Geneva\" size=\"14\">Line </font></b><u>one</u></p>\n"
+                    "<p><u>Li</u><b><font face=\"Geneva\" size=\"14\">ne two</font></b></p>");
 }
 
 TEST(QVHyperCardConvert, IconMapping)
