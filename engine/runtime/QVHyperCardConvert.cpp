@@ -249,15 +249,17 @@ public:
         case 1: flags |= 0x140; break;
         case 2: flags |= 0x160; break;
         case 4: flags |= 0xE0; break;
-        case 7:
-            // FIXME: a scrolling field gets its vertical scroll bar once
-            // imported fields can make one; it keeps the border and look.
+        case 7: // scrolling
             flags &= ~uint32_t(kQVFieldFlagShowLines);
             flags |= kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagShowBorder;
             break;
         default: break;
         }
         field->SetFlagsValue(flags);
+        // A scrolling field gets a vertical scroll bar unless it has one.
+        if (part.style == 7 && (flags & kQVFieldFlagVScrollbar) == 0
+            && field->SetScrollbarShown(QVScrollbarAxis::Vertical, true))
+            field->LayoutScrollbars();
         for (const QVHyperCardContents& contents : part.contents) {
             QVFieldCardData* data = MakeCardText(m_importer, *field, contents);
             field->SetCardData(data, contents.card_id);

@@ -121,7 +121,10 @@ Bytes SampleStack(bool with_pages)
     own.size = 10;
     own.text_style = 0x0100;
     own.font = 4;
-    first.parts = {own};
+    hcw::Part scrolling;
+    scrolling.id = 6;
+    scrolling.style = 7;
+    first.parts = {own, scrolling};
     first.contents = {{-5, "Line one\rLine two", {}}, {1, "first card notes", {}}, {2, "1", {}}, {9, "lost", {}}};
     hcw::Object second;
     second.id = 101;
@@ -225,12 +228,22 @@ TEST(QVHyperCardConvert, PartsAndTheirTexts)
     EXPECT_EQ(own->GetFlags() & 0x160u, 0x160u);
     EXPECT_EQ(own->GetFlags() & kQVObjectFlagAlignment, 0x200u);
 
+    // A scrolling field gets its vertical scroll bar.
+    EXPECT_EQ(own->GetVScrollbar(), nullptr);
+    QVField* scrolling = nullptr;
+    for (QVControl* control : stack_controls)
+        if (control->GetAltId() == 6) scrolling = static_cast<QVField*>(control);
+    ASSERT_NE(scrolling, nullptr);
+    EXPECT_NE(scrolling->GetVScrollbar(), nullptr);
+    EXPECT_NE(scrolling->GetFlags() & kQVFieldFlagVScrollbar, 0u);
+
     // New objects are numbered above the highest id of the file, in the
     // order made, and the stack goes on from the last.
     EXPECT_EQ(own->GetId(), 104u);
-    EXPECT_EQ(notes->GetId(), 105u);
-    EXPECT_EQ(go->GetId(), 107u);
-    EXPECT_EQ(stack->GetIdCounter(), 107u);
+    EXPECT_EQ(scrolling->GetId(), 105u);
+    EXPECT_EQ(notes->GetId(), 106u);
+    EXPECT_EQ(go->GetId(), 108u);
+    EXPECT_EQ(stack->GetIdCounter(), 108u);
 }
 
 TEST(QVHyperCardConvert, StyleRunsReachEveryLine)
