@@ -320,11 +320,12 @@ bool QVClipboard::AddStyledText(QVDataRef pickle)
     QVRawClipboardItem* item = GetItemForWriting();
     if (item == nullptr) return false;
     // The derived forms, each where the platform has the type and the text
-    // layer converts to it.
+    // layer converts to it. A pickle that holds no styled-text carrier
+    // converts to none of them and travels alone.
     const char* rtf_type = m_raw->GetKnownTypeString(Type::Rtf);
     QVAutoValue<QVDataRef> rtf;
     if (rtf_type != nullptr && s_converters.pickle_to_rtf != nullptr) {
-        if (!s_converters.pickle_to_rtf(pickle, rtf.Out()) || !item->AddRepresentation(rtf_type, rtf))
+        if (s_converters.pickle_to_rtf(pickle, rtf.Out()) && !item->AddRepresentation(rtf_type, rtf))
             return false;
     }
     const char* html_type = m_raw->GetKnownTypeString(Type::Html);
@@ -332,10 +333,10 @@ bool QVClipboard::AddStyledText(QVDataRef pickle)
         QVAutoValue<QVStringRef> html;
         QVAutoValue<QVDataRef> utf8;
         QVAutoValue<QVDataRef> fragment;
-        if (!s_converters.pickle_to_html(pickle, html.Out())
-            || !QVStringEncode(html, kQVStringEncodingUTF8, false, utf8.Out())
+        if (s_converters.pickle_to_html(pickle, html.Out())
+            && (!QVStringEncode(html, kQVStringEncodingUTF8, false, utf8.Out())
             || !QVRawClipboard::EncodeHtmlFragment(utf8, fragment.Out())
-            || !item->AddRepresentation(html_type, fragment))
+            || !item->AddRepresentation(html_type, fragment)))
             return false;
     }
     // A pickle that holds no styled-text carrier has no plain text: the

@@ -8,6 +8,7 @@
 #include "QVAutoValue.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
+#include "QVHyperCardImport.h"
 #include "QVLogicalFontTable.h"
 #include "QVModeHooks.h"
 #include "QVObjectStream.h"
@@ -354,7 +355,14 @@ QVStreamStatus LoadFromStream(
     QVDispatcher* dispatcher = QVDispatcherGet();
     if (dispatcher != nullptr && dispatcher->GetFirstStack() == nullptr)
         return LoadCommandLineScript(stream);
-    // FIXME: HyperCard stacks are offered to their importer once it exists.
+    // Any other file may be a stack of the older card-based format.
+    QVStack* imported = nullptr;
+    const char* cpath = path != nullptr ? QVStringGetCString(path) : nullptr;
+    QVByteStreamSeekAbsolute(stream, 0);
+    if (QVHyperCardImportStack(cpath != nullptr ? cpath : "", stream, imported) == 0) {
+        r_stack = AttachLoaded(path, imported);
+        return kQVStreamStatusNormal;
+    }
     QVExecSetResultToCString("file is not a stack");
     return kQVStreamStatusError;
 }

@@ -1,15 +1,23 @@
-// The clipboard's conversions between a styled-text pickle and plain text:
-// the pickle carries one styled-text carrier, whose paragraphs are the
-// lines of the text. RTF, HTML and styled-text arrays convert through the
-// fields' own readers and writers and stay unfilled until they exist.
+// The clipboard's conversions of a styled-text pickle: the pickle carries
+// one styled-text carrier, whose paragraphs are the lines of the text, and
+// converts to and from plain text, and to RTF and HTML. The other forms convert
+// through the fields' own readers and writers and stay unfilled until they
+// exist.
 
 #include "QVObjectPickle.h"
 
 #include "QVObjectPlacement.h"
+#include "QVHtmlWriter.h"
+#include "QVRtfWriter.h"
 #include "QVStyledText.h"
 
 #include "QVClipboard.h"
 #include "QVListNode.h"
+
+#include "QVData.h"
+#include "QVString.h"
+
+#include <string>
 
 namespace {
 
@@ -36,6 +44,30 @@ bool PickleToText(QVDataRef pickle, QVStringRef& r_text)
     return converted;
 }
 
+bool PickleToRtf(QVDataRef pickle, QVDataRef& r_rtf)
+{
+    r_rtf = nullptr;
+    QVStyledText* carrier = UnpickleCarrier(pickle);
+    if (carrier == nullptr) return false;
+    std::string rtf;
+    const bool written = QVRtfWriteParagraphs(carrier->GetParagraphs(), 0, INT32_MAX, rtf);
+    delete carrier;
+    return written
+        && QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(rtf.data()), uint32_t(rtf.size()), &r_rtf);
+}
+
+bool PickleToHtml(QVDataRef pickle, QVStringRef& r_html)
+{
+    r_html = nullptr;
+    QVStyledText* carrier = UnpickleCarrier(pickle);
+    if (carrier == nullptr) return false;
+    std::string html;
+    const bool written = QVHtmlWriteParagraphs(carrier->GetParagraphs(), 0, INT32_MAX, false, html);
+    delete carrier;
+    return written
+        && QVStringCreateWithNativeChars(html.data(), uint32_t(html.size()), &r_html);
+}
+
 bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
 {
     r_pickle = nullptr;
@@ -53,4 +85,6 @@ void QVStyledTextInstallConverters()
     QVClipboardTextConverters& converters = QVClipboardTextConvertersGet();
     converters.pickle_to_text = PickleToText;
     converters.text_to_pickle = TextToPickle;
+    converters.pickle_to_rtf = PickleToRtf;
+    converters.pickle_to_html = PickleToHtml;
 }

@@ -4,7 +4,7 @@
 // styled-text pickle), and the clipboard model reads them back in every
 // form a script or a paste asks for. A damaged block decodes to nothing;
 // the objects of a pickle that reads are deleted again, and a styled-text
-// pickle converts to its plain text or to nothing.
+// pickle converts to its plain text, RTF and HTML or to nothing.
 
 #include "FuzzEngineSetup.h"
 #include "QVObjectPickle.h"
@@ -70,11 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Release(objects);
     QVDataRef styled = nullptr;
-    auto pickle_to_text = QVClipboardTextConvertersGet().pickle_to_text;
-    if (clipboard.CopyAsStyledText(styled) && pickle_to_text != nullptr) {
-        QVStringRef styled_text = nullptr;
-        pickle_to_text(styled, styled_text);
-        Release(styled_text);
+    const QVClipboardTextConverters& converters = QVClipboardTextConvertersGet();
+    if (clipboard.CopyAsStyledText(styled)) {
+        if (converters.pickle_to_text != nullptr) {
+            QVStringRef styled_text = nullptr;
+            converters.pickle_to_text(styled, styled_text);
+            Release(styled_text);
+        }
+        // The styled text written out as RTF and HTML.
+        if (converters.pickle_to_rtf != nullptr) {
+            QVDataRef rtf = nullptr;
+            converters.pickle_to_rtf(styled, rtf);
+            Release(rtf);
+        }
+        if (converters.pickle_to_html != nullptr) {
+            QVStringRef styled_html = nullptr;
+            converters.pickle_to_html(styled, styled_html);
+            Release(styled_html);
+        }
     }
     Release(styled);
     clipboard.Unlock();
