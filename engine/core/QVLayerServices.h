@@ -130,6 +130,12 @@ struct QVObjectTreeServices {
     bool (*read_object_text)(QVObject& object, uint32_t card_id, QVStringRef& r_text);
     // Replaces the object's whole text; false when it takes none.
     bool (*set_object_text)(QVObject& object, uint32_t card_id, QVStringRef text);
+    // Replaces [start, finish) of the object's text (code units, each
+    // paragraph break counting one; a start past the end appends) by the
+    // text, what is around it keeping its styles; false when the object
+    // takes no such edit or memory runs out.
+    bool (*replace_object_text_range)(
+        QVObject& object, uint32_t card_id, uint32_t start, uint32_t finish, QVStringRef text);
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QVParagraph;
+enum class QVDeleteStyle : uint8_t;
 
 // The field's meanings of the object's flag word.
 enum : uint32_t {
@@ -173,6 +174,25 @@ public:
     // entries go. False when memory runs out (the text stays).
     bool SetPlainText(uint32_t card_id, QVStringRef text);
     QVListNode* GetCardDataRing() const { return m_cardData.head; }
+
+    // Offsets are code units over the card's text seen as one string, each
+    // paragraph break counting one.
+    // The sum of the paragraphs' lengths, each plus 1.
+    static int32_t GetTextLength(QVListNode* ring);
+    // The paragraph holding start, start and end made relative to it (an
+    // empty range at the end of the last paragraph for a start past the
+    // end) and its 1-based ordinal; null for no ring.
+    static QVParagraph* IndexToParagraph(
+        QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // Replaces [start, end) of the card's text by the string (line feeds in
+    // it split paragraphs), the text around it keeping its styles; a start
+    // of INT32_MAX appends. The undo entries go unless keep_undo. False
+    // when memory runs out.
+    bool ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,
+        bool keep_undo, QVDeleteStyle style);
+    // The shown text laid out again after an edit that may have removed
+    // paragraphs, and redrawn.
+    void ShowEditedText();
 
     // Stored values; the properties that change them lay the text out.
     int16_t GetIndent() const { return m_indent; }

@@ -5,10 +5,12 @@
 
 #include "QVParagraph.h"
 #include "QVTextExport.h"
+#include "QVTextRings.h"
 
 #include "QVPropertyIds.h"
 #include "QVUndoList.h"
 
+#include <algorithm>
 #include <new>
 
 bool QVField::GetPlainText(uint32_t card_id, QVStringRef& r_text)
@@ -51,4 +53,116 @@ bool QVField::SetPlainText(uint32_t card_id, QVStringRef text)
     QVParagraphRingDestroy(old);
     MarkStackEdited(kQVPropertyText);
     return true;
+}
+
+int32_t QVField::GetTextLength(QVListNode* ring)
+{
+    int64_t total = 0;
+    QVEachParagraph(ring, [&total](QVParagraph& paragraph) {
+        total += int64_t(paragraph.GetLength()) + 1;
+        return true;
+    });
+    return int32_t(std::min<int64_t>(total, INT32_MAX));
+}
+
+QVParagraph* QVField::IndexToParagraph(
+    QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
+{
+    if (ring == nullptr) return nullptr;
+    auto* paragraph = static_cast<QVParagraph*>(ring);
+    int32_t ordinal = 1;
+    for (;;) {
+        const int32_t span = paragraph->GetLength() + 1;
+        if (x_start < span) break;
+        QVParagraph* next = paragraph->GetNextParagraph();
+        if (next == ring) {
+            // Past the end: an empty range at the end of the last paragraph.
+            x_start = x_end = paragraph->GetLength();
+            break;
+        }
+        x_start -= span;
+        x_end -= span;
+        paragraph = next;
+        ordinal++;
+    }
+    if (x_end < x_start) x_end = x_start;
+    if (paragraph->PeekBlocks() == nullptr) paragraph->Clear();
+    if (r_ordinal != nullptr) *r_ordinal = ordinal;
+    return paragraph;
+}
+
+bool QVField::ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,
+    bool keep_undo, QVDeleteStyle style)
+{
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr) return false;
+    m_textChangedSinceFocus = false;
+    // The undo records of the field point into text that changes.
+    if (!keep_undo) QVUndoListRemoveObject(*this);
+    const bool shown = IsOpen() && ring == m_paragraphs;
+    if (shown) {
+        ForgetFound();
+        m_selectionFirst = nullptr;
+        m_selectionLast = nullptr;
+    }
+    if (start == INT32_MAX) start = end = GetTextLength(ring);
+    if (start < 0) start = 0;
+    if (end < start) end = start;
+    QVParagraph* first = IndexToParagraph(ring, start, end, nullptr);
+    bool ok = true;
+    if (start < end) {
+        const int32_t length = first->GetLength();
+        if (end <= length) {
+            ok = first->DeleteRange(start, end, style);
+        } else {
+            ok = first->DeleteRange(start, length, style);
+            // The rest of the range, less the break after the first.
+            int32_t remaining = end - length - 1;
+            QVParagraph* next = first->GetNextParagraph();
+            while (ok && next != ring) {
+                const int32_t span = next->GetLength() + 1;
+                if (remaining >= span) {
+                    // Wholly inside: the paragraph and its break go.
+                    QVParagraph* after = next->GetNextParagraph();
+                    QVListNode* head = ring;
+                    next->RemoveFrom(head);
+                    while (next->GetOpenCount() > 0)
+                        next->Close();
+                    delete next;
+                    remaining -= span;
+                    next = after;
+                    continue;
+                }
+                ok = next->DeleteRange(0, remaining, QVDeleteStyle::Plain)
+                    && first->JoinNext(true);
+                break;
+            }
+        }
+    }
+    if (ok) {
+        first->SetOwner(this);
+        first->SetFocusedIndex(start);
+        bool split = false;
+        if (QVStringGetLength(text) != 0) ok = first->InsertTextWithBreaks(text, split);
+        first->MergeBlocks();
+    }
+    if (shown) ShowEditedText();
+    MarkStackEdited(kQVPropertyText);
+    return ok;
+}
+
+void QVField::ShowEditedText()
+{
+    // The paragraphs the selection and scroll state pointed at may be gone:
+    // they start again at the first, the scroll offsets kept.
+    const int32_t text_x = m_textX;
+    const int32_t text_y = m_textY;
+    ResetSelectionState();
+    m_textX = text_x;
+    m_textY = text_y;
+    m_topY -= text_y;
+    m_focusedY = m_topY;
+    m_selectionFirstY = m_topY;
+    Reflow(true);
+    Redraw();
 }

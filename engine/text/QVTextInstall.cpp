@@ -4,6 +4,7 @@
 #include "QVText.h"
 
 #include "QVField.h"
+#include "QVParagraph.h"
 #include "QVSelectionList.h"
 
 #include "QVControlClasses.h"
@@ -44,6 +45,14 @@ void QVTextInstall()
     tree.set_object_text = [](QVObject& object, uint32_t card_id, QVStringRef text) {
         QVField* field = QVFieldOf(&object);
         return field != nullptr && field->SetPlainText(card_id, text);
+    };
+    tree.replace_object_text_range = [](QVObject& object, uint32_t card_id, uint32_t start,
+                                         uint32_t finish, QVStringRef text) {
+        QVField* field = QVFieldOf(&object);
+        auto clamp = [](uint32_t offset) { return int32_t(offset > INT32_MAX ? INT32_MAX : offset); };
+        return field != nullptr
+            && field->ReplaceParagraphs(
+                card_id, clamp(start), clamp(finish), text, false, QVDeleteStyle::Deleted);
     };
     QVObjectTreeServicesInstall(tree);
 
