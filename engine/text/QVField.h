@@ -20,6 +20,7 @@
 
 class QVParagraph;
 enum class QVDeleteStyle : uint8_t;
+class QVExpression;
 
 // The field's meanings of the object's flag word.
 enum : uint32_t {
@@ -190,6 +191,12 @@ public:
     // when memory runs out.
     bool ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,
         bool keep_undo, QVDeleteStyle style);
+    // Sorts the card's lines (paragraphs) by the sort's direction, type and
+    // key expression ("each" is the line), relinking the paragraphs so that
+    // each keeps its styles; an empty last line stays last. False when the
+    // card has no contents or memory runs out.
+    bool SortLines(QVExecContext& context, uint32_t card_id, uint32_t direction,
+        uint32_t sort_type, QVExpression* key);
     // The shown text laid out again after an edit that may have removed
     // paragraphs, and redrawn.
     void ShowEditedText();

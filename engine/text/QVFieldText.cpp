@@ -10,8 +10,13 @@
 #include "QVPropertyIds.h"
 #include "QVUndoList.h"
 
+#include "QVSort.h"
+
+#include "QVExecContext.h"
+
 #include <algorithm>
 #include <new>
+#include <vector>
 
 bool QVField::GetPlainText(uint32_t card_id, QVStringRef& r_text)
 {
@@ -165,4 +170,64 @@ void QVField::ShowEditedText()
     m_selectionFirstY = m_topY;
     Reflow(true);
     Redraw();
+}
+
+bool QVField::SortLines(QVExecContext& context, uint32_t card_id, uint32_t direction,
+    uint32_t sort_type, QVExpression* key)
+{
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr) return false;
+    std::vector<QVParagraph*> paragraphs;
+    QVEachParagraph(ring, [&paragraphs](QVParagraph& paragraph) {
+        paragraphs.push_back(&paragraph);
+        return true;
+    });
+    // An empty last line stays last.
+    QVParagraph* trailing = nullptr;
+    if (paragraphs.size() > 1 && paragraphs.back()->GetLength() == 0) {
+        trailing = paragraphs.back();
+        paragraphs.pop_back();
+    }
+    std::vector<QVSortItem> items;
+    items.reserve(paragraphs.size());
+    for (QVParagraph* paragraph : paragraphs) {
+        QVStringRef text = nullptr;
+        bool keyed = QVStringCopy(paragraph->GetText(), &text)
+            && QVSortComputeKey(context, items, sort_type, text, key);
+        if (text != nullptr) QVValueRelease(text);
+        if (!keyed) {
+            for (QVSortItem& item : items)
+                QVValueRelease(item.key);
+            return false;
+        }
+        items.back().item = paragraph;
+    }
+    QVSortItems(items.data(), uint32_t(items.size()), direction, sort_type,
+        context.GetStringOptions());
+    // The paragraphs themselves are relinked, so each keeps its runs and
+    // attributes.
+    QVListNode* sorted = nullptr;
+    for (QVSortItem& item : items) {
+        auto* paragraph = static_cast<QVParagraph*>(item.item);
+        paragraph->RemoveFrom(ring);
+        paragraph->AppendTo(sorted);
+    }
+    if (trailing != nullptr) {
+        trailing->RemoveFrom(ring);
+        trailing->AppendTo(sorted);
+    }
+    QVUndoListRemoveObject(*this);
+    if (IsOpen() && m_paragraphs != nullptr && ResolveParagraphs(card_id) == m_paragraphs) {
+        m_paragraphs = sorted;
+        StoreShownParagraphs();
+        ForgetFound();
+        ShowEditedText();
+    } else {
+        const bool shared = (m_flags & kQVFieldFlagSharedText) != 0;
+        QVFieldCardData* record
+            = FindCardData(shared ? 0 : (card_id != 0 ? card_id : CurrentCardId()), true);
+        if (record != nullptr) record->SetParagraphs(sorted);
+    }
+    MarkStackEdited(kQVPropertyText);
+    return !context.HasError();
 }

@@ -54,6 +54,13 @@ void QVTextInstall()
             && field->ReplaceParagraphs(
                 card_id, clamp(start), clamp(finish), text, false, QVDeleteStyle::Deleted);
     };
+    tree.sort_object_lines = [](QVObject& object, uint32_t card_id, QVExecContext& context,
+                                 uint32_t direction, uint32_t sort_type, QVExpression* key,
+                                 bool& r_handled) {
+        QVField* field = QVFieldOf(&object);
+        r_handled = field != nullptr;
+        return field == nullptr || field->SortLines(context, card_id, direction, sort_type, key);
+    };
     QVObjectTreeServicesInstall(tree);
 
     QVSelectionServices selection = QVSelectionServicesGet();
