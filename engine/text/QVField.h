@@ -46,6 +46,15 @@ enum : uint32_t {
     kQVFieldFlagAutoArm = 0x80000000,
 };
 
+// The find command's modes.
+enum : uint32_t {
+    kQVFindModeNormal = 1,
+    kQVFindModeWhole = 2,
+    kQVFindModeWords = 3,
+    kQVFindModeCharacters = 4,
+    kQVFindModeString = 5,
+};
+
 // The field's margins and embedded scrollbar width when made.
 constexpr int16_t kQVFieldDefaultMargin = 8;
 constexpr uint16_t kQVFieldDefaultScrollbarWidth = 20;
@@ -197,6 +206,29 @@ public:
     // card has no contents or memory runs out.
     bool SortLines(QVExecContext& context, uint32_t card_id, uint32_t direction,
         uint32_t sort_type, QVExpression* key);
+    // Finds the text in the card's paragraphs by the find mode, under the
+    // context's string options: normal takes a hit at a word's start and
+    // finds to the word's end; whole and words a hit between white space
+    // (or punctuation after it); characters and string any hit. Continuing
+    // starts after the text this field found last. With mark_found the
+    // field becomes the found field, showing the found text. False when
+    // nothing is found, the field is not searched or has no contents.
+    bool Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
+        bool continuing, bool mark_found);
+    // Drops the found text when this field shows it.
+    void ClearFound();
+    // The found text's code-unit range (its whole line in line mode, without
+    // the break); false when this field shows none.
+    bool GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end);
+    // The characters (graphemes) between two code-unit offsets, each
+    // paragraph break one; a code-unit range as a 0-based character range.
+    int32_t CountChars(uint32_t card_id, int32_t from, int32_t to);
+    void CodeUnitsToChars(uint32_t card_id, int32_t& x_start, int32_t& x_end);
+    // "char %d to %d of field %d" of a code-unit range, "line %d of field
+    // %d" or "line %d to %d of field %d"; "card field" for a field on a card
+    // of a stack with HyperCard-style addressing.
+    bool DescribeCharRange(int32_t start, int32_t end, QVStringRef& r_text);
+    bool DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text);
     // The shown text laid out again after an edit that may have removed
     // paragraphs, and redrawn.
     void ShowEditedText();

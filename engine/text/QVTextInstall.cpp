@@ -4,6 +4,7 @@
 #include "QVText.h"
 
 #include "QVField.h"
+#include "QVFieldSearch.h"
 #include "QVParagraph.h"
 #include "QVSelectionList.h"
 
@@ -62,6 +63,18 @@ void QVTextInstall()
         return field == nullptr || field->SortLines(context, card_id, direction, sort_type, key);
     };
     QVObjectTreeServicesInstall(tree);
+
+    QVFieldSearchServices search {};
+    search.find = [](QVControl& control, QVExecContext& context, uint32_t card_id, uint32_t mode,
+                      QVStringRef word, bool continuing, bool mark) {
+        QVField* field = QVFieldOf(&control);
+        return field != nullptr && field->Find(context, card_id, mode, word, continuing, mark);
+    };
+    search.found_field = []() -> QVControl* { return QVFieldGetFound(); };
+    search.clear_found = [] {
+        if (QVField* field = QVFieldGetFound()) field->ClearFound();
+    };
+    QVFieldSearchInstall(search);
 
     QVSelectionServices selection = QVSelectionServicesGet();
     selection.clear = [](QVSelectionNotify notify) {
