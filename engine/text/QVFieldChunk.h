@@ -147,6 +147,68 @@ void QVFieldWriteRunAttribute(QVExecContext& context, const QVPropertyTarget& ta
     }
 }
 
-// The chunk-level rows of the field's property table, chained to the
-// control's table.
+// Reads a paragraph attribute over the range: the paragraph holding the
+// start is the reference, and each later paragraph the range reaches (the
+// break before it inside the range) is compared with it; the first that
+// differs makes the answer mixed. A paragraph that sets nothing equals only
+// another that sets nothing.
+template<typename Value, typename Read, typename Equal>
+void QVFieldReadParagraphAttribute(QVExecContext& context, const QVPropertyTarget& target,
+    Read read, Equal equal, bool& r_mixed, QVRunAttribute<Value>& r_value)
+{
+    r_mixed = false;
+    r_value = {};
+    QVFieldChunkSpan span;
+    if (!QVFieldChunkLocate(context, target, span)) return;
+    QVParagraph* paragraph = span.first;
+    const QVRunAttribute<Value> reference = read(*paragraph);
+    if (context.HasError()) return;
+    int32_t finish = span.finish - (paragraph->GetLength() + 1);
+    while (finish > 0) {
+        paragraph = paragraph->GetNextParagraph();
+        if (paragraph == span.ring) break;
+        const QVRunAttribute<Value> answer = read(*paragraph);
+        if (context.HasError()) return;
+        const bool same = reference.set == answer.set
+            && (!reference.set || equal(reference.value, answer.value));
+        if (!same) {
+            r_mixed = true;
+            return;
+        }
+        finish -= paragraph->GetLength() + 1;
+    }
+    r_value = reference;
+}
+
+// Sets a paragraph attribute on every paragraph the range touches (a range
+// that ends with a paragraph's break touches the next one). The change is
+// laid out and shown even when a set fails part way.
+template<typename Apply>
+void QVFieldWriteParagraphAttribute(
+    QVExecContext& context, const QVPropertyTarget& target, Apply apply)
+{
+    QVFieldChunkSpan span;
+    if (!QVFieldChunkLocate(context, target, span)) return;
+    QVParagraph* paragraph = span.first;
+    int32_t finish = span.finish;
+    for (;;) {
+        paragraph->SetOwner(span.field);
+        paragraph->MergeBlocks();
+        apply(*paragraph);
+        paragraph->CleanAttributes();
+        paragraph->SetNeedsLayout();
+        if (context.HasError()) break;
+        finish -= paragraph->GetLength() + 1;
+        paragraph = paragraph->GetNextParagraph();
+        if (finish < 0 || paragraph == span.ring) break;
+    }
+    if (span.field->IsOpen() && span.ring == span.field->GetShownParagraphs()) {
+        span.field->Reflow(true);
+        span.field->Redraw();
+    }
+}
+
+// The chunk-level rows of the field's property table: the runs' rows,
+// chained to the paragraphs' rows, chained to the control's table.
 extern const QVPropertyTable kQVFieldChunkPropertyTable;
+extern const QVPropertyTable kQVFieldParagraphPropertyTable;

@@ -288,4 +288,4 @@ const QVPropertyEntry kRunRows[] = {
 } // namespace
 
 const QVPropertyTable kQVFieldChunkPropertyTable
-    = { &kQVControlPropertyTable, sizeof kRunRows / sizeof kRunRows[0], kRunRows };
+    = { &kQVFieldParagraphPropertyTable, sizeof kRunRows / sizeof kRunRows[0], kRunRows };
