@@ -1,6 +1,6 @@
 // Ranges of a field's text: replacing a range by text keeps the styles of
-// what is around it, and the run walks read one value or "mixed" and split
-// runs only at a range's ends. The field is alone and closed, with shared
+// what is around it, the run walks read one value or "mixed" and split runs
+// only at a range's ends, and a find accepts hits by its mode. The field is alone and closed, with shared
 // text, so its contents are the one record of card 0.
 
 #include "EngineTestSupport.h"
@@ -11,7 +11,12 @@
 #include "QVParagraph.h"
 #include "QVTextRings.h"
 
+#include "QVCard.h"
+#include "QVDispatcher.h"
+#include "QVStack.h"
+
 #include "QVExecContext.h"
+#include "QVGlobals.h"
 
 #include <memory>
 #include <string>
@@ -180,4 +185,96 @@ TEST(FieldChunk, ReplacingARangeKeepsTheStylesAround)
         std::vector<std::string> runs = Runs(scene.Ring());
         EXPECT_EQ(runs, c.runs) << c.start << " to " << c.end << " by \"" << c.text << "\"";
     }
+}
+
+namespace {
+
+// A stack of one card holding the field on the card itself.
+struct CardField {
+    CardField()
+    {
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        stack->SetNameFromCString("Main");
+        stack->SetIdValue(1);
+        dispatcher->AppendStack(stack);
+        card->SetIdValue(stack->NewObjectId());
+        stack->AppendCard(card);
+        field->SetIdValue(stack->NewObjectId());
+        field->SetParent(card);
+        stack->AddControl(field);
+        card->AppendReference(field->GetId());
+        stack->SetCurrentCard(card);
+    }
+    ~CardField()
+    {
+        QVFieldSetFound(nullptr);
+        dispatcher->RemoveStack(stack);
+        delete stack;
+        g_dispatcher = m_savedDispatcher;
+        delete dispatcher;
+    }
+    CardField(const CardField&) = delete;
+    CardField& operator=(const CardField&) = delete;
+
+    QVDispatcher* dispatcher { new QVDispatcher };
+    QVStack* stack { new QVStack };
+    QVCard* card { new QVCard };
+    QVField* field { new QVField };
+
+private:
+    QVObject* m_savedDispatcher { nullptr };
+};
+
+std::string Found(QVField& field, bool hc_addressing, QVStack& stack)
+{
+    stack.SetFlagsValue(hc_addressing ? stack.GetFlags() | kQVStackFlagHCAddressing
+                                      : stack.GetFlags() & ~kQVStackFlagHCAddressing);
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!field.GetFoundRange(false, start, end)) return "none";
+    QVStringRef text = nullptr;
+    if (!field.DescribeCharRange(start, end, text)) return "failed";
+    return Utf8(QVAutoString(text));
+}
+
+} // namespace
+
+// The modes' word rules, and the description of what was found in both
+// addressings; a find continues after the last one.
+TEST(FieldFind, ModesAcceptHitsByTheirWordRules)
+{
+    struct Case {
+        uint32_t mode;
+        const char* text;
+        const char* word;
+        const char* found;
+    } cases[] = {
+        { kQVFindModeNormal, "concat cat", "cat", "char 8 to 10 of field 1" },
+        { kQVFindModeNormal, "concat cat", "con", "char 1 to 6 of field 1" },
+        { kQVFindModeWhole, "the cat.", "cat", "char 5 to 7 of field 1" },
+        { kQVFindModeWhole, "cats", "cat", "none" },
+        { kQVFindModeWords, "a cat-b", "cat", "char 3 to 5 of field 1" },
+        { kQVFindModeCharacters, "cats", "at", "char 2 to 3 of field 1" },
+        { kQVFindModeString, "x\ncats", "ts", "char 5 to 6 of field 1" },
+    };
+    for (const Case& c : cases) {
+        CardField scene;
+        ASSERT_TRUE(scene.field->SetPlainText(0, Text(c.text)));
+        QVExecContext context;
+        const bool found = scene.field->Find(context, 0, c.mode, Text(c.word), false, true);
+        EXPECT_EQ(found, std::string(c.found) != "none") << c.text << " / " << c.word;
+        EXPECT_EQ(Found(*scene.field, false, *scene.stack), c.found) << c.text << " / " << c.word;
+    }
+
+    CardField scene;
+    ASSERT_TRUE(scene.field->SetPlainText(0, Text("cat and cat")));
+    QVExecContext context;
+    ASSERT_TRUE(scene.field->Find(context, 0, kQVFindModeNormal, Text("cat"), false, true));
+    EXPECT_EQ(Found(*scene.field, true, *scene.stack), "char 1 to 3 of card field 1");
+    ASSERT_TRUE(scene.field->Find(context, 0, kQVFindModeNormal, Text("cat"), true, true));
+    EXPECT_EQ(Found(*scene.field, false, *scene.stack), "char 9 to 11 of field 1");
+    EXPECT_FALSE(scene.field->Find(context, 0, kQVFindModeNormal, Text("cat"), true, true));
+    scene.field->SetFlagValue(kQVFieldFlagDontSearch, true);
+    EXPECT_FALSE(scene.field->Find(context, 0, kQVFindModeNormal, Text("cat"), false, true));
 }
