@@ -220,6 +220,10 @@ public:
     // The found text's code-unit range (its whole line in line mode, without
     // the break); false when this field shows none.
     bool GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end);
+    // The selection's code-unit range (in line mode from its first line's
+    // start to its last line's end, with the break unless it is the last);
+    // without a selection the insertion point. False without contents.
+    bool GetSelectionRange(bool line_mode, int32_t& r_start, int32_t& r_end);
     // The characters (graphemes) between two code-unit offsets, each
     // paragraph break one; a code-unit range as a 0-based character range.
     int32_t CountChars(uint32_t card_id, int32_t from, int32_t to);

@@ -219,3 +219,39 @@ bool QVField::DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text)
     return QVStringFormat(
         &r_text, "line %d to %d of %sfield %d", first, last, card, NumberOf(*this));
 }
+
+bool QVField::GetSelectionRange(bool line_mode, int32_t& r_start, int32_t& r_end)
+{
+    QVListNode* ring = IsOpen() ? m_paragraphs : ResolveParagraphs(0);
+    if (ring == nullptr) return false;
+    bool any = false;
+    int32_t offset = 0;
+    int32_t focused_offset = -1;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        const int32_t length = paragraph.GetLength();
+        const bool last = paragraph.GetNextParagraph() == ring;
+        if (&paragraph == m_focusedParagraph) focused_offset = offset;
+        if (paragraph.HasSelection()) {
+            int32_t start = 0;
+            int32_t end = 0;
+            paragraph.GetSelection(start, end);
+            if (!any) r_start = line_mode ? offset : offset + start;
+            r_end = line_mode ? offset + length + (last ? 0 : 1) : offset + end;
+            any = true;
+        }
+        offset += length + 1;
+        return true;
+    });
+    if (any) return true;
+    // No selection: the insertion point (in line mode its line).
+    auto* focused = m_focusedParagraph != nullptr ? m_focusedParagraph : static_cast<QVParagraph*>(ring);
+    if (focused_offset < 0) focused_offset = 0;
+    const int32_t index = focused->GetFocusedIndex();
+    if (line_mode) {
+        r_start = focused_offset;
+        r_end = focused_offset + focused->GetLength() + (focused->GetNextParagraph() == ring ? 0 : 1);
+    } else {
+        r_start = r_end = focused_offset + (index == kQVParagraphNoIndex ? 0 : index);
+    }
+    return true;
+}

@@ -278,3 +278,35 @@ TEST(FieldFind, ModesAcceptHitsByTheirWordRules)
     scene.field->SetFlagValue(kQVFieldFlagDontSearch, true);
     EXPECT_FALSE(scene.field->Find(context, 0, kQVFindModeNormal, Text("cat"), false, true));
 }
+
+// The selection as offsets and as chunk descriptions: an insertion point
+// at offset 2 is "char 3 to 2"; a selection over a break counts the break.
+TEST(FieldSelection, RangesAndTheirDescriptions)
+{
+    CardField scene;
+    ASSERT_TRUE(scene.field->SetPlainText(0, Text("abcd\nef\ngh")));
+    auto* first = static_cast<QVParagraph*>(scene.field->ResolveParagraphs(0));
+    first->SetFocusedIndex(2);
+    int32_t start = 0;
+    int32_t end = 0;
+    auto describe = [&](bool lines) {
+        QVStringRef text = nullptr;
+        const bool made = lines ? scene.field->DescribeLineRange(start, end, text)
+                                : scene.field->DescribeCharRange(start, end, text);
+        return made ? Utf8(QVAutoString(text)) : std::string("failed");
+    };
+    ASSERT_TRUE(scene.field->GetSelectionRange(false, start, end));
+    EXPECT_EQ(describe(false), "char 3 to 2 of field 1");
+    ASSERT_TRUE(scene.field->GetSelectionRange(true, start, end));
+    EXPECT_EQ(describe(true), "line 1 of field 1");
+
+    first->SetSelection(1, 4);
+    first->GetNextParagraph()->SetSelection(0, 1);
+    ASSERT_TRUE(scene.field->GetSelectionRange(false, start, end));
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 6);
+    EXPECT_EQ(describe(false), "char 2 to 6 of field 1");
+    ASSERT_TRUE(scene.field->GetSelectionRange(true, start, end));
+    EXPECT_EQ(end, 8) << "the second line's break is in the line range";
+    EXPECT_EQ(describe(true), "line 1 to 2 of field 1");
+}
