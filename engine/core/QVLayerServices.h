@@ -130,6 +130,18 @@ struct QVObjectTreeServices {
     bool (*read_object_text)(QVObject& object, uint32_t card_id, QVStringRef& r_text);
     // Replaces the object's whole text; false when it takes none.
     bool (*set_object_text)(QVObject& object, uint32_t card_id, QVStringRef text);
+    // Replaces [start, finish) of the object's text (code units, each
+    // paragraph break counting one; a start past the end appends) by the
+    // text, what is around it keeping its styles; false when the object
+    // takes no such edit or memory runs out.
+    bool (*replace_object_text_range)(
+        QVObject& object, uint32_t card_id, uint32_t start, uint32_t finish, QVStringRef text);
+    // Sorts the lines of the object's text on the card by the sort's
+    // direction, type and key (null for the line itself), each line keeping
+    // its styles; r_handled false when the object has no such lines. False
+    // when the sort failed (the key's error in the context).
+    bool (*sort_object_lines)(QVObject& object, uint32_t card_id, QVExecContext& context,
+        uint32_t direction, uint32_t sort_type, QVExpression* key, bool& r_handled);
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();

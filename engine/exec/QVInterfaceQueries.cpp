@@ -17,6 +17,7 @@
 
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVField.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -82,16 +83,50 @@ void QVInterfaceEvalTopStackOf(QVExecContext& context, uint32_t index, QVStringR
     if (!stack->GetNameProperty(kQVNameFormLongName, 0, r_stack)) context.ThrowOutOfMemory();
 }
 
+namespace {
+
+// The active field's selection in the form asked for; empty without one.
+template<bool Line, typename Describe>
+void DescribeSelection(QVExecContext& context, QVStringRef& r_text, Describe describe)
+{
+    QVField* field = QVFieldGetActive();
+    int32_t start = 0;
+    int32_t end = 0;
+    if (field == nullptr || !field->GetSelectionRange(Line, start, end)) return Empty(r_text);
+    if (!describe(*field, start, end, r_text)) {
+        context.ThrowOutOfMemory();
+        Empty(r_text);
+    }
+}
+
+bool CopyFieldRange(QVField& field, int32_t start, int32_t end, QVStringRef& r_out)
+{
+    QVStringRef whole = nullptr;
+    if (!field.GetPlainText(0, whole)) return false;
+    const uint32_t length = QVStringGetLength(whole);
+    const uint32_t from = std::min(uint32_t(std::max(start, 0)), length);
+    const uint32_t to = std::max(from, std::min(uint32_t(std::max(end, 0)), length));
+    bool made = QVStringCopySubstring(whole, QVRangeMake(from, to - from), &r_out);
+    QVValueRelease(whole);
+    return made;
+}
+
+} // namespace
+
 void QVInterfaceEvalSelectedChunk(QVExecContext& context, QVStringRef& r_text)
 {
-    (void)context;
-    Empty(r_text);
+    DescribeSelection<false>(context, r_text,
+        [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
+            return field.DescribeCharRange(start, end, r_out);
+        });
 }
 
 void QVInterfaceEvalSelectedLine(QVExecContext& context, QVStringRef& r_text)
 {
-    (void)context;
-    Empty(r_text);
+    DescribeSelection<true>(context, r_text,
+        [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
+            return field.DescribeLineRange(start, end, r_out);
+        });
 }
 
 void QVInterfaceEvalSelectedLoc(QVExecContext& context, QVStringRef& r_text)
@@ -102,8 +137,7 @@ void QVInterfaceEvalSelectedLoc(QVExecContext& context, QVStringRef& r_text)
 
 void QVInterfaceEvalSelectedText(QVExecContext& context, QVStringRef& r_text)
 {
-    (void)context;
-    Empty(r_text);
+    DescribeSelection<false>(context, r_text, CopyFieldRange);
 }
 
 // No object holds a selection until fields exist.
@@ -505,6 +539,50 @@ void QVInterfaceGetWaitDepth(QVExecContext&, uint32_t& r_depth)
 void QVInterfaceGetNoFieldText(QVExecContext&, QVStringRef& r_text)
 {
     Empty(r_text);
+}
+
+namespace {
+
+// The found field's range in the form asked for; empty without a find.
+template<bool Line, typename Describe>
+void DescribeFound(QVExecContext& context, QVStringRef& r_text, Describe describe)
+{
+    QVField* field = QVFieldGetFound();
+    int32_t start = 0;
+    int32_t end = 0;
+    if (field == nullptr || !field->GetFoundRange(Line, start, end)) return Empty(r_text);
+    if (!describe(*field, start, end, r_text)) {
+        context.ThrowOutOfMemory();
+        Empty(r_text);
+    }
+}
+
+} // namespace
+
+void QVInterfaceGetFoundChunk(QVExecContext& context, QVStringRef& r_text)
+{
+    DescribeFound<false>(context, r_text, [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
+        return field.DescribeCharRange(start, end, r_out);
+    });
+}
+
+void QVInterfaceGetFoundLine(QVExecContext& context, QVStringRef& r_text)
+{
+    DescribeFound<true>(context, r_text, [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
+        return field.DescribeLineRange(start, end, r_out);
+    });
+}
+
+void QVInterfaceGetFoundText(QVExecContext& context, QVStringRef& r_text)
+{
+    DescribeFound<false>(context, r_text, CopyFieldRange);
+}
+
+void QVInterfaceGetFoundField(QVExecContext& context, QVStringRef& r_text)
+{
+    DescribeFound<false>(context, r_text, [](QVField& field, int32_t, int32_t, QVStringRef& r_out) {
+        return field.GetNameProperty(kQVNameFormName, 0, r_out);
+    });
 }
 
 namespace {

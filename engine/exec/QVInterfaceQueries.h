@@ -149,6 +149,13 @@ void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
 // selected field and image. No field or image exists yet: each answers
 // empty.
 void QVInterfaceGetNoFieldText(QVExecContext& context, QVStringRef& r_text);
+// The text the last find found: its chunk ("char %d to %d of field %d"), its
+// line ("line %d of field %d"), its text and its field's name; empty when
+// nothing is found.
+void QVInterfaceGetFoundChunk(QVExecContext& context, QVStringRef& r_text);
+void QVInterfaceGetFoundLine(QVExecContext& context, QVStringRef& r_text);
+void QVInterfaceGetFoundText(QVExecContext& context, QVStringRef& r_text);
+void QVInterfaceGetFoundField(QVExecContext& context, QVStringRef& r_text);
 
 // "flushevents"(name): the name, compared caselessly with the kinds of
 // QVFlushEventsKind ("all", "mouseDown" ... "system"), discards that kind of

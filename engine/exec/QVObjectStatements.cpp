@@ -18,6 +18,8 @@
 #include "QVScriptPoint.h"
 
 #include "QVEngineGlobals.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
 
 #include "QVValue.h"
 
@@ -193,8 +195,21 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
             return;
         }
     if (chunks->HasTextParts()) {
-        // FIXME: the text of fields and buttons comes with those classes.
-        context.Throw(kQVScriptErrorNotImplemented);
+        // Each chunk of a field's text goes with its delimiter, the rest of
+        // the text keeping its styles.
+        auto replace = QVObjectTreeServicesGet().replace_object_text_range;
+        for (QVChunk* chunk = chunks; chunk != nullptr; chunk = chunk->GetNext()) {
+            QVObjectChunkRef ref;
+            if (!chunk->MarkObjectText(context, kQVChunkMarkWhole, ref)) return;
+            if (ref.object->GetType() != kQVObjectTypeField || replace == nullptr) {
+                context.Throw(kQVScriptErrorNotImplemented);
+                return;
+            }
+            if (!replace(*ref.object, ref.part_id, ref.mark.start, ref.mark.finish, kQVEmptyString)) {
+                context.Throw(kQVExecErrorCannotTakeText);
+                return;
+            }
+        }
         return;
     }
     std::vector<QVObjectAndPart> objects;

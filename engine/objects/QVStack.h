@@ -463,6 +463,14 @@ public:
     // when one is given) and goes to the card it is on; "not found" in the
     // result otherwise. A field that names nothing ends with its error.
     void Find(QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field);
+    // Whether every word is found on the current card (in the field when
+    // one is given); the first word's hit is shown with mark, continuing
+    // after the last find.
+    bool FindInCard(QVExecContext& context, uint32_t mode, const std::vector<QVStringRef>& words,
+        QVControl* field, bool continuing, bool mark);
+    // The field a find names (null for none); false with the error when it
+    // names no field.
+    bool ResolveFindField(QVExecContext& context, QVExpression* field, QVControl*& r_field);
     // The card-iteration depth: raised while cards are stepped through
     // without messages.
     static uint32_t CardIterationDepth();

@@ -11,6 +11,8 @@
 #include "QVCard.h"
 #include "QVCardGroupMessages.h"
 #include "QVCardHistory.h"
+#include "QVControl.h"
+#include "QVFieldSearch.h"
 #include "QVEngineUtil.h"
 #include "QVErrorNumbers.h"
 #include "QVGlobals.h"
@@ -22,6 +24,7 @@
 #include "QVAbortKey.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVChunk.h"
 #include "QVSort.h"
 
 #include "QVNumber.h"
@@ -30,6 +33,7 @@
 
 #include "QVName.h"
 #include "QVString.h"
+#include "QVUnicode.h"
 #include "QVValue.h"
 
 #include <algorithm>
@@ -408,35 +412,190 @@ void QVStack::MarkCardsWhere(QVExecContext& context, QVExpression* condition, bo
     context.SetStatus(any_failed ? kQVExecStatusError : kQVExecStatusNormal);
 }
 
-void QVStack::Find(QVExecContext& context, uint32_t, QVStringRef text, QVExpression* field)
+namespace {
+
+QVFieldSearchServices g_fieldSearch {};
+
+// A find without a mode word is the normal find; whole and string search
+// for the whole text as one word.
+constexpr uint32_t kFindModeNormal = 1;
+constexpr uint32_t kFindModeWhole = 2;
+constexpr uint32_t kFindModeString = 5;
+
+// The words to find: the whole text for whole and string; otherwise the
+// runs of text between white space.
+std::vector<QVStringRef> SplitFindString(QVStringRef text, uint32_t mode)
+{
+    std::vector<QVStringRef> words;
+    const uint32_t length = QVStringGetLength(text);
+    if (mode == kFindModeWhole || mode == kFindModeString) {
+        words.push_back(static_cast<QVStringRef>(QVValueRetain(text)));
+        return words;
+    }
+    uint32_t index = 0;
+    while (index < length) {
+        while (index < length && QVUnicodeIsWhitespace(QVStringGetCharAtIndex(text, index)))
+            index++;
+        uint32_t end = index;
+        while (end < length && !QVUnicodeIsWhitespace(QVStringGetCharAtIndex(text, end)))
+            end++;
+        QVStringRef word = nullptr;
+        if (end > index && QVStringCopySubstring(text, QVRangeMake(index, end - index), &word))
+            words.push_back(word);
+        index = end;
+    }
+    if (words.empty()) words.push_back(static_cast<QVStringRef>(QVValueRetain(text)));
+    return words;
+}
+
+void ReleaseWords(std::vector<QVStringRef>& x_words)
+{
+    for (QVStringRef word : x_words)
+        QVValueRelease(word);
+    x_words.clear();
+}
+
+// The searched fields the card shows, bottom first.
+std::vector<QVControl*> FieldsOf(QVCard& card)
+{
+    std::vector<QVControl*> fields;
+    card.ForEachControl(
+        [](QVControl& control, void* data) {
+            if (control.GetType() == kQVObjectTypeField)
+                static_cast<std::vector<QVControl*>*>(data)->push_back(&control);
+            return true;
+        },
+        &fields);
+    return fields;
+}
+
+// Whether the word is in one of the fields; the first hit is marked with
+// mark. Continuing, the search starts at the field showing the last find
+// (after what it found) when the card shows it.
+bool FindWordInFields(QVExecContext& context, const std::vector<QVControl*>& fields,
+    uint32_t card_id, uint32_t mode, QVStringRef word, bool continuing, bool mark)
+{
+    QVControl* found = g_fieldSearch.found_field != nullptr ? g_fieldSearch.found_field() : nullptr;
+    bool skipping = continuing && found != nullptr
+        && std::find(fields.begin(), fields.end(), found) != fields.end();
+    for (QVControl* field : fields) {
+        if (skipping && field != found) continue;
+        const bool from_last = skipping;
+        skipping = false;
+        if (g_fieldSearch.find(*field, context, card_id, mode, word, from_last, mark)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void QVFieldSearchInstall(const QVFieldSearchServices& services)
+{
+    g_fieldSearch = services;
+}
+
+const QVFieldSearchServices& QVFieldSearchGet()
+{
+    return g_fieldSearch;
+}
+
+// Every word must be on the card (in the one field when one is named); the
+// first word's hit is shown with mark.
+bool QVStack::FindInCard(QVExecContext& context, uint32_t mode, const std::vector<QVStringRef>& words,
+    QVControl* field, bool continuing, bool mark)
+{
+    if (g_fieldSearch.find == nullptr || m_currentCard == nullptr) return false;
+    std::vector<QVControl*> fields;
+    if (field != nullptr)
+        fields.push_back(field);
+    else
+        fields = FieldsOf(*m_currentCard);
+    const uint32_t card_id = m_currentCard->GetId();
+    for (size_t index = 0; index < words.size(); index++)
+        if (!FindWordInFields(context, fields, card_id, mode, words[index], continuing && index == 0,
+                mark && index == 0))
+            return false;
+    return true;
+}
+
+bool QVStack::ResolveFindField(QVExecContext& context, QVExpression* field, QVControl*& r_field)
+{
+    r_field = nullptr;
+    if (field == nullptr) return true;
+    auto* chunk = dynamic_cast<QVChunk*>(field);
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    CardIteration iteration;
+    if (chunk == nullptr || !chunk->ResolveObject(context, object, part_id)) {
+        if (!context.HasError()) context.Throw(kQVExecErrorNotAField);
+        return false;
+    }
+    if (object->GetType() != kQVObjectTypeField) {
+        context.Throw(kQVExecErrorNotAField);
+        return false;
+    }
+    r_field = QVControlOf(object);
+    return r_field != nullptr;
+}
+
+void QVStack::Find(QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field)
 {
     if (EnsureCard() == nullptr || text == nullptr) return;
-    // The field must name an object before anything is searched.
-    if (field != nullptr) {
+    QVControl* target = nullptr;
+    if (!ResolveFindField(context, field, target)) return;
+    if (mode == 0) mode = kFindModeNormal;
+    std::vector<QVStringRef> words = SplitFindString(text, mode);
+    QVCard* start = m_currentCard;
+    QVCard* card = start;
+    QVCard* found_on = nullptr;
+    {
         CardIteration iteration;
-        QVExecValue value = QVExecValueMakeNone();
-        field->Eval(context, value);
-        QVExecValueRelease(value);
-        if (context.HasError()) return;
+        do {
+            m_currentCard = card;
+            if (FindInCard(context, mode, words, target, card == start, true)) {
+                found_on = card;
+                break;
+            }
+            if (g_fieldSearch.clear_found != nullptr) g_fieldSearch.clear_found();
+            card = NextCard(card);
+        } while (card != start);
+        m_currentCard = start;
     }
-    // FIXME: the cards' fields are searched once fields exist; until then
-    // no card holds the text.
-    context.SetResultToCString("not found");
+    if (found_on == nullptr) {
+        ReleaseWords(words);
+        context.SetResultToCString("not found");
+        return;
+    }
+    if (found_on != start) {
+        // Going to the card drops the found text: it is found there again.
+        SetCurrentCard(found_on, kQVCardMoveRecord);
+        if (m_currentCard == found_on) FindInCard(context, mode, words, target, false, true);
+    }
+    ReleaseWords(words);
+    context.SetResultToCString("");
 }
 
 void QVStack::MarkCardsByFind(
-    QVExecContext& context, uint32_t, QVStringRef text, QVExpression* field, bool)
+    QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field, bool mark)
 {
     if (EnsureCard() == nullptr || text == nullptr) return;
-    if (field != nullptr) {
+    QVControl* target = nullptr;
+    if (!ResolveFindField(context, field, target)) return;
+    if (g_fieldSearch.clear_found != nullptr) g_fieldSearch.clear_found();
+    if (mode == 0) mode = kFindModeNormal;
+    std::vector<QVStringRef> words = SplitFindString(text, mode);
+    QVCard* start = m_currentCard;
+    {
         CardIteration iteration;
-        QVExecValue value = QVExecValueMakeNone();
-        field->Eval(context, value);
-        QVExecValueRelease(value);
-        if (context.HasError()) return;
+        QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+            m_currentCard = &card;
+            if (FindInCard(context, mode, words, target, false, false)) card.SetMark(mark);
+            return true;
+        });
     }
-    // FIXME: each card's fields are searched once fields exist; until then
-    // the text is on no card and no mark changes.
+    m_currentCard = start;
+    ReleaseWords(words);
+    if (g_fieldSearch.clear_found != nullptr) g_fieldSearch.clear_found();
 }
 
 uint32_t QVStack::GetSubstackNumber() const

@@ -11,6 +11,7 @@
 #include "QVFunctionIds.h"
 #include "QVLayerServices.h"
 #include "QVLiteral.h"
+#include "QVObject.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -1089,6 +1090,9 @@ bool QVChunk::SetObjectText(QVExecContext& context, uint32_t preposition, QVExec
     const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
     QVStringRef current = nullptr;
     const bool whole = preposition == kPrepositionInto && !HasAnyTextPart();
+    if (!whole && HasAnyTextPart() && object->GetType() == kQVObjectTypeField
+        && tree.replace_object_text_range != nullptr)
+        return PutIntoObjectRange(context, preposition, x_value);
     if (tree.set_object_text == nullptr
         || (!whole
             && (tree.read_object_text == nullptr
@@ -1109,6 +1113,37 @@ bool QVChunk::SetObjectText(QVExecContext& context, uint32_t preposition, QVExec
         return false;
     }
     if (!tree.set_object_text(*object, part_id, string)) {
+        context.Throw(kQVExecErrorCannotTakeText);
+        return false;
+    }
+    return !IsFailure(context);
+}
+
+// A field's chunk is replaced in place: the rest of its text keeps its
+// styles.
+bool QVChunk::PutIntoObjectRange(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
+{
+    QVObjectChunkRef ref;
+    if (!MarkObjectText(context, kQVChunkMarkFill, ref)) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    QVAutoValueRef insert;
+    bool converted = ExecValueToText(context, x_value, false, insert.Out());
+    QVExecValueRelease(x_value);
+    QVAutoString string;
+    if (!converted || !context.ConvertToString(insert.Get(), string.Out())) {
+        context.Throw(kQVExecErrorPutConversion);
+        return false;
+    }
+    uint32_t start = ref.mark.start;
+    uint32_t finish = ref.mark.finish;
+    if (preposition == kPrepositionAfter)
+        start = finish;
+    else if (preposition == kPrepositionBefore)
+        finish = start;
+    if (!QVObjectTreeServicesGet().replace_object_text_range(
+            *ref.object, ref.part_id, start, finish, string)) {
         context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }

@@ -137,6 +137,16 @@ public:
     bool SetCustomProperty(
         QVExecContext& context, QVNameRef name, QVNameRef key, QVExecValue& x_value);
 
+    // The range of the field's (or button's) text that the text parts name:
+    // the object, its card and the marked text over the object's plain
+    // text, whose start and finish are then code-unit offsets over the
+    // object's text (each paragraph break one). The options are those of
+    // MarkText; with fill the lines or items the chunk lacks at the end are
+    // first added to the object's text. Every chunk operation on a range of
+    // field text starts here. False with the status an error (error 77 for
+    // no object, 65 for an object without text).
+    bool MarkObjectText(QVExecContext& context, uint32_t options, QVObjectChunkRef& r_ref);
+
     // Narrows the marked text by every text part, coarsest first; for
     // reading (no whole, no fill) or for changing the text.
     bool MarkTextForEval(QVExecContext& context, QVMarkedText& x_mark);
@@ -214,6 +224,7 @@ private:
     // The text of the object the chunk names.
     bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);
     bool SetObjectText(QVExecContext& context, uint32_t preposition, QVExecValue& x_value);
+    bool PutIntoObjectRange(QVExecContext& context, uint32_t preposition, QVExecValue& x_value);
     bool PutIntoFetched(QVExecContext& context, QVValueRef contents, uint32_t preposition,
         QVExecValue& x_value, QVValueRef& r_changed);
     // The URL of the url part as a string and its contents.

@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 class QVExecContext;
+class QVObject;
 class QVScriptPoint;
 
 // The unit and ordinal ids of the chunk words.
@@ -148,6 +149,34 @@ public:
 // text so that the chunk exists. Status 0 when the text cannot be made.
 bool QVChunkApplyFieldMark(QVExecContext& context, QVChunkFieldText& field, uint32_t part_id,
     const QVMarkedText& mark, uint32_t& r_start, uint32_t& r_finish);
+
+// What a chunk of a field's or button's text names: the object, the card
+// whose contents are meant (0 for the shared or current ones), the marked
+// text of the object's plain text (paragraphs joined by line feeds), so that
+// its start and finish are code-unit offsets over the object's text with
+// each paragraph break counting one, and the array form's key.
+struct QVObjectChunkRef {
+    QVObject* object { nullptr };
+    uint32_t part_id { 0 };
+    QVMarkedText mark;
+    QVNameRef key { nullptr };
+};
+
+// The object's text through the object tree's services, as the field mark
+// needs it.
+class QVObjectTextRanges : public QVChunkFieldText {
+public:
+    explicit QVObjectTextRanges(QVObject& object)
+        : m_object(object)
+    {
+    }
+    uint32_t GetLength(uint32_t part_id) override;
+    bool ReplaceParagraphs(
+        uint32_t part_id, uint32_t start, uint32_t finish, QVStringRef text) override;
+
+private:
+    QVObject& m_object;
+};
 
 // Walks the script tokens of a text (or of a range of it) as chunks: each
 // chunk is a token's text, at its offset in the text. Tokenising never

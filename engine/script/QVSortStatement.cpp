@@ -178,15 +178,22 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
 QVSortStatement::~QVSortStatement()
 {
     QVExpressionDelete(m_container);
+    delete m_object;
 }
 
-// The container: a variable (or an element of one). Chunks of fields come
-// with the object tree; until then they fail to parse.
-static QVParseResult ParseSortContainer(QVScriptPoint& point, QVVarRef*& r_container)
+// The container: a variable (or an element of one), or a chunk that names
+// an object (the text of a field, or a chunk of it).
+static QVParseResult ParseSortContainer(
+    QVScriptPoint& point, QVVarRef*& r_container, QVChunk*& r_object)
 {
     if (QVCommandTryVisibleVariable(point, r_container) == kQVParseNormal) return kQVParseNormal;
-    QVChunk chunk;
-    chunk.Parse(point, kQVParseFormPlain);
+    auto* chunk = new (std::nothrow) QVChunk;
+    if (chunk == nullptr) return QVCommandParseFail(point, kQVParseErrorSortContainer);
+    if (chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal && !chunk->HasNoObjectParts()) {
+        r_object = chunk;
+        return kQVParseNormal;
+    }
+    delete chunk;
     return QVCommandParseFail(point, kQVParseErrorSortContainer);
 }
 
@@ -203,15 +210,15 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         const QVKeywordEntry* entry = nullptr;
         if (point.LookupKeyword(kQVKeywordTableSort, entry) != kQVParseNormal) {
             point.Backup();
-            if (m_container != nullptr) break;
-            QV_TRY_PARSE(ParseSortContainer(point, m_container));
+            if (m_container != nullptr || m_object != nullptr) break;
+            QV_TRY_PARSE(ParseSortContainer(point, m_container, m_object));
             continue;
         }
         switch (entry->id) {
         case kWordOf:
-            if (m_container != nullptr)
+            if (m_container != nullptr || m_object != nullptr)
                 return QVCommandParseFail(point, kQVParseErrorSortContainer);
-            QV_TRY_PARSE(ParseSortContainer(point, m_container));
+            QV_TRY_PARSE(ParseSortContainer(point, m_container, m_object));
             break;
         case kWordBy:
             if (point.ParseExpression(kQVExpressionWhole, m_key.Out()) != kQVParseNormal)
@@ -244,7 +251,7 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         }
         if (result == kQVParseEndOfLine) break;
     }
-    if (m_container == nullptr && m_unit == kUnitNone) {
+    if (m_container == nullptr && m_object == nullptr && m_unit == kUnitNone) {
         if (m_key == nullptr) return QVCommandParseFail(point, kQVParseErrorSortNothing);
         m_unit = kUnitCards;
     }
@@ -253,6 +260,8 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
 
 void QVSortStatement::Exec(QVExecContext& context)
 {
+    if (m_object != nullptr && m_unit != kUnitCards && m_unit != kUnitMarkedCards)
+        return ExecObject(context);
     // The cards of the default stack.
     if (m_container == nullptr || m_unit == kUnitCards || m_unit == kUnitMarkedCards) {
         QVObject* stack = g_defaultStack.GetObject();
@@ -284,11 +293,48 @@ void QVSortStatement::Exec(QVExecContext& context)
     QVExecValueRelease(value);
 }
 
+// A field's lines are relinked in their order, each keeping its styles;
+// any other unit, or a chunk of the text, is sorted as text and put back.
+void QVSortStatement::ExecObject(QVExecContext& context)
+{
+    const bool lines = m_unit != kUnitItems;
+    if (lines && m_object->HasNoTextParts()) {
+        QVObject* object = nullptr;
+        uint32_t part_id = 0;
+        if (!m_object->ResolveObject(context, object, part_id)) return;
+        auto sort_lines = QVObjectTreeServicesGet().sort_object_lines;
+        bool handled = false;
+        if (sort_lines != nullptr
+            && !sort_lines(*object, part_id, context, m_direction, m_type, m_key, handled)) {
+            if (!context.HasError()) context.Throw(kQVExecErrorSortFailed);
+            return;
+        }
+        if (handled) return;
+    }
+    QVStringRef text = nullptr;
+    QV_TRY_EXEC(context.EvalExprAsString(m_object, kQVExecErrorSortContainer, text));
+    QVStringRef sorted = nullptr;
+    bool ok = SortText(context, text, lines ? kUnitLines : kUnitItems, m_direction, m_type, m_key, sorted);
+    QVValueRelease(text);
+    if (!ok) {
+        QVErrorReset();
+        context.Throw(kQVExecErrorSortFailed);
+        return;
+    }
+    constexpr uint32_t kInto = 7;
+    QVExecValue value = QVExecValueFromValue(sorted);
+    if (!m_object->SetValue(context, kInto, value, false) && !context.HasError())
+        context.SetStatus(kQVExecStatusError);
+}
+
 void QVSortStatement::Dump(std::string& r_out) const
 {
     r_out += "(sort " + std::to_string(m_unit) + " " + std::to_string(m_direction) + " "
         + std::to_string(m_type) + " ";
-    QVExpressionDump(m_container, r_out);
+    if (m_object != nullptr)
+        QVExpressionDump(m_object, r_out);
+    else
+        QVExpressionDump(m_container, r_out);
     r_out += " ";
     QVExpressionDump(m_key, r_out);
     r_out += ")";

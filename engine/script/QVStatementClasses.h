@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class QVChunk;
+
 // A statement that knows its keyword. It reads nothing after the keyword.
 class QVKeywordStatement : public QVStatement {
 public:
@@ -295,9 +297,12 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
+    void ExecObject(QVExecContext& context);
 
 private:
     QVVarRef* m_container { nullptr };
+    // A chunk that names an object (a field's text) as the container.
+    QVChunk* m_object { nullptr };
     uint32_t m_unit { kUnitNone };
     uint32_t m_direction { kAscending };
     uint32_t m_type { kText };

@@ -19,6 +19,8 @@
 #include <vector>
 
 class QVParagraph;
+enum class QVDeleteStyle : uint8_t;
+class QVExpression;
 
 // The field's meanings of the object's flag word.
 enum : uint32_t {
@@ -42,6 +44,15 @@ enum : uint32_t {
     kQVFieldFlagToggleHilites = 0x20000000,
     kQVFieldFlagThreeDHilite = 0x40000000,
     kQVFieldFlagAutoArm = 0x80000000,
+};
+
+// The find command's modes.
+enum : uint32_t {
+    kQVFindModeNormal = 1,
+    kQVFindModeWhole = 2,
+    kQVFindModeWords = 3,
+    kQVFindModeCharacters = 4,
+    kQVFindModeString = 5,
 };
 
 // The field's margins and embedded scrollbar width when made.
@@ -176,6 +187,58 @@ public:
     // entries go. False when memory runs out (the text stays).
     bool SetPlainText(uint32_t card_id, QVStringRef text);
     QVListNode* GetCardDataRing() const { return m_cardData.head; }
+
+    // Offsets are code units over the card's text seen as one string, each
+    // paragraph break counting one.
+    // The sum of the paragraphs' lengths, each plus 1.
+    static int32_t GetTextLength(QVListNode* ring);
+    // The paragraph holding start, start and end made relative to it (an
+    // empty range at the end of the last paragraph for a start past the
+    // end) and its 1-based ordinal; null for no ring.
+    static QVParagraph* IndexToParagraph(
+        QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // Replaces [start, end) of the card's text by the string (line feeds in
+    // it split paragraphs), the text around it keeping its styles; a start
+    // of INT32_MAX appends. The undo entries go unless keep_undo. False
+    // when memory runs out.
+    bool ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,
+        bool keep_undo, QVDeleteStyle style);
+    // Sorts the card's lines (paragraphs) by the sort's direction, type and
+    // key expression ("each" is the line), relinking the paragraphs so that
+    // each keeps its styles; an empty last line stays last. False when the
+    // card has no contents or memory runs out.
+    bool SortLines(QVExecContext& context, uint32_t card_id, uint32_t direction,
+        uint32_t sort_type, QVExpression* key);
+    // Finds the text in the card's paragraphs by the find mode, under the
+    // context's string options: normal takes a hit at a word's start and
+    // finds to the word's end; whole and words a hit between white space
+    // (or punctuation after it); characters and string any hit. Continuing
+    // starts after the text this field found last. With mark_found the
+    // field becomes the found field, showing the found text. False when
+    // nothing is found, the field is not searched or has no contents.
+    bool Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
+        bool continuing, bool mark_found);
+    // Drops the found text when this field shows it.
+    void ClearFound();
+    // The found text's code-unit range (its whole line in line mode, without
+    // the break); false when this field shows none.
+    bool GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end);
+    // The selection's code-unit range (in line mode from its first line's
+    // start to its last line's end, with the break unless it is the last);
+    // without a selection the insertion point. False without contents.
+    bool GetSelectionRange(bool line_mode, int32_t& r_start, int32_t& r_end);
+    // The characters (graphemes) between two code-unit offsets, each
+    // paragraph break one; a code-unit range as a 0-based character range.
+    int32_t CountChars(uint32_t card_id, int32_t from, int32_t to);
+    void CodeUnitsToChars(uint32_t card_id, int32_t& x_start, int32_t& x_end);
+    // "char %d to %d of field %d" of a code-unit range, "line %d of field
+    // %d" or "line %d to %d of field %d"; "card field" for a field on a card
+    // of a stack with HyperCard-style addressing.
+    bool DescribeCharRange(int32_t start, int32_t end, QVStringRef& r_text);
+    bool DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text);
+    // The shown text laid out again after an edit that may have removed
+    // paragraphs, and redrawn.
+    void ShowEditedText();
 
     // Stored values; the properties that change them lay the text out.
     int16_t GetIndent() const { return m_indent; }

@@ -3,6 +3,7 @@
 // text, tab out of it on Return, and share one text over every card.
 
 #include "QVField.h"
+#include "QVFieldChunk.h"
 
 #include "QVObjectProperties.h"
 
@@ -104,7 +105,7 @@ const QVPropertyEntry kFieldRows[] = {
 };
 
 const QVPropertyTable kFieldPropertyTable
-    = { &kQVControlPropertyTable, sizeof kFieldRows / sizeof kFieldRows[0], kFieldRows };
+    = { &kQVFieldChunkPropertyTable, sizeof kFieldRows / sizeof kFieldRows[0], kFieldRows };
 
 } // namespace
 

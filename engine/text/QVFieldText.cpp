@@ -5,11 +5,18 @@
 
 #include "QVParagraph.h"
 #include "QVTextExport.h"
+#include "QVTextRings.h"
 
 #include "QVPropertyIds.h"
 #include "QVUndoList.h"
 
+#include "QVSort.h"
+
+#include "QVExecContext.h"
+
+#include <algorithm>
 #include <new>
+#include <vector>
 
 bool QVField::GetPlainText(uint32_t card_id, QVStringRef& r_text)
 {
@@ -51,4 +58,176 @@ bool QVField::SetPlainText(uint32_t card_id, QVStringRef text)
     QVParagraphRingDestroy(old);
     MarkStackEdited(kQVPropertyText);
     return true;
+}
+
+int32_t QVField::GetTextLength(QVListNode* ring)
+{
+    int64_t total = 0;
+    QVEachParagraph(ring, [&total](QVParagraph& paragraph) {
+        total += int64_t(paragraph.GetLength()) + 1;
+        return true;
+    });
+    return int32_t(std::min<int64_t>(total, INT32_MAX));
+}
+
+QVParagraph* QVField::IndexToParagraph(
+    QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
+{
+    if (ring == nullptr) return nullptr;
+    auto* paragraph = static_cast<QVParagraph*>(ring);
+    int32_t ordinal = 1;
+    for (;;) {
+        const int32_t span = paragraph->GetLength() + 1;
+        if (x_start < span) break;
+        QVParagraph* next = paragraph->GetNextParagraph();
+        if (next == ring) {
+            // Past the end: an empty range at the end of the last paragraph.
+            x_start = x_end = paragraph->GetLength();
+            break;
+        }
+        x_start -= span;
+        x_end -= span;
+        paragraph = next;
+        ordinal++;
+    }
+    if (x_end < x_start) x_end = x_start;
+    if (paragraph->PeekBlocks() == nullptr) paragraph->Clear();
+    if (r_ordinal != nullptr) *r_ordinal = ordinal;
+    return paragraph;
+}
+
+bool QVField::ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,
+    bool keep_undo, QVDeleteStyle style)
+{
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr) return false;
+    m_textChangedSinceFocus = false;
+    // The undo records of the field point into text that changes.
+    if (!keep_undo) QVUndoListRemoveObject(*this);
+    const bool shown = IsOpen() && ring == m_paragraphs;
+    if (shown) {
+        ForgetFound();
+        m_selectionFirst = nullptr;
+        m_selectionLast = nullptr;
+    }
+    if (start == INT32_MAX) start = end = GetTextLength(ring);
+    if (start < 0) start = 0;
+    if (end < start) end = start;
+    QVParagraph* first = IndexToParagraph(ring, start, end, nullptr);
+    bool ok = true;
+    if (start < end) {
+        const int32_t length = first->GetLength();
+        if (end <= length) {
+            ok = first->DeleteRange(start, end, style);
+        } else {
+            ok = first->DeleteRange(start, length, style);
+            // The rest of the range, less the break after the first.
+            int32_t remaining = end - length - 1;
+            QVParagraph* next = first->GetNextParagraph();
+            while (ok && next != ring) {
+                const int32_t span = next->GetLength() + 1;
+                if (remaining >= span) {
+                    // Wholly inside: the paragraph and its break go.
+                    QVParagraph* after = next->GetNextParagraph();
+                    QVListNode* head = ring;
+                    next->RemoveFrom(head);
+                    while (next->GetOpenCount() > 0)
+                        next->Close();
+                    delete next;
+                    remaining -= span;
+                    next = after;
+                    continue;
+                }
+                ok = next->DeleteRange(0, remaining, QVDeleteStyle::Plain)
+                    && first->JoinNext(true);
+                break;
+            }
+        }
+    }
+    if (ok) {
+        first->SetOwner(this);
+        first->SetFocusedIndex(start);
+        bool split = false;
+        if (QVStringGetLength(text) != 0) ok = first->InsertTextWithBreaks(text, split);
+        first->MergeBlocks();
+    }
+    if (shown) ShowEditedText();
+    MarkStackEdited(kQVPropertyText);
+    return ok;
+}
+
+void QVField::ShowEditedText()
+{
+    // The paragraphs the selection and scroll state pointed at may be gone:
+    // they start again at the first, the scroll offsets kept.
+    const int32_t text_x = m_textX;
+    const int32_t text_y = m_textY;
+    ResetSelectionState();
+    m_textX = text_x;
+    m_textY = text_y;
+    m_topY -= text_y;
+    m_focusedY = m_topY;
+    m_selectionFirstY = m_topY;
+    Reflow(true);
+    Redraw();
+}
+
+bool QVField::SortLines(QVExecContext& context, uint32_t card_id, uint32_t direction,
+    uint32_t sort_type, QVExpression* key)
+{
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr) return false;
+    std::vector<QVParagraph*> paragraphs;
+    QVEachParagraph(ring, [&paragraphs](QVParagraph& paragraph) {
+        paragraphs.push_back(&paragraph);
+        return true;
+    });
+    // An empty last line stays last.
+    QVParagraph* trailing = nullptr;
+    if (paragraphs.size() > 1 && paragraphs.back()->GetLength() == 0) {
+        trailing = paragraphs.back();
+        paragraphs.pop_back();
+    }
+    std::vector<QVSortItem> items;
+    items.reserve(paragraphs.size());
+    for (QVParagraph* paragraph : paragraphs) {
+        QVStringRef text = nullptr;
+        bool keyed = QVStringCopy(paragraph->GetText(), &text)
+            && QVSortComputeKey(context, items, sort_type, text, key);
+        if (text != nullptr) QVValueRelease(text);
+        if (!keyed) {
+            for (QVSortItem& item : items)
+                QVValueRelease(item.key);
+            return false;
+        }
+        items.back().item = paragraph;
+    }
+    QVSortItems(items.data(), uint32_t(items.size()), direction, sort_type,
+        context.GetStringOptions());
+    // The paragraphs themselves are relinked, so each keeps its runs and
+    // attributes.
+    QVListNode* sorted = nullptr;
+    for (QVSortItem& item : items) {
+        auto* paragraph = static_cast<QVParagraph*>(item.item);
+        paragraph->RemoveFrom(ring);
+        paragraph->AppendTo(sorted);
+    }
+    if (trailing != nullptr) {
+        trailing->RemoveFrom(ring);
+        trailing->AppendTo(sorted);
+    }
+    QVUndoListRemoveObject(*this);
+    if (IsOpen() && m_paragraphs != nullptr && ResolveParagraphs(card_id) == m_paragraphs) {
+        m_paragraphs = sorted;
+        StoreShownParagraphs();
+        ForgetFound();
+        ShowEditedText();
+    } else {
+        const bool shared = (m_flags & kQVFieldFlagSharedText) != 0;
+        QVFieldCardData* record
+            = FindCardData(shared ? 0 : (card_id != 0 ? card_id : CurrentCardId()), true);
+        if (record != nullptr) record->SetParagraphs(sorted);
+    }
+    MarkStackEdited(kQVPropertyText);
+    return !context.HasError();
 }

@@ -4,6 +4,8 @@
 #include "QVText.h"
 
 #include "QVField.h"
+#include "QVFieldSearch.h"
+#include "QVParagraph.h"
 #include "QVSelectionList.h"
 
 #include "QVControlClasses.h"
@@ -45,7 +47,34 @@ void QVTextInstall()
         QVField* field = QVFieldOf(&object);
         return field != nullptr && field->SetPlainText(card_id, text);
     };
+    tree.replace_object_text_range = [](QVObject& object, uint32_t card_id, uint32_t start,
+                                         uint32_t finish, QVStringRef text) {
+        QVField* field = QVFieldOf(&object);
+        auto clamp = [](uint32_t offset) { return int32_t(offset > INT32_MAX ? INT32_MAX : offset); };
+        return field != nullptr
+            && field->ReplaceParagraphs(
+                card_id, clamp(start), clamp(finish), text, false, QVDeleteStyle::Deleted);
+    };
+    tree.sort_object_lines = [](QVObject& object, uint32_t card_id, QVExecContext& context,
+                                 uint32_t direction, uint32_t sort_type, QVExpression* key,
+                                 bool& r_handled) {
+        QVField* field = QVFieldOf(&object);
+        r_handled = field != nullptr;
+        return field == nullptr || field->SortLines(context, card_id, direction, sort_type, key);
+    };
     QVObjectTreeServicesInstall(tree);
+
+    QVFieldSearchServices search {};
+    search.find = [](QVControl& control, QVExecContext& context, uint32_t card_id, uint32_t mode,
+                      QVStringRef word, bool continuing, bool mark) {
+        QVField* field = QVFieldOf(&control);
+        return field != nullptr && field->Find(context, card_id, mode, word, continuing, mark);
+    };
+    search.found_field = []() -> QVControl* { return QVFieldGetFound(); };
+    search.clear_found = [] {
+        if (QVField* field = QVFieldGetFound()) field->ClearFound();
+    };
+    QVFieldSearchInstall(search);
 
     QVSelectionServices selection = QVSelectionServicesGet();
     selection.clear = [](QVSelectionNotify notify) {

@@ -1,0 +1,257 @@
+// Finding a string in a field's text by the find command's modes, and the
+// found range as offsets and as a chunk description.
+
+#include "QVField.h"
+
+#include "QVParagraph.h"
+#include "QVTextRings.h"
+
+#include "QVExecContext.h"
+
+#include "QVCard.h"
+#include "QVObject.h"
+#include "QVStack.h"
+
+#include "QVString.h"
+#include "QVUnicode.h"
+
+namespace {
+
+bool IsSpace(QVCodepoint codepoint)
+{
+    return QVUnicodeIsWhitespace(codepoint);
+}
+
+bool IsBreak(QVCodepoint codepoint)
+{
+    return QVUnicodeIsWhitespace(codepoint) || QVUnicodeIsPunctuation(codepoint);
+}
+
+// Whether a hit of the mode at [hit, hit + length) of the paragraph's text
+// stands, and the length the find then covers.
+bool AcceptHit(QVStringRef text, uint32_t mode, int32_t hit, int32_t length, int32_t& r_found_length)
+{
+    const int32_t size = int32_t(QVStringGetLength(text));
+    auto at = [text](int32_t index) { return QVCodepoint(QVStringGetCharAtIndex(text, uint32_t(index))); };
+    const bool at_start = hit == 0;
+    const QVCodepoint before = at_start ? 0 : at(hit - 1);
+    switch (mode) {
+    case kQVFindModeNormal: {
+        if (!at_start && !IsBreak(before)) return false;
+        // The found text runs on to the end of the word.
+        int32_t end = hit + length;
+        while (end < size && !IsBreak(at(end)))
+            end++;
+        r_found_length = end - hit;
+        return true;
+    }
+    case kQVFindModeWhole:
+    case kQVFindModeWords: {
+        if (!at_start && !IsSpace(before)) return false;
+        const int32_t end = hit + length;
+        if (end < size && !IsBreak(at(end))) return false;
+        r_found_length = length;
+        return true;
+    }
+    default:
+        r_found_length = length;
+        return true;
+    }
+}
+
+// Whether descriptions name the field a card field: one on a card (not in
+// a group) of a stack with HyperCard-style addressing.
+bool UsesCardAddressing(const QVField& field)
+{
+    QVStack* stack = QVStackOf(field);
+    const QVObject* owner = field.GetParent();
+    return stack != nullptr && stack->IsHCAddressing() && owner != nullptr
+        && owner->GetType() == kQVObjectTypeCard;
+}
+
+// The field's number on the current card, counted in its layer under
+// HyperCard-style addressing.
+int32_t NumberOf(QVField& field)
+{
+    QVStack* stack = QVStackOf(field);
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) return 0;
+    uint32_t layer = 0;
+    if (stack->IsHCAddressing())
+        layer = UsesCardAddressing(field) ? kQVCardLayerCard : kQVCardLayerBackground;
+    return int32_t(card->GetControlPosition(field, kQVObjectTypeField, layer));
+}
+
+} // namespace
+
+bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
+    bool continuing, bool mark_found)
+{
+    if ((m_flags & kQVFieldFlagDontSearch) != 0 || QVStringGetLength(text) == 0) return false;
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr) return false;
+    int32_t start = 0;
+    if (continuing && QVFieldGetFound() == this) start = m_foundOffset + m_foundLength;
+    int32_t end = start;
+    int32_t ordinal = 0;
+    QVParagraph* paragraph = IndexToParagraph(ring, start, end, &ordinal);
+    // The offset of the paragraph in the whole text.
+    int32_t base = 0;
+    for (QVParagraph* before = static_cast<QVParagraph*>(ring); before != paragraph;
+         before = before->GetNextParagraph())
+        base += before->GetLength() + 1;
+    const uint32_t options = context.GetStringOptions();
+    for (;;) {
+        QVStringRef chars = paragraph->GetText();
+        const uint32_t size = QVStringGetLength(chars);
+        uint32_t from = uint32_t(start);
+        QVRange hit {};
+        while (from <= size
+            && QVStringFind(chars, QVRangeMake(from, size - from), text,
+                QVStringCompareOption(options), &hit)) {
+            int32_t found_length = 0;
+            if (AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
+                if (mark_found) {
+                    QVField* previous = QVFieldGetFound();
+                    if (previous != nullptr && previous != this) {
+                        previous->ForgetFound();
+                        previous->Redraw();
+                    }
+                    m_foundOffset = base + int32_t(hit.offset);
+                    m_foundLength = found_length;
+                    QVFieldSetFound(this);
+                    if (IsOpen()) Redraw();
+                }
+                return true;
+            }
+            // A rejected hit: the search goes on one character later.
+            from = uint32_t(paragraph->NextCodepointIndex(int32_t(hit.offset)));
+        }
+        base += int32_t(size) + 1;
+        paragraph = paragraph->GetNextParagraph();
+        if (paragraph == ring) return false;
+        start = 0;
+    }
+}
+
+void QVField::ClearFound()
+{
+    if (QVFieldGetFound() != this) return;
+    ForgetFound();
+    if (IsOpen()) Redraw();
+}
+
+bool QVField::GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end)
+{
+    if (QVFieldGetFound() != this) return false;
+    r_start = m_foundOffset;
+    r_end = m_foundOffset + m_foundLength;
+    if (!line_mode) return true;
+    QVListNode* ring = ResolveParagraphs(0);
+    int32_t start = r_start;
+    int32_t end = r_start;
+    QVParagraph* paragraph = IndexToParagraph(ring, start, end, nullptr);
+    if (paragraph == nullptr) return false;
+    r_start -= start;
+    r_end = r_start + paragraph->GetLength();
+    return true;
+}
+
+int32_t QVField::CountChars(uint32_t card_id, int32_t from, int32_t to)
+{
+    QVListNode* ring = ResolveParagraphs(card_id);
+    if (ring == nullptr || to <= from) return 0;
+    int32_t count = 0;
+    int32_t offset = 0;
+    QVParagraph* paragraph = static_cast<QVParagraph*>(ring);
+    do {
+        const int32_t length = paragraph->GetLength();
+        // The characters of this paragraph inside [from, to).
+        int32_t index = from > offset ? from - offset : 0;
+        const int32_t stop = to - offset < length ? to - offset : length;
+        while (index < stop) {
+            index = paragraph->NextGrapheme(index);
+            count++;
+        }
+        // The break after the paragraph counts one.
+        if (offset + length >= from && offset + length < to) count++;
+        offset += length + 1;
+        paragraph = paragraph->GetNextParagraph();
+    } while (paragraph != ring && offset < to);
+    return count;
+}
+
+void QVField::CodeUnitsToChars(uint32_t card_id, int32_t& x_start, int32_t& x_end)
+{
+    const int32_t start = x_start;
+    x_start = CountChars(card_id, 0, start);
+    x_end = x_end > start ? x_start + CountChars(card_id, start, x_end) : x_start + (x_end - start);
+}
+
+bool QVField::DescribeCharRange(int32_t start, int32_t end, QVStringRef& r_text)
+{
+    CodeUnitsToChars(0, start, end);
+    return QVStringFormat(&r_text, "char %d to %d of %sfield %d", start + 1, end,
+        UsesCardAddressing(*this) ? "card " : "", NumberOf(*this));
+}
+
+bool QVField::DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text)
+{
+    QVListNode* ring = ResolveParagraphs(0);
+    if (ring == nullptr) return false;
+    int32_t first = 0;
+    int32_t relative_start = start;
+    int32_t relative_end = start;
+    IndexToParagraph(ring, relative_start, relative_end, &first);
+    // The last line is the one where the running sum of the lengths, each
+    // plus 1, first reaches end.
+    int32_t last = 0;
+    int32_t sum = 0;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        last++;
+        sum += paragraph.GetLength() + 1;
+        return sum < end;
+    });
+    if (last < first) last = first;
+    const char* card = UsesCardAddressing(*this) ? "card " : "";
+    if (first == last)
+        return QVStringFormat(&r_text, "line %d of %sfield %d", first, card, NumberOf(*this));
+    return QVStringFormat(
+        &r_text, "line %d to %d of %sfield %d", first, last, card, NumberOf(*this));
+}
+
+bool QVField::GetSelectionRange(bool line_mode, int32_t& r_start, int32_t& r_end)
+{
+    QVListNode* ring = IsOpen() ? m_paragraphs : ResolveParagraphs(0);
+    if (ring == nullptr) return false;
+    bool any = false;
+    int32_t offset = 0;
+    int32_t focused_offset = -1;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        const int32_t length = paragraph.GetLength();
+        const bool last = paragraph.GetNextParagraph() == ring;
+        if (&paragraph == m_focusedParagraph) focused_offset = offset;
+        if (paragraph.HasSelection()) {
+            int32_t start = 0;
+            int32_t end = 0;
+            paragraph.GetSelection(start, end);
+            if (!any) r_start = line_mode ? offset : offset + start;
+            r_end = line_mode ? offset + length + (last ? 0 : 1) : offset + end;
+            any = true;
+        }
+        offset += length + 1;
+        return true;
+    });
+    if (any) return true;
+    // No selection: the insertion point (in line mode its line).
+    auto* focused = m_focusedParagraph != nullptr ? m_focusedParagraph : static_cast<QVParagraph*>(ring);
+    if (focused_offset < 0) focused_offset = 0;
+    const int32_t index = focused->GetFocusedIndex();
+    if (line_mode) {
+        r_start = focused_offset;
+        r_end = focused_offset + focused->GetLength() + (focused->GetNextParagraph() == ring ? 0 : 1);
+    } else {
+        r_start = r_end = focused_offset + (index == kQVParagraphNoIndex ? 0 : index);
+    }
+    return true;
+}
