@@ -1,0 +1,17 @@
+// The callback records of the canvas's custom types, which the module
+// registers and each value type's file defines.
+#pragma once
+
+#include "QVValue.h"
+
+bool QVCanvasCopyShared(QVValueRef value, bool release, QVValueRef* r_value);
+
+extern const QVCustomValueCallbacks kQVCanvasRectangleCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasPointCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasColorCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasTransformCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasPathCallbacks;
+// The types whose values are made elsewhere: copies share the value.
+extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
+// The same with values unique by identity (the canvas).
+extern const QVCustomValueCallbacks kQVCanvasUniqueCallbacks;
