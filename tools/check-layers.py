@@ -40,7 +40,7 @@ LAYERS = [
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
     ("controls", ["engine/controls"], ["engine_controls"]),
-    ("extension canvas", ["extension/canvas"], ["extension_canvas"]),
+    ("extension canvas", ["extension/canvas"], ["extension_canvas", "extension_canvas_module"]),
     ("built-in library", ["engine/exec"], ["engine_exec"]),
     ("extensions", ["extension/engine"], ["extension_engine"]),
     ("runtime", ["engine/runtime"], ["engine_runtime"]),

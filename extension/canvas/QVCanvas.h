@@ -22,6 +22,10 @@ typedef QVValueRef QVCanvasPointRef;
 typedef QVValueRef QVCanvasColorRef;
 typedef QVValueRef QVCanvasTransformRef;
 typedef QVValueRef QVCanvasPathRef;
+typedef QVValueRef QVCanvasPaintRef;
+typedef QVValueRef QVCanvasSolidPaintRef;
+typedef QVValueRef QVCanvasGradientStopRef;
+typedef QVValueRef QVCanvasGradientRef;
 
 /* ---- the module --------------------------------------------------------- */
 
@@ -200,6 +204,58 @@ QV_API bool QVCanvasTransformSkewWithList(
     QVCanvasTransformRef* x_transform, QVProperListRef list);
 QV_API bool QVCanvasTransformMultiply(
     QVCanvasTransformRef first, QVCanvasTransformRef second, QVCanvasTransformRef* r_product);
+
+/* ---- paints ------------------------------------------------------------ */
+
+QV_API bool QVCanvasSolidPaintMakeWithColor(QVCanvasColorRef color, QVCanvasSolidPaintRef* r_paint);
+QV_API bool QVCanvasSolidPaintGetColor(QVCanvasSolidPaintRef paint, QVCanvasColorRef* r_color);
+QV_API bool QVCanvasSolidPaintSetColor(QVCanvasColorRef color, QVCanvasSolidPaintRef* x_paint);
+
+/* A stop may have any offset; a ramp takes offsets of 0 to 1 in order. */
+QV_API bool QVCanvasGradientStopMake(
+    float offset, QVCanvasColorRef color, QVCanvasGradientStopRef* r_stop);
+QV_API float QVCanvasGradientStopGetOffset(QVCanvasGradientStopRef stop);
+QV_API bool QVCanvasGradientStopSetOffset(float offset, QVCanvasGradientStopRef* x_stop);
+QV_API bool QVCanvasGradientStopGetColor(QVCanvasGradientStopRef stop, QVCanvasColorRef* r_color);
+QV_API bool QVCanvasGradientStopSetColor(QVCanvasColorRef color, QVCanvasGradientStopRef* x_stop);
+
+/* The kind codes of the gradient-type names; the syntax gives the code. */
+QV_API uint32_t QVCanvasGradientEvaluateType(uint32_t type);
+/* Not mirrored nor wrapped, repeat 1, the identity transform. */
+QV_API bool QVCanvasGradientMakeWithRamp(
+    uint32_t type, QVProperListRef ramp, QVCanvasGradientRef* r_gradient);
+QV_API bool QVCanvasGradientGetRamp(QVCanvasGradientRef gradient, QVProperListRef* r_ramp);
+QV_API bool QVCanvasGradientSetRamp(QVProperListRef ramp, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetTypeAsString(QVCanvasGradientRef gradient, QVStringRef* r_type);
+QV_API bool QVCanvasGradientSetTypeAsString(QVStringRef type, QVCanvasGradientRef* x_gradient);
+QV_API int32_t QVCanvasGradientGetRepeat(QVCanvasGradientRef gradient);
+QV_API bool QVCanvasGradientSetRepeat(int32_t repeat, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetWrap(QVCanvasGradientRef gradient);
+QV_API bool QVCanvasGradientSetWrap(bool wrap, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetMirror(QVCanvasGradientRef gradient);
+QV_API bool QVCanvasGradientSetMirror(bool mirror, QVCanvasGradientRef* x_gradient);
+/* The points the unit space's (0, 0), (1, 0) and (0, 1) map to; setting one
+ * keeps the other two. */
+QV_API bool QVCanvasGradientGetFrom(QVCanvasGradientRef gradient, QVCanvasPointRef* r_point);
+QV_API bool QVCanvasGradientSetFrom(QVCanvasPointRef point, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetTo(QVCanvasGradientRef gradient, QVCanvasPointRef* r_point);
+QV_API bool QVCanvasGradientSetTo(QVCanvasPointRef point, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetVia(QVCanvasGradientRef gradient, QVCanvasPointRef* r_point);
+QV_API bool QVCanvasGradientSetVia(QVCanvasPointRef point, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientGetTransform(
+    QVCanvasGradientRef gradient, QVCanvasTransformRef* r_transform);
+QV_API bool QVCanvasGradientSetTransform(
+    QVCanvasTransformRef transform, QVCanvasGradientRef* x_gradient);
+/* Inserts the stop after every stop whose offset is not above its own. */
+QV_API bool QVCanvasGradientAddStop(QVCanvasGradientStopRef stop, QVCanvasGradientRef* x_gradient);
+QV_API bool QVCanvasGradientTransform(
+    QVCanvasGradientRef* x_gradient, QVCanvasTransformRef transform);
+QV_API bool QVCanvasGradientScale(QVCanvasGradientRef* x_gradient, float sx, float sy);
+QV_API bool QVCanvasGradientScaleWithList(QVCanvasGradientRef* x_gradient, QVProperListRef list);
+QV_API bool QVCanvasGradientRotate(QVCanvasGradientRef* x_gradient, float degrees);
+QV_API bool QVCanvasGradientTranslate(QVCanvasGradientRef* x_gradient, float dx, float dy);
+QV_API bool QVCanvasGradientTranslateWithList(
+    QVCanvasGradientRef* x_gradient, QVProperListRef list);
 
 /* ---- paths -------------------------------------------------------------- */
 

@@ -1,6 +1,7 @@
 // The canvas's entries of the built-in foreign table, filled when the
-// canvas installs: its type constructors (20-33), the value types (34-93)
-// and the paths (155-190), in the table's order.
+// canvas installs: its type constructors (20-33), the value types (34-93),
+// the solid paints (94-96), the gradients (114-145) and the paths
+// (155-190), in the table's order.
 
 #include "QVCanvasInstall.h"
 
@@ -91,6 +92,47 @@ const QVScriptForeignTableEntry kValueEntries[] = {
     QVForeignEntry<&QVCanvasTransformMultiply>,
 };
 
+const QVScriptForeignTableEntry kSolidPaintEntries[] = {
+    QVForeignEntry<&QVCanvasSolidPaintMakeWithColor>,
+    QVForeignEntry<&QVCanvasSolidPaintGetColor>,
+    QVForeignEntry<&QVCanvasSolidPaintSetColor>,
+};
+
+const QVScriptForeignTableEntry kGradientEntries[] = {
+    QVForeignEntry<&QVCanvasGradientEvaluateType>,
+    QVForeignEntry<&QVCanvasGradientStopMake>,
+    QVForeignEntry<&QVCanvasGradientMakeWithRamp>,
+    QVForeignEntry<&QVCanvasGradientStopGetOffset>,
+    QVForeignEntry<&QVCanvasGradientStopSetOffset>,
+    QVForeignEntry<&QVCanvasGradientStopGetColor>,
+    QVForeignEntry<&QVCanvasGradientStopSetColor>,
+    QVForeignEntry<&QVCanvasGradientGetRamp>,
+    QVForeignEntry<&QVCanvasGradientSetRamp>,
+    QVForeignEntry<&QVCanvasGradientGetTypeAsString>,
+    QVForeignEntry<&QVCanvasGradientSetTypeAsString>,
+    QVForeignEntry<&QVCanvasGradientGetRepeat>,
+    QVForeignEntry<&QVCanvasGradientSetRepeat>,
+    QVForeignEntry<&QVCanvasGradientGetWrap>,
+    QVForeignEntry<&QVCanvasGradientSetWrap>,
+    QVForeignEntry<&QVCanvasGradientGetMirror>,
+    QVForeignEntry<&QVCanvasGradientSetMirror>,
+    QVForeignEntry<&QVCanvasGradientGetFrom>,
+    QVForeignEntry<&QVCanvasGradientSetFrom>,
+    QVForeignEntry<&QVCanvasGradientGetTo>,
+    QVForeignEntry<&QVCanvasGradientSetTo>,
+    QVForeignEntry<&QVCanvasGradientGetVia>,
+    QVForeignEntry<&QVCanvasGradientSetVia>,
+    QVForeignEntry<&QVCanvasGradientGetTransform>,
+    QVForeignEntry<&QVCanvasGradientSetTransform>,
+    QVForeignEntry<&QVCanvasGradientAddStop>,
+    QVForeignEntry<&QVCanvasGradientTransform>,
+    QVForeignEntry<&QVCanvasGradientScale>,
+    QVForeignEntry<&QVCanvasGradientScaleWithList>,
+    QVForeignEntry<&QVCanvasGradientRotate>,
+    QVForeignEntry<&QVCanvasGradientTranslate>,
+    QVForeignEntry<&QVCanvasGradientTranslateWithList>,
+};
+
 const QVScriptForeignTableEntry kPathEntries[] = {
     QVForeignEntry<&QVCanvasPathMakeEmpty>,
     QVForeignEntry<&QVCanvasPathMakeWithInstructionsAsString>,
@@ -129,6 +171,148 @@ const QVScriptForeignTableEntry kPathEntries[] = {
     QVForeignEntry<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
     QVForeignEntry<&QVCanvasPathClosePath>,
 };
+const char* const kValueSignatures[] = {
+    QVForeignEntrySignature<&QVCanvasRectangleMakeWithLTRB>,
+    QVForeignEntrySignature<&QVCanvasRectangleMakeWithList>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetLeft>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetLeft>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetTop>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetTop>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetRight>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetRight>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetBottom>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetBottom>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetWidth>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetWidth>,
+    QVForeignEntrySignature<&QVCanvasRectangleGetHeight>,
+    QVForeignEntrySignature<&QVCanvasRectangleSetHeight>,
+    QVForeignEntrySignature<&QVCanvasPointMake>,
+    QVForeignEntrySignature<&QVCanvasPointMakeWithList>,
+    QVForeignEntrySignature<&QVCanvasPointGetX>,
+    QVForeignEntrySignature<&QVCanvasPointSetX>,
+    QVForeignEntrySignature<&QVCanvasPointGetY>,
+    QVForeignEntrySignature<&QVCanvasPointSetY>,
+    QVForeignEntrySignature<&QVCanvasColorMakeRGBA>,
+    QVForeignEntrySignature<&QVCanvasColorMakeWithList>,
+    QVForeignEntrySignature<&QVCanvasColorGetRed>,
+    QVForeignEntrySignature<&QVCanvasColorSetRed>,
+    QVForeignEntrySignature<&QVCanvasColorGetGreen>,
+    QVForeignEntrySignature<&QVCanvasColorSetGreen>,
+    QVForeignEntrySignature<&QVCanvasColorGetBlue>,
+    QVForeignEntrySignature<&QVCanvasColorSetBlue>,
+    QVForeignEntrySignature<&QVCanvasColorGetAlpha>,
+    QVForeignEntrySignature<&QVCanvasColorSetAlpha>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeIdentity>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeScale>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeSkew>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeSkewWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeRotation>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeTranslation>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeTranslationWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeWithMatrixValues>,
+    QVForeignEntrySignature<&QVCanvasTransformMakeWithMatrixAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformGetScaleAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformSetScaleAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformGetRotation>,
+    QVForeignEntrySignature<&QVCanvasTransformSetRotation>,
+    QVForeignEntrySignature<&QVCanvasTransformGetSkewAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformSetSkewAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformGetTranslationAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformSetTranslationAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformGetMatrixAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformSetMatrixAsList>,
+    QVForeignEntrySignature<&QVCanvasTransformGetInverse>,
+    QVForeignEntrySignature<&QVCanvasTransformConcat>,
+    QVForeignEntrySignature<&QVCanvasTransformScale>,
+    QVForeignEntrySignature<&QVCanvasTransformScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformSkew>,
+    QVForeignEntrySignature<&QVCanvasTransformSkewWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformRotate>,
+    QVForeignEntrySignature<&QVCanvasTransformTranslate>,
+    QVForeignEntrySignature<&QVCanvasTransformTranslateWithList>,
+    QVForeignEntrySignature<&QVCanvasTransformMultiply>,
+};
+
+const char* const kSolidPaintSignatures[] = {
+    QVForeignEntrySignature<&QVCanvasSolidPaintMakeWithColor>,
+    QVForeignEntrySignature<&QVCanvasSolidPaintGetColor>,
+    QVForeignEntrySignature<&QVCanvasSolidPaintSetColor>,
+};
+
+const char* const kGradientSignatures[] = {
+    QVForeignEntrySignature<&QVCanvasGradientEvaluateType>,
+    QVForeignEntrySignature<&QVCanvasGradientStopMake>,
+    QVForeignEntrySignature<&QVCanvasGradientMakeWithRamp>,
+    QVForeignEntrySignature<&QVCanvasGradientStopGetOffset>,
+    QVForeignEntrySignature<&QVCanvasGradientStopSetOffset>,
+    QVForeignEntrySignature<&QVCanvasGradientStopGetColor>,
+    QVForeignEntrySignature<&QVCanvasGradientStopSetColor>,
+    QVForeignEntrySignature<&QVCanvasGradientGetRamp>,
+    QVForeignEntrySignature<&QVCanvasGradientSetRamp>,
+    QVForeignEntrySignature<&QVCanvasGradientGetTypeAsString>,
+    QVForeignEntrySignature<&QVCanvasGradientSetTypeAsString>,
+    QVForeignEntrySignature<&QVCanvasGradientGetRepeat>,
+    QVForeignEntrySignature<&QVCanvasGradientSetRepeat>,
+    QVForeignEntrySignature<&QVCanvasGradientGetWrap>,
+    QVForeignEntrySignature<&QVCanvasGradientSetWrap>,
+    QVForeignEntrySignature<&QVCanvasGradientGetMirror>,
+    QVForeignEntrySignature<&QVCanvasGradientSetMirror>,
+    QVForeignEntrySignature<&QVCanvasGradientGetFrom>,
+    QVForeignEntrySignature<&QVCanvasGradientSetFrom>,
+    QVForeignEntrySignature<&QVCanvasGradientGetTo>,
+    QVForeignEntrySignature<&QVCanvasGradientSetTo>,
+    QVForeignEntrySignature<&QVCanvasGradientGetVia>,
+    QVForeignEntrySignature<&QVCanvasGradientSetVia>,
+    QVForeignEntrySignature<&QVCanvasGradientGetTransform>,
+    QVForeignEntrySignature<&QVCanvasGradientSetTransform>,
+    QVForeignEntrySignature<&QVCanvasGradientAddStop>,
+    QVForeignEntrySignature<&QVCanvasGradientTransform>,
+    QVForeignEntrySignature<&QVCanvasGradientScale>,
+    QVForeignEntrySignature<&QVCanvasGradientScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasGradientRotate>,
+    QVForeignEntrySignature<&QVCanvasGradientTranslate>,
+    QVForeignEntrySignature<&QVCanvasGradientTranslateWithList>,
+};
+
+const char* const kPathSignatures[] = {
+    QVForeignEntrySignature<&QVCanvasPathMakeEmpty>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithInstructionsAsString>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithRoundedRectangle>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithRoundedRectangleWithRadii>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithRoundedRectangleWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithRectangle>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithEllipse>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithCircle>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithEllipseWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithLine>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithPoints>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithArcWithRadius>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithArcWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithSectorWithRadius>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithSectorWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithSegmentWithRadius>,
+    QVForeignEntrySignature<&QVCanvasPathMakeWithSegmentWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathGetSubpaths>,
+    QVForeignEntrySignature<&QVCanvasPathGetSubpath>,
+    QVForeignEntrySignature<&QVCanvasPathGetBoundingBox>,
+    QVForeignEntrySignature<&QVCanvasPathGetInstructionsAsString>,
+    QVForeignEntrySignature<&QVCanvasPathTransform>,
+    QVForeignEntrySignature<&QVCanvasPathScale>,
+    QVForeignEntrySignature<&QVCanvasPathScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasPathRotate>,
+    QVForeignEntrySignature<&QVCanvasPathTranslate>,
+    QVForeignEntrySignature<&QVCanvasPathTranslateWithList>,
+    QVForeignEntrySignature<&QVCanvasPathAddPath>,
+    QVForeignEntrySignature<&QVCanvasPathMoveTo>,
+    QVForeignEntrySignature<&QVCanvasPathLineTo>,
+    QVForeignEntrySignature<&QVCanvasPathCurveThroughPoint>,
+    QVForeignEntrySignature<&QVCanvasPathCurveThroughPoints>,
+    QVForeignEntrySignature<&QVCanvasPathArcTo>,
+    QVForeignEntrySignature<&QVCanvasPathEllipticArcToWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
+    QVForeignEntrySignature<&QVCanvasPathClosePath>,
+};
 // clang-format on
 
 template<size_t N>
@@ -137,9 +321,33 @@ bool Install(uint32_t first, const QVScriptForeignTableEntry (&entries)[N])
     return QVModulesInstallForeignEntries(first, entries, uint32_t(N));
 }
 
+struct SignatureRange {
+    uint32_t first;
+    const char* const* signatures;
+    uint32_t count;
+};
+
+template<size_t N> constexpr SignatureRange Range(uint32_t first, const char* const (&signatures)[N])
+{
+    return { first, signatures, uint32_t(N) };
+}
+
+const SignatureRange kSignatureRanges[] = { Range(34, kValueSignatures),
+    Range(94, kSolidPaintSignatures), Range(114, kGradientSignatures),
+    Range(155, kPathSignatures) };
+
 } // namespace
+
+const char* QVCanvasGetForeignEntrySignature(uint32_t index)
+{
+    for (const SignatureRange& range : kSignatureRanges)
+        if (index >= range.first && index - range.first < range.count)
+            return range.signatures[index - range.first];
+    return nullptr;
+}
 
 bool QVCanvasInstall(void)
 {
-    return Install(20, kTypeEntries) && Install(34, kValueEntries) && Install(155, kPathEntries);
+    return Install(20, kTypeEntries) && Install(34, kValueEntries) && Install(94, kSolidPaintEntries)
+        && Install(114, kGradientEntries) && Install(155, kPathEntries);
 }

@@ -9,4 +9,9 @@ QV_EXTERN_C_BEGIN
  * table refuses a range. */
 QV_API bool QVCanvasInstall(void);
 
+/* The C signature of the function a canvas handler entry calls (the
+ * table's letters: the result, a colon, one letter an argument), or null
+ * for an index the canvas does not fill with a handler. */
+QV_API const char* QVCanvasGetForeignEntrySignature(uint32_t index);
+
 QV_EXTERN_C_END

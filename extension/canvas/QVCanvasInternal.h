@@ -14,6 +14,19 @@ struct QVCanvasColor {
     float alpha;
 };
 
+// A gradient's fields: its kind (the gradient-type names' codes), the ramp
+// of stops, the mirror (bit 0) and wrap (bit 1) flags, the repeat count, the
+// transform of the unit space (from (0, 0), to (1, 0), via (0, 1)) into
+// user space, and the image filter handed to the layer.
+struct QVCanvasGradient {
+    uint32_t type;
+    QVProperListRef ramp;
+    uint8_t flags;
+    int32_t repeat;
+    QVCanvasTransformRef transform;
+    uint32_t filter;
+};
+
 // Makers from the graphics layer's records; each returns a new reference.
 bool QVCanvasRectangleCreateWithQVGRectangle(const QVGRectangle& rect, QVCanvasRectangleRef* r_rect);
 QVGRectangle QVCanvasRectangleGetQVGRectangle(QVCanvasRectangleRef rect);
@@ -41,6 +54,17 @@ typedef bool (*QVCanvasPathInstructionCallback)(
 bool QVCanvasPathParseInstructions(
     QVStringRef instructions, QVCanvasPathInstructionCallback callback, void* context);
 bool QVCanvasPathToInstructions(const QVGPath* path, QVStringRef* r_string);
+
+// Paints. Create retains what the record refers to and interns.
+bool QVCanvasSolidPaintCreateWithColor(QVCanvasColorRef color, QVValueRef* r_paint);
+bool QVCanvasGradientStopCreate(float offset, QVCanvasColorRef color, QVValueRef* r_stop);
+bool QVCanvasGradientCreate(const QVCanvasGradient& gradient, QVValueRef* r_gradient);
+// The fields, lent.
+QVCanvasGradient QVCanvasGradientGetRecord(QVValueRef gradient);
+void QVCanvasGradientGetPoints(QVValueRef gradient, QVGPoint& r_from, QVGPoint& r_to, QVGPoint& r_via);
+// Alpha in the top byte, then red, green, blue: each component times 255,
+// clamped to 0 to 255 and truncated.
+uint32_t QVCanvasColorToPixel(QVCanvasColorRef color);
 
 // Reading numbers from proper lists: a number, or a foreign value bridging
 // to numbers (converted). FetchNumber fails without an error of its own.

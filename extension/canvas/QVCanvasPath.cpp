@@ -403,7 +403,8 @@ bool QVCanvasPathParseInstructions(
     QVStringRef instructions, QVCanvasPathInstructionCallback callback, void* context)
 {
     std::vector<char> copy(QVStringGetLength(instructions));
-    copy.resize(QVStringGetNativeChars(instructions, 0, uint32_t(copy.size()), copy.data()));
+    if (!copy.empty())
+        copy.resize(QVStringGetNativeChars(instructions, 0, uint32_t(copy.size()), copy.data()));
 
     Scanner scanner { copy.data(), copy.size(), 0 };
     uint32_t previous = kCommandNone;

@@ -11,6 +11,9 @@ extern const QVCustomValueCallbacks kQVCanvasPointCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasColorCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasTransformCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasPathCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasSolidPaintCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasGradientStopCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasGradientCallbacks;
 // The types whose values are made elsewhere: copies share the value.
 extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
 // The same with values unique by identity (the canvas).

@@ -1,13 +1,17 @@
 // Runs the canvas tests with the foundation, the graphics layer and the
-// canvas module started once around them.
-
-#include "QVCanvas.h"
+// machine started once around them; the machine's start-up makes the canvas
+// module usable, which initialises the canvas.
 
 #include "QVError.h"
 #include "QVGraphicsLayer.h"
+#include "QVScript.h"
+#include "QVString.h"
+#include "QVSystem.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,13 +20,21 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(QVFoundationInitialize());
+        ASSERT_TRUE(QVSInitialize());
         ASSERT_TRUE(QVGInitialize());
-        ASSERT_TRUE(QVCanvasModuleInitialize());
+        bool started = QVScriptInitialize();
+        QVErrorRef error = nullptr;
+        if (!started && QVErrorCatch(&error)) {
+            std::fprintf(stderr, "%s\n", QVStringGetCString(QVErrorGetMessage(error)));
+            QVValueRelease(error);
+        }
+        ASSERT_TRUE(started);
     }
     void TearDown() override
     {
-        QVCanvasModuleFinalize();
+        QVScriptFinalize();
         QVGFinalize();
+        QVSFinalize();
         QVFoundationFinalize();
     }
 };

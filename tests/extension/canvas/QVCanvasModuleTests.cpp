@@ -102,8 +102,9 @@ TEST(CanvasModule, InstallingFillsTheTableAndItsEntriesCallThrough)
     ASSERT_TRUE(QVCanvasInstall());
     for (uint32_t index : { 20u, 33u, 34u, 93u, 155u, 190u })
         EXPECT_TRUE(QVModulesIsForeignEntryFilled(index)) << index;
-    // The paints and fonts are not the canvas's yet.
-    EXPECT_FALSE(QVModulesIsForeignEntryFilled(94));
+    // The patterns wait for the canvas's images.
+    EXPECT_TRUE(QVModulesIsForeignEntryFilled(114));
+    EXPECT_FALSE(QVModulesIsForeignEntryFilled(97));
 
     const QVScriptForeignTableEntry* table = QVModulesGetForeignTable();
     QVTypeInfoRef type = nullptr;

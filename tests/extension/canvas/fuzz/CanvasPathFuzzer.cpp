@@ -1,6 +1,7 @@
 // Parses the input as path instructions. A string that parses must write a
-// text form that parses again to an equal path, and the path must fill into
-// a small context; a string that fails must leave its error pending.
+// text form that parses again to a path that its own text form gives again,
+// and the path must fill into a small context; a string that fails must
+// leave its error pending.
 
 #include "QVCanvas.h"
 #include "QVCanvasInternal.h"
@@ -12,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace {
@@ -41,14 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    // The text form rounds to six decimals (and a negative number that
+    // rounds to nothing reads back as zero), so it is the path the text
+    // form reads back as that must come back equal from its own text form.
     QVStringRef form = nullptr;
     QVCanvasPathRef again = nullptr;
     if (!QVCanvasPathGetInstructionsAsString(path, &form)) abort();
     if (!QVCanvasPathMakeWithInstructionsAsString(form, &again)) abort();
-    // The text form has six decimals: equal paths are the same text again.
     QVStringRef form_again = nullptr;
+    QVCanvasPathRef third = nullptr;
     if (!QVCanvasPathGetInstructionsAsString(again, &form_again)) abort();
-    if (!QVStringIsEqualTo(form, form_again, kQVStringCompareExact)) abort();
+    if (!QVCanvasPathMakeWithInstructionsAsString(form_again, &third)) abort();
+    if (!QVValueIsEqualTo(again, third)) {
+        fprintf(stderr, "text form %s\nreads back as %s\n", QVStringGetCString(form),
+            QVStringGetCString(form_again));
+        abort();
+    }
+    QVValueRelease(third);
 
     QVGContext* context = nullptr;
     if (QVGContextCreate(16, 16, kQVGHasAlpha, context)) {
