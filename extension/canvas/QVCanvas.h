@@ -26,6 +26,7 @@ typedef QVValueRef QVCanvasPaintRef;
 typedef QVValueRef QVCanvasSolidPaintRef;
 typedef QVValueRef QVCanvasGradientStopRef;
 typedef QVValueRef QVCanvasGradientRef;
+typedef QVValueRef QVCanvasRef;
 
 /* ---- the module --------------------------------------------------------- */
 
@@ -320,5 +321,66 @@ QV_API bool QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList(QVCanvasPointRef e
     QVProperListRef radii, float rotation, bool large_arc, bool sweep, QVCanvasPathRef* x_path);
 QV_API bool QVCanvasPathEllipticArcToWithRadiiAsList(
     QVCanvasPointRef end, QVProperListRef radii, float rotation, QVCanvasPathRef* x_path);
+
+/* ---- the canvas object ---------------------------------------------- */
+
+/* Setters take the value first and the canvas last; a name that matches
+ * nothing, or a dash list with something else than numbers, changes nothing
+ * and answers false with no error. */
+QV_API bool QVCanvasThisCanvas(QVCanvasRef* r_canvas);
+QV_API void QVCanvasPretendToAssignToThisCanvas(QVCanvasRef canvas);
+QV_API bool QVCanvasNewCanvasWithSize(QVProperListRef size, QVCanvasRef* r_canvas);
+QV_API uint32_t QVCanvasGetPixelWidthOfCanvas(QVCanvasRef canvas);
+QV_API uint32_t QVCanvasGetPixelHeightOfCanvas(QVCanvasRef canvas);
+QV_API bool QVCanvasGetPixelDataOfCanvas(QVCanvasRef canvas, QVDataRef* r_data);
+QV_API bool QVCanvasGetPaint(QVCanvasRef canvas, QVCanvasPaintRef* r_paint);
+QV_API bool QVCanvasSetPaint(QVCanvasPaintRef paint, QVCanvasRef canvas);
+QV_API bool QVCanvasGetFillRuleAsString(QVCanvasRef canvas, QVStringRef* r_name);
+QV_API bool QVCanvasSetFillRuleAsString(QVStringRef name, QVCanvasRef canvas);
+QV_API bool QVCanvasGetAntialias(QVCanvasRef canvas);
+QV_API bool QVCanvasSetAntialias(bool antialias, QVCanvasRef canvas);
+QV_API float QVCanvasGetOpacity(QVCanvasRef canvas);
+QV_API bool QVCanvasSetOpacity(float opacity, QVCanvasRef canvas);
+QV_API bool QVCanvasGetBlendModeAsString(QVCanvasRef canvas, QVStringRef* r_name);
+QV_API bool QVCanvasSetBlendModeAsString(QVStringRef name, QVCanvasRef canvas);
+QV_API bool QVCanvasGetStippled(QVCanvasRef canvas);
+QV_API bool QVCanvasSetStippled(bool stippled, QVCanvasRef canvas);
+QV_API bool QVCanvasGetImageResizeQualityAsString(QVCanvasRef canvas, QVStringRef* r_name);
+QV_API bool QVCanvasSetImageResizeQualityAsString(QVStringRef name, QVCanvasRef canvas);
+QV_API float QVCanvasGetStrokeWidth(QVCanvasRef canvas);
+QV_API bool QVCanvasSetStrokeWidth(float width, QVCanvasRef canvas);
+QV_API bool QVCanvasGetJoinStyleAsString(QVCanvasRef canvas, QVStringRef* r_name);
+QV_API bool QVCanvasSetJoinStyleAsString(QVStringRef name, QVCanvasRef canvas);
+QV_API bool QVCanvasGetCapStyleAsString(QVCanvasRef canvas, QVStringRef* r_name);
+QV_API bool QVCanvasSetCapStyleAsString(QVStringRef name, QVCanvasRef canvas);
+QV_API float QVCanvasGetMiterLimit(QVCanvasRef canvas);
+QV_API bool QVCanvasSetMiterLimit(float limit, QVCanvasRef canvas);
+QV_API bool QVCanvasGetDashes(QVCanvasRef canvas, QVProperListRef* r_dashes);
+QV_API bool QVCanvasSetDashes(QVProperListRef dashes, QVCanvasRef canvas);
+QV_API float QVCanvasGetDashPhase(QVCanvasRef canvas);
+QV_API bool QVCanvasSetDashPhase(float phase, QVCanvasRef canvas);
+QV_API bool QVCanvasGetClipBounds(QVCanvasRef canvas, QVCanvasRectangleRef* r_bounds);
+QV_API bool QVCanvasTransform(QVCanvasRef canvas, QVCanvasTransformRef transform);
+QV_API bool QVCanvasScale(QVCanvasRef canvas, float sx, float sy);
+QV_API bool QVCanvasScaleWithList(QVCanvasRef canvas, QVProperListRef list);
+QV_API bool QVCanvasRotate(QVCanvasRef canvas, float degrees);
+QV_API bool QVCanvasTranslate(QVCanvasRef canvas, float dx, float dy);
+QV_API bool QVCanvasTranslateWithList(QVCanvasRef canvas, QVProperListRef list);
+QV_API bool QVCanvasSaveState(QVCanvasRef canvas);
+QV_API bool QVCanvasRestoreState(QVCanvasRef canvas);
+QV_API bool QVCanvasBeginLayer(QVCanvasRef canvas);
+QV_API bool QVCanvasEndLayer(QVCanvasRef canvas);
+QV_API bool QVCanvasAddPath(QVCanvasPathRef path, QVCanvasRef canvas);
+QV_API bool QVCanvasMoveTo(QVCanvasPointRef point, QVCanvasRef canvas);
+QV_API bool QVCanvasLineTo(QVCanvasPointRef point, QVCanvasRef canvas);
+QV_API bool QVCanvasCurveThroughPoint(QVCanvasPointRef control, QVCanvasPointRef end, QVCanvasRef canvas);
+QV_API bool QVCanvasCurveThroughPoints(QVCanvasPointRef control1, QVCanvasPointRef control2,
+    QVCanvasPointRef end, QVCanvasRef canvas);
+QV_API bool QVCanvasClosePath(QVCanvasRef canvas);
+QV_API bool QVCanvasFill(QVCanvasRef canvas);
+QV_API bool QVCanvasFillPath(QVCanvasPathRef path, QVCanvasRef canvas);
+QV_API bool QVCanvasStroke(QVCanvasRef canvas);
+QV_API bool QVCanvasStrokePath(QVCanvasPathRef path, QVCanvasRef canvas);
+QV_API bool QVCanvasClipToRect(QVCanvasRectangleRef rect, QVCanvasRef canvas);
 
 QV_EXTERN_C_END

@@ -1,7 +1,8 @@
 // The canvas's entries of the built-in foreign table, filled when the
 // canvas installs: its type constructors (20-33), the value types (34-93),
-// the solid paints (94-96), the gradients (114-145) and the paths
-// (155-190), in the table's order.
+// the solid paints (94-96), the gradients (114-145), the paths (155-190)
+// and the canvas object's (227-288 but its fonts, images and text), in the
+// table's order.
 
 #include "QVCanvasInstall.h"
 
@@ -131,6 +132,75 @@ const QVScriptForeignTableEntry kGradientEntries[] = {
     QVForeignEntry<&QVCanvasGradientRotate>,
     QVForeignEntry<&QVCanvasGradientTranslate>,
     QVForeignEntry<&QVCanvasGradientTranslateWithList>,
+};
+
+const QVScriptForeignTableEntry kCanvasEntries0[] = {
+    QVForeignEntry<&QVCanvasGetPaint>,
+    QVForeignEntry<&QVCanvasSetPaint>,
+    QVForeignEntry<&QVCanvasGetFillRuleAsString>,
+    QVForeignEntry<&QVCanvasSetFillRuleAsString>,
+    QVForeignEntry<&QVCanvasGetAntialias>,
+    QVForeignEntry<&QVCanvasSetAntialias>,
+    QVForeignEntry<&QVCanvasGetOpacity>,
+    QVForeignEntry<&QVCanvasSetOpacity>,
+    QVForeignEntry<&QVCanvasGetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasSetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasGetStippled>,
+    QVForeignEntry<&QVCanvasSetStippled>,
+    QVForeignEntry<&QVCanvasGetImageResizeQualityAsString>,
+    QVForeignEntry<&QVCanvasSetImageResizeQualityAsString>,
+    QVForeignEntry<&QVCanvasGetStrokeWidth>,
+    QVForeignEntry<&QVCanvasSetStrokeWidth>,
+};
+
+const QVScriptForeignTableEntry kCanvasEntries1[] = {
+    QVForeignEntry<&QVCanvasGetJoinStyleAsString>,
+    QVForeignEntry<&QVCanvasSetJoinStyleAsString>,
+    QVForeignEntry<&QVCanvasGetCapStyleAsString>,
+    QVForeignEntry<&QVCanvasSetCapStyleAsString>,
+    QVForeignEntry<&QVCanvasGetMiterLimit>,
+    QVForeignEntry<&QVCanvasSetMiterLimit>,
+    QVForeignEntry<&QVCanvasGetDashes>,
+    QVForeignEntry<&QVCanvasSetDashes>,
+    QVForeignEntry<&QVCanvasGetDashPhase>,
+    QVForeignEntry<&QVCanvasSetDashPhase>,
+    QVForeignEntry<&QVCanvasGetClipBounds>,
+    QVForeignEntry<&QVCanvasTransform>,
+    QVForeignEntry<&QVCanvasScale>,
+    QVForeignEntry<&QVCanvasScaleWithList>,
+    QVForeignEntry<&QVCanvasRotate>,
+    QVForeignEntry<&QVCanvasTranslate>,
+    QVForeignEntry<&QVCanvasTranslateWithList>,
+    QVForeignEntry<&QVCanvasSaveState>,
+    QVForeignEntry<&QVCanvasRestoreState>,
+    QVForeignEntry<&QVCanvasBeginLayer>,
+};
+
+const QVScriptForeignTableEntry kCanvasEntries2[] = {
+    QVForeignEntry<&QVCanvasEndLayer>,
+    QVForeignEntry<&QVCanvasFill>,
+    QVForeignEntry<&QVCanvasFillPath>,
+    QVForeignEntry<&QVCanvasStroke>,
+    QVForeignEntry<&QVCanvasStrokePath>,
+    QVForeignEntry<&QVCanvasClipToRect>,
+    QVForeignEntry<&QVCanvasAddPath>,
+};
+
+const QVScriptForeignTableEntry kCanvasEntries3[] = {
+    QVForeignEntry<&QVCanvasMoveTo>,
+    QVForeignEntry<&QVCanvasLineTo>,
+    QVForeignEntry<&QVCanvasCurveThroughPoint>,
+    QVForeignEntry<&QVCanvasCurveThroughPoints>,
+    QVForeignEntry<&QVCanvasClosePath>,
+};
+
+const QVScriptForeignTableEntry kCanvasEntries4[] = {
+    QVForeignEntry<&QVCanvasThisCanvas>,
+    QVForeignEntry<&QVCanvasPretendToAssignToThisCanvas>,
+    QVForeignEntry<&QVCanvasNewCanvasWithSize>,
+    QVForeignEntry<&QVCanvasGetPixelDataOfCanvas>,
+    QVForeignEntry<&QVCanvasGetPixelHeightOfCanvas>,
+    QVForeignEntry<&QVCanvasGetPixelWidthOfCanvas>,
 };
 
 const QVScriptForeignTableEntry kPathEntries[] = {
@@ -313,6 +383,70 @@ const char* const kPathSignatures[] = {
     QVForeignEntrySignature<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
     QVForeignEntrySignature<&QVCanvasPathClosePath>,
 };
+const char* const kCanvasSignatures0[] = {
+    QVForeignEntrySignature<&QVCanvasGetPaint>,
+    QVForeignEntrySignature<&QVCanvasSetPaint>,
+    QVForeignEntrySignature<&QVCanvasGetFillRuleAsString>,
+    QVForeignEntrySignature<&QVCanvasSetFillRuleAsString>,
+    QVForeignEntrySignature<&QVCanvasGetAntialias>,
+    QVForeignEntrySignature<&QVCanvasSetAntialias>,
+    QVForeignEntrySignature<&QVCanvasGetOpacity>,
+    QVForeignEntrySignature<&QVCanvasSetOpacity>,
+    QVForeignEntrySignature<&QVCanvasGetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasSetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasGetStippled>,
+    QVForeignEntrySignature<&QVCanvasSetStippled>,
+    QVForeignEntrySignature<&QVCanvasGetImageResizeQualityAsString>,
+    QVForeignEntrySignature<&QVCanvasSetImageResizeQualityAsString>,
+    QVForeignEntrySignature<&QVCanvasGetStrokeWidth>,
+    QVForeignEntrySignature<&QVCanvasSetStrokeWidth>,
+};
+const char* const kCanvasSignatures1[] = {
+    QVForeignEntrySignature<&QVCanvasGetJoinStyleAsString>,
+    QVForeignEntrySignature<&QVCanvasSetJoinStyleAsString>,
+    QVForeignEntrySignature<&QVCanvasGetCapStyleAsString>,
+    QVForeignEntrySignature<&QVCanvasSetCapStyleAsString>,
+    QVForeignEntrySignature<&QVCanvasGetMiterLimit>,
+    QVForeignEntrySignature<&QVCanvasSetMiterLimit>,
+    QVForeignEntrySignature<&QVCanvasGetDashes>,
+    QVForeignEntrySignature<&QVCanvasSetDashes>,
+    QVForeignEntrySignature<&QVCanvasGetDashPhase>,
+    QVForeignEntrySignature<&QVCanvasSetDashPhase>,
+    QVForeignEntrySignature<&QVCanvasGetClipBounds>,
+    QVForeignEntrySignature<&QVCanvasTransform>,
+    QVForeignEntrySignature<&QVCanvasScale>,
+    QVForeignEntrySignature<&QVCanvasScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasRotate>,
+    QVForeignEntrySignature<&QVCanvasTranslate>,
+    QVForeignEntrySignature<&QVCanvasTranslateWithList>,
+    QVForeignEntrySignature<&QVCanvasSaveState>,
+    QVForeignEntrySignature<&QVCanvasRestoreState>,
+    QVForeignEntrySignature<&QVCanvasBeginLayer>,
+};
+const char* const kCanvasSignatures2[] = {
+    QVForeignEntrySignature<&QVCanvasEndLayer>,
+    QVForeignEntrySignature<&QVCanvasFill>,
+    QVForeignEntrySignature<&QVCanvasFillPath>,
+    QVForeignEntrySignature<&QVCanvasStroke>,
+    QVForeignEntrySignature<&QVCanvasStrokePath>,
+    QVForeignEntrySignature<&QVCanvasClipToRect>,
+    QVForeignEntrySignature<&QVCanvasAddPath>,
+};
+const char* const kCanvasSignatures3[] = {
+    QVForeignEntrySignature<&QVCanvasMoveTo>,
+    QVForeignEntrySignature<&QVCanvasLineTo>,
+    QVForeignEntrySignature<&QVCanvasCurveThroughPoint>,
+    QVForeignEntrySignature<&QVCanvasCurveThroughPoints>,
+    QVForeignEntrySignature<&QVCanvasClosePath>,
+};
+const char* const kCanvasSignatures4[] = {
+    QVForeignEntrySignature<&QVCanvasThisCanvas>,
+    QVForeignEntrySignature<&QVCanvasPretendToAssignToThisCanvas>,
+    QVForeignEntrySignature<&QVCanvasNewCanvasWithSize>,
+    QVForeignEntrySignature<&QVCanvasGetPixelDataOfCanvas>,
+    QVForeignEntrySignature<&QVCanvasGetPixelHeightOfCanvas>,
+    QVForeignEntrySignature<&QVCanvasGetPixelWidthOfCanvas>,
+};
 // clang-format on
 
 template<size_t N>
@@ -334,7 +468,12 @@ template<size_t N> constexpr SignatureRange Range(uint32_t first, const char* co
 
 const SignatureRange kSignatureRanges[] = { Range(34, kValueSignatures),
     Range(94, kSolidPaintSignatures), Range(114, kGradientSignatures),
-    Range(155, kPathSignatures) };
+    Range(155, kPathSignatures),
+    Range(227, kCanvasSignatures0),
+    Range(245, kCanvasSignatures1),
+    Range(266, kCanvasSignatures2),
+    Range(275, kCanvasSignatures3),
+    Range(283, kCanvasSignatures4) };
 
 } // namespace
 
@@ -349,5 +488,10 @@ const char* QVCanvasGetForeignEntrySignature(uint32_t index)
 bool QVCanvasInstall(void)
 {
     return Install(20, kTypeEntries) && Install(34, kValueEntries) && Install(94, kSolidPaintEntries)
-        && Install(114, kGradientEntries) && Install(155, kPathEntries);
+        && Install(114, kGradientEntries) && Install(155, kPathEntries)
+        && Install(227, kCanvasEntries0)
+        && Install(245, kCanvasEntries1)
+        && Install(266, kCanvasEntries2)
+        && Install(275, kCanvasEntries3)
+        && Install(283, kCanvasEntries4);
 }

@@ -99,3 +99,12 @@ QVGAffineTransform QVCanvasSkewTransform(float kx, float ky);
 // first·second: applies second, then first.
 QVGAffineTransform QVCanvasTransformProduct(
     const QVGAffineTransform& first, const QVGAffineTransform& second);
+
+// Canvases over a graphics context (the canvas takes a reference of its
+// own). Push makes one the current canvas and hands back the one before;
+// Pop makes that one current again and releases the canvas it replaces.
+bool QVCanvasCreate(QVGContext* context, QVCanvasRef* r_canvas);
+bool QVCanvasPush(QVGContext* context, QVCanvasRef* r_previous);
+void QVCanvasPop(QVCanvasRef previous);
+// Lent.
+QVGContext* QVCanvasGetQVGContext(QVCanvasRef canvas);

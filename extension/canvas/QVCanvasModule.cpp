@@ -125,7 +125,7 @@ const CustomType kCustomTypes[] = {
     { &s_path_type, "com.tarnwick.canvas.Path", &kQVCanvasPathCallbacks, false },
     { &s_effect_type, "com.tarnwick.canvas.Effect", &kQVCanvasSharedCallbacks, false },
     { &s_font_type, "com.tarnwick.canvas.Font", &kQVCanvasSharedCallbacks, false },
-    { &s_canvas_type, "com.tarnwick.canvas.Canvas", &kQVCanvasUniqueCallbacks, false },
+    { &s_canvas_type, "com.tarnwick.canvas.Canvas", &kQVCanvasCallbacks, false },
 };
 
 QVCanvasTransformRef s_identity_transform = nullptr;
@@ -290,5 +290,3 @@ bool QVCanvasCopyShared(QVValueRef value, bool release, QVValueRef* r_value)
 
 const QVCustomValueCallbacks kQVCanvasSharedCallbacks
     = { 0, nullptr, QVCanvasCopyShared, nullptr, nullptr, nullptr, nullptr, nullptr };
-const QVCustomValueCallbacks kQVCanvasUniqueCallbacks = { kQVCustomValueFlagUnique, nullptr,
-    QVCanvasCopyShared, nullptr, nullptr, nullptr, nullptr, nullptr };

@@ -16,5 +16,4 @@ extern const QVCustomValueCallbacks kQVCanvasGradientStopCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasGradientCallbacks;
 // The types whose values are made elsewhere: copies share the value.
 extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
-// The same with values unique by identity (the canvas).
-extern const QVCustomValueCallbacks kQVCanvasUniqueCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasCallbacks;
