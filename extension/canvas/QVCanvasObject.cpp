@@ -338,9 +338,13 @@ bool QVCanvasNewCanvasWithSize(QVProperListRef size, QVCanvasRef* r_canvas)
     bool fits = std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1
         && width <= double(INT32_MAX) && height <= double(INT32_MAX)
         && width * height * 4 <= double(INT32_MAX);
+    // The raster keeps its alpha, so that the pixels read back say what was
+    // painted; it starts transparent.
     QVGContext* context = nullptr;
-    if (!fits || !QVGContextCreate(uint32_t(width), uint32_t(height), kQVGOpaque, context))
+    if (!fits || !QVGContextCreate(uint32_t(width), uint32_t(height), kQVGHasAlpha, context))
         return QVErrorThrowGeneric(QVSTR("could not create gcontext"));
+    if (void* pixels = QVGContextGetPixelPointer(context))
+        std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
     bool made = QVCanvasCreate(context, r_canvas);
     QVGContextRelease(context);
     return made;

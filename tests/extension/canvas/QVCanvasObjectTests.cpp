@@ -131,9 +131,12 @@ TEST(CanvasObject, OffScreenCanvasesRoundTheirSizeUpAndGiveTheirPixels)
     ASSERT_TRUE(QVCanvasGetPixelDataOfCanvas(small, pixels.Out()));
     ASSERT_EQ(QVDataGetLength(pixels), 16u);
     const uint8_t* bytes = QVDataGetBytePtr(pixels);
-    // Alpha, red, green, blue, row after row: the left column is red.
+    // Alpha, red, green, blue, row after row: the left column is red, the
+    // right one as transparent as a new canvas.
     EXPECT_EQ((std::vector<int> { bytes[0], bytes[1], bytes[2], bytes[3] }),
         (std::vector<int> { 255, 255, 0, 0 }));
+    EXPECT_EQ((std::vector<int> { bytes[4], bytes[5], bytes[6], bytes[7] }),
+        (std::vector<int> { 0, 0, 0, 0 }));
     EXPECT_EQ((std::vector<int> { bytes[8], bytes[9], bytes[10], bytes[11] }),
         (std::vector<int> { 255, 255, 0, 0 }));
 }
