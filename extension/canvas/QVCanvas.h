@@ -27,6 +27,7 @@ typedef QVValueRef QVCanvasSolidPaintRef;
 typedef QVValueRef QVCanvasGradientStopRef;
 typedef QVValueRef QVCanvasGradientRef;
 typedef QVValueRef QVCanvasRef;
+typedef QVValueRef QVCanvasEffectRef;
 
 /* ---- the module --------------------------------------------------------- */
 
@@ -258,6 +259,34 @@ QV_API bool QVCanvasGradientTranslate(QVCanvasGradientRef* x_gradient, float dx,
 QV_API bool QVCanvasGradientTranslateWithList(
     QVCanvasGradientRef* x_gradient, QVProperListRef list);
 
+/* ---- effects ----------------------------------------------------------- */
+
+/* The effect-type names' codes; the syntax gives the code. */
+QV_API uint32_t QVCanvasEffectEvaluateType(uint32_t type);
+QV_API bool QVCanvasEffectMake(uint32_t type, QVCanvasEffectRef* r_effect);
+/* The type's defaults, then each property of the array by its name. */
+QV_API bool QVCanvasEffectMakeWithPropertyArray(
+    uint32_t type, QVArrayRef properties, QVCanvasEffectRef* r_effect);
+QV_API bool QVCanvasEffectGetTypeAsString(QVCanvasEffectRef effect, QVStringRef* r_type);
+QV_API bool QVCanvasEffectGetColor(QVCanvasEffectRef effect, QVCanvasColorRef* r_color);
+QV_API bool QVCanvasEffectSetColor(QVCanvasColorRef color, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetBlendModeAsString(QVCanvasEffectRef effect, QVStringRef* r_name);
+QV_API bool QVCanvasEffectSetBlendModeAsString(QVStringRef name, QVCanvasEffectRef* x_effect);
+/* The properties below apply to some effect types only; reading or
+ * setting one of another type fails with EffectPropertyNotAvailableError. */
+QV_API bool QVCanvasEffectGetSize(QVCanvasEffectRef effect, float* r_size);
+QV_API bool QVCanvasEffectSetSize(float size, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetSpread(QVCanvasEffectRef effect, float* r_spread);
+QV_API bool QVCanvasEffectSetSpread(float spread, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetDistance(QVCanvasEffectRef effect, float* r_distance);
+QV_API bool QVCanvasEffectSetDistance(float distance, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetAngle(QVCanvasEffectRef effect, float* r_angle);
+QV_API bool QVCanvasEffectSetAngle(float angle, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetKnockOut(QVCanvasEffectRef effect, bool* r_knockout);
+QV_API bool QVCanvasEffectSetKnockOut(bool knockout, QVCanvasEffectRef* x_effect);
+QV_API bool QVCanvasEffectGetSourceAsString(QVCanvasEffectRef effect, QVStringRef* r_name);
+QV_API bool QVCanvasEffectSetSourceAsString(QVStringRef name, QVCanvasEffectRef* x_effect);
+
 /* ---- paths -------------------------------------------------------------- */
 
 QV_API bool QVCanvasPathMakeEmpty(QVCanvasPathRef* r_path);
@@ -369,6 +398,9 @@ QV_API bool QVCanvasTranslateWithList(QVCanvasRef canvas, QVProperListRef list);
 QV_API bool QVCanvasSaveState(QVCanvasRef canvas);
 QV_API bool QVCanvasRestoreState(QVCanvasRef canvas);
 QV_API bool QVCanvasBeginLayer(QVCanvasRef canvas);
+/* Saves the state and opens a layer over the clip whose effect the layer
+ * applies when it ends. */
+QV_API bool QVCanvasBeginLayerWithEffect(QVCanvasEffectRef effect, QVCanvasRef canvas);
 QV_API bool QVCanvasEndLayer(QVCanvasRef canvas);
 QV_API bool QVCanvasAddPath(QVCanvasPathRef path, QVCanvasRef canvas);
 QV_API bool QVCanvasMoveTo(QVCanvasPointRef point, QVCanvasRef canvas);

@@ -1,8 +1,8 @@
 // The canvas's entries of the built-in foreign table, filled when the
 // canvas installs: its type constructors (20-33), the value types (34-93),
-// the solid paints (94-96), the gradients (114-145), the paths (155-190)
-// and the canvas object's (227-288 but its fonts, images and text), in the
-// table's order.
+// the solid paints (94-96), the gradients (114-145), the paths (155-190),
+// the effects (191-210) and the canvas object's (227-288 but its fonts,
+// images and text), in the table's order.
 
 #include "QVCanvasInstall.h"
 
@@ -174,9 +174,7 @@ const QVScriptForeignTableEntry kCanvasEntries1[] = {
     QVForeignEntry<&QVCanvasSaveState>,
     QVForeignEntry<&QVCanvasRestoreState>,
     QVForeignEntry<&QVCanvasBeginLayer>,
-};
-
-const QVScriptForeignTableEntry kCanvasEntries2[] = {
+    QVForeignEntry<&QVCanvasBeginLayerWithEffect>,
     QVForeignEntry<&QVCanvasEndLayer>,
     QVForeignEntry<&QVCanvasFill>,
     QVForeignEntry<&QVCanvasFillPath>,
@@ -201,6 +199,29 @@ const QVScriptForeignTableEntry kCanvasEntries4[] = {
     QVForeignEntry<&QVCanvasGetPixelDataOfCanvas>,
     QVForeignEntry<&QVCanvasGetPixelHeightOfCanvas>,
     QVForeignEntry<&QVCanvasGetPixelWidthOfCanvas>,
+};
+
+const QVScriptForeignTableEntry kEffectEntries[] = {
+    QVForeignEntry<&QVCanvasEffectEvaluateType>,
+    QVForeignEntry<&QVCanvasEffectMakeWithPropertyArray>,
+    QVForeignEntry<&QVCanvasEffectMake>,
+    QVForeignEntry<&QVCanvasEffectGetTypeAsString>,
+    QVForeignEntry<&QVCanvasEffectGetColor>,
+    QVForeignEntry<&QVCanvasEffectSetColor>,
+    QVForeignEntry<&QVCanvasEffectGetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasEffectSetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasEffectGetSize>,
+    QVForeignEntry<&QVCanvasEffectSetSize>,
+    QVForeignEntry<&QVCanvasEffectGetSpread>,
+    QVForeignEntry<&QVCanvasEffectSetSpread>,
+    QVForeignEntry<&QVCanvasEffectGetDistance>,
+    QVForeignEntry<&QVCanvasEffectSetDistance>,
+    QVForeignEntry<&QVCanvasEffectGetAngle>,
+    QVForeignEntry<&QVCanvasEffectSetAngle>,
+    QVForeignEntry<&QVCanvasEffectGetKnockOut>,
+    QVForeignEntry<&QVCanvasEffectSetKnockOut>,
+    QVForeignEntry<&QVCanvasEffectGetSourceAsString>,
+    QVForeignEntry<&QVCanvasEffectSetSourceAsString>,
 };
 
 const QVScriptForeignTableEntry kPathEntries[] = {
@@ -422,8 +443,7 @@ const char* const kCanvasSignatures1[] = {
     QVForeignEntrySignature<&QVCanvasSaveState>,
     QVForeignEntrySignature<&QVCanvasRestoreState>,
     QVForeignEntrySignature<&QVCanvasBeginLayer>,
-};
-const char* const kCanvasSignatures2[] = {
+    QVForeignEntrySignature<&QVCanvasBeginLayerWithEffect>,
     QVForeignEntrySignature<&QVCanvasEndLayer>,
     QVForeignEntrySignature<&QVCanvasFill>,
     QVForeignEntrySignature<&QVCanvasFillPath>,
@@ -447,6 +467,28 @@ const char* const kCanvasSignatures4[] = {
     QVForeignEntrySignature<&QVCanvasGetPixelHeightOfCanvas>,
     QVForeignEntrySignature<&QVCanvasGetPixelWidthOfCanvas>,
 };
+const char* const kEffectSignatures[] = {
+    QVForeignEntrySignature<&QVCanvasEffectEvaluateType>,
+    QVForeignEntrySignature<&QVCanvasEffectMakeWithPropertyArray>,
+    QVForeignEntrySignature<&QVCanvasEffectMake>,
+    QVForeignEntrySignature<&QVCanvasEffectGetTypeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectGetColor>,
+    QVForeignEntrySignature<&QVCanvasEffectSetColor>,
+    QVForeignEntrySignature<&QVCanvasEffectGetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectSetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSize>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSize>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSpread>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSpread>,
+    QVForeignEntrySignature<&QVCanvasEffectGetDistance>,
+    QVForeignEntrySignature<&QVCanvasEffectSetDistance>,
+    QVForeignEntrySignature<&QVCanvasEffectGetAngle>,
+    QVForeignEntrySignature<&QVCanvasEffectSetAngle>,
+    QVForeignEntrySignature<&QVCanvasEffectGetKnockOut>,
+    QVForeignEntrySignature<&QVCanvasEffectSetKnockOut>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSourceAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSourceAsString>,
+};
 // clang-format on
 
 template<size_t N>
@@ -468,10 +510,9 @@ template<size_t N> constexpr SignatureRange Range(uint32_t first, const char* co
 
 const SignatureRange kSignatureRanges[] = { Range(34, kValueSignatures),
     Range(94, kSolidPaintSignatures), Range(114, kGradientSignatures),
-    Range(155, kPathSignatures),
+    Range(155, kPathSignatures), Range(191, kEffectSignatures),
     Range(227, kCanvasSignatures0),
     Range(245, kCanvasSignatures1),
-    Range(266, kCanvasSignatures2),
     Range(275, kCanvasSignatures3),
     Range(283, kCanvasSignatures4) };
 
@@ -489,9 +530,9 @@ bool QVCanvasInstall(void)
 {
     return Install(20, kTypeEntries) && Install(34, kValueEntries) && Install(94, kSolidPaintEntries)
         && Install(114, kGradientEntries) && Install(155, kPathEntries)
+        && Install(191, kEffectEntries)
         && Install(227, kCanvasEntries0)
         && Install(245, kCanvasEntries1)
-        && Install(266, kCanvasEntries2)
         && Install(275, kCanvasEntries3)
         && Install(283, kCanvasEntries4);
 }

@@ -108,3 +108,6 @@ bool QVCanvasPush(QVGContext* context, QVCanvasRef* r_previous);
 void QVCanvasPop(QVCanvasRef previous);
 // Lent.
 QVGContext* QVCanvasGetQVGContext(QVCanvasRef canvas);
+
+// The graphics layer's record of the effect, its spread kept to 0 to 1.
+QVGLayerEffects QVCanvasEffectToLayerEffects(QVCanvasEffectRef effect);

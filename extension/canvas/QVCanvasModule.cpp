@@ -123,7 +123,7 @@ const CustomType kCustomTypes[] = {
     { &s_gradient_stop_type, "com.tarnwick.canvas.GradientStop",
         &kQVCanvasGradientStopCallbacks, false },
     { &s_path_type, "com.tarnwick.canvas.Path", &kQVCanvasPathCallbacks, false },
-    { &s_effect_type, "com.tarnwick.canvas.Effect", &kQVCanvasSharedCallbacks, false },
+    { &s_effect_type, "com.tarnwick.canvas.Effect", &kQVCanvasEffectCallbacks, false },
     { &s_font_type, "com.tarnwick.canvas.Font", &kQVCanvasSharedCallbacks, false },
     { &s_canvas_type, "com.tarnwick.canvas.Canvas", &kQVCanvasCallbacks, false },
 };

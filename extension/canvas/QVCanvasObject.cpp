@@ -627,6 +627,16 @@ bool QVCanvasBeginLayer(QVCanvasRef canvas)
     return true;
 }
 
+bool QVCanvasBeginLayerWithEffect(QVCanvasEffectRef effect, QVCanvasRef canvas)
+{
+    ApplyState(canvas);
+    if (!Push(RecordOf(canvas))) return false;
+    QVGContext* context = RecordOf(canvas).context;
+    QVGLayerEffects effects = QVCanvasEffectToLayerEffects(effect);
+    QVGContextBeginLayerWithEffects(context, QVGContextGetClipBounds(context), &effects);
+    return true;
+}
+
 bool QVCanvasEndLayer(QVCanvasRef canvas)
 {
     CanvasRecord& record = RecordOf(canvas);

@@ -17,3 +17,4 @@ extern const QVCustomValueCallbacks kQVCanvasGradientCallbacks;
 // The types whose values are made elsewhere: copies share the value.
 extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasEffectCallbacks;
