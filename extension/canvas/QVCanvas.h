@@ -28,6 +28,7 @@ typedef QVValueRef QVCanvasGradientStopRef;
 typedef QVValueRef QVCanvasGradientRef;
 typedef QVValueRef QVCanvasRef;
 typedef QVValueRef QVCanvasEffectRef;
+typedef QVValueRef QVCanvasFontRef;
 
 /* ---- the module --------------------------------------------------------- */
 
@@ -287,6 +288,33 @@ QV_API bool QVCanvasEffectSetKnockOut(bool knockout, QVCanvasEffectRef* x_effect
 QV_API bool QVCanvasEffectGetSourceAsString(QVCanvasEffectRef effect, QVStringRef* r_name);
 QV_API bool QVCanvasEffectSetSourceAsString(QVStringRef name, QVCanvasEffectRef* x_effect);
 
+/* ---- fonts and text ----------------------------------------------------- */
+
+QV_API bool QVCanvasFontMake(QVStringRef name, QVCanvasFontRef* r_font);
+QV_API bool QVCanvasFontMakeWithStyle(
+    QVStringRef name, bool bold, bool italic, QVCanvasFontRef* r_font);
+QV_API bool QVCanvasFontMakeWithSize(
+    QVStringRef name, bool bold, bool italic, uint32_t size, QVCanvasFontRef* r_font);
+QV_API bool QVCanvasFontGetName(QVCanvasFontRef font, QVStringRef* r_name);
+QV_API bool QVCanvasFontSetName(QVStringRef name, QVCanvasFontRef* x_font);
+QV_API bool QVCanvasFontGetBold(QVCanvasFontRef font);
+QV_API bool QVCanvasFontSetBold(bool bold, QVCanvasFontRef* x_font);
+QV_API bool QVCanvasFontGetItalic(QVCanvasFontRef font);
+QV_API bool QVCanvasFontSetItalic(bool italic, QVCanvasFontRef* x_font);
+QV_API uint32_t QVCanvasFontGetSize(QVCanvasFontRef font);
+QV_API bool QVCanvasFontSetSize(uint32_t size, QVCanvasFontRef* x_font);
+/* (0, -ascent, width, ascent + descent). */
+QV_API bool QVCanvasFontMeasureTextTypographicBounds(
+    QVStringRef text, QVCanvasFontRef font, QVCanvasRectangleRef* r_bounds);
+QV_API bool QVCanvasFontMeasureTextTypographicBoundsOnCanvas(
+    QVStringRef text, QVCanvasRef canvas, QVCanvasRectangleRef* r_bounds);
+QV_API bool QVCanvasFontMeasureTextImageBounds(
+    QVStringRef text, QVCanvasFontRef font, QVCanvasRectangleRef* r_bounds);
+QV_API bool QVCanvasFontMeasureTextImageBoundsOnCanvas(
+    QVStringRef text, QVCanvasRef canvas, QVCanvasRectangleRef* r_bounds);
+/* (vertical + 1) * 4 + (horizontal + 1), each of -1, 0, 1. */
+QV_API int32_t QVCanvasAlignmentEvaluate(int32_t horizontal, int32_t vertical);
+
 /* ---- paths -------------------------------------------------------------- */
 
 QV_API bool QVCanvasPathMakeEmpty(QVCanvasPathRef* r_path);
@@ -414,5 +442,12 @@ QV_API bool QVCanvasFillPath(QVCanvasPathRef path, QVCanvasRef canvas);
 QV_API bool QVCanvasStroke(QVCanvasRef canvas);
 QV_API bool QVCanvasStrokePath(QVCanvasPathRef path, QVCanvasRef canvas);
 QV_API bool QVCanvasClipToRect(QVCanvasRectangleRef rect, QVCanvasRef canvas);
+QV_API bool QVCanvasGetFont(QVCanvasRef canvas, QVCanvasFontRef* r_font);
+QV_API bool QVCanvasSetFont(QVCanvasFontRef font, QVCanvasRef canvas);
+/* Draws the text with its baseline origin at the point. */
+QV_API bool QVCanvasFillText(QVStringRef text, QVCanvasPointRef point, QVCanvasRef canvas);
+QV_API bool QVCanvasFillTextAligned(
+    QVStringRef text, int32_t alignment, QVCanvasRectangleRef rect, QVCanvasRef canvas);
+QV_API bool QVCanvasMeasureText(QVStringRef text, QVCanvasRef canvas, QVCanvasRectangleRef* r_bounds);
 
 QV_EXTERN_C_END

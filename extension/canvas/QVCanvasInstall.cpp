@@ -1,8 +1,6 @@
 // The canvas's entries of the built-in foreign table, filled when the
-// canvas installs: its type constructors (20-33), the value types (34-93),
-// the solid paints (94-96), the gradients (114-145), the paths (155-190),
-// the effects (191-210) and the canvas object's (227-288 but its fonts,
-// images and text), in the table's order.
+// canvas installs: its type constructors (20-33) and its handlers, in runs
+// of the table's order, each with the C signature of its function.
 
 #include "QVCanvasInstall.h"
 
@@ -30,7 +28,8 @@ const QVScriptForeignTableEntry kTypeEntries[] = {
     QVForeignTypeEntry<&QVCanvasTypeInfo>,
 };
 
-const QVScriptForeignTableEntry kValueEntries[] = {
+// 34-96
+const QVScriptForeignTableEntry kEntries34[] = {
     QVForeignEntry<&QVCanvasRectangleMakeWithLTRB>,
     QVForeignEntry<&QVCanvasRectangleMakeWithList>,
     QVForeignEntry<&QVCanvasRectangleGetLeft>,
@@ -91,178 +90,11 @@ const QVScriptForeignTableEntry kValueEntries[] = {
     QVForeignEntry<&QVCanvasTransformTranslate>,
     QVForeignEntry<&QVCanvasTransformTranslateWithList>,
     QVForeignEntry<&QVCanvasTransformMultiply>,
-};
-
-const QVScriptForeignTableEntry kSolidPaintEntries[] = {
     QVForeignEntry<&QVCanvasSolidPaintMakeWithColor>,
     QVForeignEntry<&QVCanvasSolidPaintGetColor>,
     QVForeignEntry<&QVCanvasSolidPaintSetColor>,
 };
-
-const QVScriptForeignTableEntry kGradientEntries[] = {
-    QVForeignEntry<&QVCanvasGradientEvaluateType>,
-    QVForeignEntry<&QVCanvasGradientStopMake>,
-    QVForeignEntry<&QVCanvasGradientMakeWithRamp>,
-    QVForeignEntry<&QVCanvasGradientStopGetOffset>,
-    QVForeignEntry<&QVCanvasGradientStopSetOffset>,
-    QVForeignEntry<&QVCanvasGradientStopGetColor>,
-    QVForeignEntry<&QVCanvasGradientStopSetColor>,
-    QVForeignEntry<&QVCanvasGradientGetRamp>,
-    QVForeignEntry<&QVCanvasGradientSetRamp>,
-    QVForeignEntry<&QVCanvasGradientGetTypeAsString>,
-    QVForeignEntry<&QVCanvasGradientSetTypeAsString>,
-    QVForeignEntry<&QVCanvasGradientGetRepeat>,
-    QVForeignEntry<&QVCanvasGradientSetRepeat>,
-    QVForeignEntry<&QVCanvasGradientGetWrap>,
-    QVForeignEntry<&QVCanvasGradientSetWrap>,
-    QVForeignEntry<&QVCanvasGradientGetMirror>,
-    QVForeignEntry<&QVCanvasGradientSetMirror>,
-    QVForeignEntry<&QVCanvasGradientGetFrom>,
-    QVForeignEntry<&QVCanvasGradientSetFrom>,
-    QVForeignEntry<&QVCanvasGradientGetTo>,
-    QVForeignEntry<&QVCanvasGradientSetTo>,
-    QVForeignEntry<&QVCanvasGradientGetVia>,
-    QVForeignEntry<&QVCanvasGradientSetVia>,
-    QVForeignEntry<&QVCanvasGradientGetTransform>,
-    QVForeignEntry<&QVCanvasGradientSetTransform>,
-    QVForeignEntry<&QVCanvasGradientAddStop>,
-    QVForeignEntry<&QVCanvasGradientTransform>,
-    QVForeignEntry<&QVCanvasGradientScale>,
-    QVForeignEntry<&QVCanvasGradientScaleWithList>,
-    QVForeignEntry<&QVCanvasGradientRotate>,
-    QVForeignEntry<&QVCanvasGradientTranslate>,
-    QVForeignEntry<&QVCanvasGradientTranslateWithList>,
-};
-
-const QVScriptForeignTableEntry kCanvasEntries0[] = {
-    QVForeignEntry<&QVCanvasGetPaint>,
-    QVForeignEntry<&QVCanvasSetPaint>,
-    QVForeignEntry<&QVCanvasGetFillRuleAsString>,
-    QVForeignEntry<&QVCanvasSetFillRuleAsString>,
-    QVForeignEntry<&QVCanvasGetAntialias>,
-    QVForeignEntry<&QVCanvasSetAntialias>,
-    QVForeignEntry<&QVCanvasGetOpacity>,
-    QVForeignEntry<&QVCanvasSetOpacity>,
-    QVForeignEntry<&QVCanvasGetBlendModeAsString>,
-    QVForeignEntry<&QVCanvasSetBlendModeAsString>,
-    QVForeignEntry<&QVCanvasGetStippled>,
-    QVForeignEntry<&QVCanvasSetStippled>,
-    QVForeignEntry<&QVCanvasGetImageResizeQualityAsString>,
-    QVForeignEntry<&QVCanvasSetImageResizeQualityAsString>,
-    QVForeignEntry<&QVCanvasGetStrokeWidth>,
-    QVForeignEntry<&QVCanvasSetStrokeWidth>,
-};
-
-const QVScriptForeignTableEntry kCanvasEntries1[] = {
-    QVForeignEntry<&QVCanvasGetJoinStyleAsString>,
-    QVForeignEntry<&QVCanvasSetJoinStyleAsString>,
-    QVForeignEntry<&QVCanvasGetCapStyleAsString>,
-    QVForeignEntry<&QVCanvasSetCapStyleAsString>,
-    QVForeignEntry<&QVCanvasGetMiterLimit>,
-    QVForeignEntry<&QVCanvasSetMiterLimit>,
-    QVForeignEntry<&QVCanvasGetDashes>,
-    QVForeignEntry<&QVCanvasSetDashes>,
-    QVForeignEntry<&QVCanvasGetDashPhase>,
-    QVForeignEntry<&QVCanvasSetDashPhase>,
-    QVForeignEntry<&QVCanvasGetClipBounds>,
-    QVForeignEntry<&QVCanvasTransform>,
-    QVForeignEntry<&QVCanvasScale>,
-    QVForeignEntry<&QVCanvasScaleWithList>,
-    QVForeignEntry<&QVCanvasRotate>,
-    QVForeignEntry<&QVCanvasTranslate>,
-    QVForeignEntry<&QVCanvasTranslateWithList>,
-    QVForeignEntry<&QVCanvasSaveState>,
-    QVForeignEntry<&QVCanvasRestoreState>,
-    QVForeignEntry<&QVCanvasBeginLayer>,
-    QVForeignEntry<&QVCanvasBeginLayerWithEffect>,
-    QVForeignEntry<&QVCanvasEndLayer>,
-    QVForeignEntry<&QVCanvasFill>,
-    QVForeignEntry<&QVCanvasFillPath>,
-    QVForeignEntry<&QVCanvasStroke>,
-    QVForeignEntry<&QVCanvasStrokePath>,
-    QVForeignEntry<&QVCanvasClipToRect>,
-    QVForeignEntry<&QVCanvasAddPath>,
-};
-
-const QVScriptForeignTableEntry kCanvasEntries3[] = {
-    QVForeignEntry<&QVCanvasMoveTo>,
-    QVForeignEntry<&QVCanvasLineTo>,
-    QVForeignEntry<&QVCanvasCurveThroughPoint>,
-    QVForeignEntry<&QVCanvasCurveThroughPoints>,
-    QVForeignEntry<&QVCanvasClosePath>,
-};
-
-const QVScriptForeignTableEntry kCanvasEntries4[] = {
-    QVForeignEntry<&QVCanvasThisCanvas>,
-    QVForeignEntry<&QVCanvasPretendToAssignToThisCanvas>,
-    QVForeignEntry<&QVCanvasNewCanvasWithSize>,
-    QVForeignEntry<&QVCanvasGetPixelDataOfCanvas>,
-    QVForeignEntry<&QVCanvasGetPixelHeightOfCanvas>,
-    QVForeignEntry<&QVCanvasGetPixelWidthOfCanvas>,
-};
-
-const QVScriptForeignTableEntry kEffectEntries[] = {
-    QVForeignEntry<&QVCanvasEffectEvaluateType>,
-    QVForeignEntry<&QVCanvasEffectMakeWithPropertyArray>,
-    QVForeignEntry<&QVCanvasEffectMake>,
-    QVForeignEntry<&QVCanvasEffectGetTypeAsString>,
-    QVForeignEntry<&QVCanvasEffectGetColor>,
-    QVForeignEntry<&QVCanvasEffectSetColor>,
-    QVForeignEntry<&QVCanvasEffectGetBlendModeAsString>,
-    QVForeignEntry<&QVCanvasEffectSetBlendModeAsString>,
-    QVForeignEntry<&QVCanvasEffectGetSize>,
-    QVForeignEntry<&QVCanvasEffectSetSize>,
-    QVForeignEntry<&QVCanvasEffectGetSpread>,
-    QVForeignEntry<&QVCanvasEffectSetSpread>,
-    QVForeignEntry<&QVCanvasEffectGetDistance>,
-    QVForeignEntry<&QVCanvasEffectSetDistance>,
-    QVForeignEntry<&QVCanvasEffectGetAngle>,
-    QVForeignEntry<&QVCanvasEffectSetAngle>,
-    QVForeignEntry<&QVCanvasEffectGetKnockOut>,
-    QVForeignEntry<&QVCanvasEffectSetKnockOut>,
-    QVForeignEntry<&QVCanvasEffectGetSourceAsString>,
-    QVForeignEntry<&QVCanvasEffectSetSourceAsString>,
-};
-
-const QVScriptForeignTableEntry kPathEntries[] = {
-    QVForeignEntry<&QVCanvasPathMakeEmpty>,
-    QVForeignEntry<&QVCanvasPathMakeWithInstructionsAsString>,
-    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangle>,
-    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangleWithRadii>,
-    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangleWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathMakeWithRectangle>,
-    QVForeignEntry<&QVCanvasPathMakeWithEllipse>,
-    QVForeignEntry<&QVCanvasPathMakeWithCircle>,
-    QVForeignEntry<&QVCanvasPathMakeWithEllipseWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathMakeWithLine>,
-    QVForeignEntry<&QVCanvasPathMakeWithPoints>,
-    QVForeignEntry<&QVCanvasPathMakeWithArcWithRadius>,
-    QVForeignEntry<&QVCanvasPathMakeWithArcWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathMakeWithSectorWithRadius>,
-    QVForeignEntry<&QVCanvasPathMakeWithSectorWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathMakeWithSegmentWithRadius>,
-    QVForeignEntry<&QVCanvasPathMakeWithSegmentWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathGetSubpaths>,
-    QVForeignEntry<&QVCanvasPathGetSubpath>,
-    QVForeignEntry<&QVCanvasPathGetBoundingBox>,
-    QVForeignEntry<&QVCanvasPathGetInstructionsAsString>,
-    QVForeignEntry<&QVCanvasPathTransform>,
-    QVForeignEntry<&QVCanvasPathScale>,
-    QVForeignEntry<&QVCanvasPathScaleWithList>,
-    QVForeignEntry<&QVCanvasPathRotate>,
-    QVForeignEntry<&QVCanvasPathTranslate>,
-    QVForeignEntry<&QVCanvasPathTranslateWithList>,
-    QVForeignEntry<&QVCanvasPathAddPath>,
-    QVForeignEntry<&QVCanvasPathMoveTo>,
-    QVForeignEntry<&QVCanvasPathLineTo>,
-    QVForeignEntry<&QVCanvasPathCurveThroughPoint>,
-    QVForeignEntry<&QVCanvasPathCurveThroughPoints>,
-    QVForeignEntry<&QVCanvasPathArcTo>,
-    QVForeignEntry<&QVCanvasPathEllipticArcToWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
-    QVForeignEntry<&QVCanvasPathClosePath>,
-};
-const char* const kValueSignatures[] = {
+const char* const kSignatures34[] = {
     QVForeignEntrySignature<&QVCanvasRectangleMakeWithLTRB>,
     QVForeignEntrySignature<&QVCanvasRectangleMakeWithList>,
     QVForeignEntrySignature<&QVCanvasRectangleGetLeft>,
@@ -323,15 +155,47 @@ const char* const kValueSignatures[] = {
     QVForeignEntrySignature<&QVCanvasTransformTranslate>,
     QVForeignEntrySignature<&QVCanvasTransformTranslateWithList>,
     QVForeignEntrySignature<&QVCanvasTransformMultiply>,
-};
-
-const char* const kSolidPaintSignatures[] = {
     QVForeignEntrySignature<&QVCanvasSolidPaintMakeWithColor>,
     QVForeignEntrySignature<&QVCanvasSolidPaintGetColor>,
     QVForeignEntrySignature<&QVCanvasSolidPaintSetColor>,
 };
 
-const char* const kGradientSignatures[] = {
+// 114-145
+const QVScriptForeignTableEntry kEntries114[] = {
+    QVForeignEntry<&QVCanvasGradientEvaluateType>,
+    QVForeignEntry<&QVCanvasGradientStopMake>,
+    QVForeignEntry<&QVCanvasGradientMakeWithRamp>,
+    QVForeignEntry<&QVCanvasGradientStopGetOffset>,
+    QVForeignEntry<&QVCanvasGradientStopSetOffset>,
+    QVForeignEntry<&QVCanvasGradientStopGetColor>,
+    QVForeignEntry<&QVCanvasGradientStopSetColor>,
+    QVForeignEntry<&QVCanvasGradientGetRamp>,
+    QVForeignEntry<&QVCanvasGradientSetRamp>,
+    QVForeignEntry<&QVCanvasGradientGetTypeAsString>,
+    QVForeignEntry<&QVCanvasGradientSetTypeAsString>,
+    QVForeignEntry<&QVCanvasGradientGetRepeat>,
+    QVForeignEntry<&QVCanvasGradientSetRepeat>,
+    QVForeignEntry<&QVCanvasGradientGetWrap>,
+    QVForeignEntry<&QVCanvasGradientSetWrap>,
+    QVForeignEntry<&QVCanvasGradientGetMirror>,
+    QVForeignEntry<&QVCanvasGradientSetMirror>,
+    QVForeignEntry<&QVCanvasGradientGetFrom>,
+    QVForeignEntry<&QVCanvasGradientSetFrom>,
+    QVForeignEntry<&QVCanvasGradientGetTo>,
+    QVForeignEntry<&QVCanvasGradientSetTo>,
+    QVForeignEntry<&QVCanvasGradientGetVia>,
+    QVForeignEntry<&QVCanvasGradientSetVia>,
+    QVForeignEntry<&QVCanvasGradientGetTransform>,
+    QVForeignEntry<&QVCanvasGradientSetTransform>,
+    QVForeignEntry<&QVCanvasGradientAddStop>,
+    QVForeignEntry<&QVCanvasGradientTransform>,
+    QVForeignEntry<&QVCanvasGradientScale>,
+    QVForeignEntry<&QVCanvasGradientScaleWithList>,
+    QVForeignEntry<&QVCanvasGradientRotate>,
+    QVForeignEntry<&QVCanvasGradientTranslate>,
+    QVForeignEntry<&QVCanvasGradientTranslateWithList>,
+};
+const char* const kSignatures114[] = {
     QVForeignEntrySignature<&QVCanvasGradientEvaluateType>,
     QVForeignEntrySignature<&QVCanvasGradientStopMake>,
     QVForeignEntrySignature<&QVCanvasGradientMakeWithRamp>,
@@ -366,7 +230,128 @@ const char* const kGradientSignatures[] = {
     QVForeignEntrySignature<&QVCanvasGradientTranslateWithList>,
 };
 
-const char* const kPathSignatures[] = {
+// 155-272
+const QVScriptForeignTableEntry kEntries155[] = {
+    QVForeignEntry<&QVCanvasPathMakeEmpty>,
+    QVForeignEntry<&QVCanvasPathMakeWithInstructionsAsString>,
+    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangle>,
+    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangleWithRadii>,
+    QVForeignEntry<&QVCanvasPathMakeWithRoundedRectangleWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathMakeWithRectangle>,
+    QVForeignEntry<&QVCanvasPathMakeWithEllipse>,
+    QVForeignEntry<&QVCanvasPathMakeWithCircle>,
+    QVForeignEntry<&QVCanvasPathMakeWithEllipseWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathMakeWithLine>,
+    QVForeignEntry<&QVCanvasPathMakeWithPoints>,
+    QVForeignEntry<&QVCanvasPathMakeWithArcWithRadius>,
+    QVForeignEntry<&QVCanvasPathMakeWithArcWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathMakeWithSectorWithRadius>,
+    QVForeignEntry<&QVCanvasPathMakeWithSectorWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathMakeWithSegmentWithRadius>,
+    QVForeignEntry<&QVCanvasPathMakeWithSegmentWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathGetSubpaths>,
+    QVForeignEntry<&QVCanvasPathGetSubpath>,
+    QVForeignEntry<&QVCanvasPathGetBoundingBox>,
+    QVForeignEntry<&QVCanvasPathGetInstructionsAsString>,
+    QVForeignEntry<&QVCanvasPathTransform>,
+    QVForeignEntry<&QVCanvasPathScale>,
+    QVForeignEntry<&QVCanvasPathScaleWithList>,
+    QVForeignEntry<&QVCanvasPathRotate>,
+    QVForeignEntry<&QVCanvasPathTranslate>,
+    QVForeignEntry<&QVCanvasPathTranslateWithList>,
+    QVForeignEntry<&QVCanvasPathAddPath>,
+    QVForeignEntry<&QVCanvasPathMoveTo>,
+    QVForeignEntry<&QVCanvasPathLineTo>,
+    QVForeignEntry<&QVCanvasPathCurveThroughPoint>,
+    QVForeignEntry<&QVCanvasPathCurveThroughPoints>,
+    QVForeignEntry<&QVCanvasPathArcTo>,
+    QVForeignEntry<&QVCanvasPathEllipticArcToWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
+    QVForeignEntry<&QVCanvasPathClosePath>,
+    QVForeignEntry<&QVCanvasEffectEvaluateType>,
+    QVForeignEntry<&QVCanvasEffectMakeWithPropertyArray>,
+    QVForeignEntry<&QVCanvasEffectMake>,
+    QVForeignEntry<&QVCanvasEffectGetTypeAsString>,
+    QVForeignEntry<&QVCanvasEffectGetColor>,
+    QVForeignEntry<&QVCanvasEffectSetColor>,
+    QVForeignEntry<&QVCanvasEffectGetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasEffectSetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasEffectGetSize>,
+    QVForeignEntry<&QVCanvasEffectSetSize>,
+    QVForeignEntry<&QVCanvasEffectGetSpread>,
+    QVForeignEntry<&QVCanvasEffectSetSpread>,
+    QVForeignEntry<&QVCanvasEffectGetDistance>,
+    QVForeignEntry<&QVCanvasEffectSetDistance>,
+    QVForeignEntry<&QVCanvasEffectGetAngle>,
+    QVForeignEntry<&QVCanvasEffectSetAngle>,
+    QVForeignEntry<&QVCanvasEffectGetKnockOut>,
+    QVForeignEntry<&QVCanvasEffectSetKnockOut>,
+    QVForeignEntry<&QVCanvasEffectGetSourceAsString>,
+    QVForeignEntry<&QVCanvasEffectSetSourceAsString>,
+    QVForeignEntry<&QVCanvasFontMake>,
+    QVForeignEntry<&QVCanvasFontMakeWithStyle>,
+    QVForeignEntry<&QVCanvasFontMakeWithSize>,
+    QVForeignEntry<&QVCanvasFontGetName>,
+    QVForeignEntry<&QVCanvasFontSetName>,
+    QVForeignEntry<&QVCanvasFontGetBold>,
+    QVForeignEntry<&QVCanvasFontSetBold>,
+    QVForeignEntry<&QVCanvasFontGetItalic>,
+    QVForeignEntry<&QVCanvasFontSetItalic>,
+    QVForeignEntry<&QVCanvasFontGetSize>,
+    QVForeignEntry<&QVCanvasFontSetSize>,
+    QVForeignEntry<&QVCanvasFontMeasureTextTypographicBounds>,
+    QVForeignEntry<&QVCanvasFontMeasureTextTypographicBoundsOnCanvas>,
+    QVForeignEntry<&QVCanvasFontMeasureTextImageBounds>,
+    QVForeignEntry<&QVCanvasFontMeasureTextImageBoundsOnCanvas>,
+    QVForeignEntry<&QVCanvasAlignmentEvaluate>,
+    QVForeignEntry<&QVCanvasGetPaint>,
+    QVForeignEntry<&QVCanvasSetPaint>,
+    QVForeignEntry<&QVCanvasGetFillRuleAsString>,
+    QVForeignEntry<&QVCanvasSetFillRuleAsString>,
+    QVForeignEntry<&QVCanvasGetAntialias>,
+    QVForeignEntry<&QVCanvasSetAntialias>,
+    QVForeignEntry<&QVCanvasGetOpacity>,
+    QVForeignEntry<&QVCanvasSetOpacity>,
+    QVForeignEntry<&QVCanvasGetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasSetBlendModeAsString>,
+    QVForeignEntry<&QVCanvasGetStippled>,
+    QVForeignEntry<&QVCanvasSetStippled>,
+    QVForeignEntry<&QVCanvasGetImageResizeQualityAsString>,
+    QVForeignEntry<&QVCanvasSetImageResizeQualityAsString>,
+    QVForeignEntry<&QVCanvasGetStrokeWidth>,
+    QVForeignEntry<&QVCanvasSetStrokeWidth>,
+    QVForeignEntry<&QVCanvasGetFont>,
+    QVForeignEntry<&QVCanvasSetFont>,
+    QVForeignEntry<&QVCanvasGetJoinStyleAsString>,
+    QVForeignEntry<&QVCanvasSetJoinStyleAsString>,
+    QVForeignEntry<&QVCanvasGetCapStyleAsString>,
+    QVForeignEntry<&QVCanvasSetCapStyleAsString>,
+    QVForeignEntry<&QVCanvasGetMiterLimit>,
+    QVForeignEntry<&QVCanvasSetMiterLimit>,
+    QVForeignEntry<&QVCanvasGetDashes>,
+    QVForeignEntry<&QVCanvasSetDashes>,
+    QVForeignEntry<&QVCanvasGetDashPhase>,
+    QVForeignEntry<&QVCanvasSetDashPhase>,
+    QVForeignEntry<&QVCanvasGetClipBounds>,
+    QVForeignEntry<&QVCanvasTransform>,
+    QVForeignEntry<&QVCanvasScale>,
+    QVForeignEntry<&QVCanvasScaleWithList>,
+    QVForeignEntry<&QVCanvasRotate>,
+    QVForeignEntry<&QVCanvasTranslate>,
+    QVForeignEntry<&QVCanvasTranslateWithList>,
+    QVForeignEntry<&QVCanvasSaveState>,
+    QVForeignEntry<&QVCanvasRestoreState>,
+    QVForeignEntry<&QVCanvasBeginLayer>,
+    QVForeignEntry<&QVCanvasBeginLayerWithEffect>,
+    QVForeignEntry<&QVCanvasEndLayer>,
+    QVForeignEntry<&QVCanvasFill>,
+    QVForeignEntry<&QVCanvasFillPath>,
+    QVForeignEntry<&QVCanvasStroke>,
+    QVForeignEntry<&QVCanvasStrokePath>,
+    QVForeignEntry<&QVCanvasClipToRect>,
+    QVForeignEntry<&QVCanvasAddPath>,
+};
+const char* const kSignatures155[] = {
     QVForeignEntrySignature<&QVCanvasPathMakeEmpty>,
     QVForeignEntrySignature<&QVCanvasPathMakeWithInstructionsAsString>,
     QVForeignEntrySignature<&QVCanvasPathMakeWithRoundedRectangle>,
@@ -403,8 +388,42 @@ const char* const kPathSignatures[] = {
     QVForeignEntrySignature<&QVCanvasPathEllipticArcToWithRadiiAsList>,
     QVForeignEntrySignature<&QVCanvasPathEllipticArcToWithFlagsWithRadiiAsList>,
     QVForeignEntrySignature<&QVCanvasPathClosePath>,
-};
-const char* const kCanvasSignatures0[] = {
+    QVForeignEntrySignature<&QVCanvasEffectEvaluateType>,
+    QVForeignEntrySignature<&QVCanvasEffectMakeWithPropertyArray>,
+    QVForeignEntrySignature<&QVCanvasEffectMake>,
+    QVForeignEntrySignature<&QVCanvasEffectGetTypeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectGetColor>,
+    QVForeignEntrySignature<&QVCanvasEffectSetColor>,
+    QVForeignEntrySignature<&QVCanvasEffectGetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectSetBlendModeAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSize>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSize>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSpread>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSpread>,
+    QVForeignEntrySignature<&QVCanvasEffectGetDistance>,
+    QVForeignEntrySignature<&QVCanvasEffectSetDistance>,
+    QVForeignEntrySignature<&QVCanvasEffectGetAngle>,
+    QVForeignEntrySignature<&QVCanvasEffectSetAngle>,
+    QVForeignEntrySignature<&QVCanvasEffectGetKnockOut>,
+    QVForeignEntrySignature<&QVCanvasEffectSetKnockOut>,
+    QVForeignEntrySignature<&QVCanvasEffectGetSourceAsString>,
+    QVForeignEntrySignature<&QVCanvasEffectSetSourceAsString>,
+    QVForeignEntrySignature<&QVCanvasFontMake>,
+    QVForeignEntrySignature<&QVCanvasFontMakeWithStyle>,
+    QVForeignEntrySignature<&QVCanvasFontMakeWithSize>,
+    QVForeignEntrySignature<&QVCanvasFontGetName>,
+    QVForeignEntrySignature<&QVCanvasFontSetName>,
+    QVForeignEntrySignature<&QVCanvasFontGetBold>,
+    QVForeignEntrySignature<&QVCanvasFontSetBold>,
+    QVForeignEntrySignature<&QVCanvasFontGetItalic>,
+    QVForeignEntrySignature<&QVCanvasFontSetItalic>,
+    QVForeignEntrySignature<&QVCanvasFontGetSize>,
+    QVForeignEntrySignature<&QVCanvasFontSetSize>,
+    QVForeignEntrySignature<&QVCanvasFontMeasureTextTypographicBounds>,
+    QVForeignEntrySignature<&QVCanvasFontMeasureTextTypographicBoundsOnCanvas>,
+    QVForeignEntrySignature<&QVCanvasFontMeasureTextImageBounds>,
+    QVForeignEntrySignature<&QVCanvasFontMeasureTextImageBoundsOnCanvas>,
+    QVForeignEntrySignature<&QVCanvasAlignmentEvaluate>,
     QVForeignEntrySignature<&QVCanvasGetPaint>,
     QVForeignEntrySignature<&QVCanvasSetPaint>,
     QVForeignEntrySignature<&QVCanvasGetFillRuleAsString>,
@@ -421,8 +440,8 @@ const char* const kCanvasSignatures0[] = {
     QVForeignEntrySignature<&QVCanvasSetImageResizeQualityAsString>,
     QVForeignEntrySignature<&QVCanvasGetStrokeWidth>,
     QVForeignEntrySignature<&QVCanvasSetStrokeWidth>,
-};
-const char* const kCanvasSignatures1[] = {
+    QVForeignEntrySignature<&QVCanvasGetFont>,
+    QVForeignEntrySignature<&QVCanvasSetFont>,
     QVForeignEntrySignature<&QVCanvasGetJoinStyleAsString>,
     QVForeignEntrySignature<&QVCanvasSetJoinStyleAsString>,
     QVForeignEntrySignature<&QVCanvasGetCapStyleAsString>,
@@ -452,14 +471,33 @@ const char* const kCanvasSignatures1[] = {
     QVForeignEntrySignature<&QVCanvasClipToRect>,
     QVForeignEntrySignature<&QVCanvasAddPath>,
 };
-const char* const kCanvasSignatures3[] = {
+
+// 275-288
+const QVScriptForeignTableEntry kEntries275[] = {
+    QVForeignEntry<&QVCanvasMoveTo>,
+    QVForeignEntry<&QVCanvasLineTo>,
+    QVForeignEntry<&QVCanvasCurveThroughPoint>,
+    QVForeignEntry<&QVCanvasCurveThroughPoints>,
+    QVForeignEntry<&QVCanvasClosePath>,
+    QVForeignEntry<&QVCanvasFillText>,
+    QVForeignEntry<&QVCanvasFillTextAligned>,
+    QVForeignEntry<&QVCanvasMeasureText>,
+    QVForeignEntry<&QVCanvasThisCanvas>,
+    QVForeignEntry<&QVCanvasPretendToAssignToThisCanvas>,
+    QVForeignEntry<&QVCanvasNewCanvasWithSize>,
+    QVForeignEntry<&QVCanvasGetPixelDataOfCanvas>,
+    QVForeignEntry<&QVCanvasGetPixelHeightOfCanvas>,
+    QVForeignEntry<&QVCanvasGetPixelWidthOfCanvas>,
+};
+const char* const kSignatures275[] = {
     QVForeignEntrySignature<&QVCanvasMoveTo>,
     QVForeignEntrySignature<&QVCanvasLineTo>,
     QVForeignEntrySignature<&QVCanvasCurveThroughPoint>,
     QVForeignEntrySignature<&QVCanvasCurveThroughPoints>,
     QVForeignEntrySignature<&QVCanvasClosePath>,
-};
-const char* const kCanvasSignatures4[] = {
+    QVForeignEntrySignature<&QVCanvasFillText>,
+    QVForeignEntrySignature<&QVCanvasFillTextAligned>,
+    QVForeignEntrySignature<&QVCanvasMeasureText>,
     QVForeignEntrySignature<&QVCanvasThisCanvas>,
     QVForeignEntrySignature<&QVCanvasPretendToAssignToThisCanvas>,
     QVForeignEntrySignature<&QVCanvasNewCanvasWithSize>,
@@ -467,72 +505,44 @@ const char* const kCanvasSignatures4[] = {
     QVForeignEntrySignature<&QVCanvasGetPixelHeightOfCanvas>,
     QVForeignEntrySignature<&QVCanvasGetPixelWidthOfCanvas>,
 };
-const char* const kEffectSignatures[] = {
-    QVForeignEntrySignature<&QVCanvasEffectEvaluateType>,
-    QVForeignEntrySignature<&QVCanvasEffectMakeWithPropertyArray>,
-    QVForeignEntrySignature<&QVCanvasEffectMake>,
-    QVForeignEntrySignature<&QVCanvasEffectGetTypeAsString>,
-    QVForeignEntrySignature<&QVCanvasEffectGetColor>,
-    QVForeignEntrySignature<&QVCanvasEffectSetColor>,
-    QVForeignEntrySignature<&QVCanvasEffectGetBlendModeAsString>,
-    QVForeignEntrySignature<&QVCanvasEffectSetBlendModeAsString>,
-    QVForeignEntrySignature<&QVCanvasEffectGetSize>,
-    QVForeignEntrySignature<&QVCanvasEffectSetSize>,
-    QVForeignEntrySignature<&QVCanvasEffectGetSpread>,
-    QVForeignEntrySignature<&QVCanvasEffectSetSpread>,
-    QVForeignEntrySignature<&QVCanvasEffectGetDistance>,
-    QVForeignEntrySignature<&QVCanvasEffectSetDistance>,
-    QVForeignEntrySignature<&QVCanvasEffectGetAngle>,
-    QVForeignEntrySignature<&QVCanvasEffectSetAngle>,
-    QVForeignEntrySignature<&QVCanvasEffectGetKnockOut>,
-    QVForeignEntrySignature<&QVCanvasEffectSetKnockOut>,
-    QVForeignEntrySignature<&QVCanvasEffectGetSourceAsString>,
-    QVForeignEntrySignature<&QVCanvasEffectSetSourceAsString>,
-};
+
 // clang-format on
 
-template<size_t N>
-bool Install(uint32_t first, const QVScriptForeignTableEntry (&entries)[N])
-{
-    return QVModulesInstallForeignEntries(first, entries, uint32_t(N));
-}
-
-struct SignatureRange {
+struct Run {
     uint32_t first;
+    const QVScriptForeignTableEntry* entries;
     const char* const* signatures;
     uint32_t count;
 };
 
-template<size_t N> constexpr SignatureRange Range(uint32_t first, const char* const (&signatures)[N])
+template<size_t N>
+constexpr Run MakeRun(uint32_t first, const QVScriptForeignTableEntry (&entries)[N],
+    const char* const (&signatures)[N])
 {
-    return { first, signatures, uint32_t(N) };
+    return { first, entries, signatures, uint32_t(N) };
 }
 
-const SignatureRange kSignatureRanges[] = { Range(34, kValueSignatures),
-    Range(94, kSolidPaintSignatures), Range(114, kGradientSignatures),
-    Range(155, kPathSignatures), Range(191, kEffectSignatures),
-    Range(227, kCanvasSignatures0),
-    Range(245, kCanvasSignatures1),
-    Range(275, kCanvasSignatures3),
-    Range(283, kCanvasSignatures4) };
+const Run kRuns[] = {
+    MakeRun(34, kEntries34, kSignatures34),
+    MakeRun(114, kEntries114, kSignatures114),
+    MakeRun(155, kEntries155, kSignatures155),
+    MakeRun(275, kEntries275, kSignatures275),
+};
 
 } // namespace
 
 const char* QVCanvasGetForeignEntrySignature(uint32_t index)
 {
-    for (const SignatureRange& range : kSignatureRanges)
-        if (index >= range.first && index - range.first < range.count)
-            return range.signatures[index - range.first];
+    for (const Run& run : kRuns)
+        if (index >= run.first && index - run.first < run.count)
+            return run.signatures[index - run.first];
     return nullptr;
 }
 
 bool QVCanvasInstall(void)
 {
-    return Install(20, kTypeEntries) && Install(34, kValueEntries) && Install(94, kSolidPaintEntries)
-        && Install(114, kGradientEntries) && Install(155, kPathEntries)
-        && Install(191, kEffectEntries)
-        && Install(227, kCanvasEntries0)
-        && Install(245, kCanvasEntries1)
-        && Install(275, kCanvasEntries3)
-        && Install(283, kCanvasEntries4);
+    if (!QVModulesInstallForeignEntries(20, kTypeEntries, 14)) return false;
+    for (const Run& run : kRuns)
+        if (!QVModulesInstallForeignEntries(run.first, run.entries, run.count)) return false;
+    return true;
 }

@@ -7,6 +7,8 @@
 
 #include "QVGraphicsLayer.h"
 
+class QVFont;
+
 struct QVCanvasColor {
     float red;
     float green;
@@ -111,3 +113,14 @@ QVGContext* QVCanvasGetQVGContext(QVCanvasRef canvas);
 
 // The graphics layer's record of the effect, its spread kept to 0 to 1.
 QVGLayerEffects QVCanvasEffectToLayerEffects(QVCanvasEffectRef effect);
+
+// Font values over the engine's shared fonts. Style: bit 0 bold, bit 1
+// italic. The default font ("Helvetica", plain, 12) is made on first use
+// and kept until the module is finalised.
+bool QVCanvasFontCreate(QVStringRef name, uint32_t style, uint32_t size, QVCanvasFontRef* r_font);
+bool QVCanvasFontCreateWithQVFont(QVFont* font, QVCanvasFontRef* r_font);
+QVFont* QVCanvasFontGetQVFont(QVCanvasFontRef font);
+QVCanvasFontRef QVCanvasDefaultFont(void);
+void QVCanvasReleaseDefaultFont(void);
+// The state's font, lent.
+QVCanvasFontRef QVCanvasGetStateFont(QVCanvasRef canvas);

@@ -124,7 +124,7 @@ const CustomType kCustomTypes[] = {
         &kQVCanvasGradientStopCallbacks, false },
     { &s_path_type, "com.tarnwick.canvas.Path", &kQVCanvasPathCallbacks, false },
     { &s_effect_type, "com.tarnwick.canvas.Effect", &kQVCanvasEffectCallbacks, false },
-    { &s_font_type, "com.tarnwick.canvas.Font", &kQVCanvasSharedCallbacks, false },
+    { &s_font_type, "com.tarnwick.canvas.Font", &kQVCanvasFontCallbacks, false },
     { &s_canvas_type, "com.tarnwick.canvas.Canvas", &kQVCanvasCallbacks, false },
 };
 
@@ -204,6 +204,7 @@ void QVCanvasModuleFinalize(void)
     ReleaseSlot(s_identity_transform);
     ReleaseSlot(s_default_color);
     ReleaseSlot(s_empty_path);
+    QVCanvasReleaseDefaultFont();
     for (const CustomType& type : kCustomTypes) {
         QVValueRelease(*type.global);
         *type.global = nullptr;

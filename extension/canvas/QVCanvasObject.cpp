@@ -5,6 +5,8 @@
 #include "QVCanvasInternal.h"
 #include "QVCanvasTypes.h"
 
+#include "QVFont.h"
+
 #include "QVData.h"
 #include "QVError.h"
 #include "QVMemory.h"
@@ -43,7 +45,7 @@ struct CanvasState {
     uint32_t blend_mode;
     bool stippled;
     uint32_t resize_quality;
-    QVValueRef font;
+    QVCanvasFontRef font;
     float stroke_width;
     uint32_t join_style;
     uint32_t cap_style;
@@ -78,7 +80,7 @@ CanvasState& StateOf(QVCanvasRef canvas)
 void RetainState(CanvasState& state)
 {
     QVValueRetain(state.paint);
-    if (state.font != nullptr) QVValueRetain(state.font);
+    QVValueRetain(state.font);
     QVValueRetain(state.dashes);
 }
 
@@ -100,6 +102,9 @@ bool InitializeState(CanvasState& state)
     state.blend_mode = kQVGBlendModeSourceOver;
     state.resize_quality = kQVGImageFilterMedium;
     state.dashes = static_cast<QVProperListRef>(QVValueRetain(kQVEmptyProperList));
+    QVCanvasFontRef font = QVCanvasDefaultFont();
+    if (font == nullptr) return false;
+    state.font = QVValueRetain(font);
     return true;
 }
 
@@ -711,5 +716,56 @@ bool QVCanvasStrokePath(QVCanvasPathRef path, QVCanvasRef canvas)
 bool QVCanvasClipToRect(QVCanvasRectangleRef rect, QVCanvasRef canvas)
 {
     QVGContextClipToRect(RecordOf(canvas).context, QVCanvasRectangleGetQVGRectangle(rect));
+    return true;
+}
+
+// ---- text -----------------------------------------------------------------------------------
+
+QVCanvasFontRef QVCanvasGetStateFont(QVCanvasRef canvas)
+{
+    return StateOf(canvas).font;
+}
+
+bool QVCanvasGetFont(QVCanvasRef canvas, QVCanvasFontRef* r_font)
+{
+    *r_font = QVValueRetain(StateOf(canvas).font);
+    return true;
+}
+
+bool QVCanvasSetFont(QVCanvasFontRef font, QVCanvasRef canvas)
+{
+    CanvasState& state = StateOf(canvas);
+    QVValueRetain(font);
+    QVValueRelease(state.font);
+    state.font = font;
+    return true;
+}
+
+bool QVCanvasFillText(QVStringRef text, QVCanvasPointRef point, QVCanvasRef canvas)
+{
+    ApplyState(canvas);
+    QVGPoint at = QVCanvasPointGetQVGPoint(point);
+    QVFontDrawText(RecordOf(canvas).context, at.x, at.y, text,
+        QVCanvasFontGetQVFont(StateOf(canvas).font), false, false);
+    return true;
+}
+
+bool QVCanvasFillTextAligned(
+    QVStringRef text, int32_t alignment, QVCanvasRectangleRef rect, QVCanvasRef canvas)
+{
+    int32_t horizontal = (alignment & 3) - 1, vertical = ((alignment >> 2) & 3) - 1;
+    if (horizontal > 1 || vertical > 1) return true;
+    QVGContext* context = RecordOf(canvas).context;
+    QVFont* font = QVCanvasFontGetQVFont(StateOf(canvas).font);
+    QVGRectangle box = QVCanvasRectangleGetQVGRectangle(rect);
+    float width = float(QVFontMeasureText(font, text, QVGContextGetDeviceTransform(context)));
+    float ascent = QVFontGetAscent(font), descent = QVFontGetDescent(font);
+    float dx = horizontal < 0 ? 0 : horizontal == 0 ? std::trunc((box.width - width) * 0.5f)
+                                                     : std::trunc(box.width - width);
+    float dy = vertical < 0 ? std::trunc(ascent)
+        : vertical == 0     ? std::trunc(ascent + (box.height - (ascent + descent)) * 0.5f)
+                            : std::trunc(box.height - descent);
+    ApplyState(canvas);
+    QVFontDrawText(context, box.x + dx, box.y + dy, text, font, false, false);
     return true;
 }

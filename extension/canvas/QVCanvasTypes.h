@@ -18,3 +18,4 @@ extern const QVCustomValueCallbacks kQVCanvasGradientCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasEffectCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasFontCallbacks;

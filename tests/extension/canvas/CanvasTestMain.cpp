@@ -1,6 +1,9 @@
 // Runs the canvas tests with the foundation, the graphics layer and the
-// machine started once around them; the machine's start-up makes the canvas
-// module usable, which initialises the canvas.
+// machine started once around them, and the platform's fonts installed;
+// the machine's start-up makes the canvas module usable, which initialises
+// the canvas.
+
+#include "QVWindowsFonts.h"
 
 #include "QVError.h"
 #include "QVGraphicsLayer.h"
@@ -22,6 +25,8 @@ public:
         ASSERT_TRUE(QVFoundationInitialize());
         ASSERT_TRUE(QVSInitialize());
         ASSERT_TRUE(QVGInitialize());
+        // The platform's fonts, so that drawn text has its faces.
+        QVWindowsFontsInstall();
         bool started = QVScriptInitialize();
         QVErrorRef error = nullptr;
         if (!started && QVErrorCatch(&error)) {

@@ -71,7 +71,7 @@ TEST(CanvasModuleImage, IsUsableAndItsBindingsAgreeWithTheirEntries)
         EXPECT_EQ("QVCanvas" + std::string(match[1]), QVModulesGetForeignEntryName(index)) << line;
         bindings++;
     }
-    EXPECT_EQ(bindings, 206u);
+    EXPECT_EQ(bindings, 227u);
 }
 
 class CanvasModuleCalls : public testing::Test {
