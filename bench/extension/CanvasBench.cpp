@@ -1,5 +1,6 @@
 // One 1920 x 1080 scene (a gradient background, sixty shapes from path
-// instruction strings, a layer at half opacity holding two shapes) drawn
+// instruction strings, a layer at half opacity holding two shapes, a line
+// of text) drawn
 // three ways: through the canvas's exported functions, by extension code
 // through the machine (as a widget's paint handler would), and by Cairo
 // directly. The goal for the canvas's functions is at most 1.2 times
@@ -17,6 +18,7 @@
 #include "QVString.h"
 #include "QVSystem.h"
 #include "QVValue.h"
+#include "QVWindowsFonts.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -60,9 +62,9 @@ void ShapeColor(int index, double rgb[3])
 struct Machine {
     Machine()
     {
-        if (!QVFoundationInitialize() || !QVSInitialize() || !QVGInitialize()
-            || !QVScriptInitialize())
-            abort();
+        if (!QVFoundationInitialize() || !QVSInitialize() || !QVGInitialize()) abort();
+        QVWindowsFontsInstall();
+        if (!QVScriptInitialize()) abort();
         QVDataRef image = nullptr;
         QVScriptModuleRef module = nullptr;
         if (!QVDataCreateWithBytes(kBenchCanvasSceneImage, kBenchCanvasSceneImage_length, &image)
@@ -112,9 +114,37 @@ void FillShape(QVCanvasRef canvas, double r, double g, double b, const char* tex
     QVValueRelease(color);
 }
 
+constexpr const char* kText = "A line of text drawn across the frame, 32 points";
+
+void CanvasText(QVCanvasRef canvas, QVCanvasFontRef font)
+{
+    QVCanvasSetFont(font, canvas);
+    QVValueRef color = nullptr, paint = nullptr, at = nullptr;
+    QVCanvasColorMakeRGBA(0.1f, 0.1f, 0.1f, 1, &color);
+    QVCanvasSolidPaintMakeWithColor(color, &paint);
+    QVCanvasSetPaint(paint, canvas);
+    QVCanvasPointMake(100, 1000, &at);
+    QVStringRef text = nullptr;
+    QVStringCreateWithCString(kText, &text);
+    QVCanvasFillText(text, at, canvas);
+    for (QVValueRef value : { static_cast<QVValueRef>(text), at, paint, color })
+        QVValueRelease(value);
+}
+
+QVCanvasFontRef TextFont()
+{
+    QVStringRef name = nullptr;
+    QVStringCreateWithCString("DejaVu Sans", &name);
+    QVCanvasFontRef font = nullptr;
+    if (!QVCanvasFontMakeWithSize(name, false, false, 32, &font)) abort();
+    QVValueRelease(name);
+    return font;
+}
+
 void CanvasScene(benchmark::State& state)
 {
     Start();
+    QVCanvasFontRef font = TextFont();
     QVProperListRef size = Reals({ kWidth, kHeight });
     QVCanvasRef canvas = nullptr;
     if (!QVCanvasNewCanvasWithSize(size, &canvas)) abort();
@@ -147,10 +177,12 @@ void CanvasScene(benchmark::State& state)
             "M800 600 A300 200 0 1 1 1400 600 A300 200 0 1 1 800 600 Z", 0, 0);
         QVCanvasEndLayer(canvas);
         QVCanvasSetOpacity(1, canvas);
+        CanvasText(canvas, font);
         for (QVValueRef value : { background, gradient, static_cast<QVValueRef>(ramp), s0, s1, c0, c1 })
             QVValueRelease(value);
         benchmark::DoNotOptimize(QVGContextGetPixelPointer(QVCanvasGetQVGContext(canvas)));
     }
+    QVValueRelease(font);
     QVValueRelease(canvas);
     QVValueRelease(size);
 }
@@ -168,6 +200,7 @@ bool Call(const char* handler, std::vector<QVValueRef> arguments)
 void CanvasSceneThroughTheMachine(benchmark::State& state)
 {
     Start();
+    QVCanvasFontRef font = TextFont();
     QVProperListRef size = Reals({ kWidth, kHeight });
     QVCanvasRef canvas = nullptr;
     if (!QVCanvasNewCanvasWithSize(size, &canvas)) abort();
@@ -189,11 +222,13 @@ void CanvasSceneThroughTheMachine(benchmark::State& state)
             if (!Call("Shape", { colors[size_t(index)], texts[size_t(index)], offsets[size_t(index)], canvas }))
                 abort();
         if (!Call("Layer", { canvas })) abort();
+        CanvasText(canvas, font);
         benchmark::DoNotOptimize(QVGContextGetPixelPointer(QVCanvasGetQVGContext(canvas)));
     }
     for (std::vector<QVValueRef>* values : { &colors, &offsets, &texts })
         for (QVValueRef value : *values)
             QVValueRelease(value);
+    QVValueRelease(font);
     QVValueRelease(canvas);
     QVValueRelease(size);
 }
@@ -254,6 +289,11 @@ void CairoScene(benchmark::State& state)
         cairo_fill(cr);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, 0.5);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 32);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_move_to(cr, 100, 1000);
+        cairo_show_text(cr, kText);
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
