@@ -40,6 +40,7 @@ LAYERS = [
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
     ("controls", ["engine/controls"], ["engine_controls"]),
+    ("extension canvas", ["extension/canvas"], ["extension_canvas", "extension_canvas_module"]),
     ("built-in library", ["engine/exec"], ["engine_exec"]),
     ("extensions", ["extension/engine", "extension/externals"],
      ["extension_engine", "extension_externals"]),
