@@ -548,7 +548,9 @@ uint32_t VariableExchange(QVExternalVariableRef left, QVExternalVariableRef righ
     return kOk;
 }
 
-uint32_t VariableStore(QVExternalVariableRef variable, uint32_t options, const void* pointer)
+// The value a store or an append is given, after the checks both make.
+uint32_t GivenValue(QVExternalVariableRef variable, uint32_t options, const void* pointer,
+    QVAutoValueRef& r_value)
 {
     if (variable == nullptr) return kNoVariable;
     if (pointer == nullptr) return kNoValue;
@@ -558,8 +560,16 @@ uint32_t VariableStore(QVExternalVariableRef variable, uint32_t options, const v
         QVErrorReset();
         return code;
     }
-    QVAutoValueRef held(value);
-    return variable->SetValueRef(value) ? kOk : kFailed;
+    r_value.Reset(value);
+    return kOk;
+}
+
+uint32_t VariableStore(QVExternalVariableRef variable, uint32_t options, const void* pointer)
+{
+    QVAutoValueRef value;
+    uint32_t code = GivenValue(variable, options, pointer, value);
+    if (code != kOk) return code;
+    return variable->SetValueRef(value.Get()) ? kOk : kFailed;
 }
 
 uint32_t FetchNumber(QVValueRef value, uint32_t options, double& r_real, bool as_integer)
@@ -683,15 +693,10 @@ uint32_t VariableFetch(QVExternalVariableRef variable, uint32_t options, void* r
 
 uint32_t VariableAppend(QVExternalVariableRef variable, uint32_t options, const void* pointer)
 {
-    if (variable == nullptr) return kNoVariable;
-    if (pointer == nullptr) return kNoValue;
-    QVValueRef value = nullptr;
-    uint32_t code = ValueOf(options, pointer, value);
-    if (code != kOk) {
-        QVErrorReset();
-        return code;
-    }
-    QVAutoValueRef held(value);
+    QVAutoValueRef held;
+    uint32_t code = GivenValue(variable, options, pointer, held);
+    if (code != kOk) return code;
+    QVValueRef value = held.Get();
     QVAutoString current;
     QVAutoString tail;
     if (ValueText(variable->GetValueRef(), options, current.Out()) != kOk
