@@ -1,6 +1,7 @@
 /* Test controls of the Windows stand-in, used only by tests. */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "windows.h"
@@ -83,6 +84,13 @@ void QVWin32SetIdleLimit(DWORD milliseconds);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);
+/* Starts (clearing what was kept) or stops keeping a line for each
+ * Ellipse, Pie, Arc, SetWinMetaFileBits and PlayEnhMetaFile call with its
+ * arguments, as "Arc(0, 0, 100, 100, 150, 50, 50, -50)". */
+void QVWin32RecordGdiCalls(BOOL on);
+/* Copies the kept lines (at most size - 1 bytes and a terminating 0),
+ * forgets them and answers their whole length. */
+size_t QVWin32TakeGdiCalls(char* r_text, size_t size);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);
