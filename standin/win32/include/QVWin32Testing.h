@@ -43,6 +43,12 @@ void QVWin32SetDevice(const char* name, const char* path);
  * this folder; null restores the system's certificates. */
 void QVWin32SetRootStore(const char* path);
 
+/* Makes CreateFiberEx refuse reserves above this many bytes (0: no limit),
+ * as a system without the address space would. */
+void QVWin32SetFiberReserveLimit(SIZE_T bytes);
+/* The reserve of the fiber that runs (0 on a thread not converted). */
+SIZE_T QVWin32CurrentFiberReserve(void);
+
 /* The headless desktop (winuser.h). */
 typedef struct QVWin32Monitor {
     LONG left, top, right, bottom;
