@@ -36,6 +36,7 @@ packages=(
     libharfbuzz-dev
     libpango1.0-dev
     fonts-dejavu-core
+    liblcms2-dev
 )
 
 missing=()

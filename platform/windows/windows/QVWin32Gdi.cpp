@@ -116,8 +116,10 @@ bool QVWin32RegionIterate(HRGN region, QVWin32RegionCallback callback, void* con
     bool answer = true;
     for (DWORD index = 0; index < data->rdh.nCount && answer; index++) {
         const RECT& rect = rects[index];
+        // Sizes in 64 bits: a region from outside data may span more than
+        // 32 bits hold.
         QVRectangle piece = { int16_t(rect.left), int16_t(rect.top),
-            uint16_t(rect.right - rect.left), uint16_t(rect.bottom - rect.top) };
+            uint16_t(int64_t(rect.right) - rect.left), uint16_t(int64_t(rect.bottom) - rect.top) };
         answer = callback(context, piece);
     }
     QVMemoryDeallocate(data);

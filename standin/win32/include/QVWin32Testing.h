@@ -97,6 +97,20 @@ void QVWin32RecordGdiCalls(BOOL on);
 /* Copies the kept lines (at most size - 1 bytes and a terminating 0),
  * forgets them and answers their whole length. */
 size_t QVWin32TakeGdiCalls(char* r_text, size_t size);
+/* The colour chooser's answerer: given the initial colour and the sixteen
+ * custom colours (which it may change), TRUE with the chosen colour or
+ * FALSE for a cancel; null cancels every chooser. */
+typedef BOOL (*QVWin32ColorAnswerer)(COLORREF initial, COLORREF* x_custom, COLORREF* r_chosen);
+void QVWin32SetColorAnswerer(QVWin32ColorAnswerer answerer);
+/* The arguments of the last colour chooser (shown FALSE when none ran
+ * since the last take). */
+typedef struct QVWin32ColorDialogRecord {
+    BOOL shown;
+    HWND owner;
+    COLORREF initial;
+    DWORD flags;
+} QVWin32ColorDialogRecord;
+QVWin32ColorDialogRecord QVWin32TakeColorDialogRecord(void);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

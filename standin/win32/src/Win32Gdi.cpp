@@ -864,8 +864,9 @@ HRGN WINAPI ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* d
     }
     Region loose;
     loose.rects.resize(data->rdh.nCount);
-    std::memcpy(loose.rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
-        sizeof(RECT) * data->rdh.nCount);
+    if (data->rdh.nCount != 0)
+        std::memcpy(loose.rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
+            sizeof(RECT) * data->rdh.nCount);
     HRGN handle = CreateRectRgn(0, 0, 0, 0);
     if (handle == nullptr) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -885,8 +886,9 @@ DWORD WINAPI GetRegionData(HRGN handle, DWORD size, LPRGNDATA r_data)
     r_data->rdh.nCount = DWORD(region->rects.size());
     r_data->rdh.nRgnSize = DWORD(region->rects.size() * sizeof(RECT));
     r_data->rdh.rcBound = RegionBounds(*region);
-    std::memcpy(reinterpret_cast<char*>(r_data) + sizeof(RGNDATAHEADER), region->rects.data(),
-        region->rects.size() * sizeof(RECT));
+    if (!region->rects.empty())
+        std::memcpy(reinterpret_cast<char*>(r_data) + sizeof(RGNDATAHEADER),
+            region->rects.data(), region->rects.size() * sizeof(RECT));
     return needed;
 }
 
