@@ -8,6 +8,7 @@
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
 #include "QVWindowsFonts.h"
@@ -34,6 +35,7 @@ void QVPlatformInstall()
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
+    QVWin32InstallHeadlessDialogs();
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();
