@@ -5,6 +5,7 @@
 #include "QVDialogs.h"
 
 #include "QVDialogReplies.h"
+#include "QVSystemDialogs.h"
 
 #include "QVStack.h"
 
@@ -13,9 +14,11 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
+#include "QVScreen.h"
 #include "QVSecurity.h"
 
 #include "QVAutoValue.h"
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -234,4 +237,55 @@ void QVDialogAnswerColor(QVExecContext& context, QVStringRef initial, QVStringRe
 {
     QVStringRef values[] = { title, initial };
     RunAndDeliver(context, QVDialogVerb::Answer, kColorChooser, "color", sheet, values, 2, true);
+}
+
+void QVDialogGetColorDialogColors(
+    QVExecContext& context, const QVPropertyTarget&, uint32_t& r_count, QVStringRef*& r_lines)
+{
+    QVColor colors[16];
+    QVSystemDialogServicesGet().get_custom_colors(colors);
+    QVStringRef* lines = nullptr;
+    if (!QVMemoryNewArray(16, sizeof(QVStringRef), reinterpret_cast<void**>(&lines))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (uint32_t index = 0; index < 16; index++) {
+        const QVColor& color = colors[index];
+        bool made = color.red == 0 && color.green == 0 && color.blue == 0
+            ? (lines[index] = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString))) != nullptr
+            : QVStringFormat(&lines[index], "%d,%d,%d", int(color.red), int(color.green), int(color.blue));
+        if (!made) {
+            for (uint32_t each = 0; each < index; each++) QVValueRelease(lines[each]);
+            QVMemoryDeleteArray(lines);
+            context.ThrowOutOfMemory();
+            return;
+        }
+    }
+    r_count = 16;
+    r_lines = lines;
+}
+
+void QVDialogSetColorDialogColors(
+    QVExecContext&, const QVPropertyTarget&, uint32_t count, const QVStringRef* lines)
+{
+    // The colours as they stand, widened back, so that entries not taken
+    // keep theirs.
+    QVColor colors[16];
+    QVSystemDialogServicesGet().get_custom_colors(colors);
+    for (QVColor& color : colors) {
+        color.red = uint16_t(color.red * 257);
+        color.green = uint16_t(color.green * 257);
+        color.blue = uint16_t(color.blue * 257);
+    }
+    QVScreen* screen = QVScreenGet();
+    for (uint32_t index = 0; index < 16; index++) {
+        if (index >= count || QVStringIsEmpty(lines[index])) {
+            colors[index] = {};
+            continue;
+        }
+        QVColor parsed = {};
+        if (screen == nullptr || !screen->ParseColorNoName(lines[index], parsed)) break;
+        colors[index] = parsed;
+    }
+    QVSystemDialogServicesGet().set_custom_colors(colors);
 }

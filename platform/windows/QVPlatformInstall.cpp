@@ -35,7 +35,7 @@ void QVPlatformInstall()
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
-    QVWin32InstallHeadlessDialogs();
+    QVWin32DialogsInstall();
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

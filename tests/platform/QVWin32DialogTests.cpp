@@ -72,7 +72,7 @@ struct HeadlessColors {
     HeadlessColors()
     {
         QVDialogRepliesClear();
-        QVWin32InstallHeadlessDialogs();
+        QVWin32DialogsInstall();
         QVWin32TakeColorDialogRecord();
     }
     ~HeadlessColors()

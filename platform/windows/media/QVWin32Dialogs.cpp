@@ -4,6 +4,7 @@
 
 #include "QVDialogReplies.h"
 #include "QVNativeText.h"
+#include "QVSystemDialogs.h"
 
 #include "QVValue.h"
 
@@ -140,7 +141,20 @@ void QVWin32SetCustomColors(const QVColor colors[16])
         s_custom_colors[index] = RGB(colors[index].red >> 8, colors[index].green >> 8, colors[index].blue >> 8);
 }
 
-void QVWin32InstallHeadlessDialogs()
+namespace {
+
+void GetCustomColors(QVColor r_colors[16])
+{
+    uint32_t count = 0;
+    QVWin32GetCustomColors(r_colors, count);
+}
+
+const QVSystemDialogServices kServices = { GetCustomColors, QVWin32SetCustomColors };
+
+} // namespace
+
+void QVWin32DialogsInstall()
 {
     QVWin32SetColorAnswerer(AnswerFromReplies);
+    QVSystemDialogServicesInstall(&kServices);
 }

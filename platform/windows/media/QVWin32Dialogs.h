@@ -36,5 +36,6 @@ bool QVWin32ShowColorDialog(
 void QVWin32GetCustomColors(QVColor r_colors[16], uint32_t& r_count);
 // Keeps the high byte of each 16-bit channel of the sixteen colours.
 void QVWin32SetCustomColors(const QVColor colors[16]);
-// Makes the headless colour chooser answer from the dialog replies.
-void QVWin32InstallHeadlessDialogs();
+// Makes the headless colour chooser answer from the dialog replies, and
+// gives the library the custom colours.
+void QVWin32DialogsInstall();
