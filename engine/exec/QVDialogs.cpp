@@ -13,6 +13,7 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVNativeText.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 #include "QVSecurity.h"
@@ -22,6 +23,9 @@
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -235,6 +239,34 @@ void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef ini
 
 void QVDialogAnswerColor(QVExecContext& context, QVStringRef initial, QVStringRef title, bool sheet)
 {
+    // The platform's chooser, when it has one and the script allows it,
+    // starts from the given colour or else the pen colour.
+    const QVSystemDialogServices& services = QVSystemDialogServicesGet();
+    QVScreen* screen = QVScreenGet();
+    if (g_properties.system_color_selector && services.show_color != nullptr && screen != nullptr
+        && screen->HasFeature(2)) {
+        QVColor start = g_properties.pen_color;
+        std::string text;
+        unsigned red = 0, green = 0, blue = 0;
+        if (initial != nullptr && QVUtilNativeText(initial, text)
+            && sscanf(text.c_str(), "%u,%u,%u", &red, &green, &blue) == 3) {
+            start.red = uint16_t((red & 0xFF) * 257);
+            start.green = uint16_t((green & 0xFF) * 257);
+            start.blue = uint16_t((blue & 0xFF) * 257);
+        }
+        bool chosen = false;
+        QVColor color = start;
+        services.show_color(start, chosen, color);
+        QVAutoString reply;
+        if (chosen
+            && !QVStringFormat(
+                reply.Out(), "%d,%d,%d", color.red >> 8, color.green >> 8, color.blue >> 8)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        Deliver(context, chosen ? reply.Get() : nullptr, !chosen);
+        return;
+    }
     QVStringRef values[] = { title, initial };
     RunAndDeliver(context, QVDialogVerb::Answer, kColorChooser, "color", sheet, values, 2, true);
 }

@@ -149,7 +149,12 @@ void GetCustomColors(QVColor r_colors[16])
     QVWin32GetCustomColors(r_colors, count);
 }
 
-const QVSystemDialogServices kServices = { GetCustomColors, QVWin32SetCustomColors };
+void ShowColor(const QVColor& initial, bool& r_chosen, QVColor& r_color)
+{
+    QVWin32ShowColorDialog(nullptr, initial, r_chosen, r_color);
+}
+
+const QVSystemDialogServices kServices = { GetCustomColors, QVWin32SetCustomColors, ShowColor };
 
 } // namespace
 
