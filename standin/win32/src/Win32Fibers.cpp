@@ -22,9 +22,11 @@
 #endif
 
 #if defined(QV_FIBERS_ANNOUNCED)
+#include <dlfcn.h>
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, size_t* size_old);
+void __asan_unpoison_memory_region(const volatile void* address, size_t size);
 }
 #endif
 
@@ -52,13 +54,29 @@ size_t PageSize()
     return size > 0 ? size_t(size) : 4096;
 }
 
+#if defined(QV_FIBERS_ANNOUNCED)
+// The C library's own swapcontext: the sanitizer's wrapper of it warns on
+// the standard error at the first switch, and the switches are announced
+// to it here instead.
+using SwapContext = int (*)(ucontext_t*, const ucontext_t*);
+SwapContext LibrarySwapContext()
+{
+    static SwapContext s_swap = [] {
+        void* library = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        void* found = library != nullptr ? dlsym(library, "swapcontext") : nullptr;
+        return found != nullptr ? reinterpret_cast<SwapContext>(found) : &swapcontext;
+    }();
+    return s_swap;
+}
+#endif
+
 void Switch(Fiber* from, Fiber* to)
 {
     t_current = to;
 #if defined(QV_FIBERS_ANNOUNCED)
     void* fake_stack = nullptr;
     __sanitizer_start_switch_fiber(&fake_stack, to->stack, to->stack_size);
-    swapcontext(&from->context, &to->context);
+    LibrarySwapContext()(&from->context, &to->context);
     __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #else
     swapcontext(&from->context, &to->context);
@@ -136,6 +154,11 @@ LPVOID WINAPI CreateFiberEx(
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+#if defined(QV_FIBERS_ANNOUNCED)
+    // Memory mapped where an earlier fiber's stack was may still carry its
+    // marks.
+    __asan_unpoison_memory_region(static_cast<char*>(mapping) + page, reserve);
+#endif
     fiber->mapping = mapping;
     fiber->mapping_size = reserve + page;
     fiber->stack = static_cast<char*>(mapping) + page;
