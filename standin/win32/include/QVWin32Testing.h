@@ -46,7 +46,7 @@ void QVWin32SetRootStore(const char* path);
 /* Makes CreateFiberEx refuse reserves above this many bytes (0: no limit),
  * as a system without the address space would. */
 void QVWin32SetFiberReserveLimit(SIZE_T bytes);
-/* The reserve of the fiber that runs (0 on a thread not converted). */
+/* The reserve of the fiber that runs (0 on the thread's own stack). */
 SIZE_T QVWin32CurrentFiberReserve(void);
 
 /* The headless desktop (winuser.h). */

@@ -6,6 +6,7 @@
 
 #include <QVWin32Testing.h>
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -115,6 +116,18 @@ LPVOID WINAPI ConvertThreadToFiber(LPVOID parameter)
         return nullptr;
     }
     fiber->parameter = parameter;
+    // The thread's own stack, so that a switch back to it tells the
+    // sanitizer where the stack that runs lies.
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* base = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
+            fiber->stack = static_cast<char*>(base);
+            fiber->stack_size = size;
+        }
+        pthread_attr_destroy(&attributes);
+    }
     t_thread_fiber = fiber;
     t_current = fiber;
     return fiber;
@@ -207,7 +220,7 @@ void QVWin32SetFiberReserveLimit(SIZE_T bytes)
 
 SIZE_T QVWin32CurrentFiberReserve(void)
 {
-    return t_current != nullptr ? t_current->stack_size : 0;
+    return t_current != nullptr && t_current->mapping != nullptr ? t_current->stack_size : 0;
 }
 
 } // extern "C"
