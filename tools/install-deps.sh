@@ -37,6 +37,7 @@ packages=(
     libpango1.0-dev
     fonts-dejavu-core
     poppler-utils
+    liblcms2-dev
 )
 
 missing=()

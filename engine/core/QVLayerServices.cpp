@@ -51,6 +51,7 @@ void Tell(const std::vector<QVObjectForgetter>& list, QVObject* object)
 } // namespace
 
 uintptr_t g_nativeStackFloor = 0;
+uint64_t g_nativeStackBudget = kQVNativeStackBudget;
 // Where the native stack measures from (see QVNativeStackSetBase).
 const char* g_nativeStackBase = nullptr;
 

@@ -218,6 +218,9 @@ extern QV_DIRECT_GLOBAL uintptr_t g_nativeStackFloor;
 // above the budget holds the deepest single step below a guard (a leaf
 // operation and its callees, with the larger frames of a sanitizer build).
 constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
+// The budget in force: the main loop lowers it for a stack of a smaller
+// reserve, so that the floor stays inside the stack that runs.
+extern QV_DIRECT_GLOBAL uint64_t g_nativeStackBudget;
 // The base recorded last (null when none is).
 extern QV_DIRECT_GLOBAL const char* g_nativeStackBase;
 // Records the base the running start-up, iteration or outermost message
@@ -227,7 +230,7 @@ inline void QVNativeStackSetBase(const char* base)
 {
     g_nativeStackBase = base;
     uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
+    g_nativeStackFloor = address < g_nativeStackBudget ? 0 : address - g_nativeStackBudget;
 }
 // The recursion limit's value while "recursionlimit" was never set.
 constexpr uint64_t kQVDefaultRecursionLimit = 400000;

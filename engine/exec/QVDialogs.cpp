@@ -5,6 +5,7 @@
 #include "QVDialogs.h"
 
 #include "QVDialogReplies.h"
+#include "QVSystemDialogs.h"
 
 #include "QVStack.h"
 
@@ -12,13 +13,19 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVNativeText.h"
 #include "QVPredefinedNames.h"
+#include "QVScreen.h"
 #include "QVSecurity.h"
 
 #include "QVAutoValue.h"
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -232,6 +239,85 @@ void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef ini
 
 void QVDialogAnswerColor(QVExecContext& context, QVStringRef initial, QVStringRef title, bool sheet)
 {
+    // The platform's chooser, when it has one and the script allows it,
+    // starts from the given colour or else the pen colour.
+    const QVSystemDialogServices& services = QVSystemDialogServicesGet();
+    QVScreen* screen = QVScreenGet();
+    if (g_properties.system_color_selector && services.show_color != nullptr && screen != nullptr
+        && screen->HasFeature(2)) {
+        QVColor start = g_properties.pen_color;
+        std::string text;
+        unsigned red = 0, green = 0, blue = 0;
+        if (initial != nullptr && QVUtilNativeText(initial, text)
+            && sscanf(text.c_str(), "%u,%u,%u", &red, &green, &blue) == 3) {
+            start.red = uint16_t((red & 0xFF) * 257);
+            start.green = uint16_t((green & 0xFF) * 257);
+            start.blue = uint16_t((blue & 0xFF) * 257);
+        }
+        bool chosen = false;
+        QVColor color = start;
+        services.show_color(start, chosen, color);
+        QVAutoString reply;
+        if (chosen
+            && !QVStringFormat(
+                reply.Out(), "%d,%d,%d", color.red >> 8, color.green >> 8, color.blue >> 8)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        Deliver(context, chosen ? reply.Get() : nullptr, !chosen);
+        return;
+    }
     QVStringRef values[] = { title, initial };
     RunAndDeliver(context, QVDialogVerb::Answer, kColorChooser, "color", sheet, values, 2, true);
+}
+
+void QVDialogGetColorDialogColors(
+    QVExecContext& context, const QVPropertyTarget&, uint32_t& r_count, QVStringRef*& r_lines)
+{
+    QVColor colors[16];
+    QVSystemDialogServicesGet().get_custom_colors(colors);
+    QVStringRef* lines = nullptr;
+    if (!QVMemoryNewArray(16, sizeof(QVStringRef), reinterpret_cast<void**>(&lines))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (uint32_t index = 0; index < 16; index++) {
+        const QVColor& color = colors[index];
+        bool made = color.red == 0 && color.green == 0 && color.blue == 0
+            ? (lines[index] = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString))) != nullptr
+            : QVStringFormat(&lines[index], "%d,%d,%d", int(color.red), int(color.green), int(color.blue));
+        if (!made) {
+            for (uint32_t each = 0; each < index; each++) QVValueRelease(lines[each]);
+            QVMemoryDeleteArray(lines);
+            context.ThrowOutOfMemory();
+            return;
+        }
+    }
+    r_count = 16;
+    r_lines = lines;
+}
+
+void QVDialogSetColorDialogColors(
+    QVExecContext&, const QVPropertyTarget&, uint32_t count, const QVStringRef* lines)
+{
+    // The colours as they stand, widened back, so that entries not taken
+    // keep theirs.
+    QVColor colors[16];
+    QVSystemDialogServicesGet().get_custom_colors(colors);
+    for (QVColor& color : colors) {
+        color.red = uint16_t(color.red * 257);
+        color.green = uint16_t(color.green * 257);
+        color.blue = uint16_t(color.blue * 257);
+    }
+    QVScreen* screen = QVScreenGet();
+    for (uint32_t index = 0; index < 16; index++) {
+        if (index >= count || QVStringIsEmpty(lines[index])) {
+            colors[index] = {};
+            continue;
+        }
+        QVColor parsed = {};
+        if (screen == nullptr || !screen->ParseColorNoName(lines[index], parsed)) break;
+        colors[index] = parsed;
+    }
+    QVSystemDialogServicesGet().set_custom_colors(colors);
 }

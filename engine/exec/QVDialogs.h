@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 class QVExecContext;
+struct QVPropertyTarget;
 
 // The names of the dialog kinds by type index (0 "plain" to 14 "warning").
 const char* QVDialogKindName(uint32_t type);
@@ -44,3 +45,13 @@ void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef ini
     QVStringRef types, QVStringRef title, bool sheet);
 // The initial colour as "r,g,b" of 8-bit channels, or null.
 void QVDialogAnswerColor(QVExecContext& context, QVStringRef initial, QVStringRef title, bool sheet);
+
+// "colordialogcolors": the platform colour chooser's sixteen custom colours
+// as lines, empty for black, else "r,g,b" of 8-bit channels; written lines
+// past the sixteenth are ignored, empty or missing ones give black, and the
+// first line that is not a colour ends what is taken (the entries from it
+// on keep their colours).
+void QVDialogGetColorDialogColors(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count, QVStringRef*& r_lines);
+void QVDialogSetColorDialogColors(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t count, const QVStringRef* lines);

@@ -6,6 +6,7 @@
 
 #include "QVLibraryProperties.h"
 
+#include "QVDialogs.h"
 #include "QVFileSystem.h"
 #include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
@@ -232,6 +233,7 @@ const QVGlobalPropertyBinding kBindings[] = {
     { kQVPropertyRecording, GetRecording, SetRecording },
     { kQVPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
     { kQVPropertyStacksInUse, GetStacksInUse, nullptr },
+    { kQVPropertyColorDialogColors, QVDialogGetColorDialogColors, QVDialogSetColorDialogColors },
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The engine's process entry: the foundation and system layer, the argument
-// and environment lists, engine start-up, the main loop until the quit flag
-// is set, then shutdown in reverse order.
+// and environment lists, engine start-up and the main loop on fibers until
+// the quit flag is set, then shutdown in reverse order.
 
 #include "QVElevatedBroker.h"
 #include "QVEngineStartup.h"
@@ -9,6 +9,8 @@
 #include "QVMessagePath.h"
 #include "QVNativeText.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32CommandLine.h"
+#include "QVWin32MainLoop.h"
 
 #include "QVExecContext.h"
 #include "QVModeHooks.h"
@@ -34,13 +36,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr uint32_t kMinimumStackLimit = 65536;
-
-// The requested and the effective reserve of the stack the main loop runs
-// on, and the most native stack nested handlers may use.
-uint32_t s_stackLimit = 8 * 1024 * 1024;
-uint32_t s_effectiveStackLimit = 8 * 1024 * 1024;
 
 // The executable's own path with "/" separators; argument 0 otherwise.
 std::string ExecutablePath(const char* fallback)
@@ -87,19 +82,15 @@ bool InitializeEngine(const QVEngineParameters& parameters)
     }
 }
 
-// The main loop: iterations run until the quit flag is set. The loop runs
-// on the process's main stack, so its reserve is the effective stack limit
-// and the recursion limit stays inside it.
-void RunMainLoop()
+struct StartupRun {
+    const QVEngineParameters* parameters;
+    bool started;
+};
+
+void StartOnFiber(void* context)
 {
-    while (g_quitFlag == 0) {
-        if (s_stackLimit < kMinimumStackLimit) s_stackLimit = kMinimumStackLimit;
-        s_effectiveStackLimit = s_stackLimit;
-        uint32_t cap = s_effectiveStackLimit - kMinimumStackLimit;
-        if (g_properties.recursion_limit > cap) g_properties.recursion_limit = cap;
-        while (g_quitFlag == 0 && s_stackLimit == s_effectiveStackLimit)
-            if (!QVEngineRunLoopIteration()) break;
-    }
+    auto* run = static_cast<StartupRun*>(context);
+    run->started = InitializeEngine(*run->parameters);
 }
 
 } // namespace
@@ -118,13 +109,13 @@ int main(int argc, char** argv)
     // The extension language's machine: its built-in modules read and usable.
     if (!QVScriptInitialize()) ReportStartupError();
 
-    // Argument 0 is the executable's path; no argument carries a backslash.
+    // Argument 0 is the executable's path; an argument written as a
+    // Windows path has slashes for its backslashes.
     std::vector<std::string> texts;
     texts.push_back(ExecutablePath(argc > 0 ? argv[0] : nullptr));
     for (int index = 1; index < argc; index++) {
         std::string text = argv[index];
-        for (char& character : text)
-            if (character == '\\') character = '/';
+        QVWin32ConvertPathArgument(text);
         texts.push_back(text);
     }
     std::vector<char*> arguments;
@@ -133,8 +124,12 @@ int main(int argc, char** argv)
     arguments.push_back(nullptr);
 
     QVEngineParameters parameters { static_cast<int32_t>(texts.size()), arguments.data(), environ };
-    if (!InitializeEngine(parameters)) ReportStartupError();
-    RunMainLoop();
+    // Start-up and the main loop run on fibers of the reserve that
+    // "stacklimit" asks for.
+    StartupRun startup = { &parameters, false };
+    if (!QVWin32RunOnStartupFiber(StartOnFiber, &startup)) return -1;
+    if (!startup.started) ReportStartupError();
+    if (!QVWin32RunMainLoop(QVEngineRunLoopIteration)) return -1;
 
     char marker = 0;
     QVEngineSetNativeStackMarker(&marker);

@@ -34,6 +34,7 @@
 #include <algorithm>
 
 uint32_t QVEngineRequestedStackSize = kQVEngineStackSizeInUse;
+uint32_t QVEngineEffectiveStackSize = kQVEngineStackSizeInUse;
 bool QVDebuggingMessageMessagesFlag = false;
 
 namespace {
@@ -150,7 +151,7 @@ QV_STORED_SETTING(QVEngine, StackLimit, uint32_t, QVEngineRequestedStackSize)
 
 void QVEngineGetEffectiveStackLimit(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = kQVEngineStackSizeInUse;
+    r_value = QVEngineEffectiveStackSize;
 }
 
 void QVEngineGetRecursionLimit(QVExecContext&, const Target&, uint32_t& r_value)

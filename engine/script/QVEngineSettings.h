@@ -10,8 +10,8 @@
 
 #include <stdint.h>
 
-// The native stack size the engine runs on; without fibers the effective
-// stack limit is always this size.
+// The reserve of the stack the engine starts on, and the request until a
+// script sets "stacklimit".
 constexpr uint32_t kQVEngineStackSizeInUse = 8388608;
 // A new recursion limit is never below this, and stays this far below the
 // effective stack size.
@@ -164,3 +164,6 @@ QV_ENGINE_SETTING(QVDebugging, DebugContext, QVStringRef& r_value, QVStringRef v
 extern bool QVDebuggingMessageMessagesFlag;
 // The stack size asked for, used when the main loop next creates its stack.
 extern uint32_t QVEngineRequestedStackSize;
+// The reserve of the stack the main loop runs on now: the request that the
+// last main-loop stack was made with.
+extern uint32_t QVEngineEffectiveStackSize;

@@ -11,6 +11,7 @@
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
 #include "QVWindowsFonts.h"
@@ -38,6 +39,7 @@ void QVPlatformInstall()
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
+    QVWin32DialogsInstall();
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

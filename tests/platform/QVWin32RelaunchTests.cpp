@@ -19,7 +19,8 @@ TEST(Win32Relaunch, TheTextSplitsIntoParameters)
         std::vector<std::u16string> parameters;
     };
     const Case cases[] = {
-        { u"a \"b c\" d\\e", { u"a", u"b c", u"d/e" } },
+        { u"a \"b c\" d\\e", { u"a", u"b c", u"d\\e" } },
+        { u"\\\\host\\share x\\y:\\z", { u"//host/share", u"x\\y:\\z" } },
         { u"  one\ttwo  ", { u"one", u"two" } },
         { u"\"\" x \"\"", { u"x" } },
         { u"\"C:\\My Stacks\\a.kes", { u"C:/My Stacks/a.kes" } },

@@ -2,6 +2,8 @@
 
 #include "QVWin32Relaunch.h"
 
+#include "QVWin32CommandLine.h"
+
 #include "QVDispatcher.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
@@ -29,7 +31,6 @@ std::vector<std::u16string> QVWin32SplitRelaunchText(const char16_t* text, uint3
 {
     std::vector<std::u16string> parameters;
     uint32_t index = 0;
-    auto unit = [text](uint32_t at) { return text[at] == u'\\' ? u'/' : text[at]; };
     while (index < count) {
         while (index < count && std::iswspace(wint_t(text[index])))
             index++;
@@ -38,13 +39,14 @@ std::vector<std::u16string> QVWin32SplitRelaunchText(const char16_t* text, uint3
         if (text[index] == u'"') {
             index++;
             while (index < count && text[index] != u'"')
-                parameter += unit(index++);
+                parameter += text[index++];
             if (index < count) index++; // the closing quote
             if (parameter.empty()) continue;
         } else {
             while (index < count && !std::iswspace(wint_t(text[index])))
-                parameter += unit(index++);
+                parameter += text[index++];
         }
+        QVWin32ConvertPathArgument(parameter);
         parameters.push_back(parameter);
     }
     return parameters;

@@ -9,8 +9,8 @@
 
 // The relaunch text as parameters: white space between them; a parameter
 // beginning with a double quote runs to the next one (or the end) without
-// the quotes, and an empty quoted one is dropped; every backslash is a
-// slash.
+// the quotes, and an empty quoted one is dropped; a parameter written as a
+// Windows path has slashes for its backslashes, any other keeps them.
 std::vector<std::u16string> QVWin32SplitRelaunchText(const char16_t* text, uint32_t count);
 // Whether the sender of a relaunch may speak for this program: a window of
 // a process of this user running this executable.

@@ -3,6 +3,8 @@
 
 #include "QVWin32Screen.h"
 
+#include "QVWin32ColorTransforms.h"
+
 #include "QVWin32Keys.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
@@ -114,6 +116,7 @@ QVWin32Screen::QVWin32Screen() = default;
 QVWin32Screen::~QVWin32Screen()
 {
     if (m_openCount != 0) Close(true);
+    QVWin32CloseDisplayProfile(m_displayProfile);
 }
 
 bool QVWin32Screen::HasFeature(uint32_t feature)
@@ -157,6 +160,7 @@ bool QVWin32Screen::Close(bool)
     m_openCount = 0;
     if (m_hiddenWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_hiddenWindow));
     m_hiddenWindow = nullptr;
+    QVWin32CloseDisplayProfile(m_displayProfile);
     return true;
 }
 

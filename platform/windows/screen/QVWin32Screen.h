@@ -47,6 +47,11 @@ public:
     bool IsDoubleClick() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
+    // Colour transforms into the display's profile (the standard RGB one),
+    // in platform/windows/media/QVWin32ColorTransforms.cpp.
+    void* CreateColorTransform(const void* color_space) override;
+    void FreeColorTransform(void* transform) override;
+    bool TransformImageColors(void* transform, QVImageBitmap* bitmap) override;
 
     // The window that receives the wake-ups, socket and status-icon
     // notifications (null while closed).
@@ -63,6 +68,7 @@ private:
     uint32_t m_ansiCodePage { 0 };
     QVRectangle m_workRect { 0, 0, 0, 0 };
     double m_lastButtonQuery { 0.0 };
+    void* m_displayProfile { nullptr };
 };
 
 // The window procedure of the program's window classes.

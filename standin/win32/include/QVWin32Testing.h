@@ -1,6 +1,7 @@
 /* Test controls of the Windows stand-in, used only by tests. */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "windows.h"
@@ -41,6 +42,12 @@ void QVWin32SetDevice(const char* name, const char* path);
 /* Makes the "ROOT" certificate store read this PEM file or every file of
  * this folder; null restores the system's certificates. */
 void QVWin32SetRootStore(const char* path);
+
+/* Makes CreateFiberEx refuse reserves above this many bytes (0: no limit),
+ * as a system without the address space would. */
+void QVWin32SetFiberReserveLimit(SIZE_T bytes);
+/* The reserve of the fiber that runs (0 on the thread's own stack). */
+SIZE_T QVWin32CurrentFiberReserve(void);
 
 /* The headless desktop (winuser.h). */
 typedef struct QVWin32Monitor {
@@ -83,6 +90,27 @@ void QVWin32SetIdleLimit(DWORD milliseconds);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);
+/* Starts (clearing what was kept) or stops keeping a line for each
+ * Ellipse, Pie, Arc, SetWinMetaFileBits and PlayEnhMetaFile call with its
+ * arguments, as "Arc(0, 0, 100, 100, 150, 50, 50, -50)". */
+void QVWin32RecordGdiCalls(BOOL on);
+/* Copies the kept lines (at most size - 1 bytes and a terminating 0),
+ * forgets them and answers their whole length. */
+size_t QVWin32TakeGdiCalls(char* r_text, size_t size);
+/* The colour chooser's answerer: given the initial colour and the sixteen
+ * custom colours (which it may change), TRUE with the chosen colour or
+ * FALSE for a cancel; null cancels every chooser. */
+typedef BOOL (*QVWin32ColorAnswerer)(COLORREF initial, COLORREF* x_custom, COLORREF* r_chosen);
+void QVWin32SetColorAnswerer(QVWin32ColorAnswerer answerer);
+/* The arguments of the last colour chooser (shown FALSE when none ran
+ * since the last take). */
+typedef struct QVWin32ColorDialogRecord {
+    BOOL shown;
+    HWND owner;
+    COLORREF initial;
+    DWORD flags;
+} QVWin32ColorDialogRecord;
+QVWin32ColorDialogRecord QVWin32TakeColorDialogRecord(void);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

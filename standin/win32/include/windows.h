@@ -128,6 +128,7 @@ typedef struct _WIN32_FIND_DATAW {
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_BAD_FORMAT 11
+#define ERROR_INVALID_DATA 13
 #define ERROR_OUTOFMEMORY 14
 #define ERROR_NOT_SAME_DEVICE 17
 #define ERROR_NO_MORE_FILES 18
@@ -644,6 +645,21 @@ int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
  * fail with ERROR_INVALID_FLAGS. */
 int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
 #define MB_PRECOMPOSED 0x00000001
+
+/* Fibers: each has its own stack, reserved whole with a guard page below
+ * it; exactly one runs on a thread at a time and control passes only at
+ * SwitchToFiber. The thread's first fiber is made by ConvertThreadToFiber.
+ * A reserve of 0 takes the default of 1 MiB; the commit size is taken as a
+ * hint. A routine that returns ends the thread's run: switch away instead. */
+typedef void(WINAPI* LPFIBER_START_ROUTINE)(LPVOID parameter);
+LPVOID WINAPI ConvertThreadToFiber(LPVOID parameter);
+BOOL WINAPI ConvertFiberToThread(void);
+LPVOID WINAPI CreateFiberEx(SIZE_T commit_size, SIZE_T reserve_size, DWORD flags,
+    LPFIBER_START_ROUTINE start, LPVOID parameter);
+void WINAPI SwitchToFiber(LPVOID fiber);
+void WINAPI DeleteFiber(LPVOID fiber);
+LPVOID WINAPI GetCurrentFiber(void);
+LPVOID WINAPI GetFiberData(void);
 
 #ifdef __cplusplus
 }

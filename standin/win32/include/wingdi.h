@@ -139,11 +139,62 @@ typedef struct _RGNDATA {
     char Buffer[1];
 } RGNDATA, *LPRGNDATA;
 typedef struct tagXFORM XFORM;
+typedef struct HENHMETAFILE__* HENHMETAFILE;
+
+/* The 108-byte header of a DIB section with its channel masks; the
+ * stand-in reads the fields BITMAPINFOHEADER has and ignores the rest. */
+typedef LONG FXPT2DOT30;
+typedef struct tagCIEXYZ {
+    FXPT2DOT30 ciexyzX;
+    FXPT2DOT30 ciexyzY;
+    FXPT2DOT30 ciexyzZ;
+} CIEXYZ;
+typedef struct tagCIEXYZTRIPLE {
+    CIEXYZ ciexyzRed;
+    CIEXYZ ciexyzGreen;
+    CIEXYZ ciexyzBlue;
+} CIEXYZTRIPLE;
+typedef struct {
+    DWORD bV4Size;
+    LONG bV4Width;
+    LONG bV4Height;
+    WORD bV4Planes;
+    WORD bV4BitCount;
+    DWORD bV4V4Compression;
+    DWORD bV4SizeImage;
+    LONG bV4XPelsPerMeter;
+    LONG bV4YPelsPerMeter;
+    DWORD bV4ClrUsed;
+    DWORD bV4ClrImportant;
+    DWORD bV4RedMask;
+    DWORD bV4GreenMask;
+    DWORD bV4BlueMask;
+    DWORD bV4AlphaMask;
+    DWORD bV4CSType;
+    CIEXYZTRIPLE bV4Endpoints;
+    DWORD bV4GammaRed;
+    DWORD bV4GammaGreen;
+    DWORD bV4GammaBlue;
+} BITMAPV4HEADER, *LPBITMAPV4HEADER;
+
+#define MM_TEXT 1
+#define MM_ANISOTROPIC 8
+typedef struct tagMETAFILEPICT {
+    LONG mm;
+    LONG xExt;
+    LONG yExt;
+    HANDLE hMF;
+} METAFILEPICT, *LPMETAFILEPICT;
 
 HDC WINAPI CreateCompatibleDC(HDC context);
 BOOL WINAPI DeleteDC(HDC context);
 /* Bits are zeroed; r_bits receives the first byte of the first row in
- * memory (the bottom row for a positive height). */
+ * memory (the bottom row for a positive height). The header is a
+ * BITMAPINFOHEADER or a BITMAPV4HEADER (its size says which; the colour
+ * table follows it). 32-bit sections are drawn into and read as pixels;
+ * 1-bit sections (rows padded to 32 bits, most significant bit first, two
+ * colours) are read by blits through their colour table, and drawing into
+ * them changes nothing. */
 HBITMAP WINAPI CreateDIBSection(
     HDC context, const BITMAPINFO* info, UINT usage, void** r_bits, HANDLE section, DWORD offset);
 /* A bitmap into a memory context, a region as the clip (a copy), a brush
@@ -168,6 +219,38 @@ int WINAPI SetBkMode(HDC context, int mode);
 COLORREF WINAPI SetBkColor(HDC context, COLORREF color);
 COLORREF WINAPI SetTextColor(HDC context, COLORREF color);
 BOOL WINAPI GdiFlush(void);
+
+/* Mapping of logical to device coordinates: MM_TEXT (the identity after the
+ * origins) or MM_ANISOTROPIC (window and viewport extents scale). Only
+ * LPtoDP and the shapes below apply it; the blits and FillRect take device
+ * coordinates. */
+int WINAPI SetMapMode(HDC context, int mode);
+BOOL WINAPI SetWindowOrgEx(HDC context, int x, int y, LPPOINT r_previous);
+BOOL WINAPI SetWindowExtEx(HDC context, int x, int y, LPSIZE r_previous);
+BOOL WINAPI SetViewportOrgEx(HDC context, int x, int y, LPPOINT r_previous);
+BOOL WINAPI SetViewportExtEx(HDC context, int x, int y, LPSIZE r_previous);
+BOOL WINAPI LPtoDP(HDC context, LPPOINT points, int count);
+
+/* Shapes with the context's brush (white when none is selected) inside and
+ * a black pen of one pixel round them, inside the bounding rectangle
+ * without its right column and bottom row. Pie and Arc go counter-clockwise
+ * from the radial through the first point to the radial through the second. */
+BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom);
+BOOL WINAPI Pie(HDC context, int left, int top, int right, int bottom, int x1, int y1, int x2,
+    int y2);
+BOOL WINAPI Arc(HDC context, int left, int top, int right, int bottom, int x1, int y1, int x2,
+    int y2);
+
+/* Metafiles: a Windows metafile (after its placeable header) or an enhanced
+ * metafile becomes a handle when its header and every record's size are
+ * sound; playing one walks its records into the rectangle (the stand-in
+ * draws none of them: the test control's call record says what was
+ * played). */
+HENHMETAFILE WINAPI SetWinMetaFileBits(
+    UINT size, const BYTE* data, HDC reference, const METAFILEPICT* picture);
+HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT size, const BYTE* data);
+BOOL WINAPI PlayEnhMetaFile(HDC context, HENHMETAFILE metafile, const RECT* rect);
+BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE metafile);
 
 HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
 HRGN WINAPI CreateRectRgnIndirect(const RECT* rect);

@@ -1,11 +1,16 @@
-// GDI of the Windows stand-in: regions in bands, 32-bit DIB sections,
-// solid brushes, memory, window and screen device contexts, and the blits
-// between them with the raster operations of the two-operand inks.
+// GDI of the Windows stand-in: regions in bands, 32-bit and 1-bit DIB
+// sections, solid brushes, memory, window and screen device contexts, the
+// blits between them with the raster operations of the two-operand inks,
+// the coordinate mapping, ellipses, pies and arcs, and metafiles checked
+// record by record.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,7 +20,7 @@ namespace win32 {
 
 namespace {
 
-enum class GdiKind : uint32_t { Region = 1, Bitmap, Brush, Context };
+enum class GdiKind : uint32_t { Region = 1, Bitmap, Brush, Context, Metafile };
 
 struct GdiObject {
     GdiKind kind;
@@ -30,6 +35,22 @@ struct BitmapObject : GdiObject {
     int height { 0 };
     bool top_down { true };
     uint32_t* bits { nullptr };
+    int bit_count { 32 };
+    size_t row_bytes { 0 };
+    uint32_t colors[2] { 0, 0 }; // 1-bit sections: the colour table as pixels
+};
+
+// The colour of a 1-bit section's pixel, through its colour table.
+uint32_t MaskBitmapPixel(const BitmapObject& bitmap, int x, int stored_row)
+{
+    const auto* row = reinterpret_cast<const uint8_t*>(bitmap.bits) + bitmap.row_bytes * size_t(stored_row);
+    return bitmap.colors[(row[x >> 3] >> (7 - (x & 7))) & 1];
+}
+
+struct MetafileObject : GdiObject {
+    bool enhanced { true };
+    std::vector<uint8_t> bytes;
+    size_t records { 0 };
 };
 
 struct BrushObject : GdiObject {
@@ -51,7 +72,46 @@ struct ContextObject : GdiObject {
     int background_mode { OPAQUE };
     COLORREF background { 0xFFFFFF };
     COLORREF text { 0 };
+    int map_mode { MM_TEXT };
+    POINT window_origin { 0, 0 };
+    SIZE window_extent { 1, 1 };
+    POINT viewport_origin { 0, 0 };
+    SIZE viewport_extent { 1, 1 };
 };
+
+// Logical to device coordinates by the context's mapping.
+POINT ToDevice(const ContextObject& context, LONG x, LONG y)
+{
+    int64_t dx = int64_t(x) - context.window_origin.x;
+    int64_t dy = int64_t(y) - context.window_origin.y;
+    if (context.map_mode == MM_ANISOTROPIC && context.window_extent.cx != 0
+        && context.window_extent.cy != 0) {
+        dx = dx * context.viewport_extent.cx / context.window_extent.cx;
+        dy = dy * context.viewport_extent.cy / context.window_extent.cy;
+    }
+    return { LONG(dx + context.viewport_origin.x), LONG(dy + context.viewport_origin.y) };
+}
+
+// What the test control reads of the shapes and metafiles drawn.
+bool g_record_calls = false;
+std::string& CallRecord()
+{
+    static auto* record = new std::string;
+    return *record;
+}
+
+void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void RecordCall(const char* format, ...)
+{
+    if (!g_record_calls) return;
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    CallRecord() += line;
+    CallRecord() += '\n';
+}
 
 std::set<GdiObject*>& Objects()
 {
@@ -137,7 +197,19 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
         if (bitmap == nullptr) return false;
         r_pixels.width = bitmap->width;
         r_pixels.height = bitmap->height;
-        if (bitmap->top_down) {
+        if (bitmap->bit_count == 1) {
+            // A mask is read through its colours; what is drawn into the
+            // copy is lost.
+            r_pixels.composed.resize(size_t(bitmap->width) * size_t(bitmap->height));
+            for (int y = 0; y < bitmap->height; y++) {
+                int stored = bitmap->top_down ? y : bitmap->height - 1 - y;
+                for (int x = 0; x < bitmap->width; x++)
+                    r_pixels.composed[size_t(y) * bitmap->width + x]
+                        = MaskBitmapPixel(*bitmap, x, stored);
+            }
+            r_pixels.base = r_pixels.composed.data();
+            r_pixels.stride = bitmap->width;
+        } else if (bitmap->top_down) {
             r_pixels.base = bitmap->bits;
             r_pixels.stride = bitmap->width;
         } else {
@@ -325,7 +397,7 @@ bool BitmapPixels(HBITMAP handle, uint32_t*& r_pixels, int& r_width, int& r_heig
     bool& r_top_down)
 {
     auto* bitmap = As<BitmapObject>(handle, GdiKind::Bitmap);
-    if (bitmap == nullptr) return false;
+    if (bitmap == nullptr || bitmap->bit_count != 32) return false;
     r_pixels = bitmap->bits;
     r_width = bitmap->width;
     r_height = bitmap->height;
@@ -344,7 +416,8 @@ bool DeleteGdiObject(HGDIOBJ handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* object = static_cast<GdiObject*>(handle);
-    if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context)
+    if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context
+        || object->kind == GdiKind::Metafile)
         return false;
     Objects().erase(object);
     switch (object->kind) {
@@ -423,8 +496,12 @@ BOOL WINAPI DeleteDC(HDC handle)
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits, HANDLE, DWORD)
 {
     if (r_bits != nullptr) *r_bits = nullptr;
-    if (info == nullptr || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biWidth <= 0
-        || info->bmiHeader.biHeight == 0 || info->bmiHeader.biCompression != BI_RGB) {
+    if (info == nullptr
+        || (info->bmiHeader.biSize != sizeof(BITMAPINFOHEADER)
+            && info->bmiHeader.biSize != sizeof(BITMAPV4HEADER))
+        || (info->bmiHeader.biBitCount != 32 && info->bmiHeader.biBitCount != 1)
+        || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0
+        || info->bmiHeader.biHeight == LONG(INT32_MIN) || info->bmiHeader.biCompression != BI_RGB) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -434,7 +511,9 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    auto* bits = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), 4));
+    int bit_count = info->bmiHeader.biBitCount;
+    size_t row_bytes = bit_count == 32 ? size_t(width) * 4 : (size_t(width) + 31) / 32 * 4;
+    auto* bits = static_cast<uint32_t*>(std::calloc(row_bytes * size_t(height), 1));
     auto* bitmap = bits != nullptr ? new (std::nothrow) BitmapObject : nullptr;
     if (bitmap == nullptr) {
         std::free(bits);
@@ -446,6 +525,16 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits
     bitmap->height = height;
     bitmap->top_down = info->bmiHeader.biHeight < 0;
     bitmap->bits = bits;
+    bitmap->bit_count = bit_count;
+    bitmap->row_bytes = row_bytes;
+    if (bit_count == 1) {
+        // The colour table follows the header, whichever header it is.
+        const auto* table = reinterpret_cast<const RGBQUAD*>(
+            reinterpret_cast<const char*>(info) + info->bmiHeader.biSize);
+        for (int index = 0; index < 2; index++)
+            bitmap->colors[index] = 0xFF000000u | (uint32_t(table[index].rgbRed) << 16)
+                | (uint32_t(table[index].rgbGreen) << 8) | table[index].rgbBlue;
+    }
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Track(bitmap);
     if (r_bits != nullptr) *r_bits = bits;
@@ -599,7 +688,9 @@ int WINAPI GetDIBits(
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* bitmap = As<BitmapObject>(handle, GdiKind::Bitmap);
-    if (bitmap == nullptr || info == nullptr || info->bmiHeader.biBitCount != 32) return 0;
+    if (bitmap == nullptr || info == nullptr || info->bmiHeader.biBitCount != 32
+        || bitmap->bit_count != 32)
+        return 0;
     if (bits == nullptr) {
         info->bmiHeader.biWidth = bitmap->width;
         info->bmiHeader.biHeight = bitmap->top_down ? -bitmap->height : bitmap->height;
@@ -763,16 +854,19 @@ BOOL WINAPI EqualRgn(HRGN first, HRGN second)
 
 HRGN WINAPI ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
 {
+    // The rectangles start where the header says it ends, which must lie
+    // inside the data with every rectangle it counts.
     if (transform != nullptr || data == nullptr || size < sizeof(RGNDATAHEADER)
-        || data->rdh.iType != RDH_RECTANGLES
-        || size < sizeof(RGNDATAHEADER) + uint64_t(data->rdh.nCount) * sizeof(RECT)) {
+        || data->rdh.iType != RDH_RECTANGLES || data->rdh.dwSize < sizeof(RGNDATAHEADER)
+        || size < uint64_t(data->rdh.dwSize) + uint64_t(data->rdh.nCount) * sizeof(RECT)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Region loose;
     loose.rects.resize(data->rdh.nCount);
-    std::memcpy(loose.rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
-        sizeof(RECT) * data->rdh.nCount);
+    if (data->rdh.nCount != 0)
+        std::memcpy(loose.rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
+            sizeof(RECT) * data->rdh.nCount);
     HRGN handle = CreateRectRgn(0, 0, 0, 0);
     if (handle == nullptr) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -792,9 +886,293 @@ DWORD WINAPI GetRegionData(HRGN handle, DWORD size, LPRGNDATA r_data)
     r_data->rdh.nCount = DWORD(region->rects.size());
     r_data->rdh.nRgnSize = DWORD(region->rects.size() * sizeof(RECT));
     r_data->rdh.rcBound = RegionBounds(*region);
-    std::memcpy(reinterpret_cast<char*>(r_data) + sizeof(RGNDATAHEADER), region->rects.data(),
-        region->rects.size() * sizeof(RECT));
+    if (!region->rects.empty())
+        std::memcpy(reinterpret_cast<char*>(r_data) + sizeof(RGNDATAHEADER),
+            region->rects.data(), region->rects.size() * sizeof(RECT));
     return needed;
+}
+
+int WINAPI SetMapMode(HDC handle, int mode)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr || (mode != MM_TEXT && mode != MM_ANISOTROPIC)) return 0;
+    int previous = context->map_mode;
+    context->map_mode = mode;
+    return previous;
+}
+
+} // extern "C"
+
+namespace {
+
+template<typename T> BOOL SetPair(HDC handle, T ContextObject::* field, LONG x, LONG y, T* r_previous)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return FALSE;
+    if (r_previous != nullptr) *r_previous = context->*field;
+    context->*field = T { x, y };
+    return TRUE;
+}
+
+// Whether the pixel's centre lies in the ellipse inscribed in the
+// rectangle, and the angle of the centre seen from the ellipse's centre
+// (counter-clockwise from the positive x axis, y growing downwards).
+struct EllipseShape {
+    double cx, cy, rx, ry;
+    bool Inside(int x, int y) const
+    {
+        double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    }
+    bool Edge(int x, int y) const
+    {
+        return Inside(x, y)
+            && (!Inside(x - 1, y) || !Inside(x + 1, y) || !Inside(x, y - 1) || !Inside(x, y + 1));
+    }
+};
+
+double AngleOf(double cx, double cy, double x, double y)
+{
+    double angle = std::atan2(cy - y, x - cx);
+    return angle < 0 ? angle + 2 * M_PI : angle;
+}
+
+// Whether the angle lies on the counter-clockwise way from start to end.
+bool InSweep(double angle, double start, double end)
+{
+    double sweep = end - start, offset = angle - start;
+    if (sweep <= 0) sweep += 2 * M_PI;
+    if (offset < 0) offset += 2 * M_PI;
+    return offset <= sweep;
+}
+
+enum class ShapeKind { Ellipse, Pie, Arc };
+
+BOOL DrawShape(HDC handle, ShapeKind kind, int left, int top, int right, int bottom, int x1,
+    int y1, int x2, int y2)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return FALSE;
+    static const char* const kNames[] = { "Ellipse", "Pie", "Arc" };
+    if (kind == ShapeKind::Ellipse)
+        RecordCall("Ellipse(%d, %d, %d, %d)", left, top, right, bottom);
+    else
+        RecordCall("%s(%d, %d, %d, %d, %d, %d, %d, %d)", kNames[int(kind)], left, top, right,
+            bottom, x1, y1, x2, y2);
+    Pixels pixels;
+    if (context->context_kind == ContextKind::Screen || !ContextPixels(context, pixels, nullptr))
+        return TRUE;
+    POINT a = ToDevice(*context, std::min(left, right), std::min(top, bottom));
+    POINT b = ToDevice(*context, std::max(left, right), std::max(top, bottom));
+    POINT p1 = ToDevice(*context, x1, y1), p2 = ToDevice(*context, x2, y2);
+    if (b.x - a.x < 1 || b.y - a.y < 1) return TRUE;
+    EllipseShape shape { (a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (b.x - a.x) / 2.0,
+        (b.y - a.y) / 2.0 };
+    double start = AngleOf(shape.cx, shape.cy, p1.x, p1.y);
+    double end = AngleOf(shape.cx, shape.cy, p2.x, p2.y);
+    auto* brush = As<BrushObject>(context->brush, GdiKind::Brush);
+    COLORREF fill = brush != nullptr ? brush->color : RGB(255, 255, 255);
+    uint32_t fill_pixel = 0xFF000000u | (uint32_t(GetRValue(fill)) << 16)
+        | (uint32_t(GetGValue(fill)) << 8) | GetBValue(fill);
+    for (int y = std::max<LONG>(a.y, 0); y < std::min<LONG>(b.y, pixels.height); y++)
+        for (int x = std::max<LONG>(a.x, 0); x < std::min<LONG>(b.x, pixels.width); x++) {
+            if (!Writable(context, x, y) || !shape.Inside(x, y)) continue;
+            bool in_sweep = kind == ShapeKind::Ellipse
+                || InSweep(AngleOf(shape.cx, shape.cy, x + 0.5, y + 0.5), start, end);
+            if (!in_sweep) continue;
+            if (shape.Edge(x, y))
+                pixels.Row(y)[x] = 0xFF000000u;
+            else if (kind != ShapeKind::Arc)
+                pixels.Row(y)[x] = fill_pixel;
+        }
+    return TRUE;
+}
+
+uint32_t Read32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+        | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t Read16(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+// Counts the records of an enhanced metafile, or answers false when its
+// header or a record's size is unsound or it has no end record.
+bool WalkEnhancedRecords(const uint8_t* data, size_t size, size_t& r_records)
+{
+    constexpr uint32_t kHeader = 1, kEnd = 14, kSignature = 0x464D4520;
+    if (size < 88 || Read32(data) != kHeader || Read32(data + 40) != kSignature) return false;
+    size_t offset = 0, records = 0;
+    while (offset + 8 <= size) {
+        uint32_t type = Read32(data + offset), length = Read32(data + offset + 4);
+        if (length < 8 || length % 4 != 0 || length > size - offset) return false;
+        if (records == 0 && type != kHeader) return false;
+        records++;
+        offset += length;
+        if (type == kEnd) {
+            r_records = records;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same for a Windows metafile: an 18-byte header, then records whose
+// sizes count 16-bit words, ending with the record of function 0.
+bool WalkWindowsRecords(const uint8_t* data, size_t size, size_t& r_records)
+{
+    if (size < 18) return false;
+    uint16_t type = Read16(data), header_words = Read16(data + 2), version = Read16(data + 4);
+    if ((type != 1 && type != 2) || header_words != 9 || (version != 0x100 && version != 0x300))
+        return false;
+    size_t offset = 18, records = 0;
+    while (offset + 6 <= size) {
+        uint64_t length = uint64_t(Read32(data + offset)) * 2;
+        uint16_t function = Read16(data + offset + 4);
+        if (length < 6 || length > size - offset) return false;
+        records++;
+        offset += size_t(length);
+        if (function == 0) {
+            r_records = records;
+            return true;
+        }
+    }
+    return false;
+}
+
+HENHMETAFILE NewMetafile(bool enhanced, const BYTE* data, UINT size, size_t records)
+{
+    auto* metafile = new (std::nothrow) MetafileObject;
+    if (metafile == nullptr) return nullptr;
+    metafile->kind = GdiKind::Metafile;
+    metafile->enhanced = enhanced;
+    metafile->records = records;
+    metafile->bytes.assign(data, data + size);
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return reinterpret_cast<HENHMETAFILE>(Track(metafile));
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL WINAPI SetWindowOrgEx(HDC context, int x, int y, LPPOINT r_previous)
+{
+    return SetPair(context, &ContextObject::window_origin, x, y, r_previous);
+}
+
+BOOL WINAPI SetWindowExtEx(HDC context, int x, int y, LPSIZE r_previous)
+{
+    return SetPair(context, &ContextObject::window_extent, x, y, r_previous);
+}
+
+BOOL WINAPI SetViewportOrgEx(HDC context, int x, int y, LPPOINT r_previous)
+{
+    return SetPair(context, &ContextObject::viewport_origin, x, y, r_previous);
+}
+
+BOOL WINAPI SetViewportExtEx(HDC context, int x, int y, LPSIZE r_previous)
+{
+    return SetPair(context, &ContextObject::viewport_extent, x, y, r_previous);
+}
+
+BOOL WINAPI LPtoDP(HDC handle, LPPOINT points, int count)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr || (points == nullptr && count > 0)) return FALSE;
+    for (int index = 0; index < count; index++)
+        points[index] = ToDevice(*context, points[index].x, points[index].y);
+    return TRUE;
+}
+
+BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom)
+{
+    return DrawShape(context, ShapeKind::Ellipse, left, top, right, bottom, 0, 0, 0, 0);
+}
+
+BOOL WINAPI Pie(
+    HDC context, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    return DrawShape(context, ShapeKind::Pie, left, top, right, bottom, x1, y1, x2, y2);
+}
+
+BOOL WINAPI Arc(
+    HDC context, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    return DrawShape(context, ShapeKind::Arc, left, top, right, bottom, x1, y1, x2, y2);
+}
+
+HENHMETAFILE WINAPI SetWinMetaFileBits(
+    UINT size, const BYTE* data, HDC, const METAFILEPICT* picture)
+{
+    size_t records = 0;
+    if (data == nullptr || !WalkWindowsRecords(data, size, records)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    if (picture != nullptr)
+        RecordCall("SetWinMetaFileBits(%u, mm %ld, %ld x %ld)", size, long(picture->mm),
+            long(picture->xExt), long(picture->yExt));
+    return NewMetafile(false, data, size, records);
+}
+
+HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT size, const BYTE* data)
+{
+    size_t records = 0;
+    if (data == nullptr || !WalkEnhancedRecords(data, size, records)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return NewMetafile(true, data, size, records);
+}
+
+BOOL WINAPI PlayEnhMetaFile(HDC handle, HENHMETAFILE metafile_handle, const RECT* rect)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    auto* metafile = As<MetafileObject>(metafile_handle, GdiKind::Metafile);
+    if (context == nullptr || metafile == nullptr || rect == nullptr) return FALSE;
+    RecordCall("PlayEnhMetaFile(%s, %zu records, %ld, %ld, %ld, %ld)",
+        metafile->enhanced ? "enhanced" : "windows", metafile->records, long(rect->left),
+        long(rect->top), long(rect->right), long(rect->bottom));
+    return TRUE;
+}
+
+BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* metafile = As<MetafileObject>(handle, GdiKind::Metafile);
+    if (metafile == nullptr) return FALSE;
+    Objects().erase(metafile);
+    delete metafile;
+    return TRUE;
+}
+
+void QVWin32RecordGdiCalls(BOOL on)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    g_record_calls = on != FALSE;
+    CallRecord().clear();
+}
+
+size_t QVWin32TakeGdiCalls(char* r_text, size_t size)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    size_t length = CallRecord().size();
+    if (r_text != nullptr && size > 0) {
+        size_t copied = std::min(length, size - 1);
+        std::memcpy(r_text, CallRecord().data(), copied);
+        r_text[copied] = '\0';
+    }
+    CallRecord().clear();
+    return length;
 }
 
 } // extern "C"
