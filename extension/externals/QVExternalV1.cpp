@@ -109,7 +109,6 @@ public:
     }
     ~EngineVariable() override
     {
-        QVValueRelease(m_read);
         for (QVArrayKey key : m_keys)
             QVArrayKeyRelease(key);
     }
@@ -118,9 +117,10 @@ public:
     QVValueRef GetValueRef() override
     {
         if (m_keys.empty()) return m_variable->GetValueRef();
-        QVValueRelease(m_read);
-        m_read = m_variable->GetValueAtPath(m_keys.data(), uint32_t(m_keys.size()), false);
-        return m_read != nullptr ? m_read : kQVEmptyString;
+        // The element as the variable holds it, borrowed; absent, empty.
+        QVValueRef element
+            = m_variable->GetValueAtPath(m_keys.data(), uint32_t(m_keys.size()), false);
+        return element != nullptr ? element : kQVEmptyString;
     }
     bool SetValueRef(QVValueRef value) override
     {
@@ -131,7 +131,6 @@ public:
 private:
     QVVariable* m_variable;
     std::vector<QVArrayKey> m_keys;
-    QVValueRef m_read { nullptr };
 };
 
 QVExternalVariable* s_it = nullptr;
