@@ -19,12 +19,14 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVArray.h"
 #include "QVAutoValue.h"
 #include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -216,6 +218,182 @@ char* SetVariable(const void* name, const void* value, bool utf8, int* r_code)
     return Succeed(r_code);
 }
 
+// The text of a value, or empty when it has none (an array).
+bool TextOfValue(QVExecContext& context, QVValueRef value, QVStringRef& r_text)
+{
+    if (value == nullptr || QVValueGetTypeCode(value) == kQVValueTypeCodeArray
+        || !context.ConvertToString(value, r_text)) {
+        QVErrorReset();
+        return QVStringCopy(kQVEmptyString, &r_text);
+    }
+    return true;
+}
+
+// A name made from a C string of either encoding; false when none is given.
+bool NameOf(const void* text, bool utf8, QVNameRef& r_name)
+{
+    QVAutoString string;
+    if (!TextOf(static_cast<const char*>(text), utf8, string.Out())
+        || !QVNameCreate(string, &r_name)) {
+        QVErrorReset();
+        return false;
+    }
+    return true;
+}
+
+bool HasKey(const void* key)
+{
+    return key != nullptr && static_cast<const char*>(key)[0] != '\0';
+}
+
+// Slots 19, 43 and 44: an element (or the whole value) into a new buffer
+// the library owns, with its length.
+char* GetElement(const void* name, const void* key, const void* record, bool utf8_names,
+    bool utf8_value, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8_names);
+    auto* out = static_cast<QVExternalV0String*>(const_cast<void*>(record));
+    if (variable == nullptr || out == nullptr) return Fail(r_code);
+    QVValueRef value = variable->GetValueRef();
+    if (HasKey(key)) {
+        QVAutoName element;
+        if (!NameOf(key, utf8_names, element.Out())) return Fail(r_code);
+        QVArrayKey path = QVArrayKeyFromName(element);
+        value = variable->GetValueAtPath(&path, 1, Calling()->IsCaseSensitive());
+    }
+    QVAutoString text;
+    if (!TextOfValue(*Calling(), value, text.Out())) return Fail(r_code);
+    char* bytes = nullptr;
+    uint32_t count = 0;
+    bool done = utf8_value
+        ? QVStringConvertToUTF8(text, &bytes, &count)
+        : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
+    if (!done) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    out->buffer = bytes;
+    out->length = int32_t(count);
+    return Succeed(r_code);
+}
+
+// Slots 20, 45 and 46: an element (or the whole variable) set from bytes.
+char* SetElement(const void* name, const void* key, const void* record, bool utf8_names,
+    bool utf8_value, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8_names);
+    auto* in = static_cast<const QVExternalV0String*>(record);
+    if (variable == nullptr || in == nullptr || in->length < 0
+        || (in->buffer == nullptr && in->length != 0))
+        return Fail(r_code);
+    QVAutoString text;
+    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(in->buffer), uint32_t(in->length),
+            utf8_value ? kQVStringEncodingUTF8 : kQVStringEncodingNative, false, text.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    bool done = false;
+    if (HasKey(key)) {
+        QVAutoName element;
+        if (!NameOf(key, utf8_names, element.Out())) return Fail(r_code);
+        QVArrayKey path = QVArrayKeyFromName(element);
+        done = variable->StoreAtPath(text, &path, 1, Calling()->IsCaseSensitive());
+    } else {
+        done = variable->SetValue(text);
+    }
+    if (!done) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    return Succeed(r_code);
+}
+
+// Slots 21, 47 and 48: a count of an array's elements, or up to the
+// record's count of its keys and values, in the array's order; all the
+// strings are temporary.
+char* GetArray(const void* name, const void* record, bool utf8_names, bool utf8_values, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8_names);
+    auto* out = static_cast<QVExternalV0Array*>(const_cast<void*>(record));
+    if (variable == nullptr || out == nullptr) return Fail(r_code);
+    QVValueRef value = variable->GetValueRef();
+    if (QVValueGetTypeCode(value) != kQVValueTypeCodeArray) {
+        out->count = 0;
+        return Succeed(r_code);
+    }
+    auto array = static_cast<QVArrayRef>(value);
+    uint32_t total = QVArrayGetCount(array);
+    if (out->count <= 0) {
+        out->count = int32_t(total);
+        return Succeed(r_code);
+    }
+    if (out->keys == nullptr) return Fail(r_code);
+    uint32_t wanted = std::min<uint32_t>(uint32_t(out->count), total);
+    out->count = int32_t(wanted);
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef element = nullptr;
+    for (uint32_t i = 0; i < wanted && QVArrayIterate(array, &iterator, &key, &element); ++i) {
+        out->keys[i] = Temporary(CStringOf(QVNameGetString(key), utf8_names));
+        if (out->values == nullptr) continue;
+        QVAutoString text;
+        if (!TextOfValue(*Calling(), element, text.Out())) return Fail(r_code);
+        char* bytes = nullptr;
+        uint32_t count = 0;
+        bool done = utf8_values
+            ? QVStringConvertToUTF8(text, &bytes, &count)
+            : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
+        if (!done) {
+            QVErrorReset();
+            return Fail(r_code);
+        }
+        out->values[i].buffer = Temporary(bytes);
+        out->values[i].length = int32_t(count);
+    }
+    QVErrorReset();
+    return Succeed(r_code);
+}
+
+// Slots 22, 49 and 50: the variable emptied, then the record's values
+// stored under its keys (or "1", "2" ... where a key is missing).
+char* SetArray(const void* name, const void* record, bool utf8_names, bool utf8_values, int* r_code)
+{
+    QVVariable* variable = CallingVariable(name, utf8_names);
+    auto* in = static_cast<const QVExternalV0Array*>(record);
+    if (variable == nullptr || in == nullptr || (in->values == nullptr && in->count > 0))
+        return Fail(r_code);
+    QVAutoArray array;
+    if (!QVArrayCreateMutable(array.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    bool case_sensitive = Calling()->IsCaseSensitive();
+    for (int32_t i = 0; i < in->count; ++i) {
+        const QVExternalV0String& element = in->values[i];
+        QVAutoString text;
+        QVAutoName key;
+        bool done = element.length >= 0 && (element.buffer != nullptr || element.length == 0)
+            && QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(element.buffer),
+                uint32_t(element.length),
+                utf8_values ? kQVStringEncodingUTF8 : kQVStringEncodingNative, false, text.Out());
+        if (done && in->keys != nullptr && in->keys[i] != nullptr) {
+            done = NameOf(in->keys[i], utf8_names, key.Out());
+        } else if (done) {
+            QVAutoString number;
+            done = QVStringFormat(number.Out(), "%d", i + 1) && QVNameCreate(number, key.Out());
+        }
+        if (!done || !QVArrayStoreValue(array, case_sensitive, key, text)) {
+            QVErrorReset();
+            return Fail(r_code);
+        }
+    }
+    if (!variable->SetValue(array)) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    return Succeed(r_code);
+}
+
 // Slots 55 and 56: text converted between native and UTF-8, temporary.
 char* Convert(const void* text, bool from_utf8, int* r_code)
 {
@@ -281,6 +459,18 @@ QV_SLOT(GetVariableNative, return GetVariable(a, false, r_code);)
 QV_SLOT(GetVariableUTF8, return GetVariable(a, true, r_code);)
 QV_SLOT(SetVariableNative, return SetVariable(a, b, false, r_code);)
 QV_SLOT(SetVariableUTF8, return SetVariable(a, b, true, r_code);)
+QV_SLOT(GetElementNative, return GetElement(a, b, c, false, false, r_code);)
+QV_SLOT(GetElementUTF8, return GetElement(a, b, c, true, true, r_code);)
+QV_SLOT(GetElementUTF8Native, return GetElement(a, b, c, true, false, r_code);)
+QV_SLOT(SetElementNative, return SetElement(a, b, c, false, false, r_code);)
+QV_SLOT(SetElementUTF8, return SetElement(a, b, c, true, true, r_code);)
+QV_SLOT(SetElementUTF8Native, return SetElement(a, b, c, true, false, r_code);)
+QV_SLOT(GetArrayNative, return GetArray(a, c, false, false, r_code);)
+QV_SLOT(GetArrayUTF8, return GetArray(a, c, true, true, r_code);)
+QV_SLOT(GetArrayUTF8Native, return GetArray(a, c, true, false, r_code);)
+QV_SLOT(SetArrayNative, return SetArray(a, c, false, false, r_code);)
+QV_SLOT(SetArrayUTF8, return SetArray(a, c, true, true, r_code);)
+QV_SLOT(SetArrayUTF8Native, return SetArray(a, c, true, false, r_code);)
 QV_SLOT(NativeToUTF8, return Convert(a, false, r_code);)
 QV_SLOT(UTF8ToNative, return Convert(a, true, r_code);)
 QV_SLOT(LoadLibrarySlot, return LoadNativeLibrary(a, b, r_code);)
@@ -327,12 +517,24 @@ void FillCallbacks()
     s_callbacks[7] = reinterpret_cast<void*>(&SetGlobalNative);
     s_callbacks[17] = reinterpret_cast<void*>(&GetVariableNative);
     s_callbacks[18] = reinterpret_cast<void*>(&SetVariableNative);
+    s_callbacks[19] = reinterpret_cast<void*>(&GetElementNative);
+    s_callbacks[20] = reinterpret_cast<void*>(&SetElementNative);
+    s_callbacks[21] = reinterpret_cast<void*>(&GetArrayNative);
+    s_callbacks[22] = reinterpret_cast<void*>(&SetArrayNative);
     s_callbacks[28] = reinterpret_cast<void*>(&ExecuteUTF8);
     s_callbacks[29] = reinterpret_cast<void*>(&EvaluateUTF8);
     s_callbacks[30] = reinterpret_cast<void*>(&GetGlobalUTF8);
     s_callbacks[31] = reinterpret_cast<void*>(&SetGlobalUTF8);
     s_callbacks[41] = reinterpret_cast<void*>(&GetVariableUTF8);
     s_callbacks[42] = reinterpret_cast<void*>(&SetVariableUTF8);
+    s_callbacks[43] = reinterpret_cast<void*>(&GetElementUTF8);
+    s_callbacks[44] = reinterpret_cast<void*>(&GetElementUTF8Native);
+    s_callbacks[45] = reinterpret_cast<void*>(&SetElementUTF8);
+    s_callbacks[46] = reinterpret_cast<void*>(&SetElementUTF8Native);
+    s_callbacks[47] = reinterpret_cast<void*>(&GetArrayUTF8);
+    s_callbacks[48] = reinterpret_cast<void*>(&GetArrayUTF8Native);
+    s_callbacks[49] = reinterpret_cast<void*>(&SetArrayUTF8);
+    s_callbacks[50] = reinterpret_cast<void*>(&SetArrayUTF8Native);
     s_callbacks[51] = reinterpret_cast<void*>(&LoadLibrarySlot);
     s_callbacks[52] = reinterpret_cast<void*>(&ReleaseLibrary);
     s_callbacks[53] = reinterpret_cast<void*>(&LookupSymbol);

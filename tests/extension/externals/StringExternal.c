@@ -92,6 +92,50 @@ static void Global(char** arguments, int count, char** r_result, int* r_pass, in
     *r_result = Copy(text);
 }
 
+/* xArrays source, target: counts the source array through slot 21, reads two
+ * of its elements, sets the target variable to three values under "1" to
+ * "3" through slot 22, then reads the target's "2" through slot 19 and sets
+ * its "4" through slot 20. */
+static void Arrays(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    if (count != 2) {
+        *r_error = 1;
+        return;
+    }
+    int code = 0;
+    QVExternalV0Callback get_array = (QVExternalV0Callback)s_engine[21];
+    QVExternalV0Callback set_array = (QVExternalV0Callback)s_engine[22];
+    QVExternalV0Callback get_element = (QVExternalV0Callback)s_engine[19];
+    QVExternalV0Callback set_element = (QVExternalV0Callback)s_engine[20];
+    QVExternalV0Array sizing = { 0, NULL, NULL };
+    get_array(arguments[0], NULL, &sizing, &code);
+    int total = sizing.count;
+    char* keys[2] = { NULL, NULL };
+    QVExternalV0String values[2] = { { NULL, 0 }, { NULL, 0 } };
+    QVExternalV0Array two = { 2, values, keys };
+    get_array(arguments[0], NULL, &two, &code);
+    char text[512];
+    int used = snprintf(text, sizeof text, "count %d, read %d:", total, two.count);
+    for (int i = 0; i < two.count; ++i)
+        used += snprintf(text + used, sizeof text - (size_t)used, " %s=%.*s", keys[i],
+            (int)values[i].length, values[i].buffer);
+    QVExternalV0String written[3] = { { "x", 1 }, { "yy", 2 }, { "zzz", 3 } };
+    QVExternalV0Array three = { 3, written, NULL };
+    set_array(arguments[1], NULL, &three, &code);
+    QVExternalV0String element = { NULL, 0 };
+    get_element(arguments[1], "2", &element, &code);
+    used += snprintf(text + used, sizeof text - (size_t)used, "; element 2 %.*s (%d)",
+        (int)element.length, element.buffer, code);
+    s_engine_free(element.buffer);
+    QVExternalV0String fourth = { "four", 4 };
+    set_element(arguments[1], "4", &fourth, &code);
+    int missing_code = 0;
+    get_array("noSuchVariable", NULL, &sizing, &missing_code);
+    snprintf(text + used, sizeof text - (size_t)used, "; missing %d", missing_code);
+    *r_result = Copy(text);
+}
+
 /* xWho(): which library answered. */
 static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -109,6 +153,7 @@ static QVExternalV0Entry s_table[] = {
     { "xBroken", "c", Broken, { 0, 0 } },
     { "xGlobal", "F", Global, { 0, 0 } },
     { "xWho", "F", Who, { 0, 0 } },
+    { "xArrays", "F", Arrays, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
