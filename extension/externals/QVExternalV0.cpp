@@ -9,8 +9,10 @@
 #include "QVCard.h"
 #include "QVErrorNumbers.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVStack.h"
 
+#include "QVChunkMark.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVNativeStack.h"
@@ -394,6 +396,57 @@ char* SetArray(const void* name, const void* record, bool utf8_names, bool utf8_
     return Succeed(r_code);
 }
 
+// Slots 8-13 and 32-37: a field of the default stack's current card by
+// name or number, or by id; "true" looks among the card's own controls,
+// "false" among the background's, anything else among both.
+QVControl* FindField(const void* which, const void* layer, bool by_id, bool utf8)
+{
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    const char* text = static_cast<const char*>(which);
+    if (card == nullptr || text == nullptr) return nullptr;
+    uint32_t part = 0;
+    if (layer != nullptr && strcmp(static_cast<const char*>(layer), "true") == 0)
+        part = kQVEngineChunkCard;
+    else if (layer != nullptr && strcmp(static_cast<const char*>(layer), "false") == 0)
+        part = kQVEngineChunkBackground;
+    if (by_id) {
+        char* end = nullptr;
+        unsigned long id = strtoul(text, &end, 10);
+        if (end == text || *end != '\0' || id > 0xFFFFFFFFul) return nullptr;
+        QVControl* control = card->FindControlById(kQVObjectTypeField, uint32_t(id));
+        return control;
+    }
+    QVAutoName name;
+    if (!NameOf(text, utf8, name.Out())) return nullptr;
+    return card->FindControlByNameOrNumber(kQVObjectTypeField, name, part);
+}
+
+char* GetFieldText(const void* which, const void* layer, bool by_id, bool utf8, int* r_code)
+{
+    QVControl* field = FindField(which, layer, by_id, utf8);
+    QVAutoString text;
+    if (field == nullptr || !QVObjectTreeServicesGet().read_object_text(*field, 0, text.Out())) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    char* answer = CStringOf(text, utf8);
+    return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
+}
+
+char* SetFieldText(
+    const void* which, const void* layer, const void* value, bool by_id, bool utf8, int* r_code)
+{
+    QVControl* field = FindField(which, layer, by_id, utf8);
+    QVAutoString text;
+    if (field == nullptr || !TextOf(static_cast<const char*>(value), utf8, text.Out())
+        || !QVObjectTreeServicesGet().set_object_text(*field, 0, text)) {
+        QVErrorReset();
+        return Fail(r_code);
+    }
+    return Succeed(r_code);
+}
+
 // Slots 55 and 56: text converted between native and UTF-8, temporary.
 char* Convert(const void* text, bool from_utf8, int* r_code)
 {
@@ -459,6 +512,14 @@ QV_SLOT(GetVariableNative, return GetVariable(a, false, r_code);)
 QV_SLOT(GetVariableUTF8, return GetVariable(a, true, r_code);)
 QV_SLOT(SetVariableNative, return SetVariable(a, b, false, r_code);)
 QV_SLOT(SetVariableUTF8, return SetVariable(a, b, true, r_code);)
+QV_SLOT(GetFieldByNameNative, return GetFieldText(a, b, false, false, r_code);)
+QV_SLOT(GetFieldByIdNative, return GetFieldText(a, b, true, false, r_code);)
+QV_SLOT(SetFieldByNameNative, return SetFieldText(a, b, c, false, false, r_code);)
+QV_SLOT(SetFieldByIdNative, return SetFieldText(a, b, c, true, false, r_code);)
+QV_SLOT(GetFieldByNameUTF8, return GetFieldText(a, b, false, true, r_code);)
+QV_SLOT(GetFieldByIdUTF8, return GetFieldText(a, b, true, true, r_code);)
+QV_SLOT(SetFieldByNameUTF8, return SetFieldText(a, b, c, false, true, r_code);)
+QV_SLOT(SetFieldByIdUTF8, return SetFieldText(a, b, c, true, true, r_code);)
 QV_SLOT(GetElementNative, return GetElement(a, b, c, false, false, r_code);)
 QV_SLOT(GetElementUTF8, return GetElement(a, b, c, true, true, r_code);)
 QV_SLOT(GetElementUTF8Native, return GetElement(a, b, c, true, false, r_code);)
@@ -515,6 +576,12 @@ void FillCallbacks()
     s_callbacks[5] = reinterpret_cast<void*>(&EvaluateNative);
     s_callbacks[6] = reinterpret_cast<void*>(&GetGlobalNative);
     s_callbacks[7] = reinterpret_cast<void*>(&SetGlobalNative);
+    s_callbacks[8] = reinterpret_cast<void*>(&GetFieldByNameNative);
+    s_callbacks[9] = reinterpret_cast<void*>(&GetFieldByNameNative);
+    s_callbacks[10] = reinterpret_cast<void*>(&GetFieldByIdNative);
+    s_callbacks[11] = reinterpret_cast<void*>(&SetFieldByNameNative);
+    s_callbacks[12] = reinterpret_cast<void*>(&SetFieldByNameNative);
+    s_callbacks[13] = reinterpret_cast<void*>(&SetFieldByIdNative);
     s_callbacks[17] = reinterpret_cast<void*>(&GetVariableNative);
     s_callbacks[18] = reinterpret_cast<void*>(&SetVariableNative);
     s_callbacks[19] = reinterpret_cast<void*>(&GetElementNative);
@@ -525,6 +592,12 @@ void FillCallbacks()
     s_callbacks[29] = reinterpret_cast<void*>(&EvaluateUTF8);
     s_callbacks[30] = reinterpret_cast<void*>(&GetGlobalUTF8);
     s_callbacks[31] = reinterpret_cast<void*>(&SetGlobalUTF8);
+    s_callbacks[32] = reinterpret_cast<void*>(&GetFieldByNameUTF8);
+    s_callbacks[33] = reinterpret_cast<void*>(&GetFieldByNameUTF8);
+    s_callbacks[34] = reinterpret_cast<void*>(&GetFieldByIdUTF8);
+    s_callbacks[35] = reinterpret_cast<void*>(&SetFieldByNameUTF8);
+    s_callbacks[36] = reinterpret_cast<void*>(&SetFieldByNameUTF8);
+    s_callbacks[37] = reinterpret_cast<void*>(&SetFieldByIdUTF8);
     s_callbacks[41] = reinterpret_cast<void*>(&GetVariableUTF8);
     s_callbacks[42] = reinterpret_cast<void*>(&SetVariableUTF8);
     s_callbacks[43] = reinterpret_cast<void*>(&GetElementUTF8);

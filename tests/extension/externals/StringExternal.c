@@ -136,6 +136,33 @@ static void Arrays(char** arguments, int count, char** r_result, int* r_pass, in
     *r_result = Copy(text);
 }
 
+/* xField name, id: the field's text by name (slot 8, either layer), then
+ * set by id (slot 13) and read back by id (slot 10); a missing field's
+ * code. */
+static void Field(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    if (count != 2) {
+        *r_error = 1;
+        return;
+    }
+    int code = 0;
+    QVExternalV0Callback by_name = (QVExternalV0Callback)s_engine[8];
+    QVExternalV0Callback set_by_id = (QVExternalV0Callback)s_engine[13];
+    QVExternalV0Callback by_id = (QVExternalV0Callback)s_engine[10];
+    char* before = by_name(arguments[0], "either", NULL, &code);
+    set_by_id(arguments[1], "either", "set by id", &code);
+    char* after = by_id(arguments[1], "either", NULL, &code);
+    int missing = 0;
+    char* none = by_name("No such field", "either", NULL, &missing);
+    char text[512];
+    snprintf(text, sizeof text, "[%s] [%s] missing %d%s", before != NULL ? before : "(none)",
+        after != NULL ? after : "(none)", missing, none == NULL ? "" : " (text!)");
+    s_engine_free(before);
+    s_engine_free(after);
+    *r_result = Copy(text);
+}
+
 /* xWho(): which library answered. */
 static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -154,6 +181,7 @@ static QVExternalV0Entry s_table[] = {
     { "xGlobal", "F", Global, { 0, 0 } },
     { "xWho", "F", Who, { 0, 0 } },
     { "xArrays", "F", Arrays, { 0, 0 } },
+    { "xField", "F", Field, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
