@@ -6,8 +6,13 @@
 
 #include "QVExternalInterface.h"
 
+#include "QVCard.h"
+#include "QVEngineGlobals.h"
 #include "QVErrorNumbers.h"
+#include "QVGlobals.h"
+#include "QVStack.h"
 
+#include "QVChunk.h"
 #include "QVContainer.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
@@ -878,6 +883,22 @@ uint32_t LookupKey(QVExternalVariableRef variable, uint32_t options, const void*
     return kOk;
 }
 
+// Object handles are the objects' weak-reference cells, each handed over
+// with a reference the library gives back.
+QVObjectProxy* ProxyOf(QVExternalObjectRef object)
+{
+    return reinterpret_cast<QVObjectProxy*>(object);
+}
+
+uint32_t GiveHandle(QVObject* object, QVExternalObjectRef* r_object)
+{
+    if (object == nullptr || !object->EnsureProxy()) return kFailed;
+    QVObjectProxy* proxy = object->GetProxy();
+    proxy->Retain();
+    *r_object = reinterpret_cast<QVExternalObjectRef>(proxy);
+    return kOk;
+}
+
 // ---- script text ----------------------------------------------------------
 
 bool TextOf(const char* utf8, QVStringRef& r_text)
@@ -970,8 +991,26 @@ uint32_t ContextQuery(uint32_t tag, uint32_t options, void* r_value)
     case 14:
         *static_cast<bool*>(r_value) = (context.GetExecFlags() & kQVExecFlagWholeMatches) != 0;
         return kOk;
+    case 1: {
+        QVObject* object = context.GetObject();
+        return object != nullptr ? GiveHandle(object, static_cast<QVExternalObjectRef*>(r_value))
+                                 : kFailed;
+    }
+    case 2: {
+        QVObject* target = g_currentTarget.GetObject();
+        return target != nullptr ? GiveHandle(target, static_cast<QVExternalObjectRef*>(r_value))
+                                 : kNoObject;
+    }
+    case 12:
+    case 13: {
+        auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+        if (stack == nullptr) return 30;
+        QVObject* object = tag == 12 ? static_cast<QVObject*>(stack)
+                                     : static_cast<QVObject*>(stack->GetCurrentCard());
+        return object != nullptr ? GiveHandle(object, static_cast<QVExternalObjectRef*>(r_value))
+                                 : 30;
+    }
     default:
-        // The object handles (tags 1, 2, 12, 13) are not offered yet.
         return kBadContextTag;
     }
 }
@@ -1009,23 +1048,91 @@ uint32_t ObjectResolve(const char* chunk, QVExternalObjectRef* r_object)
 {
     if (chunk == nullptr) return 24;
     if (r_object == nullptr) return kOk;
-    return kNotImplemented;
+    QVAutoString text;
+    if (!TextOf(chunk, text.Out())) return kFailed;
+    QVExecContext& calling = Calling();
+    QVExecContext copy(calling.GetObject(), calling.GetHandlerList(), calling.GetHandler());
+    QVChunk reference;
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    // A text that is no object reference and one that names nothing both
+    // answer that no object is named.
+    if (!QVChunk::ResolveObjectText(copy, text, reference, object, part_id) || object == nullptr) {
+        QVErrorReset();
+        return 18;
+    }
+    return GiveHandle(object, r_object);
 }
 
-uint32_t ObjectExists(QVExternalObjectRef object, bool*)
+uint32_t ObjectExists(QVExternalObjectRef object, bool* r_exists)
 {
-    return object == nullptr ? kNoObject : kNotImplemented;
+    if (object == nullptr) return kNoObject;
+    if (r_exists == nullptr) return kNoValue;
+    *r_exists = ProxyOf(object)->IsValid();
+    return kOk;
 }
 
-uint32_t ObjectOne(QVExternalObjectRef object)
+uint32_t ObjectRetain(QVExternalObjectRef object)
 {
-    return object == nullptr ? kNoObject : kNotImplemented;
+    if (object == nullptr) return kNoObject;
+    ProxyOf(object)->Retain();
+    return kOk;
 }
 
-uint32_t ObjectDispatch(
-    QVExternalObjectRef object, uint32_t, const char*, QVExternalVariableRef*, uint32_t, uint32_t*)
+uint32_t ObjectRelease(QVExternalObjectRef object)
 {
-    return object == nullptr ? kNoObject : kNotImplemented;
+    if (object == nullptr) return kNoObject;
+    ProxyOf(object)->Release();
+    return kOk;
+}
+
+uint32_t ObjectDispatch(QVExternalObjectRef object, uint32_t type, const char* message,
+    QVExternalVariableRef* arguments, uint32_t count, uint32_t* r_status)
+{
+    if (object == nullptr) return kNoObject;
+    if (message == nullptr) return 25;
+    if (arguments == nullptr && count != 0) return 26;
+    QVObject* target = ProxyOf(object)->GetObject();
+    if (target == nullptr) return 29;
+    QVAutoString text;
+    QVAutoName name;
+    if (!TextOf(message, text.Out()) || !QVNameCreate(text, name.Out())) {
+        QVErrorReset();
+        return kFailed;
+    }
+    // The arguments' values as a parameter list, deleted with the call.
+    std::vector<QVParameter*> list;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* parameter = new (std::nothrow) QVParameter;
+        if (parameter == nullptr) break;
+        QVExternalVariable* argument = arguments[i];
+        parameter->SetValue(argument != nullptr ? argument->GetValueRef() : kQVEmptyString);
+        if (!list.empty()) list.back()->SetNext(parameter);
+        list.push_back(parameter);
+    }
+    QVExecStatus status = kQVExecStatusError;
+    if (list.size() == count) {
+        QVParameter* first = list.empty() ? nullptr : list.front();
+        status = type == 0 ? target->Message(name, first, QVMessageDefaults::Keep,
+                     QVMessageOrigin::Sent, QVMessageDelivery::Normal)
+                           : target->CallHandler(kQVHandlerKindFunction, name, first);
+    }
+    for (QVParameter* parameter : list)
+        delete parameter;
+    if (list.size() != count) return kFailed;
+    if (r_status != nullptr) {
+        uint32_t answer = 0;
+        if (status == kQVExecStatusError)
+            answer = 3;
+        else if (status == kQVExecStatusPass || status == kQVExecStatusPassToTop)
+            answer = 2;
+        else if (status == kQVExecStatusNotHandled || status == kQVExecStatusHandlerNotFound)
+            answer = 1;
+        else if (QVExitToTopFlag != 0 || status == kQVExecStatusExitToTop)
+            answer = 4;
+        *r_status = answer;
+    }
+    return kOk;
 }
 
 uint32_t ObjectProperty(
@@ -1070,8 +1177,8 @@ const QVExternalInterface kInterface = {
     LookupKey,
     ObjectResolve,
     ObjectExists,
-    ObjectOne,
-    ObjectOne,
+    ObjectRetain,
+    ObjectRelease,
     ObjectDispatch,
     WaitRun,
     WaitBreak,

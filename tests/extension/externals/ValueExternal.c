@@ -128,6 +128,48 @@ static bool Keys(QVExternalVariableRef* arguments, uint32_t count, QVExternalVar
     return StoreText(result, text);
 }
 
+/* xSend(chunk, message, type): resolves the chunk, sends it the message (a
+ * command for type 0, else a function) with the argument "hello", and gives
+ * the status with what "the result" holds then; "code N" when a step
+ * fails. */
+static bool Send(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char* chunk = NULL;
+    char* message = NULL;
+    uint32_t type = 0;
+    if (count != 3
+        || s_engine->variable_fetch(arguments[0], kQVExternalValueUTF8CString, &chunk) != 0
+        || s_engine->variable_fetch(arguments[1], kQVExternalValueUTF8CString, &message) != 0
+        || s_engine->variable_fetch(arguments[2], kQVExternalValueCardinal, &type) != 0)
+        return false;
+    char text[256];
+    QVExternalObjectRef object = NULL;
+    uint32_t code = s_engine->object_resolve(chunk, &object);
+    if (code == 0) {
+        bool exists = false;
+        s_engine->object_exists(object, &exists);
+        QVExternalVariableRef argument = NULL;
+        s_engine->variable_create(&argument);
+        s_engine->variable_store(argument, kQVExternalValueUTF8CString, "hello");
+        uint32_t status = 99;
+        code = s_engine->object_dispatch(object, type, message, &argument, 1, &status);
+        s_engine->variable_release(argument);
+        s_engine->object_release(object);
+        QVExternalVariableRef the_result = NULL;
+        char* answer = NULL;
+        s_engine->context_query(3, 0, &the_result);
+        s_engine->variable_fetch(the_result, kQVExternalValueUTF8CString, &answer);
+        snprintf(text, sizeof text, "exists %d, code %u, status %u, result %s", exists, code,
+            status, answer != NULL ? answer : "(none)");
+        free(answer);
+    } else {
+        snprintf(text, sizeof text, "code %u", code);
+    }
+    free(chunk);
+    free(message);
+    return StoreText(result, text);
+}
+
 /* xCounts(): how often the library was initialised and finalised. */
 static bool Counts(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
 {
@@ -155,6 +197,7 @@ static QVExternalV1Entry s_handlers[] = {
     { kQVExternalHandlerTypeFunction, "xKeys", Keys },
     { kQVExternalHandlerTypeFunction, "xCounts", Counts },
     { kQVExternalHandlerTypeFunction, "xWho", Who },
+    { kQVExternalHandlerTypeFunction, "xSend", Send },
     { kQVExternalHandlerTypeNone, NULL, NULL },
 };
 
