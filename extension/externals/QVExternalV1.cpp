@@ -16,6 +16,7 @@
 #include "QVContainer.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
+#include "QVKeywordTables.h"
 #include "QVParameter.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
@@ -1135,10 +1136,71 @@ uint32_t ObjectDispatch(QVExternalObjectRef object, uint32_t type, const char* m
     return kOk;
 }
 
-uint32_t ObjectProperty(
-    QVExternalObjectRef object, uint32_t, const char*, const char*, QVExternalVariableRef)
+// Positions 25 and 26: a property of the object by its script name, or a
+// custom property (with a key, of the set the name names; without, the
+// name in the object's current set).
+uint32_t ObjectProperty(bool setting, QVExternalObjectRef object, const char* name, const char* key,
+    QVExternalVariableRef value)
 {
-    return object == nullptr ? kNoObject : kNotImplemented;
+    if (object == nullptr) return kNoObject;
+    if (name == nullptr) return 34;
+    if (value == nullptr) return 35;
+    QVObject* target = ProxyOf(object)->GetObject();
+    if (target == nullptr) return 29;
+    QVAutoString name_text;
+    QVAutoString key_text;
+    QVAutoName name_name;
+    QVAutoName key_name;
+    bool keyed = key != nullptr && key[0] != '\0';
+    if (!TextOf(name, name_text.Out()) || !QVNameCreate(name_text, name_name.Out())
+        || (keyed && (!TextOf(key, key_text.Out()) || !QVNameCreate(key_text, key_name.Out())))) {
+        QVErrorReset();
+        return kFailed;
+    }
+    std::string native = NativeOf(name_text);
+    const QVKeywordEntry* entry = native.size() <= kQVKeywordMaximumLength
+        ? QVKeywordTableLookup(kQVKeywordTableFactor, native.data(), uint32_t(native.size()))
+        : nullptr;
+    bool builtin = entry != nullptr && entry->type == kQVFactorTypeProperty;
+    QVNameRef set = key_name.Get() != nullptr ? name_name.Get() : target->GetPropertySetName();
+    QVNameRef property = key_name.Get() != nullptr ? key_name.Get() : name_name.Get();
+    QVExecContext fresh(target, nullptr, nullptr);
+    QVExecValue held = QVExecValueMakeNone();
+    bool done = false;
+    if (setting) {
+        held.type = kQVExecValueTypeValue;
+        held.valueRef = QVValueRetain(value->GetValueRef());
+        done = builtin ? target->SetProp(fresh, 0, entry->id, key_name.Get(), false, held)
+                       : target->SetCustomProp(fresh, 0, set, property, held);
+    } else {
+        done = builtin ? target->GetProp(fresh, 0, entry->id, key_name.Get(), false, held)
+                       : target->GetCustomProp(fresh, 0, set, property, held);
+    }
+    if (!done || fresh.HasError()) {
+        QVExecValueRelease(held);
+        QVErrorReset();
+        return QVExitToTopFlag != 0 ? 33u : uint32_t(kScriptFailed);
+    }
+    if (setting) return kOk;
+    QVValueRef result = nullptr;
+    if (!fresh.ExecValueToValue(held, result)) {
+        QVErrorReset();
+        return kFailed;
+    }
+    QVAutoValueRef own(result);
+    return value->SetValueRef(result) ? kOk : kFailed;
+}
+
+uint32_t ObjectGet(QVExternalObjectRef object, uint32_t, const char* name, const char* key,
+    QVExternalVariableRef value)
+{
+    return ObjectProperty(false, object, name, key, value);
+}
+
+uint32_t ObjectSet(QVExternalObjectRef object, uint32_t, const char* name, const char* key,
+    QVExternalVariableRef value)
+{
+    return ObjectProperty(true, object, name, key, value);
 }
 
 uint32_t ObjectUpdate(QVExternalObjectRef object, uint32_t, const int32_t*)
@@ -1182,8 +1244,8 @@ const QVExternalInterface kInterface = {
     ObjectDispatch,
     WaitRun,
     WaitBreak,
-    ObjectProperty,
-    ObjectProperty,
+    ObjectGet,
+    ObjectSet,
     InterfaceQuery,
     ObjectUpdate,
     ContextEvaluate,

@@ -170,6 +170,45 @@ static bool Send(QVExternalVariableRef* arguments, uint32_t count, QVExternalVar
     return StoreText(result, text);
 }
 
+/* xProp(chunk, name, key, value): the property before and after setting it
+ * to the value through the object's handle, or the codes. */
+static bool Prop(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char* texts[3] = { NULL, NULL, NULL };
+    if (count != 4) return false;
+    for (uint32_t i = 0; i < 3; ++i)
+        if (s_engine->variable_fetch(arguments[i], kQVExternalValueUTF8CString, &texts[i]) != 0)
+            return false;
+    QVExternalObjectRef object = NULL;
+    char text[256];
+    if (s_engine->object_resolve(texts[0], &object) != 0) {
+        snprintf(text, sizeof text, "no object");
+    } else {
+        const char* key = texts[2][0] != '\0' ? texts[2] : NULL;
+        QVExternalVariableRef before = NULL;
+        s_engine->variable_create(&before);
+        uint32_t get_code = s_engine->object_get(object, 0, texts[1], key, before);
+        uint32_t set_code = s_engine->object_set(object, 0, texts[1], key, arguments[3]);
+        QVExternalVariableRef after = NULL;
+        s_engine->variable_create(&after);
+        s_engine->object_get(object, 0, texts[1], key, after);
+        char* one = NULL;
+        char* two = NULL;
+        s_engine->variable_fetch(before, kQVExternalValueUTF8CString, &one);
+        s_engine->variable_fetch(after, kQVExternalValueUTF8CString, &two);
+        snprintf(text, sizeof text, "[%s] -> [%s] (get %u, set %u)", one != NULL ? one : "",
+            two != NULL ? two : "", get_code, set_code);
+        free(one);
+        free(two);
+        s_engine->variable_release(before);
+        s_engine->variable_release(after);
+        s_engine->object_release(object);
+    }
+    for (uint32_t i = 0; i < 3; ++i)
+        free(texts[i]);
+    return StoreText(result, text);
+}
+
 /* xCounts(): how often the library was initialised and finalised. */
 static bool Counts(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
 {
@@ -198,6 +237,7 @@ static QVExternalV1Entry s_handlers[] = {
     { kQVExternalHandlerTypeFunction, "xCounts", Counts },
     { kQVExternalHandlerTypeFunction, "xWho", Who },
     { kQVExternalHandlerTypeFunction, "xSend", Send },
+    { kQVExternalHandlerTypeFunction, "xProp", Prop },
     { kQVExternalHandlerTypeNone, NULL, NULL },
 };
 
