@@ -7,6 +7,7 @@
 #include "QVExternalInterface.h"
 
 #include "QVCard.h"
+#include "QVControl.h"
 #include "QVEngineGlobals.h"
 #include "QVErrorNumbers.h"
 #include "QVGlobals.h"
@@ -29,6 +30,7 @@
 #include "QVString.h"
 #include "QVStringEncoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1203,9 +1205,30 @@ uint32_t ObjectSet(QVExternalObjectRef object, uint32_t, const char* name, const
     return ObjectProperty(true, object, name, key, value);
 }
 
-uint32_t ObjectUpdate(QVExternalObjectRef object, uint32_t, const int32_t*)
+// Position 28: a group or control redrawn whole, or (options bit 0) over
+// the rectangle given from its top-left corner; other objects are left.
+uint32_t ObjectUpdate(QVExternalObjectRef object, uint32_t options, const int32_t* rect)
 {
-    return object == nullptr ? kNoObject : kNotImplemented;
+    if (object == nullptr) return kNoObject;
+    QVObject* target = ProxyOf(object)->GetObject();
+    if (target == nullptr) return 29;
+    uint32_t type = target->GetType();
+    if (type < kQVObjectTypeGroup) return kOk;
+    auto* control = static_cast<QVControl*>(target);
+    if ((options & 1) == 0 || rect == nullptr) {
+        control->InvalidateAll();
+        return kOk;
+    }
+    QVRectangle area = control->GetRect();
+    int64_t left = int64_t(area.x) + rect[0];
+    int64_t top = int64_t(area.y) + rect[1];
+    int64_t width = int64_t(rect[2]) - rect[0];
+    int64_t height = int64_t(rect[3]) - rect[1];
+    if (width <= 0 || height <= 0) return kOk;
+    auto clamp16 = [](int64_t value) { return int16_t(std::clamp<int64_t>(value, -32768, 32767)); };
+    auto clampU16 = [](int64_t value) { return uint16_t(std::clamp<int64_t>(value, 0, 65535)); };
+    control->InvalidateRect({ clamp16(left), clamp16(top), clampU16(width), clampU16(height) });
+    return kOk;
 }
 
 uint32_t WaitRun(void*, uint32_t)

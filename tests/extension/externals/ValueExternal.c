@@ -209,6 +209,26 @@ static bool Prop(QVExternalVariableRef* arguments, uint32_t count, QVExternalVar
     return StoreText(result, text);
 }
 
+/* xUpdate(chunk): redraws the object whole and over a rectangle; the two
+ * codes. */
+static bool Update(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char* chunk = NULL;
+    if (count != 1
+        || s_engine->variable_fetch(arguments[0], kQVExternalValueUTF8CString, &chunk) != 0)
+        return false;
+    QVExternalObjectRef object = NULL;
+    uint32_t resolved = s_engine->object_resolve(chunk, &object);
+    free(chunk);
+    if (resolved != 0) return StoreText(result, "no object");
+    int32_t rect[4] = { 2, 2, 10, 8 };
+    char text[64];
+    snprintf(text, sizeof text, "%u %u", s_engine->object_update(object, 0, NULL),
+        s_engine->object_update(object, 1, rect));
+    s_engine->object_release(object);
+    return StoreText(result, text);
+}
+
 /* xCounts(): how often the library was initialised and finalised. */
 static bool Counts(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
 {
@@ -238,6 +258,7 @@ static QVExternalV1Entry s_handlers[] = {
     { kQVExternalHandlerTypeFunction, "xWho", Who },
     { kQVExternalHandlerTypeFunction, "xSend", Send },
     { kQVExternalHandlerTypeFunction, "xProp", Prop },
+    { kQVExternalHandlerTypeFunction, "xUpdate", Update },
     { kQVExternalHandlerTypeNone, NULL, NULL },
 };
 
