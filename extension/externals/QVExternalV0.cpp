@@ -7,11 +7,13 @@
 #include "QVExternalInterface.h"
 
 #include "QVCard.h"
+#include "QVControl.h"
 #include "QVErrorNumbers.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVStack.h"
 
+#include "QVChunk.h"
 #include "QVChunkMark.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
@@ -399,7 +401,7 @@ char* SetArray(const void* name, const void* record, bool utf8_names, bool utf8_
 // Slots 8-13 and 32-37: a field of the default stack's current card by
 // name or number, or by id; "true" looks among the card's own controls,
 // "false" among the background's, anything else among both.
-QVControl* FindField(const void* which, const void* layer, bool by_id, bool utf8)
+QVControl* FindControl(uint32_t type, const void* which, const void* layer, bool by_id, bool utf8)
 {
     auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
     QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
@@ -414,12 +416,41 @@ QVControl* FindField(const void* which, const void* layer, bool by_id, bool utf8
         char* end = nullptr;
         unsigned long id = strtoul(text, &end, 10);
         if (end == text || *end != '\0' || id > 0xFFFFFFFFul) return nullptr;
-        QVControl* control = card->FindControlById(kQVObjectTypeField, uint32_t(id));
-        return control;
+        return card->FindControlById(type, uint32_t(id));
     }
     QVAutoName name;
     if (!NameOf(text, utf8, name.Out())) return nullptr;
-    return card->FindControlByNameOrNumber(kQVObjectTypeField, name, part);
+    return card->FindControlByNameOrNumber(type, name, part);
+}
+
+QVControl* FindField(const void* which, const void* layer, bool by_id, bool utf8)
+{
+    return FindControl(kQVObjectTypeField, which, layer, by_id, utf8);
+}
+
+// Slots 14-16 and 38-40: an image of the current card redrawn; slot 16
+// takes an id, or any chunk naming an image.
+char* RedrawImage(const void* which, const void* layer, bool by_chunk, bool utf8, int* r_code)
+{
+    const char* text = static_cast<const char*>(which);
+    QVControl* image = nullptr;
+    if (!by_chunk || (text != nullptr && text[0] >= '0' && text[0] <= '9')) {
+        image = FindControl(kQVObjectTypeImage, which, layer, by_chunk, utf8);
+    } else if (QVExecContext* context = Calling()) {
+        QVAutoString chunk;
+        QVChunk reference;
+        QVObject* object = nullptr;
+        uint32_t part_id = 0;
+        if (TextOf(text, utf8, chunk.Out())
+            && QVChunk::ResolveObjectText(*context, chunk, reference, object, part_id)
+            && object != nullptr && object->GetType() == kQVObjectTypeImage)
+            image = static_cast<QVControl*>(object);
+        context->SetStatus(kQVExecStatusNormal);
+        QVErrorReset();
+    }
+    if (image == nullptr) return Fail(r_code);
+    image->InvalidateAll();
+    return Succeed(r_code);
 }
 
 char* GetFieldText(const void* which, const void* layer, bool by_id, bool utf8, int* r_code)
@@ -520,6 +551,10 @@ QV_SLOT(GetFieldByNameUTF8, return GetFieldText(a, b, false, true, r_code);)
 QV_SLOT(GetFieldByIdUTF8, return GetFieldText(a, b, true, true, r_code);)
 QV_SLOT(SetFieldByNameUTF8, return SetFieldText(a, b, c, false, true, r_code);)
 QV_SLOT(SetFieldByIdUTF8, return SetFieldText(a, b, c, true, true, r_code);)
+QV_SLOT(RedrawImageNative, return RedrawImage(a, b, false, false, r_code);)
+QV_SLOT(RedrawImageByChunkNative, return RedrawImage(a, b, true, false, r_code);)
+QV_SLOT(RedrawImageUTF8, return RedrawImage(a, b, false, true, r_code);)
+QV_SLOT(RedrawImageByChunkUTF8, return RedrawImage(a, b, true, true, r_code);)
 QV_SLOT(GetElementNative, return GetElement(a, b, c, false, false, r_code);)
 QV_SLOT(GetElementUTF8, return GetElement(a, b, c, true, true, r_code);)
 QV_SLOT(GetElementUTF8Native, return GetElement(a, b, c, true, false, r_code);)
@@ -582,6 +617,9 @@ void FillCallbacks()
     s_callbacks[11] = reinterpret_cast<void*>(&SetFieldByNameNative);
     s_callbacks[12] = reinterpret_cast<void*>(&SetFieldByNameNative);
     s_callbacks[13] = reinterpret_cast<void*>(&SetFieldByIdNative);
+    s_callbacks[14] = reinterpret_cast<void*>(&RedrawImageNative);
+    s_callbacks[15] = reinterpret_cast<void*>(&RedrawImageNative);
+    s_callbacks[16] = reinterpret_cast<void*>(&RedrawImageByChunkNative);
     s_callbacks[17] = reinterpret_cast<void*>(&GetVariableNative);
     s_callbacks[18] = reinterpret_cast<void*>(&SetVariableNative);
     s_callbacks[19] = reinterpret_cast<void*>(&GetElementNative);
@@ -598,6 +636,9 @@ void FillCallbacks()
     s_callbacks[35] = reinterpret_cast<void*>(&SetFieldByNameUTF8);
     s_callbacks[36] = reinterpret_cast<void*>(&SetFieldByNameUTF8);
     s_callbacks[37] = reinterpret_cast<void*>(&SetFieldByIdUTF8);
+    s_callbacks[38] = reinterpret_cast<void*>(&RedrawImageUTF8);
+    s_callbacks[39] = reinterpret_cast<void*>(&RedrawImageUTF8);
+    s_callbacks[40] = reinterpret_cast<void*>(&RedrawImageByChunkUTF8);
     s_callbacks[41] = reinterpret_cast<void*>(&GetVariableUTF8);
     s_callbacks[42] = reinterpret_cast<void*>(&SetVariableUTF8);
     s_callbacks[43] = reinterpret_cast<void*>(&GetElementUTF8);

@@ -163,6 +163,29 @@ static void Field(char** arguments, int count, char** r_result, int* r_pass, int
     *r_result = Copy(text);
 }
 
+/* xImage name, id: redraws the image by name (slot 14), by chunk and by id
+ * (slot 16), and a missing one; the four codes. */
+static void Image(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    if (count != 2) {
+        *r_error = 1;
+        return;
+    }
+    int codes[4] = { 0, 0, 0, 0 };
+    QVExternalV0Callback by_name = (QVExternalV0Callback)s_engine[14];
+    QVExternalV0Callback by_chunk = (QVExternalV0Callback)s_engine[16];
+    char chunk[128];
+    snprintf(chunk, sizeof chunk, "image \"%s\"", arguments[0]);
+    by_name(arguments[0], "either", NULL, &codes[0]);
+    by_chunk(chunk, "either", NULL, &codes[1]);
+    by_chunk(arguments[1], "either", NULL, &codes[2]);
+    by_name("No such image", "either", NULL, &codes[3]);
+    char text[64];
+    snprintf(text, sizeof text, "%d %d %d %d", codes[0], codes[1], codes[2], codes[3]);
+    *r_result = Copy(text);
+}
+
 /* xWho(): which library answered. */
 static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -182,6 +205,7 @@ static QVExternalV0Entry s_table[] = {
     { "xWho", "F", Who, { 0, 0 } },
     { "xArrays", "F", Arrays, { 0, 0 } },
     { "xField", "F", Field, { 0, 0 } },
+    { "xImage", "F", Image, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
