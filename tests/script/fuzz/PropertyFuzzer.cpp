@@ -10,6 +10,7 @@
 // characters.
 
 #include "QVGlobalProperties.h"
+#include "QVObjectProperties.h"
 #include "QVPlatform.h"
 #include "QVPropertyValues.h"
 #include "QVScriptErrorList.h"
@@ -82,6 +83,10 @@ std::vector<const QVGlobalPropertyRow*> FuzzedRows()
             || row.entry.id == kIdleTicks || row.entry.id == kDefaultFolder
             || row.entry.id == kUmask)
             continue;
+        // A colour's text is parsed by the screen, which this target does
+        // not open: without one only the empty text is taken, and the
+        // numbers it then reads back are not.
+        if (row.entry.typeDescriptor == &kQVNamedColorType) continue;
         if (ReadsText(row.entry.type)) rows.push_back(&row);
     }
     return rows;
