@@ -19,6 +19,7 @@
 #include "QVExecContext.h"
 #include "QVNativeStack.h"
 #include "QVParameter.h"
+#include "QVScreen.h"
 #include "QVSecurity.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
@@ -595,6 +596,31 @@ QV_SLOT(LibraryPath, {
     return answer != nullptr ? Succeed(r_code, answer) : Fail(r_code);
 })
 
+// Slots 23-25: run-loop actions the library adds and drops (the same
+// callback and context counted again), and one pass of the event wait.
+QV_SLOT(AddAction, {
+    QVScreen* screen = QVScreenGet();
+    QVRunloopAction* action = nullptr;
+    if (screen == nullptr || a == nullptr || c == nullptr
+        || !screen->AddRunloopAction(reinterpret_cast<QVRunloopCallback>(const_cast<void*>(a)),
+            const_cast<void*>(b), action))
+        return Fail(r_code);
+    *static_cast<void**>(const_cast<void*>(c)) = action;
+    return Succeed(r_code);
+})
+QV_SLOT(RemoveAction, {
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr || a == nullptr) return Fail(r_code);
+    screen->RemoveRunloopAction(static_cast<QVRunloopAction*>(const_cast<void*>(a)));
+    return Succeed(r_code);
+})
+QV_SLOT(WaitForEvent, {
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return Fail(r_code);
+    screen->Wait(60.0, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
+    return Succeed(r_code);
+})
+
 // The callback table: slot by slot, the operations built; the others
 // answer failure.
 void* s_callbacks[QV_EXTERNAL_V0_SLOT_COUNT + 1];
@@ -626,6 +652,9 @@ void FillCallbacks()
     s_callbacks[20] = reinterpret_cast<void*>(&SetElementNative);
     s_callbacks[21] = reinterpret_cast<void*>(&GetArrayNative);
     s_callbacks[22] = reinterpret_cast<void*>(&SetArrayNative);
+    s_callbacks[23] = reinterpret_cast<void*>(&AddAction);
+    s_callbacks[24] = reinterpret_cast<void*>(&RemoveAction);
+    s_callbacks[25] = reinterpret_cast<void*>(&WaitForEvent);
     s_callbacks[28] = reinterpret_cast<void*>(&ExecuteUTF8);
     s_callbacks[29] = reinterpret_cast<void*>(&EvaluateUTF8);
     s_callbacks[30] = reinterpret_cast<void*>(&GetGlobalUTF8);

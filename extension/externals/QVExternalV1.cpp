@@ -19,6 +19,7 @@
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVParameter.h"
+#include "QVScreen.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
@@ -1231,14 +1232,23 @@ uint32_t ObjectUpdate(QVExternalObjectRef object, uint32_t options, const int32_
     return kOk;
 }
 
-uint32_t WaitRun(void*, uint32_t)
+// Positions 23 and 24: one pass of the event wait, at most a minute,
+// dispatching when the options ask; and waking a wait that runs.
+uint32_t WaitRun(void*, uint32_t options)
 {
-    return kNotImplemented;
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return kFailed;
+    screen->Wait(
+        60.0, (options & 1) != 0 ? QVWaitDispatch::Yes : QVWaitDispatch::No, QVWaitEnd::OnAnyEvent);
+    return kOk;
 }
 
 uint32_t WaitBreak()
 {
-    return kNotImplemented;
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return kFailed;
+    screen->PingWait();
+    return kOk;
 }
 
 const QVExternalInterface kInterface = {

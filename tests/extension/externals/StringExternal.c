@@ -186,6 +186,44 @@ static void Image(char** arguments, int count, char** r_result, int* r_pass, int
     *r_result = Copy(text);
 }
 
+static int s_action_calls = 0;
+
+static void CountCall(void* context)
+{
+    (void)context;
+    s_action_calls += 1;
+}
+
+/* xActions(): adds a run-loop action twice (counted once more, the same
+ * handle), waits for one event (slot 25), drops both uses; whether the
+ * handles matched and the action ran. */
+static void Actions(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)arguments;
+    (void)count;
+    (void)r_pass;
+    (void)r_error;
+    int code = 0;
+    QVExternalV0Callback add = (QVExternalV0Callback)s_engine[23];
+    QVExternalV0Callback drop = (QVExternalV0Callback)s_engine[24];
+    QVExternalV0Callback wait = (QVExternalV0Callback)s_engine[25];
+    void* first = NULL;
+    void* second = NULL;
+    add((const void*)CountCall, NULL, &first, &code);
+    add((const void*)CountCall, NULL, &second, &code);
+    s_action_calls = 0;
+    wait(NULL, NULL, NULL, &code);
+    int calls = s_action_calls;
+    drop(first, NULL, NULL, &code);
+    drop(second, NULL, NULL, &code);
+    s_action_calls = 0;
+    wait(NULL, NULL, NULL, &code);
+    char text[96];
+    snprintf(text, sizeof text, "same %d, ran %s, after drop %d", first == second,
+        calls > 0 ? "yes" : "no", s_action_calls);
+    *r_result = Copy(text);
+}
+
 /* xWho(): which library answered. */
 static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -206,6 +244,7 @@ static QVExternalV0Entry s_table[] = {
     { "xArrays", "F", Arrays, { 0, 0 } },
     { "xField", "F", Field, { 0, 0 } },
     { "xImage", "F", Image, { 0, 0 } },
+    { "xActions", "F", Actions, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
