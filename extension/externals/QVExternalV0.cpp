@@ -507,14 +507,40 @@ char* LoadNativeLibrary(const void* path, const void* r_handle, int* r_code)
     return Succeed(r_code);
 }
 
-char* Slot0(void (*)(void))
+// Slot 0: the default stack's external idle callback, called from each
+// "idle" of that stack; a later call replaces it. The functions by stack.
+struct IdleFunction {
+    QVObjectHandle stack;
+    void (*function)(void);
+};
+std::vector<IdleFunction> s_idleFunctions;
+
+void CallIdleFunction(QVStack& stack)
 {
-    // The external idle callback waits for the stacks' idle timers.
+    for (const IdleFunction& entry : s_idleFunctions)
+        if (entry.stack.GetObject() == &stack) {
+            entry.function();
+            return;
+        }
+}
+
+char* Slot0(void (*function)(void))
+{
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    if (stack == nullptr || function == nullptr) return nullptr;
+    // Entries of stacks that went are dropped as a new one comes.
+    std::erase_if(s_idleFunctions, [stack](const IdleFunction& entry) {
+        return entry.stack.GetObject() == nullptr || entry.stack.GetObject() == stack;
+    });
+    s_idleFunctions.push_back({ QVObjectHandle(stack), function });
+    stack->SetIdleCallback(CallIdleFunction);
     return nullptr;
 }
 
-char* Slot2(int)
+// Slot 2: the engine's idle interval in milliseconds.
+char* Slot2(int milliseconds)
 {
+    g_properties.idle_rate = uint32_t(milliseconds < 0 ? 0 : milliseconds);
     return nullptr;
 }
 

@@ -224,6 +224,18 @@ static void Actions(char** arguments, int count, char** r_result, int* r_pass, i
     *r_result = Copy(text);
 }
 
+/* xIdleRate milliseconds: sets the engine's idle interval (slot 2). */
+static void IdleRate(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_result;
+    (void)r_pass;
+    if (count != 1) {
+        *r_error = 1;
+        return;
+    }
+    ((QVExternalV0IntervalCallback)s_engine[2])(atoi(arguments[0]));
+}
+
 /* xWho(): which library answered. */
 static void Who(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -245,6 +257,7 @@ static QVExternalV0Entry s_table[] = {
     { "xField", "F", Field, { 0, 0 } },
     { "xImage", "F", Image, { 0, 0 } },
     { "xActions", "F", Actions, { 0, 0 } },
+    { "xIdleRate", "C", IdleRate, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
