@@ -337,5 +337,6 @@ void QVExternalsInstall()
 void QVExternalsFinalize()
 {
     QVExternalServicesSet(nullptr);
+    QVExternalV0Finalize();
     QVExternalUnloadAll();
 }

@@ -897,6 +897,11 @@ QVExecStatus QVExternalV0::Handle(
 
 } // namespace
 
+void QVExternalV0Finalize()
+{
+    s_idleFunctions.clear();
+}
+
 QVExternal* QVExternalV0Create(QVSLibraryRef library)
 {
     return new (std::nothrow) QVExternalV0(library);

@@ -107,6 +107,8 @@ QVExternal* QVExternalV1Create(QVSLibraryRef library);
 // no library behind it (the fuzz target's), used once.
 struct QVExternalV0Entry;
 QVExternal* QVExternalV0CreateWithTable(const char* name, QVExternalV0Entry* table);
+// Drops what the older interface keeps for stacks (their idle functions).
+void QVExternalV0Finalize();
 // The value interface's table, as a library's initialiser receives it.
 struct QVExternalInterface;
 const QVExternalInterface* QVExternalV1GetInterface();
