@@ -9,7 +9,6 @@
 #include "QVEngineUtil.h"
 #include "QVErrorNumbers.h"
 #include "QVExternalServices.h"
-#include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVPredefinedNames.h"
@@ -190,11 +189,10 @@ __attribute__((noinline)) QVExecStatus QVStack::HandleWithExternals(
     if (!m_externalsRealised && !QVNameIsEqualToCaseless(message, QVNAME("startUp")))
         LoadExternals();
     const QVExternalServices* services = QVExternalServicesGet();
-    if (m_externalList == nullptr || services == nullptr || g_dynamicPath != 0) {
-        if (g_dynamicPath != 0)
-            return HandleOnDynamicPath(*this, kind, message, parameters, passing_object);
+    if (g_dynamicPath != 0)
+        return HandleOnDynamicPath(*this, kind, message, parameters, passing_object);
+    if (m_externalList == nullptr || services == nullptr)
         return HandleOnPath(kind, message, parameters, passing_object);
-    }
     ReadyMessage();
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (QVMessageStatusGoesOn(status)) {
@@ -207,14 +205,7 @@ __attribute__((noinline)) QVExecStatus QVStack::HandleWithExternals(
     // On to the owner (the main stack of a substack) or the dispatcher, as
     // the message path passes a message on; an error names the stack where
     // nothing below named one.
-    if (passing_object != nullptr && QVMessageStatusGoesOn(status)) {
-        QVObject* next = GetParent() != nullptr ? GetParent() : g_dispatcher;
-        if (next != nullptr && next != this) {
-            ReadyMessageBefore(*next);
-            status = QVMessageStatusKeepPass(status,
-                next->Handle(kind, message, parameters, GetParent() != nullptr ? this : nullptr));
-        }
-    }
+    if (passing_object != nullptr) return PassCallOn(kind, message, parameters, status);
     if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
         QVErrorObject.SetObject(this);
     return status;

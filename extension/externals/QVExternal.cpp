@@ -190,7 +190,6 @@ bool AddHandler(void* context, QVExternalHandlerType, const char* name, uint32_t
 
 bool QVExternalHandlerList::Load(QVStringRef name)
 {
-    if (externals.size() >= 0xFFFF) return false;
     QVExternal* external = QVExternalLoad(name);
     return external != nullptr && Add(external);
 }

@@ -5,6 +5,7 @@
 #include "QVExternals.h"
 
 #include "QVExternalInterface.h"
+#include "QVExternalText.h"
 
 #include "QVCard.h"
 #include "QVControl.h"
@@ -15,7 +16,6 @@
 
 #include "QVChunk.h"
 #include "QVChunkMark.h"
-#include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVNativeStack.h"
 #include "QVParameter.h"
@@ -29,7 +29,6 @@
 #include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
-#include "QVStringEncoding.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,20 +55,12 @@ char* Temporary(char* text)
 
 QVExecContext* Calling()
 {
-    uint16_t depth = QVEngineContextDepth();
-    return depth != 0 ? QVEngineContextAt(depth - 1) : nullptr;
+    return QVExternalCallingContext();
 }
 
 bool TextOf(const char* cstring, bool utf8, QVStringRef& r_text)
 {
-    if (cstring == nullptr) return false;
-    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(cstring),
-            uint32_t(strlen(cstring)), utf8 ? kQVStringEncodingUTF8 : kQVStringEncodingNative,
-            false, &r_text)) {
-        QVErrorReset();
-        return false;
-    }
-    return true;
+    return QVExternalStringFromCString(cstring, utf8, r_text);
 }
 
 // A new C string of the text, UTF-8 or native, allocated with malloc.
@@ -77,14 +68,7 @@ char* CStringOf(QVStringRef text, bool utf8)
 {
     char* bytes = nullptr;
     uint32_t count = 0;
-    bool done = utf8
-        ? QVStringConvertToUTF8(text, &bytes, &count)
-        : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
-    if (!done) {
-        QVErrorReset();
-        return nullptr;
-    }
-    return bytes;
+    return QVExternalBytesOf(text, utf8, bytes, count) ? bytes : nullptr;
 }
 
 char* Fail(int* r_code)
@@ -270,13 +254,7 @@ char* GetElement(const void* name, const void* key, const void* record, bool utf
     if (!TextOfValue(*Calling(), value, text.Out())) return Fail(r_code);
     char* bytes = nullptr;
     uint32_t count = 0;
-    bool done = utf8_value
-        ? QVStringConvertToUTF8(text, &bytes, &count)
-        : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
-    if (!done) {
-        QVErrorReset();
-        return Fail(r_code);
-    }
+    if (!QVExternalBytesOf(text, utf8_value, bytes, count)) return Fail(r_code);
     out->buffer = bytes;
     out->length = int32_t(count);
     return Succeed(r_code);
@@ -292,11 +270,8 @@ char* SetElement(const void* name, const void* key, const void* record, bool utf
         || (in->buffer == nullptr && in->length != 0))
         return Fail(r_code);
     QVAutoString text;
-    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(in->buffer), uint32_t(in->length),
-            utf8_value ? kQVStringEncodingUTF8 : kQVStringEncodingNative, false, text.Out())) {
-        QVErrorReset();
+    if (!QVExternalStringFromBytes(in->buffer, uint32_t(in->length), utf8_value, text.Out()))
         return Fail(r_code);
-    }
     bool done = false;
     if (HasKey(key)) {
         QVAutoName element;
@@ -345,13 +320,7 @@ char* GetArray(const void* name, const void* record, bool utf8_names, bool utf8_
         if (!TextOfValue(*Calling(), element, text.Out())) return Fail(r_code);
         char* bytes = nullptr;
         uint32_t count = 0;
-        bool done = utf8_values
-            ? QVStringConvertToUTF8(text, &bytes, &count)
-            : QVStringConvertToNative(text, reinterpret_cast<QVNativeChar**>(&bytes), &count);
-        if (!done) {
-            QVErrorReset();
-            return Fail(r_code);
-        }
+        if (!QVExternalBytesOf(text, utf8_values, bytes, count)) return Fail(r_code);
         out->values[i].buffer = Temporary(bytes);
         out->values[i].length = int32_t(count);
     }
@@ -378,9 +347,8 @@ char* SetArray(const void* name, const void* record, bool utf8_names, bool utf8_
         QVAutoString text;
         QVAutoName key;
         bool done = element.length >= 0 && (element.buffer != nullptr || element.length == 0)
-            && QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(element.buffer),
-                uint32_t(element.length),
-                utf8_values ? kQVStringEncodingUTF8 : kQVStringEncodingNative, false, text.Out());
+            && QVExternalStringFromBytes(
+                element.buffer, uint32_t(element.length), utf8_values, text.Out());
         if (done && in->keys != nullptr && in->keys[i] != nullptr) {
             done = NameOf(in->keys[i], utf8_names, key.Out());
         } else if (done) {

@@ -5,6 +5,7 @@
 #include "QVExternals.h"
 
 #include "QVExternalInterface.h"
+#include "QVExternalText.h"
 
 #include "QVCard.h"
 #include "QVControl.h"
@@ -15,7 +16,6 @@
 
 #include "QVChunk.h"
 #include "QVContainer.h"
-#include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVParameter.h"
@@ -149,9 +149,7 @@ EngineVariable* s_result = nullptr;
 // work in; a plain context of no object when none runs.
 QVExecContext& Calling()
 {
-    uint16_t depth = QVEngineContextDepth();
-    if (QVExecContext* context = depth != 0 ? QVEngineContextAt(depth - 1) : nullptr)
-        return *context;
+    if (QVExecContext* context = QVExternalCallingContext()) return *context;
     static QVExecContext s_plain(nullptr, nullptr, nullptr);
     return s_plain;
 }
@@ -280,26 +278,12 @@ uint32_t ValueText(QVValueRef value, uint32_t options, QVStringRef& r_text)
 
 std::string NativeOf(QVStringRef text)
 {
-    QVNativeChar* bytes = nullptr;
+    char* bytes = nullptr;
     uint32_t count = 0;
-    if (!QVStringConvertToNative(text, &bytes, &count)) {
-        QVErrorReset();
-        return std::string();
-    }
+    if (!QVExternalBytesOf(text, false, bytes, count)) return std::string();
     std::string native(bytes, count);
     free(bytes);
     return native;
-}
-
-bool StringFromBytes(
-    const void* bytes, uint32_t count, QVStringEncoding encoding, QVStringRef& r_text)
-{
-    if (!QVStringCreateWithBytes(
-            static_cast<const uint8_t*>(bytes), count, encoding, false, &r_text)) {
-        QVErrorReset();
-        return false;
-    }
-    return true;
 }
 
 uint32_t Utf16Length(const uint16_t* units)
@@ -344,19 +328,15 @@ uint32_t ValueOf(uint32_t options, const void* pointer, QVValueRef& r_value)
     case kQVExternalValueNativeRecord:
     case kQVExternalValueUTF8Record: {
         auto* record = static_cast<const QVExternalStringRecord*>(pointer);
-        QVStringEncoding encoding = (options & 0xFF) == kQVExternalValueUTF8Record
-            ? kQVStringEncodingUTF8
-            : kQVStringEncodingNative;
-        if (!StringFromBytes(record->buffer, record->length, encoding, text)) return kFailed;
+        bool utf8 = (options & 0xFF) == kQVExternalValueUTF8Record;
+        if (!QVExternalStringFromBytes(record->buffer, record->length, utf8, text)) return kFailed;
         break;
     }
     case kQVExternalValueNativeCString:
     case kQVExternalValueUTF8CString: {
-        const char* cstring = static_cast<const char*>(pointer);
-        QVStringEncoding encoding = (options & 0xFF) == kQVExternalValueUTF8CString
-            ? kQVStringEncodingUTF8
-            : kQVStringEncodingNative;
-        if (!StringFromBytes(cstring, uint32_t(strlen(cstring)), encoding, text)) return kFailed;
+        bool utf8 = (options & 0xFF) == kQVExternalValueUTF8CString;
+        if (!QVExternalStringFromCString(static_cast<const char*>(pointer), utf8, text))
+            return kFailed;
         break;
     }
     case kQVExternalValueUTF16Record: {
@@ -374,7 +354,7 @@ uint32_t ValueOf(uint32_t options, const void* pointer, QVValueRef& r_value)
         break;
     }
     case kQVExternalValueNativeChar:
-        if (!StringFromBytes(pointer, 1, kQVStringEncodingNative, text)) return kFailed;
+        if (!QVExternalStringFromBytes(pointer, 1, false, text)) return kFailed;
         break;
     default:
         return kBadType;
@@ -388,11 +368,14 @@ uint32_t GiveText(QVStringRef text, uint32_t type, void* r_value)
 {
     switch (type) {
     case kQVExternalValueUTF8Record:
-    case kQVExternalValueUTF8CString: {
+    case kQVExternalValueUTF8CString:
+    case kQVExternalValueNativeRecord:
+    case kQVExternalValueNativeCString: {
+        bool utf8 = type == kQVExternalValueUTF8Record || type == kQVExternalValueUTF8CString;
         char* bytes = nullptr;
         uint32_t count = 0;
-        if (!QVStringConvertToUTF8(text, &bytes, &count)) return kFailed;
-        if (type == kQVExternalValueUTF8CString) {
+        if (!QVExternalBytesOf(text, utf8, bytes, count)) return kFailed;
+        if (type == kQVExternalValueUTF8CString || type == kQVExternalValueNativeCString) {
             *static_cast<char**>(r_value) = bytes;
         } else {
             auto* record = static_cast<QVExternalStringRecord*>(r_value);
@@ -411,20 +394,6 @@ uint32_t GiveText(QVStringRef text, uint32_t type, void* r_value)
         } else {
             auto* record = static_cast<QVExternalUTF16Record*>(r_value);
             record->buffer = reinterpret_cast<const uint16_t*>(units);
-            record->length = count;
-        }
-        return kOk;
-    }
-    case kQVExternalValueNativeRecord:
-    case kQVExternalValueNativeCString: {
-        QVNativeChar* bytes = nullptr;
-        uint32_t count = 0;
-        if (!QVStringConvertToNative(text, &bytes, &count)) return kFailed;
-        if (type == kQVExternalValueNativeCString) {
-            *static_cast<char**>(r_value) = bytes;
-        } else {
-            auto* record = static_cast<QVExternalStringRecord*>(r_value);
-            record->buffer = bytes;
             record->length = count;
         }
         return kOk;
@@ -815,9 +784,7 @@ uint32_t KeyName(uint32_t options, const void* key, QVNameRef& r_name)
     const char* text = *static_cast<const char* const*>(key);
     if (text == nullptr) return kNoValue;
     QVAutoString string;
-    if (!StringFromBytes(text, uint32_t(strlen(text)),
-            type == kQVExternalValueUTF8CString ? kQVStringEncodingUTF8 : kQVStringEncodingNative,
-            string.Out())
+    if (!QVExternalStringFromCString(text, type == kQVExternalValueUTF8CString, string.Out())
         || !QVNameCreate(string, &r_name)) {
         QVErrorReset();
         return kFailed;
@@ -907,7 +874,7 @@ uint32_t GiveHandle(QVObject* object, QVExternalObjectRef* r_object)
 
 bool TextOf(const char* utf8, QVStringRef& r_text)
 {
-    return StringFromBytes(utf8, uint32_t(strlen(utf8)), kQVStringEncodingUTF8, r_text);
+    return QVExternalStringFromCString(utf8, true, r_text);
 }
 
 uint32_t ContextEvaluate(
