@@ -34,6 +34,21 @@ function(qv_library name)
     endif()
 endfunction()
 
+# What every test runs with: a font set of its own (tests/fonts/fonts.conf),
+# so that what tests draw and measure does not depend on the fonts other
+# packages install.
+set(QV_TEST_ENVIRONMENT "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf")
+
+# qv_apply_test_environment(): gives the tests that add_test registered in the
+# calling folder the tests' environment (qv_test's get it by themselves). Call
+# it at the end of a folder's list.
+function(qv_apply_test_environment)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    if(tests)
+        set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${QV_TEST_ENVIRONMENT}")
+    endif()
+endfunction()
+
 # qv_test(<name> [OWN_MAIN] SOURCES ... DEPS ...): one GoogleTest executable,
 # registered with CTest. Without OWN_MAIN it links GoogleTest's own main.
 function(qv_test name)
@@ -44,7 +59,8 @@ function(qv_test name)
     if(NOT ARG_OWN_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${QV_TEST_ENVIRONMENT}")
 endfunction()
 
 # qv_benchmark(<name> SOURCES ... DEPS ...): one Google Benchmark executable.

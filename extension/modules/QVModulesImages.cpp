@@ -4,50 +4,41 @@
 #include "QVModules.h"
 #include "QVModulesTable.h"
 
+#include "QVForeignLibraries.h"
 #include "QVScript.h"
 
-extern "C" const uint8_t kQVModuleImage_foreign[];
-extern "C" const uint32_t kQVModuleImage_foreign_length;
-extern "C" const uint8_t kQVModuleImage_arithmetic[];
-extern "C" const uint32_t kQVModuleImage_arithmetic_length;
-extern "C" const uint8_t kQVModuleImage_logic[];
-extern "C" const uint32_t kQVModuleImage_logic_length;
-extern "C" const uint8_t kQVModuleImage_bitwise[];
-extern "C" const uint32_t kQVModuleImage_bitwise_length;
-extern "C" const uint8_t kQVModuleImage_math[];
-extern "C" const uint32_t kQVModuleImage_math_length;
-extern "C" const uint8_t kQVModuleImage_mathfoundation[];
-extern "C" const uint32_t kQVModuleImage_mathfoundation_length;
-extern "C" const uint8_t kQVModuleImage_string[];
-extern "C" const uint32_t kQVModuleImage_string_length;
-extern "C" const uint8_t kQVModuleImage_char[];
-extern "C" const uint32_t kQVModuleImage_char_length;
-extern "C" const uint8_t kQVModuleImage_codeunit[];
-extern "C" const uint32_t kQVModuleImage_codeunit_length;
-extern "C" const uint8_t kQVModuleImage_byte[];
-extern "C" const uint32_t kQVModuleImage_byte_length;
-extern "C" const uint8_t kQVModuleImage_binary[];
-extern "C" const uint32_t kQVModuleImage_binary_length;
-extern "C" const uint8_t kQVModuleImage_java[];
-extern "C" const uint32_t kQVModuleImage_java_length;
-extern "C" const uint8_t kQVModuleImage_list[];
-extern "C" const uint32_t kQVModuleImage_list_length;
-extern "C" const uint8_t kQVModuleImage_array[];
-extern "C" const uint32_t kQVModuleImage_array_length;
-extern "C" const uint8_t kQVModuleImage_sort[];
-extern "C" const uint32_t kQVModuleImage_sort_length;
-extern "C" const uint8_t kQVModuleImage_system[];
-extern "C" const uint32_t kQVModuleImage_system_length;
-extern "C" const uint8_t kQVModuleImage_file[];
-extern "C" const uint32_t kQVModuleImage_file_length;
-extern "C" const uint8_t kQVModuleImage_date[];
-extern "C" const uint32_t kQVModuleImage_date_length;
-extern "C" const uint8_t kQVModuleImage_stream[];
-extern "C" const uint32_t kQVModuleImage_stream_length;
-extern "C" const uint8_t kQVModuleImage_type[];
-extern "C" const uint32_t kQVModuleImage_type_length;
-extern "C" const uint8_t kQVModuleImage_typeconvert[];
-extern "C" const uint32_t kQVModuleImage_typeconvert_length;
+#include <cstdlib>
+
+// Each image is an array and its length, made at build time from its line form.
+#define QV_MODULE_IMAGE(name)                                                                      \
+    extern "C" const uint8_t kQVModuleImage_##name[];                                              \
+    extern "C" const uint32_t kQVModuleImage_##name##_length;
+QV_MODULE_IMAGE(foreign)
+QV_MODULE_IMAGE(arithmetic)
+QV_MODULE_IMAGE(logic)
+QV_MODULE_IMAGE(bitwise)
+QV_MODULE_IMAGE(math)
+QV_MODULE_IMAGE(mathfoundation)
+QV_MODULE_IMAGE(string)
+QV_MODULE_IMAGE(char)
+QV_MODULE_IMAGE(codeunit)
+QV_MODULE_IMAGE(byte)
+QV_MODULE_IMAGE(binary)
+QV_MODULE_IMAGE(java)
+QV_MODULE_IMAGE(list)
+QV_MODULE_IMAGE(array)
+QV_MODULE_IMAGE(sort)
+QV_MODULE_IMAGE(system)
+QV_MODULE_IMAGE(file)
+QV_MODULE_IMAGE(date)
+QV_MODULE_IMAGE(stream)
+QV_MODULE_IMAGE(type)
+QV_MODULE_IMAGE(typeconvert)
+QV_MODULE_IMAGE(objc)
+QV_MODULE_IMAGE(assert)
+QV_MODULE_IMAGE(unittestimpl)
+QV_MODULE_IMAGE(unittest)
+#undef QV_MODULE_IMAGE
 
 namespace {
 
@@ -83,14 +74,27 @@ const Image kImages[] = {
     { kQVModuleImage_stream, &kQVModuleImage_stream_length, nullptr, nullptr },
     { kQVModuleImage_type, &kQVModuleImage_type_length, nullptr, nullptr },
     { kQVModuleImage_typeconvert, &kQVModuleImage_typeconvert_length, nullptr, nullptr },
+    { kQVModuleImage_objc, &kQVModuleImage_objc_length, nullptr, nullptr },
+    { kQVModuleImage_assert, &kQVModuleImage_assert_length, nullptr, nullptr },
+    { kQVModuleImage_unittestimpl, &kQVModuleImage_unittestimpl_length, nullptr, nullptr },
+    { kQVModuleImage_unittest, &kQVModuleImage_unittest_length, nullptr, nullptr },
 };
 
 constexpr size_t kImageCount = sizeof kImages / sizeof kImages[0];
+
+// The functions of the program that the images bind by name: the system
+// module quits through the C run time's exit.
+const QVForeignProgramExport kProgramExports[] = {
+    { "exit", reinterpret_cast<void*>(&std::exit) },
+    { nullptr, nullptr },
+};
+QVForeignProgramExportTable s_programExports = { kProgramExports, nullptr };
 QVScriptBuiltinModuleDescriptor s_descriptors[kImageCount] = {};
 
 struct Registration {
     Registration()
     {
+        QVForeignRegisterProgramExports(&s_programExports);
         for (size_t index = 0; index < kImageCount; index++) {
             QVScriptBuiltinModuleDescriptor& descriptor = s_descriptors[index];
             descriptor.image = kImages[index].bytes;

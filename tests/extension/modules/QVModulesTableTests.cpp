@@ -141,7 +141,7 @@ TEST(ModulesTable, ImageBindingsAgreeWithTheirEntries)
 {
     static const char* const kImages[] = { "foreign", "arithmetic", "logic", "bitwise", "math",
         "mathfoundation", "string", "char", "codeunit", "byte", "binary", "list", "array", "sort",
-        "system", "file", "date", "stream", "type", "typeconvert", "java" };
+        "system", "file", "date", "stream", "type", "typeconvert", "java", "unittestimpl" };
     std::regex handler(R"re(^foreign handler (\S+?)\((.*)\) returns (.+?) binding "(\d+)"$)re");
     std::regex type(R"re(^type (\S+) is foreign "(\d+)"$)re");
     uint32_t bindings = 0;
@@ -188,7 +188,8 @@ TEST(ModulesTable, LibraryModulesAreUsableAfterStartUp)
         "com.tarnwick.codeunit", "com.tarnwick.byte", "com.tarnwick.binary", "com.tarnwick.list",
         "com.tarnwick.array", "com.tarnwick.sort", "com.tarnwick.system", "com.tarnwick.file",
         "com.tarnwick.date", "com.tarnwick.stream", "com.tarnwick.type", "com.tarnwick.typeconvert",
-        "com.tarnwick.java" };
+        "com.tarnwick.java", "com.tarnwick.objc", "com.tarnwick.assert",
+        "com.tarnwick.unittest.__impl", "com.tarnwick.unittest" };
     for (const char* name : kModules) {
         QVScriptModuleRef module = nullptr;
         ASSERT_TRUE(QVScriptLookupModule(QVNAME(name), &module)) << name;
