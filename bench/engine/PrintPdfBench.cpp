@@ -1,7 +1,7 @@
 // Printing 100 cards of 200 by 200 points, each with ten filled controls,
 // to a PDF file through the PDF printer (laid out four to a page, each card
-// drawn into a raster placed on the page), beside the same pages drawn as
-// rectangles on Cairo's PDF surface directly.
+// recorded and its solid rectangles replayed as vectors), beside the same
+// pages drawn as rectangles on Cairo's PDF surface directly.
 
 #include "QVPdfPrinter.h"
 #include "QVPrinter.h"

@@ -4,6 +4,7 @@
 
 #include "QVPdfPrinter.h"
 
+#include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 
 #include "QVGraphicsContext.h"
@@ -41,6 +42,175 @@ std::string Number(double value)
     std::snprintf(text, sizeof(text), "%g", value);
     return text;
 }
+
+// Cairo's colour for an engine colour: each channel's high byte.
+void SetSourceColor(cairo_t* cairo, const QVColor& color)
+{
+    cairo_set_source_rgb(
+        cairo, (color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0);
+}
+
+// One printed area: the marks a card records, replayed on the page. The page
+// transform maps the area's card rectangle onto its page rectangle.
+class PdfAreaContext final : public QVPrintMetaContext {
+public:
+    PdfAreaContext(cairo_t* cairo, const QVRectangle& clip, const QVPrintRect& page)
+        : QVPrintMetaContext(clip)
+        , m_cairo(cairo)
+        , m_area(clip)
+        , m_page(page)
+    {
+    }
+
+    bool CanRenderMark(const QVPrintMark* mark) override
+    {
+        switch (mark->kind) {
+        case kQVPrintMarkLink:
+            return true;
+        case kQVPrintMarkLine:
+        case kQVPrintMarkRectangle:
+            break;
+        case kQVPrintMarkPolygon:
+            if (static_cast<const QVPrintPolygonMark*>(mark)->count < 2) return false;
+            break;
+        default:
+            return false;
+        }
+        const QVPrintFillRecord* fill = mark->fill;
+        return fill != nullptr && fill->style == kQVFillStyleSolid && fill->pattern == nullptr
+            && fill->gradient == nullptr;
+    }
+
+    void RenderMark(const QVPrintMark* mark) override
+    {
+        if (mark->kind == kQVPrintMarkLink) return;
+        cairo_save(m_cairo);
+        PageTransform();
+        cairo_rectangle(m_cairo, mark->clip.x, mark->clip.y, mark->clip.width, mark->clip.height);
+        cairo_clip(m_cairo);
+        SetSourceColor(m_cairo, mark->fill->color);
+        const QVPrintStrokeRecord* stroke = mark->stroke;
+        if (stroke != nullptr) SetStroke(*stroke);
+        switch (mark->kind) {
+        case kQVPrintMarkLine: {
+            const auto* line = static_cast<const QVPrintLineMark*>(mark);
+            cairo_move_to(m_cairo, line->x1 + 0.5, line->y1 + 0.5);
+            cairo_line_to(m_cairo, line->x2 + 0.5, line->y2 + 0.5);
+            break;
+        }
+        case kQVPrintMarkRectangle: {
+            const auto* rectangle = static_cast<const QVPrintRectangleMark*>(mark);
+            const QVShapeInset inset
+                = rectangle->inset_width != 0 ? QVShapeInset::kInside : QVShapeInset::kOnEdge;
+            const uint16_t width = stroke != nullptr ? stroke->width : 0;
+            const QVGRectangle shape = stroke != nullptr
+                ? QVContextStrokeInsetRect(rectangle->rect, width, inset)
+                : QVContextFillInsetRect(rectangle->rect, width, QVShapeInset::kOnEdge);
+            cairo_rectangle(m_cairo, shape.x, shape.y, shape.width, shape.height);
+            break;
+        }
+        case kQVPrintMarkPolygon: {
+            const auto* polygon = static_cast<const QVPrintPolygonMark*>(mark);
+            const double offset = stroke != nullptr ? 0.5 : 0.25;
+            for (uint16_t index = 0; index < polygon->count; index++)
+                (index == 0 ? cairo_move_to : cairo_line_to)(
+                    m_cairo, polygon->points[index].x + offset, polygon->points[index].y + offset);
+            if (polygon->closed) cairo_close_path(m_cairo);
+            break;
+        }
+        default:
+            break;
+        }
+        if (stroke != nullptr)
+            cairo_stroke(m_cairo);
+        else
+            cairo_fill(m_cairo);
+        cairo_restore(m_cairo);
+    }
+
+    bool BeginRaster(const QVRectangle& bounds, QVContext*& r_context) override
+    {
+        r_context = nullptr;
+        m_rasterBounds = QVUtilRectangleIntersect(bounds, m_area);
+        if (m_rasterBounds.width == 0 || m_rasterBounds.height == 0) return false;
+        m_pixels.assign(size_t(m_rasterBounds.width) * m_rasterBounds.height, 0);
+        m_raster = QVGraphicsContext::CreateWithPixels(m_rasterBounds.width, m_rasterBounds.height,
+            uint32_t(m_rasterBounds.width) * 4, m_pixels.data(), kQVGHasAlpha);
+        if (m_raster == nullptr) return false;
+        m_raster->SetOrigin(int16_t(-m_rasterBounds.x), int16_t(-m_rasterBounds.y));
+        r_context = m_raster.get();
+        return true;
+    }
+
+    void EndRaster() override
+    {
+        if (m_raster == nullptr) return;
+        m_raster.reset();
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(m_pixels.data()), CAIRO_FORMAT_ARGB32,
+            m_rasterBounds.width, m_rasterBounds.height, m_rasterBounds.width * 4);
+        cairo_save(m_cairo);
+        PageTransform();
+        // A filled rectangle, not a paint: a paint over the whole page makes
+        // the surface drop what came before it on the page, the anchors and
+        // links included.
+        cairo_set_source_surface(m_cairo, image, m_rasterBounds.x, m_rasterBounds.y);
+        cairo_rectangle(m_cairo, m_rasterBounds.x, m_rasterBounds.y, m_rasterBounds.width,
+            m_rasterBounds.height);
+        cairo_fill(m_cairo);
+        cairo_restore(m_cairo);
+        cairo_surface_destroy(image);
+        m_pixels.clear();
+    }
+
+private:
+    void PageTransform()
+    {
+        cairo_translate(m_cairo, m_page.left, m_page.top);
+        cairo_scale(m_cairo, (m_page.right - m_page.left) / m_area.width,
+            (m_page.bottom - m_page.top) / m_area.height);
+        cairo_translate(m_cairo, -m_area.x, -m_area.y);
+    }
+
+    // A width of 0 is the one-unit hairline the screen draws.
+    void SetStroke(const QVPrintStrokeRecord& stroke)
+    {
+        cairo_set_line_width(m_cairo, stroke.width == 0 ? 1.0 : stroke.width);
+        switch (stroke.cap & ~uint16_t(0x0C)) {
+        case kQVLineCapRound:
+            cairo_set_line_cap(m_cairo, CAIRO_LINE_CAP_ROUND);
+            break;
+        case kQVLineCapSquare:
+            cairo_set_line_cap(m_cairo, CAIRO_LINE_CAP_SQUARE);
+            break;
+        default:
+            cairo_set_line_cap(m_cairo, CAIRO_LINE_CAP_BUTT);
+            break;
+        }
+        cairo_set_line_join(m_cairo,
+            stroke.join == kQVLineJoinRound       ? CAIRO_LINE_JOIN_ROUND
+                : stroke.join == kQVLineJoinMiter ? CAIRO_LINE_JOIN_MITER
+                                                  : CAIRO_LINE_JOIN_BEVEL);
+        cairo_set_miter_limit(m_cairo, stroke.miter_limit);
+        // Dashes of all zero lengths would never advance: they draw solid.
+        uint32_t sum = 0;
+        for (uint16_t index = 0; index < stroke.dash_count; index++)
+            sum += stroke.dashes[index];
+        if (stroke.style == kQVLineStyleDashed && stroke.dash_count != 0 && sum != 0) {
+            std::vector<double> dashes(stroke.dashes, stroke.dashes + stroke.dash_count);
+            for (double& dash : dashes)
+                if (dash == 0) dash = 0.01;
+            cairo_set_dash(m_cairo, dashes.data(), int(dashes.size()), stroke.dash_offset);
+        }
+    }
+
+    cairo_t* m_cairo;
+    QVRectangle m_area;
+    QVPrintRect m_page;
+    QVRectangle m_rasterBounds {};
+    std::vector<uint32_t> m_pixels;
+    std::unique_ptr<QVGraphicsContext> m_raster;
+};
 
 class PdfDevice final : public QVPrintDevice {
 public:
@@ -81,42 +251,30 @@ public:
         r_context = nullptr;
         const double left = std::floor(source.left);
         const double top = std::floor(source.top);
-        m_width = int32_t(std::ceil(source.right) - left);
-        m_height = int32_t(std::ceil(source.bottom) - top);
-        if (m_width <= 0 || m_height <= 0) return kQVPrintDeviceResultDone;
+        const int32_t width = int32_t(std::ceil(source.right) - left);
+        const int32_t height = int32_t(std::ceil(source.bottom) - top);
+        if (width <= 0 || height <= 0) return kQVPrintDeviceResultDone;
         m_page = std::max(m_page, 1);
-        m_areaPage = page;
-        m_pixels.assign(size_t(m_width) * size_t(m_height), 0);
-        auto context = QVGraphicsContext::CreateWithPixels(uint32_t(m_width), uint32_t(m_height),
-            uint32_t(m_width) * 4, m_pixels.data(), kQVGHasAlpha);
-        if (context == nullptr) {
+        QVRectangle clip {};
+        clip.x = int16_t(left);
+        clip.y = int16_t(top);
+        clip.width = uint16_t(width);
+        clip.height = uint16_t(height);
+        r_context = new (std::nothrow) PdfAreaContext(m_cairo, clip, page);
+        if (r_context == nullptr) {
             m_error = "unable to begin page";
             return kQVPrintDeviceResultFailed;
         }
-        context->SetOrigin(int16_t(-left), int16_t(-top));
-        r_context = context.release();
         return kQVPrintDeviceResultDone;
     }
 
+    // Replays what the card drew: shapes in solid colours become vectors,
+    // the rest is rasterized with what lies beneath it.
     QVPrintDeviceResult EndArea(QVContext* context) override
     {
-        delete context;
-        cairo_surface_t* image
-            = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_pixels.data()),
-                CAIRO_FORMAT_ARGB32, m_width, m_height, m_width * 4);
-        cairo_save(m_cairo);
-        cairo_translate(m_cairo, m_areaPage.left, m_areaPage.top);
-        cairo_scale(m_cairo, (m_areaPage.right - m_areaPage.left) / m_width,
-            (m_areaPage.bottom - m_areaPage.top) / m_height);
-        // A filled rectangle, not a paint: a paint over the whole page makes
-        // the surface drop what came before it on the page, the anchors and
-        // links included.
-        cairo_set_source_surface(m_cairo, image, 0, 0);
-        cairo_rectangle(m_cairo, 0, 0, m_width, m_height);
-        cairo_fill(m_cairo);
-        cairo_restore(m_cairo);
-        cairo_surface_destroy(image);
-        m_pixels.clear();
+        auto* area = static_cast<PdfAreaContext*>(context);
+        if (area != nullptr) area->Execute();
+        delete area;
         return Checked("unable to end page");
     }
 
@@ -208,10 +366,6 @@ private:
     cairo_surface_t* m_surface;
     cairo_t* m_cairo;
     std::string m_error;
-    std::vector<uint32_t> m_pixels;
-    QVPrintRect m_areaPage {};
-    int32_t m_width { 0 };
-    int32_t m_height { 0 };
     int32_t m_page { 1 };
     std::vector<int> m_outline;
     bool m_finished { false };
