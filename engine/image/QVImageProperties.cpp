@@ -272,8 +272,8 @@ void GetMagnify(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
 }
 
 // Magnifying shows the image in the "Magnify" stack's magnifier control;
-// without that stack it is a no-op. No build has the magnifier control yet,
-// so it never starts; turning it off stops it.
+// without that stack it is a no-op. The enlarged view has no drawing yet, so
+// it never starts; turning it off stops it.
 void SetMagnify(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     QVImage& image = ImageOf(target);

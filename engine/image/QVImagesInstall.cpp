@@ -5,6 +5,7 @@
 #include "QVImages.h"
 
 #include "QVImage.h"
+#include "QVPaintControls.h"
 #include "QVPattern.h"
 
 #include "QVCard.h"
@@ -25,6 +26,10 @@ void QVImagesInstall()
 {
     QVControlClassRegister(
         kQVRecordTagImage, []() -> QVControl* { return new (std::nothrow) QVImage; });
+    QVControlClassRegister(
+        kQVRecordTagMagnifier, []() -> QVControl* { return new (std::nothrow) QVMagnifier; });
+    QVControlClassRegister(
+        kQVRecordTagColorPalette, []() -> QVControl* { return new (std::nothrow) QVColorPalette; });
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
     tree.acquire_pattern = [](uint32_t image_id, QVObject* object) {
         return g_patternCache.Acquire(image_id, object);

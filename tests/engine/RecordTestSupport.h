@@ -6,6 +6,7 @@
 
 #include "QVByteStream.h"
 #include "QVPropertySet.h"
+#include "QVStack.h"
 #include "QVStackFileEncoding.h"
 
 #include "QVArray.h"
@@ -20,6 +21,7 @@
 #include <string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,3 +139,70 @@ inline std::string NameOf(QVNameRef name)
 
 // The stack-file versions every record is written in.
 inline const uint32_t kRecordVersions[] = { 2400, 2700, 5500, 7000, 8000, 8100 };
+
+// Whole stacks as the file layer writes them (the stack's records, then the
+// end byte 0) and reads them (from memory, or through another stream; null
+// on any failure, and bytes left after the end byte are one); the controls
+// of a stack in the order it holds them.
+struct StackDeleter {
+    void operator()(QVStack* stack) const { delete stack; }
+};
+using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
+
+inline Bytes SaveStack(QVStack& stack, uint32_t version, QVStreamStatus* r_status = nullptr)
+{
+    QVStreamStatus status = kQVStreamStatusError;
+    Bytes bytes = WriteBytes(
+        [&](QVByteStream* stream) {
+            QVStreamStatus written = stack.Save(stream, 0, false, version);
+            return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
+        },
+        &status);
+    if (r_status != nullptr)
+        *r_status = status;
+    else
+        EXPECT_EQ(status, kQVStreamStatusNormal);
+    return bytes;
+}
+
+using BytesReader = QVStreamStatus (*)(
+    const Bytes&, const std::function<QVStreamStatus(QVByteStream*)>&, int64_t*);
+
+inline StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr,
+    BytesReader reader = ReadBytes)
+{
+    StackPtr stack(new QVStack);
+    int64_t left = -1;
+    QVStreamStatus status = reader(
+        bytes,
+        [&](QVByteStream* stream) {
+            uint8_t tag = 0;
+            QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
+            if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
+            if (read != kQVStreamStatusNormal) return read;
+            stack->MarkSharedGroups();
+            read = stack->ReadSubstacks(stream, version);
+            uint8_t end = 1;
+            if (read == kQVStreamStatusNormal) read = QVByteStreamReadUInt8(end, stream);
+            if (read == kQVStreamStatusNormal && end != 0) read = kQVStreamStatusError;
+            return read;
+        },
+        &left);
+    if (status == kQVStreamStatusNormal && left != 0) status = kQVStreamStatusError;
+    if (r_status != nullptr) *r_status = status;
+    if (status != kQVStreamStatusNormal) stack.reset();
+    return stack;
+}
+
+inline std::vector<QVObject*> Controls(QVStack& stack)
+{
+    std::vector<QVObject*> objects;
+    QVListNode* ring = stack.ControlsRing();
+    if (ring == nullptr) return objects;
+    QVListNode* node = ring;
+    do {
+        objects.push_back(static_cast<QVObject*>(node));
+        node = node->GetNext();
+    } while (node != ring);
+    return objects;
+}

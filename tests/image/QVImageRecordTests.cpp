@@ -38,51 +38,6 @@
 
 namespace {
 
-struct StackDeleter {
-    void operator()(QVStack* stack) const { delete stack; }
-};
-using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
-
-Bytes SaveStack(QVStack& stack, uint32_t version, QVStreamStatus* r_status = nullptr)
-{
-    QVStreamStatus status = kQVStreamStatusError;
-    Bytes bytes = WriteBytes(
-        [&](QVByteStream* stream) {
-            QVStreamStatus written = stack.Save(stream, 0, false, version);
-            return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
-        },
-        &status);
-    if (r_status != nullptr) *r_status = status;
-    return bytes;
-}
-
-StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr)
-{
-    StackPtr stack(new QVStack);
-    QVStreamStatus status = ReadBytes(bytes, [&](QVByteStream* stream) {
-        uint8_t tag = 0;
-        QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
-        if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
-        return read;
-    });
-    if (r_status != nullptr) *r_status = status;
-    if (status != kQVStreamStatusNormal) stack.reset();
-    return stack;
-}
-
-std::vector<QVObject*> Controls(QVStack& stack)
-{
-    std::vector<QVObject*> objects;
-    QVListNode* ring = stack.ControlsRing();
-    if (ring == nullptr) return objects;
-    QVListNode* node = ring;
-    do {
-        objects.push_back(static_cast<QVObject*>(node));
-        node = node->GetNext();
-    } while (node != ring);
-    return objects;
-}
-
 // A stack of one card holding an image (made by 'fill') and a group after
 // it.
 StackPtr StackWithImage(QVImage*& r_image)

@@ -92,11 +92,6 @@ std::vector<Entry> TableEntries()
     return entries;
 }
 
-struct StackDeleter {
-    void operator()(QVStack* stack) const { delete stack; }
-};
-using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
-
 // A block that holds the font members it is given.
 struct TestBlock : QVBlockBase {
     uint8_t mask = 0;

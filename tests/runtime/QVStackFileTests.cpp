@@ -38,11 +38,6 @@
 
 namespace {
 
-struct StackDeleter {
-    void operator()(QVStack* stack) const { delete stack; }
-};
-using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
-
 std::string ResultText()
 {
     QVVariable* result = QVExecResultVariable();

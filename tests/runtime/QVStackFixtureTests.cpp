@@ -22,11 +22,6 @@
 
 namespace {
 
-struct StackDeleter {
-    void operator()(QVStack* stack) const { delete stack; }
-};
-using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

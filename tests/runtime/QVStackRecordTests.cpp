@@ -30,55 +30,6 @@
 
 namespace {
 
-// A stack as the file layer writes it: the stack's records, then the end
-// byte 0.
-Bytes SaveStack(QVStack& stack, uint32_t version)
-{
-    QVStreamStatus status = kQVStreamStatusError;
-    Bytes bytes = WriteBytes(
-        [&](QVByteStream* stream) {
-            QVStreamStatus written = stack.Save(stream, 0, false, version);
-            return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
-        },
-        &status);
-    EXPECT_EQ(status, kQVStreamStatusNormal);
-    return bytes;
-}
-
-struct StackDeleter {
-    void operator()(QVStack* stack) const { delete stack; }
-};
-using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
-
-using BytesReader = QVStreamStatus (*)(
-    const Bytes&, const std::function<QVStreamStatus(QVByteStream*)>&, int64_t*);
-
-// Reads the bytes back as the file layer does (from memory, or through
-// another stream); null on any failure.
-StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr,
-    BytesReader reader = ReadBytes)
-{
-    StackPtr stack(new QVStack);
-    int64_t left = -1;
-    QVStreamStatus status = reader(bytes, [&](QVByteStream* stream) {
-        uint8_t tag = 0;
-        QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
-        if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
-        if (read != kQVStreamStatusNormal) return read;
-        stack->MarkSharedGroups();
-        read = stack->ReadSubstacks(stream, version);
-        uint8_t end = 1;
-        if (read == kQVStreamStatusNormal) read = QVByteStreamReadUInt8(end, stream);
-        if (read == kQVStreamStatusNormal && end != 0) read = kQVStreamStatusError;
-        return read;
-    }, &left);
-    // Nothing follows the end byte.
-    if (status == kQVStreamStatusNormal && left != 0) status = kQVStreamStatusError;
-    if (r_status != nullptr) *r_status = status;
-    if (status != kQVStreamStatusNormal) stack.reset();
-    return stack;
-}
-
 template<typename T = QVObject> std::vector<T*> RingOf(QVListNode* ring)
 {
     std::vector<T*> objects;

@@ -1,0 +1,172 @@
+// The magnifier (tag 16) and the colour palette (tag 17): their records in
+// stacks saved and read again with a group after them, the palette's grid by
+// screen depth, and a browse click picking a palette colour.
+
+#include "EngineTestSupport.h"
+#include "RecordTestSupport.h"
+
+#include "GraphicsGolden.h"
+
+#include "QVImages.h"
+#include "QVPaintControls.h"
+
+#include "QVGLayerInternal.h"
+#include "QVGraphicsContext.h"
+
+#include "QVCard.h"
+#include "QVGlobals.h"
+#include "QVGroup.h"
+#include "QVInputEvents.h"
+#include "QVPropertySet.h"
+#include "QVScreen.h"
+#include "QVStack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class QVPaintControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVGLayerInstallHooks();
+        QVImagesInstall();
+    }
+};
+
+template<typename Control> Control* Add(QVStack& stack, QVCard& card, const char* name)
+{
+    auto* control = new Control;
+    control->SetIdValue(stack.NewObjectId());
+    control->SetNameFromCString(name);
+    control->SetParent(&stack);
+    control->SetRectValue({ 0, 0, 160, 160 });
+    stack.AddControl(control);
+    card.AppendReference(control->GetId());
+    return control;
+}
+
+StackPtr StackWithPaintControls()
+{
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Paint");
+    auto* card = new QVCard;
+    card->SetIdValue(stack->NewObjectId());
+    stack->AppendCard(card);
+    Add<QVMagnifier>(*stack, *card, "lens");
+    Add<QVColorPalette>(*stack, *card, "colours");
+    Add<QVGroup>(*stack, *card, "after");
+    return stack;
+}
+
+TEST_F(QVPaintControls, RecordsReopenWithTheGroupAfterThemAndTheMagnifierDropsItsProperties)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        StackPtr stack = StackWithPaintControls();
+        for (QVObject* control : Controls(*stack)) {
+            QVPropertySet* set = nullptr;
+            if (control->GetType() == kQVObjectTypeGroup) continue;
+            ASSERT_TRUE(control->EnsurePropertySet(kQVEmptyName, false, set));
+            StoreNestedArray(*set);
+        }
+        StackPtr loaded = LoadStack(SaveStack(*stack, version), version);
+        ASSERT_NE(loaded, nullptr);
+        std::vector<std::string> seen;
+        for (QVObject* control : Controls(*loaded))
+            seen.push_back(std::string(control->GetTypeString()) + " " + NameOf(control->GetName())
+                + (control->GetPropertySets() != nullptr ? " with properties" : ""));
+        // From 7000 the sets follow the common record, and the magnifier's
+        // record writes none; older common records carry them themselves.
+        const std::vector<std::string> expected
+            = { version >= 7000 ? "control lens" : "control lens with properties",
+                  "colorPalette colours with properties", "group after" };
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(Controls(*loaded).at(0)->GetType(), uint32_t(kQVObjectTypeMagnifier));
+        EXPECT_EQ(Controls(*loaded).at(1)->GetType(), uint32_t(kQVObjectTypeColorPalette));
+    }
+}
+
+TEST_F(QVPaintControls, ThePaletteGridFollowsTheScreenDepth)
+{
+    struct Row {
+        uint32_t depth, columns, rows;
+    };
+    for (const Row& row : { Row { 1, 2, 1 }, Row { 2, 2, 2 }, Row { 4, 4, 4 }, Row { 6, 8, 8 },
+             Row { 8, 16, 16 }, Row { 32, 16, 16 } }) {
+        uint32_t columns = 0, rows = 0;
+        QVColorPalette::GetGrid(row.depth, columns, rows);
+        EXPECT_EQ(columns, row.columns) << row.depth;
+        EXPECT_EQ(rows, row.rows) << row.depth;
+    }
+}
+
+TEST_F(QVPaintControls, ABrowseClickPicksTheColourUnderTheMouseWhichIsNotSaved)
+{
+    StackPtr stack = StackWithPaintControls();
+    auto* palette = static_cast<QVColorPalette*>(Controls(*stack).at(1));
+    const uint32_t tool = g_properties.tool;
+    const QVPoint point = g_mousePoint;
+    g_properties.tool = uint32_t(QVTool::Browse);
+    EXPECT_EQ(palette->GetSelectedColor(), 0u);
+
+    // The last of 256 cells on a 32-bit screen is palette colour 255.
+    g_mousePoint = { 159, 159 };
+    ASSERT_TRUE(palette->MouseDown(1));
+    QVColor last {};
+    QVColorFromSystemPalette(255, last);
+    EXPECT_EQ(palette->GetSelectedColor() & 0xFFFFFFu,
+        uint32_t(last.red >> 8) << 16 | uint32_t(last.green >> 8) << 8 | (last.blue >> 8));
+    EXPECT_FALSE(palette->MouseDown(1)) << "a second press while one is held";
+    EXPECT_TRUE(palette->MouseUp(1, false));
+    EXPECT_FALSE(palette->MouseUp(1, false));
+    g_mousePoint = { 0, 0 };
+    ASSERT_TRUE(palette->MouseDown(1));
+    palette->MouseUp(1, false);
+    QVColor first {};
+    QVColorFromSystemPalette(0, first);
+    EXPECT_EQ(palette->GetSelectedColor() & 0xFFu, uint32_t(first.blue >> 8));
+
+    // Other paint tools leave the press to others.
+    g_properties.tool = uint32_t(QVTool::Pencil);
+    EXPECT_FALSE(palette->MouseDown(1));
+
+    StackPtr loaded = LoadStack(SaveStack(*stack, 8100), 8100);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<QVColorPalette*>(Controls(*loaded).at(1))->GetSelectedColor(), 0u);
+
+    // A magnifier with nothing magnified takes no press.
+    auto* lens = static_cast<QVMagnifier*>(Controls(*stack).at(0));
+    g_properties.tool = uint32_t(QVTool::Browse);
+    EXPECT_FALSE(lens->MouseDown(1));
+    EXPECT_FALSE(lens->FocusNext());
+    g_properties.tool = tool;
+    g_mousePoint = point;
+}
+
+// A 3-D bordered palette of 256 cells, the picked one marked.
+TEST_F(QVPaintControls, ThePaletteDrawsItsCellsAndMarksThePickedOne)
+{
+    StackPtr stack = StackWithPaintControls();
+    auto* palette = static_cast<QVColorPalette*>(Controls(*stack).at(1));
+    palette->SetRectValue({ 0, 0, 68, 68 });
+    palette->SetBorderWidthValue(2);
+    palette->SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+    const uint32_t tool = g_properties.tool;
+    const QVPoint point = g_mousePoint;
+    g_properties.tool = uint32_t(QVTool::Browse);
+    g_mousePoint = { 20, 30 };
+    ASSERT_TRUE(palette->MouseDown(1));
+    palette->MouseUp(1, false);
+    g_properties.tool = tool;
+    g_mousePoint = point;
+    auto surface = QVGraphicsContext::CreateWithRaster(68, 68, kQVGHasAlpha);
+    ASSERT_NE(surface, nullptr);
+    palette->Draw(*surface, { 0, 0, 68, 68 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    EXPECT_TRUE(QVGMatchesGolden(surface->GetGContext(), "color-palette", { 0, 0 }));
+}
+
+} // namespace
