@@ -194,9 +194,15 @@ TEST(PrintMetaContext, ReplayRendersWhatTheDeviceCanAndRastersTheRestWithWhatIsB
     context.DrawLine(0, 0, 50, 50);
     context.ClearClip();
     context.FillRect(Rect(60, 60, 10, 10), QVShapeInset::kOnEdge);
+    // Two in a row share one raster over both.
+    context.ClipToRect(Rect(0, 0, 10, 10));
+    context.DrawLine(0, 0, 50, 50);
+    context.ClearClip();
+    context.ClipToRect(Rect(40, 50, 10, 10));
+    context.DrawLine(0, 0, 50, 50);
     context.Execute();
-    const std::vector<std::string> expected
-        = { "render 4", "raster 10,10,20,20", "end raster", "render 4" };
+    const std::vector<std::string> expected = { "render 4", "raster 10,10,20,20", "end raster",
+        "render 4", "raster 0,0,50,60", "end raster" };
     EXPECT_EQ(context.log, expected);
 }
 

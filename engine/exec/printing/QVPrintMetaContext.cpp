@@ -728,28 +728,46 @@ void QVPrintMetaContext::Execute()
     if (m_root != nullptr) ExecuteGroup(m_root);
 }
 
+// What a mark can touch: its clip, or a group's region grown by its effects.
+QVRectangle QVPrintMetaContext::BoundsOf(const QVPrintMark* mark)
+{
+    if (mark->kind == kQVPrintMarkGroup) {
+        const auto* group = static_cast<const QVPrintGroupMark*>(mark);
+        if (group->effects != nullptr)
+            return QVBitmapEffectsExpandRect(group->effects, group->region);
+    }
+    return mark->clip;
+}
+
+// Marks the device cannot render are rasterized with everything recorded
+// beneath them, so the raster replaces the page there whole. A run of such
+// marks in a row shares one raster over all their bounds: the page looks the
+// same as with one raster each, and lines of text or layers drawn one after
+// another do not each put a picture of the whole area on the page.
 void QVPrintMetaContext::ExecuteGroup(const QVPrintGroupMark* group)
 {
-    for (const QVPrintMark* mark = group->first; mark != nullptr; mark = mark->newer) {
+    const QVPrintMark* mark = group->first;
+    while (mark != nullptr) {
         if (CanRenderMark(mark)) {
             RenderMark(mark);
+            mark = mark->newer;
             continue;
         }
-        QVRectangle bounds = mark->clip;
-        if (mark->kind == kQVPrintMarkGroup) {
-            const auto* inner = static_cast<const QVPrintGroupMark*>(mark);
-            if (inner->effects != nullptr)
-                bounds = QVBitmapEffectsExpandRect(inner->effects, inner->region);
+        QVRectangle bounds {};
+        const QVPrintMark* last = nullptr;
+        for (; mark != nullptr && !CanRenderMark(mark); mark = mark->newer) {
+            const QVRectangle touched = BoundsOf(mark);
+            if (IsEmpty(touched)) continue;
+            bounds = last == nullptr ? touched : QVUtilRectangleUnion(bounds, touched);
+            last = mark;
         }
-        if (IsEmpty(bounds)) continue;
-        // Everything recorded beneath the mark is drawn again with it, so the
-        // raster replaces the page there whole.
+        if (last == nullptr) continue;
         QVContext* raster = nullptr;
         if (BeginRaster(bounds, raster) && raster != nullptr) {
             raster->SetInk(kQVInkSrcCopy);
             raster->SetOpacity(255);
             for (const QVPrintMark* child = m_root->first; child != nullptr; child = child->newer)
-                if (QVPrintMetaContextReplayMark(raster, child, mark, bounds)) break;
+                if (QVPrintMetaContextReplayMark(raster, child, last, bounds)) break;
         }
         EndRaster();
     }

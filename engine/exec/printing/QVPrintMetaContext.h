@@ -258,6 +258,7 @@ private:
         bool stroked, uint8_t flags);
     void AddPolygon(const QVPoint* points, uint16_t count, bool stroked, bool closed);
     void AddPath(const QVPath* path, bool stroked, bool even_odd);
+    static QVRectangle BoundsOf(const QVPrintMark* mark);
     void ExecuteGroup(const QVPrintGroupMark* group);
 
     uint8_t m_ink = kQVInkSrcCopy;
