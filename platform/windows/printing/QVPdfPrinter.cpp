@@ -69,6 +69,7 @@ public:
             return true;
         case kQVPrintMarkLine:
         case kQVPrintMarkRectangle:
+        case kQVPrintMarkPath:
             break;
         case kQVPrintMarkPolygon:
             if (static_cast<const QVPrintPolygonMark*>(mark)->count < 2) return false;
@@ -118,6 +119,12 @@ public:
             if (polygon->closed) cairo_close_path(m_cairo);
             break;
         }
+        case kQVPrintMarkPath: {
+            const auto* path = static_cast<const QVPrintPathMark*>(mark);
+            AddPath(*path);
+            if (path->even_odd) cairo_set_fill_rule(m_cairo, CAIRO_FILL_RULE_EVEN_ODD);
+            break;
+        }
         default:
             break;
         }
@@ -164,6 +171,49 @@ public:
     }
 
 private:
+    // A recorded path in card units (its points carry 8 bits of fraction).
+    void AddPath(const QVPrintPathMark& path)
+    {
+        const auto at = [&](uint32_t index, double& r_x, double& r_y) {
+            r_x = index < path.point_count ? path.points[index].x / 256.0 : 0;
+            r_y = index < path.point_count ? path.points[index].y / 256.0 : 0;
+        };
+        uint32_t point = 0;
+        double x1, y1, x2, y2, x3, y3;
+        for (uint32_t index = 0; index < path.command_count; index++) {
+            switch (path.commands[index]) {
+            case kQVPathCommandMoveTo:
+                at(point++, x1, y1);
+                cairo_move_to(m_cairo, x1, y1);
+                break;
+            case kQVPathCommandLineTo:
+                at(point++, x1, y1);
+                cairo_line_to(m_cairo, x1, y1);
+                break;
+            case kQVPathCommandCubicTo:
+                at(point, x1, y1), at(point + 1, x2, y2), at(point + 2, x3, y3);
+                point += 3;
+                cairo_curve_to(m_cairo, x1, y1, x2, y2, x3, y3);
+                break;
+            case kQVPathCommandQuadraticTo: {
+                // The cubic through the same control point.
+                double x0 = 0, y0 = 0;
+                if (cairo_has_current_point(m_cairo)) cairo_get_current_point(m_cairo, &x0, &y0);
+                at(point, x1, y1), at(point + 1, x2, y2);
+                point += 2;
+                cairo_curve_to(m_cairo, x0 + 2.0 / 3 * (x1 - x0), y0 + 2.0 / 3 * (y1 - y0),
+                    x2 + 2.0 / 3 * (x1 - x2), y2 + 2.0 / 3 * (y1 - y2), x2, y2);
+                break;
+            }
+            case kQVPathCommandClose:
+                cairo_close_path(m_cairo);
+                break;
+            default:
+                return;
+            }
+        }
+    }
+
     void PageTransform()
     {
         cairo_translate(m_cairo, m_page.left, m_page.top);
