@@ -292,8 +292,37 @@ public:
     void FreeUndo(QVUndoRecord* record) override;
     bool MouseDoubleDown(uint32_t button) override;
     bool MouseDoubleUp(uint32_t button) override;
+    // The magnified view (one image at a time, shown by the "Magnify"
+    // stack's magnifier): starting centres the region on the point (image
+    // coordinates) and opens the stack, which must exist; stopping closes it
+    // when asked.
     bool IsMagnifying() const;
+    void StartMagnify(int32_t x, int32_t y);
+    void StopMagnify(bool close);
+    // Stops and closes the stack.
     void StopMagnifying();
+    void DrawMagnifyFrame(QVContext& context);
+    // A rectangle of the card (card coordinates) redrawn in the magnifier.
+    void InvalidateMagnified(const QVRectangle& rect);
+    // The magnifier's drawing and its mouse, in the magnifier's coordinates.
+    void DrawMagnified(QVContext& context, const QVRectangle& dirty);
+    bool MagnifierMouseMove(int32_t x, int32_t y);
+    bool MagnifierMouseDown(uint32_t button);
+    bool MagnifierMouseUp(uint32_t button);
+    bool MagnifierMouseDoubleDown(uint32_t button);
+    bool MagnifierMouseDoubleUp(uint32_t button);
+    void Close() override;
+    // The magnified view's timer step ("internal2").
+    void MagnifyTick();
+    // A press outside the magnified region but within 8 pixels of it starts
+    // dragging the region (card coordinates), which the mouse then moves.
+    bool PressDragsMagnified(int32_t x, int32_t y);
+    bool IsDraggingMagnified() const
+    {
+        return (m_stateFlags & (kQVImageStateMagnifying | kQVImageStateDraggingMagnified))
+            == (kQVImageStateMagnifying | kQVImageStateDraggingMagnified);
+    }
+    void DragMagnified(int32_t x, int32_t y);
     uint8_t GetResizeQuality() const { return m_resizeQuality; }
     void SetResizeQualityValue(uint8_t quality) { m_resizeQuality = quality; }
     const QVImageCenterRect& GetCenterRect() const { return m_centerRect; }
@@ -346,3 +375,14 @@ private:
     bool m_animationArmed { false };
     bool m_animationQueued { false };
 };
+
+// The image shown in the magnifier, or null; the magnification factor (8
+// until changed, and again after the paint reset); the region shown, in the
+// image's coordinates; the outline phase's step.
+QVImage* QVImageGetMagnified();
+uint16_t QVImageGetMagnification();
+void QVImageResetMagnification();
+QVRectangle QVImageGetMagnifiedRegion();
+void QVImageAdvanceOutlinePhase();
+// The tools that paint in the magnifier as on the image.
+bool QVImageToolEditsInMagnifier(uint32_t tool);

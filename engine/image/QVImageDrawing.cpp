@@ -225,6 +225,7 @@ void QVImage::Draw(
         QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
     if (isolation == QVDrawIsolation::AmongOthers) {
         if (QVImageEditor* editor = GetEditor()) editor->DrawOverlay(context);
+        DrawMagnifyFrame(context);
     }
 }
 

@@ -48,6 +48,10 @@ bool QVImage::MouseMove(int32_t x, int32_t y)
     if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
     const QVTool tool = QVCurrentTool();
     if ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse) return false;
+    if (IsDraggingMagnified()) {
+        DragMagnified(x, y);
+        return true;
+    }
     if (IgnoresImages(tool)) return false;
     if (QVImageEditor* editor = GetEditor()) {
         if (!EditsControls(tool) && editor->MouseMove(x, y)) return true;
@@ -84,6 +88,19 @@ bool QVImage::MouseDown(uint32_t button)
             BeginNaturalResize();
         return true;
     }
+    // Near the magnified region's edge a press drags the region; a
+    // Control-press of a brush, eraser, pencil or spray starts or stops the
+    // magnified view there.
+    if (PressDragsMagnified(g_mousePoint.x, g_mousePoint.y)) return true;
+    if ((g_modifierState & kQVModifierControl) != 0
+        && (tool == QVTool::Brush || tool == QVTool::Eraser || tool == QVTool::Pencil
+            || tool == QVTool::Spray)) {
+        if (IsMagnifying())
+            StopMagnify(true);
+        else
+            StartMagnify(g_mousePoint.x - m_rect.x, g_mousePoint.y - m_rect.y);
+        return true;
+    }
     if (IgnoresImages(tool) || !BeginEditing()) {
         m_stateFlags &= ~kQVControlStateHeld;
         return false;
@@ -99,6 +116,10 @@ bool QVImage::MouseUp(uint32_t button, bool release)
 {
     if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
     m_stateFlags &= ~kQVControlStateHeld;
+    if (IsDraggingMagnified()) {
+        m_stateFlags &= ~kQVImageStateDraggingMagnified;
+        return true;
+    }
     const QVTool tool = QVCurrentTool();
     auto send_release = [&](int32_t number) {
         const bool inside = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y);

@@ -3,6 +3,7 @@
 // control's table.
 
 #include "QVImage.h"
+#include "QVImageEditor.h"
 
 #include "QVImageLoader.h"
 #include "QVImageReferences.h"
@@ -271,14 +272,17 @@ void GetMagnify(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
     r_value = (target.object->GetStateFlags() & kQVImageStateMagnifying) != 0;
 }
 
-// Magnifying shows the image in the "Magnify" stack's magnifier control;
-// without that stack it is a no-op. The enlarged view has no drawing yet, so
-// it never starts; turning it off stops it.
+// Magnifying shows the image in the "Magnify" stack's magnifier control,
+// centred on the image; without that stack it is a no-op. Turning it off
+// stops it and closes the stack.
 void SetMagnify(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     QVImage& image = ImageOf(target);
-    if (value || !image.IsMagnifying()) return;
-    image.StopMagnifying();
+    if (value == image.IsMagnifying()) return;
+    if (value)
+        image.StartMagnify(image.GetRect().width / 2, image.GetRect().height / 2);
+    else
+        image.StopMagnifying();
 }
 
 // The pixel channels a data property reads and writes.
@@ -733,6 +737,10 @@ void QVImage::QueueNextFrame()
 
 QVExecStatus QVImage::Timer(QVNameRef message, QVParameter* parameters)
 {
+    if (QVNameIsEqualToCaseless(message, QVNAME("internal2"))) {
+        MagnifyTick();
+        return kQVExecStatusNormal;
+    }
     if (!QVNameIsEqualToCaseless(message, QVNAME("internal")))
         return QVControl::Timer(message, parameters);
     // Nobody sees it, or it has nothing more to show.
@@ -743,16 +751,4 @@ QVExecStatus QVImage::Timer(QVNameRef message, QVParameter* parameters)
     AdvanceFrame();
     if (m_repeatsLeft != 0) QueueNextFrame();
     return kQVExecStatusNormal;
-}
-
-bool QVImage::IsMagnifying() const
-{
-    return (m_stateFlags & kQVImageStateMagnifying) != 0;
-}
-
-void QVImage::StopMagnifying()
-{
-    if (!IsMagnifying()) return;
-    m_stateFlags &= ~(kQVImageStateMagnifying | kQVImageStateDraggingMagnified);
-    if (IsOpen()) LayerChanged();
 }

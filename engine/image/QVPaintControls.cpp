@@ -71,12 +71,9 @@ QVMagnifier* QVMagnifier::Current()
     return s_magnifier;
 }
 
-// No image starts magnifying on this platform's builds (the enlarged view of
-// an image's region has no drawing of its own yet), so the magnifier shows
-// nothing and takes no press.
 QVImage* QVMagnifier::MagnifiedImage()
 {
-    return nullptr;
+    return QVImageGetMagnified();
 }
 
 // The record holds no custom properties.
@@ -114,7 +111,7 @@ void QVMagnifier::Open()
 
 void QVMagnifier::Close()
 {
-    if (QVImage* image = MagnifiedImage()) image->StopMagnifying();
+    if (QVImage* image = MagnifiedImage()) image->StopMagnify(false);
     if (s_magnifier == this) s_magnifier = nullptr;
     QVControl::Close();
 }
@@ -129,39 +126,55 @@ bool QVMagnifier::FocusPrevious()
     return false;
 }
 
+// On the first move after the mouse came in, the magnifier's stack shows
+// the cursor of the magnified image's stack.
 bool QVMagnifier::MouseMove(int32_t x, int32_t y)
 {
     QVImage* image = MagnifiedImage();
     if (image == nullptr) return false;
-    m_cursorSet = true;
-    return image->MouseMove(x, y);
+    if (!m_cursorSet) {
+        QVStack* own = QVStackOf(*this);
+        QVStack* shown = QVStackOf(*image);
+        if (own != nullptr && shown != nullptr) own->SetCursor(shown->GetToolCursor(), true);
+        m_cursorSet = true;
+    }
+    return image->MagnifierMouseMove(x, y);
+}
+
+void QVMagnifier::MouseLeave()
+{
+    m_cursorSet = false;
+    QVControl::MouseLeave();
 }
 
 bool QVMagnifier::MouseDown(uint32_t button)
 {
     QVImage* image = MagnifiedImage();
-    return image != nullptr && image->MouseDown(button);
+    return image != nullptr && image->MagnifierMouseDown(button);
 }
 
-bool QVMagnifier::MouseUp(uint32_t button, bool release)
+bool QVMagnifier::MouseUp(uint32_t button, bool)
 {
     QVImage* image = MagnifiedImage();
-    return image != nullptr && image->MouseUp(button, release);
+    return image != nullptr && image->MagnifierMouseUp(button);
 }
 
 bool QVMagnifier::MouseDoubleDown(uint32_t button)
 {
     QVImage* image = MagnifiedImage();
-    return image != nullptr && image->MouseDoubleDown(button);
+    return image != nullptr && image->MagnifierMouseDoubleDown(button);
 }
 
 bool QVMagnifier::MouseDoubleUp(uint32_t button)
 {
     QVImage* image = MagnifiedImage();
-    return image != nullptr && image->MouseDoubleUp(button);
+    return image != nullptr && image->MagnifierMouseDoubleUp(button);
 }
 
-void QVMagnifier::Draw(QVContext&, const QVRectangle&, QVDrawIsolation, QVDrawSprite) { }
+void QVMagnifier::Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation, QVDrawSprite)
+{
+    if (QVImage* image = MagnifiedImage()) image->DrawMagnified(context, dirty);
+}
 
 QVControl* QVMagnifier::Clone()
 {

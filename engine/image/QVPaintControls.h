@@ -31,6 +31,7 @@ public:
     bool FocusNext() override;
     bool FocusPrevious() override;
     bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
     bool MouseDown(uint32_t button) override;
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;

@@ -155,6 +155,7 @@ public:
     // the control has no "idle" handler of its own.
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
+    void SetLastMousePoint(QVPoint point) { m_lastMousePoint = point; }
     bool IsMouseControl() const;
 
     // Editing with the pointer tool. A press on the control ("mouseDown"

@@ -3,10 +3,12 @@
 // screen depth, and a browse click picking a palette colour.
 
 #include "EngineTestSupport.h"
+#include "ImagingTestSupport.h"
 #include "RecordTestSupport.h"
 
 #include "GraphicsGolden.h"
 
+#include "QVImage.h"
 #include "QVImages.h"
 #include "QVPaintControls.h"
 
@@ -167,6 +169,103 @@ TEST_F(QVPaintControls, ThePaletteDrawsItsCellsAndMarksThePickedOne)
     ASSERT_NE(surface, nullptr);
     palette->Draw(*surface, { 0, 0, 68, 68 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
     EXPECT_TRUE(QVGMatchesGolden(surface->GetGContext(), "color-palette", { 0, 0 }));
+}
+
+// A stack "Paint" whose card holds a 10 x 10 image of distinct colours at
+// (20, 20), with a substack "Magnify" holding a magnifier.
+struct MagnifyScene {
+    StackPtr stack { new QVStack };
+    QVStack* lens_stack { new QVStack };
+    QVImage* image {};
+    QVMagnifier* lens {};
+
+    MagnifyScene()
+    {
+        stack->SetNameFromCString("Paint");
+        stack->SetRectValue({ 0, 0, 100, 100 });
+        auto* card = new QVCard;
+        card->SetIdValue(stack->NewObjectId());
+        stack->AppendCard(card);
+        image = Add<QVImage>(*stack, *card, "picture");
+        image->SetRectValue({ 20, 20, 10, 10 });
+        OwnedBitmap bitmap = MakeBitmap(10, 10, DistinctColors(100, 100));
+        EXPECT_TRUE(image->SetRepFromBitmap(bitmap.get()));
+        lens_stack->SetNameFromCString("Magnify");
+        lens_stack->SetRectValue({ 200, 0, 50, 50 });
+        auto* lens_card = new QVCard;
+        lens_card->SetIdValue(lens_stack->NewObjectId());
+        lens_stack->AppendCard(lens_card);
+        lens = Add<QVMagnifier>(*lens_stack, *lens_card, "lens");
+        lens->SetRectValue({ 0, 0, 80, 80 });
+        stack->AppendSubstack(lens_stack);
+    }
+};
+
+TEST_F(QVPaintControls, AMagnifiedImageShowsItsRegionEnlargedUntilTheViewStops)
+{
+    MagnifyScene scene;
+    ASSERT_EQ(
+        scene.stack->OpenInMode(scene.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
+    scene.image->StartMagnify(5, 5);
+    ASSERT_TRUE(scene.image->IsMagnifying());
+    EXPECT_EQ(QVImageGetMagnified(), scene.image);
+    // Under 32 pixels each way the window is 8 times the image and cannot
+    // grow past it; the region is the whole image.
+    EXPECT_EQ(scene.lens_stack->GetRect().width, 80);
+    EXPECT_EQ(scene.lens_stack->GetRect().height, 80);
+    EXPECT_EQ(scene.lens_stack->GetMaxWidth(), 80);
+    const QVRectangle region = QVImageGetMagnifiedRegion();
+    EXPECT_EQ(region.x, 0);
+    EXPECT_EQ(region.width, 10);
+    EXPECT_EQ(QVMagnifier::Current(), scene.lens);
+
+    // Each pixel of the image shows as an 8 x 8 square.
+    auto surface = QVGraphicsContext::CreateWithRaster(80, 80, kQVGHasAlpha);
+    ASSERT_NE(surface, nullptr);
+    scene.lens->Draw(*surface, { 0, 0, 80, 80 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    const auto* pixels
+        = static_cast<const uint32_t*>(QVGContextGetPixelPointer(surface->GetGContext()));
+    const auto pixel = [&](uint32_t x, uint32_t y) { return pixels[y * 80 + x]; };
+    const std::vector<uint32_t> colours = DistinctColors(100, 100);
+    EXPECT_EQ(pixel(0, 0) | 0xFF000000u, colours[0] | 0xFF000000u);
+    EXPECT_EQ(pixel(7, 7), pixel(0, 0));
+    EXPECT_EQ(pixel(8, 0) | 0xFF000000u, colours[1] | 0xFF000000u);
+    EXPECT_EQ(pixel(79, 79) | 0xFF000000u, colours[99] | 0xFF000000u);
+
+    // Stopping closes the stack; a second image takes the view from the first.
+    scene.image->StopMagnifying();
+    EXPECT_FALSE(scene.image->IsMagnifying());
+    EXPECT_EQ(QVImageGetMagnified(), nullptr);
+    EXPECT_FALSE(scene.lens->MouseDown(1));
+
+    // A Control-press of the pencil on the image starts the view there, and
+    // another stops it.
+    const uint32_t tool = g_properties.tool;
+    const QVPoint point = g_mousePoint;
+    const uint16_t modifiers = g_modifierState;
+    g_properties.tool = uint32_t(QVTool::Pencil);
+    g_modifierState = kQVModifierControl;
+    g_mousePoint = { 22, 22 };
+    for (bool magnifying : { true, false }) {
+        ASSERT_TRUE(scene.image->MouseDown(1));
+        scene.image->MouseUp(1, false);
+        EXPECT_EQ(scene.image->IsMagnifying(), magnifying);
+    }
+    g_properties.tool = tool;
+    g_mousePoint = point;
+    g_modifierState = modifiers;
+}
+
+TEST_F(QVPaintControls, WithoutAMagnifyStackMagnifyingDoesNothing)
+{
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Alone");
+    auto* card = new QVCard;
+    card->SetIdValue(stack->NewObjectId());
+    stack->AppendCard(card);
+    auto* image = Add<QVImage>(*stack, *card, "picture");
+    image->StartMagnify(1, 1);
+    EXPECT_FALSE(image->IsMagnifying());
 }
 
 } // namespace
