@@ -733,6 +733,11 @@ void QVForeignHandlerReleaseCachedValues()
     }
 }
 
+const QVValueRef* QVForeignHandlerSharedBools()
+{
+    return s_bools;
+}
+
 void QVForeignHandlerRelease(QVForeignHandlerRef handler)
 {
     if (handler != nullptr) DestroyHandler(handler);

@@ -84,6 +84,9 @@ QV_API void QVForeignHandlerRelease(QVForeignHandlerRef handler);
 /* Releases the values calls share (the two values of the bool type);
  * QVForeignFinalizeLibraries calls it. */
 QV_API void QVForeignHandlerReleaseCachedValues(void);
+/* The two shared values of the bool type (false, then true) that every bool
+ * result is, each null until a call first returned it. */
+QV_API const QVValueRef* QVForeignHandlerSharedBools(void);
 
 QV_API QVForeignHandlerState QVForeignHandlerGetState(QVForeignHandlerRef handler);
 QV_API QVForeignThreadAffinity QVForeignHandlerGetThreadAffinity(QVForeignHandlerRef handler);

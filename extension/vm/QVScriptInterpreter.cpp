@@ -4,6 +4,8 @@
 
 #include "QVScriptInternal.h"
 
+#include "QVForeignHandler.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVForeign.h"
@@ -256,6 +258,14 @@ bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
     return true;
 }
 
+// Whether storing a value of the type into the register converts nothing.
+bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
+{
+    if (reg >= frame->body->typed_register_count) return true;
+    QVTypeInfoRef conversion = frame->body->conversion_types[reg];
+    return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
+}
+
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
 {
     return module == frame->module ? frame->instance : module->shared_instance;
@@ -380,6 +390,13 @@ public:
         if (!ReadRegister(m_execution.frame, reg, &value)) return false;
         if (value == kQVTrue || value == kQVFalse) {
             *r_jump = (value == kQVTrue) == jump_if_true;
+            return true;
+        }
+        // The shared bools every foreign bool result is, the commonest
+        // condition of a loop.
+        const QVValueRef* bools = QVForeignHandlerSharedBools();
+        if (value == bools[1] || value == bools[0]) {
+            *r_jump = (value == bools[1]) == jump_if_true;
             return true;
         }
         if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue && IsForeignBool(value)) {
@@ -713,6 +730,40 @@ public:
         return QVScriptThrowMalformed(module);
     }
 
+    // The built-in counted-loop step taken on its registers where they
+    // already hold what its call leaves there: a count of the uint type that
+    // its register alone holds goes down by one in place, and the result
+    // register gets the shared bool the call returns. False in *r_taken when
+    // the call must go the general way (whose first call makes such a count).
+    bool RepeatCountedInPlace(const QVScriptInstruction& instruction, bool* r_taken)
+    {
+        *r_taken = false;
+        if (instruction.argument_count != 3) return true;
+        Frame* frame = m_execution.frame;
+        uint32_t result_register = instruction.arguments[1];
+        uint32_t count_register = instruction.arguments[2];
+        QVValueRef count = frame->slots[count_register];
+        const QVValueRef* bools = QVForeignHandlerSharedBools();
+        if (result_register == count_register || count == nullptr
+            || QVValueGetTypeInfo(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
+            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
+            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
+            return true;
+        auto contents = static_cast<uint32_t*>(
+            QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(count)));
+        // The bool the step answers, until a call first made it.
+        QVValueRef answer = bools[*contents != 0 ? 1 : 0];
+        if (answer == nullptr) return true;
+        *r_taken = true;
+        QVScriptBuiltinRepeatCounted(contents);
+        QVValueRef& result = frame->slots[result_register];
+        if (result != answer) {
+            QVValueRelease(result);
+            result = QVValueRetain(answer);
+        }
+        return true;
+    }
+
     bool Invoke(const QVScriptInstruction& instruction)
     {
         Frame* frame = m_execution.frame;
@@ -720,6 +771,13 @@ public:
         QVScriptDefinition* definition;
         QVScriptResolveDefinition(frame->module,
             frame->module->definitions[instruction.arguments[0]], &module, &definition);
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler
+            && reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->function
+                == g_qvScriptRepeatCountedEntry) {
+            bool taken = false;
+            if (!RepeatCountedInPlace(instruction, &taken)) return false;
+            if (taken) return true;
+        }
         if (definition->kind == kQVScriptDefinitionKindGroup
             && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))

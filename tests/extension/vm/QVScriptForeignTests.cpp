@@ -124,6 +124,8 @@ TEST_F(NativeModule, TheBuiltinCountedLoopCountsDownThroughItsTableEntry)
     // stops it.
     g_qvScriptStepBudget = 10000;
     EXPECT_EQ(Call("count_down", { Number(25) }), "0");
+    EXPECT_EQ(Call("count_down", { Number(0) }), "0");
+    EXPECT_EQ(Call("keep_count", { Number(25) }), "24");
 }
 
 } // namespace
