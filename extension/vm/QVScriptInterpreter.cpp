@@ -165,6 +165,17 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
 
 namespace {
 
+// A conversion into a register or result that takes any value as it is (a
+// null conversion type) shares the value without a call.
+inline bool Convert(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
+{
+    if (type == nullptr) {
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+    return QVScriptConvertValue(value, type, r_value);
+}
+
 // --- frames ---------------------------------------------------------------------
 
 bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t element)
@@ -213,7 +224,7 @@ bool AllocateFrame(
 void FreeFrame(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
-        QVValueRelease(frame->slots[index]);
+        if (frame->slots[index] != nullptr) QVValueRelease(frame->slots[index]);
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -229,13 +240,18 @@ QVTypeInfoRef RegisterType(const Frame* frame, uint32_t reg)
     return reg < frame->body->typed_register_count ? frame->body->register_types[reg] : nullptr;
 }
 
-// Lends the register's value; an empty one raises.
-bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
+[[gnu::noinline]] bool ThrowUsedBeforeAssigned(const Frame* frame, uint32_t reg)
+{
+    return QVScriptThrowLocalVariableUsedBeforeAssigned(frame->module->name, HandlerName(frame),
+        QVScriptRegisterName(frame->module, frame->handler, reg));
+}
+
+// Lends the register's value; an empty one raises. Kept small so that every
+// instruction reading a register has it inline.
+inline bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
 {
     QVValueRef value = frame->slots[reg];
-    if (value == nullptr)
-        return QVScriptThrowLocalVariableUsedBeforeAssigned(frame->module->name, HandlerName(frame),
-            QVScriptRegisterName(frame->module, frame->handler, reg));
+    if (__builtin_expect(value == nullptr, 0)) return ThrowUsedBeforeAssigned(frame, reg);
     *r_value = value;
     return true;
 }
@@ -304,7 +320,7 @@ public:
             QVValueRef value = nullptr;
             QVValueRef converted = nullptr;
             bool done = ReadRegister(caller, argument_registers[index], &value)
-                && QVScriptConvertValue(value, body->conversion_types[index], &converted);
+                && Convert(value, body->conversion_types[index], &converted);
             if (done && converted == nullptr)
                 done = QVScriptThrowArgumentValueTypeError(module->name,
                     QVScriptDefinitionName(module, &handler->base),
@@ -353,14 +369,24 @@ public:
             }
         }
         QVValueRef converted;
-        if (!QVScriptConvertValue(result, body->return_conversion, &converted)) return false;
+        if (!Convert(result, body->return_conversion, &converted)) return false;
         if (converted == nullptr)
             return QVScriptThrowReturnValueTypeError(frame->module->name, HandlerName(frame),
                 QVHandlerTypeInfoGetReturnType(body->signature), result);
         Frame* caller = frame->caller;
         if (caller != nullptr) {
-            bool done = StoreRegister(caller, frame->result_register, converted);
-            QVValueRelease(converted);
+            bool done = true;
+            uint32_t reg = frame->result_register;
+            if (reg >= caller->body->typed_register_count
+                || caller->body->conversion_types[reg] == nullptr) {
+                // The caller's register takes the result as it is: the
+                // reference the conversion made moves into it.
+                QVValueRelease(caller->slots[reg]);
+                caller->slots[reg] = converted;
+            } else {
+                done = StoreRegister(caller, reg, converted);
+                QVValueRelease(converted);
+            }
             for (uint32_t index = 0; done && index < frame->argument_map_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
                 done = StoreRegister(caller, frame->argument_map[index], frame->slots[index]);
