@@ -50,6 +50,10 @@ struct Frame {
 // Frames popped are kept for the next push, their slot arrays with them.
 Frame* s_freeFrames = nullptr;
 
+// Where the two shared values of the bool type are kept (they are made and
+// freed there, the place stays).
+const QVValueRef* const s_sharedBools = QVForeignHandlerSharedBools();
+
 } // namespace
 
 struct QVScriptExecution {
@@ -420,7 +424,7 @@ public:
         }
         // The shared bools every foreign bool result is, the commonest
         // condition of a loop.
-        const QVValueRef* bools = QVForeignHandlerSharedBools();
+        const QVValueRef* bools = s_sharedBools;
         if (value == bools[1] || value == bools[0]) {
             *r_jump = (value == bools[1]) == jump_if_true;
             return true;
@@ -769,7 +773,7 @@ public:
         uint32_t result_register = instruction.arguments[1];
         uint32_t count_register = instruction.arguments[2];
         QVValueRef count = frame->slots[count_register];
-        const QVValueRef* bools = QVForeignHandlerSharedBools();
+        const QVValueRef* bools = s_sharedBools;
         if (result_register == count_register || count == nullptr
             || QVValueGetTypeInfo(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
             || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
@@ -787,7 +791,25 @@ public:
             QVValueRelease(result);
             result = QVValueRetain(answer);
         }
+        TakeLoopJump(result_register, answer == bools[1]);
         return true;
+    }
+
+    // A conditional jump on the register just set, the loop's own test,
+    // taken as the step after the one that set it (the budget counts it),
+    // when the budget does not run out on it.
+    void TakeLoopJump(uint32_t reg, bool truth)
+    {
+        const QVScriptDecodedBody* body = m_execution.frame->body;
+        uint32_t next = m_execution.pc + 1;
+        if (next >= body->instruction_count || g_qvScriptStepBudget == 1) return;
+        const QVScriptInstruction& jump = body->instructions[next];
+        if ((jump.opcode != kQVScriptOpcodeJumpIfTrue && jump.opcode != kQVScriptOpcodeJumpIfFalse)
+            || jump.arguments[0] != reg)
+            return;
+        if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
+        m_execution.instruction = &jump;
+        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
     }
 
     bool Invoke(const QVScriptInstruction& instruction)
@@ -902,7 +924,11 @@ public:
             uint32_t pc = m_execution.pc;
             Frame* before = m_execution.frame;
             bool done = Invoke(instruction);
-            if (done && m_execution.frame == before && m_execution.pc == pc) m_execution.pc++;
+            // A call that pushed a frame or took the jump after it has set
+            // where to go on.
+            if (done && m_execution.frame == before && m_execution.pc == pc
+                && m_execution.instruction == &instruction)
+                m_execution.pc++;
             return done;
         }
         case kQVScriptOpcodeInvokeIndirect: {
