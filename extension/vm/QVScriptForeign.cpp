@@ -102,7 +102,9 @@ bool Call(QVScriptExecution* execution, QVScriptInstanceRef instance,
     QVScriptDefinition* definition, uint32_t result_register, const uint32_t* argument_registers,
     uint32_t count)
 {
-    if (!Bind(instance, definition, nullptr)) return false;
+    if (ForeignOf(definition)->state == kQVScriptBindingStateUnbound
+        && !Bind(instance, definition, nullptr))
+        return false;
     QVForeignHandlerRef handler = HandlerOf(ForeignOf(definition));
     if (const QVForeignScalarPlan* plan = QVForeignHandlerGetScalarPlan(handler)) {
         bool taken = false;
