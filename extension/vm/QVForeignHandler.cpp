@@ -81,8 +81,10 @@ struct QVForeignHandler {
     // Java: the class name and the call kind.
     QVStringRef java_class;
     QVJavaCallType java_call_type;
-    // Whether calls may take QVForeignHandlerCallScalars.
+    // Whether calls may take QVForeignHandlerCallScalars, and what such a
+    // call asks of its places.
     bool scalar;
+    QVForeignScalarPlan scalar_plan;
 };
 
 namespace {
@@ -250,6 +252,16 @@ bool BuildPlan(const QVForeignHandlerSite* site, QVForeignHandler* handler)
         && BuildSlot(QVHandlerTypeInfoGetReturnType(type), kQVHandlerTypeFieldModeIn, true,
             &handler->result);
     if (built) handler->scalar = TakesScalars(handler);
+    if (handler->scalar) {
+        QVForeignScalarPlan& plan = handler->scalar_plan;
+        plan.parameter_count = handler->parameter_count;
+        for (uint32_t i = 0; i < handler->parameter_count; ++i) {
+            plan.written[i] = handler->parameters[i].mode != kQVHandlerTypeFieldModeIn;
+            plan.value_types[i] = plan.written[i] ? QVForeignHandlerGetValueType(handler, i) : nullptr;
+        }
+        plan.value_types[handler->parameter_count]
+            = QVForeignHandlerGetValueType(handler, handler->parameter_count);
+    }
     if (!built || handler->state != kQVForeignHandlerStateNative || handler->variadic) return built;
     void* call_interface = nullptr;
     if (!QVHandlerTypeInfoGetLayoutType(type, handler->convention, &call_interface)) return false;
@@ -733,6 +745,11 @@ void QVForeignHandlerReleaseCachedValues()
     }
 }
 
+const QVValueRef* QVForeignHandlerSharedBools()
+{
+    return s_bools;
+}
+
 void QVForeignHandlerRelease(QVForeignHandlerRef handler)
 {
     if (handler != nullptr) DestroyHandler(handler);
@@ -827,6 +844,11 @@ bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* argumen
 bool QVForeignHandlerTakesScalars(QVForeignHandlerRef handler)
 {
     return handler->scalar;
+}
+
+const QVForeignScalarPlan* QVForeignHandlerGetScalarPlan(QVForeignHandlerRef handler)
+{
+    return handler->scalar ? &handler->scalar_plan : nullptr;
 }
 
 QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t index)

@@ -84,6 +84,9 @@ QV_API void QVForeignHandlerRelease(QVForeignHandlerRef handler);
 /* Releases the values calls share (the two values of the bool type);
  * QVForeignFinalizeLibraries calls it. */
 QV_API void QVForeignHandlerReleaseCachedValues(void);
+/* The two shared values of the bool type (false, then true) that every bool
+ * result is, each null until a call first returned it. */
+QV_API const QVValueRef* QVForeignHandlerSharedBools(void);
 
 QV_API QVForeignHandlerState QVForeignHandlerGetState(QVForeignHandlerRef handler);
 QV_API QVForeignThreadAffinity QVForeignHandlerGetThreadAffinity(QVForeignHandlerRef handler);
@@ -117,6 +120,17 @@ QV_API bool QVForeignHandlerTakesScalars(QVForeignHandlerRef handler);
 /* The type of the values parameter index takes and gives (index equal to the
  * parameter count: the result's, the null type's for a null result); lent. */
 QV_API QVTypeInfoRef QVForeignHandlerGetValueType(QVForeignHandlerRef handler, uint32_t index);
+/* What a call that takes scalars asks of the places it reads and writes,
+ * made once when the handler is bound: whether it writes each parameter, and
+ * the type of each written parameter's values and of the result's as
+ * QVForeignHandlerGetValueType gives them (null for a parameter only read). */
+typedef struct QVForeignScalarPlan {
+    uint32_t parameter_count;
+    bool written[kQVForeignScalarLimit];
+    QVTypeInfoRef value_types[kQVForeignScalarLimit + 1];
+} QVForeignScalarPlan;
+/* The plan of a handler that takes scalars; null for any other (lent). */
+QV_API const QVForeignScalarPlan* QVForeignHandlerGetScalarPlan(QVForeignHandlerRef handler);
 
 /* Calls a handler that takes scalars on the values where they are held:
  * places[i] holds argument i, result_place the result. When an in or inout

@@ -299,6 +299,8 @@ const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[] = {
     ThrowEntry,
     nullptr,
 };
+void* const g_qvScriptRepeatCountedEntry = reinterpret_cast<void*>(RepeatCountedEntry);
+
 const uint32_t kQVScriptBuiltinForeignTableCount
     = sizeof kQVScriptBuiltinForeignTable / sizeof kQVScriptBuiltinForeignTable[0] - 1;
 

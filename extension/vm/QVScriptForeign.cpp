@@ -76,27 +76,24 @@ constexpr uint32_t kInlineArguments = 16;
 // themselves, when every register it writes takes its value as it is and none
 // is written twice. False in *r_taken when the call must go the general way.
 bool CallScalars(QVScriptExecution* execution, QVForeignHandlerRef handler,
-    uint32_t result_register, const uint32_t* argument_registers, uint32_t count, bool* r_taken)
+    const QVForeignScalarPlan& plan, uint32_t result_register, const uint32_t* argument_registers,
+    uint32_t count, bool* r_taken)
 {
     *r_taken = false;
-    if (count > kQVForeignScalarLimit) return true;
-    QVTypeInfoRef type = QVForeignHandlerGetType(handler);
+    if (count != plan.parameter_count) return true;
     QVValueRef* places[kQVForeignScalarLimit];
     for (uint32_t index = 0; index < count; index++) {
         uint32_t reg = argument_registers[index];
-        bool written = QVHandlerTypeInfoGetParameterMode(type, index) != kQVHandlerTypeFieldModeIn;
-        places[index] = QVScriptExecutionGetRegisterSlot(
-            execution, reg, written ? QVForeignHandlerGetValueType(handler, index) : nullptr);
+        bool written = plan.written[index];
+        places[index] = QVScriptExecutionGetRegisterSlot(execution, reg, plan.value_types[index]);
         if (places[index] == nullptr) return true;
         if (!written) continue;
         if (reg == result_register) return true;
         for (uint32_t other = 0; other < index; other++)
-            if (argument_registers[other] == reg
-                && QVHandlerTypeInfoGetParameterMode(type, other) != kQVHandlerTypeFieldModeIn)
-                return true;
+            if (argument_registers[other] == reg && plan.written[other]) return true;
     }
-    QVValueRef* result_place = QVScriptExecutionGetRegisterSlot(
-        execution, result_register, QVForeignHandlerGetValueType(handler, count));
+    QVValueRef* result_place
+        = QVScriptExecutionGetRegisterSlot(execution, result_register, plan.value_types[count]);
     if (result_place == nullptr) return true;
     return QVForeignHandlerCallScalars(handler, places, count, result_place, r_taken);
 }
@@ -105,12 +102,14 @@ bool Call(QVScriptExecution* execution, QVScriptInstanceRef instance,
     QVScriptDefinition* definition, uint32_t result_register, const uint32_t* argument_registers,
     uint32_t count)
 {
-    if (!Bind(instance, definition, nullptr)) return false;
+    if (ForeignOf(definition)->state == kQVScriptBindingStateUnbound
+        && !Bind(instance, definition, nullptr))
+        return false;
     QVForeignHandlerRef handler = HandlerOf(ForeignOf(definition));
-    if (QVForeignHandlerTakesScalars(handler)) {
+    if (const QVForeignScalarPlan* plan = QVForeignHandlerGetScalarPlan(handler)) {
         bool taken = false;
-        bool done
-            = CallScalars(execution, handler, result_register, argument_registers, count, &taken);
+        bool done = CallScalars(
+            execution, handler, *plan, result_register, argument_registers, count, &taken);
         if (taken || !done) return done;
     }
     QVTypeInfoRef type = QVForeignHandlerGetType(handler);

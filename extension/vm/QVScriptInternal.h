@@ -352,6 +352,10 @@ void QVScriptInstallForeignHandlers(void);
 /* A budget of instructions for the whole process, 0 for none: when it runs
  * out the running handler fails. The fuzz targets set it. */
 extern uint64_t g_qvScriptStepBudget;
+/* The built-in table's entry of the counted-loop step, which a bound foreign
+ * handler's function then is: the interpreter takes that step on its
+ * registers in place. */
+extern void* const g_qvScriptRepeatCountedEntry;
 /* The name of a register of a handler (the empty name when none). */
 QVNameRef QVScriptRegisterName(
     QVScriptModuleRef module, const QVScriptHandlerDefinition* handler, uint32_t reg);

@@ -4,6 +4,8 @@
 
 #include "QVScriptInternal.h"
 
+#include "QVForeignHandler.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVForeign.h"
@@ -47,6 +49,10 @@ struct Frame {
 
 // Frames popped are kept for the next push, their slot arrays with them.
 Frame* s_freeFrames = nullptr;
+
+// Where the two shared values of the bool type are kept (they are made and
+// freed there, the place stays).
+const QVValueRef* const s_sharedBools = QVForeignHandlerSharedBools();
 
 } // namespace
 
@@ -163,6 +169,17 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
 
 namespace {
 
+// A conversion into a register or result that takes any value as it is (a
+// null conversion type) shares the value without a call.
+inline bool Convert(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
+{
+    if (type == nullptr) {
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+    return QVScriptConvertValue(value, type, r_value);
+}
+
 // --- frames ---------------------------------------------------------------------
 
 bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t element)
@@ -211,7 +228,7 @@ bool AllocateFrame(
 void FreeFrame(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
-        QVValueRelease(frame->slots[index]);
+        if (frame->slots[index] != nullptr) QVValueRelease(frame->slots[index]);
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -227,13 +244,18 @@ QVTypeInfoRef RegisterType(const Frame* frame, uint32_t reg)
     return reg < frame->body->typed_register_count ? frame->body->register_types[reg] : nullptr;
 }
 
-// Lends the register's value; an empty one raises.
-bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
+[[gnu::noinline]] bool ThrowUsedBeforeAssigned(const Frame* frame, uint32_t reg)
+{
+    return QVScriptThrowLocalVariableUsedBeforeAssigned(frame->module->name, HandlerName(frame),
+        QVScriptRegisterName(frame->module, frame->handler, reg));
+}
+
+// Lends the register's value; an empty one raises. Kept small so that every
+// instruction reading a register has it inline.
+inline bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
 {
     QVValueRef value = frame->slots[reg];
-    if (value == nullptr)
-        return QVScriptThrowLocalVariableUsedBeforeAssigned(frame->module->name, HandlerName(frame),
-            QVScriptRegisterName(frame->module, frame->handler, reg));
+    if (__builtin_expect(value == nullptr, 0)) return ThrowUsedBeforeAssigned(frame, reg);
     *r_value = value;
     return true;
 }
@@ -254,6 +276,14 @@ bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
     QVValueRelease(frame->slots[reg]);
     frame->slots[reg] = converted;
     return true;
+}
+
+// Whether storing a value of the type into the register converts nothing.
+bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
+{
+    if (reg >= frame->body->typed_register_count) return true;
+    QVTypeInfoRef conversion = frame->body->conversion_types[reg];
+    return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
 }
 
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
@@ -294,7 +324,7 @@ public:
             QVValueRef value = nullptr;
             QVValueRef converted = nullptr;
             bool done = ReadRegister(caller, argument_registers[index], &value)
-                && QVScriptConvertValue(value, body->conversion_types[index], &converted);
+                && Convert(value, body->conversion_types[index], &converted);
             if (done && converted == nullptr)
                 done = QVScriptThrowArgumentValueTypeError(module->name,
                     QVScriptDefinitionName(module, &handler->base),
@@ -343,14 +373,24 @@ public:
             }
         }
         QVValueRef converted;
-        if (!QVScriptConvertValue(result, body->return_conversion, &converted)) return false;
+        if (!Convert(result, body->return_conversion, &converted)) return false;
         if (converted == nullptr)
             return QVScriptThrowReturnValueTypeError(frame->module->name, HandlerName(frame),
                 QVHandlerTypeInfoGetReturnType(body->signature), result);
         Frame* caller = frame->caller;
         if (caller != nullptr) {
-            bool done = StoreRegister(caller, frame->result_register, converted);
-            QVValueRelease(converted);
+            bool done = true;
+            uint32_t reg = frame->result_register;
+            if (reg >= caller->body->typed_register_count
+                || caller->body->conversion_types[reg] == nullptr) {
+                // The caller's register takes the result as it is: the
+                // reference the conversion made moves into it.
+                QVValueRelease(caller->slots[reg]);
+                caller->slots[reg] = converted;
+            } else {
+                done = StoreRegister(caller, reg, converted);
+                QVValueRelease(converted);
+            }
             for (uint32_t index = 0; done && index < frame->argument_map_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
                 done = StoreRegister(caller, frame->argument_map[index], frame->slots[index]);
@@ -380,6 +420,13 @@ public:
         if (!ReadRegister(m_execution.frame, reg, &value)) return false;
         if (value == kQVTrue || value == kQVFalse) {
             *r_jump = (value == kQVTrue) == jump_if_true;
+            return true;
+        }
+        // The shared bools every foreign bool result is, the commonest
+        // condition of a loop.
+        const QVValueRef* bools = s_sharedBools;
+        if (value == bools[1] || value == bools[0]) {
+            *r_jump = (value == bools[1]) == jump_if_true;
             return true;
         }
         if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue && IsForeignBool(value)) {
@@ -713,6 +760,58 @@ public:
         return QVScriptThrowMalformed(module);
     }
 
+    // The built-in counted-loop step taken on its registers where they
+    // already hold what its call leaves there: a count of the uint type that
+    // its register alone holds goes down by one in place, and the result
+    // register gets the shared bool the call returns. False in *r_taken when
+    // the call must go the general way (whose first call makes such a count).
+    bool RepeatCountedInPlace(const QVScriptInstruction& instruction, bool* r_taken)
+    {
+        *r_taken = false;
+        if (instruction.argument_count != 3) return true;
+        Frame* frame = m_execution.frame;
+        uint32_t result_register = instruction.arguments[1];
+        uint32_t count_register = instruction.arguments[2];
+        QVValueRef count = frame->slots[count_register];
+        const QVValueRef* bools = s_sharedBools;
+        if (result_register == count_register || count == nullptr
+            || QVValueGetTypeInfo(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
+            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
+            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
+            return true;
+        auto contents = static_cast<uint32_t*>(
+            QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(count)));
+        // The bool the step answers, until a call first made it.
+        QVValueRef answer = bools[*contents != 0 ? 1 : 0];
+        if (answer == nullptr) return true;
+        *r_taken = true;
+        QVScriptBuiltinRepeatCounted(contents);
+        QVValueRef& result = frame->slots[result_register];
+        if (result != answer) {
+            QVValueRelease(result);
+            result = QVValueRetain(answer);
+        }
+        TakeLoopJump(result_register, answer == bools[1]);
+        return true;
+    }
+
+    // A conditional jump on the register just set, the loop's own test,
+    // taken as the step after the one that set it (the budget counts it),
+    // when the budget does not run out on it.
+    void TakeLoopJump(uint32_t reg, bool truth)
+    {
+        const QVScriptDecodedBody* body = m_execution.frame->body;
+        uint32_t next = m_execution.pc + 1;
+        if (next >= body->instruction_count || g_qvScriptStepBudget == 1) return;
+        const QVScriptInstruction& jump = body->instructions[next];
+        if ((jump.opcode != kQVScriptOpcodeJumpIfTrue && jump.opcode != kQVScriptOpcodeJumpIfFalse)
+            || jump.arguments[0] != reg)
+            return;
+        if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
+        m_execution.instruction = &jump;
+        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
+    }
+
     bool Invoke(const QVScriptInstruction& instruction)
     {
         Frame* frame = m_execution.frame;
@@ -720,6 +819,13 @@ public:
         QVScriptDefinition* definition;
         QVScriptResolveDefinition(frame->module,
             frame->module->definitions[instruction.arguments[0]], &module, &definition);
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler
+            && reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->function
+                == g_qvScriptRepeatCountedEntry) {
+            bool taken = false;
+            if (!RepeatCountedInPlace(instruction, &taken)) return false;
+            if (taken) return true;
+        }
         if (definition->kind == kQVScriptDefinitionKindGroup
             && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))
@@ -818,7 +924,11 @@ public:
             uint32_t pc = m_execution.pc;
             Frame* before = m_execution.frame;
             bool done = Invoke(instruction);
-            if (done && m_execution.frame == before && m_execution.pc == pc) m_execution.pc++;
+            // A call that pushed a frame or took the jump after it has set
+            // where to go on.
+            if (done && m_execution.frame == before && m_execution.pc == pc
+                && m_execution.instruction == &instruction)
+                m_execution.pc++;
             return done;
         }
         case kQVScriptOpcodeInvokeIndirect: {

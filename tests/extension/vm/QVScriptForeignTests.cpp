@@ -124,6 +124,19 @@ TEST_F(NativeModule, TheBuiltinCountedLoopCountsDownThroughItsTableEntry)
     // stops it.
     g_qvScriptStepBudget = 10000;
     EXPECT_EQ(Call("count_down", { Number(25) }), "0");
+    EXPECT_EQ(Call("count_down", { Number(0) }), "0");
+    EXPECT_EQ(Call("keep_count", { Number(25) }), "24");
+}
+
+TEST_F(NativeModule, EveryStepOfACountedLoopCountsAgainstTheBudget)
+{
+    // One assign, 26 rounds of the call and its jump, the return: 54
+    // steps, which a budget of 55 allows and one of 54 does not.
+    g_qvScriptStepBudget = 55;
+    EXPECT_EQ(Call("count_down", { Number(25) }), "0");
+    g_qvScriptStepBudget = 54;
+    EXPECT_EQ(Call("count_down", { Number(25) }), "error: step budget exhausted");
+    g_qvScriptStepBudget = 0;
 }
 
 } // namespace
