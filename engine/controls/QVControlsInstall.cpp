@@ -119,5 +119,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
     if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
     if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
+    if (type == kQVObjectTypeWidget) return new (std::nothrow) QVWidget;
     return nullptr;
 }
