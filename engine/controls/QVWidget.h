@@ -53,8 +53,6 @@ public:
     QVNameRef GetKind() const { return m_kind; }
     QVValueRef GetSavedState() const { return m_savedState; }
     bool IsBound() const { return m_bound; }
-    // Called by the widget layer when its root for this control goes.
-    void SetBound(bool bound) { m_bound = bound; }
 
 private:
     QVNameRef m_kind { nullptr };
