@@ -96,7 +96,12 @@ void QVWidget::Bind(QVNameRef kind, QVValueRef state)
         // what it was given for the next save.
         QVErrorRef error = nullptr;
         if (QVErrorCatch(&error)) QVValueRelease(error);
-        QVValueRef kept = state != nullptr ? QVValueRetain(state) : nullptr;
+        // An immutable copy: the caller's value may change after.
+        QVValueRef kept = nullptr;
+        if (state != nullptr && !QVValueCopy(state, &kept)) {
+            if (QVErrorCatch(&error)) QVValueRelease(error);
+            kept = nullptr;
+        }
         QVValueRelease(m_savedState);
         m_savedState = kept;
     }

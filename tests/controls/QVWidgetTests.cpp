@@ -105,7 +105,10 @@ TEST(WidgetRecord, AnUnboundKindIsReadAndSavedToTheSameBytes)
         ASSERT_NE(clone, nullptr);
         auto& copy = static_cast<QVWidget&>(*clone);
         EXPECT_EQ(copy.GetKind(), widget.GetKind());
-        EXPECT_EQ(copy.GetSavedState(), widget.GetSavedState());
+        if (saved == kQVNull)
+            EXPECT_EQ(copy.GetSavedState(), nullptr);
+        else
+            EXPECT_TRUE(QVValueIsEqualTo(copy.GetSavedState(), widget.GetSavedState()));
     }
     QVValueRelease(state);
 }
