@@ -1,6 +1,6 @@
 // One 1920 x 1080 scene (a gradient background, sixty shapes from path
-// instruction strings, a layer at half opacity holding two shapes, a line
-// of text) drawn
+// instruction strings, a layer at half opacity holding two shapes, a band
+// filled with a pattern of a 16 x 16 checker image, a line of text) drawn
 // three ways: through the canvas's exported functions, by extension code
 // through the machine (as a widget's paint handler would), and by Cairo
 // directly. The goal for the canvas's functions is at most 1.2 times
@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,45 @@ void FillShape(QVCanvasRef canvas, double r, double g, double b, const char* tex
     QVValueRelease(color);
 }
 
+constexpr int kTile = 16;
+constexpr float kTileScale = 4;
+constexpr double kBand[4] = { 1250, 40, 600, 200 };
+
+// A checker of two colours, as alpha, red, green, blue bytes.
+std::vector<uint8_t> TileBytes()
+{
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < kTile; y++)
+        for (int x = 0; x < kTile; x++) {
+            bool dark = ((x / 4) + (y / 4)) % 2 == 0;
+            bytes.insert(bytes.end(), { 255, uint8_t(dark ? 40 : 230), uint8_t(dark ? 90 : 200), 60 });
+        }
+    return bytes;
+}
+
+// The checker scaled up as a pattern, made once as a widget would keep it.
+QVValueRef TilePattern()
+{
+    std::vector<uint8_t> bytes = TileBytes();
+    QVDataRef data = nullptr;
+    QVValueRef image = nullptr, pattern = nullptr;
+    if (!QVDataCreateWithBytes(bytes.data(), uint32_t(bytes.size()), &data)
+        || !QVCanvasImageMakeWithPixels(kTile, kTile, data, &image)
+        || !QVCanvasPatternMakeWithScaledImage(image, kTileScale, kTileScale, &pattern))
+        abort();
+    QVValueRelease(image);
+    QVValueRelease(data);
+    return pattern;
+}
+
+void CanvasPattern(QVCanvasRef canvas, QVValueRef pattern)
+{
+    QVCanvasSetPaint(pattern, canvas);
+    QVValueRef path = MakePath("M1250 40 H1850 V240 H1250 Z");
+    QVCanvasFillPath(path, canvas);
+    QVValueRelease(path);
+}
+
 constexpr const char* kText = "A line of text drawn across the frame, 32 points";
 
 void CanvasText(QVCanvasRef canvas, QVCanvasFontRef font)
@@ -145,6 +185,7 @@ void CanvasScene(benchmark::State& state)
 {
     Start();
     QVCanvasFontRef font = TextFont();
+    QVValueRef pattern = TilePattern();
     QVProperListRef size = Reals({ kWidth, kHeight });
     QVCanvasRef canvas = nullptr;
     if (!QVCanvasNewCanvasWithSize(size, &canvas)) abort();
@@ -177,11 +218,13 @@ void CanvasScene(benchmark::State& state)
             "M800 600 A300 200 0 1 1 1400 600 A300 200 0 1 1 800 600 Z", 0, 0);
         QVCanvasEndLayer(canvas);
         QVCanvasSetOpacity(1, canvas);
+        CanvasPattern(canvas, pattern);
         CanvasText(canvas, font);
         for (QVValueRef value : { background, gradient, static_cast<QVValueRef>(ramp), s0, s1, c0, c1 })
             QVValueRelease(value);
         benchmark::DoNotOptimize(QVGContextGetPixelPointer(QVCanvasGetQVGContext(canvas)));
     }
+    QVValueRelease(pattern);
     QVValueRelease(font);
     QVValueRelease(canvas);
     QVValueRelease(size);
@@ -201,6 +244,7 @@ void CanvasSceneThroughTheMachine(benchmark::State& state)
 {
     Start();
     QVCanvasFontRef font = TextFont();
+    QVValueRef pattern = TilePattern();
     QVProperListRef size = Reals({ kWidth, kHeight });
     QVCanvasRef canvas = nullptr;
     if (!QVCanvasNewCanvasWithSize(size, &canvas)) abort();
@@ -222,12 +266,14 @@ void CanvasSceneThroughTheMachine(benchmark::State& state)
             if (!Call("Shape", { colors[size_t(index)], texts[size_t(index)], offsets[size_t(index)], canvas }))
                 abort();
         if (!Call("Layer", { canvas })) abort();
+        CanvasPattern(canvas, pattern);
         CanvasText(canvas, font);
         benchmark::DoNotOptimize(QVGContextGetPixelPointer(QVCanvasGetQVGContext(canvas)));
     }
     for (std::vector<QVValueRef>* values : { &colors, &offsets, &texts })
         for (QVValueRef value : *values)
             QVValueRelease(value);
+    QVValueRelease(pattern);
     QVValueRelease(font);
     QVValueRelease(canvas);
     QVValueRelease(size);
@@ -266,6 +312,25 @@ void CairoScene(benchmark::State& state)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
+    // The checker as a repeating source scaled up, made once.
+    std::vector<uint8_t> bytes = TileBytes();
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+    uint8_t* tile_pixels = cairo_image_surface_get_data(tile);
+    const int tile_stride = cairo_image_surface_get_stride(tile);
+    for (int y = 0; y < kTile; y++)
+        for (int x = 0; x < kTile; x++) {
+            const uint8_t* argb = &bytes[size_t((y * kTile + x) * 4)];
+            uint32_t pixel = uint32_t(argb[0]) << 24 | uint32_t(argb[1]) << 16
+                | uint32_t(argb[2]) << 8 | argb[3];
+            std::memcpy(tile_pixels + y * tile_stride + x * 4, &pixel, 4);
+        }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* checker = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(checker, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(checker, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, 1 / kTileScale, 1 / kTileScale);
+    cairo_pattern_set_matrix(checker, &matrix);
     for (auto _ : state) {
         cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, kWidth, 0);
         cairo_pattern_add_color_stop_rgb(gradient, 0, 0.19, 0.38, 0.63);
@@ -289,6 +354,9 @@ void CairoScene(benchmark::State& state)
         cairo_fill(cr);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, 0.5);
+        cairo_set_source(cr, checker);
+        cairo_rectangle(cr, kBand[0], kBand[1], kBand[2], kBand[3]);
+        cairo_fill(cr);
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, 32);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
@@ -297,6 +365,8 @@ void CairoScene(benchmark::State& state)
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    cairo_pattern_destroy(checker);
+    cairo_surface_destroy(tile);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

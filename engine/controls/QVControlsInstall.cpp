@@ -9,6 +9,7 @@
 #include "QVGraphic.h"
 #include "QVScrollbar.h"
 #include "QVVideoClip.h"
+#include "QVWidget.h"
 
 #include "QVField.h"
 
@@ -36,6 +37,11 @@ QVControl* NewGraphic()
 QVControl* NewEps()
 {
     return new (std::nothrow) QVEps;
+}
+
+QVControl* NewWidget()
+{
+    return new (std::nothrow) QVWidget;
 }
 
 QVControl* NewScrollbar()
@@ -90,6 +96,7 @@ void QVControlsInstall()
     QVControlClassRegister(kQVRecordTagButton, NewButton);
     QVControlClassRegister(kQVRecordTagGraphic, NewGraphic);
     QVControlClassRegister(kQVRecordTagEps, NewEps);
+    QVControlClassRegister(kQVRecordTagWidget, NewWidget);
     QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
     QVClipClassRegister(kQVRecordTagAudioClip, NewAudioClip);
     QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
@@ -112,5 +119,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
     if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
     if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
+    if (type == kQVObjectTypeWidget) return new (std::nothrow) QVWidget;
     return nullptr;
 }

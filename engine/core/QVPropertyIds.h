@@ -488,6 +488,7 @@ enum QVPropertyId : uint32_t {
     kQVPropertyFillGradient = 653,
     kQVPropertyStrokeGradient = 654,
     kQVPropertyTextStyle = 660,
+    kQVPropertyKind = 733,
     kQVPropertyLoadedExtensions = 734,
     kQVPropertyRawClipboardData = 735,
     kQVPropertyRawDragData = 736,

@@ -88,9 +88,18 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 void QVLaunchStatement::Exec(QVExecContext& context)
 {
     if (m_url && m_widget != nullptr) {
-        // FIXME: a widget chunk resolves once chunk expressions name their
-        // objects; until then no chunk is a widget.
-        context.Throw(kQVExecErrorLaunchWidget);
+        // A widget is asked to open the address itself.
+        QVObject* widget = nullptr;
+        uint32_t part_id = 0;
+        if (!m_widget->ResolveObject(context, widget, part_id) || widget == nullptr
+            || widget->GetType() != kQVObjectTypeWidget) {
+            context.Throw(kQVExecErrorLaunchWidget);
+            return;
+        }
+        QVStringRef address = nullptr;
+        QV_TRY_EXEC(context.EvalExprAsString(m_document, kQVExecErrorLaunchOperand, address));
+        widget->MessageWithValue(QVNAME("OnLaunchUrl"), address);
+        QVValueRelease(address);
         return;
     }
     QVNameRef application = nullptr;

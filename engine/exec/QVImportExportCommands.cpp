@@ -7,9 +7,11 @@
 #include "QVAudioClip.h"
 #include "QVClipSupport.h"
 #include "QVVideoClip.h"
+#include "QVWidget.h"
 
 #include "QVErrorNumbers.h"
 #include "QVImage.h"
+#include "QVObjectCommands.h"
 #include "QVObjectCommandsInternal.h"
 
 #include "QVCard.h"
@@ -259,19 +261,6 @@ bool FindLastImage(QVControl& control, void* context)
     return true;
 }
 
-// The path's and the mask's checks and streams of a clip or widget import
-// that this build cannot finish: 1000 naming the operation after them.
-void NotInThisBuild(QVExecContext& context, const char* operation)
-{
-    QVStringRef hint = nullptr;
-    if (QVStringCreateWithCString(operation, &hint)) {
-        context.Throw(kQVScriptErrorNotImplemented, hint);
-        QVValueRelease(hint);
-    } else {
-        context.Throw(kQVScriptErrorNotImplemented);
-    }
-}
-
 // A new clip of the default stack read from the file, its long id into
 // "it": 262 when the file does not open, 263 when its content does not read.
 template<typename Clip>
@@ -377,15 +366,32 @@ void QVInterfaceExecImportWidget(QVExecContext& context, QVArrayRef array, QVObj
         context.Throw(kQVExecErrorCreateCantModify);
         return;
     }
+    if (container != nullptr && container->GetType() != kQVObjectTypeCard
+        && container->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kQVExecErrorCreateContainer);
+        return;
+    }
     QVValueRef kind = nullptr, state = nullptr;
     if (!QVArrayFetchValue(array, false, QVNAME("$kind"), &kind)
         || !QVArrayFetchValue(array, false, QVNAME("$state"), &state)
+        || (QVValueGetTypeCode(kind) != kQVValueTypeCodeString
+            && QVValueGetTypeCode(kind) != kQVValueTypeCodeName)
         || (QVValueGetTypeCode(state) != kQVValueTypeCodeArray
             && QVValueGetTypeCode(state) != kQVValueTypeCodeNull)) {
         context.Throw(kQVExecErrorImportWidgetKeys);
         return;
     }
-    NotInThisBuild(context, "import widget");
+    QVNameRef kind_name = nullptr;
+    if (QVValueGetTypeCode(kind) == kQVValueTypeCodeName)
+        kind_name = static_cast<QVNameRef>(QVValueRetain(kind));
+    else if (!QVNameCreate(static_cast<QVStringRef>(kind), &kind_name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVInterfaceCreateWidget(context, nullptr, kind_name,
+        QVValueGetTypeCode(state) == kQVValueTypeCodeNull ? nullptr : state, container,
+        QVAttachVisibility::Keep);
+    QVValueRelease(kind_name);
 }
 
 void QVInterfaceExecExportSnapshotOfScreen(QVExecContext& context, const QVSnapshotArea& area,
@@ -454,8 +460,31 @@ void QVInterfaceExecExportImage(QVExecContext& context, QVObject* image,
     QVImageBitmapDestroy(bitmap);
 }
 
-void QVInterfaceExecExportWidgetToArray(QVExecContext&, QVObject*, QVArrayRef& r_array)
+void QVInterfaceExecExportWidgetToArray(QVExecContext& context, QVObject* object, QVArrayRef& r_array)
 {
-    // No object of this build is a widget.
-    r_array = static_cast<QVArrayRef>(QVValueRetain(kQVEmptyArray));
+    r_array = nullptr;
+    auto* widget = object != nullptr && object->GetType() == kQVObjectTypeWidget
+        ? static_cast<QVWidget*>(object)
+        : nullptr;
+    if (widget == nullptr) {
+        r_array = static_cast<QVArrayRef>(QVValueRetain(kQVEmptyArray));
+        return;
+    }
+    // The state an unbound widget keeps, copied; the empty array for none.
+    QVValueRef kept = widget->GetSavedState();
+    QVValueRef state = nullptr;
+    QVArrayRef array = nullptr;
+    QVNameRef kind = widget->GetKind();
+    bool made = QVValueCopy(kept != nullptr ? kept : kQVEmptyArray, &state)
+        && QVArrayCreateMutable(&array)
+        && QVArrayStoreValue(array, false, QVNAME("$kind"),
+            kind != nullptr ? QVNameGetString(kind) : kQVEmptyString)
+        && QVArrayStoreValue(array, false, QVNAME("$state"), state);
+    QVValueRelease(state);
+    if (!made) {
+        QVValueRelease(array);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    r_array = array;
 }

@@ -13,6 +13,8 @@
 #include "QVStack.h"
 #include "QVUndoList.h"
 
+#include "QVWidget.h"
+
 #include "QVSelectionList.h"
 
 #include "QVExecContext.h"
@@ -170,6 +172,8 @@ QVControl* BuiltTemplate(uint32_t type)
         return QVControlOf(g_templates.field);
     case kQVObjectTypeImage:
         return QVControlOf(g_templates.image);
+    case kQVObjectTypeWidget:
+        return QVControlOf(g_templates.widget);
     default:
         return nullptr;
     }
@@ -240,8 +244,36 @@ void QVObjectCommandPutLongId(QVExecContext& context, QVObject& object, uint32_t
     QVValueRelease(long_id);
 }
 
+namespace {
+
+// Binds a new widget to its kind before it is placed.
+struct WidgetKind {
+    QVNameRef kind;
+    QVValueRef state;
+};
+
+void CreateControl(QVExecContext& context, QVStringRef name, uint32_t type, QVObject* container,
+    QVAttachVisibility visibility, const WidgetKind* widget);
+
+} // namespace
+
 void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t type,
     QVObject* container, QVAttachVisibility visibility)
+{
+    CreateControl(context, name, type, container, visibility, nullptr);
+}
+
+void QVInterfaceCreateWidget(QVExecContext& context, QVStringRef name, QVNameRef kind,
+    QVValueRef state, QVObject* container, QVAttachVisibility visibility)
+{
+    const WidgetKind widget { kind, state };
+    CreateControl(context, name, kQVObjectTypeWidget, container, visibility, &widget);
+}
+
+namespace {
+
+void CreateControl(QVExecContext& context, QVStringRef name, uint32_t type, QVObject* container,
+    QVAttachVisibility visibility, const WidgetKind* widget)
 {
     QVStack* stack = container != nullptr ? QVStackOf(*container) : DefaultStack();
     if (stack == nullptr) {
@@ -265,6 +297,8 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
         context.ThrowOutOfMemory();
         return;
     }
+    if (widget != nullptr && control->GetType() == kQVObjectTypeWidget)
+        static_cast<QVWidget*>(control)->Bind(widget->kind, widget->state);
     QVObjectHandle made(control);
     if (!control->AttachToOwner(*owner, QVPlacement::Center, visibility)) {
         delete control;
@@ -276,6 +310,8 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
     QVObjectCommandName(context, *control, name);
     QVObjectCommandPutLongId(context, *control, 0);
 }
+
+} // namespace
 
 void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* stack_object)
 {

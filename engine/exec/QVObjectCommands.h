@@ -26,6 +26,10 @@ struct QVObjectAndPart {
 // the stack may not be changed.
 void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t type,
     QVObject* container, QVAttachVisibility visibility);
+// "create widget ... as kind": a widget of the kind (bound before it is
+// placed, with the state given, null for none) made as any control is.
+void QVInterfaceCreateWidget(QVExecContext& context, QVStringRef name, QVNameRef kind,
+    QVValueRef state, QVObject* container, QVAttachVisibility visibility);
 // "create card" in the stack (null for the default stack): the new card
 // shows the current card's background groups and comes after it; the stack
 // goes to it. Error 134 when the stack may not be changed.

@@ -180,7 +180,21 @@ void QVCreateStatement::ExecObject(QVExecContext& context)
             QVInterfaceCreateCard(context, name, container.object);
     } else if (!refuse(container.object == nullptr || container_type == kQVObjectTypeCard
                    || container_type == kQVObjectTypeGroup)) {
-        QVInterfaceCreateControl(context, name, m_objectType, container.object, visibility);
+        if (m_objectType == kTypeWidget) {
+            QVStringRef kind = nullptr;
+            QVNameRef kind_name = nullptr;
+            if (context.EvalExprAsString(m_widgetKind, kQVExecErrorCreateName, kind)) {
+                if (QVNameCreate(kind, &kind_name))
+                    QVInterfaceCreateWidget(
+                        context, name, kind_name, nullptr, container.object, visibility);
+                else
+                    context.ThrowOutOfMemory();
+                QVValueRelease(kind_name);
+                QVValueRelease(kind);
+            }
+        } else {
+            QVInterfaceCreateControl(context, name, m_objectType, container.object, visibility);
+        }
     }
     if (name != nullptr) QVValueRelease(name);
 }

@@ -24,6 +24,8 @@ typedef QVValueRef QVCanvasTransformRef;
 typedef QVValueRef QVCanvasPathRef;
 typedef QVValueRef QVCanvasPaintRef;
 typedef QVValueRef QVCanvasSolidPaintRef;
+typedef QVValueRef QVCanvasPatternRef;
+typedef QVValueRef QVCanvasImageRef;
 typedef QVValueRef QVCanvasGradientStopRef;
 typedef QVValueRef QVCanvasGradientRef;
 typedef QVValueRef QVCanvasRef;
@@ -214,6 +216,33 @@ QV_API bool QVCanvasSolidPaintMakeWithColor(QVCanvasColorRef color, QVCanvasSoli
 QV_API bool QVCanvasSolidPaintGetColor(QVCanvasSolidPaintRef paint, QVCanvasColorRef* r_color);
 QV_API bool QVCanvasSolidPaintSetColor(QVCanvasColorRef color, QVCanvasSolidPaintRef* x_paint);
 
+/* Patterns: an image and the transform from its space into user space. */
+QV_API bool QVCanvasPatternMakeWithImage(QVCanvasImageRef image, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithTransformedImage(
+    QVCanvasImageRef image, QVCanvasTransformRef transform, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithScaledImage(
+    QVCanvasImageRef image, float sx, float sy, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithImageScaledWithList(
+    QVCanvasImageRef image, QVProperListRef list, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithRotatedImage(
+    QVCanvasImageRef image, float degrees, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithTranslatedImage(
+    QVCanvasImageRef image, float dx, float dy, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternMakeWithImageTranslatedWithList(
+    QVCanvasImageRef image, QVProperListRef list, QVCanvasPatternRef* r_pattern);
+QV_API bool QVCanvasPatternGetImage(QVCanvasPatternRef pattern, QVCanvasImageRef* r_image);
+QV_API bool QVCanvasPatternSetImage(QVCanvasImageRef image, QVCanvasPatternRef* x_pattern);
+QV_API bool QVCanvasPatternGetTransform(
+    QVCanvasPatternRef pattern, QVCanvasTransformRef* r_transform);
+QV_API bool QVCanvasPatternSetTransform(
+    QVCanvasTransformRef transform, QVCanvasPatternRef* x_pattern);
+QV_API bool QVCanvasPatternTransform(QVCanvasPatternRef* x_pattern, QVCanvasTransformRef transform);
+QV_API bool QVCanvasPatternScale(QVCanvasPatternRef* x_pattern, float sx, float sy);
+QV_API bool QVCanvasPatternScaleWithList(QVCanvasPatternRef* x_pattern, QVProperListRef list);
+QV_API bool QVCanvasPatternRotate(QVCanvasPatternRef* x_pattern, float degrees);
+QV_API bool QVCanvasPatternTranslate(QVCanvasPatternRef* x_pattern, float dx, float dy);
+QV_API bool QVCanvasPatternTranslateWithList(QVCanvasPatternRef* x_pattern, QVProperListRef list);
+
 /* A stop may have any offset; a ramp takes offsets of 0 to 1 in order. */
 QV_API bool QVCanvasGradientStopMake(
     float offset, QVCanvasColorRef color, QVCanvasGradientStopRef* r_stop);
@@ -259,6 +288,31 @@ QV_API bool QVCanvasGradientRotate(QVCanvasGradientRef* x_gradient, float degree
 QV_API bool QVCanvasGradientTranslate(QVCanvasGradientRef* x_gradient, float dx, float dy);
 QV_API bool QVCanvasGradientTranslateWithList(
     QVCanvasGradientRef* x_gradient, QVProperListRef list);
+
+/* ---- images ------------------------------------------------------------ */
+
+/* Immutable handles on image representations. Pixel data is 32-bit words in
+ * a pixel format (0 ARGB, 1 ABGR, 2 RGBA, 3 BGRA, named by the channels of
+ * the word read as an integer); format 3, the bytes alpha, red, green, blue
+ * in memory, where none is given. */
+/* A path relative to the current widget's stack file (as for no object when
+ * no widget is current). */
+QV_API bool QVCanvasImageMakeWithPath(QVStringRef path, QVCanvasImageRef* r_image);
+/* A file of the resource folder of the extension whose code is running. */
+QV_API bool QVCanvasImageMakeWithResourceFile(QVStringRef name, QVCanvasImageRef* r_image);
+/* A compiled drawing when the data starts with "TWD", else encoded bytes
+ * whose format is recognised when a frame is first needed. */
+QV_API bool QVCanvasImageMakeWithData(QVDataRef data, QVCanvasImageRef* r_image);
+QV_API bool QVCanvasImageMakeWithPixels(
+    uint32_t width, uint32_t height, QVDataRef pixels, QVCanvasImageRef* r_image);
+QV_API bool QVCanvasImageMakeWithPixelsInFormat(uint32_t width, uint32_t height, QVDataRef pixels,
+    uint32_t format, QVCanvasImageRef* r_image);
+QV_API bool QVCanvasImageMakeWithPixelsWithSizeAsList(
+    QVProperListRef size, QVDataRef pixels, QVCanvasImageRef* r_image);
+QV_API bool QVCanvasImageGetWidth(QVCanvasImageRef image, uint32_t* r_width);
+QV_API bool QVCanvasImageGetHeight(QVCanvasImageRef image, uint32_t* r_height);
+/* Frame 0 at density 1, packed rows of the bytes alpha, red, green, blue. */
+QV_API bool QVCanvasImageGetPixels(QVCanvasImageRef image, QVDataRef* r_pixels);
 
 /* ---- effects ----------------------------------------------------------- */
 
@@ -431,6 +485,11 @@ QV_API bool QVCanvasBeginLayer(QVCanvasRef canvas);
 QV_API bool QVCanvasBeginLayerWithEffect(QVCanvasEffectRef effect, QVCanvasRef canvas);
 QV_API bool QVCanvasEndLayer(QVCanvasRef canvas);
 QV_API bool QVCanvasAddPath(QVCanvasPathRef path, QVCanvasRef canvas);
+/* The whole image, or the source rectangle of it, into the destination. */
+QV_API bool QVCanvasDrawImage(
+    QVCanvasImageRef image, QVCanvasRectangleRef destination, QVCanvasRef canvas);
+QV_API bool QVCanvasDrawRectOfImage(QVCanvasRectangleRef source, QVCanvasImageRef image,
+    QVCanvasRectangleRef destination, QVCanvasRef canvas);
 QV_API bool QVCanvasMoveTo(QVCanvasPointRef point, QVCanvasRef canvas);
 QV_API bool QVCanvasLineTo(QVCanvasPointRef point, QVCanvasRef canvas);
 QV_API bool QVCanvasCurveThroughPoint(QVCanvasPointRef control, QVCanvasPointRef end, QVCanvasRef canvas);

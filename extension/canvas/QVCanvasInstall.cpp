@@ -160,6 +160,80 @@ const char* const kSignatures34[] = {
     QVForeignEntrySignature<&QVCanvasSolidPaintSetColor>,
 };
 
+// 97-113
+const QVScriptForeignTableEntry kEntries97[] = {
+    QVForeignEntry<&QVCanvasPatternMakeWithImage>,
+    QVForeignEntry<&QVCanvasPatternMakeWithTransformedImage>,
+    QVForeignEntry<&QVCanvasPatternMakeWithScaledImage>,
+    QVForeignEntry<&QVCanvasPatternMakeWithImageScaledWithList>,
+    QVForeignEntry<&QVCanvasPatternMakeWithRotatedImage>,
+    QVForeignEntry<&QVCanvasPatternMakeWithTranslatedImage>,
+    QVForeignEntry<&QVCanvasPatternMakeWithImageTranslatedWithList>,
+    QVForeignEntry<&QVCanvasPatternGetImage>,
+    QVForeignEntry<&QVCanvasPatternSetImage>,
+    QVForeignEntry<&QVCanvasPatternGetTransform>,
+    QVForeignEntry<&QVCanvasPatternSetTransform>,
+    QVForeignEntry<&QVCanvasPatternTransform>,
+    QVForeignEntry<&QVCanvasPatternScale>,
+    QVForeignEntry<&QVCanvasPatternScaleWithList>,
+    QVForeignEntry<&QVCanvasPatternRotate>,
+    QVForeignEntry<&QVCanvasPatternTranslate>,
+    QVForeignEntry<&QVCanvasPatternTranslateWithList>,
+};
+const char* const kSignatures97[] = {
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithImage>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithTransformedImage>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithScaledImage>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithImageScaledWithList>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithRotatedImage>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithTranslatedImage>,
+    QVForeignEntrySignature<&QVCanvasPatternMakeWithImageTranslatedWithList>,
+    QVForeignEntrySignature<&QVCanvasPatternGetImage>,
+    QVForeignEntrySignature<&QVCanvasPatternSetImage>,
+    QVForeignEntrySignature<&QVCanvasPatternGetTransform>,
+    QVForeignEntrySignature<&QVCanvasPatternSetTransform>,
+    QVForeignEntrySignature<&QVCanvasPatternTransform>,
+    QVForeignEntrySignature<&QVCanvasPatternScale>,
+    QVForeignEntrySignature<&QVCanvasPatternScaleWithList>,
+    QVForeignEntrySignature<&QVCanvasPatternRotate>,
+    QVForeignEntrySignature<&QVCanvasPatternTranslate>,
+    QVForeignEntrySignature<&QVCanvasPatternTranslateWithList>,
+};
+
+// 146-154
+const QVScriptForeignTableEntry kEntries146[] = {
+    QVForeignEntry<&QVCanvasImageMakeWithPath>,
+    QVForeignEntry<&QVCanvasImageMakeWithResourceFile>,
+    QVForeignEntry<&QVCanvasImageMakeWithData>,
+    QVForeignEntry<&QVCanvasImageMakeWithPixels>,
+    QVForeignEntry<&QVCanvasImageMakeWithPixelsInFormat>,
+    QVForeignEntry<&QVCanvasImageMakeWithPixelsWithSizeAsList>,
+    QVForeignEntry<&QVCanvasImageGetWidth>,
+    QVForeignEntry<&QVCanvasImageGetHeight>,
+    QVForeignEntry<&QVCanvasImageGetPixels>,
+};
+const char* const kSignatures146[] = {
+    QVForeignEntrySignature<&QVCanvasImageMakeWithPath>,
+    QVForeignEntrySignature<&QVCanvasImageMakeWithResourceFile>,
+    QVForeignEntrySignature<&QVCanvasImageMakeWithData>,
+    QVForeignEntrySignature<&QVCanvasImageMakeWithPixels>,
+    QVForeignEntrySignature<&QVCanvasImageMakeWithPixelsInFormat>,
+    QVForeignEntrySignature<&QVCanvasImageMakeWithPixelsWithSizeAsList>,
+    QVForeignEntrySignature<&QVCanvasImageGetWidth>,
+    QVForeignEntrySignature<&QVCanvasImageGetHeight>,
+    QVForeignEntrySignature<&QVCanvasImageGetPixels>,
+};
+
+// 273-274
+const QVScriptForeignTableEntry kEntries273[] = {
+    QVForeignEntry<&QVCanvasDrawImage>,
+    QVForeignEntry<&QVCanvasDrawRectOfImage>,
+};
+const char* const kSignatures273[] = {
+    QVForeignEntrySignature<&QVCanvasDrawImage>,
+    QVForeignEntrySignature<&QVCanvasDrawRectOfImage>,
+};
+
 // 114-145
 const QVScriptForeignTableEntry kEntries114[] = {
     QVForeignEntry<&QVCanvasGradientEvaluateType>,
@@ -524,8 +598,11 @@ constexpr Run MakeRun(uint32_t first, const QVScriptForeignTableEntry (&entries)
 
 const Run kRuns[] = {
     MakeRun(34, kEntries34, kSignatures34),
+    MakeRun(97, kEntries97, kSignatures97),
     MakeRun(114, kEntries114, kSignatures114),
+    MakeRun(146, kEntries146, kSignatures146),
     MakeRun(155, kEntries155, kSignatures155),
+    MakeRun(273, kEntries273, kSignatures273),
     MakeRun(275, kEntries275, kSignatures275),
 };
 

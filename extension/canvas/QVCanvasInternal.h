@@ -8,6 +8,9 @@
 #include "QVGraphicsLayer.h"
 
 class QVFont;
+class QVImageRep;
+class QVStack;
+typedef struct QVScriptModule* QVScriptModuleRef;
 
 struct QVCanvasColor {
     float red;
@@ -124,3 +127,29 @@ QVCanvasFontRef QVCanvasDefaultFont(void);
 void QVCanvasReleaseDefaultFont(void);
 // The state's font, lent.
 QVCanvasFontRef QVCanvasGetStateFont(QVCanvasRef canvas);
+
+// Images over image representations. Create takes a rep reference of its
+// own; the rep is lent.
+bool QVCanvasImageCreateWithImageRep(QVImageRep* rep, QVCanvasImageRef* r_image);
+QVImageRep* QVCanvasImageGetImageRep(QVCanvasImageRef image);
+// Frame 0 of the image's rep, locked at the density the context's device
+// transform and the scale from source to destination need; the source
+// rectangle is in the image's own units. A frame that cannot be locked
+// draws nothing.
+bool QVCanvasImageRender(QVCanvasImageRef image, QVGContext* context, const QVGRectangle& source,
+    const QVGRectangle& destination, QVGImageFilter filter);
+// Where image paths and resource files are found: the stack of the widget
+// whose handler runs (null: none), and the resource folder of a loaded
+// extension's module (a new reference; false when the module is no loaded
+// extension). The layers above install them.
+typedef QVStack* (*QVCanvasCurrentStackHook)(void);
+typedef bool (*QVCanvasResourceFolderHook)(QVScriptModuleRef module, QVStringRef* r_folder);
+void QVCanvasSetCurrentStackHook(QVCanvasCurrentStackHook hook);
+void QVCanvasSetResourceFolderHook(QVCanvasResourceFolderHook hook);
+
+// Patterns: the image and the transform value are retained.
+bool QVCanvasPatternCreateWithImage(
+    QVCanvasImageRef image, QVCanvasTransformRef transform, QVCanvasPatternRef* r_pattern);
+// Both lent.
+QVCanvasImageRef QVCanvasPatternGetImageValue(QVCanvasPatternRef pattern);
+QVCanvasTransformRef QVCanvasPatternGetTransformValue(QVCanvasPatternRef pattern);

@@ -6,6 +6,7 @@
 #include "QVCanvasTypes.h"
 
 #include "QVFont.h"
+#include "QVImageRep.h"
 
 #include "QVData.h"
 #include "QVError.h"
@@ -15,6 +16,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -190,8 +192,32 @@ void ApplyGradient(QVGContext* context, QVCanvasGradientRef paint)
         context, function, offsets.data(), colors.data(), count, options, transform, filter);
 }
 
+// The pattern's frame is locked at the density its image reaches the
+// device with; a frame of a higher density is scaled back so that it covers
+// the same area of user space. A frame that cannot be locked leaves the
+// paints as they were.
+void ApplyPattern(QVGContext* context, QVCanvasPatternRef paint, QVGImageFilter filter)
+{
+    QVGAffineTransform pattern
+        = QVCanvasTransformGetQVGAffineTransform(QVCanvasPatternGetTransformValue(paint));
+    QVGAffineTransform t = QVCanvasTransformProduct(QVGContextGetDeviceTransform(context), pattern);
+    float density = std::max(std::fabs(t.a) + std::fabs(t.c), std::fabs(t.b) + std::fabs(t.d));
+    QVImageRep* rep = QVCanvasImageGetImageRep(QVCanvasPatternGetImageValue(paint));
+    QVImageFrame frame {};
+    if (!(density > 0) || !std::isfinite(density) || !rep->LockFrame(0, density, frame)) return;
+    QVGAffineTransform drawn = QVCanvasTransformProduct(
+        pattern, QVCanvasScaleTransform(1.0f / frame.x_scale, 1.0f / frame.y_scale));
+    QVGContextSetFillPattern(context, frame.image, drawn, filter);
+    QVGContextSetStrokePattern(context, frame.image, drawn, filter);
+    rep->UnlockFrame(0, frame);
+}
+
 void ApplyPaint(QVGContext* context, const CanvasState& state)
 {
+    if (IsOfType(state.paint, QVCanvasPatternTypeInfo())) {
+        ApplyPattern(context, state.paint, QVGImageFilter(state.resize_quality));
+        return;
+    }
     if (IsOfType(state.paint, QVCanvasSolidPaintTypeInfo())) {
         QVCanvasColorRef color = nullptr;
         QVCanvasSolidPaintGetColor(state.paint, &color);
@@ -658,6 +684,26 @@ bool QVCanvasAddPath(QVCanvasPathRef path, QVCanvasRef canvas)
 {
     QVGContextAddPath(RecordOf(canvas).context, QVCanvasPathGetQVGPath(path));
     return true;
+}
+
+bool QVCanvasDrawRectOfImage(QVCanvasRectangleRef source, QVCanvasImageRef image,
+    QVCanvasRectangleRef destination, QVCanvasRef canvas)
+{
+    ApplyState(canvas);
+    return QVCanvasImageRender(image, RecordOf(canvas).context,
+        QVCanvasRectangleGetQVGRectangle(source), QVCanvasRectangleGetQVGRectangle(destination),
+        QVGImageFilter(StateOf(canvas).resize_quality));
+}
+
+bool QVCanvasDrawImage(QVCanvasImageRef image, QVCanvasRectangleRef destination, QVCanvasRef canvas)
+{
+    uint32_t width = 0, height = 0;
+    if (!QVCanvasImageGetWidth(image, &width) || !QVCanvasImageGetHeight(image, &height))
+        return false;
+    ApplyState(canvas);
+    return QVCanvasImageRender(image, RecordOf(canvas).context,
+        { 0, 0, float(width), float(height) }, QVCanvasRectangleGetQVGRectangle(destination),
+        QVGImageFilter(StateOf(canvas).resize_quality));
 }
 
 bool QVCanvasMoveTo(QVCanvasPointRef point, QVCanvasRef canvas)

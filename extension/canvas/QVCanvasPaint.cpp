@@ -23,6 +23,11 @@ struct SolidPaint {
     QVCanvasColorRef color;
 };
 
+struct Pattern {
+    QVCanvasImageRef image;
+    QVCanvasTransformRef transform;
+};
+
 struct GradientStop {
     float offset;
     QVCanvasColorRef color;
@@ -53,6 +58,25 @@ bool SolidPaintsEqual(QVValueRef value, QVValueRef other)
 uint32_t HashSolidPaint(QVValueRef value)
 {
     return QVValueHash(PayloadOf<SolidPaint>(value).color);
+}
+
+void DestroyPattern(QVValueRef value)
+{
+    QVValueRelease(PayloadOf<Pattern>(value).image);
+    QVValueRelease(PayloadOf<Pattern>(value).transform);
+}
+
+bool PatternsEqual(QVValueRef value, QVValueRef other)
+{
+    const Pattern& a = PayloadOf<Pattern>(value);
+    const Pattern& b = PayloadOf<Pattern>(other);
+    return QVValueIsEqualTo(a.image, b.image) && QVValueIsEqualTo(a.transform, b.transform);
+}
+
+uint32_t HashPattern(QVValueRef value)
+{
+    const Pattern& pattern = PayloadOf<Pattern>(value);
+    return QVValueHash(pattern.transform) ^ QVValueHash(pattern.image);
 }
 
 void DestroyStop(QVValueRef value)
@@ -197,6 +221,8 @@ bool SetFlag(bool value, uint8_t flag, QVValueRef* x_gradient)
 
 const QVCustomValueCallbacks kQVCanvasSolidPaintCallbacks = { 0, DestroySolidPaint,
     QVCanvasCopyShared, SolidPaintsEqual, HashSolidPaint, DescribeNothing, nullptr, nullptr };
+const QVCustomValueCallbacks kQVCanvasPatternCallbacks = { 0, DestroyPattern,
+    QVCanvasCopyShared, PatternsEqual, HashPattern, DescribeNothing, nullptr, nullptr };
 const QVCustomValueCallbacks kQVCanvasGradientStopCallbacks = { 0, DestroyStop,
     QVCanvasCopyShared, StopsEqual, HashStop, DescribeNothing, nullptr, nullptr };
 const QVCustomValueCallbacks kQVCanvasGradientCallbacks = { 0, DestroyGradient,
@@ -241,6 +267,170 @@ bool QVCanvasSolidPaintSetColor(QVCanvasColorRef color, QVValueRef* x_paint)
     if (!QVCanvasSolidPaintCreateWithColor(color, &replacement)) return false;
     QVCanvasValueReplace(x_paint, replacement);
     return true;
+}
+
+// ---- patterns ----------------------------------------------------------------------
+
+namespace {
+
+// A pattern of the image under the transform made by the step; nothing is
+// made when the transform cannot be.
+bool MakePatternWith(QVCanvasImageRef image, const QVGAffineTransform& t, QVValueRef* r_pattern)
+{
+    QVAutoValueRef transform;
+    if (!QVCanvasTransformCreateWithQVGAffineTransform(t, transform.Out())) return false;
+    return QVCanvasPatternCreateWithImage(image, transform, r_pattern);
+}
+
+// Changes the pattern's transform to itself times the step.
+bool StepPattern(QVValueRef* x_pattern, const QVGAffineTransform& step)
+{
+    QVGAffineTransform t = QVCanvasTransformProduct(
+        QVCanvasTransformGetQVGAffineTransform(PayloadOf<Pattern>(*x_pattern).transform), step);
+    QVValueRef replacement = nullptr;
+    if (!MakePatternWith(PayloadOf<Pattern>(*x_pattern).image, t, &replacement)) return false;
+    QVCanvasValueReplace(x_pattern, replacement);
+    return true;
+}
+
+bool TranslationListParse(QVProperListRef list, float& r_dx, float& r_dy)
+{
+    float d[2];
+    if (!QVCanvasProperListToFloats(list, 2, d))
+        return QVCanvasThrowError(kQVCanvasTranslationListFormatErrorTypeInfo);
+    r_dx = d[0];
+    r_dy = d[1];
+    return true;
+}
+
+} // namespace
+
+bool QVCanvasPatternCreateWithImage(
+    QVCanvasImageRef image, QVCanvasTransformRef transform, QVValueRef* r_pattern)
+{
+    Pattern pattern { QVValueRetain(image), QVValueRetain(transform) };
+    if (!MakeValue(QVCanvasPatternTypeInfo(), pattern, r_pattern)) {
+        QVValueRelease(pattern.image);
+        QVValueRelease(pattern.transform);
+        return false;
+    }
+    return true;
+}
+
+QVCanvasImageRef QVCanvasPatternGetImageValue(QVValueRef pattern)
+{
+    return PayloadOf<Pattern>(pattern).image;
+}
+
+QVCanvasTransformRef QVCanvasPatternGetTransformValue(QVValueRef pattern)
+{
+    return PayloadOf<Pattern>(pattern).transform;
+}
+
+bool QVCanvasPatternMakeWithImage(QVCanvasImageRef image, QVValueRef* r_pattern)
+{
+    return QVCanvasPatternCreateWithImage(image, QVCanvasIdentityTransform(), r_pattern);
+}
+
+bool QVCanvasPatternMakeWithTransformedImage(
+    QVCanvasImageRef image, QVCanvasTransformRef transform, QVValueRef* r_pattern)
+{
+    return QVCanvasPatternCreateWithImage(image, transform, r_pattern);
+}
+
+bool QVCanvasPatternMakeWithScaledImage(
+    QVCanvasImageRef image, float sx, float sy, QVValueRef* r_pattern)
+{
+    return MakePatternWith(image, QVCanvasScaleTransform(sx, sy), r_pattern);
+}
+
+bool QVCanvasPatternMakeWithImageScaledWithList(
+    QVCanvasImageRef image, QVProperListRef list, QVValueRef* r_pattern)
+{
+    float sx = 1, sy = 1;
+    return QVCanvasScaleListParse(list, sx, sy)
+        && MakePatternWith(image, QVCanvasScaleTransform(sx, sy), r_pattern);
+}
+
+bool QVCanvasPatternMakeWithRotatedImage(QVCanvasImageRef image, float degrees, QVValueRef* r_pattern)
+{
+    return MakePatternWith(image, QVCanvasRotationTransform(degrees), r_pattern);
+}
+
+bool QVCanvasPatternMakeWithTranslatedImage(
+    QVCanvasImageRef image, float dx, float dy, QVValueRef* r_pattern)
+{
+    return MakePatternWith(image, QVCanvasTranslationTransform(dx, dy), r_pattern);
+}
+
+bool QVCanvasPatternMakeWithImageTranslatedWithList(
+    QVCanvasImageRef image, QVProperListRef list, QVValueRef* r_pattern)
+{
+    float dx = 0, dy = 0;
+    return TranslationListParse(list, dx, dy)
+        && MakePatternWith(image, QVCanvasTranslationTransform(dx, dy), r_pattern);
+}
+
+bool QVCanvasPatternGetImage(QVValueRef pattern, QVCanvasImageRef* r_image)
+{
+    *r_image = QVValueRetain(PayloadOf<Pattern>(pattern).image);
+    return true;
+}
+
+bool QVCanvasPatternSetImage(QVCanvasImageRef image, QVValueRef* x_pattern)
+{
+    QVValueRef replacement = nullptr;
+    if (!QVCanvasPatternCreateWithImage(image, PayloadOf<Pattern>(*x_pattern).transform, &replacement))
+        return false;
+    QVCanvasValueReplace(x_pattern, replacement);
+    return true;
+}
+
+bool QVCanvasPatternGetTransform(QVValueRef pattern, QVCanvasTransformRef* r_transform)
+{
+    *r_transform = QVValueRetain(PayloadOf<Pattern>(pattern).transform);
+    return true;
+}
+
+bool QVCanvasPatternSetTransform(QVCanvasTransformRef transform, QVValueRef* x_pattern)
+{
+    QVValueRef replacement = nullptr;
+    if (!QVCanvasPatternCreateWithImage(PayloadOf<Pattern>(*x_pattern).image, transform, &replacement))
+        return false;
+    QVCanvasValueReplace(x_pattern, replacement);
+    return true;
+}
+
+bool QVCanvasPatternTransform(QVValueRef* x_pattern, QVCanvasTransformRef transform)
+{
+    return StepPattern(x_pattern, QVCanvasTransformGetQVGAffineTransform(transform));
+}
+
+bool QVCanvasPatternScale(QVValueRef* x_pattern, float sx, float sy)
+{
+    return StepPattern(x_pattern, QVCanvasScaleTransform(sx, sy));
+}
+
+bool QVCanvasPatternScaleWithList(QVValueRef* x_pattern, QVProperListRef list)
+{
+    float sx = 1, sy = 1;
+    return QVCanvasScaleListParse(list, sx, sy) && QVCanvasPatternScale(x_pattern, sx, sy);
+}
+
+bool QVCanvasPatternRotate(QVValueRef* x_pattern, float degrees)
+{
+    return StepPattern(x_pattern, QVCanvasRotationTransform(degrees));
+}
+
+bool QVCanvasPatternTranslate(QVValueRef* x_pattern, float dx, float dy)
+{
+    return StepPattern(x_pattern, QVCanvasTranslationTransform(dx, dy));
+}
+
+bool QVCanvasPatternTranslateWithList(QVValueRef* x_pattern, QVProperListRef list)
+{
+    float dx = 0, dy = 0;
+    return TranslationListParse(list, dx, dy) && QVCanvasPatternTranslate(x_pattern, dx, dy);
 }
 
 // ---- gradient stops ---------------------------------------------------------------
@@ -506,8 +696,6 @@ bool QVCanvasGradientTranslate(QVValueRef* x_gradient, float dx, float dy)
 
 bool QVCanvasGradientTranslateWithList(QVValueRef* x_gradient, QVProperListRef list)
 {
-    float d[2];
-    if (!QVCanvasProperListToFloats(list, 2, d))
-        return QVCanvasThrowError(kQVCanvasTranslationListFormatErrorTypeInfo);
-    return QVCanvasGradientTranslate(x_gradient, d[0], d[1]);
+    float dx = 0, dy = 0;
+    return TranslationListParse(list, dx, dy) && QVCanvasGradientTranslate(x_gradient, dx, dy);
 }

@@ -14,6 +14,8 @@ extern const QVCustomValueCallbacks kQVCanvasPathCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasSolidPaintCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasGradientStopCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasGradientCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasImageCallbacks;
+extern const QVCustomValueCallbacks kQVCanvasPatternCallbacks;
 // The types whose values are made elsewhere: copies share the value.
 extern const QVCustomValueCallbacks kQVCanvasSharedCallbacks;
 extern const QVCustomValueCallbacks kQVCanvasCallbacks;

@@ -4,6 +4,8 @@
 
 #include "QVExtensionRegistry.h"
 
+#include "QVCanvasInternal.h"
+
 #include "QVExtensionValues.h"
 
 #include "QVAutoValue.h"
@@ -294,6 +296,9 @@ bool QVExtensionInitialize()
 {
     QVExtensionFinalize();
     QVExtensionSetRegistryServices(&kRegistryServices);
+    // Canvas images made from resource files look in the folder of the
+    // extension whose code runs.
+    QVCanvasSetResourceFolderHook(QVExtensionGetResourcePath);
     static bool s_bound = false;
     QVGlobalPropertyBindAll(kBindings, "QVExtensionRegistry", s_bound);
     return QVScriptForEachBuiltinModule(RegisterBuiltin, nullptr);

@@ -71,7 +71,7 @@ TEST(CanvasModuleImage, IsUsableAndItsBindingsAgreeWithTheirEntries)
         EXPECT_EQ("QVCanvas" + std::string(match[1]), QVModulesGetForeignEntryName(index)) << line;
         bindings++;
     }
-    EXPECT_EQ(bindings, 227u);
+    EXPECT_EQ(bindings, 255u);
 }
 
 class CanvasModuleCalls : public testing::Test {

@@ -100,11 +100,9 @@ TEST(CanvasModule, TypedAllocationOfNothingSucceeds)
 TEST(CanvasModule, InstallingFillsTheTableAndItsEntriesCallThrough)
 {
     ASSERT_TRUE(QVCanvasInstall());
-    for (uint32_t index : { 20u, 33u, 34u, 93u, 155u, 190u })
+    // Every entry from the first type to the last canvas function.
+    for (uint32_t index = 20; index <= 288; index++)
         EXPECT_TRUE(QVModulesIsForeignEntryFilled(index)) << index;
-    // The patterns wait for the canvas's images.
-    EXPECT_TRUE(QVModulesIsForeignEntryFilled(114));
-    EXPECT_FALSE(QVModulesIsForeignEntryFilled(97));
 
     const QVScriptForeignTableEntry* table = QVModulesGetForeignTable();
     QVTypeInfoRef type = nullptr;

@@ -50,7 +50,7 @@ TEST_P(CanvasScene, MatchesItsGolden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CanvasScene,
-    testing::Values("Paths", "Strokes", "Gradients", "Blends", "Effects", "Text"),
+    testing::Values("Paths", "Strokes", "Gradients", "Blends", "Effects", "Text", "Images"),
     [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
