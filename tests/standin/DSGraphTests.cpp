@@ -2,8 +2,11 @@
 // Theora video from GStreamer's test source) built, played, sought and
 // mirrored, with every wait bounded and saying what it waited for.
 #include "DSGraph.h"
+#include "QVTestMediaFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <unistd.h>
 
@@ -22,35 +25,7 @@ namespace {
 
 using qvds::Graph;
 
-void Put32(std::string& x_bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) x_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void Put16(std::string& x_bytes, uint16_t value)
-{
-    x_bytes.push_back(static_cast<char>(value & 0xFF));
-    x_bytes.push_back(static_cast<char>(value >> 8));
-}
-
-// A 16-bit stereo WAVE at 44100 Hz of the samples.
-std::string WaveOf(const std::vector<int16_t>& samples)
-{
-    std::string bytes = "RIFF";
-    Put32(bytes, static_cast<uint32_t>(36 + samples.size() * 2));
-    bytes += "WAVEfmt ";
-    Put32(bytes, 16);
-    Put16(bytes, 1);
-    Put16(bytes, 2);
-    Put32(bytes, 44100);
-    Put32(bytes, 44100 * 4);
-    Put16(bytes, 4);
-    Put16(bytes, 16);
-    bytes += "data";
-    Put32(bytes, static_cast<uint32_t>(samples.size() * 2));
-    for (int16_t sample : samples) Put16(bytes, static_cast<uint16_t>(sample));
-    return bytes;
-}
+using qvtest::WaveOf;
 
 std::string ReadFile(const std::string& path)
 {
@@ -101,16 +76,9 @@ protected:
         return path;
     }
 
-    // A 2 s Theora clip, 64 x 48 at 25 frames a second, of the test pattern.
     std::string MakeVideo(const std::string& pattern)
     {
-        std::string path = m_folder + "/" + pattern + ".ogv";
-        std::string command = "gst-launch-1.0 -q videotestsrc num-buffers=50 pattern=" + pattern
-            + " ! video/x-raw,width=64,height=48,framerate=25/1 ! theoraenc ! oggmux ! filesink"
-              " location='"
-            + path + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return {};
-        return path;
+        return qvtest::MakeTheora(m_folder, pattern);
     }
 
     // Waits, bounded, for the next graph event.
@@ -292,6 +260,84 @@ TEST_F(DSGraphTest, ASelectionStopsPlayingAtItsEnd)
     EXPECT_EQ(graph->StopPosition(), -1);
     delete graph;
     EXPECT_EQ(WaveData(ReadFile(played)).size(), 8820u * 4) << "0.2 s of 16-bit stereo";
+}
+
+} // namespace
+
+namespace {
+
+std::string Command(const std::u16string& command, MCIERROR& r_error)
+{
+    char16_t reply[64] = u"x";
+    r_error = mciSendStringW(command.c_str(), reply, 64, nullptr);
+    std::string text;
+    for (const char16_t* c = reply; *c != 0; ++c) text += static_cast<char>(*c);
+    return text;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+TEST_F(DSGraphTest, CommandStringsOpenPlaySeekAndReport)
+{
+    const std::string wave = Write("voice one.wav", WaveOf(std::vector<int16_t>(44100 / 4 * 2, 7)));
+    MCIERROR error = 0;
+    Command(u"open \"" + Wide(wave) + u"\" type waveaudio alias voice", error);
+    ASSERT_EQ(error, 0u);
+    const struct {
+        const char16_t* command;
+        MCIERROR error;
+        const char* reply;
+    } steps[] = {
+        { u"status voice length", 0, "250" },
+        { u"status voice mode", 0, "stopped" },
+        { u"set voice time format milliseconds", 0, "" },
+        { u"set voice time format frames", MCIERR_UNSUPPORTED_FUNCTION, "" },
+        { u"seek voice to 100", 0, "" },
+        { u"status voice position", 0, "100" },
+        { u"seek voice to 900", MCIERR_OUTOFRANGE, "" },
+        { u"seek voice to soon", MCIERR_BAD_INTEGER, "" },
+        { u"play voice from 200 wait", 0, "" },
+        { u"status voice mode", 0, "stopped" },
+        { u"play voice from 300", MCIERR_OUTOFRANGE, "" },
+        { u"play voice", 0, "" },
+        { u"status voice mode", 0, "playing" },
+        { u"pause voice", 0, "" },
+        { u"status voice mode", 0, "paused" },
+        { u"status voice volume", MCIERR_UNSUPPORTED_FUNCTION, "" },
+        { u"record voice", MCIERR_UNSUPPORTED_FUNCTION, "" },
+        { u"open \"" , MCIERR_FILE_NOT_FOUND, "" },
+        { u"play", MCIERR_MISSING_DEVICE_NAME, "" },
+        { u"play nobody", MCIERR_INVALID_DEVICE_NAME, "" },
+        { u"", MCIERR_MISSING_COMMAND_STRING, "" },
+        { u"close voice", 0, "" },
+        { u"status voice mode", MCIERR_INVALID_DEVICE_NAME, "" },
+    };
+    for (const auto& step : steps) {
+        const std::string reply = Command(step.command, error);
+        const std::string label(step.command, step.command + std::char_traits<char16_t>::length(step.command));
+        EXPECT_EQ(error, step.error) << label;
+        EXPECT_EQ(reply, step.reply) << label;
+        if (error != 0) {
+            char16_t text[128] = {};
+            EXPECT_TRUE(mciGetErrorStringW(error, text, 128)) << label;
+            EXPECT_NE(text[0], 0) << label;
+        }
+    }
+    char16_t text[8];
+    EXPECT_FALSE(mciGetErrorStringW(1, text, 8)) << "no text for a number that is no error";
+
+    // Aliases are one a name; "close all" closes every device.
+    Command(u"open \"" + Wide(wave) + u"\" alias a", error);
+    EXPECT_EQ(error, 0u);
+    Command(u"open \"" + Wide(wave) + u"\" alias A", error);
+    EXPECT_EQ(error, MCIERR_DUPLICATE_ALIAS);
+    Command(u"close all", error);
+    EXPECT_EQ(error, 0u);
+    Command(u"status a mode", error);
+    EXPECT_EQ(error, MCIERR_INVALID_DEVICE_NAME);
 }
 
 } // namespace
