@@ -19,7 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -41,9 +42,23 @@ bool PlayGraph(const char* path)
         std::fprintf(stderr, "media_play_bench: %s\n", error.c_str());
         return false;
     }
+    // Woken by the graph's event, as the player's window is.
+    std::mutex lock;
+    std::condition_variable woken;
+    bool notified = false;
+    graph->SetNotify([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        notified = true;
+        woken.notify_all();
+    });
     graph->Run();
     int32_t code = 0;
-    while (!graph->NextEvent(code)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!graph->NextEvent(code)) {
+        std::unique_lock<std::mutex> guard(lock);
+        woken.wait_for(guard, std::chrono::seconds(1), [&] { return notified; });
+        notified = false;
+    }
+    graph->SetNotify(nullptr);
     delete graph;
     return code == qvds::kEventComplete;
 }
@@ -62,11 +77,9 @@ bool PlayPlayer(const char* path)
     player->GetProperty(kQVPlatformPlayerPropertyLoadFailed, kQVPlatformPlayerValueBool, &failed);
     if (failed) return false;
     player->Start(1.0);
-    while (!s_finished) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The thread's message wait, as the engine's event loop waits.
+    MSG message;
+    while (!s_finished && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     QVPlatformPlayerRelease(player);
     return true;
 }
