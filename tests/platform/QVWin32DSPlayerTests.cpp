@@ -188,7 +188,8 @@ TEST_F(Win32DSPlayerTest, ASelectionPlaysFromItsStartToItsEndAndEndsOnce)
 
 TEST_F(Win32DSPlayerTest, ATickReportsOnlyTheLatestCallbackPassed)
 {
-    ASSERT_TRUE(Open(Wave(60)));
+    // The last time leaves several ticks before the end, however late they come.
+    ASSERT_TRUE(Open(Wave(120)));
     const int64_t times[] = { 10000, 20000, 30000, 4000000 };
     QVPlatformPlayerCallbackTimes list = { times, 4 };
     m_player->SetProperty(kQVPlatformPlayerPropertyCallbackTimes, kQVPlatformPlayerValueCallbackTimes, &list);
