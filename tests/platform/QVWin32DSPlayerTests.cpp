@@ -241,6 +241,10 @@ TEST_F(Win32DSPlayerTest, VideoStepsMirrorsAndShowsInItsWindow)
     m_player->Step(-1);
     EXPECT_NEAR(static_cast<double>(Time(kQVPlatformPlayerPropertyCurrentTime)), 8400000.0, 1000.0);
 
+    uint16_t loudness = 77;
+    m_player->GetProperty(kQVPlatformPlayerPropertyVolume, kQVPlatformPlayerValueUInt16, &loudness);
+    EXPECT_EQ(loudness, 77) << "a silent video has no volume";
+
     SetFlag(kQVPlatformPlayerPropertyMirrored, true);
     SetFlag(kQVPlatformPlayerPropertyMirrored, true);
     EXPECT_EQ(m_player->MirrorChanges(), 1u);

@@ -338,7 +338,8 @@ void QVWin32DSPlayer::GetProperty(uint32_t id, uint32_t, void* value)
         if (m_graph != nullptr) *static_cast<double*>(value) = m_graph->Rate();
         break;
     case kQVPlatformPlayerPropertyVolume: {
-        if (m_graph == nullptr) break;
+        // Without sound there is no volume to read.
+        if (m_graph == nullptr || (m_mediaTypes & kQVPlatformPlayerMediaAudio) == 0) break;
         const int32_t loudness = (m_graph->Volume() + 7000) * 100 / 7000;
         *static_cast<uint16_t*>(value) = static_cast<uint16_t>(std::clamp(loudness, 0, 100));
         break;
