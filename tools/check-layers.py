@@ -28,7 +28,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The layers from the bottom, each with its folders and its libraries. This
 # table is the one docs/architecture.md draws.
 LAYERS = [
-    ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
+    ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite",
+                                "standin_directshow"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("extension library", ["extension/modules"], ["extension_modules"]),

@@ -38,6 +38,11 @@ packages=(
     fonts-dejavu-core
     poppler-utils
     liblcms2-dev
+    libgstreamer1.0-dev
+    libgstreamer-plugins-base1.0-dev
+    gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good
+    gstreamer1.0-tools
 )
 
 missing=()

@@ -243,6 +243,9 @@ uint32_t QVServicesTextConvert(const void* input, uint32_t input_length, void* o
 
 bool QVServicesGetTemporaryFileName(QVStringRef& r_path)
 {
+    // No services installed (a library used before start-up, or after
+    // shut-down): there is no temporary folder to name.
+    if (s_services == nullptr) return false;
     QVAutoString native;
     return s_services->GetTemporaryFileName(native.Out())
         && s_services->PathFromNative(native, r_path);

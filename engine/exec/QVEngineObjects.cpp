@@ -5,6 +5,8 @@
 
 #include "QVEngineObjects.h"
 
+#include <iterator>
+
 #include "QVCard.h"
 #include "QVChunk.h"
 #include "QVControl.h"
@@ -70,6 +72,20 @@ QVObject* FocusedObject()
     return focus != nullptr ? focus : card;
 }
 
+// The template object a template word names, in the order of the words'
+// function ids ("templatebutton" to "templatestack"); none when its class
+// has no template.
+QVObject* TemplateObject(uint32_t source)
+{
+    QVObject* const templates[] = { g_templates.button, g_templates.card, g_templates.field,
+        g_templates.group, g_templates.image, g_templates.graphic, g_templates.eps,
+        g_templates.scrollbar, g_templates.audio_clip, g_templates.video_clip,
+        g_templates.player, g_templates.stack };
+    static_assert(std::size(templates)
+        == kQVChunkSourceTemplateStack - kQVChunkSourceTemplateButton + 1);
+    return templates[source - kQVChunkSourceTemplateButton];
+}
+
 } // namespace
 
 void QVEngineGetTargetName(QVExecContext& context, QVStringRef& r_text)
@@ -113,6 +129,8 @@ bool QVObjectRefEngineObject(QVExecContext& context, uint32_t source, QVObjectRe
         return Found(r_ref, g_selectionList != nullptr ? g_selectionList->GetFirst() : nullptr,
             context);
     default:
+        if (source >= kQVChunkSourceTemplateButton && source <= kQVChunkSourceTemplateStack)
+            return Found(r_ref, TemplateObject(source), context);
         return Fail(context);
     }
 }

@@ -5,6 +5,7 @@
 #include "QVExecContext.h"
 
 #include "QVString.h"
+#include "QVSystemServices.h"
 
 namespace {
 
@@ -28,6 +29,24 @@ void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value)
 void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value)
 {
     Text(context, kDone, r_value);
+}
+
+bool QVMultimediaMciSendString(QVExecContext& context, QVStringRef command, QVStringRef& r_value)
+{
+    QVStringRef answer = nullptr;
+    bool error = false;
+    if (!QVServicesMultimediaCommand(command, answer, error)) {
+        r_value = nullptr;
+        return false;
+    }
+    if (!error) {
+        context.ClearResult();
+        r_value = answer;
+        return true;
+    }
+    context.TakeResult(answer, kQVExecResultPlain);
+    Text(context, "", r_value);
+    return true;
 }
 
 void QVMultimediaGetQtVersion(QVExecContext& context, QVStringRef& r_value)

@@ -14,6 +14,10 @@ class QVExecContext;
 void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value);
 // The names of the temporary players, one a line, or "done".
 void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value);
+// The platform's answer to a multimedia command string, clearing the result;
+// on an error the answer is empty and the error's text is the result. False
+// (the command failed without a text) only when the platform gave nothing.
+bool QVMultimediaMciSendString(QVExecContext& context, QVStringRef command, QVStringRef& r_value);
 // "0.0": no player framework answers for a version.
 void QVMultimediaGetQtVersion(QVExecContext& context, QVStringRef& r_value);
 // Empty: there is no effect chooser.

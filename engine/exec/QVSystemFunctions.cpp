@@ -8,6 +8,7 @@
 #include "QVErrorNumbers.h"
 #include "QVFileSystem.h"
 #include "QVInterfaceQueries.h"
+#include "QVMultimediaFunctions.h"
 
 #include "QVContainer.h"
 #include "QVExecContext.h"
@@ -210,13 +211,13 @@ QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, QVParseForm t
 
 void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    (void)r_value;
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef command = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorMciCommand, command));
-    QVValueRelease(command);
+    QVAutoString command;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorMciCommand, command.Out()));
     context.SetPosition(GetLine(), GetColumn());
-    ThrowNotImplemented(context);
+    QVStringRef answer = nullptr;
+    bool answered = QVMultimediaMciSendString(context, command, answer);
+    StoreAnswer(context, answered, answer, r_value);
 }
 
 // "queryregistry" and "setregistry".

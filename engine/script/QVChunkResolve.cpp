@@ -357,7 +357,11 @@ bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
 bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool reparse, bool& r_done)
 {
     r_done = false;
-    switch (m_source) {
+    // The template words ("the templateButton" to "the templateStack") are
+    // the engine's own objects, found by the same step as the menu object.
+    const bool names_template
+        = m_source >= kQVChunkSourceTemplateButton && m_source <= kQVChunkSourceTemplateStack;
+    switch (names_template ? kQVChunkSourceMenuObject : m_source) {
     case kQVChunkSourceNone:
     case kQVChunkSourceUnbound:
         if (HasNoObjectParts()) {

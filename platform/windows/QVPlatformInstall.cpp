@@ -1,7 +1,7 @@
 // What the layers below ask of the platform: its system services and the
 // executable's own sections, the encryption services, the installer's
 // process query, the sockets, the fonts, the theme's colours and fonts, and
-// the windowed screen of runs with a user interface.
+// the windowed screen of runs with a user interface, and the media player.
 
 #include "QVPlatform.h"
 
@@ -11,6 +11,7 @@
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32DSPlayer.h"
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
@@ -40,6 +41,7 @@ void QVPlatformInstall()
     QVScreenSetFactory(QVWin32ScreenCreate);
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32DialogsInstall();
+    QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

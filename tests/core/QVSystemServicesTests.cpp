@@ -465,3 +465,12 @@ TEST(QVSystemServices, SmallConversions)
     EXPECT_TRUE(QVUtilIsNan(0.0 / 0.0 * 0 + __builtin_nan("")));
     EXPECT_FALSE(QVUtilIsNan(1.0));
 }
+
+TEST(QVSystemServices, TemporaryNameWithoutServicesFails)
+{
+    QVSystemInterface* installed = QVServicesReplace(nullptr);
+    QVStringRef path = nullptr;
+    EXPECT_FALSE(QVServicesGetTemporaryFileName(path));
+    EXPECT_EQ(path, nullptr);
+    QVServicesReplace(installed);
+}

@@ -174,7 +174,9 @@ def main():
     # Drive C: is a folder of the run's own too.
     drive_root = os.path.join(folder, DRIVE_ROOT)
     os.makedirs(drive_root, exist_ok=True)
-    environment = dict(os.environ, TZ="UTC",
+    # Sound plays to a sink that discards it, in real time: there need be
+    # no sound device.
+    environment = dict(os.environ, TZ="UTC", QV_WIN32_AUDIO_SINK="null",
                        QV_WIN32_REGISTRY=os.path.join(folder, REGISTRY_FILE),
                        QV_WIN32_DRIVE_ROOTS="C=" + drive_root)
     environment.pop("QV_HEADLESS_REPLIES", None)

@@ -182,18 +182,6 @@ TEST(Win32Multimedia, TimersFireUntilKilled)
     EXPECT_EQ(timeSetEvent(0, 1, Tick, 1, TIME_PERIODIC), 0u);
 }
 
-TEST(Win32Multimedia, CommandsAreNotAvailable)
-{
-    char16_t reply[8] = u"x";
-    MCIERROR error = mciSendStringW(u"open cdaudio", reply, 8, nullptr);
-    EXPECT_EQ(error, DWORD(MCIERR_UNSUPPORTED_FUNCTION));
-    EXPECT_EQ(reply[0], 0);
-    char16_t text[128];
-    EXPECT_TRUE(mciGetErrorStringW(error, text, 128));
-    EXPECT_FALSE(std::u16string(text).empty());
-    EXPECT_FALSE(mciGetErrorStringW(1, text, 128));
-}
-
 } // namespace
 
 TEST_F(Win32Registry, ADamagedFileIsReadUpToItsDamage)

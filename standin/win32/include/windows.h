@@ -23,8 +23,10 @@
  *   $HOME/.local/share/qv-win32/registry), read on every call and rewritten
  *   whole on every change. There are no views (the WOW64 flags are ignored),
  *   no security and no volatile keys; every root is writable.
- * - Multimedia command strings are not available: mciSendStringW answers
- *   MCIERR_UNSUPPORTED_FUNCTION for every command.
+ * - Multimedia command strings (mciSendStringW) are the media graph's, in
+ *   standin/directshow: open, play, pause, resume, stop, seek, status,
+ *   set time format and close; other commands answer
+ *   MCIERR_UNSUPPORTED_FUNCTION.
  * - Network parameters (iphlpapi.h) come from the resolver's configuration
  *   file (/etc/resolv.conf unless a test names another); Winsock
  *   (winsock2.h) needs no start-up.
@@ -550,6 +552,17 @@ MMRESULT WINAPI timeKillEvent(UINT id);
 typedef DWORD MCIERROR;
 #define MCIERR_BASE 256
 #define MCIERR_UNSUPPORTED_FUNCTION (MCIERR_BASE + 18)
+#define MCIERR_HARDWARE (MCIERR_BASE + 6)
+#define MCIERR_INVALID_DEVICE_NAME (MCIERR_BASE + 7)
+#define MCIERR_UNRECOGNIZED_KEYWORD (MCIERR_BASE + 3)
+#define MCIERR_BAD_INTEGER (MCIERR_BASE + 14)
+#define MCIERR_MISSING_COMMAND_STRING (MCIERR_BASE + 11)
+#define MCIERR_PARAM_OVERFLOW (MCIERR_BASE + 12)
+#define MCIERR_MISSING_PARAMETER (MCIERR_BASE + 161)
+#define MCIERR_MISSING_DEVICE_NAME (MCIERR_BASE + 20)
+#define MCIERR_FILE_NOT_FOUND (MCIERR_BASE + 19)
+#define MCIERR_OUTOFRANGE (MCIERR_BASE + 26)
+#define MCIERR_DUPLICATE_ALIAS (MCIERR_BASE + 33)
 /* Windows of other processes: this stand-in has no window that another
  * process can reach, so sending to one fails with ERROR_INVALID_WINDOW_HANDLE
  * at once (whatever the time-out). */

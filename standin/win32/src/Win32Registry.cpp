@@ -445,18 +445,4 @@ LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_siz
     return CopyData(value.data, data, r_data_size);
 }
 
-MCIERROR WINAPI mciSendStringW(LPCWSTR, LPWSTR reply, UINT reply_size, HWND)
-{
-    if (reply != nullptr && reply_size > 0) reply[0] = 0;
-    return MCIERR_UNSUPPORTED_FUNCTION;
-}
-
-BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size)
-{
-    if (error != MCIERR_UNSUPPORTED_FUNCTION || text == nullptr) return 0;
-    DWORD units = size;
-    return CopyName(u"multimedia commands are not available on this host", text, &units)
-        == ERROR_SUCCESS;
-}
-
 } // extern "C"

@@ -1,0 +1,531 @@
+#include "DSGraph.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+namespace qvds {
+
+namespace {
+
+std::atomic<uint32_t> s_prerollLimit { 10000 };
+
+// GStreamer times are in nanoseconds; the graph's in 100 ns.
+constexpr int64_t kNanosecondsPerUnit = 100;
+
+bool InitializeOnce(std::string& r_error)
+{
+    static std::once_flag once;
+    static bool initialized = false;
+    static std::string failure;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        initialized = gst_init_check(nullptr, nullptr, &error);
+        if (!initialized) failure = error != nullptr ? error->message : "gst_init_check failed";
+        if (error != nullptr) g_error_free(error);
+    });
+    if (!initialized) r_error = failure;
+    return initialized;
+}
+
+std::string UriOf(const std::string& uri_or_path)
+{
+    if (uri_or_path.find("://") != std::string::npos) return uri_or_path;
+    gchar* uri = gst_filename_to_uri(uri_or_path.c_str(), nullptr);
+    if (uri == nullptr) return {};
+    std::string text = uri;
+    g_free(uri);
+    return text;
+}
+
+GstElement* Make(const char* factory)
+{
+    return gst_element_factory_make(factory, nullptr);
+}
+
+} // namespace
+
+struct Graph::Impl {
+    GstElement* pipeline = nullptr;
+    GstElement* flip = nullptr;
+    std::vector<GstElement*> volumes;
+    std::string recordPath; // the file sink's WAVE, empty without one
+    std::vector<uint8_t> recorded;
+    int recordRate = 44100;
+    int recordChannels = 2;
+    std::atomic<uint32_t> types { 0 };
+
+    mutable std::mutex lock; // the frame, the events, the notify function, the error
+    Frame frame;
+    bool hasFrame = false;
+    std::deque<int32_t> events;
+    std::function<void()> notify;
+    std::string error;
+
+    void Queue(int32_t code)
+    {
+        std::function<void()> wake;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            events.push_back(code);
+            wake = notify;
+        }
+        if (wake) wake();
+    }
+
+    // The audio sink the environment names; a file is written by one stream
+    // only, any further audio stream is discarded.
+    GstElement* AudioSink()
+    {
+        const char* choice = std::getenv("QV_WIN32_AUDIO_SINK");
+        if (choice != nullptr && std::strncmp(choice, "file:", 5) == 0 && recordPath.empty()) {
+            GstElement* sink = Make("appsink");
+            if (sink == nullptr) return nullptr;
+            GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
+                "layout", G_TYPE_STRING, "interleaved", nullptr);
+            g_object_set(sink, "caps", caps, "sync", TRUE, nullptr);
+            gst_caps_unref(caps);
+            GstAppSinkCallbacks callbacks {};
+            callbacks.new_sample = [](GstAppSink* s, gpointer d) {
+                return static_cast<Impl*>(d)->Record(s);
+            };
+            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+            recordPath = choice + 5;
+            return sink;
+        }
+        if (choice == nullptr) {
+            if (GstElement* device = Make("autoaudiosink")) return device;
+        }
+        GstElement* sink = Make("fakesink");
+        if (sink != nullptr) g_object_set(sink, "sync", TRUE, nullptr);
+        return sink;
+    }
+
+    // Keeps the samples that reached the file sink; only what plays does
+    // (a prerolled buffer comes again as a sample when it is played).
+    GstFlowReturn Record(GstAppSink* sink)
+    {
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (sample == nullptr) return GST_FLOW_OK;
+        GstStructure* format = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+        int rate = 0;
+        int channels = 0;
+        gst_structure_get_int(format, "rate", &rate);
+        gst_structure_get_int(format, "channels", &channels);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        // A buffer reaches past the segment a seek or a stop made: only the
+        // part inside it plays, as an audio device would play it.
+        if (buffer != nullptr && rate > 0 && channels > 0)
+            buffer = gst_audio_buffer_clip(gst_buffer_ref(buffer), gst_sample_get_segment(sample),
+                rate, channels * 2);
+        else
+            buffer = nullptr;
+        GstMapInfo map;
+        if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            std::lock_guard<std::mutex> guard(lock);
+            recordRate = rate;
+            recordChannels = channels;
+            recorded.insert(recorded.end(), map.data, map.data + map.size);
+            gst_buffer_unmap(buffer, &map);
+        }
+        if (buffer != nullptr) gst_buffer_unref(buffer);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    // Writes what the file sink kept as a 16-bit WAVE file.
+    void WriteRecording()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (recordPath.empty()) return;
+        FILE* file = std::fopen(recordPath.c_str(), "wb");
+        if (file == nullptr) return;
+        auto put = [&](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
+        };
+        const auto size = static_cast<uint32_t>(recorded.size());
+        const auto rate = static_cast<uint32_t>(recordRate);
+        const auto channels = static_cast<uint32_t>(recordChannels);
+        std::fputs("RIFF", file);
+        put(36 + size, 4);
+        std::fputs("WAVEfmt ", file);
+        put(16, 4);
+        put(1, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * channels * 2, 4);
+        put(channels * 2, 2);
+        put(16, 2);
+        std::fputs("data", file);
+        put(size, 4);
+        std::fwrite(recorded.data(), 1, recorded.size(), file);
+        std::fclose(file);
+    }
+
+    bool LinkChain(GstPad* pad, std::vector<GstElement*>& chain)
+    {
+        for (GstElement* element : chain) {
+            if (element == nullptr) {
+                for (GstElement* made : chain)
+                    if (made != nullptr) gst_object_unref(made);
+                return false;
+            }
+        }
+        for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            if (!gst_element_link(chain[i], chain[i + 1])) return false;
+        for (GstElement* element : chain) gst_element_sync_state_with_parent(element);
+        GstPad* input = gst_element_get_static_pad(chain.front(), "sink");
+        const bool linked = gst_pad_link(pad, input) == GST_PAD_LINK_OK;
+        gst_object_unref(input);
+        return linked;
+    }
+
+    void AddAudio(GstPad* pad)
+    {
+        std::vector<GstElement*> chain { Make("audioconvert"), Make("audioresample") };
+        GstElement* volume = Make("volume");
+        chain.push_back(volume);
+        chain.push_back(AudioSink());
+        if (!LinkChain(pad, chain)) return;
+        volumes.push_back(volume);
+        types |= kMediaAudio;
+    }
+
+    static GstFlowReturn TakeSample(GstAppSink* sink, gpointer data, bool preroll)
+    {
+        auto* self = static_cast<Impl*>(data);
+        GstSample* sample
+            = preroll ? gst_app_sink_pull_preroll(sink) : gst_app_sink_pull_sample(sink);
+        if (sample == nullptr) return GST_FLOW_OK;
+        GstVideoInfo info;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && buffer != nullptr
+            && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const int32_t width = GST_VIDEO_INFO_WIDTH(&info);
+            const int32_t height = GST_VIDEO_INFO_HEIGHT(&info);
+            const size_t stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+            const size_t row = static_cast<size_t>(width) * 4;
+            if (stride >= row && map.size >= stride * static_cast<size_t>(height)) {
+                std::lock_guard<std::mutex> guard(self->lock);
+                self->frame.width = width;
+                self->frame.height = height;
+                self->frame.pixels.resize(row * static_cast<size_t>(height));
+                for (int32_t y = 0; y < height; ++y)
+                    std::memcpy(self->frame.pixels.data() + row * y, map.data + stride * y, row);
+                self->hasFrame = true;
+            }
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    void AddVideo(GstPad* pad)
+    {
+        if (flip != nullptr) return; // one picture: a second video stream is not shown
+        GstElement* sink = Make("appsink");
+        std::vector<GstElement*> chain { Make("videoconvert"), Make("videoflip"), sink };
+        if (sink != nullptr) {
+            GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA",
+                nullptr);
+            g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE,
+                nullptr);
+            gst_caps_unref(caps);
+            GstAppSinkCallbacks callbacks {};
+            callbacks.new_preroll
+                = [](GstAppSink* s, gpointer d) { return TakeSample(s, d, true); };
+            callbacks.new_sample
+                = [](GstAppSink* s, gpointer d) { return TakeSample(s, d, false); };
+            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+        }
+        if (!LinkChain(pad, chain)) return;
+        flip = chain[1];
+        types |= kMediaVideo;
+    }
+
+    static void PadAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
+        if (caps == nullptr) return;
+        const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+        if (g_str_has_prefix(name, "audio/"))
+            self->AddAudio(pad);
+        else if (g_str_has_prefix(name, "video/"))
+            self->AddVideo(pad);
+        gst_caps_unref(caps);
+    }
+
+    static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS:
+            self->WriteRecording();
+            self->Queue(kEventComplete);
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            {
+                std::lock_guard<std::mutex> guard(self->lock);
+                if (self->error.empty() && error != nullptr) self->error = error->message;
+            }
+            if (error != nullptr) g_error_free(error);
+            self->Queue(kEventErrorAbort);
+            break;
+        }
+        default:
+            break;
+        }
+        return GST_BUS_DROP;
+    }
+
+    // Waits, bounded, for a state change to finish.
+    bool Settle() const
+    {
+        return gst_element_get_state(pipeline, nullptr, nullptr,
+                   static_cast<GstClockTime>(s_prerollLimit.load()) * GST_MSECOND)
+            == GST_STATE_CHANGE_SUCCESS;
+    }
+};
+
+void SetPrerollLimit(uint32_t milliseconds)
+{
+    s_prerollLimit = milliseconds;
+}
+
+Graph* Graph::Build(const std::string& uri_or_path, std::string& r_error)
+{
+    if (!InitializeOnce(r_error)) return nullptr;
+    const std::string uri = UriOf(uri_or_path);
+    if (uri.empty()) {
+        r_error = "not a file or URL: " + uri_or_path;
+        return nullptr;
+    }
+    auto* graph = new Graph;
+    Impl* impl = graph->m_impl = new Impl;
+    impl->pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = Make("uridecodebin");
+    if (impl->pipeline == nullptr || source == nullptr) {
+        if (source != nullptr) gst_object_unref(source);
+        r_error = "the decoding source cannot be made";
+        delete graph;
+        return nullptr;
+    }
+    g_object_set(source, "uri", uri.c_str(), nullptr);
+    gst_bin_add(GST_BIN(impl->pipeline), source);
+    g_signal_connect(source, "pad-added", G_CALLBACK(&Impl::PadAdded), impl);
+    GstBus* bus = gst_element_get_bus(impl->pipeline);
+    gst_bus_set_sync_handler(bus, &Impl::BusMessage, impl, nullptr);
+    gst_object_unref(bus);
+
+    const GstStateChangeReturn change = gst_element_set_state(impl->pipeline, GST_STATE_PAUSED);
+    const bool prerolled = change != GST_STATE_CHANGE_FAILURE && impl->Settle();
+    {
+        std::lock_guard<std::mutex> guard(impl->lock);
+        if (!prerolled || impl->types == 0) {
+            if (!impl->error.empty())
+                r_error = impl->error;
+            else if (!prerolled)
+                r_error = "the media did not preroll within " + std::to_string(s_prerollLimit)
+                    + " ms";
+            else
+                r_error = "no audio or video stream";
+        }
+        impl->events.clear();
+        impl->error.clear();
+    }
+    if (!prerolled || impl->types == 0) {
+        delete graph;
+        return nullptr;
+    }
+    graph->m_mediaTypes = impl->types;
+    if (impl->flip != nullptr) {
+        GstElement* sink = nullptr;
+        GstIterator* it = gst_bin_iterate_sinks(GST_BIN(impl->pipeline));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            if (GST_IS_APP_SINK(element)) sink = element;
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        GstPad* pad = sink != nullptr ? gst_element_get_static_pad(sink, "sink") : nullptr;
+        GstCaps* caps = pad != nullptr ? gst_pad_get_current_caps(pad) : nullptr;
+        GstVideoInfo info;
+        if (caps != nullptr && gst_video_info_from_caps(&info, caps)) {
+            graph->m_videoWidth = GST_VIDEO_INFO_WIDTH(&info);
+            graph->m_videoHeight = GST_VIDEO_INFO_HEIGHT(&info);
+            if (GST_VIDEO_INFO_FPS_N(&info) > 0)
+                graph->m_frameDuration = 10000000LL * GST_VIDEO_INFO_FPS_D(&info)
+                    / GST_VIDEO_INFO_FPS_N(&info);
+        }
+        if (caps != nullptr) gst_caps_unref(caps);
+        if (pad != nullptr) gst_object_unref(pad);
+    }
+    graph->m_state = GraphState::Paused;
+    return graph;
+}
+
+Graph::~Graph()
+{
+    if (m_impl == nullptr) return;
+    if (m_impl->pipeline != nullptr) {
+        gst_element_set_state(m_impl->pipeline, GST_STATE_NULL);
+        m_impl->WriteRecording();
+        GstBus* bus = gst_element_get_bus(m_impl->pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(m_impl->pipeline);
+    }
+    delete m_impl;
+}
+
+bool Graph::Run()
+{
+    if (gst_element_set_state(m_impl->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    m_state = GraphState::Running;
+    return true;
+}
+
+bool Graph::Pause()
+{
+    if (gst_element_set_state(m_impl->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    m_impl->Settle();
+    m_state = GraphState::Paused;
+    return true;
+}
+
+bool Graph::Stop()
+{
+    if (!Pause() || !SetPositions(0)) return false;
+    m_state = GraphState::Stopped;
+    return true;
+}
+
+bool Graph::Duration(int64_t& r_time) const
+{
+    gint64 nanoseconds = 0;
+    if (!gst_element_query_duration(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds)
+        || nanoseconds < 0)
+        return false;
+    r_time = nanoseconds / kNanosecondsPerUnit;
+    return true;
+}
+
+bool Graph::Position(int64_t& r_time) const
+{
+    gint64 nanoseconds = 0;
+    if (!gst_element_query_position(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds)
+        || nanoseconds < 0)
+        return false;
+    r_time = nanoseconds / kNanosecondsPerUnit;
+    return true;
+}
+
+bool Graph::Seek(int64_t current, int64_t stop)
+{
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    bool sought;
+    if (m_rate >= 0) {
+        sought = gst_element_seek(m_impl->pipeline, m_rate, GST_FORMAT_TIME, flags,
+            GST_SEEK_TYPE_SET, current * kNanosecondsPerUnit,
+            stop >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_END,
+            stop >= 0 ? stop * kNanosecondsPerUnit : 0);
+    } else {
+        // Backwards the segment runs from the start up to where it is now.
+        sought = gst_element_seek(m_impl->pipeline, m_rate, GST_FORMAT_TIME, flags,
+            GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, current * kNanosecondsPerUnit);
+    }
+    if (sought) m_impl->Settle();
+    return sought;
+}
+
+bool Graph::SetPositions(int64_t current, bool set_stop, int64_t stop)
+{
+    if (current < 0 && !Position(current)) current = 0;
+    int64_t duration = 0;
+    if (!set_stop)
+        stop = m_stop;
+    else if (stop < 0 || (Duration(duration) && stop >= duration))
+        stop = -1;
+    if (!Seek(current, stop)) return false;
+    m_stop = stop;
+    return true;
+}
+
+bool Graph::SetRate(double rate)
+{
+    if (rate == 0 || !std::isfinite(rate)) return false;
+    const double previous = m_rate;
+    m_rate = rate;
+    int64_t position = 0;
+    if (!Position(position)) position = 0;
+    if (!Seek(position, m_stop)) {
+        m_rate = previous;
+        return false;
+    }
+    return true;
+}
+
+bool Graph::SetVolume(int32_t volume)
+{
+    if (volume < -10000 || volume > 0 || m_impl->volumes.empty()) return false;
+    const double linear = volume <= -10000 ? 0.0 : std::pow(10.0, volume / 2000.0);
+    for (GstElement* element : m_impl->volumes)
+        g_object_set(element, "volume", linear, nullptr);
+    m_volume = volume;
+    // A paused graph has already passed its next buffer through: it is made
+    // again at the new volume.
+    if (m_state != GraphState::Running) SetPositions(-1);
+    return true;
+}
+
+bool Graph::SetMirrored(bool mirrored)
+{
+    if (m_impl->flip == nullptr) return false;
+    gst_util_set_object_arg(
+        G_OBJECT(m_impl->flip), "method", mirrored ? "horizontal-flip" : "none");
+    m_mirrored = mirrored;
+    return true;
+}
+
+bool Graph::LatestFrame(Frame& r_frame) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (!m_impl->hasFrame) return false;
+    r_frame = m_impl->frame;
+    return true;
+}
+
+void Graph::SetNotify(std::function<void()> notify)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->notify = std::move(notify);
+}
+
+bool Graph::NextEvent(int32_t& r_code)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    if (m_impl->events.empty()) return false;
+    r_code = m_impl->events.front();
+    m_impl->events.pop_front();
+    return true;
+}
+
+} // namespace qvds
