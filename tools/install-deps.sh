@@ -38,6 +38,8 @@ packages=(
     fonts-dejavu-core
     poppler-utils
     liblcms2-dev
+    # reads the RTF the engine writes, in the text tests and the RTF benchmark
+    unrtf
 )
 
 missing=()

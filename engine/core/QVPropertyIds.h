@@ -463,6 +463,7 @@ enum QVPropertyId : uint32_t {
     kQVPropertyMetadata = 594,
     kQVPropertyCharIndex = 595,
     kQVPropertyLineIndex = 596,
+    kQVPropertyFlaggedRanges = 607,
     kQVPropertyEncoding = 610,
     kQVPropertyAvailableHandlers = 614,
     kQVPropertyKesRuntimeBehaviour = 617,

@@ -282,7 +282,7 @@ const QVPropertyEntry kTextFormRows[] = {
 } // namespace
 
 const QVPropertyTable kQVFieldTextFormPropertyTable
-    = { &kQVFieldChunkPropertyTable, sizeof kTextFormRows / sizeof kTextFormRows[0], kTextFormRows };
+    = { &kQVFieldGeometryPropertyTable, sizeof kTextFormRows / sizeof kTextFormRows[0], kTextFormRows };
 
 bool QVFieldReplaceRange(QVField& field, uint32_t card_id, int32_t start, int32_t end, QVListNode* paragraphs)
 {

@@ -11,8 +11,10 @@
 
 class QVField;
 
-// The rows, chained to the chunk rows of the field.
+// The rows, chained to the chunk's geometry rows, chained to the chunk
+// rows of the field.
 extern const QVPropertyTable kQVFieldTextFormPropertyTable;
+extern const QVPropertyTable kQVFieldGeometryPropertyTable;
 
 // Replaces [start, end) of the card's text (code units, a break counting
 // one; INT32_MAX is the end) by the ring, which the field takes over: the

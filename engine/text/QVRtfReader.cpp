@@ -76,7 +76,9 @@ struct GroupState {
     Dest dest { Dest::Text };
     uint32_t code_page { kCodePageDocument };
     int32_t skip_count { 1 };
-    const std::string* font_name { nullptr };
+    // A copy: the font table may grow while the state holds the name.
+    std::string font_name;
+    bool has_font { false };
     uint32_t flags { 0 };
     int32_t size { 0 };
     int32_t text_color { -1 };
@@ -332,7 +334,8 @@ private:
             int64_t value = 0;
             while (m_position < m_end && *m_position >= '0' && *m_position <= '9') {
                 if (m_position - number >= 19) return Fail(kQVRtfErrorParameterTooLong);
-                value = value * 10 + (*m_position - '0');
+                // Saturates: only 32 bits are kept in the end.
+                if (value < (int64_t(1) << 40)) value = value * 10 + (*m_position - '0');
                 m_position++;
             }
             if (negative) value = -value;
@@ -723,7 +726,8 @@ private:
             auto font = std::find_if(m_fonts.begin(), m_fonts.end(),
                 [n](const FontEntry& entry) { return entry.number == n; });
             const int32_t charset = font != m_fonts.end() ? font->charset : 0;
-            top.font_name = font != m_fonts.end() ? &font->name : nullptr;
+            top.has_font = font != m_fonts.end();
+            top.font_name = top.has_font ? font->name : std::string();
             top.code_page = charset == 1 ? kCodePageDocument : CharsetCodePage(charset);
             m_changed = true;
             return true;
@@ -743,7 +747,8 @@ private:
             m_changed = true;
             return true;
         case Word::Plain:
-            top.font_name = nullptr;
+            top.has_font = false;
+            top.font_name.clear();
             top.flags = 0;
             top.size = 0;
             m_changed = true;
@@ -861,8 +866,8 @@ private:
         RunFormat format;
         format.text_color = top.text_color;
         format.background = top.background;
-        if (top.font_name != nullptr) {
-            format.font_name = *top.font_name;
+        if (top.has_font) {
+            format.font_name = top.font_name;
             format.has_font = true;
         }
         format.size = uint32_t(int64_t(top.size) * 96 / 144);

@@ -1,7 +1,7 @@
 // RTF, HTML and styled-text arrays read into paragraphs: breaks, runs and
 // their styles, code pages and entities, lists, links, tables, the errors
-// that stop a reading with what was read kept, and round trips through the
-// writers.
+// that stop a reading with what was read kept, round trips through the
+// writers, and the writer's RTF read by another program.
 
 #include "TextTestSupport.h"
 
@@ -20,6 +20,10 @@
 #include "QVNumber.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -411,4 +415,40 @@ TEST(QVStyledArray, WritesAndReadsBack)
     ASSERT_TRUE(QVStyledArrayWrite(empty.ring, 0, INT32_MAX, false, false, none));
     QVAutoValue<QVArrayRef> held_none(none);
     EXPECT_EQ(QVArrayGetCount(none), 1u);
+}
+
+// Another reader of RTF gives the plain text of what the writer wrote: the
+// text after its header, in Latin-1, with "?" for what Latin-1 lacks.
+TEST(QVRtfWriter, AnOutsideReaderGetsThePlainText)
+{
+    if (access("/usr/bin/unrtf", X_OK) != 0) GTEST_SKIP() << "unrtf is not installed";
+    Read source;
+    const char* const lines[] = { "one two caf\xC3\xA9 \xCE\xB1", "{braces} \\ back", "last" };
+    for (const char* line : lines) {
+        auto* paragraph = new QVParagraph;
+        paragraph->SetOwner(&source.owner);
+        paragraph->AppendTo(source.ring);
+        paragraph->AppendRun(Text(line));
+    }
+    static_cast<QVParagraph*>(source.ring)->AppendRun(Text(" bold"))->SetTextStyle(0x57, true);
+    std::string rtf;
+    ASSERT_TRUE(QVRtfWriteParagraphs(source.ring, 0, INT32_MAX, rtf));
+    char path[] = "/tmp/qv-rtf-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, rtf.data(), rtf.size()), ssize_t(rtf.size()));
+    close(file);
+    std::string output;
+    if (FILE* pipe = popen((std::string("/usr/bin/unrtf --text ") + path + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t count = 0;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+        pclose(pipe);
+    }
+    unlink(path);
+    const size_t rule = output.find("-----------------\n");
+    ASSERT_NE(rule, std::string::npos) << output;
+    std::string body = output.substr(rule + 18);
+    while (!body.empty() && body.back() == '\n') body.pop_back();
+    EXPECT_EQ(body, "one two caf\xE9 ? bold\n{braces} \\ back\nlast");
 }
