@@ -36,23 +36,11 @@ struct Place {
     int32_t height { 0 };
 };
 
+// Geometry and flags are chunk rows: the target always names a chunk.
 bool ChunkRange(QVExecContext& context, const QVPropertyTarget& target, QVField*& r_field,
     QVListNode*& r_ring, int32_t& r_start, int32_t& r_end)
 {
-    r_field = QVFieldOf(target.object);
-    const auto* ref = static_cast<const QVObjectChunkRef*>(target.chunk);
-    if (r_field == nullptr || ref == nullptr) {
-        context.Throw(kQVExecErrorNoTextObject);
-        return false;
-    }
-    r_start = int32_t(std::min<uint32_t>(ref->mark.start, INT32_MAX));
-    r_end = int32_t(std::min<uint32_t>(ref->mark.finish, INT32_MAX));
-    r_ring = r_field->ResolveParagraphs(target.partId);
-    if (r_ring == nullptr) {
-        context.ThrowOutOfMemory();
-        return false;
-    }
-    return true;
+    return QVFieldTargetRange(context, target, r_field, r_ring, r_start, r_end);
 }
 
 // The chunk's place on the field: the extent and the height walk run over

@@ -29,6 +29,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,25 +45,9 @@ struct Range {
     int32_t end { INT32_MAX };
 };
 
-// The field and the code-unit range the target names: a chunk's marked
-// range, or the whole text.
 bool RangeOf(QVExecContext& context, const QVPropertyTarget& target, Range& r_range)
 {
-    r_range.field = QVFieldOf(target.object);
-    if (r_range.field == nullptr) {
-        context.Throw(kQVExecErrorNoTextObject);
-        return false;
-    }
-    if (const auto* ref = static_cast<const QVObjectChunkRef*>(target.chunk)) {
-        r_range.start = int32_t(ref->mark.start > INT32_MAX ? INT32_MAX : ref->mark.start);
-        r_range.end = int32_t(ref->mark.finish > INT32_MAX ? INT32_MAX : ref->mark.finish);
-    }
-    r_range.ring = r_range.field->ResolveParagraphs(target.partId);
-    if (r_range.ring == nullptr) {
-        context.ThrowOutOfMemory();
-        return false;
-    }
-    return true;
+    return QVFieldTargetRange(context, target, r_range.field, r_range.ring, r_range.start, r_range.end);
 }
 
 void GetRtf(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
@@ -283,6 +268,29 @@ const QVPropertyEntry kTextFormRows[] = {
 
 const QVPropertyTable kQVFieldTextFormPropertyTable
     = { &kQVFieldGeometryPropertyTable, sizeof kTextFormRows / sizeof kTextFormRows[0], kTextFormRows };
+
+bool QVFieldTargetRange(QVExecContext& context, const QVPropertyTarget& target, QVField*& r_field,
+    QVListNode*& r_ring, int32_t& r_start, int32_t& r_end)
+{
+    r_field = QVFieldOf(target.object);
+    r_ring = nullptr;
+    r_start = 0;
+    r_end = INT32_MAX;
+    if (r_field == nullptr) {
+        context.Throw(kQVExecErrorNoTextObject);
+        return false;
+    }
+    if (const auto* ref = static_cast<const QVObjectChunkRef*>(target.chunk)) {
+        r_start = int32_t(std::min<uint32_t>(ref->mark.start, INT32_MAX));
+        r_end = int32_t(std::min<uint32_t>(ref->mark.finish, INT32_MAX));
+    }
+    r_ring = r_field->ResolveParagraphs(target.partId);
+    if (r_ring == nullptr) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    return true;
+}
 
 bool QVFieldReplaceRange(QVField& field, uint32_t card_id, int32_t start, int32_t end, QVListNode* paragraphs)
 {
