@@ -329,6 +329,39 @@ TEST(QVHtmlReader, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(again, html);
 }
 
+TEST(QVHtmlReader, ListsReadBackAsWritten)
+{
+    Read source;
+    const struct {
+        const char* text;
+        uint8_t style;
+        uint8_t depth;
+    } items[] = { { "a", kQVListStyleDisc, 1 }, { "more", kQVListStyleSkip, 1 },
+        { "b", kQVListStyleDecimal, 2 }, { "after", kQVListStyleNone, 1 } };
+    for (const auto& item : items) {
+        auto* paragraph = new QVParagraph;
+        paragraph->SetOwner(&source.owner);
+        paragraph->AppendTo(source.ring);
+        paragraph->AppendRun(Text(item.text));
+        if (item.style != kQVListStyleNone) {
+            paragraph->SetListStyle(item.style);
+            paragraph->SetListDepth(item.depth);
+        }
+    }
+    std::string html;
+    ASSERT_TRUE(QVHtmlWriteParagraphs(source.ring, 0, INT32_MAX, false, html));
+    Read read;
+    ReadHtml(read, html);
+    ASSERT_EQ(read.Text(), "a/more/b/after") << html;
+    const std::vector<QVParagraph*> paragraphs = read.Paragraphs();
+    for (size_t index = 0; index < paragraphs.size(); index++) {
+        EXPECT_EQ(paragraphs[index]->GetEffectiveListStyle(), items[index].style) << index;
+        if (items[index].style != kQVListStyleNone) {
+            EXPECT_EQ(paragraphs[index]->GetEffectiveListDepth(), items[index].depth) << index;
+        }
+    }
+}
+
 namespace {
 
 QVArrayRef Sequence(std::vector<QVArrayRef> elements)
