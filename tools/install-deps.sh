@@ -38,8 +38,10 @@ packages=(
     fonts-dejavu-core
     poppler-utils
     liblcms2-dev
-    # reads the RTF the engine writes, in the text tests and the RTF benchmark
+    # read the RTF and HTML the engine writes, in the text tests and the RTF
+    # benchmark
     unrtf
+    pandoc
 )
 
 missing=()

@@ -450,38 +450,80 @@ TEST(QVStyledArray, WritesAndReadsBack)
     EXPECT_EQ(QVArrayGetCount(none), 1u);
 }
 
-// Another reader of RTF gives the plain text of what the writer wrote: the
-// text after its header, in Latin-1, with "?" for what Latin-1 lacks.
-TEST(QVRtfWriter, AnOutsideReaderGetsThePlainText)
+namespace {
+
+// The writer's test document: accented and Greek letters, braces and a
+// backslash, a bold run.
+void OutsideDocument(Read& x_source)
 {
-    if (access("/usr/bin/unrtf", X_OK) != 0) GTEST_SKIP() << "unrtf is not installed";
-    Read source;
     const char* const lines[] = { "one two caf\xC3\xA9 \xCE\xB1", "{braces} \\ back", "last" };
     for (const char* line : lines) {
         auto* paragraph = new QVParagraph;
-        paragraph->SetOwner(&source.owner);
-        paragraph->AppendTo(source.ring);
+        paragraph->SetOwner(&x_source.owner);
+        paragraph->AppendTo(x_source.ring);
         paragraph->AppendRun(Text(line));
     }
-    static_cast<QVParagraph*>(source.ring)->AppendRun(Text(" bold"))->SetTextStyle(0x57, true);
-    std::string rtf;
-    ASSERT_TRUE(QVRtfWriteParagraphs(source.ring, 0, INT32_MAX, rtf));
-    char path[] = "/tmp/qv-rtf-XXXXXX";
+    static_cast<QVParagraph*>(x_source.ring)->AppendRun(Text(" bold"))->SetTextStyle(0x57, true);
+}
+
+// What a program prints for the bytes, given as a file at the end of its
+// command line.
+std::string RunOn(const std::string& command, const std::string& bytes)
+{
+    char path[] = "/tmp/qv-outside-XXXXXX";
     const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(write(file, rtf.data(), rtf.size()), ssize_t(rtf.size()));
+    if (file < 0) return std::string();
+    const bool written = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     close(file);
     std::string output;
-    if (FILE* pipe = popen((std::string("/usr/bin/unrtf --text ") + path + " 2>/dev/null").c_str(), "r")) {
+    FILE* pipe = written ? popen((command + " " + path + " 2>/dev/null").c_str(), "r") : nullptr;
+    if (pipe != nullptr) {
         char buffer[4096];
         size_t count = 0;
         while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
         pclose(pipe);
     }
     unlink(path);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+} // namespace
+
+// Other readers of RTF and HTML give the plain text of what the writers
+// wrote: unrtf after its header, in Latin-1 with "?" for what Latin-1
+// lacks; pandoc in UTF-8 with a blank line between paragraphs.
+TEST(QVRtfWriter, AnOutsideReaderGetsThePlainText)
+{
+    if (access("/usr/bin/unrtf", X_OK) != 0) GTEST_SKIP() << "unrtf is not installed";
+    Read source;
+    OutsideDocument(source);
+    std::string rtf;
+    ASSERT_TRUE(QVRtfWriteParagraphs(source.ring, 0, INT32_MAX, rtf));
+    const std::string output = RunOn("/usr/bin/unrtf --text", rtf);
     const size_t rule = output.find("-----------------\n");
     ASSERT_NE(rule, std::string::npos) << output;
-    std::string body = output.substr(rule + 18);
-    while (!body.empty() && body.back() == '\n') body.pop_back();
-    EXPECT_EQ(body, "one two caf\xE9 ? bold\n{braces} \\ back\nlast");
+    EXPECT_EQ(output.substr(rule + 18), "one two caf\xE9 ? bold\n{braces} \\ back\nlast");
+}
+
+TEST(QVRtfWriter, PandocGetsThePlainText)
+{
+    if (access("/usr/bin/pandoc", X_OK) != 0) GTEST_SKIP() << "pandoc is not installed";
+    Read source;
+    OutsideDocument(source);
+    std::string rtf;
+    ASSERT_TRUE(QVRtfWriteParagraphs(source.ring, 0, INT32_MAX, rtf));
+    EXPECT_EQ(RunOn("/usr/bin/pandoc -f rtf -t plain", rtf),
+        "one two caf\xC3\xA9 \xCE\xB1 bold\n\n{braces} \\ back\n\nlast");
+}
+
+TEST(QVHtmlWriter, PandocGetsThePlainText)
+{
+    if (access("/usr/bin/pandoc", X_OK) != 0) GTEST_SKIP() << "pandoc is not installed";
+    Read source;
+    OutsideDocument(source);
+    std::string html;
+    ASSERT_TRUE(QVHtmlWriteParagraphs(source.ring, 0, INT32_MAX, false, html));
+    EXPECT_EQ(RunOn("/usr/bin/pandoc -f html -t plain", html),
+        "one two caf\xC3\xA9 \xCE\xB1 bold\n\n{braces} \\ back\n\nlast");
 }
