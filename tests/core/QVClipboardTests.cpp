@@ -404,3 +404,30 @@ TEST(QVClipboardScriptLocks, CountedAndReleasedAtTheEndOfARun)
     QVClipboardsFinalize();
     EXPECT_EQ(g_systemClipboard, nullptr);
 }
+
+TEST(QVRawClipboardItem, CompanionFormatsAndCaselessTypes)
+{
+    QVRawClipboardItem* item = QVRawClipboardItem::Create();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->AddRepresentation("CF_TEXT", Bytes("abc")));
+    ASSERT_EQ(item->GetRepresentationCount(), 2u);
+    EXPECT_EQ(item->GetRepresentationAt(1).type, "CF_LOCALE");
+    QVAutoData locale;
+    ASSERT_TRUE(item->GetRepresentationAt(1).CopyData(locale.Out()));
+    EXPECT_EQ(Contents(locale), std::string("\x09\x04\x00\x00", 4));
+    // The format is named caselessly: the data is replaced, the first
+    // spelling and the one locale stay; a lookup by type is exact.
+    ASSERT_TRUE(item->AddRepresentation("cf_text", Bytes("de")));
+    ASSERT_EQ(item->GetRepresentationCount(), 2u);
+    EXPECT_EQ(item->GetRepresentationAt(0).type, "CF_TEXT");
+    EXPECT_EQ(item->FetchRepresentationByType("cf_text"), nullptr);
+    QVAutoData text;
+    ASSERT_TRUE(item->FetchRepresentationByType("CF_TEXT")->CopyData(text.Out()));
+    EXPECT_EQ(Contents(text), "de");
+    ASSERT_TRUE(item->AddRepresentation("CF_HDROP", Bytes("files")));
+    QVAutoData effect;
+    ASSERT_NE(item->FetchRepresentationByType("Preferred DropEffect"), nullptr);
+    ASSERT_TRUE(item->FetchRepresentationByType("Preferred DropEffect")->CopyData(effect.Out()));
+    EXPECT_EQ(Contents(effect), std::string("\x01\x00\x00\x00", 4));
+    item->Release();
+}
