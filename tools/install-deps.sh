@@ -43,6 +43,10 @@ packages=(
     gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good
     gstreamer1.0-tools
+    # read the RTF and HTML the engine writes, in the text tests and the RTF
+    # benchmark
+    unrtf
+    pandoc
 )
 
 missing=()

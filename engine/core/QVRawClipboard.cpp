@@ -6,6 +6,7 @@
 #include "QVValue.h"
 
 #include <new>
+#include <strings.h>
 #include <string.h>
 
 namespace {
@@ -136,17 +137,43 @@ QVRawClipboardItem::~QVRawClipboardItem()
         if (representation.data != nullptr) QVValueRelease(representation.data);
 }
 
+namespace {
+
+// The companions readers on the platform look for beside some formats: the
+// locale of native text (0x409) and the drop effect of a file list (copy).
+struct Companion {
+    const char* format;
+    const char* type;
+    uint8_t bytes[4];
+};
+const Companion kCompanions[] = {
+    { "CF_TEXT", "CF_LOCALE", { 0x09, 0x04, 0x00, 0x00 } },
+    { "CF_HDROP", "Preferred DropEffect", { 0x01, 0x00, 0x00, 0x00 } },
+};
+
+} // namespace
+
 bool QVRawClipboardItem::AddRepresentation(const char* type, QVDataRef data)
 {
     if (type == nullptr || data == nullptr) return false;
     auto retained = QVDataRef(QVValueRetain(data));
+    // Formats are named caselessly: a second add replaces the data and the
+    // first spelling stays.
+    bool replaced = false;
     for (QVRawClipboardRepresentation& representation : m_representations) {
-        if (representation.type != type) continue;
+        if (strcasecmp(representation.type.c_str(), type) != 0) continue;
         QVValueRelease(representation.data);
         representation.data = retained;
-        return true;
+        replaced = true;
+        break;
     }
-    m_representations.push_back({ type, retained });
+    if (!replaced) m_representations.push_back({ type, retained });
+    for (const Companion& companion : kCompanions) {
+        if (strcasecmp(type, companion.format) != 0 || HasRepresentation(companion.type)) continue;
+        QVDataRef bytes = nullptr;
+        if (!QVDataCreateWithBytes(companion.bytes, 4, &bytes)) return false;
+        m_representations.push_back({ companion.type, bytes });
+    }
     return true;
 }
 

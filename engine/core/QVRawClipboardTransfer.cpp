@@ -13,6 +13,8 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -34,8 +36,11 @@ constexpr uint32_t kMaximumPaletteBits = 8;
 
 // A fragment's header counts bytes in ten digits; no larger offset is read.
 constexpr uint32_t kOffsetDigits = 10;
-const char kHtmlPrefix[] = "<html><body>\r\n<!--StartFragment-->";
-const char kHtmlSuffix[] = "<!--EndFragment-->\r\n</body></html>";
+// The 33-byte markers around the fragment; with the 105-byte header the
+// offsets are fixed but for the fragment's length.
+const char kHtmlPrefix[] = "<html><body><!--StartFragment -->";
+const char kHtmlSuffix[] = "<!--EndFragment --></body></html>";
+static_assert(sizeof kHtmlPrefix - 1 == 33 && sizeof kHtmlSuffix - 1 == 33, "the markers' lengths");
 const char kHtmlHeaderFormat[] = "Version:0.9\r\nStartHTML:%010u\r\nEndHTML:%010u\r\n"
                                  "StartFragment:%010u\r\nEndFragment:%010u\r\n";
 
@@ -60,23 +65,45 @@ bool MakeData(const std::vector<uint8_t>& bytes, QVDataRef& r_data)
     return QVDataCreateWithBytes(bytes.data(), uint32_t(bytes.size()), &r_data);
 }
 
-// The value of "name:digits" in the header, or false when it is missing or
-// longer than the header allows.
-bool FindHeaderOffset(const std::string& header, const char* name, uint32_t& r_value)
+// One "key:value" line of a fragment's header from the offset, which moves
+// past it; false at the header's end: a line feed, carriage return or "<"
+// before the colon, or the data's end before the line's (that line is not
+// taken).
+bool ReadHeaderLine(const uint8_t* bytes, uint32_t length, uint32_t& x_offset, std::string& r_key,
+    std::string& r_value)
 {
-    std::string key = std::string(name) + ":";
-    size_t at = header.find(key);
-    if (at == std::string::npos) return false;
-    at += key.size();
-    uint64_t value = 0;
-    uint32_t digits = 0;
-    while (at < header.size() && header[at] >= '0' && header[at] <= '9') {
-        if (++digits > kOffsetDigits) return false;
-        value = value * 10 + uint32_t(header[at] - '0');
+    uint32_t at = x_offset;
+    const uint32_t key_start = at;
+    while (at < length && bytes[at] != ':') {
+        if (bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == '<') return false;
         at++;
     }
-    if (digits == 0 || value > UINT32_MAX) return false;
-    r_value = uint32_t(value);
+    if (at >= length) return false;
+    r_key.assign(reinterpret_cast<const char*>(bytes + key_start), at - key_start);
+    const uint32_t value_start = ++at;
+    while (at < length && bytes[at] != '\r' && bytes[at] != '\n') at++;
+    if (at >= length) return false;
+    r_value.assign(reinterpret_cast<const char*>(bytes + value_start), at - value_start);
+    if (bytes[at] == '\r' && at + 1 < length && bytes[at + 1] == '\n') at++;
+    x_offset = at + 1;
+    return true;
+}
+
+bool SameCaseless(const std::string& text, const char* name)
+{
+    return strcasecmp(text.c_str(), name) == 0;
+}
+
+// A header value as a whole number (the nearest integer, 0 for negative
+// ones); false when it is no number.
+bool ParseOffset(const std::string& value, uint32_t& r_offset)
+{
+    if (value.empty()) return false;
+    char* end = nullptr;
+    const double number = strtod(value.c_str(), &end);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) end++;
+    if (end == nullptr || *end != '\0' || number != number) return false;
+    r_offset = number <= 0 ? 0 : number >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(number + 0.5);
     return true;
 }
 
@@ -165,19 +192,30 @@ bool QVRawClipboard::EncodeHtmlFragment(QVDataRef html, QVDataRef& r_data)
 bool QVRawClipboard::DecodeHtmlFragment(QVDataRef data, QVDataRef& r_html)
 {
     r_html = nullptr;
-    uint32_t length = data != nullptr ? QVDataGetLength(data) : 0;
-    if (length == 0) return false;
-    const uint8_t* bytes = QVDataGetBytePtr(data);
-    // The header is the text before the first tag.
-    const void* tag = memchr(bytes, '<', length);
-    uint32_t header_size = tag != nullptr ? uint32_t(static_cast<const uint8_t*>(tag) - bytes) : length;
-    std::string header(reinterpret_cast<const char*>(bytes), header_size);
+    const uint32_t length = data != nullptr ? QVDataGetLength(data) : 0;
+    const uint8_t* bytes = length != 0 ? QVDataGetBytePtr(data) : nullptr;
+    uint32_t offset = 0;
     uint32_t start = 0;
     uint32_t end = 0;
-    if (!(FindHeaderOffset(header, "StartFragment", start) && FindHeaderOffset(header, "EndFragment", end))
-        && !(FindHeaderOffset(header, "StartHTML", start) && FindHeaderOffset(header, "EndHTML", end)))
-        return false;
-    if (start > end || end > length) return false;
+    bool has_start = false;
+    bool has_end = false;
+    std::string key;
+    std::string value;
+    while (bytes != nullptr && ReadHeaderLine(bytes, length, offset, key, value)) {
+        uint32_t number = 0;
+        if (SameCaseless(key, "starthtml") && ParseOffset(value, number)) {
+            start = number;
+            has_start = true;
+        } else if (SameCaseless(key, "endhtml") && ParseOffset(value, number)) {
+            end = number;
+            has_end = true;
+        }
+    }
+    // The whole document between the two offsets, clamped to the data; the
+    // fragment's own offsets are not applied.
+    if (!has_start || !has_end) return QVDataCreateWithBytes(nullptr, 0, &r_html);
+    if (end > length) end = length;
+    if (start > end) start = end;
     return QVDataCreateWithBytes(bytes + start, end - start, &r_html);
 }
 

@@ -230,6 +230,9 @@ std::u16string QVServicesGetLocaleText(QVLocaleText item, uint32_t index)
 bool QVServicesTextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
     void* output, uint32_t output_capacity, uint32_t& r_length)
 {
+    QVServicesCreate();
+    r_length = 0;
+    if (s_services == nullptr) return false;
     return s_services->TextConvertToUnicode(
         encoding, input, input_length, output, output_capacity, r_length);
 }

@@ -1,14 +1,16 @@
 // The clipboard's conversions of a styled-text pickle: the pickle carries
-// one styled-text carrier, whose paragraphs are the lines of the text, and
-// converts to and from plain text, and to RTF and HTML. The other forms convert
-// through the fields' own readers and writers and stay unfilled until they
-// exist.
+// one styled-text carrier, whose paragraphs convert to and from plain text,
+// RTF, HTML and styled-text arrays through the fields' own readers and
+// writers.
 
 #include "QVObjectPickle.h"
 
 #include "QVObjectPlacement.h"
+#include "QVHtmlReader.h"
 #include "QVHtmlWriter.h"
+#include "QVRtfReader.h"
 #include "QVRtfWriter.h"
+#include "QVStyledArray.h"
 #include "QVStyledText.h"
 
 #include "QVClipboard.h"
@@ -68,14 +70,50 @@ bool PickleToHtml(QVDataRef pickle, QVStringRef& r_html)
         && QVStringCreateWithNativeChars(html.data(), uint32_t(html.size()), &r_html);
 }
 
-bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
+bool PickleToArray(QVDataRef pickle, QVArrayRef& r_array)
+{
+    r_array = nullptr;
+    QVStyledText* carrier = UnpickleCarrier(pickle);
+    if (carrier == nullptr) return false;
+    const bool written = QVStyledArrayWrite(carrier->GetParagraphs(), 0, INT32_MAX, false, false, r_array);
+    delete carrier;
+    return written;
+}
+
+// The paragraphs (taken over) as a pickle of one carrier.
+bool ParagraphsToPickle(QVListNode* paragraphs, QVDataRef& r_pickle)
 {
     r_pickle = nullptr;
-    QVListNode* paragraphs = QVStyledTextParagraphsFromText(text, nullptr);
     if (paragraphs == nullptr) return false;
     QVStyledText carrier;
     carrier.SetParagraphs(paragraphs);
     return QVObjectPickleToData(&carrier, 0, r_pickle);
+}
+
+bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
+{
+    return ParagraphsToPickle(QVStyledTextParagraphsFromText(text, nullptr), r_pickle);
+}
+
+bool RtfToPickle(QVDataRef rtf, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    QVListNode* paragraphs = QVRtfReadParagraphs(&owner, QVDataGetBytePtr(rtf), QVDataGetLength(rtf));
+    return ParagraphsToPickle(paragraphs, r_pickle);
+}
+
+bool HtmlToPickle(QVStringRef html, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    return ParagraphsToPickle(QVHtmlReadValue(&owner, html), r_pickle);
+}
+
+bool ArrayToPickle(QVArrayRef array, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    QVListNode* paragraphs = QVStyledArrayRead(&owner, array);
+    if (paragraphs == nullptr) paragraphs = QVStyledTextParagraphsFromText(kQVEmptyString, nullptr);
+    return ParagraphsToPickle(paragraphs, r_pickle);
 }
 
 } // namespace
@@ -87,4 +125,8 @@ void QVStyledTextInstallConverters()
     converters.text_to_pickle = TextToPickle;
     converters.pickle_to_rtf = PickleToRtf;
     converters.pickle_to_html = PickleToHtml;
+    converters.pickle_to_array = PickleToArray;
+    converters.rtf_to_pickle = RtfToPickle;
+    converters.html_to_pickle = HtmlToPickle;
+    converters.array_to_pickle = ArrayToPickle;
 }

@@ -273,6 +273,9 @@ public:
     // horizontal scroll; y above which the top margin starts the text.
     int32_t GetContentLeft() const;
     int32_t GetContentTop() const;
+    // The top of a shown paragraph from the text's top as scrolled (the
+    // scroll offset for one that is not shown).
+    int32_t GetParagraphTop(const QVParagraph* paragraph) const { return ParagraphTop(paragraph); }
     int32_t GetTextHeight() const { return m_textHeight; }
     uint16_t GetTextWidthValue() const { return m_textWidth; }
     uint16_t GetFixedHeight() const { return m_fixedHeight; }

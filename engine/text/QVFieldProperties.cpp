@@ -4,6 +4,7 @@
 
 #include "QVField.h"
 #include "QVFieldChunk.h"
+#include "QVFieldRichText.h"
 
 #include "QVObjectProperties.h"
 
@@ -105,7 +106,7 @@ const QVPropertyEntry kFieldRows[] = {
 };
 
 const QVPropertyTable kFieldPropertyTable
-    = { &kQVFieldChunkPropertyTable, sizeof kFieldRows / sizeof kFieldRows[0], kFieldRows };
+    = { &kQVFieldTextFormPropertyTable, sizeof kFieldRows / sizeof kFieldRows[0], kFieldRows };
 
 } // namespace
 

@@ -166,6 +166,9 @@ private:
     }
     int32_t ColorIndex(uint32_t color, bool add)
     {
+        // The table holds colours, not their alpha: a colour the text
+        // inherits and the same one set read as one entry.
+        color |= 0xFF000000u;
         auto found = std::find(m_colors.begin(), m_colors.end(), color);
         if (found != m_colors.end()) return int32_t(found - m_colors.begin());
         if (!add) return 0;

@@ -119,7 +119,8 @@ struct QVTextImportParagraph {
 };
 
 // The builder: a run goes to the last paragraph of the list; no run starts
-// a new paragraph after it, with the attributes given. The list always has
+// a new paragraph after it, with the attributes given (on an empty list,
+// its first paragraph). The list always has
 // a paragraph. False when memory runs out.
 bool QVTextImportCallback(QVListNode*& x_list, QVParagraphOwner* owner,
     const QVTextImportParagraph* paragraph, const QVTextImportRun* run);

@@ -57,9 +57,7 @@ bool ApplyRun(QVBlock& block, const QVTextImportRun& run)
     if (run.link_text != nullptr && !block.SetLinkText(QVNameGetString(run.link_text)))
         return false;
     if (run.metadata != nullptr && !block.SetMetadata(run.metadata)) return false;
-    // The font name always applies: an absent one as the empty name.
-    QVNameRef name = run.font_name != nullptr ? QVNAME(run.font_name) : kQVEmptyName;
-    if (!block.SetFontName(name)) return false;
+    if (run.font_name != nullptr && !block.SetFontName(QVNAME(run.font_name))) return false;
     if (run.size != 0) block.SetTextSize(uint16_t(run.size), true);
     if ((run.style & 0xFFFF) != 0) block.SetTextStyle(uint16_t(run.style), true);
     return true;
@@ -70,7 +68,9 @@ bool ApplyRun(QVBlock& block, const QVTextImportRun& run)
 bool QVTextImportCallback(QVListNode*& x_list, QVParagraphOwner* owner,
     const QVTextImportParagraph* paragraph, const QVTextImportRun* run)
 {
-    if (x_list == nullptr) NewParagraph(x_list, owner);
+    // The first break of an empty list starts its first paragraph.
+    const bool starting = x_list == nullptr;
+    if (starting) NewParagraph(x_list, owner);
     QVParagraph* last = LastOf(x_list);
     if (run != nullptr) {
         if (run->length == 0 || uint32_t(last->GetLength()) >= kQVParagraphMaxLength) return true;
@@ -80,8 +80,10 @@ bool QVTextImportCallback(QVListNode*& x_list, QVParagraphOwner* owner,
         QVValueRelease(string);
         return block != nullptr && ApplyRun(*block, *run);
     }
-    last->MergeBlocks();
-    NewParagraph(x_list, owner);
+    if (!starting) {
+        last->MergeBlocks();
+        NewParagraph(x_list, owner);
+    }
     if (paragraph == nullptr) return true;
     QVParagraphStyle style;
     auto set = [&](int byte, uint8_t bit) { style.present[byte] |= bit; };

@@ -261,9 +261,27 @@ TEST_F(ClipboardTest, HtmlTravelsAsAFragment)
     QVAutoData raw;
     ASSERT_TRUE(m_system->CopyRepresentation(Type::Html, raw.Out()));
     EXPECT_EQ(Contents(raw).rfind("Version:0.9\r\nStartHTML:", 0), 0u);
+    // What is read back is the whole document the header's HTML offsets
+    // bound, the markers around the fragment included.
     QVAutoString html;
     ASSERT_TRUE(m_system->CopyAsHtml(html.Out()));
-    EXPECT_EQ(Utf8(html), "<p>caf\xC3\xA9</p>");
+    EXPECT_EQ(Utf8(html),
+        "<html><body><!--StartFragment --><p>caf\xC3\xA9</p><!--EndFragment --></body></html>");
+}
+
+TEST(QVRawClipboardTransfer, HtmlWrapperHasFixedOffsets)
+{
+    QVAutoData fragment;
+    ASSERT_TRUE(QVRawClipboard::EncodeHtmlFragment(Bytes("12345678"), fragment.Out()));
+    const std::string wrapped = Contents(fragment);
+    EXPECT_EQ(wrapped.size(), 179u);
+    EXPECT_EQ(wrapped.substr(0, 105),
+        "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000179\r\n"
+        "StartFragment:0000000138\r\nEndFragment:0000000146\r\n");
+    EXPECT_EQ(wrapped.substr(138, 8), "12345678");
+    QVAutoData document;
+    ASSERT_TRUE(QVRawClipboard::DecodeHtmlFragment(fragment, document.Out()));
+    EXPECT_EQ(Contents(document), wrapped.substr(105));
 }
 
 TEST_F(ClipboardTest, ObjectsAndStyledTextUseThePrivateTypes)
@@ -324,12 +342,15 @@ TEST(QVRawClipboardTransfer, DamagedBlocksDecodeToNothing)
         std::string bytes;
         const char* fragment;
     } fragments[] = {
-        { "fragment offsets", "StartFragment:0000000050\r\nEndFragment:0000000052\r\n<b>", "<b" },
-        { "html offsets only", "StartHTML:26\r\nEndHTML:29\r\n<i>", "<i>" },
-        { "end before start", "StartFragment:30\r\nEndFragment:10\r\n<b>", nullptr },
-        { "end past the data", "StartFragment:0\r\nEndFragment:999\r\n<b>", nullptr },
-        { "offset of eleven digits", "StartFragment:00000000001\r\nEndFragment:2\r\n<", nullptr },
-        { "no header", "<html>", nullptr },
+        { "html offsets", "StartHTML:26\r\nEndHTML:29\r\n<i>", "<i>" },
+        { "fragment offsets only", "StartFragment:50\r\nEndFragment:52\r\n<b>", "" },
+        { "end before start", "StartHTML:30\r\nEndHTML:10\r\n<b>", "" },
+        { "end past the data", "StartHTML:0\r\nEndHTML:999\r\n<b>",
+            "StartHTML:0\r\nEndHTML:999\r\n<b>" },
+        { "keys in any case, a bad value keeps the earlier one",
+            "starthtml:37\r\nENDHTML:40\r\nEndHTML:x\r\n<p>", "<p>" },
+        { "unterminated line", "StartHTML:0\r\nEndHTML:5", "" },
+        { "no header", "<html>", "" },
     };
     for (const HtmlCase& c : fragments) {
         QVAutoData html;
@@ -382,4 +403,31 @@ TEST(QVClipboardScriptLocks, CountedAndReleasedAtTheEndOfARun)
     EXPECT_FALSE(g_systemClipboard->IsLocked());
     QVClipboardsFinalize();
     EXPECT_EQ(g_systemClipboard, nullptr);
+}
+
+TEST(QVRawClipboardItem, CompanionFormatsAndCaselessTypes)
+{
+    QVRawClipboardItem* item = QVRawClipboardItem::Create();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->AddRepresentation("CF_TEXT", Bytes("abc")));
+    ASSERT_EQ(item->GetRepresentationCount(), 2u);
+    EXPECT_EQ(item->GetRepresentationAt(1).type, "CF_LOCALE");
+    QVAutoData locale;
+    ASSERT_TRUE(item->GetRepresentationAt(1).CopyData(locale.Out()));
+    EXPECT_EQ(Contents(locale), std::string("\x09\x04\x00\x00", 4));
+    // The format is named caselessly: the data is replaced, the first
+    // spelling and the one locale stay; a lookup by type is exact.
+    ASSERT_TRUE(item->AddRepresentation("cf_text", Bytes("de")));
+    ASSERT_EQ(item->GetRepresentationCount(), 2u);
+    EXPECT_EQ(item->GetRepresentationAt(0).type, "CF_TEXT");
+    EXPECT_EQ(item->FetchRepresentationByType("cf_text"), nullptr);
+    QVAutoData text;
+    ASSERT_TRUE(item->FetchRepresentationByType("CF_TEXT")->CopyData(text.Out()));
+    EXPECT_EQ(Contents(text), "de");
+    ASSERT_TRUE(item->AddRepresentation("CF_HDROP", Bytes("files")));
+    QVAutoData effect;
+    ASSERT_NE(item->FetchRepresentationByType("Preferred DropEffect"), nullptr);
+    ASSERT_TRUE(item->FetchRepresentationByType("Preferred DropEffect")->CopyData(effect.Out()));
+    EXPECT_EQ(Contents(effect), std::string("\x01\x00\x00\x00", 4));
+    item->Release();
 }
