@@ -28,7 +28,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The layers from the bottom, each with its folders and its libraries. This
 # table is the one docs/architecture.md draws.
 LAYERS = [
-    ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
+    ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite",
+                                "standin_activescript", "standin_duktape",
+                                "standin_activescript_registration"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("extension library", ["extension/modules"], ["extension_modules"]),
@@ -55,6 +57,7 @@ FOUNDATION_INTERNAL = "foundation/src"
 # stand-ins themselves, the foundation's system layer, the graphics layer
 # over the raster kit and the platform text, and the platform layer.
 PLATFORM_HEADERS = ["standin/win32/include", "standin/directwrite/include",
+                    "standin/activescript/include",
                     "standin/skia/include"]
 PLATFORM_USERS = ["standin", "foundation", "graphics", "platform/windows"]
 

@@ -38,6 +38,7 @@ packages=(
     fonts-dejavu-core
     poppler-utils
     liblcms2-dev
+    duktape-dev
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
+#include "QVWin32ScriptEnvironment.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
@@ -38,6 +39,7 @@ void QVPlatformInstall()
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
+    QVScreenSetScriptEnvironmentFactory(QVWin32ScriptEnvironmentCreate);
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32DialogsInstall();
     QVWin32PixelScaleInitialize();
