@@ -207,7 +207,7 @@ TEST_F(QVWin32ScriptEnvironmentTest, UntrustedCodeMeetsItsLimits)
     EXPECT_EQ(Run("var result = 3;"), "3");
     // Memory: the heap refuses, the script's error says so, and the
     // environment still runs what fits.
-    EXPECT_EQ(Run("var a = []; for (;;) a.push(new Array(65536).join('y') + a.length); var result = 1;"), "");
+    EXPECT_EQ(Run("var a = []; for (;;) a.push('y'.repeat(262144) + a.length); var result = 1;"), "");
     EXPECT_NE(LastError().find("alloc"), std::string::npos) << LastError();
     EXPECT_EQ(Run("a = null; var result = 'fits';"), "fits");
 }
