@@ -45,10 +45,16 @@ char* Check(const char* const* arguments, uint32_t count)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    (void)argc;
+    (void)argv;
+    QVActiveScriptSetUntrustedLimits(2u * 1024 * 1024, 50);
+    return QVFoundationInitialize() ? 0 : 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_limited = (QVActiveScriptSetUntrustedLimits(2u * 1024 * 1024, 50), true);
-    (void)s_limited;
     std::string input(reinterpret_cast<const char*>(data), size);
     size_t line = input.find('\n');
     std::string script = input.substr(0, line);
