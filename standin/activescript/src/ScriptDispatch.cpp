@@ -9,7 +9,7 @@ namespace qvjs {
 
 namespace {
 
-class ObjectDispatch final : public IDispatch {
+class ObjectDispatch final : public SingleInterface<IDispatch, IID_IDispatch> {
 public:
     ObjectDispatch(Engine& engine, uint32_t key)
         : m_engine(engine)
@@ -18,24 +18,6 @@ public:
         m_engine.AddRef();
     }
 
-    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
-    {
-        if (r_object == nullptr) return E_POINTER;
-        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IDispatch)) {
-            *r_object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *r_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT GetTypeInfoCount(UINT* r_count) override
     {
         if (r_count == nullptr) return E_INVALIDARG;
@@ -51,7 +33,7 @@ public:
     Engine& Owner() const { return m_engine; }
 
 private:
-    ~ObjectDispatch()
+    ~ObjectDispatch() override
     {
         m_engine.DropKept(m_key);
         m_engine.Release();
@@ -59,7 +41,6 @@ private:
 
     Engine& m_engine;
     uint32_t m_key;
-    ULONG m_references = 1;
     std::vector<std::u16string> m_names;
 };
 

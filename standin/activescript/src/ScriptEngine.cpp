@@ -29,30 +29,12 @@ BSTR BstrFromAscii(const char* text)
 }
 
 // The error the engine reports to the site.
-class ScriptError final : public IActiveScriptError {
+class ScriptError final : public SingleInterface<IActiveScriptError, IID_IActiveScriptError> {
 public:
     ScriptError(const std::u16string& description, ULONG line)
         : m_description(description)
         , m_line(line)
     {
-    }
-    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
-    {
-        if (r_object == nullptr) return E_POINTER;
-        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IActiveScriptError)) {
-            *r_object = static_cast<IActiveScriptError*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *r_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT GetExceptionInfo(EXCEPINFO* r_exception) override
     {
@@ -73,10 +55,9 @@ public:
     HRESULT GetSourceLineText(BSTR*) override { return E_NOTIMPL; }
 
 private:
-    ~ScriptError() = default;
+    ~ScriptError() override = default;
     std::u16string m_description;
     ULONG m_line;
-    ULONG m_references = 1;
 };
 
 bool IsNameStart(unsigned char c)

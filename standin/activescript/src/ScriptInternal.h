@@ -25,6 +25,37 @@ BSTR BstrFromInternal(const char* bytes, size_t length);
 
 class Engine;
 
+// The reference count and QueryInterface of an object that offers one
+// interface besides IUnknown; it starts with one reference.
+template <typename Interface, const IID& kInterfaceId>
+class SingleInterface : public Interface {
+public:
+    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
+    {
+        if (r_object == nullptr) return E_POINTER;
+        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &kInterfaceId)) {
+            *r_object = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *r_object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~SingleInterface() = default;
+
+private:
+    ULONG m_references = 1;
+};
+
 // What the heap's allocator and time-out check read: the bytes in use, the
 // limit (0: none), the deadline of the outermost run while one is set.
 struct HeapData {
