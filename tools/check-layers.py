@@ -29,7 +29,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # table is the one docs/architecture.md draws.
 LAYERS = [
     ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite",
-                                "standin_directshow"]),
+                                "standin_directshow", "standin_activescript",
+                                "standin_duktape", "standin_activescript_registration"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("extension library", ["extension/modules"], ["extension_modules"]),
@@ -56,6 +57,7 @@ FOUNDATION_INTERNAL = "foundation/src"
 # stand-ins themselves, the foundation's system layer, the graphics layer
 # over the raster kit and the platform text, and the platform layer.
 PLATFORM_HEADERS = ["standin/win32/include", "standin/directwrite/include",
+                    "standin/activescript/include",
                     "standin/skia/include"]
 PLATFORM_USERS = ["standin", "foundation", "graphics", "platform/windows"]
 

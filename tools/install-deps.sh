@@ -47,6 +47,7 @@ packages=(
     # benchmark
     unrtf
     pandoc
+    duktape-dev
 )
 
 missing=()

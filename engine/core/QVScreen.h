@@ -456,6 +456,11 @@ QVScreen* QVScreenCreate();
 // run.
 typedef QVScreen* (*QVScreenFactory)();
 void QVScreenSetFactory(QVScreenFactory factory);
+// What makes the script environments of installed languages: the platform
+// installs it, and the base screen's CreateScriptEnvironment uses it, so
+// that a run without windows has the languages too; null makes none.
+typedef QVScriptEnvironment* (*QVScriptEnvironmentFactory)(QVStringRef language);
+void QVScreenSetScriptEnvironmentFactory(QVScriptEnvironmentFactory factory);
 
 inline QVScreen* QVScreenGet()
 {

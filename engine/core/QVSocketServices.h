@@ -66,6 +66,14 @@ struct QVSocketServices {
     // Waits at most the seconds for a socket to become ready and handles
     // what became ready; true when something did.
     bool (*wait)(double seconds);
+    // The machine's own host name (empty when sockets are not available).
+    bool (*host_name)(QVStringRef& r_name);
+    // The first IPv4 address of a host[:port] text, dotted; false when it
+    // does not resolve.
+    bool (*resolve_to_address)(QVStringRef host, QVStringRef& r_address);
+    // The address of the machine's first adapter that is up and no
+    // loopback, dotted; false when it has none.
+    bool (*primary_address)(QVStringRef& r_address);
 };
 
 void QVSocketServicesInstall(const QVSocketServices& services);

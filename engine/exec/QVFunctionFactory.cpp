@@ -244,6 +244,7 @@ struct ParameterlessGetter {
 
 // Sorted by function id.
 constexpr ParameterlessGetter kParameterlessGetters[] = {
+    { kQVFunctionAlternateLanguages, Getter<QVEngineGetAlternateLanguages> },
     { kQVFunctionBuildNumber, Getter<QVEngineGetBuildNumber> },
     { kQVFunctionCachedUrls, Getter<QVEngineGetCachedUrls> },
     { kQVFunctionCapsLockKey, Getter<QVInterfaceGetKey<0x80>> },
@@ -281,6 +282,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionFunctionNames, Getter<QVEngineGetFunctionNames> },
     { kQVFunctionGlobalNames, Getter<QVEngineGetGlobalNames> },
     { kQVFunctionHeapSpace, Getter<QVInterfaceGetHeapSpace> },
+    { kQVFunctionHostName, Getter<QVNetworkGetHostName> },
     { kQVFunctionInterrupt, Getter<QVEngineGetInterrupt> },
     { kQVFunctionKeysDown, Getter<QVInterfaceGetKeysDown> },
     { kQVFunctionLocalNames, Getter<QVEngineGetLocalNames> },

@@ -535,7 +535,9 @@ void QVEngineRunAlternateScript(QVExecContext& context, QVStringRef script, QVSt
         context.SetStatus(kQVExecStatusError);
         return;
     }
+    QVServicesClearResult();
     QVServicesDoAlternateLanguage(script, language);
+    context.TakeServicesResult();
 }
 
 bool QVEngineGetAlternateLanguages(QVExecContext&, QVStringRef& r_languages)

@@ -213,6 +213,15 @@ void QVNetworkEvalHostAddressToName(QVExecContext& context, QVStringRef address,
     if (r_name == nullptr) r_name = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
 
+bool QVNetworkGetHostName(QVExecContext&, QVStringRef& r_name)
+{
+    const QVSocketServices& services = QVSocketServicesGet();
+    r_name = nullptr;
+    if (services.host_name != nullptr && services.host_name(r_name)) return true;
+    if (r_name != nullptr) QVValueRelease(r_name);
+    return QVStringCreateWithCString("", &r_name);
+}
+
 bool QVNetworkGetOpenSockets(QVExecContext&, QVStringRef& r_list)
 {
     // The sweep first drops the sockets that have closed.

@@ -56,6 +56,10 @@ void QVNetworkEvalHostNameToAddress(
 // in the result when it does not resolve, the result cleared otherwise).
 void QVNetworkEvalHostAddressToName(QVExecContext& context, QVStringRef address, QVStringRef& r_name);
 
+// The machine's host name (empty when sockets are not available); false
+// when memory runs out.
+bool QVNetworkGetHostName(QVExecContext& context, QVStringRef& r_name);
+
 // The open sockets' names, one a line (closing ones left out); false when
 // memory runs out.
 bool QVNetworkGetOpenSockets(QVExecContext& context, QVStringRef& r_list);

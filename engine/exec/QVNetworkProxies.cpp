@@ -13,6 +13,7 @@
 #include "QVExecContext.h"
 #include "QVPropertyTypes.h"
 #include "QVScreen.h"
+#include "QVScriptEnvironment.h"
 #include "QVSocketServices.h"
 
 #include "QVAutoValue.h"
@@ -21,6 +22,11 @@
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -37,8 +43,7 @@ struct ProxySettings {
     uint16_t ftpPort = kDefaultProxyPort;
     QVStringRef httpProxy = nullptr;
     QVStringRef httpHeaders = nullptr;
-    // The environment that holds the last auto-configuration script; the
-    // screen here makes none, so it stays null.
+    // The environment that holds the last auto-configuration script.
     QVScriptEnvironment* environment = nullptr;
 };
 
@@ -149,6 +154,60 @@ const QVGlobalPropertyBinding kBindings[] = {
     { kQVPropertyNetworkInterfaces, GetNetworkInterfaces, nullptr },
 };
 
+constexpr const char* kFindProxyFunction = "__FindProxyForURL";
+constexpr const char* kResolveFunction = "__dnsResolve";
+constexpr const char* kMyAddressFunction = "__myIpAddress";
+
+void ReleaseEnvironment()
+{
+    ProxySettings& settings = Settings();
+    if (settings.environment != nullptr) settings.environment->Release();
+    settings.environment = nullptr;
+}
+
+// A new malloc'd copy of the string's text, or null.
+char* CopyText(QVStringRef text)
+{
+    if (text == nullptr) return nullptr;
+    std::string bytes;
+    QVUtilNativeText(text, bytes);
+    return strdup(bytes.c_str());
+}
+
+// __dnsResolve(host): the host's first address, or nothing.
+char* ResolveHost(const char* const* arguments, uint32_t count)
+{
+    const QVSocketServices& services = QVSocketServicesGet();
+    if (count < 1 || services.resolve_to_address == nullptr) return nullptr;
+    QVAutoString host;
+    if (!QVStringCreateWithCString(arguments[0], host.Out())) {
+        QVErrorReset();
+        return nullptr;
+    }
+    QVAutoString address;
+    if (!services.resolve_to_address(host, address.Out())) return nullptr;
+    return CopyText(address);
+}
+
+// __myIpAddress(): the machine's own address.
+char* MyAddress(const char* const*, uint32_t)
+{
+    const QVSocketServices& services = QVSocketServicesGet();
+    QVAutoString address;
+    if (services.primary_address == nullptr || !services.primary_address(address.Out()))
+        return strdup("");
+    return CopyText(address);
+}
+
+void ReportScriptError(QVScriptEnvironment& environment)
+{
+    QVStringRef error = environment.CopyLastError();
+    if (error == nullptr) return;
+    char* text = CopyText(error);
+    QVValueRelease(error);
+    if (text != nullptr) QVExecSetResultToCStringAndFree(text);
+}
+
 } // namespace
 
 void QVNetworkParseFtpProxy(const std::string& text, std::string& x_host, uint16_t& x_port)
@@ -175,10 +234,32 @@ QVStringRef QVNetworkGetHttpProxy()
     return Settings().httpProxy;
 }
 
-void QVNetworkEvalHttpProxyForUrl(QVExecContext&, QVStringRef, QVStringRef, QVStringRef& r_proxy)
+void QVNetworkEvalHttpProxyForUrl(QVExecContext&, QVStringRef url, QVStringRef host, QVStringRef& r_proxy)
 {
+    r_proxy = nullptr;
     // Without an environment there is no proxy script to ask.
-    r_proxy = RetainedOrEmpty(nullptr);
+    QVScriptEnvironment* environment = Settings().environment;
+    if (environment == nullptr) {
+        r_proxy = RetainedOrEmpty(nullptr);
+        return;
+    }
+    std::string url_text;
+    std::string host_text;
+    QVUtilNativeText(url, url_text);
+    QVUtilNativeText(host, host_text);
+    const char* arguments[] = { url_text.c_str(), host_text.c_str() };
+    char* answer = environment->Call(kFindProxyFunction, arguments, 2);
+    if (answer != nullptr) {
+        if (!QVStringCreateWithCString(answer, &r_proxy)) {
+            QVErrorReset();
+            r_proxy = nullptr;
+        }
+        free(answer);
+    } else {
+        // A script that failed or ran out of time says so in the result.
+        ReportScriptError(*environment);
+    }
+    if (r_proxy == nullptr) r_proxy = RetainedOrEmpty(nullptr);
 }
 
 void QVNetworkEvalHttpProxyForUrlWithPac(QVExecContext& context, QVStringRef url,
@@ -187,7 +268,7 @@ void QVNetworkEvalHttpProxyForUrlWithPac(QVExecContext& context, QVStringRef url
     ProxySettings& settings = Settings();
     // The previous script's environment goes first; a script that cannot
     // run leaves none, so later calls answer empty too.
-    settings.environment = nullptr;
+    ReleaseEnvironment();
     QVScreen* screen = QVScreenGet();
     if (script != nullptr && QVStringGetLength(script) != 0 && screen != nullptr) {
         QVAutoString language;
@@ -195,6 +276,20 @@ void QVNetworkEvalHttpProxyForUrlWithPac(QVExecContext& context, QVStringRef url
             settings.environment = screen->CreateScriptEnvironment(language);
         else
             QVErrorReset();
+    }
+    if (settings.environment != nullptr) {
+        // The script is downloaded code: it runs in the sandbox, with the
+        // two look-ups as its only ways out.
+        bool ready = settings.environment->RestrictToUntrustedCode()
+            && settings.environment->DefineFunction(kResolveFunction, ResolveHost)
+            && settings.environment->DefineFunction(kMyAddressFunction, MyAddress);
+        QVStringRef value = nullptr;
+        if (ready) settings.environment->Run(script, value);
+        if (!ready || value == nullptr || QVStringGetLength(value) == 0) {
+            if (ready) ReportScriptError(*settings.environment);
+            ReleaseEnvironment();
+        }
+        if (value != nullptr) QVValueRelease(value);
     }
     QVNetworkEvalHttpProxyForUrl(context, url, host, r_proxy);
 }

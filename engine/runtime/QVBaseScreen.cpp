@@ -58,12 +58,18 @@ void FreeDisplayCache()
 namespace {
 
 QVScreenFactory s_screenFactory = nullptr;
+QVScriptEnvironmentFactory s_scriptEnvironmentFactory = nullptr;
 
 } // namespace
 
 void QVScreenSetFactory(QVScreenFactory factory)
 {
     s_screenFactory = factory;
+}
+
+void QVScreenSetScriptEnvironmentFactory(QVScriptEnvironmentFactory factory)
+{
+    s_scriptEnvironmentFactory = factory;
 }
 
 QVScreen* QVScreenCreate()
@@ -491,9 +497,9 @@ uint32_t QVScreen::DoDragDrop(void*, uint32_t, void*, const QVPoint*)
     return 0;
 }
 
-QVScriptEnvironment* QVScreen::CreateScriptEnvironment(QVStringRef)
+QVScriptEnvironment* QVScreen::CreateScriptEnvironment(QVStringRef language)
 {
-    return nullptr;
+    return s_scriptEnvironmentFactory != nullptr ? s_scriptEnvironmentFactory(language) : nullptr;
 }
 
 uint32_t QVScreen::NoOpQuery105(void*, void*, void*, void*, void*, void*)

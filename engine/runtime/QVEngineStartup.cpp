@@ -75,6 +75,20 @@
 
 namespace {
 
+// Externals queue their main-thread callbacks on the notification queue.
+bool PostForExternal(void* callback, void* context, bool wait, bool at_safe_point, bool cancellable)
+{
+    QVNotifyOptions options = kQVNotifyPlain;
+    if (wait) options = options | kQVNotifyBlock;
+    if (at_safe_point) options = options | kQVNotifyAtSafePoint;
+    if (cancellable) options = options | kQVNotifyCancellable;
+    return QVNotifyPush(callback, context, options);
+}
+
+} // namespace
+
+namespace {
+
 // What start-up made, so that finalisation undoes exactly that.
 struct StartupState {
     bool names_made { false };
@@ -517,6 +531,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     // registry starts empty; then the standalone start-up.
     if (!QVExtensionInitialize()) return false;
     QVExternalSetLibraryLoader(QVUtilLibraryLoad);
+    QVExternalSetMainThreadPoster(PostForExternal);
     QVExternalsInstall();
     QVExtensionInstallForeignHooks();
     QVExtensionLibrariesInstallHook();

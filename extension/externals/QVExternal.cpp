@@ -12,6 +12,7 @@
 #include "QVString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -49,6 +50,22 @@ QVSLibraryRef LoadLibrary(QVStringRef name)
 void QVExternalSetLibraryLoader(QVExternalLibraryLoader loader)
 {
     s_loader = loader;
+}
+
+namespace {
+
+std::atomic<QVExternalMainThreadPoster> s_mainThreadPoster { nullptr };
+
+} // namespace
+
+void QVExternalSetMainThreadPoster(QVExternalMainThreadPoster poster)
+{
+    s_mainThreadPoster.store(poster);
+}
+
+QVExternalMainThreadPoster QVExternalGetMainThreadPoster()
+{
+    return s_mainThreadPoster.load();
 }
 
 QVExternal::QVExternal(QVSLibraryRef library)

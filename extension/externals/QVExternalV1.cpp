@@ -1011,8 +1011,18 @@ uint32_t RunOnMainThread(void* callback, void* context, uint32_t options)
         reinterpret_cast<QVExternalRunCallback>(callback)(context);
         return kOk;
     }
-    // Queuing for the main thread waits for the engine's notification queue.
-    return kNotImplemented;
+    constexpr uint32_t kNoWait = 1u << 0;
+    constexpr uint32_t kCancellable = 1u << 1;
+    constexpr uint32_t kSoon = 1u << 2;
+    // A caller that waits cannot wait for a safe point: it may be the
+    // safe point's own wait.
+    if ((options & kNoWait) == 0 && (options & kSoon) == 0) return kNotImplemented;
+    QVExternalMainThreadPoster poster = QVExternalGetMainThreadPoster();
+    if (poster == nullptr
+        || !poster(callback, context, (options & kNoWait) == 0, (options & kSoon) == 0,
+            (options & kCancellable) != 0))
+        return kFailed;
+    return kOk;
 }
 
 uint32_t ObjectResolve(const char* chunk, QVExternalObjectRef* r_object)

@@ -62,6 +62,15 @@ private:
 typedef QVSLibraryRef (*QVExternalLibraryLoader)(QVStringRef path);
 void QVExternalSetLibraryLoader(QVExternalLibraryLoader loader);
 
+// The runtime's notification queue, which runs a callback on the main
+// thread: wait (until it ran or was cancelled), at the event wait's safe
+// point, and whether the callback takes a cancel flag. Any thread; false
+// when it cannot be queued. Unset, nothing is queued.
+typedef bool (*QVExternalMainThreadPoster)(
+    void* callback, void* context, bool wait, bool at_safe_point, bool cancellable);
+void QVExternalSetMainThreadPoster(QVExternalMainThreadPoster poster);
+QVExternalMainThreadPoster QVExternalGetMainThreadPoster();
+
 // Loads the library by path (a bare name that fails is tried again as
 // "./name", in the engine's folder): a used external, or null.
 QVExternal* QVExternalLoad(QVStringRef name);

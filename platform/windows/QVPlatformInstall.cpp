@@ -15,6 +15,7 @@
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
+#include "QVWin32ScriptEnvironment.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
@@ -39,6 +40,7 @@ void QVPlatformInstall()
     QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
+    QVScreenSetScriptEnvironmentFactory(QVWin32ScriptEnvironmentCreate);
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32DialogsInstall();
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);

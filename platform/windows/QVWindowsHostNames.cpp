@@ -177,3 +177,33 @@ bool QVHostListAddresses(std::vector<std::string>& r_addresses)
             r_addresses.emplace_back(entry->IpAddress.String);
     return true;
 }
+
+std::string QVHostGetName()
+{
+    char host[kHostNameSize + 1] = {};
+    if (gethostname(host, int(kHostNameSize)) != 0) return std::string();
+    return std::string(host, strnlen(host, kHostNameSize));
+}
+
+bool QVHostResolveToAddress(const std::string& host, std::string& r_address)
+{
+    r_address.clear();
+    QVHostPort parsed;
+    const char* words = nullptr;
+    if (!QVParseHostPort(QVSocketNameEndpoint(host), parsed, words) || !parsed.hasHost) return false;
+    std::vector<std::string> addresses;
+    if (!QVResolveHostAddresses(parsed.host, addresses)) return false;
+    r_address = addresses.front();
+    return true;
+}
+
+bool QVHostGetPrimaryAddress(std::string& r_address)
+{
+    // The adapters' list leaves out the loopback and the adapters that are
+    // down, so its first address is the one.
+    r_address.clear();
+    std::vector<std::string> addresses;
+    if (!QVHostListAddresses(addresses) || addresses.empty()) return false;
+    r_address = addresses.front();
+    return true;
+}

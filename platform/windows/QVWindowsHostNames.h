@@ -46,3 +46,10 @@ bool QVHostAddressToName(const std::string& host, std::string& r_name);
 // Every IPv4 address of every adapter, in the order the system lists them;
 // false (and none) when the adapters cannot be listed.
 bool QVHostListAddresses(std::vector<std::string>& r_addresses);
+
+// The machine's host name (at most 64 bytes); empty when it cannot be read.
+std::string QVHostGetName();
+// The first address of a host[:port] text (cut at its first "|"), dotted.
+bool QVHostResolveToAddress(const std::string& host, std::string& r_address);
+// The first address of the first adapter that is up and no loopback.
+bool QVHostGetPrimaryAddress(std::string& r_address);

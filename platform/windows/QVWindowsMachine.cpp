@@ -12,6 +12,9 @@
 #include "QVValue.h"
 #include "QVWindowsInternal.h"
 
+#include "QVScreen.h"
+#include "QVScriptEnvironment.h"
+
 #include <iphlpapi.h>
 #include <objbase.h>
 #include <windows.h>
@@ -280,11 +283,23 @@ bool QVWindowsSystemInterface::TextConvertToUnicode(uint32_t encoding, const voi
     return true;
 }
 
-void QVWindowsSystemInterface::DoAlternateLanguage(QVStringRef, QVStringRef)
+void QVWindowsSystemInterface::DoAlternateLanguage(QVStringRef script, QVStringRef language)
 {
-    // FIXME: scripts run in a language's environment from the screen; until
-    // the screen makes script environments, no language is found.
-    QVServicesSetResultCString("alternate language not found");
+    QVScreen* screen = QVScreenGet();
+    QVScriptEnvironment* environment
+        = screen != nullptr ? screen->CreateScriptEnvironment(language) : nullptr;
+    if (environment == nullptr) {
+        QVServicesSetResultCString("alternate language not found");
+        return;
+    }
+    QVStringRef result = nullptr;
+    environment->Run(script, result);
+    environment->Release();
+    if (result == nullptr || QVStringGetLength(result) == 0)
+        QVServicesSetResultCString("execution error");
+    else
+        QVServicesSetResultValue(result);
+    if (result != nullptr) QVValueRelease(result);
 }
 
 bool QVWindowsSystemInterface::GetAlternateLanguages(QVStringRef& r_languages)

@@ -1067,6 +1067,32 @@ bool Interfaces(QVStringRef& r_addresses)
     return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
 }
 
+bool HostName(QVStringRef& r_name)
+{
+    r_name = nullptr;
+    std::string name = QVWindowsSocketsInitialize() ? QVHostGetName() : std::string();
+    return QVStringCreateWithNativeChars(name.data(), uint32_t(name.size()), &r_name);
+}
+
+bool ResolveToAddress(QVStringRef host, QVStringRef& r_address)
+{
+    r_address = nullptr;
+    if (!QVWindowsSocketsInitialize()) return false;
+    std::string text;
+    QVUtilNativeText(host, text);
+    std::string address;
+    if (!QVHostResolveToAddress(text, address)) return false;
+    return QVStringCreateWithNativeChars(address.data(), uint32_t(address.size()), &r_address);
+}
+
+bool PrimaryAddress(QVStringRef& r_address)
+{
+    r_address = nullptr;
+    std::string address;
+    if (!QVWindowsSocketsInitialize() || !QVHostGetPrimaryAddress(address)) return false;
+    return QVStringCreateWithNativeChars(address.data(), uint32_t(address.size()), &r_address);
+}
+
 // One select over the open sockets; true when at least one was ready or
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
@@ -1163,6 +1189,9 @@ void QVWindowsSocketsInstall()
     services.address_to_name = AddressToName;
     services.interfaces = Interfaces;
     services.wait = SocketWait;
+    services.host_name = HostName;
+    services.resolve_to_address = ResolveToAddress;
+    services.primary_address = PrimaryAddress;
     QVSocketServicesInstall(services);
 }
 

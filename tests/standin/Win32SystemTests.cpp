@@ -4,7 +4,9 @@
 
 #include "QVWin32Testing.h"
 #include "iphlpapi.h"
+#include "QVWin32ComClasses.h"
 #include "objbase.h"
+#include "unknwn.h"
 #include "windows.h"
 #include "winsock2.h"
 
@@ -159,13 +161,51 @@ TEST(Win32System, WinsockStartsForVersionOneOneAndLater)
     EXPECT_EQ(WSACleanup(), 0);
 }
 
-TEST(Win32System, ComHasNoClasses)
+namespace {
+
+HRESULT CreateNothing(REFIID, void** r_object)
 {
+    *r_object = nullptr;
+    return E_NOINTERFACE;
+}
+
+} // namespace
+
+TEST(Win32System, ComAnswersFromTheClassTable)
+{
+    static const QVWin32ComClass s_class = { { 0x1234ABCD, 0x1, 0x2, { 1, 2, 3, 4, 5, 6, 7, 8 } },
+        u"test.class", { 0x5555, 0x6, 0x7, { 8, 7, 6, 5, 4, 3, 2, 1 } }, CreateNothing };
+    ASSERT_TRUE(QVWin32ComRegisterClass(&s_class));
+    EXPECT_FALSE(QVWin32ComRegisterClass(&s_class)); // one entry a class id
+    CLSID found = {};
+    ASSERT_EQ(CLSIDFromProgID(u"test.class", &found), S_OK);
+    EXPECT_TRUE(IsEqualIID(&found, &s_class.class_id));
+    EXPECT_EQ(CLSIDFromProgID(u"Test.Class", &found), CO_E_CLASSSTRING);
+    LPOLESTR prog_id = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(&s_class.class_id, &prog_id), S_OK);
+    EXPECT_EQ(std::u16string(prog_id), u"test.class");
+    CoTaskMemFree(prog_id);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(&CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, &IID_ICatInformation,
-                               &object),
+    EXPECT_EQ(CoCreateInstance(&s_class.category, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, &object),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
-    LPOLESTR prog_id = nullptr;
-    EXPECT_TRUE(FAILED(ProgIDFromCLSID(&CLSID_StdComponentCategoriesMgr, &prog_id)));
+    // The categories manager lists the class under its category only.
+    ICatInformation* categories = nullptr;
+    ASSERT_EQ(CoCreateInstance(&CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                               &IID_ICatInformation, reinterpret_cast<void**>(&categories)),
+              S_OK);
+    for (const CATID& category : { s_class.category, CATID_ActiveScriptParse }) {
+        IEnumCLSID* classes = nullptr;
+        ASSERT_EQ(categories->EnumClassesOfCategories(1, &category, ULONG(-1), nullptr, &classes), S_OK);
+        bool listed = false;
+        CLSID id;
+        ULONG fetched = 0;
+        while (classes->Next(1, &id, &fetched) == S_OK && fetched == 1)
+            listed = listed || IsEqualIID(&id, &s_class.class_id);
+        classes->Release();
+        EXPECT_EQ(listed, IsEqualIID(&category, &s_class.category));
+    }
+    categories->Release();
+    QVWin32ComUnregisterClass(&s_class);
+    EXPECT_EQ(CLSIDFromProgID(u"test.class", &found), CO_E_CLASSSTRING);
 }

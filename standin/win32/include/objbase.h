@@ -1,8 +1,9 @@
-/* COM as far as the system services ask it for the installed Active
- * Scripting languages: class ids, the component categories manager and its
- * class enumerator. The stand-in registers no classes: CoCreateInstance
- * fails with REGDB_E_CLASSNOTREG for every class id, so no scripting
- * language is ever listed. */
+/* COM as far as the engine asks it: class ids and ProgIDs, in-process class
+ * creation, the component categories manager and its class enumerator. The
+ * classes are those the stand-ins register in the class table
+ * (QVWin32ComClasses.h) before the engine asks; any other class id fails
+ * with REGDB_E_CLASSNOTREG, a ProgID nobody registered with
+ * CO_E_CLASSSTRING. */
 #pragma once
 
 #include "windows.h"
@@ -22,9 +23,12 @@ typedef const CLSID* REFCLSID;
 typedef const IID* REFIID;
 typedef const CATID* REFCATID;
 typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
 
 #define CLSCTX_INPROC_SERVER 0x1
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110)
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
@@ -34,8 +38,12 @@ extern const CATID CATID_ActiveScriptParse;
 
 HRESULT WINAPI CoCreateInstance(REFCLSID class_id, void* outer, DWORD context, REFIID interface_id,
                                 void** r_object);
-/* The ProgID of a class; none is registered here, so it fails. */
+/* The ProgID of a registered class, a new text the caller frees with
+ * CoTaskMemFree. */
 HRESULT WINAPI ProgIDFromCLSID(REFCLSID class_id, LPOLESTR* r_prog_id);
+/* The class of a registered ProgID (compared exactly). */
+HRESULT WINAPI CLSIDFromProgID(LPCOLESTR prog_id, CLSID* r_class_id);
+void* WINAPI CoTaskMemAlloc(SIZE_T size);
 void WINAPI CoTaskMemFree(void* memory);
 
 #ifdef __cplusplus

@@ -1,11 +1,10 @@
 // System queries of the Windows stand-in: the version, free disk space, the
 // logical drives, locale code pages, the network parameters from the
-// resolver's configuration, Winsock's start-up and a COM without classes.
+// resolver's configuration and Winsock's start-up.
 
 #include "QVWin32Testing.h"
 #include "Win32Internal.h"
 #include "iphlpapi.h"
-#include "objbase.h"
 #include "winsock2.h"
 
 #include <csignal>
@@ -233,31 +232,6 @@ int WINAPI WSAStartup(WORD version, LPWSADATA r_data)
 int WINAPI WSACleanup(void)
 {
     return 0;
-}
-
-const CLSID CLSID_StdComponentCategoriesMgr
-    = { 0x0002E005, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
-const IID IID_ICatInformation = { 0x0002E013, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
-const CATID CATID_ActiveScriptParse
-    = { 0xF0B7A1A2, 0x9847, 0x11CF, { 0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64 } };
-
-HRESULT WINAPI CoCreateInstance(REFCLSID, void*, DWORD, REFIID, void** r_object)
-{
-    if (r_object != nullptr)
-        *r_object = nullptr;
-    return REGDB_E_CLASSNOTREG;
-}
-
-HRESULT WINAPI ProgIDFromCLSID(REFCLSID, LPOLESTR* r_prog_id)
-{
-    if (r_prog_id != nullptr)
-        *r_prog_id = nullptr;
-    return REGDB_E_CLASSNOTREG;
-}
-
-void WINAPI CoTaskMemFree(void* memory)
-{
-    std::free(memory);
 }
 
 } // extern "C"

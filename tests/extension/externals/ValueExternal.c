@@ -1,9 +1,13 @@
 /* A value-based external for the tests: arithmetic on fetched integers,
  * fetches by the options a script names, writes through arguments passed by
  * reference, a failing handler, evaluation in the caller's context, and a
- * second external that shares a handler name with it. */
+ * second external that shares a handler name with it; callbacks it asks the
+ * main thread to run, from that thread or from one of its own. */
 #include "QVExternalInterface.h"
 
+#include <pthread.h>
+#include <stdatomic.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -247,7 +251,57 @@ static bool Who(QVExternalVariableRef* arguments, uint32_t count, QVExternalVari
     return StoreText(result, "values");
 }
 
+/* The main-thread queue: how often the noted callback ran (cancelled runs
+ * counted apart) and the code the last thread's request got. */
+static atomic_int s_ran = 0;
+static atomic_int s_cancelled = 0;
+static atomic_int s_threadCode = -1;
+
+static void Note(void* context, bool cancelled)
+{
+    (void)context;
+    if (cancelled)
+        atomic_fetch_add(&s_cancelled, 1);
+    else
+        atomic_fetch_add(&s_ran, 1);
+}
+
+static void* RequestFromThread(void* options)
+{
+    uint32_t code = s_engine->run_on_main_thread((void*)Note, NULL, (uint32_t)(uintptr_t)options);
+    atomic_store(&s_threadCode, (int)code);
+    return NULL;
+}
+
+/* xRun(options [, "thread"]): asks for the callback on the main thread with
+ * the options, from this thread ("code N") or from a new one ("started");
+ * xRun() answers "ran R cancelled C thread code T". The callback always
+ * takes the cancel flag (option 2 is added). */
+static bool Run(QVExternalVariableRef* arguments, uint32_t count, QVExternalVariableRef result)
+{
+    char text[64];
+    if (count == 0) {
+        snprintf(text, sizeof text, "ran %d cancelled %d thread code %d", atomic_load(&s_ran),
+            atomic_load(&s_cancelled), atomic_load(&s_threadCode));
+        return StoreText(result, text);
+    }
+    uint32_t options = 0;
+    if (s_engine->variable_fetch(arguments[0], kQVExternalValueCardinal, &options) != 0) return false;
+    options |= 2;
+    if (count > 1) {
+        pthread_t thread;
+        atomic_store(&s_threadCode, -1);
+        if (pthread_create(&thread, NULL, RequestFromThread, (void*)(uintptr_t)options) != 0)
+            return false;
+        pthread_detach(thread);
+        return StoreText(result, "started");
+    }
+    snprintf(text, sizeof text, "code %u", s_engine->run_on_main_thread((void*)Note, NULL, options));
+    return StoreText(result, text);
+}
+
 static QVExternalV1Entry s_handlers[] = {
+    { kQVExternalHandlerTypeFunction, "xRun", Run },
     { kQVExternalHandlerTypeFunction, "xAdd", Add },
     { kQVExternalHandlerTypeFunction, "xFetch", Fetch },
     { kQVExternalHandlerTypeCommand, "xChange", Change },
