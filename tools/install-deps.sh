@@ -38,6 +38,15 @@ packages=(
     fonts-dejavu-core
     poppler-utils
     liblcms2-dev
+    libxcb1-dev
+    libxcb-shape0-dev
+    libxcb-xkb-dev
+    libxkbcommon-dev
+    libxkbcommon-x11-dev
+    libx11-dev
+    libxtst-dev
+    xvfb
+    xauth
 )
 
 missing=()

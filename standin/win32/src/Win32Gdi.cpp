@@ -463,6 +463,8 @@ bool FreeWindowContext(HDC handle)
 {
     auto* context = As<ContextObject>(handle, GdiKind::Context);
     if (context == nullptr || context->context_kind == ContextKind::Memory) return false;
+    // What was drawn through it shows on a display at its next pass.
+    NoteDesktopChanged();
     Objects().erase(context);
     delete context;
     return true;
