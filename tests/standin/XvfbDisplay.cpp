@@ -136,9 +136,26 @@ unsigned long QVXvfbDisplay::WindowAt(int x, int y)
     return child;
 }
 
-bool QVXvfbDisplay::RequestClose(int x, int y)
+unsigned long QVXvfbDisplay::Topmost()
 {
-    Window window = WindowAt(x, y);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(m_peer, DefaultRootWindow(m_peer), &root, &parent, &children, &count) == 0)
+        return 0;
+    // The children come bottom first.
+    for (unsigned index = count; index-- > 0 && found == 0;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_peer, children[index], &attributes) != 0
+            && attributes.map_state == IsViewable)
+            found = children[index];
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+bool QVXvfbDisplay::Close(unsigned long window)
+{
     if (window == 0) return false;
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -152,13 +169,32 @@ bool QVXvfbDisplay::RequestClose(int x, int y)
     return true;
 }
 
-bool QVXvfbDisplay::Configure(int x, int y, int new_x, int new_y, int width, int height)
+bool QVXvfbDisplay::Configure(unsigned long window, int new_x, int new_y, int width, int height)
 {
-    Window window = WindowAt(x, y);
     if (window == 0) return false;
     XMoveResizeWindow(m_peer, window, new_x, new_y, unsigned(width), unsigned(height));
     XSync(m_peer, False);
     return true;
+}
+
+bool QVXvfbDisplay::RequestClose(int x, int y)
+{
+    return Close(WindowAt(x, y));
+}
+
+bool QVXvfbDisplay::Configure(int x, int y, int new_x, int new_y, int width, int height)
+{
+    return Configure(WindowAt(x, y), new_x, new_y, width, height);
+}
+
+bool QVXvfbDisplay::CloseTopmost()
+{
+    return Close(Topmost());
+}
+
+bool QVXvfbDisplay::ConfigureTopmost(int new_x, int new_y, int width, int height)
+{
+    return Configure(Topmost(), new_x, new_y, width, height);
 }
 
 void QVXvfbDisplay::Sync()

@@ -37,6 +37,11 @@ public:
     bool RequestClose(int x, int y);
     // Moves and sizes the window at the point as a window manager would.
     bool Configure(int x, int y, int new_x, int new_y, int width, int height);
+    // The same on the topmost window the server shows.
+    bool CloseTopmost();
+    bool ConfigureTopmost(int new_x, int new_y, int width, int height);
+    // Whether any window of a client shows.
+    bool AnyWindowShown() { return Topmost() != 0; }
     // Waits until the server has done the requests of every client so far
     // (the peer's own and, by a round trip after a short pause, those a
     // program has flushed).
@@ -44,6 +49,9 @@ public:
 
 private:
     unsigned long WindowAt(int x, int y);
+    unsigned long Topmost();
+    bool Close(unsigned long window);
+    bool Configure(unsigned long window, int new_x, int new_y, int width, int height);
     int m_pid { -1 };
     std::string m_name;
     std::string m_failure;

@@ -500,8 +500,11 @@ void TakeEvents(Display& display)
         case XCB_FOCUS_IN: {
             auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
             HWND handle = WindowOf(display, focus->event);
+            // The focus this backend gave a window follows the desktop's
+            // activation and tells it nothing; a focus the window manager
+            // or the user gives another window activates it.
             if (handle != nullptr && focus->mode == XCB_NOTIFY_MODE_NORMAL
-                && handle != GetActiveWindow()) {
+                && handle != display.focused && handle != GetActiveWindow()) {
                 display.focused = handle;
                 SetForegroundWindow(handle);
             }
