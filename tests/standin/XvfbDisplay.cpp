@@ -93,11 +93,11 @@ QVXvfbDisplay::~QVXvfbDisplay()
     }
 }
 
-std::vector<uint32_t> QVXvfbDisplay::Read(int x, int y, int width, int height)
+std::vector<uint32_t> QVXvfbDisplay::Read(int x, int y, int width, int height, bool settle)
 {
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
     if (m_peer == nullptr) return pixels;
-    Sync();
+    if (settle) Sync();
     XImage* image = XGetImage(m_peer, DefaultRootWindow(m_peer), x, y, unsigned(width),
         unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;

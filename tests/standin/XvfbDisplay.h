@@ -25,8 +25,9 @@ public:
     const std::string& Name() const { return m_name; }
 
     // The screen's pixels (0xFFRRGGBB), rows top down, once the server has
-    // done every request so far.
-    std::vector<uint32_t> Read(int x, int y, int width, int height);
+    // done every request so far (without the pause for other clients'
+    // requests when settle is false).
+    std::vector<uint32_t> Read(int x, int y, int width, int height, bool settle = true);
     // Input through XTEST, done at once on the server.
     void Move(int x, int y);
     void Button(unsigned button, bool down);

@@ -590,13 +590,23 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
     Desktop& desktop = TheDesktop();
     int width = std::max<LONG>(area.right - area.left, 0);
     int height = std::max<LONG>(area.bottom - area.top, 0);
-    r_pixels.assign(size_t(width) * size_t(height), 0);
+    r_pixels.resize(size_t(width) * size_t(height));
+    // Pixels outside every monitor are 0.
+    bool within_one = false;
     for (const Monitor& monitor : desktop.monitors)
+        within_one = within_one
+            || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
+                && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
+    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
+    for (const Monitor& monitor : desktop.monitors) {
+        LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
+        if (to <= from) continue;
         for (LONG y = std::max(area.top, monitor.rect.top);
-             y < std::min(area.bottom, monitor.rect.bottom); y++)
-            for (LONG x = std::max(area.left, monitor.rect.left);
-                 x < std::min(area.right, monitor.rect.right); x++)
-                r_pixels[size_t(y - area.top) * width + size_t(x - area.left)] = kDesktopColor;
+             y < std::min(area.bottom, monitor.rect.bottom); y++) {
+            uint32_t* row = &r_pixels[size_t(y - area.top) * width];
+            std::fill(row + (from - area.left), row + (to - area.left), kDesktopColor);
+        }
+    }
     for (auto each = desktop.z.rbegin(); each != desktop.z.rend(); ++each) {
         Window* window = Find(*each);
         if (window == nullptr || !Shows(*window)) continue;
@@ -604,6 +614,35 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
              bottom = std::min(area.bottom, window->frame.bottom);
         LONG left = std::max(area.left, window->frame.left),
              right = std::min(area.right, window->frame.right);
+        if (left >= right || top >= bottom) continue;
+        if (!window->has_region && !window->has_alpha && !window->has_picture) {
+            // An opaque window without a region covers what lies below: its
+            // frame's colours and its client rows are written as they are.
+            RECT client = ClientRect(*window);
+            Insets insets = FrameInsets(window->style, window->ex_style);
+            for (LONG y = top; y < bottom; y++) {
+                uint32_t* row = &r_pixels[size_t(y - area.top) * width];
+                bool caption = y < client.top && y >= window->frame.top + insets.left;
+                uint32_t frame_pixel = caption ? kCaptionColor : kFrameColor;
+                bool client_row = y >= client.top && y < client.bottom;
+                // The client columns within the area: none, or a span that
+                // may be empty.
+                LONG inside_left = client_row ? std::clamp(client.left, left, right) : right;
+                LONG inside_right
+                    = client_row ? std::clamp(client.right, inside_left, right) : right;
+                std::fill(row + (left - area.left), row + (inside_left - area.left), frame_pixel);
+                if (inside_right > inside_left) {
+                    const uint32_t* source
+                        = &window->surface.pixels[size_t(y - client.top) * window->surface.width
+                            + size_t(inside_left - client.left)];
+                    std::transform(source, source + (inside_right - inside_left),
+                        row + (inside_left - area.left),
+                        [](uint32_t pixel) { return pixel | 0xFF000000u; });
+                }
+                std::fill(row + (inside_right - area.left), row + (right - area.left), frame_pixel);
+            }
+            continue;
+        }
         for (LONG y = top; y < bottom; y++)
             for (LONG x = left; x < right; x++) {
                 uint32_t pixel;

@@ -59,6 +59,9 @@ struct Display {
     std::vector<HWND> order; // as last stacked, the top first
     HWND focused { nullptr };
     uint64_t shown_changes { UINT64_MAX };
+    // A window's pixels as last composed, kept for the next window so that
+    // a pass allocates nothing.
+    std::vector<uint32_t> composed;
     bool lost_said { false };
 };
 
@@ -342,7 +345,7 @@ void ShowChanges(Display& display)
     }
     // Each window's pixels as the desktop composes them; the rows that
     // changed are put.
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t>& pixels = display.composed;
     for (HWND handle : order) {
         Mirror& mirror = display.mirrors[handle];
         ComposeDesktop(mirror.frame, pixels);
