@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -347,10 +348,17 @@ TEST_F(Win32X11, InputThroughTheDisplayGivesTheMessagesOfInjectedInput)
         { InputStep::Key, VK_LCONTROL, 0, XK_Control_L, false },
         { InputStep::Key, VK_OEM_1, 0, XK_semicolon, true },
         { InputStep::Key, VK_OEM_1, 0, XK_semicolon, false },
+        // The right Alt comes as the system sends it, which the layout
+        // makes AltGr: with Q it types "@".
+        { InputStep::Key, VK_RMENU, 1, XK_Alt_R, true },
+        { InputStep::Key, 'Q', 0, XK_q, true },
+        { InputStep::Key, 'Q', 0, XK_q, false },
+        { InputStep::Key, VK_RMENU, 1, XK_Alt_R, false },
     };
     // Headless first: the same window, the input injected.
     UseBackend(nullptr, m_display->Name());
     ASSERT_TRUE(RegisterPainter());
+    ASSERT_TRUE(QVWin32SetKeyboardLayout("us-altgr"));
     Open(50, 50, 300, 200, RGB(90, 90, 90));
     Pump(1);
     std::vector<std::string> injected = RunSteps(steps, nullptr);
@@ -358,10 +366,13 @@ TEST_F(Win32X11, InputThroughTheDisplayGivesTheMessagesOfInjectedInput)
 
     UseBackend("x11", m_display->Name());
     ASSERT_TRUE(RegisterPainter());
+    ASSERT_TRUE(QVWin32SetKeyboardLayout("us-altgr"));
     Open(50, 50, 300, 200, RGB(90, 90, 90));
     ASSERT_TRUE(WaitForPixel(200, 200, Opaque(RGB(90, 90, 90))));
     std::vector<std::string> shown = RunSteps(steps, m_display.get());
     EXPECT_EQ(shown, injected);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "CHAR 0x40 0x100001"), shown.end())
+        << "AltGr with Q types @";
 }
 
 TEST_F(Win32X11, FrameChangesAndCloseRequestsOfTheDisplayReachTheWindow)
