@@ -27,10 +27,11 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
+// Started at the first benchmark, ended with the run.
 QVXvfbDisplay& Server()
 {
-    static auto* display = new QVXvfbDisplay(kWidth, kHeight);
-    return *display;
+    static QVXvfbDisplay display(kWidth, kHeight);
+    return display;
 }
 
 bool g_keyDown = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +38,8 @@ QVXvfbDisplay::QVXvfbDisplay(int width, int height)
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     m_pid = fork();
     if (m_pid == 0) {
+        // The server ends with the process that started it, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int fd = dup(pipe_ends[1]); // without close-on-exec
         std::string fd_text = std::to_string(fd);
         int null = open("/dev/null", O_WRONLY);
