@@ -136,6 +136,8 @@ void RunDisplay();
 // visibility, region, opacity or title.
 void NoteDesktopChanged();
 uint64_t DesktopChanges();
+// Whether input messages wait in any thread's queue.
+bool InputWaiting();
 // A shown window as the display mirrors it, the topmost first.
 struct ShownWindow {
     HWND handle;

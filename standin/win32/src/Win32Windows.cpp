@@ -727,6 +727,14 @@ uint64_t DesktopChanges()
     return s_desktopChanges.load(std::memory_order_relaxed);
 }
 
+bool InputWaiting()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (const auto& [thread, state] : TheDesktop().threads)
+        if (!state.input.empty()) return true;
+    return false;
+}
+
 std::vector<ShownWindow> ShownWindows()
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct Display {
     // A window's pixels as last composed, kept for the next window so that
     // a pass allocates nothing.
     std::vector<uint32_t> composed;
+    // Frame changes and close requests waiting for the input before them.
+    std::deque<xcb_generic_event_t*> deferred;
     bool lost_said { false };
 };
 
@@ -444,8 +447,29 @@ void Configured(Display& display, const xcb_configure_notify_event_t& event)
     SetWindowPos(handle, nullptr, x, y, event.width, event.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A change the window manager made to a window: its frame, or a close
+// request from its close button.
+void WindowChange(Display& display, xcb_generic_event_t* event)
+{
+    if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+        Configured(display, *reinterpret_cast<xcb_configure_notify_event_t*>(event));
+        return;
+    }
+    auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+    HWND handle = WindowOf(display, message->window);
+    if (handle != nullptr && message->type == display.protocols
+        && message->data.data32[0] == display.delete_window)
+        PostMessageW(handle, WM_CLOSE, 0, 0);
+}
+
 void TakeEvents(Display& display)
 {
+    while (!display.deferred.empty() && !InputWaiting()) {
+        xcb_generic_event_t* event = display.deferred.front();
+        display.deferred.pop_front();
+        WindowChange(display, event);
+        free(event);
+    }
     std::vector<xcb_generic_event_t*> events;
     while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection))
         events.push_back(event);
@@ -489,17 +513,15 @@ void TakeEvents(Display& display)
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
-            Configured(display, *reinterpret_cast<xcb_configure_notify_event_t*>(event));
+        case XCB_CLIENT_MESSAGE:
+            // A frame drag or a close comes after the input before it: it
+            // waits while that input is still queued.
+            if (!display.deferred.empty() || InputWaiting()) {
+                display.deferred.push_back(event);
+                continue;
+            }
+            WindowChange(display, event);
             break;
-        case XCB_CLIENT_MESSAGE: {
-            auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-            HWND handle = WindowOf(display, message->window);
-            // The close button of the window manager's frame.
-            if (handle != nullptr && message->type == display.protocols
-                && message->data.data32[0] == display.delete_window)
-                PostMessageW(handle, WM_CLOSE, 0, 0);
-            break;
-        }
         case XCB_FOCUS_IN: {
             auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
             HWND handle = WindowOf(display, focus->event);
@@ -590,6 +612,8 @@ void DisplayClose()
     for (auto& [handle, mirror] : display.mirrors)
         xcb_destroy_window(display.connection, mirror.id);
     xcb_flush(display.connection);
+    for (xcb_generic_event_t* event : display.deferred)
+        free(event);
     if (display.keymap != nullptr) xkb_keymap_unref(display.keymap);
     if (display.xkb != nullptr) xkb_context_unref(display.xkb);
     xcb_disconnect(display.connection);
