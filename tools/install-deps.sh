@@ -48,6 +48,15 @@ packages=(
     unrtf
     pandoc
     duktape-dev
+    libxcb1-dev
+    libxcb-shape0-dev
+    libxcb-xkb-dev
+    libxkbcommon-dev
+    libxkbcommon-x11-dev
+    libx11-dev
+    libxtst-dev
+    xvfb
+    xauth
 )
 
 missing=()

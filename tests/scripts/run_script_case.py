@@ -32,6 +32,12 @@ A case is a folder holding
                           lines of QV_WIN32_INPUT (the Windows stand-in's test
                           control), which reach the stack windows as the user's
                           mouse, keys and frame drags would
+    x11-input.txt         (optional) for a case marked with-window: the case runs
+                          on an X display of its own (through --display-driver,
+                          tests/standin/X11Drive.cpp) with the X11 window backend,
+                          and these lines are the user's input through the
+                          display (and "shot NAME" compares the screen with the
+                          case's NAME.png)
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -72,6 +78,8 @@ REGISTRY_FILE = "registry"
 DRIVE_ROOT = "drive-c"
 REPLIES = "replies.txt"
 TIMED_INPUT = "input.txt"
+DISPLAY_INPUT = "x11-input.txt"
+DISPLAY_REPORT = "x11-report.txt"
 PACK_ARGUMENTS = "pack-arguments.txt"
 PREPARE = "prepare.py"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
@@ -128,6 +136,8 @@ def main():
     parser.add_argument("--work", required=True, help="a scratch folder for the packed program")
     parser.add_argument("--pack-tool", default=DEFAULT_PACK_TOOL, help="pack-project.py")
     parser.add_argument("--timeout", type=float, default=60, help="seconds before the run fails")
+    parser.add_argument("--display-driver", default=None,
+                        help="x11_drive, for the cases that run on an X display")
     parser.add_argument("--address-space", type=int, default=0,
                         help="megabytes of address space the run may have (0: no limit)")
     arguments = parser.parse_args()
@@ -188,6 +198,9 @@ def main():
     if os.path.exists(timed_input):
         environment["QV_WIN32_INPUT"] = os.path.abspath(timed_input)
     timed_out = False
+    on_display = False
+    if os.path.exists(os.path.join(folder, DISPLAY_REPORT)):
+        os.remove(os.path.join(folder, DISPLAY_REPORT))
     limit = arguments.address_space * 1024 * 1024
 
     def limit_address_space():
@@ -204,6 +217,14 @@ def main():
         # Without "-u" the engine makes the stacks' windows; with it none.
         with_window = os.path.exists(os.path.join(case, WITH_WINDOW))
         command = [program] if with_window else [program, "-u"]
+        display_input = os.path.join(case, DISPLAY_INPUT)
+        on_display = with_window and os.path.exists(display_input)
+        if on_display:
+            if arguments.display_driver is None:
+                sys.exit("run-script-case: the case runs on a display: give --display-driver")
+            command = [os.path.abspath(arguments.display_driver), "--input",
+                       os.path.abspath(display_input), "--golden-dir", os.path.abspath(case),
+                       "--report", os.path.join(folder, DISPLAY_REPORT), "--"] + command
         result = subprocess.run(command, cwd=folder, env=environment, input=standard_input,
                                 stdin=None if standard_input is not None else subprocess.DEVNULL,
                                 capture_output=True,
@@ -219,6 +240,9 @@ def main():
         expected_error = ANY_POSITION.sub(POSITION_PLACEHOLDER, expected_error)
         error = ANY_POSITION.sub(POSITION_PLACEHOLDER, error)
     report = diff("output", expected_output, output) + diff("error output", expected_error, error)
+    if not timed_out and on_display and os.path.exists(os.path.join(folder, DISPLAY_REPORT)):
+        with open(os.path.join(folder, DISPLAY_REPORT), encoding="utf-8") as display_report:
+            report += display_report.read()
     if timed_out:
         # The engine ends a run that has nothing left to do, so a run that
         # times out still has something to wait for: a timer that sends

@@ -380,6 +380,34 @@ TEST_F(Win32Windows, FocusMovesWithActivationAndClicks)
     EXPECT_TRUE(found);
 }
 
+TEST_F(Win32Windows, AnAreaReadsTheFramesAndClientRowsItCrosses)
+{
+    // A captioned window: its frame at 92..408 across, its caption band and
+    // client rows; areas beside it, across its edges and inside it.
+    HWND window = Open(100, 100, 300, 200, WS_OVERLAPPEDWINDOW);
+    Pump();
+    const uint32_t red = 0xFFC80A14u, desktop = 0xFF3A6EA5u, frame = 0xFFF0F0F0u;
+    struct Case {
+        int x, y, width;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        { 40, 150, 4, { desktop, desktop, desktop, desktop } }, // left of the window
+        { 500, 150, 2, { desktop, desktop } }, // right of it
+        { 90, 150, 4, { desktop, desktop, frame, frame } }, // across its left edge
+        { 98, 150, 4, { frame, frame, red, red } }, // across the client's edge
+        { 398, 150, 4, { red, red, frame, frame } }, // and its right one
+        { 200, 150, 2, { red, red } }, // inside the client area
+    };
+    for (const Case& each : cases) {
+        std::vector<uint32_t> read(size_t(each.width));
+        ASSERT_TRUE(QVWin32ReadDesktop(each.x, each.y, each.width, 1, read.data()));
+        EXPECT_EQ(read, each.pixels) << each.x;
+    }
+    EXPECT_EQ(QVWin32ReadDesktopPixel(200, 80), 0xFF99B4D1u) << "the caption band";
+    DestroyWindow(window);
+}
+
 TEST_F(Win32Windows, DesktopCompositesWindowsInZOrder)
 {
     HWND below = Open(10, 10, 40, 40);

@@ -22,10 +22,13 @@
 #include <windows.h>
 #include <wingdi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,14 @@ bool s_thirdClick = false;
 bool s_dragStarted = false;
 HWND s_captureWindow = nullptr;
 
+// The window's opacity (0 to 255): the stack's blend level, and within it
+// what a visual effect has the window at.
+uint8_t Opacity(const QVStack& stack, const QVStackWindowRecord& record)
+{
+    uint32_t level = std::min<uint32_t>(stack.GetBlendLevelByte(), 100) * 255 / 100;
+    return uint8_t(std::min<uint32_t>(record.opacity, level));
+}
+
 QVDispatcher* Dispatcher()
 {
     return static_cast<QVDispatcher*>(g_dispatcher);
@@ -69,7 +80,7 @@ void Styles(
     traits.decorations = stack.GetDecorations();
     traits.resizable = (stack.GetFlags() & kQVStackFlagResizable) != 0;
     traits.alpha_mask_shape = record.shape_image != 0;
-    traits.opacity = uint8_t(uint32_t(record.opacity) * 100 / 255);
+    traits.opacity = uint8_t(uint32_t(Opacity(stack, record)) * 100 / 255);
     traits.ignores_mouse = record.ignores_mouse;
     QVWin32GetWindowStyles(traits, r_style, r_ex_style);
 }
@@ -169,7 +180,7 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     bool layered = (ex_style & WS_EX_LAYERED) != 0;
     if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style)
         SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
-    if (layered) SetLayeredWindowAttributes(window, 0, record.opacity, LWA_ALPHA);
+    if (layered) SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
         CopyPixels(window, record);
         native.synced_paint = record.paint_count + record.callback_updates;
@@ -177,7 +188,21 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     bool shown = record.visible && !record.iconified;
     if (shown != (IsWindowVisible(window) != FALSE)) {
         s_engineMoving = true;
-        ShowWindow(window, shown ? SW_SHOW : SW_HIDE);
+        if (!shown) {
+            ShowWindow(window, SW_HIDE);
+        } else {
+            // The windows are synchronised in any order: one shown takes
+            // its place by the records' order, and is activated only when
+            // it is the frontmost of the stack windows.
+            ShowWindow(window, SW_SHOWNA);
+            std::vector<std::pair<uint32_t, HWND>> order;
+            for (const auto& [handle, each] : s_windows)
+                if (IsWindowVisible(handle)) order.emplace_back(each.record->z_order, handle);
+            std::sort(order.begin(), order.end());
+            for (const auto& [z_order, handle] : order)
+                SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (!order.empty() && order.back().second == window) SetForegroundWindow(window);
+        }
         s_engineMoving = false;
     }
 }

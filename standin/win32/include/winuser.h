@@ -66,9 +66,16 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
  * window class is registered: "headless" (or nothing) keeps every window a
  * pixel surface on a virtual desktop of the stand-in's own (one monitor of
  * 1920 x 1080 at 96 DPI, its work area 40 pixels short for a task bar,
- * unless a test sets others). Any other value names a backend this build
- * lacks: it is said once on standard error and every class registration
- * fails with ERROR_NOT_SUPPORTED.
+ * unless a test sets others), or "x11": the desktop is also shown on the X
+ * display that DISPLAY names, its one monitor the display's screen; each
+ * shown window is a window of the display at its frame rectangle, shaped
+ * by its window region, showing what the desktop composes there (a layered
+ * window blended with what the desktop has below it), and the display's
+ * pointer, buttons, wheel and keys arrive as the raw input of the test
+ * control, the window manager's moves, sizes and close requests as the
+ * user's. A display that cannot be reached, or another value, is said once
+ * on standard error and every class registration fails with
+ * ERROR_NOT_SUPPORTED. QVWin32ResetDesktop chooses the backend afresh.
  *
  * A window keeps its class, procedure, styles, outer and client rectangles
  * (screen pixels), extra words, title, visibility, update region and a
@@ -392,6 +399,10 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
 #define VK_PAUSE 0x13
+#define VK_SNAPSHOT 0x2C
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
 #define VK_CAPITAL 0x14
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20

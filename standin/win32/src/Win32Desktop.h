@@ -116,4 +116,37 @@ bool WindowWorkWaiting(int thread_id, int& r_next_timer_milliseconds);
 // Runs the timed input that QV_WIN32_INPUT names as it falls due.
 void RunTimedInput();
 
+// The display that mirrors the desktop when QV_WIN32_BACKEND is "x11"
+// (Win32X11.cpp). Each shown window is a window of the display at its frame
+// rectangle showing what the desktop composes there, shaped by its region;
+// the display's pointer, keys, focus, frame changes and close requests come
+// back as the desktop's raw input and window changes.
+// Connects to the display that DISPLAY names; false with the reason when it
+// cannot be reached. The size of its screen is answered for the monitor.
+bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height);
+void DisplayClose();
+bool DisplayActive();
+// The connection's descriptor, which a wait watches beside its queue; -1
+// without a display.
+int DisplayDescriptor();
+// Takes the display's events (as the user's input) and shows what changed
+// on the desktop since the last call. Calls from inside it are ignored.
+void RunDisplay();
+// Something a display shows changed: a window's pixels, place, order,
+// visibility, region, opacity or title.
+void NoteDesktopChanged();
+uint64_t DesktopChanges();
+// Whether input messages wait in any thread's queue.
+bool InputWaiting();
+// A shown window as the display mirrors it, the topmost first.
+struct ShownWindow {
+    HWND handle;
+    RECT frame;
+    bool has_region;
+    std::vector<RECT> region; // window coordinates
+    std::u16string title;
+    bool popup; // placed by the program alone: no caption, a popup
+};
+std::vector<ShownWindow> ShownWindows();
+
 } // namespace win32

@@ -463,6 +463,8 @@ bool FreeWindowContext(HDC handle)
 {
     auto* context = As<ContextObject>(handle, GdiKind::Context);
     if (context == nullptr || context->context_kind == ContextKind::Memory) return false;
+    // What was drawn through it shows on a display at its next pass.
+    NoteDesktopChanged();
     Objects().erase(context);
     delete context;
     return true;
@@ -655,6 +657,19 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
         if (source == nullptr || source_width <= 0 || source_height <= 0) return FALSE;
         if (!ContextPixels(source, from, nullptr)) return FALSE;
         source_origin = Origin(source);
+    }
+    // A copy at the same size without a clip goes row by row.
+    if (rop == SRCCOPY && source_width == width && source_height == height && !destination->has_clip
+        && !destination->has_paint_clip) {
+        int left = std::max({ 0, x, x + source_origin.x - sx });
+        int right = std::min({ target.width, x + width, x + from.width + source_origin.x - sx });
+        for (int row = 0; row < height && left < right; row++) {
+            int dy = y + row, syy = sy + row - source_origin.y;
+            if (dy < 0 || dy >= target.height || syy < 0 || syy >= from.height) continue;
+            std::memmove(target.Row(dy) + left, from.Row(syy) + (left - x + sx - source_origin.x),
+                size_t(right - left) * 4);
+        }
+        return TRUE;
     }
     for (int row = 0; row < height; row++) {
         int dy = y + row;

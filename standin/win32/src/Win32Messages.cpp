@@ -648,6 +648,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(
             }
         }
         win32::RunTimedInput();
+        win32::RunDisplay();
         int next_timer = -1;
         if (win32::WindowWorkWaiting(win32::CurrentThreadId(), next_timer))
             return WAIT_OBJECT_0 + count;
@@ -661,8 +662,9 @@ DWORD WINAPI MsgWaitForMultipleObjects(
             if (elapsed >= int64_t(milliseconds)) return WAIT_TIMEOUT;
             if (int64_t(milliseconds) - elapsed < slice) slice = int(int64_t(milliseconds) - elapsed);
         }
-        struct pollfd wait = { queue->event, POLLIN, 0 };
-        if (poll(&wait, 1, slice) > 0) {
+        // A display's events wake the wait as the queue's arrivals do.
+        struct pollfd wait[2] = { { queue->event, POLLIN, 0 }, { win32::DisplayDescriptor(), POLLIN, 0 } };
+        if (poll(wait, wait[1].fd >= 0 ? 2 : 1, slice) > 0 && (wait[0].revents & POLLIN) != 0) {
             uint64_t value = 0;
             ssize_t got = read(queue->event, &value, sizeof value);
             (void)got; // only the wake-up matters

@@ -116,7 +116,11 @@ struct Desktop {
     HWND capture { nullptr };
     uint32_t next_handle { 1 };
     bool dpi_aware { false };
-    int backend_checked { 0 }; // 0 not yet, 1 headless, -1 refused
+    int backend_checked { 0 }; // 0 not yet, 1 headless or a display, -1 refused
+    // The size of the display's screen, which the one monitor takes while
+    // a display mirrors the desktop.
+    int display_width { 0 };
+    int display_height { 0 };
     DWORD idle_limit { 30000 };
     std::condition_variable_any sent_done;
     std::map<std::u16string, UINT> registered_messages;
@@ -126,8 +130,13 @@ struct Desktop {
 Desktop& TheDesktop()
 {
     static auto* desktop = new Desktop;
-    if (desktop->monitors.empty())
-        desktop->monitors.push_back({ { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 96, true });
+    if (desktop->monitors.empty()) {
+        if (desktop->display_width > 0)
+            desktop->monitors.push_back({ { 0, 0, desktop->display_width, desktop->display_height },
+                { 0, 0, desktop->display_width, desktop->display_height }, 96, true });
+        else
+            desktop->monitors.push_back({ { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 96, true });
+    }
     return *desktop;
 }
 
@@ -346,6 +355,7 @@ bool TakeTimer(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
 bool Peek(MSG& r_message, HWND window, UINT low, UINT high, UINT remove)
 {
     RunTimedInput();
+    RunDisplay();
     RunSentMessages();
     bool take = (remove & PM_REMOVE) != 0;
     if (TakePosted(window, low, high, take, r_message)) return true;
@@ -375,6 +385,19 @@ bool BackendReady()
         const char* name = getenv("QV_WIN32_BACKEND");
         if (name == nullptr || *name == 0 || strcmp(name, "headless") == 0) {
             desktop.backend_checked = 1;
+        } else if (strcmp(name, "x11") == 0) {
+            std::string reason;
+            int width = 0, height = 0;
+            if (DisplayOpen(reason, width, height)) {
+                desktop.backend_checked = 1;
+                desktop.display_width = width;
+                desktop.display_height = height;
+                desktop.monitors.clear();
+                TheDesktop();
+            } else {
+                desktop.backend_checked = -1;
+                fprintf(stderr, "QV_WIN32_BACKEND=x11: %s\n", reason.c_str());
+            }
         } else {
             desktop.backend_checked = -1;
             fprintf(stderr, "QV_WIN32_BACKEND=%s: this build has no such window backend\n", name);
@@ -425,6 +448,7 @@ void Activate(HWND handle)
 
 void SendActivation(HWND old_active, HWND new_active)
 {
+    NoteDesktopChanged();
     if (old_active != nullptr && IsWindow(old_active)) {
         Call(old_active, WM_NCACTIVATE, FALSE, 0);
         Call(old_active, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<intptr_t>(new_active)));
@@ -519,6 +543,9 @@ void ResetDesktop()
     desktop.dpi_aware = false;
     desktop.idle_limit = 30000;
     desktop.cascade = 0;
+    desktop.backend_checked = 0;
+    desktop.display_width = desktop.display_height = 0;
+    DisplayClose();
     ResetInputState();
 }
 
@@ -563,13 +590,23 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
     Desktop& desktop = TheDesktop();
     int width = std::max<LONG>(area.right - area.left, 0);
     int height = std::max<LONG>(area.bottom - area.top, 0);
-    r_pixels.assign(size_t(width) * size_t(height), 0);
+    r_pixels.resize(size_t(width) * size_t(height));
+    // Pixels outside every monitor are 0.
+    bool within_one = false;
     for (const Monitor& monitor : desktop.monitors)
+        within_one = within_one
+            || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
+                && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
+    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
+    for (const Monitor& monitor : desktop.monitors) {
+        LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
+        if (to <= from) continue;
         for (LONG y = std::max(area.top, monitor.rect.top);
-             y < std::min(area.bottom, monitor.rect.bottom); y++)
-            for (LONG x = std::max(area.left, monitor.rect.left);
-                 x < std::min(area.right, monitor.rect.right); x++)
-                r_pixels[size_t(y - area.top) * width + size_t(x - area.left)] = kDesktopColor;
+             y < std::min(area.bottom, monitor.rect.bottom); y++) {
+            uint32_t* row = &r_pixels[size_t(y - area.top) * width];
+            std::fill(row + (from - area.left), row + (to - area.left), kDesktopColor);
+        }
+    }
     for (auto each = desktop.z.rbegin(); each != desktop.z.rend(); ++each) {
         Window* window = Find(*each);
         if (window == nullptr || !Shows(*window)) continue;
@@ -577,6 +614,35 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
              bottom = std::min(area.bottom, window->frame.bottom);
         LONG left = std::max(area.left, window->frame.left),
              right = std::min(area.right, window->frame.right);
+        if (left >= right || top >= bottom) continue;
+        if (!window->has_region && !window->has_alpha && !window->has_picture) {
+            // An opaque window without a region covers what lies below: its
+            // frame's colours and its client rows are written as they are.
+            RECT client = ClientRect(*window);
+            Insets insets = FrameInsets(window->style, window->ex_style);
+            for (LONG y = top; y < bottom; y++) {
+                uint32_t* row = &r_pixels[size_t(y - area.top) * width];
+                bool caption = y < client.top && y >= window->frame.top + insets.left;
+                uint32_t frame_pixel = caption ? kCaptionColor : kFrameColor;
+                bool client_row = y >= client.top && y < client.bottom;
+                // The client columns within the area: none, or a span that
+                // may be empty.
+                LONG inside_left = client_row ? std::clamp(client.left, left, right) : right;
+                LONG inside_right
+                    = client_row ? std::clamp(client.right, inside_left, right) : right;
+                std::fill(row + (left - area.left), row + (inside_left - area.left), frame_pixel);
+                if (inside_right > inside_left) {
+                    const uint32_t* source
+                        = &window->surface.pixels[size_t(y - client.top) * window->surface.width
+                            + size_t(inside_left - client.left)];
+                    std::transform(source, source + (inside_right - inside_left),
+                        row + (inside_left - area.left),
+                        [](uint32_t pixel) { return pixel | 0xFF000000u; });
+                }
+                std::fill(row + (inside_right - area.left), row + (right - area.left), frame_pixel);
+            }
+            continue;
+        }
         for (LONG y = top; y < bottom; y++)
             for (LONG x = left; x < right; x++) {
                 uint32_t pixel;
@@ -645,6 +711,42 @@ bool WantsDoubleClicks(HWND handle)
 {
     Window* window = Find(handle);
     return window != nullptr && (window->window_class.style & CS_DBLCLKS) != 0;
+}
+
+namespace {
+std::atomic<uint64_t> s_desktopChanges { 0 };
+}
+
+void NoteDesktopChanged()
+{
+    s_desktopChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t DesktopChanges()
+{
+    return s_desktopChanges.load(std::memory_order_relaxed);
+}
+
+bool InputWaiting()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (const auto& [thread, state] : TheDesktop().threads)
+        if (!state.input.empty()) return true;
+    return false;
+}
+
+std::vector<ShownWindow> ShownWindows()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    std::vector<ShownWindow> shown;
+    for (HWND each : TheDesktop().z) {
+        Window* window = Find(each);
+        if (window == nullptr || !Shows(*window)) continue;
+        bool popup = (window->style & WS_POPUP) != 0 && (window->style & WS_CAPTION) != WS_CAPTION;
+        shown.push_back({ each, window->frame, window->has_region, window->region.rects,
+            window->title, popup });
+    }
+    return shown;
 }
 
 } // namespace win32
@@ -784,6 +886,7 @@ BOOL WINAPI DestroyWindow(HWND handle)
     Call(handle, WM_DESTROY, 0, 0);
     Call(handle, WM_NCDESTROY, 0, 0);
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    NoteDesktopChanged();
     Desktop& desktop = TheDesktop();
     desktop.z.erase(std::remove(desktop.z.begin(), desktop.z.end(), handle), desktop.z.end());
     for (auto& [other, record] : desktop.windows)
@@ -1326,6 +1429,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
             || frame.bottom - frame.top != window->frame.bottom - window->frame.top;
         window->frame = frame;
         SyncSurface(*window);
+        NoteDesktopChanged();
         if ((pos.flags & SWP_NOZORDER) == 0) PlaceInZOrder(handle, pos.hwndInsertAfter);
         if ((pos.flags & SWP_SHOWWINDOW) != 0 && !window->visible) {
             window->visible = true;
@@ -1474,6 +1578,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
         return 0;
     }
     LONG_PTR previous = GetWindowLongPtrW(handle, index);
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) NoteDesktopChanged();
     switch (index) {
     case GWL_STYLE:
         window->style = DWORD(value) & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED);
@@ -1535,6 +1640,7 @@ BOOL WINAPI SetWindowTextW(HWND handle, LPCWSTR text)
         Window* window = Find(handle);
         if (window == nullptr) return FALSE;
         window->title = text != nullptr ? text : u"";
+        NoteDesktopChanged();
     }
     return TRUE;
 }
@@ -1654,6 +1760,7 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND handle, COLORREF, BYTE alpha, DWORD 
     window->has_picture = false;
     window->has_alpha = (flags & LWA_ALPHA) != 0;
     window->alpha = alpha;
+    NoteDesktopChanged();
     return TRUE;
 }
 
@@ -1717,6 +1824,7 @@ BOOL WINAPI UpdateLayeredWindow(HWND handle, HDC, POINT* position, SIZE* size, H
     }
     window->has_picture = true;
     window->has_alpha = false;
+    NoteDesktopChanged();
     window->picture_alpha = blend != nullptr ? blend->SourceConstantAlpha : 255;
     return TRUE;
 }
@@ -1726,6 +1834,7 @@ int WINAPI SetWindowRgn(HWND handle, HRGN region, BOOL)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
     if (window == nullptr) return 0;
+    NoteDesktopChanged();
     if (region == nullptr) {
         window->has_region = false;
         window->region = Region();

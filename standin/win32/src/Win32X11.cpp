@@ -1,0 +1,654 @@
+// The desktop shown on an X display (QV_WIN32_BACKEND=x11): every shown
+// window of the desktop gets a window of the display at its frame rectangle,
+// in the desktop's z-order, shaped by its window region, showing the pixels
+// the desktop composes there (frame, caption band, client area, a layered
+// window already blended with what lies below it). The display's pointer,
+// buttons, wheel and keys come back as the desktop's raw input, as a device
+// would give it, so that the messages a program sees are the ones the test
+// control's input makes; a frame the window manager moves or sizes, a close
+// request and a focus change come back as the user's.
+
+#include "Win32Desktop.h"
+#include "Win32Internal.h"
+
+#include <QVWin32Testing.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+struct Mirror {
+    xcb_window_t id { 0 };
+    RECT frame {};
+    bool mapped { false };
+    bool override_redirect { false };
+    bool has_region { false };
+    std::vector<RECT> region;
+    std::u16string title;
+    std::vector<uint32_t> pixels; // what was last put, the frame's size
+    uint32_t configure_sequence { 0 }; // of the last move or size asked for
+};
+
+struct Display {
+    xcb_connection_t* connection { nullptr };
+    xcb_screen_t* screen { nullptr };
+    bool shape { false };
+    bool swap_bytes { false }; // the server wants its pixels most significant byte first
+    uint32_t max_request_bytes { 0 };
+    xcb_atom_t protocols { 0 };
+    xcb_atom_t delete_window { 0 };
+    xcb_atom_t net_name { 0 };
+    xcb_atom_t utf8 { 0 };
+    xcb_atom_t motif_hints { 0 };
+    xkb_context* xkb { nullptr };
+    xkb_keymap* keymap { nullptr };
+    std::map<HWND, Mirror> mirrors;
+    std::vector<HWND> order; // as last stacked, the top first
+    HWND focused { nullptr };
+    uint64_t shown_changes { UINT64_MAX };
+    // A window's pixels as last composed, kept for the next window so that
+    // a pass allocates nothing.
+    std::vector<uint32_t> composed;
+    // Frame changes and close requests waiting for the input before them.
+    std::deque<xcb_generic_event_t*> deferred;
+    bool lost_said { false };
+};
+
+Display& TheDisplay()
+{
+    static auto* display = new Display;
+    return *display;
+}
+
+std::atomic<bool> s_running { false };
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// The virtual key (and whether it is an extended key) of a key symbol of
+// the key's first level; 0 for a key without one.
+unsigned VirtualKey(xkb_keysym_t symbol, bool& r_extended)
+{
+    r_extended = false;
+    if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z) return 'A' + (symbol - XKB_KEY_a);
+    if (symbol >= XKB_KEY_A && symbol <= XKB_KEY_Z) return 'A' + (symbol - XKB_KEY_A);
+    if (symbol >= XKB_KEY_0 && symbol <= XKB_KEY_9) return '0' + (symbol - XKB_KEY_0);
+    if (symbol >= XKB_KEY_F1 && symbol <= XKB_KEY_F24) return VK_F1 + (symbol - XKB_KEY_F1);
+    if (symbol >= XKB_KEY_KP_0 && symbol <= XKB_KEY_KP_9)
+        return VK_NUMPAD0 + (symbol - XKB_KEY_KP_0);
+    struct Row {
+        xkb_keysym_t symbol;
+        unsigned key;
+        bool extended;
+    };
+    static const Row rows[] = {
+        { XKB_KEY_BackSpace, VK_BACK, false },
+        { XKB_KEY_Tab, VK_TAB, false },
+        { XKB_KEY_ISO_Left_Tab, VK_TAB, false },
+        { XKB_KEY_Return, VK_RETURN, false },
+        { XKB_KEY_KP_Enter, VK_RETURN, true },
+        { XKB_KEY_Escape, VK_ESCAPE, false },
+        { XKB_KEY_space, VK_SPACE, false },
+        { XKB_KEY_Shift_L, VK_LSHIFT, false },
+        { XKB_KEY_Shift_R, VK_RSHIFT, false },
+        { XKB_KEY_Control_L, VK_LCONTROL, false },
+        { XKB_KEY_Control_R, VK_RCONTROL, true },
+        { XKB_KEY_Alt_L, VK_LMENU, false },
+        // The right Alt, AltGr on layouts that have it, is sent as the
+        // system sends its right Alt; the keyboard layout makes it AltGr.
+        { XKB_KEY_Alt_R, VK_RMENU, true },
+        { XKB_KEY_ISO_Level3_Shift, VK_RMENU, true },
+        { XKB_KEY_Super_L, VK_LWIN, true },
+        { XKB_KEY_Super_R, VK_RWIN, true },
+        { XKB_KEY_Menu, VK_APPS, true },
+        { XKB_KEY_Caps_Lock, VK_CAPITAL, false },
+        { XKB_KEY_Num_Lock, VK_NUMLOCK, true },
+        { XKB_KEY_Scroll_Lock, VK_SCROLL, false },
+        { XKB_KEY_Pause, VK_PAUSE, false },
+        { XKB_KEY_Print, VK_SNAPSHOT, true },
+        { XKB_KEY_Left, VK_LEFT, true },
+        { XKB_KEY_Up, VK_UP, true },
+        { XKB_KEY_Right, VK_RIGHT, true },
+        { XKB_KEY_Down, VK_DOWN, true },
+        { XKB_KEY_Home, VK_HOME, true },
+        { XKB_KEY_End, VK_END, true },
+        { XKB_KEY_Prior, VK_PRIOR, true },
+        { XKB_KEY_Next, VK_NEXT, true },
+        { XKB_KEY_Insert, VK_INSERT, true },
+        { XKB_KEY_Delete, VK_DELETE, true },
+        // The keypad without Num Lock: its keys' navigation forms.
+        { XKB_KEY_KP_Left, VK_LEFT, false },
+        { XKB_KEY_KP_Up, VK_UP, false },
+        { XKB_KEY_KP_Right, VK_RIGHT, false },
+        { XKB_KEY_KP_Down, VK_DOWN, false },
+        { XKB_KEY_KP_Home, VK_HOME, false },
+        { XKB_KEY_KP_End, VK_END, false },
+        { XKB_KEY_KP_Prior, VK_PRIOR, false },
+        { XKB_KEY_KP_Next, VK_NEXT, false },
+        { XKB_KEY_KP_Insert, VK_INSERT, false },
+        { XKB_KEY_KP_Delete, VK_DELETE, false },
+        { XKB_KEY_KP_Begin, VK_CLEAR, false },
+        { XKB_KEY_KP_Multiply, VK_MULTIPLY, false },
+        { XKB_KEY_KP_Add, VK_ADD, false },
+        { XKB_KEY_KP_Subtract, VK_SUBTRACT, false },
+        { XKB_KEY_KP_Decimal, VK_DECIMAL, false },
+        { XKB_KEY_KP_Divide, VK_DIVIDE, true },
+        { XKB_KEY_semicolon, VK_OEM_1, false },
+        { XKB_KEY_equal, VK_OEM_PLUS, false },
+        { XKB_KEY_comma, VK_OEM_COMMA, false },
+        { XKB_KEY_minus, VK_OEM_MINUS, false },
+        { XKB_KEY_period, VK_OEM_PERIOD, false },
+        { XKB_KEY_slash, VK_OEM_2, false },
+        { XKB_KEY_grave, VK_OEM_3, false },
+        { XKB_KEY_bracketleft, VK_OEM_4, false },
+        { XKB_KEY_backslash, VK_OEM_5, false },
+        { XKB_KEY_bracketright, VK_OEM_6, false },
+        { XKB_KEY_apostrophe, VK_OEM_7, false },
+        { XKB_KEY_less, VK_OEM_102, false },
+    };
+    for (const Row& row : rows)
+        if (row.symbol == symbol) {
+            r_extended = row.extended;
+            return row.key;
+        }
+    return 0;
+}
+
+HWND WindowOf(const Display& display, xcb_window_t id)
+{
+    for (const auto& [handle, mirror] : display.mirrors)
+        if (mirror.id == id) return handle;
+    return nullptr;
+}
+
+// Puts the rows of the window's pixels from first to last (inclusive),
+// in bands that each fit in one request.
+void PutRows(Display& display, const Mirror& mirror, int first, int last)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    if (width <= 0 || first > last) return;
+    uint32_t stride = uint32_t(width) * 4;
+    int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
+    std::vector<uint32_t> swapped;
+    for (int top = first; top <= last; top += band) {
+        int rows = std::min(band, last - top + 1);
+        const uint32_t* source = mirror.pixels.data() + size_t(top) * width;
+        if (display.swap_bytes) {
+            swapped.assign(source, source + size_t(rows) * width);
+            for (uint32_t& pixel : swapped)
+                pixel = __builtin_bswap32(pixel);
+            source = swapped.data();
+        }
+        xcb_put_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, mirror.id, gc, uint16_t(width),
+            uint16_t(rows), 0, int16_t(top), 0, display.screen->root_depth, stride * uint32_t(rows),
+            reinterpret_cast<const uint8_t*>(source));
+    }
+    xcb_free_gc(display.connection, gc);
+}
+
+void SetTitle(Display& display, const Mirror& mirror)
+{
+    std::string text = Utf16ToUtf8(mirror.title.data(), mirror.title.size());
+    xcb_change_property(display.connection, XCB_PROP_MODE_REPLACE, mirror.id, XCB_ATOM_WM_NAME,
+        XCB_ATOM_STRING, 8, uint32_t(text.size()), text.data());
+    xcb_change_property(display.connection, XCB_PROP_MODE_REPLACE, mirror.id, display.net_name,
+        display.utf8, 8, uint32_t(text.size()), text.data());
+}
+
+void SetShape(Display& display, const Mirror& mirror)
+{
+    if (!display.shape) return;
+    if (!mirror.has_region) {
+        xcb_shape_mask(display.connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, mirror.id, 0, 0,
+            XCB_PIXMAP_NONE);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const RECT& each : mirror.region)
+        rectangles.push_back({ int16_t(each.left), int16_t(each.top),
+            uint16_t(each.right - each.left), uint16_t(each.bottom - each.top) });
+    xcb_shape_rectangles(display.connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+        XCB_CLIP_ORDERING_YX_BANDED, mirror.id, 0, 0, uint32_t(rectangles.size()),
+        rectangles.data());
+}
+
+void Configure(Display& display, Mirror& mirror, const RECT& frame)
+{
+    uint32_t values[] = { uint32_t(int32_t(frame.left)), uint32_t(int32_t(frame.top)),
+        uint32_t(frame.right - frame.left), uint32_t(frame.bottom - frame.top) };
+    xcb_void_cookie_t cookie = xcb_configure_window(display.connection, mirror.id,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    mirror.configure_sequence = cookie.sequence;
+    mirror.frame = frame;
+}
+
+Mirror Create(Display& display, const ShownWindow& shown)
+{
+    Mirror mirror;
+    mirror.id = xcb_generate_id(display.connection);
+    mirror.frame = shown.frame;
+    mirror.override_redirect = shown.popup;
+    xcb_connection_t* connection = display.connection;
+    uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+    uint32_t values[] = { XCB_BACK_PIXMAP_NONE, shown.popup ? 1u : 0u,
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
+            | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS
+            | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION };
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, mirror.id, display.screen->root,
+        int16_t(shown.frame.left), int16_t(shown.frame.top),
+        uint16_t(std::max<LONG>(1, shown.frame.right - shown.frame.left)),
+        uint16_t(std::max<LONG>(1, shown.frame.bottom - shown.frame.top)), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, mask, values);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, mirror.id, display.protocols,
+        XCB_ATOM_ATOM, 32, 1, &display.delete_window);
+    // The window draws its own frame and caption: the window manager is
+    // asked for none, and to keep the place the program chose.
+    uint32_t motif[5] = { 2, 0, 0, 0, 0 };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, mirror.id, display.motif_hints,
+        display.motif_hints, 32, 5, motif);
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2; // the user's and the program's position
+    hints[1] = uint32_t(int32_t(shown.frame.left));
+    hints[2] = uint32_t(int32_t(shown.frame.top));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, mirror.id, XCB_ATOM_WM_NORMAL_HINTS,
+        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    mirror.title = shown.title;
+    SetTitle(display, mirror);
+    mirror.has_region = shown.has_region;
+    mirror.region = shown.region;
+    SetShape(display, mirror);
+    return mirror;
+}
+
+// Shows what changed on the desktop: windows made, placed, shaped, stacked,
+// drawn and focused as the desktop has them.
+void ShowChanges(Display& display)
+{
+    uint64_t changes = DesktopChanges();
+    if (changes == display.shown_changes) return;
+    display.shown_changes = changes;
+    std::vector<ShownWindow> shown = ShownWindows();
+    std::map<HWND, const ShownWindow*> wanted;
+    for (const ShownWindow& each : shown)
+        if (each.frame.right > each.frame.left && each.frame.bottom > each.frame.top)
+            wanted[each.handle] = &each;
+    for (auto each = display.mirrors.begin(); each != display.mirrors.end();) {
+        if (wanted.count(each->first) == 0) {
+            xcb_destroy_window(display.connection, each->second.id);
+            each = display.mirrors.erase(each);
+        } else {
+            ++each;
+        }
+    }
+    std::vector<HWND> order;
+    for (const ShownWindow& each : shown) {
+        if (wanted.count(each.handle) == 0) continue;
+        order.push_back(each.handle);
+        auto found = display.mirrors.find(each.handle);
+        if (found == display.mirrors.end()) {
+            found = display.mirrors.emplace(each.handle, Create(display, each)).first;
+        } else {
+            Mirror& mirror = found->second;
+            if (memcmp(&mirror.frame, &each.frame, sizeof(RECT)) != 0)
+                Configure(display, mirror, each.frame);
+            if (mirror.title != each.title) {
+                mirror.title = each.title;
+                SetTitle(display, mirror);
+            }
+            bool region_changed = mirror.has_region != each.has_region
+                || mirror.region.size() != each.region.size()
+                || !std::equal(mirror.region.begin(), mirror.region.end(), each.region.begin(),
+                    [](const RECT& a, const RECT& b) { return memcmp(&a, &b, sizeof a) == 0; });
+            if (region_changed) {
+                mirror.has_region = each.has_region;
+                mirror.region = each.region;
+                SetShape(display, mirror);
+            }
+        }
+    }
+    if (order != display.order) {
+        // The top window first, then each below the one before it.
+        for (size_t index = 0; index < order.size(); index++) {
+            const Mirror& mirror = display.mirrors[order[index]];
+            if (index == 0) {
+                uint32_t above[] = { XCB_STACK_MODE_ABOVE };
+                xcb_configure_window(
+                    display.connection, mirror.id, XCB_CONFIG_WINDOW_STACK_MODE, above);
+            } else {
+                uint32_t below[] = { display.mirrors[order[index - 1]].id, XCB_STACK_MODE_BELOW };
+                xcb_configure_window(display.connection, mirror.id,
+                    XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, below);
+            }
+        }
+        display.order = order;
+    }
+    // Each window's pixels as the desktop composes them; the rows that
+    // changed are put.
+    std::vector<uint32_t>& pixels = display.composed;
+    for (HWND handle : order) {
+        Mirror& mirror = display.mirrors[handle];
+        ComposeDesktop(mirror.frame, pixels);
+        int width = mirror.frame.right - mirror.frame.left;
+        int height = mirror.frame.bottom - mirror.frame.top;
+        int first = -1, last = -1;
+        if (mirror.pixels.size() != pixels.size()) {
+            first = 0;
+            last = height - 1;
+        } else {
+            for (int y = 0; y < height; y++)
+                if (memcmp(&pixels[size_t(y) * width], &mirror.pixels[size_t(y) * width],
+                        size_t(width) * 4)
+                    != 0) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        }
+        mirror.pixels.swap(pixels);
+        if (!mirror.mapped) {
+            xcb_map_window(display.connection, mirror.id);
+            mirror.mapped = true;
+        }
+        if (first >= 0) PutRows(display, mirror, first, last);
+    }
+    HWND active = GetActiveWindow();
+    auto focused = display.mirrors.find(active);
+    if (active != display.focused && focused != display.mirrors.end()) {
+        xcb_set_input_focus(
+            display.connection, XCB_INPUT_FOCUS_PARENT, focused->second.id, XCB_CURRENT_TIME);
+        display.focused = active;
+    }
+    xcb_flush(display.connection);
+}
+
+void Button(const xcb_button_press_event_t& event, bool down)
+{
+    // The pointer is where the button went, if the moves have not said so.
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    if (cursor.x != event.root_x || cursor.y != event.root_y)
+        QVWin32InjectMouseMove(event.root_x, event.root_y, 0);
+    switch (event.detail) {
+    case 1:
+    case 2:
+    case 3:
+        QVWin32InjectButton(event.detail, down, 0);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        // A wheel's notch is its press; the release says nothing more.
+        if (down) QVWin32InjectWheel(event.detail >= 6, event.detail % 2 == 0 ? 120 : -120, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void Key(const Display& display, xcb_keycode_t code, bool down)
+{
+    if (display.keymap == nullptr) return;
+    const xkb_keysym_t* symbols = nullptr;
+    int count = xkb_keymap_key_get_syms_by_level(display.keymap, code, 0, 0, &symbols);
+    if (count <= 0) return;
+    bool extended = false;
+    unsigned key = VirtualKey(symbols[0], extended);
+    if (key != 0) QVWin32InjectKey(key, extended, down, 0);
+}
+
+// The window manager (or the user through it) moved or sized a window: the
+// desktop's frame follows, as a drag of the frame would.
+void Configured(Display& display, const xcb_configure_notify_event_t& event)
+{
+    HWND handle = WindowOf(display, event.window);
+    if (handle == nullptr) return;
+    Mirror& mirror = display.mirrors[handle];
+    // A notice older than the last change asked for tells nothing new.
+    if (int32_t(event.sequence - mirror.configure_sequence) < 0) return;
+    int x = event.x, y = event.y;
+    if ((event.response_type & 0x80) == 0) {
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            display.connection,
+            xcb_translate_coordinates(display.connection, event.window, display.screen->root, 0, 0),
+            nullptr);
+        if (place != nullptr) {
+            x = place->dst_x;
+            y = place->dst_y;
+        }
+        free(place);
+    }
+    RECT frame = { x, y, x + event.width, y + event.height };
+    if (memcmp(&frame, &mirror.frame, sizeof frame) == 0) return;
+    mirror.frame = frame;
+    SetWindowPos(handle, nullptr, x, y, event.width, event.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A change the window manager made to a window: its frame, or a close
+// request from its close button.
+void WindowChange(Display& display, xcb_generic_event_t* event)
+{
+    if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+        Configured(display, *reinterpret_cast<xcb_configure_notify_event_t*>(event));
+        return;
+    }
+    auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+    HWND handle = WindowOf(display, message->window);
+    if (handle != nullptr && message->type == display.protocols
+        && message->data.data32[0] == display.delete_window)
+        PostMessageW(handle, WM_CLOSE, 0, 0);
+}
+
+void TakeEvents(Display& display)
+{
+    while (!display.deferred.empty() && !InputWaiting()) {
+        xcb_generic_event_t* event = display.deferred.front();
+        display.deferred.pop_front();
+        WindowChange(display, event);
+        free(event);
+    }
+    std::vector<xcb_generic_event_t*> events;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection))
+        events.push_back(event);
+    for (size_t index = 0; index < events.size(); index++) {
+        xcb_generic_event_t* event = events[index];
+        switch (event->response_type & 0x7F) {
+        case XCB_MOTION_NOTIFY: {
+            auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            QVWin32InjectMouseMove(motion->root_x, motion->root_y, 0);
+            break;
+        }
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            Button(*reinterpret_cast<xcb_button_press_event_t*>(event),
+                (event->response_type & 0x7F) == XCB_BUTTON_PRESS);
+            break;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            bool press = (event->response_type & 0x7F) == XCB_KEY_PRESS;
+            // A held key repeats as a release and a press of one moment: the
+            // press alone is taken, a repeat of a key that is down.
+            if (!press && index + 1 < events.size()
+                && (events[index + 1]->response_type & 0x7F) == XCB_KEY_PRESS) {
+                auto* next = reinterpret_cast<xcb_key_press_event_t*>(events[index + 1]);
+                if (next->detail == key->detail && next->time == key->time) break;
+            }
+            Key(display, key->detail, press);
+            break;
+        }
+        case XCB_EXPOSE: {
+            auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+            HWND handle = WindowOf(display, expose->window);
+            if (handle == nullptr) break;
+            const Mirror& mirror = display.mirrors[handle];
+            int height = mirror.frame.bottom - mirror.frame.top;
+            if (mirror.pixels.size()
+                == size_t(mirror.frame.right - mirror.frame.left) * size_t(height))
+                PutRows(display, mirror, expose->y,
+                    std::min<int>(height - 1, expose->y + expose->height - 1));
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_CLIENT_MESSAGE:
+            // A frame drag or a close comes after the input before it: it
+            // waits while that input is still queued.
+            if (!display.deferred.empty() || InputWaiting()) {
+                display.deferred.push_back(event);
+                continue;
+            }
+            WindowChange(display, event);
+            break;
+        case XCB_FOCUS_IN: {
+            auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+            HWND handle = WindowOf(display, focus->event);
+            // The focus this backend gave a window follows the desktop's
+            // activation and tells it nothing; a focus the window manager
+            // or the user gives another window activates it.
+            if (handle != nullptr && focus->mode == XCB_NOTIFY_MODE_NORMAL
+                && handle != display.focused && handle != GetActiveWindow()) {
+                display.focused = handle;
+                SetForegroundWindow(handle);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        free(event);
+    }
+    xcb_flush(display.connection);
+}
+
+} // namespace
+
+bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
+{
+    Display& display = TheDisplay();
+    if (display.connection != nullptr) DisplayClose();
+    const char* name = getenv("DISPLAY");
+    if (name == nullptr || *name == 0) {
+        r_reason = "no display: DISPLAY is not set";
+        return false;
+    }
+    int screen_number = 0;
+    xcb_connection_t* connection = xcb_connect(name, &screen_number);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        r_reason = std::string("cannot open the display \"") + name + "\"";
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int index = 0; index < screen_number && screens.rem > 0; index++)
+        xcb_screen_next(&screens);
+    xcb_screen_t* screen = screens.rem > 0 ? screens.data : nullptr;
+    // Pixels go as they are kept, 32 bits each, so the screen must take them so.
+    bool thirty_two = false;
+    for (xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats))
+        if (screen != nullptr && formats.data->depth == screen->root_depth)
+            thirty_two = formats.data->bits_per_pixel == 32;
+    if (screen == nullptr || screen->root_depth != 24 || !thirty_two) {
+        xcb_disconnect(connection);
+        r_reason
+            = std::string("the display \"") + name + "\" has no 24-bit screen of 32-bit pixels";
+        return false;
+    }
+    display.connection = connection;
+    display.screen = screen;
+    display.swap_bytes = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    display.max_request_bytes = xcb_get_maximum_request_length(connection) * 4;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    display.shape = shape != nullptr && shape->present;
+    display.protocols = Atom(connection, "WM_PROTOCOLS");
+    display.delete_window = Atom(connection, "WM_DELETE_WINDOW");
+    display.net_name = Atom(connection, "_NET_WM_NAME");
+    display.utf8 = Atom(connection, "UTF8_STRING");
+    display.motif_hints = Atom(connection, "_MOTIF_WM_HINTS");
+    // The keyboard's map.
+    if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+            XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+            nullptr, nullptr)) {
+        display.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+        if (display.xkb != nullptr && device >= 0)
+            display.keymap = xkb_x11_keymap_new_from_device(
+                display.xkb, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    }
+    r_width = screen->width_in_pixels;
+    r_height = screen->height_in_pixels;
+    display.shown_changes = UINT64_MAX;
+    return true;
+}
+
+void DisplayClose()
+{
+    Display& display = TheDisplay();
+    if (display.connection == nullptr) return;
+    for (auto& [handle, mirror] : display.mirrors)
+        xcb_destroy_window(display.connection, mirror.id);
+    xcb_flush(display.connection);
+    for (xcb_generic_event_t* event : display.deferred)
+        free(event);
+    if (display.keymap != nullptr) xkb_keymap_unref(display.keymap);
+    if (display.xkb != nullptr) xkb_context_unref(display.xkb);
+    xcb_disconnect(display.connection);
+    display = Display();
+}
+
+bool DisplayActive()
+{
+    return TheDisplay().connection != nullptr;
+}
+
+int DisplayDescriptor()
+{
+    Display& display = TheDisplay();
+    if (display.connection == nullptr || xcb_connection_has_error(display.connection)) return -1;
+    return xcb_get_file_descriptor(display.connection);
+}
+
+void RunDisplay()
+{
+    Display& display = TheDisplay();
+    if (display.connection == nullptr) return;
+    // Window procedures that this runs may wait for messages in turn.
+    if (s_running.exchange(true)) return;
+    if (xcb_connection_has_error(display.connection)) {
+        if (!display.lost_said) {
+            display.lost_said = true;
+            fprintf(stderr, "QV_WIN32_BACKEND=x11: the connection to the display was lost\n");
+        }
+    } else {
+        TakeEvents(display);
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        ShowChanges(display);
+    }
+    s_running = false;
+}
+
+} // namespace win32

@@ -1,0 +1,419 @@
+// The stand-in's desktop shown on an X display (a virtual server started for
+// each test): the screen shows what the desktop composes, windows shaped and
+// blended; input through the display's XTEST gives the messages that the
+// same input injected headless gives; the display's frame changes and close
+// requests reach the window; a missing display refuses windows.
+
+#include "TestPng.h"
+#include "XvfbDisplay.h"
+
+#include <QVWin32Testing.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+std::vector<std::string> g_received;
+
+std::string Describe(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const char* name = nullptr;
+    switch (message) {
+    case WM_KEYDOWN:
+        name = "KEYDOWN";
+        break;
+    case WM_KEYUP:
+        name = "KEYUP";
+        break;
+    case WM_SYSKEYDOWN:
+        name = "SYSKEYDOWN";
+        break;
+    case WM_SYSKEYUP:
+        name = "SYSKEYUP";
+        break;
+    case WM_CHAR:
+        name = "CHAR";
+        break;
+    case WM_SYSCHAR:
+        name = "SYSCHAR";
+        break;
+    case WM_MOUSEMOVE:
+        name = "MOVE";
+        break;
+    case WM_LBUTTONDOWN:
+        name = "LDOWN";
+        break;
+    case WM_LBUTTONUP:
+        name = "LUP";
+        break;
+    case WM_LBUTTONDBLCLK:
+        name = "LDBL";
+        break;
+    case WM_RBUTTONDOWN:
+        name = "RDOWN";
+        break;
+    case WM_RBUTTONUP:
+        name = "RUP";
+        break;
+    case WM_MOUSEWHEEL:
+        name = "WHEEL";
+        break;
+    case WM_CLOSE:
+        name = "CLOSE";
+        break;
+    case WM_SIZE:
+        name = "SIZE";
+        break;
+    case WM_MOVE:
+        name = "MOVEWINDOW";
+        break;
+    default:
+        return "";
+    }
+    char text[96];
+    snprintf(text, sizeof text, "%s %#llx %#llx", name, static_cast<unsigned long long>(wparam),
+        static_cast<unsigned long long>(uint32_t(lparam)));
+    return text;
+}
+
+// Paints its client area in the colour its user data holds, with a square
+// of another colour at its corner, and records the input it is given.
+LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    std::string text = Describe(message, wparam, lparam);
+    if (!text.empty()) g_received.push_back(text);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
+        FillRect(context, &client, fill);
+        DeleteObject(fill);
+        RECT corner = { 10, 10, 40, 30 };
+        HBRUSH mark = CreateSolidBrush(RGB(20, 20, 160));
+        FillRect(context, &corner, mark);
+        DeleteObject(mark);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Takes the messages that arrive within the time, as a message loop does.
+void Pump(int milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (int(GetTickCount() - start) < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+bool RegisterPainter()
+{
+    WNDCLASSW info = {};
+    info.style = CS_DBLCLKS;
+    info.lpfnWndProc = Painter;
+    info.lpszClassName = u"PainterClass";
+    return RegisterClassW(&info) != 0;
+}
+
+HWND Open(int x, int y, int width, int height, COLORREF colour, DWORD style = WS_POPUP,
+    DWORD ex_style = 0)
+{
+    HWND window = CreateWindowExW(ex_style, u"PainterClass", u"shown", style, x, y, width, height,
+        nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+    SetWindowLongW(window, GWL_USERDATA, LONG(colour));
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+void UseBackend(const char* name, const std::string& display)
+{
+    QVWin32ResetDesktop();
+    if (name != nullptr)
+        setenv("QV_WIN32_BACKEND", name, 1);
+    else
+        unsetenv("QV_WIN32_BACKEND");
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+class Win32X11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display = std::make_unique<QVXvfbDisplay>(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(m_display->Started()) << m_display->Failure();
+        UseBackend("x11", m_display->Name());
+        ASSERT_TRUE(RegisterPainter());
+        g_received.clear();
+    }
+    void TearDown() override
+    {
+        QVWin32ResetDesktop();
+        unsetenv("QV_WIN32_BACKEND");
+        m_display.reset();
+    }
+    // Pumps until the display shows the pixel at the point (or a second
+    // passes).
+    bool WaitForPixel(int x, int y, uint32_t pixel)
+    {
+        for (int tries = 0; tries < 50; tries++) {
+            Pump(20);
+            if (m_display->Read(x, y, 1, 1)[0] == pixel) return true;
+        }
+        return false;
+    }
+    std::unique_ptr<QVXvfbDisplay> m_display;
+};
+
+uint32_t Opaque(COLORREF colour)
+{
+    return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8)
+        | GetBValue(colour);
+}
+
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(QV_STANDIN_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+::testing::AssertionResult MatchesGolden(
+    const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
+{
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t index = 0; index < pixels.size(); index++) {
+        rgba[index * 4] = uint8_t(pixels[index] >> 16);
+        rgba[index * 4 + 1] = uint8_t(pixels[index] >> 8);
+        rgba[index * 4 + 2] = uint8_t(pixels[index]);
+        rgba[index * 4 + 3] = 255;
+    }
+    std::string path = GoldenPath(name);
+    if (getenv("QV_UPDATE_GOLDEN") != nullptr) {
+        QVTestWritePng(path, uint32_t(width), uint32_t(height), rgba);
+        return ::testing::AssertionSuccess();
+    }
+    uint32_t golden_width = 0, golden_height = 0;
+    std::vector<uint8_t> golden;
+    if (!QVTestReadPng(path, golden_width, golden_height, golden))
+        return ::testing::AssertionFailure() << "no golden " << path;
+    if (int(golden_width) != width || int(golden_height) != height)
+        return ::testing::AssertionFailure()
+            << "the golden is " << golden_width << "x" << golden_height;
+    size_t differing = 0;
+    for (size_t index = 0; index < rgba.size(); index++)
+        if (rgba[index] != golden[index]) differing++;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    QVTestWritePng(name + "-actual.png", uint32_t(width), uint32_t(height), rgba);
+    return ::testing::AssertionFailure()
+        << differing << " channels differ from " << path << " (actual: " << name << "-actual.png)";
+}
+
+TEST_F(Win32X11, TheScreenShowsWhatTheDesktopComposes)
+{
+    // A captioned window, a layered one at half opacity over it and one
+    // shaped as an L by its region.
+    HWND framed = Open(40, 30, 300, 220, RGB(230, 120, 40), WS_OVERLAPPEDWINDOW);
+    HWND blended = Open(220, 150, 200, 150, RGB(40, 200, 90), WS_POPUP, WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(blended, 0, 128, LWA_ALPHA));
+    HWND shaped = Open(440, 260, 160, 160, RGB(200, 40, 160));
+    HRGN region = CreateRectRgn(0, 0, 160, 60);
+    HRGN stem = CreateRectRgn(0, 60, 60, 160);
+    CombineRgn(region, region, stem, RGN_OR);
+    DeleteObject(stem);
+    SetWindowRgn(shaped, region, TRUE);
+    ASSERT_TRUE(WaitForPixel(520, 290, Opaque(RGB(200, 40, 160))));
+    Pump(100);
+    std::vector<uint32_t> shown = m_display->Read(0, 0, kScreenWidth, kScreenHeight);
+    std::vector<uint32_t> composed(shown.size());
+    ASSERT_TRUE(QVWin32ReadDesktop(0, 0, kScreenWidth, kScreenHeight, composed.data()));
+    // Inside the windows the screen has the desktop's pixels; around them
+    // the display's own black root, and the cut-out corner of the shaped
+    // window lets it through.
+    uint32_t desktop = QVWin32ReadDesktopPixel(5, 5);
+    size_t differing = 0;
+    for (size_t index = 0; index < shown.size(); index++) {
+        uint32_t expected
+            = composed[index] == desktop ? 0xFF000000u : composed[index] | 0xFF000000u;
+        if (shown[index] != expected) differing++;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(shown[size_t(380) * kScreenWidth + 560], 0xFF000000u); // outside the L
+    EXPECT_TRUE(MatchesGolden(shown, kScreenWidth, kScreenHeight, "x11-desktop"));
+    // Hidden, moved and destroyed windows follow.
+    ShowWindow(blended, SW_HIDE);
+    SetWindowPos(framed, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    DestroyWindow(shaped);
+    ASSERT_TRUE(WaitForPixel(300, 200, Opaque(RGB(230, 120, 40))));
+    EXPECT_EQ(m_display->Read(520, 290, 1, 1)[0], 0xFF000000u);
+    EXPECT_EQ(m_display->Read(330, 240, 1, 1)[0], 0xFF000000u);
+}
+
+// One step of input: a move, a button or a key (its key symbol on the
+// display, its virtual key on the desktop).
+struct InputStep {
+    enum Kind { Move, Button, Key } kind;
+    int a;
+    int b;
+    unsigned long symbol;
+    bool down;
+};
+
+std::vector<std::string> RunSteps(const std::vector<InputStep>& steps, QVXvfbDisplay* display)
+{
+    g_received.clear();
+    for (const InputStep& step : steps) {
+        switch (step.kind) {
+        case InputStep::Move:
+            if (display != nullptr)
+                display->Move(step.a, step.b);
+            else
+                QVWin32InjectMouseMove(step.a, step.b, 0);
+            break;
+        case InputStep::Button:
+            if (display != nullptr)
+                display->Button(unsigned(step.a), step.down);
+            else if (step.a >= 4) {
+                if (step.down) QVWin32InjectWheel(FALSE, step.a == 4 ? 120 : -120, 0);
+            } else
+                QVWin32InjectButton(step.a, step.down, 0);
+            break;
+        case InputStep::Key:
+            if (display != nullptr)
+                display->Key(step.symbol, step.down);
+            else
+                QVWin32InjectKey(unsigned(step.a), step.b != 0, step.down, 0);
+            break;
+        }
+        Pump(display != nullptr ? 40 : 1);
+    }
+    Pump(display != nullptr ? 100 : 1);
+    std::vector<std::string> received = g_received;
+    return received;
+}
+
+TEST_F(Win32X11, InputThroughTheDisplayGivesTheMessagesOfInjectedInput)
+{
+    const std::vector<InputStep> steps = {
+        { InputStep::Move, 100, 90, 0, false },
+        { InputStep::Move, 130, 95, 0, false },
+        // A click, then a double click.
+        { InputStep::Button, 1, 0, 0, true },
+        { InputStep::Button, 1, 0, 0, false },
+        { InputStep::Button, 1, 0, 0, true },
+        { InputStep::Button, 1, 0, 0, false },
+        { InputStep::Button, 3, 0, 0, true },
+        { InputStep::Button, 3, 0, 0, false },
+        { InputStep::Button, 4, 0, 0, true },
+        { InputStep::Button, 4, 0, 0, false },
+        // A letter, a shifted letter, Return, an arrow (an extended key),
+        // Alt with a letter (the system-key forms), Control with a letter.
+        { InputStep::Key, 'A', 0, XK_a, true },
+        { InputStep::Key, 'A', 0, XK_a, false },
+        { InputStep::Key, VK_LSHIFT, 0, XK_Shift_L, true },
+        { InputStep::Key, 'B', 0, XK_b, true },
+        { InputStep::Key, 'B', 0, XK_b, false },
+        { InputStep::Key, VK_LSHIFT, 0, XK_Shift_L, false },
+        { InputStep::Key, VK_RETURN, 0, XK_Return, true },
+        { InputStep::Key, VK_RETURN, 0, XK_Return, false },
+        { InputStep::Key, VK_LEFT, 1, XK_Left, true },
+        { InputStep::Key, VK_LEFT, 1, XK_Left, false },
+        { InputStep::Key, VK_LMENU, 0, XK_Alt_L, true },
+        { InputStep::Key, 'F', 0, XK_f, true },
+        { InputStep::Key, 'F', 0, XK_f, false },
+        { InputStep::Key, VK_LMENU, 0, XK_Alt_L, false },
+        { InputStep::Key, VK_LCONTROL, 0, XK_Control_L, true },
+        { InputStep::Key, 'C', 0, XK_c, true },
+        { InputStep::Key, 'C', 0, XK_c, false },
+        { InputStep::Key, VK_LCONTROL, 0, XK_Control_L, false },
+        { InputStep::Key, VK_OEM_1, 0, XK_semicolon, true },
+        { InputStep::Key, VK_OEM_1, 0, XK_semicolon, false },
+        // The right Alt comes as the system sends it, which the layout
+        // makes AltGr: with Q it types "@".
+        { InputStep::Key, VK_RMENU, 1, XK_Alt_R, true },
+        { InputStep::Key, 'Q', 0, XK_q, true },
+        { InputStep::Key, 'Q', 0, XK_q, false },
+        { InputStep::Key, VK_RMENU, 1, XK_Alt_R, false },
+    };
+    // Headless first: the same window, the input injected.
+    UseBackend(nullptr, m_display->Name());
+    ASSERT_TRUE(RegisterPainter());
+    ASSERT_TRUE(QVWin32SetKeyboardLayout("us-altgr"));
+    Open(50, 50, 300, 200, RGB(90, 90, 90));
+    Pump(1);
+    std::vector<std::string> injected = RunSteps(steps, nullptr);
+    ASSERT_FALSE(injected.empty());
+
+    UseBackend("x11", m_display->Name());
+    ASSERT_TRUE(RegisterPainter());
+    ASSERT_TRUE(QVWin32SetKeyboardLayout("us-altgr"));
+    Open(50, 50, 300, 200, RGB(90, 90, 90));
+    ASSERT_TRUE(WaitForPixel(200, 200, Opaque(RGB(90, 90, 90))));
+    std::vector<std::string> shown = RunSteps(steps, m_display.get());
+    EXPECT_EQ(shown, injected);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "CHAR 0x40 0x100001"), shown.end())
+        << "AltGr with Q types @";
+}
+
+TEST_F(Win32X11, FrameChangesAndCloseRequestsOfTheDisplayReachTheWindow)
+{
+    HWND window = Open(100, 100, 200, 150, RGB(10, 150, 150));
+    ASSERT_TRUE(WaitForPixel(150, 200, Opaque(RGB(10, 150, 150))));
+    g_received.clear();
+    ASSERT_TRUE(m_display->Configure(150, 200, 60, 70, 250, 180));
+    Pump(200);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, 60);
+    EXPECT_EQ(frame.top, 70);
+    EXPECT_EQ(frame.right, 310);
+    EXPECT_EQ(frame.bottom, 250);
+    EXPECT_EQ(g_received, std::vector<std::string>({ "SIZE 0 0xb400fa", "MOVEWINDOW 0 0x46003c" }));
+    // What the window then paints fills its new size on the screen.
+    EXPECT_TRUE(WaitForPixel(300, 240, Opaque(RGB(10, 150, 150))));
+    g_received.clear();
+    ASSERT_TRUE(m_display->RequestClose(100, 100));
+    Pump(200);
+    EXPECT_EQ(g_received, std::vector<std::string>({ "CLOSE 0 0" }));
+    EXPECT_TRUE(IsWindow(window));
+}
+
+TEST(Win32X11Display, AMissingDisplayRefusesWindowsSayingWhy)
+{
+    for (const char* display : { "", ":65000" }) {
+        UseBackend("x11", display);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(RegisterPainter()) << display;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("QV_WIN32_BACKEND=x11: ", 0), 0u) << said;
+        EXPECT_NE(
+            said.find(*display != 0 ? "cannot open the display \":65000\"" : "DISPLAY is not set"),
+            std::string::npos)
+            << said;
+    }
+    QVWin32ResetDesktop();
+    unsetenv("QV_WIN32_BACKEND");
+}
+
+} // namespace
