@@ -192,11 +192,29 @@ public:
     // paragraph break counting one.
     // The sum of the paragraphs' lengths, each plus 1.
     static int32_t GetTextLength(QVListNode* ring);
+    // Where an offset falls in a ring: the paragraph holding it (an offset
+    // at a paragraph's end is in it; one past the text is at the end of
+    // the last), the index in it, the offset its text starts at, its
+    // 1-based ordinal and, when measured, the heights of the paragraphs
+    // above it. Every walk from an offset to a paragraph goes through here.
+    struct TextPlace {
+        QVParagraph* paragraph { nullptr };
+        int32_t index { 0 };
+        int32_t start { 0 };
+        int32_t ordinal { 0 };
+        int32_t top { 0 };
+        bool past_end { false };
+    };
+    static TextPlace PlaceOffset(
+        QVListNode* ring, int32_t offset, bool measure = false, int32_t fixed_line_height = 0);
     // The paragraph holding start, start and end made relative to it (an
     // empty range at the end of the last paragraph for a start past the
     // end) and its 1-based ordinal; null for no ring.
     static QVParagraph* IndexToParagraph(
         QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // Selects [start, end) of the shown text for a script, the field taking
+    // the key focus first; false for a closed field.
+    bool SelectText(int32_t start, int32_t end);
     // Replaces [start, end) of the card's text by the string (line feeds in
     // it split paragraphs), the text around it keeping its styles; a start
     // of INT32_MAX appends. The undo entries go unless keep_undo. False
