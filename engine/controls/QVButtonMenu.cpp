@@ -213,6 +213,8 @@ void ReadAccelerator(std::u16string_view part, QVButtonMenuItem& x_item)
         if (key == 0) return;
         x_item.accelerator_text.assign(rest);
     }
+    // A NUL character is no key.
+    if (key == 0) return;
     if (!alphabetic) modifiers &= uint8_t(~kQVMenuModifierShift);
     x_item.accelerator_key = key;
     x_item.accelerator_modifiers = modifiers;
@@ -324,6 +326,8 @@ void QVButtonMenuParseLine(std::u16string_view line, uint8_t mode, QVButtonMenuI
             at++;
         }
     }
+    // A mnemonic whose character went to the accelerator marks nothing.
+    if (r_item.mnemonic > label.size()) r_item.mnemonic = 0;
     r_item.label = std::move(label);
 
     if (has_accelerator) {

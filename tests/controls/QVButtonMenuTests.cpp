@@ -72,6 +72,7 @@ const LineCase kLineCases[] = {
     { u"a\\/b", kPulldown, "a/b", 0, 0, 0, "", 0, "a/b", 0 },
     { u"&File", kPulldown, "File", 0, 0, 0, "", 1, "File", 0 },
     { u"Sa&ve&x", kPulldown, "Save&x", 0, 0, 0, "", 3, "Save&x", 0 },
+    { u"Ab&/x", kPulldown, "Ab", 0, 'x', Ctrl, "", 0, "Ab", 0 },
     // A last "&" is text.
     { u"Ab&", kPulldown, "Ab&", 0, 0, 0, "", 0, "Ab&", 0 },
     { u"a&b/c", kOption, "a&b/c", 0, 0, 0, "", 0, "a&b/c", 0 },
