@@ -273,6 +273,11 @@ public:
     // Copies of the arrays (none for a count of 0); false when memory runs
     // out (the old ones stay).
     bool SetTabStops(const uint16_t* stops, uint16_t count);
+    // The field's own tab stops (none when it sets none).
+    const uint16_t* GetOwnTabStops(uint16_t& r_count) const;
+    // The text laid out again after a property change while open: 1 keeps
+    // the scroll offsets, 2 re-clamps them, 3 starts from the top.
+    void RelayoutForProperty(uint8_t kind);
     bool SetTabAligns(const int32_t* aligns, uint16_t count);
     QVStringRef GetLabel() const { return m_label; }
     void SetLabelValue(QVStringRef label);
