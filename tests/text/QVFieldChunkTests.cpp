@@ -163,6 +163,52 @@ TEST(FieldChunk, AnEmptyRunAtTheStartIsPassedOver)
 // Replacing a range: the deleted text's style goes to what replaces it,
 // whole paragraphs inside the range go, the last touched joins the first,
 // the runs outside the range keep their sizes and equal neighbours merge.
+// The one walk from an offset to its paragraph: an offset at a
+// paragraph's end stays in it, the one after its break starts the next,
+// and offsets before or past the text clamp to its ends.
+TEST(FieldChunk, OffsetsPlaceInTheirParagraphs)
+{
+    LoneField scene("abc\n\nde");
+    struct Case {
+        int32_t offset;
+        int32_t ordinal;
+        int32_t index;
+        int32_t start;
+        bool past_end;
+    } cases[] = {
+        { 0, 1, 0, 0, false },
+        { 3, 1, 3, 0, false },
+        { 4, 2, 0, 4, false },
+        { 5, 3, 0, 5, false },
+        { 7, 3, 2, 5, false },
+        { 8, 3, 2, 5, true },
+        { INT32_MAX, 3, 2, 5, true },
+        { -4, 1, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        const QVField::TextPlace place = QVField::PlaceOffset(scene.Ring(), c.offset);
+        ASSERT_NE(place.paragraph, nullptr) << c.offset;
+        EXPECT_EQ(place.ordinal, c.ordinal) << c.offset;
+        EXPECT_EQ(place.index, c.index) << c.offset;
+        EXPECT_EQ(place.start, c.start) << c.offset;
+        EXPECT_EQ(place.past_end, c.past_end) << c.offset;
+    }
+    EXPECT_EQ(QVField::PlaceOffset(nullptr, 3).paragraph, nullptr);
+    // The relative range of a start past the end is empty at the end.
+    int32_t start = 20;
+    int32_t end = 30;
+    QVField::IndexToParagraph(scene.Ring(), start, end, nullptr);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
+    start = 1;
+    end = 6;
+    int32_t ordinal = 0;
+    QVField::IndexToParagraph(scene.Ring(), start, end, &ordinal);
+    EXPECT_EQ(ordinal, 1);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 6);
+}
+
 TEST(FieldChunk, ReplacingARangeKeepsTheStylesAround)
 {
     struct Case {
