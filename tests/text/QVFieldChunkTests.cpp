@@ -16,6 +16,8 @@
 #include "QVStack.h"
 
 #include "QVExecContext.h"
+#include "QVObjectProperties.h"
+#include "QVPropertyTypes.h"
 #include "QVGlobals.h"
 
 #include <memory>
@@ -207,6 +209,29 @@ TEST(FieldChunk, OffsetsPlaceInTheirParagraphs)
     EXPECT_EQ(ordinal, 1);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 6);
+}
+
+// Every row of the field's own tables (the field's, the runs' and the
+// paragraphs') reaches an accessor, and a lookup of its id, form and level
+// finds a row of the field before the control's.
+TEST(FieldChunk, EveryFieldRowReachesAnAccessor)
+{
+    QVField field;
+    const QVPropertyTable* top = field.GetPropertyTable();
+    ASSERT_NE(top, nullptr);
+    uint32_t rows = 0;
+    for (const QVPropertyTable* table = top; table != nullptr && table != &kQVControlPropertyTable;
+         table = table->parent) {
+        for (uint32_t index = 0; index < table->count; index++) {
+            const QVPropertyEntry& entry = table->entries[index];
+            EXPECT_TRUE(entry.getter || entry.setter) << "id " << entry.id;
+            const QVPropertyEntry* found = QVPropertyTableFind(top, entry.id, entry.effective != 0,
+                entry.arrayForm == QVPropertyArrayForm::Yes, entry.chunkLevel);
+            EXPECT_NE(found, nullptr) << "id " << entry.id;
+            rows++;
+        }
+    }
+    EXPECT_GT(rows, 60u);
 }
 
 TEST(FieldChunk, ReplacingARangeKeepsTheStylesAround)
