@@ -132,6 +132,34 @@ void SetEach(QVExecContext& context, const QVPropertyTarget& target, const Value
         context, target, [&](QVParagraph& paragraph) { Apply(context, paragraph, value); });
 }
 
+// An attribute the paragraph keeps under one flag and reads back through
+// its getter: the plain read, the effective one (0 where unset) and the
+// set, a null value unsetting it.
+template<typename Value, uint32_t Flag, int32_t (QVParagraph::*Get)() const>
+QVRunAttribute<Value> ReadOwn(QVParagraph& p)
+{
+    return When<Value>(p, Flag, Value((p.*Get)()));
+}
+template<typename Value, uint32_t Flag, int32_t (QVParagraph::*Get)() const>
+Value EffectiveOwn(QVParagraph& p)
+{
+    return ReadOwn<Value, Flag, Get>(p).value;
+}
+template<typename Value, uint32_t Flag, typename Arg, void (QVParagraph::*Set)(Arg)>
+void ApplyOwn(QVExecContext&, QVParagraph& p, const Value* value)
+{
+    if (value != nullptr) (p.*Set)(Arg(*value));
+    else Unset(p, Flag);
+}
+// Spacing is kept to 32767.
+constexpr uint16_t kSpacingMax = 32767;
+template<uint32_t Flag, void (QVParagraph::*Set)(int32_t)>
+void ApplySpacing(QVExecContext&, QVParagraph& p, const uint16_t* value)
+{
+    if (value != nullptr) (p.*Set)(std::min(*value, kSpacingMax));
+    else Unset(p, Flag);
+}
+
 // Indents.
 QVRunAttribute<int16_t> ReadFirstIndent(QVParagraph& p)
 {
@@ -145,32 +173,6 @@ void ApplyFirstIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
 {
     if (value != nullptr) p.SetFirstIndent(*value);
     else Unset(p, kQVParagraphAttrFirstIndent);
-}
-QVRunAttribute<int16_t> ReadLeftIndent(QVParagraph& p)
-{
-    return When<int16_t>(p, kQVParagraphAttrLeftIndent, int16_t(p.GetLeftIndent()));
-}
-int16_t EffectiveLeftIndent(QVParagraph& p)
-{
-    return ReadLeftIndent(p).value;
-}
-void ApplyLeftIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
-{
-    if (value != nullptr) p.SetLeftIndent(*value);
-    else Unset(p, kQVParagraphAttrLeftIndent);
-}
-QVRunAttribute<int16_t> ReadRightIndent(QVParagraph& p)
-{
-    return When<int16_t>(p, kQVParagraphAttrRightIndent, int16_t(p.GetRightIndent()));
-}
-int16_t EffectiveRightIndent(QVParagraph& p)
-{
-    return ReadRightIndent(p).value;
-}
-void ApplyRightIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
-{
-    if (value != nullptr) p.SetRightIndent(*value);
-    else Unset(p, kQVParagraphAttrRightIndent);
 }
 QVRunAttribute<int16_t> ReadListIndent(QVParagraph& p)
 {
@@ -189,34 +191,7 @@ void ApplyListIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
     Unset(p, kQVParagraphAttrListIndent);
 }
 
-// Spacing and the list's index and depth.
-constexpr uint16_t kSpacingMax = 32767;
-QVRunAttribute<uint16_t> ReadSpaceAbove(QVParagraph& p)
-{
-    return When<uint16_t>(p, kQVParagraphAttrSpaceAbove, uint16_t(p.GetSpaceAbove()));
-}
-uint16_t EffectiveSpaceAbove(QVParagraph& p)
-{
-    return ReadSpaceAbove(p).value;
-}
-void ApplySpaceAbove(QVExecContext&, QVParagraph& p, const uint16_t* value)
-{
-    if (value != nullptr) p.SetSpaceAbove(std::min(*value, kSpacingMax));
-    else Unset(p, kQVParagraphAttrSpaceAbove);
-}
-QVRunAttribute<uint16_t> ReadSpaceBelow(QVParagraph& p)
-{
-    return When<uint16_t>(p, kQVParagraphAttrSpaceBelow, uint16_t(p.GetSpaceBelow()));
-}
-uint16_t EffectiveSpaceBelow(QVParagraph& p)
-{
-    return ReadSpaceBelow(p).value;
-}
-void ApplySpaceBelow(QVExecContext&, QVParagraph& p, const uint16_t* value)
-{
-    if (value != nullptr) p.SetSpaceBelow(std::min(*value, kSpacingMax));
-    else Unset(p, kQVParagraphAttrSpaceBelow);
-}
+// The list's index and depth.
 QVRunAttribute<uint16_t> ReadListIndex(QVParagraph& p)
 {
     const QVParagraphAttrs* attrs = p.GetAttributes();
@@ -273,34 +248,6 @@ void SetListStyle(QVExecContext& context, const QVPropertyTarget& target, uint32
         p.MutableAttributes().SetListBits(kQVListStyleNone, 1);
         Unset(p, kQVParagraphAttrListStyle);
     });
-}
-
-// Border width and padding.
-QVRunAttribute<uint8_t> ReadBorderWidth(QVParagraph& p)
-{
-    return When<uint8_t>(p, kQVParagraphAttrBorderWidth, uint8_t(p.GetBorderWidth()));
-}
-uint8_t EffectiveBorderWidth(QVParagraph& p)
-{
-    return ReadBorderWidth(p).value;
-}
-void ApplyBorderWidth(QVExecContext&, QVParagraph& p, const uint8_t* value)
-{
-    if (value != nullptr) p.SetBorderWidth(*value);
-    else Unset(p, kQVParagraphAttrBorderWidth);
-}
-QVRunAttribute<uint8_t> ReadPadding(QVParagraph& p)
-{
-    return When<uint8_t>(p, kQVParagraphAttrPadding, uint8_t(p.GetPadding()));
-}
-uint8_t EffectivePadding(QVParagraph& p)
-{
-    return ReadPadding(p).value;
-}
-void ApplyPadding(QVExecContext&, QVParagraph& p, const uint8_t* value)
-{
-    if (value != nullptr) p.SetPadding(*value);
-    else Unset(p, kQVParagraphAttrPadding);
 }
 
 // The grid flags and wrapping: the bit when the flag is set.
@@ -409,21 +356,18 @@ constexpr QVPropertyEntry Only(uint32_t id, QVPropertyType type, QVPropertyGette
         QVPropertyArrayForm::No, kQVPropertyLevelParagraph };
 }
 
-#define QV_INT16_ROWS(id, Name)                                                                    \
-    Plain(id, T::kQVPropertyTypeMixedOptionalInt16, GetPlain<int16_t, Read##Name>,                 \
-        SetEach<int16_t, Apply##Name>),                                                            \
-        Effective(id, T::kQVPropertyTypeMixedInt16,                                                \
-            GetEffective<int16_t, int16_t, Effective##Name>)
-#define QV_UINT16_ROWS(id, Name)                                                                   \
-    Plain(id, T::kQVPropertyTypeMixedOptionalUInt16, GetPlain<uint16_t, Read##Name>,               \
-        SetEach<uint16_t, Apply##Name>),                                                           \
+// The plain and effective rows of an attribute kept under a flag.
+#define QV_OWN_ROWS(id, Plain_, Effective_, Value, Out, Flag, Get, Arg, Set)                       \
+    Plain(id, T::Plain_, GetPlain<Value, ReadOwn<Value, Flag, &QVParagraph::Get>>,                \
+        SetEach<Value, ApplyOwn<Value, Flag, Arg, &QVParagraph::Set>>),                           \
+        Effective(id, T::Effective_,                                                               \
+            GetEffective<Value, Out, EffectiveOwn<Value, Flag, &QVParagraph::Get>>)
+#define QV_SPACING_ROWS(id, Flag, Get, Set)                                                        \
+    Plain(id, T::kQVPropertyTypeMixedOptionalUInt16,                                               \
+        GetPlain<uint16_t, ReadOwn<uint16_t, Flag, &QVParagraph::Get>>,                            \
+        SetEach<uint16_t, ApplySpacing<Flag, &QVParagraph::Set>>),                                 \
         Effective(id, T::kQVPropertyTypeMixedUInt16,                                               \
-            GetEffective<uint16_t, uint16_t, Effective##Name>)
-#define QV_UINT8_ROWS(id, Name)                                                                    \
-    Plain(id, T::kQVPropertyTypeMixedOptionalUInt8, GetPlain<uint8_t, Read##Name>,                 \
-        SetEach<uint8_t, Apply##Name>),                                                            \
-        Effective(                                                                                 \
-            id, T::kQVPropertyTypeMixedUInt, GetEffective<uint8_t, uint32_t, Effective##Name>)
+            GetEffective<uint16_t, uint16_t, EffectiveOwn<uint16_t, Flag, &QVParagraph::Get>>)
 #define QV_GRID_ROWS(id, Flag, Grid, Setter, EffectiveRead)                                        \
     Plain(id, T::kQVPropertyTypeMixedOptionalBool, GetPlain<bool, ReadGrid<Flag, Grid>>,           \
         SetEach<bool, ApplyGrid<Flag, Grid, &QVParagraph::Setter>>),                               \
@@ -435,20 +379,32 @@ const QVPropertyEntry kParagraphRows[] = {
         kQVPropertyLevelParagraph },
     { kQVPropertyTextAlign, 1, T::kQVPropertyTypeMixedEnum, &kQVTextAlignType, GetEffectiveAlign,
         nullptr, QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kQVPropertyLevelParagraph },
-    QV_INT16_ROWS(kQVPropertyFirstIndent, FirstIndent),
-    QV_INT16_ROWS(kQVPropertyLeftIndent, LeftIndent),
-    QV_INT16_ROWS(kQVPropertyRightIndent, RightIndent),
+    Plain(kQVPropertyFirstIndent, T::kQVPropertyTypeMixedOptionalInt16,
+        GetPlain<int16_t, ReadFirstIndent>, SetEach<int16_t, ApplyFirstIndent>),
+    Effective(kQVPropertyFirstIndent, T::kQVPropertyTypeMixedInt16,
+        GetEffective<int16_t, int16_t, EffectiveFirstIndent>),
+    QV_OWN_ROWS(kQVPropertyLeftIndent, kQVPropertyTypeMixedOptionalInt16,
+        kQVPropertyTypeMixedInt16, int16_t, int16_t, kQVParagraphAttrLeftIndent, GetLeftIndent,
+        int16_t, SetLeftIndent),
+    QV_OWN_ROWS(kQVPropertyRightIndent, kQVPropertyTypeMixedOptionalInt16,
+        kQVPropertyTypeMixedInt16, int16_t, int16_t, kQVParagraphAttrRightIndent, GetRightIndent,
+        int16_t, SetRightIndent),
     Only(kQVPropertyListIndent, T::kQVPropertyTypeMixedOptionalInt16,
         GetPlain<int16_t, ReadListIndent>, SetEach<int16_t, ApplyListIndent>),
-    QV_UINT16_ROWS(kQVPropertySpaceAbove, SpaceAbove),
-    QV_UINT16_ROWS(kQVPropertySpaceBelow, SpaceBelow),
-    QV_UINT16_ROWS(kQVPropertyListIndex, ListIndex),
+    QV_SPACING_ROWS(kQVPropertySpaceAbove, kQVParagraphAttrSpaceAbove, GetSpaceAbove, SetSpaceAbove),
+    QV_SPACING_ROWS(kQVPropertySpaceBelow, kQVParagraphAttrSpaceBelow, GetSpaceBelow, SetSpaceBelow),
+    Plain(kQVPropertyListIndex, T::kQVPropertyTypeMixedOptionalUInt16,
+        GetPlain<uint16_t, ReadListIndex>, SetEach<uint16_t, ApplyListIndex>),
+    Effective(kQVPropertyListIndex, T::kQVPropertyTypeMixedUInt16,
+        GetEffective<uint16_t, uint16_t, EffectiveListIndex>),
     Only(kQVPropertyListDepth, T::kQVPropertyTypeMixedOptionalUInt16,
         GetPlain<uint16_t, ReadListDepth>, SetEach<uint16_t, ApplyListDepth>),
     Only(kQVPropertyListStyle, T::kQVPropertyTypeMixedEnum, GetListStyle, SetListStyle,
         &kListStyleType),
-    QV_UINT8_ROWS(kQVPropertyBorderWidth, BorderWidth),
-    QV_UINT8_ROWS(kQVPropertyPadding, Padding),
+    QV_OWN_ROWS(kQVPropertyBorderWidth, kQVPropertyTypeMixedOptionalUInt8, kQVPropertyTypeMixedUInt,
+        uint8_t, uint32_t, kQVParagraphAttrBorderWidth, GetBorderWidth, uint8_t, SetBorderWidth),
+    QV_OWN_ROWS(kQVPropertyPadding, kQVPropertyTypeMixedOptionalUInt8, kQVPropertyTypeMixedUInt,
+        uint8_t, uint32_t, kQVParagraphAttrPadding, GetPadding, uint8_t, SetPadding),
     QV_GRID_ROWS(kQVPropertyHGrid, kQVParagraphAttrHGrid, kQVParagraphGridH, SetHGrid, EffectiveHGrid),
     QV_GRID_ROWS(kQVPropertyVGrid, kQVParagraphAttrVGrid, kQVParagraphGridV, SetVGrid, EffectiveVGrid),
     QV_GRID_ROWS(kQVPropertyDontWrap, kQVParagraphAttrDontWrap, kQVParagraphGridDontWrap,
@@ -457,9 +413,8 @@ const QVPropertyEntry kParagraphRows[] = {
     Only(kQVPropertyVisible, T::kQVPropertyTypeMixedBool, GetHidden<true>, SetHidden<true>),
     Only(kQVPropertyMetadata, T::kQVPropertyTypeString, GetMetadata, SetMetadata),
 };
-#undef QV_INT16_ROWS
-#undef QV_UINT16_ROWS
-#undef QV_UINT8_ROWS
+#undef QV_OWN_ROWS
+#undef QV_SPACING_ROWS
 #undef QV_GRID_ROWS
 
 } // namespace
