@@ -212,6 +212,12 @@ public:
     // end) and its 1-based ordinal; null for no ring.
     static QVParagraph* IndexToParagraph(
         QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // A fresh field made a button's list menu: locked, whole-line hilites,
+    // one shared text, lines of the given height, with a vertical scrollbar
+    // when asked; or a combobox's entry, which takes the button's id and
+    // name. False when memory runs out.
+    bool SetupAsMenuList(QVStringRef text, uint16_t text_height, bool scrollbar);
+    bool SetupAsComboText(QVObject& button, QVStringRef text);
     // Selects [start, end) of the shown text for a script, the field taking
     // the key focus first; false for a closed field.
     bool SelectText(int32_t start, int32_t end);

@@ -16,6 +16,9 @@
 #include "QVSort.h"
 
 #include "QVExecContext.h"
+#include "QVGlobals.h"
+
+#include "QVFont.h"
 
 #include <algorithm>
 #include <new>
@@ -115,6 +118,54 @@ QVParagraph* QVField::IndexToParagraph(
     if (paragraph->PeekBlocks() == nullptr) paragraph->Clear();
     if (r_ordinal != nullptr) *r_ordinal = place.ordinal;
     return paragraph;
+}
+
+namespace {
+
+// The flags of a list menu (autoArm, sharedText, listBehavior, lockText,
+// fixedLineHeight, dontWrap, traversalOn, visible, threeD, opaque,
+// showBorder) and of a combobox's entry (sharedText, fixedLineHeight,
+// dontWrap, autoTab, traversalOn, visible, threeD, opaque, showBorder).
+constexpr uint32_t kMenuListFlags = 0x80372960u;
+constexpr uint32_t kComboTextFlags = 0x136960u;
+// The state bit that marks a field as a menu's list.
+constexpr uint32_t kMenuListState = 0x1000000u;
+constexpr uint32_t kLookWindows95 = 5;
+
+} // namespace
+
+bool QVField::SetupAsMenuList(QVStringRef text, uint16_t text_height, bool scrollbar)
+{
+    SetFlagsValue(kMenuListFlags);
+    m_cardData.shared = true;
+    if (scrollbar && !SetScrollbarShown(QVScrollbarAxis::Vertical, true)) return false;
+    SetTextHeightValue(text_height);
+    SetMargin(QVMarginSide::Top, 6);
+    SetMargin(QVMarginSide::Bottom, 6);
+    SetBorderWidthValue(0);
+    if (!SetPlainText(0, text)) return false;
+    m_stateFlags |= kMenuListState;
+    return true;
+}
+
+bool QVField::SetupAsComboText(QVObject& button, QVStringRef text)
+{
+    SetParent(&button);
+    SetIdValue(button.GetId());
+    SetNameValue(button.GetName());
+    SetBorderWidthValue(0);
+    if (g_properties.look_and_feel == kLookWindows95) {
+        QVFont* font = button.CopyFont();
+        const float ascent = font != nullptr ? font->GetAscent() : 0.0f;
+        QVFontRelease(font);
+        SetMargin(QVMarginSide::Top, ascent >= 11.0f ? 5 : 9);
+        SetMargin(QVMarginSide::Left, 4);
+    } else {
+        SetMargin(QVMarginSide::Top, 6);
+    }
+    SetFlagsValue(kComboTextFlags);
+    m_cardData.shared = true;
+    return SetPlainText(0, text);
 }
 
 bool QVField::SelectText(int32_t start, int32_t end)

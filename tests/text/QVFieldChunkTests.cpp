@@ -234,6 +234,40 @@ TEST(FieldChunk, EveryFieldRowReachesAnAccessor)
     EXPECT_GT(rows, 60u);
 }
 
+// A list menu's field is locked, hilites whole lines and keeps one text
+// whatever card it is on; a combobox's entry takes its button's id and name.
+TEST(FieldSetups, MenuListsAndComboEntries)
+{
+    QVField list;
+    ASSERT_TRUE(list.SetupAsMenuList(Text("Red\nGreen"), 17, false));
+    EXPECT_EQ(list.GetFlags(), 0x80372960u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagLockText, 0u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagList, 0u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagSharedText, 0u);
+    EXPECT_EQ(list.GetTextHeightValue(), 17u);
+    EXPECT_EQ(list.GetMargin(QVMarginSide::Top), 6);
+    EXPECT_EQ(list.GetMargin(QVMarginSide::Bottom), 6);
+    EXPECT_EQ(list.GetBorderWidth(), 0u);
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(list.GetPlainText(1234, text));
+    EXPECT_STREQ(QVStringGetCString(text), "Red\nGreen");
+    QVValueRelease(text);
+
+    QVField owner;
+    owner.SetIdValue(77);
+    owner.SetNameFromCString("chooser");
+    QVField entry;
+    ASSERT_TRUE(entry.SetupAsComboText(owner, Text("Green")));
+    EXPECT_EQ(entry.GetFlags(), 0x136960u);
+    EXPECT_EQ(entry.GetId(), 77u);
+    EXPECT_EQ(entry.GetParent(), &owner);
+    EXPECT_STREQ(QVStringGetCString(QVNameGetString(entry.GetName())), "chooser");
+    if (g_properties.look_and_feel != 5) {
+        EXPECT_EQ(entry.GetMargin(QVMarginSide::Top), 6);
+    }
+    entry.SetParent(nullptr);
+}
+
 TEST(FieldChunk, ReplacingARangeKeepsTheStylesAround)
 {
     struct Case {
