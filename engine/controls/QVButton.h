@@ -7,9 +7,11 @@
 
 #include "QVControl.h"
 
+#include "QVButtonMenu.h"
 #include "QVFieldCardData.h"
 
 #include <stdint.h>
+#include <vector>
 
 class QVCard;
 
@@ -139,6 +141,7 @@ public:
     // The current icon's image changed or goes: forgotten when asked, and
     // the button redraws; true when it was the current icon.
     bool ImageChanged(QVObject* image, bool deleting) override;
+    const QVPropertyTable* GetPropertyTable() const override;
 
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
@@ -220,6 +223,52 @@ public:
     int32_t TabAtPoint(int32_t x) const;
     QVStringRef CopyTab(int32_t index) const;
 
+    // -- Menu text and history (QVButtonMenuPick.cpp).
+    // Sets the menu history: pulldown, popup and cascade menus walk the
+    // items to the n-th and send the path of names as the pick; the others
+    // clamp n to the lines and send the new line and the previous one when
+    // the history changed. Nothing with empty menu text.
+    void SetMenuHistory(uint32_t history);
+    // Option and combobox buttons show the history's line as their label
+    // (a history past the lines becomes 1); tabbed buttons keep theirs.
+    // True when the label changed.
+    bool UpdateLabelFromHistory();
+    // The history line's start and length in the menu text; a missing line
+    // gives the text's length and 0.
+    void GetHistoryRange(uint32_t& r_start, uint32_t& r_length) const;
+    // A pick: "menuPick" with the text (and the previous line when given),
+    // then "mouseUp" when nothing handled it.
+    void MenuPick(QVStringRef text);
+    void SendMenuPick(QVStringRef text, QVStringRef previous);
+    // The "text" setter: the menu text, the history back to 1 and the label
+    // from it.
+    void SetMenuText(QVStringRef text);
+    // The "label" setter: false when memory runs out.
+    bool SetLabel(QVStringRef label);
+    void SetMenuMode(uint8_t mode);
+    // Edits the markup of the item whose line starts at the offset of the
+    // menu text; the text is set again when it changed.
+    void EditMenuItem(uint32_t line_start, QVMenuItemEdit edit);
+    // Makes the line holding the offset of the menu text the history.
+    void SelectMenuLineAt(uint32_t offset);
+    // The selection as the selected* functions read it: "line %d of button
+    // %d", "char %d to %d of button %d" and the history's line (the label
+    // of a combobox). False when memory runs out.
+    bool DescribeSelectedLine(QVStringRef& r_text) const;
+    bool DescribeSelectedChunk(QVStringRef& r_text) const;
+    bool CopySelectedText(QVStringRef& r_text) const;
+
+    // The width a tabbed button's tabs take, and the size the label, icon
+    // and marks need (0 for a closed button).
+    int32_t GetTabRowWidth() const;
+    int32_t GetFormattedWidth() const;
+    int32_t GetFormattedHeight() const;
+    // Sets or clears a bit of the run-time state word.
+    void SetStateBit(bool set, uint32_t bit)
+    {
+        m_stateFlags = set ? (m_stateFlags | bit) : (m_stateFlags & ~bit);
+    }
+
     // -- Hilites.
     // The hilite on the card (0 the current card); shared buttons keep one.
     bool GetHilite(uint32_t card_id);
@@ -270,6 +319,8 @@ private:
     // disabled or does not exist.
     void PickTab(int32_t index);
     bool TakesTraversal() const;
+    // The width each tab of a tabbed button takes, in order.
+    std::vector<int32_t> TabAdvances() const;
     bool MacLookDeclinesFocus() const;
     void FreeIcons();
     void ReleaseIconImage();
@@ -340,3 +391,8 @@ QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t
 
 // Fills the object tree's button services with this class.
 void QVButtonInstallServices();
+// Makes a button's menu text the text that chunks of it read and write.
+void QVButtonInstallTextServices();
+
+// The number of rows of the button's property table.
+uint32_t QVButtonPropertyRowCount();

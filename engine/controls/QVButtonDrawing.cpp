@@ -956,31 +956,40 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     context.DrawLines(dark, 3, QVLineClosure::kOpen);
 }
 
-int32_t QVButton::TabAtPoint(int32_t x) const
+std::vector<int32_t> QVButton::TabAdvances() const
 {
+    std::vector<int32_t> advances;
     QVStringRef text = GetMenuText();
-    if (QVStringIsEmpty(text)) return -1;
+    if (QVStringIsEmpty(text)) return advances;
     FontHold hold(*this);
     const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
     const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
     const bool mac = Look() == kLookMacintosh;
     const int32_t m = int32_t(std::ceil(a + d)) - (mac ? 2 : 0);
     std::vector<QVStringRef> tabs = SplitLines(text);
-    int32_t t = ContentRect().x + 2;
-    int32_t found = -1;
-    for (int32_t index = 0; index < int32_t(tabs.size()) && found < 0; index++) {
-        QVStringRef tab = tabs[size_t(index)];
+    for (QVStringRef tab : tabs) {
         QVStringRef stripped = nullptr;
         if (TabDisabled(tab))
             QVStringCopySubstring(tab, QVRangeMake(1, QVStringGetLength(tab) - 1), &stripped);
         const int32_t wt = MeasureText(stripped != nullptr ? stripped : tab).width;
         if (stripped != nullptr) QVValueRelease(stripped);
-        const int32_t advance = TabAdvance(wt, m, mac);
-        if (x >= t && x < t + advance) found = index;
-        t += advance;
+        advances.push_back(TabAdvance(wt, m, mac));
     }
     ReleaseLines(tabs);
-    return found;
+    return advances;
+}
+
+int32_t QVButton::TabAtPoint(int32_t x) const
+{
+    if (QVStringIsEmpty(GetMenuText())) return -1;
+    int32_t t = ContentRect().x + 2;
+    int32_t index = 0;
+    for (int32_t advance : TabAdvances()) {
+        if (x >= t && x < t + advance) return index;
+        t += advance;
+        index++;
+    }
+    return -1;
 }
 
 QVStringRef QVButton::CopyTab(int32_t index) const
@@ -1073,4 +1082,56 @@ void QVButton::DrawMacPopupArrows(QVContext& context, const QVRectangle& square)
     Slot(context, *this, kQVDrawForeground);
     DrawArrowIn(context, Box(x + q / 2, y - 1, side, side), false);
     DrawArrowIn(context, Box(x + q / 2, y + 1 + q, side, side), true);
+}
+
+int32_t QVButton::GetTabRowWidth() const
+{
+    int32_t width = 0;
+    for (int32_t advance : TabAdvances())
+        width += advance;
+    return width;
+}
+
+int32_t QVButton::GetFormattedWidth() const
+{
+    if (!IsOpen()) return 0;
+    const bool tabbed = GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuTabbed;
+    if (tabbed) return GetTabRowWidth();
+    QVStringRef label = GetLabel();
+    int32_t width = 0;
+    if (!QVStringIsEmpty(label)) {
+        std::vector<QVStringRef> lines = SplitLines(label);
+        for (QVStringRef line : lines)
+            width = std::max<int32_t>(width, MeasureText(line).width);
+        ReleaseLines(lines);
+        width += GetMargin(QVMarginSide::Left) + GetMargin(QVMarginSide::Right);
+    }
+    QVObject* icon = GetCurrentIcon();
+    if (Has(kQVButtonFlagShowIcon) && icon != nullptr) {
+        width = std::max<int32_t>(width, icon->GetRect().width);
+    } else if (IsMark()) {
+        width += kQVButtonMarkWidth + GetMargin(QVMarginSide::Left);
+    } else if (m_menuMode == kQVButtonMenuOption) {
+        width += 18;
+    } else if (m_menuMode == kQVButtonMenuCascade) {
+        width += m_rect.height;
+    }
+    return width;
+}
+
+int32_t QVButton::GetFormattedHeight() const
+{
+    if (!IsOpen()) return 0;
+    FontHold hold(*this);
+    const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
+    const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
+    int32_t height = int32_t(std::ceil(a + d)) + GetMargin(QVMarginSide::Top)
+        + GetMargin(QVMarginSide::Bottom);
+    QVObject* icon = GetCurrentIcon();
+    if (Has(kQVButtonFlagShowIcon) && icon != nullptr)
+        height = std::max<int32_t>(height, icon->GetRect().height);
+    else if (IsMark())
+        height = std::max(height, kQVButtonMarkWidth);
+    if (GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuTabbed) height += 8;
+    return height;
 }

@@ -102,6 +102,7 @@ void QVControlsInstall()
     QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
     QVScrollbarInstallServices();
     QVButtonInstallServices();
+    QVButtonInstallTextServices();
     QVSelectionServices selection = QVSelectionServicesGet();
     if (selection.make_from_template != MakeFromTemplate) {
         s_previousMaker = selection.make_from_template;

@@ -17,6 +17,7 @@
 
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVButton.h"
 #include "QVField.h"
 #include "QVStack.h"
 #include "QVStackList.h"
@@ -85,11 +86,11 @@ void QVInterfaceEvalTopStackOf(QVExecContext& context, uint32_t index, QVStringR
 
 namespace {
 
-// The active field's selection in the form asked for; empty without one.
+// A field's selection in the form asked for; empty without one.
 template<bool Line, typename Describe>
-void DescribeSelection(QVExecContext& context, QVStringRef& r_text, Describe describe)
+void DescribeFieldSelection(
+    QVExecContext& context, QVField* field, QVStringRef& r_text, Describe describe)
 {
-    QVField* field = QVFieldGetActive();
     int32_t start = 0;
     int32_t end = 0;
     if (field == nullptr || !field->GetSelectionRange(Line, start, end)) return Empty(r_text);
@@ -111,22 +112,44 @@ bool CopyFieldRange(QVField& field, int32_t start, int32_t end, QVStringRef& r_o
     return made;
 }
 
+bool DescribeChars(QVField& field, int32_t start, int32_t end, QVStringRef& r_out)
+{
+    return field.DescribeCharRange(start, end, r_out);
+}
+
+bool DescribeLines(QVField& field, int32_t start, int32_t end, QVStringRef& r_out)
+{
+    return field.DescribeLineRange(start, end, r_out);
+}
+
+// The selection of the object a selected* function names: a field's text
+// selection, a button's menu line, nothing for any other object.
+template<bool Line, typename Describe, typename OfButton>
+void DescribeSelectionOf(QVExecContext& context, QVObject* object, QVStringRef& r_text,
+    Describe describe, OfButton of_button)
+{
+    if (QVField* field = QVFieldOf(object))
+        return DescribeFieldSelection<Line>(context, field, r_text, describe);
+    if (const QVButton* button = QVButtonOf(object)) {
+        if (!of_button(*button, r_text)) {
+            context.ThrowOutOfMemory();
+            Empty(r_text);
+        }
+        return;
+    }
+    Empty(r_text);
+}
+
 } // namespace
 
 void QVInterfaceEvalSelectedChunk(QVExecContext& context, QVStringRef& r_text)
 {
-    DescribeSelection<false>(context, r_text,
-        [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
-            return field.DescribeCharRange(start, end, r_out);
-        });
+    DescribeFieldSelection<false>(context, QVFieldGetActive(), r_text, DescribeChars);
 }
 
 void QVInterfaceEvalSelectedLine(QVExecContext& context, QVStringRef& r_text)
 {
-    DescribeSelection<true>(context, r_text,
-        [](QVField& field, int32_t start, int32_t end, QVStringRef& r_out) {
-            return field.DescribeLineRange(start, end, r_out);
-        });
+    DescribeFieldSelection<true>(context, QVFieldGetActive(), r_text, DescribeLines);
 }
 
 void QVInterfaceEvalSelectedLoc(QVExecContext& context, QVStringRef& r_text)
@@ -137,24 +160,25 @@ void QVInterfaceEvalSelectedLoc(QVExecContext& context, QVStringRef& r_text)
 
 void QVInterfaceEvalSelectedText(QVExecContext& context, QVStringRef& r_text)
 {
-    DescribeSelection<false>(context, r_text, CopyFieldRange);
+    DescribeFieldSelection<false>(context, QVFieldGetActive(), r_text, CopyFieldRange);
 }
 
-// No object holds a selection until fields exist.
 void QVInterfaceEvalSelectedChunkOf(
-    QVExecContext& context, QVObject* object, uint32_t part, QVStringRef& r_text)
+    QVExecContext& context, QVObject* object, uint32_t, QVStringRef& r_text)
 {
-    (void)object;
-    (void)part;
-    QVInterfaceEvalSelectedChunk(context, r_text);
+    DescribeSelectionOf<false>(context, object, r_text, DescribeChars,
+        [](const QVButton& button, QVStringRef& r_out) {
+            return button.DescribeSelectedChunk(r_out);
+        });
 }
 
 void QVInterfaceEvalSelectedLineOf(
-    QVExecContext& context, QVObject* object, uint32_t part, QVStringRef& r_text)
+    QVExecContext& context, QVObject* object, uint32_t, QVStringRef& r_text)
 {
-    (void)object;
-    (void)part;
-    QVInterfaceEvalSelectedLine(context, r_text);
+    DescribeSelectionOf<true>(context, object, r_text, DescribeLines,
+        [](const QVButton& button, QVStringRef& r_out) {
+            return button.DescribeSelectedLine(r_out);
+        });
 }
 
 void QVInterfaceEvalSelectedLocOf(
@@ -166,11 +190,10 @@ void QVInterfaceEvalSelectedLocOf(
 }
 
 void QVInterfaceEvalSelectedTextOf(
-    QVExecContext& context, QVObject* object, uint32_t part, QVStringRef& r_text)
+    QVExecContext& context, QVObject* object, uint32_t, QVStringRef& r_text)
 {
-    (void)object;
-    (void)part;
-    QVInterfaceEvalSelectedText(context, r_text);
+    DescribeSelectionOf<false>(context, object, r_text, CopyFieldRange,
+        [](const QVButton& button, QVStringRef& r_out) { return button.CopySelectedText(r_out); });
 }
 
 void QVInterfaceEvalTextHeightSum(

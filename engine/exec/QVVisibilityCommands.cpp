@@ -7,6 +7,8 @@
 #include "QVStackNavigation.h"
 #include "QVVisualEffectQueue.h"
 
+#include "QVButton.h"
+#include "QVField.h"
 #include "QVSelectionList.h"
 
 #include "QVStatement.h"
@@ -30,6 +32,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -367,8 +370,67 @@ void QVEngineExecCompactStack(QVExecContext&, QVObject* object)
 void QVInterfaceExecSelectEmpty(QVExecContext&)
 {
     if (g_selectionList != nullptr) g_selectionList->Clear(true);
-    // FIXME: the active field's text is unselected and the current card's
-    // focused object loses the focus once fields exist.
+    QVField* active = QVFieldGetActive();
+    if (active == nullptr) return;
+    active->Unselect();
+    // The field gives up the focus of its card, and with it being active.
+    QVStack* stack = QVStackOf(*active);
+    if (QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr) card->FocusOut();
+    if (QVFieldGetActive() == active) QVFieldSetActive(nullptr);
+}
+
+uint32_t QVInterfaceMenuLineStart(QVObject& button, uint32_t offset)
+{
+    const QVButton* menu = QVButtonOf(&button);
+    QVStringRef text = menu != nullptr ? menu->GetMenuText() : kQVEmptyString;
+    uint32_t start = std::min(offset, QVStringGetLength(text));
+    while (start > 0 && QVStringGetCharAtIndex(text, start - 1) != '\n')
+        start--;
+    return start;
+}
+
+void QVInterfaceExecEditMenuItem(
+    QVExecContext&, QVObject* object, uint32_t line_start, uint32_t property, bool value)
+{
+    QVButton* button = QVButtonOf(object);
+    if (button == nullptr) return;
+    QVMenuItemEdit edit = property == kQVPropertyHilite
+        ? (value ? QVMenuItemEdit::Hilite : QVMenuItemEdit::Unhilite)
+        : (value ? QVMenuItemEdit::Disable : QVMenuItemEdit::Enable);
+    button->EditMenuItem(line_start, edit);
+}
+
+void QVInterfaceExecSelectText(QVExecContext& context, QVObject* object, uint32_t preposition,
+    bool whole, uint32_t start, uint32_t end)
+{
+    if (!object->IsOpen() && object->GetId() != 0) {
+        context.Throw(kQVExecErrorCantSelect);
+        return;
+    }
+    if (QVField* field = QVFieldOf(object)) {
+        if (whole) {
+            start = 0;
+            end = INT32_MAX;
+        }
+        if (preposition == kQVSelectBefore) {
+            end = start;
+        } else if (preposition == kQVSelectAfter) {
+            start = end;
+        }
+        auto clamp = [](uint32_t offset) { return int32_t(std::min<uint32_t>(offset, INT32_MAX)); };
+        field->SelectText(clamp(start), clamp(end));
+        return;
+    }
+    if (QVButton* button = QVButtonOf(object)) {
+        // The button's menu line holding the chunk's start becomes its history.
+        if (whole) {
+            if (!QVStringIsEmpty(button->GetMenuText())) button->SetMenuHistory(1);
+            return;
+        }
+        button->SelectMenuLineAt(start);
+        return;
+    }
+    context.Throw(kQVExecErrorNoTextObject);
 }
 
 void QVInterfaceExecSelectObjects(QVExecContext& context, QVObject* const* objects, uint32_t count)

@@ -93,6 +93,21 @@ void QVEngineExecCompactStack(QVExecContext& context, QVObject* stack);
 // cannot be selected; the objects before it stay selected).
 void QVInterfaceExecSelectEmpty(QVExecContext& context);
 void QVInterfaceExecSelectObjects(QVExecContext& context, QVObject* const* objects, uint32_t count);
+// "select" of text: a field's whole text, the code-unit range of a chunk,
+// or an insertion point before or after it; a button's menu line holding
+// the chunk's start (its first line for the whole text). Error 93 for an
+// object that is not open, 65 for one that holds no text.
+constexpr uint32_t kQVSelectAfter = 1;
+constexpr uint32_t kQVSelectBefore = 4;
+// The start of the menu line holding the offset of a button's menu text,
+// and the edit of that item's markup the enable family makes: disabled
+// (property 260) true disables and false enables, hilite (469) true
+// hilites and false unhilites.
+uint32_t QVInterfaceMenuLineStart(QVObject& button, uint32_t offset);
+void QVInterfaceExecEditMenuItem(
+    QVExecContext& context, QVObject* button, uint32_t line_start, uint32_t property, bool value);
+void QVInterfaceExecSelectText(QVExecContext& context, QVObject* object, uint32_t preposition,
+    bool whole, uint32_t start, uint32_t end);
 
 // The enable family: the object's boolean property (disabled or hilite)
 // for the part; false when the object refuses it.

@@ -502,10 +502,18 @@ void QVSelectStatement::Exec(QVExecContext& context)
         uint32_t part = 0;
         QV_TRY_EXEC(Resolve(context, m_list, kQVExecErrorSelectObject, object, part));
         if (text_form) {
-            // FIXME: selecting the text of a field or the menu line of a
-            // button comes with those classes; nothing else holds text to
-            // select.
-            context.Throw(kQVExecErrorNoTextObject);
+            if (!m_list->HasTextParts()) {
+                QVInterfaceExecSelectText(context, object, m_preposition, true, 0, 0);
+            } else {
+                QVObjectChunkRef ref;
+                if (!m_list->MarkObjectText(context, kQVChunkMarkPlain, ref)) {
+                    if (!context.HasError()) context.Throw(kQVExecErrorSelectObject);
+                    return;
+                }
+                QVInterfaceExecSelectText(
+                    context, ref.object, m_preposition, false, ref.mark.start, ref.mark.finish);
+            }
+            if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
             return;
         }
         QVInterfaceExecSelectObjects(context, &object, 1);
@@ -556,21 +564,34 @@ void QVEnableStatement::Exec(QVExecContext& context)
     struct Target {
         QVObject* object;
         uint32_t part;
+        // A menu item: where its line starts in the button's menu text.
+        bool item;
+        uint32_t line_start;
     };
     std::vector<Target> targets;
     for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
-        Target target { nullptr, 0 };
+        Target target { nullptr, 0, false, 0 };
         QV_TRY_EXEC(Resolve(context, chunk, kQVExecErrorEnableObject, target.object, target.part));
         if (chunk->IsTextChunk()) {
-            // FIXME: a chunk of a button's text names one of its menu items,
-            // which these statements set once buttons exist; a chunk of any
-            // other object's text names nothing to set.
-            context.Throw(kQVExecErrorEnableObject);
-            return;
+            // A chunk of a button's text names one of its menu items; a
+            // chunk of any other object's text names nothing to set.
+            QVObjectChunkRef ref;
+            if (target.object->GetType() != kQVObjectTypeButton
+                || !chunk->MarkObjectText(context, kQVChunkMarkPlain, ref)) {
+                context.Throw(kQVExecErrorEnableObject);
+                return;
+            }
+            target.item = true;
+            target.line_start = QVInterfaceMenuLineStart(*ref.object, ref.mark.start);
         }
         targets.push_back(target);
     }
     for (const Target& target : targets) {
+        if (target.item) {
+            QVInterfaceExecEditMenuItem(
+                context, target.object, target.line_start, m_propertyId, m_value);
+            continue;
+        }
         if (!QVInterfaceExecSetObjectFlag(
                 context, target.object, target.part, m_propertyId, m_value)) {
             context.Throw(kQVExecErrorEnableObject);

@@ -144,6 +144,8 @@ public:
 
     uint32_t GetFlags() const { return m_flags; }
     bool HasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
+    // The visited and flagged marks.
+    void SetMarkFlag(uint32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     // Sets or clears bits that carry no attribute (the marks, the UTF-16
     // bit); attribute bits change only through their setters.
     void SetMarks(uint32_t mask, bool on);

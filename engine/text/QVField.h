@@ -192,11 +192,35 @@ public:
     // paragraph break counting one.
     // The sum of the paragraphs' lengths, each plus 1.
     static int32_t GetTextLength(QVListNode* ring);
+    // Where an offset falls in a ring: the paragraph holding it (an offset
+    // at a paragraph's end is in it; one past the text is at the end of
+    // the last), the index in it, the offset its text starts at, its
+    // 1-based ordinal and, when measured, the heights of the paragraphs
+    // above it. Every walk from an offset to a paragraph goes through here.
+    struct TextPlace {
+        QVParagraph* paragraph { nullptr };
+        int32_t index { 0 };
+        int32_t start { 0 };
+        int32_t ordinal { 0 };
+        int32_t top { 0 };
+        bool past_end { false };
+    };
+    static TextPlace PlaceOffset(
+        QVListNode* ring, int32_t offset, bool measure = false, int32_t fixed_line_height = 0);
     // The paragraph holding start, start and end made relative to it (an
     // empty range at the end of the last paragraph for a start past the
     // end) and its 1-based ordinal; null for no ring.
     static QVParagraph* IndexToParagraph(
         QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // A fresh field made a button's list menu: locked, whole-line hilites,
+    // one shared text, lines of the given height, with a vertical scrollbar
+    // when asked; or a combobox's entry, which takes the button's id and
+    // name. False when memory runs out.
+    bool SetupAsMenuList(QVStringRef text, uint16_t text_height, bool scrollbar);
+    bool SetupAsComboText(QVObject& button, QVStringRef text);
+    // Selects [start, end) of the shown text for a script, the field taking
+    // the key focus first; false for a closed field.
+    bool SelectText(int32_t start, int32_t end);
     // Replaces [start, end) of the card's text by the string (line feeds in
     // it split paragraphs), the text around it keeping its styles; a start
     // of INT32_MAX appends. The undo entries go unless keep_undo. False
@@ -255,6 +279,11 @@ public:
     // Copies of the arrays (none for a count of 0); false when memory runs
     // out (the old ones stay).
     bool SetTabStops(const uint16_t* stops, uint16_t count);
+    // The field's own tab stops (none when it sets none).
+    const uint16_t* GetOwnTabStops(uint16_t& r_count) const;
+    // The text laid out again after a property change while open: 1 keeps
+    // the scroll offsets, 2 re-clamps them, 3 starts from the top.
+    void RelayoutForProperty(uint8_t kind);
     bool SetTabAligns(const int32_t* aligns, uint16_t count);
     QVStringRef GetLabel() const { return m_label; }
     void SetLabelValue(QVStringRef label);

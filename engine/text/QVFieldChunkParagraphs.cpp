@@ -1,12 +1,24 @@
 // The properties of whole paragraphs of a field's text that a chunk reads
 // and sets: every paragraph the chunk touches takes part. The alignment: a
-// paragraph keeps 0 to 3, scripts see it as that number times 512.
+// paragraph keeps 0 to 3, scripts see it as that number times 512. The
+// indents, spacing, list settings, borders, padding, grid flags, hiding
+// and metadata: a plain read answers empty where no paragraph sets one and
+// "mixed" where they differ; an effective read compares what each
+// paragraph uses.
 
 #include "QVFieldChunk.h"
 
 #include "QVObjectProperties.h"
 
+#include "QVErrorNumbers.h"
+#include "QVExecContext.h"
 #include "QVPropertyIds.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -61,7 +73,305 @@ void SetAlign(QVExecContext& context, const QVPropertyTarget& target, const uint
     });
 }
 
+// -- The other attributes, each a plain reader (set or not), an
+// effective reader and a setter that a null value asks to unset.
+
+void Unset(QVParagraph& paragraph, uint32_t bit)
+{
+    if (paragraph.GetAttributes() == nullptr) return;
+    paragraph.MutableAttributes().flags &= ~bit;
+}
+
+void UnsetGrid(QVParagraph& paragraph, uint32_t bit, uint8_t grid)
+{
+    if (paragraph.GetAttributes() == nullptr) return;
+    QVParagraphAttrs& attrs = paragraph.MutableAttributes();
+    attrs.flags &= ~bit;
+    attrs.grid_flags = uint8_t(attrs.grid_flags & ~grid);
+}
+
+template<typename Value> QVRunAttribute<Value> When(const QVParagraph& paragraph, uint32_t bit, Value value)
+{
+    const QVParagraphAttrs* attrs = paragraph.GetAttributes();
+    if (attrs == nullptr || !attrs->Has(bit)) return {};
+    return { true, value };
+}
+
+template<typename Value> bool Same(Value a, Value b)
+{
+    return a == b;
+}
+
+template<typename Value, QVRunAttribute<Value> (*Read)(QVParagraph&)>
+void GetPlain(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, Value*& r_value)
+{
+    QVRunAttribute<Value> answer;
+    QVFieldReadParagraphAttribute<Value>(context, target, Read, Same<Value>, r_mixed, answer);
+    if (r_mixed || context.HasError() || !answer.set) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = answer.value;
+}
+
+template<typename Value, typename Out, Value (*Effective)(QVParagraph&)>
+void GetEffective(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, Out& r_value)
+{
+    auto read = [](QVParagraph& paragraph) -> QVRunAttribute<Value> {
+        return { true, Effective(paragraph) };
+    };
+    QVRunAttribute<Value> answer;
+    QVFieldReadParagraphAttribute<Value>(context, target, read, Same<Value>, r_mixed, answer);
+    r_value = Out(answer.value);
+}
+
+template<typename Value, void (*Apply)(QVExecContext&, QVParagraph&, const Value*)>
+void SetEach(QVExecContext& context, const QVPropertyTarget& target, const Value* value)
+{
+    QVFieldWriteParagraphAttribute(
+        context, target, [&](QVParagraph& paragraph) { Apply(context, paragraph, value); });
+}
+
+// An attribute the paragraph keeps under one flag and reads back through
+// its getter: the plain read, the effective one (0 where unset) and the
+// set, a null value unsetting it.
+template<typename Value, uint32_t Flag, int32_t (QVParagraph::*Get)() const>
+QVRunAttribute<Value> ReadOwn(QVParagraph& p)
+{
+    return When<Value>(p, Flag, Value((p.*Get)()));
+}
+template<typename Value, uint32_t Flag, int32_t (QVParagraph::*Get)() const>
+Value EffectiveOwn(QVParagraph& p)
+{
+    return ReadOwn<Value, Flag, Get>(p).value;
+}
+template<typename Value, uint32_t Flag, typename Arg, void (QVParagraph::*Set)(Arg)>
+void ApplyOwn(QVExecContext&, QVParagraph& p, const Value* value)
+{
+    if (value != nullptr) (p.*Set)(Arg(*value));
+    else Unset(p, Flag);
+}
+// Spacing is kept to 32767.
+constexpr uint16_t kSpacingMax = 32767;
+template<uint32_t Flag, void (QVParagraph::*Set)(int32_t)>
+void ApplySpacing(QVExecContext&, QVParagraph& p, const uint16_t* value)
+{
+    if (value != nullptr) (p.*Set)(std::min(*value, kSpacingMax));
+    else Unset(p, Flag);
+}
+
+// Indents.
+QVRunAttribute<int16_t> ReadFirstIndent(QVParagraph& p)
+{
+    return When<int16_t>(p, kQVParagraphAttrFirstIndent, p.GetEffectiveFirstIndent());
+}
+int16_t EffectiveFirstIndent(QVParagraph& p)
+{
+    return p.GetEffectiveFirstIndent();
+}
+void ApplyFirstIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
+{
+    if (value != nullptr) p.SetFirstIndent(*value);
+    else Unset(p, kQVParagraphAttrFirstIndent);
+}
+QVRunAttribute<int16_t> ReadListIndent(QVParagraph& p)
+{
+    const QVParagraphAttrs* attrs = p.GetAttributes();
+    return When<int16_t>(p, kQVParagraphAttrListIndent,
+        attrs != nullptr ? int16_t(std::abs(int32_t(attrs->indent))) : int16_t(0));
+}
+void ApplyListIndent(QVExecContext&, QVParagraph& p, const int16_t* value)
+{
+    if (value != nullptr) {
+        p.SetListIndent(*value);
+        return;
+    }
+    if (p.GetAttributes() == nullptr || !p.GetAttributes()->Has(kQVParagraphAttrListIndent)) return;
+    p.MutableAttributes().indent = 0;
+    Unset(p, kQVParagraphAttrListIndent);
+}
+
+// The list's index and depth.
+QVRunAttribute<uint16_t> ReadListIndex(QVParagraph& p)
+{
+    const QVParagraphAttrs* attrs = p.GetAttributes();
+    return When<uint16_t>(p, kQVParagraphAttrListIndex, attrs != nullptr ? attrs->list_index : 0);
+}
+uint16_t EffectiveListIndex(QVParagraph& p)
+{
+    return ReadListIndex(p).value;
+}
+void ApplyListIndex(QVExecContext&, QVParagraph& p, const uint16_t* value)
+{
+    if (value != nullptr) p.SetListIndex(std::max<int32_t>(*value, 1));
+    else p.ClearListIndex();
+}
+QVRunAttribute<uint16_t> ReadListDepth(QVParagraph& p)
+{
+    const QVParagraphAttrs* attrs = p.GetAttributes();
+    return When<uint16_t>(
+        p, kQVParagraphAttrListStyle, attrs != nullptr ? uint16_t(attrs->GetListDepth()) : 0);
+}
+// A depth outside 1 to 16 is refused and ends the walk.
+void ApplyListDepth(QVExecContext& context, QVParagraph& p, const uint16_t* value)
+{
+    if (value == nullptr) return;
+    if (*value < 1 || *value > kQVListDepthMax) {
+        context.Throw(kQVExecErrorBadRange);
+        return;
+    }
+    p.SetListDepth(uint8_t(*value));
+}
+
+// The list style: 0 removes the list, its depth with it.
+void GetListStyle(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed,
+    uint32_t& r_value)
+{
+    auto read = [](QVParagraph& p) -> QVRunAttribute<uint32_t> {
+        const QVParagraphAttrs* attrs = p.GetAttributes();
+        const bool has = attrs != nullptr && attrs->Has(kQVParagraphAttrListStyle);
+        return { true, has ? uint32_t(attrs->GetListStyle()) : 0u };
+    };
+    QVRunAttribute<uint32_t> answer;
+    QVFieldReadParagraphAttribute<uint32_t>(context, target, read, SameNumber, r_mixed, answer);
+    r_value = answer.value;
+}
+
+void SetListStyle(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    QVFieldWriteParagraphAttribute(context, target, [value](QVParagraph& p) {
+        if (value != kQVListStyleNone) {
+            p.SetListStyle(uint8_t(value));
+            return;
+        }
+        if (p.GetAttributes() == nullptr) return;
+        p.MutableAttributes().SetListBits(kQVListStyleNone, 1);
+        Unset(p, kQVParagraphAttrListStyle);
+    });
+}
+
+// The grid flags and wrapping: the bit when the flag is set.
+template<uint32_t Flag, uint8_t Grid> QVRunAttribute<bool> ReadGrid(QVParagraph& p)
+{
+    const QVParagraphAttrs* attrs = p.GetAttributes();
+    return When<bool>(p, Flag, attrs != nullptr && (attrs->grid_flags & Grid) != 0);
+}
+bool EffectiveHGrid(QVParagraph& p)
+{
+    return p.GetEffectiveHGrid();
+}
+bool EffectiveVGrid(QVParagraph& p)
+{
+    return p.GetEffectiveVGrid();
+}
+bool EffectiveDontWrap(QVParagraph& p)
+{
+    return p.GetEffectiveDontWrap();
+}
+template<uint32_t Flag, uint8_t Grid, void (QVParagraph::*Set)(bool)>
+void ApplyGrid(QVExecContext&, QVParagraph& p, const bool* value)
+{
+    if (value != nullptr) (p.*Set)(*value);
+    else UnsetGrid(p, Flag, Grid);
+}
+
+// Hidden and visible.
+template<bool Visible>
+void GetHidden(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, bool& r_value)
+{
+    auto read = [](QVParagraph& p) -> QVRunAttribute<bool> { return { true, p.IsHidden() != Visible }; };
+    QVRunAttribute<bool> answer;
+    QVFieldReadParagraphAttribute<bool>(context, target, read, Same<bool>, r_mixed, answer);
+    r_value = answer.value;
+}
+
+template<bool Visible>
+void SetHidden(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVFieldWriteParagraphAttribute(
+        context, target, [value](QVParagraph& p) { p.SetHidden(value != Visible); });
+}
+
+// Metadata: the paragraphs' common string, empty where they differ.
+void GetMetadata(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    auto read = [](QVParagraph& p) -> QVRunAttribute<QVStringRef> {
+        const QVParagraphAttrs* attrs = p.GetAttributes();
+        if (attrs == nullptr || !attrs->Has(kQVParagraphAttrMetadata) || attrs->metadata == nullptr)
+            return { true, kQVEmptyString };
+        return { true, attrs->metadata };
+    };
+    auto same = [](QVStringRef a, QVStringRef b) {
+        return QVStringIsEqualTo(a, b, kQVStringCompareExact);
+    };
+    bool mixed = false;
+    QVRunAttribute<QVStringRef> answer;
+    QVFieldReadParagraphAttribute<QVStringRef>(context, target, read, same, mixed, answer);
+    QVStringRef text = !mixed && answer.set ? answer.value : kQVEmptyString;
+    r_value = QVStringRef(QVValueRetain(text));
+}
+
+void SetMetadata(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVFieldWriteParagraphAttribute(context, target, [&](QVParagraph& p) {
+        if (!p.SetMetadata(value)) context.ThrowOutOfMemory();
+    });
+}
+
+const QVEnumEntry kListStyleEntries[] = {
+    { "", kQVListStyleNone, 0 },
+    { "disc", kQVListStyleDisc, 0 },
+    { "circle", kQVListStyleCircle, 0 },
+    { "square", kQVListStyleSquare, 0 },
+    { "decimal", kQVListStyleDecimal, 0 },
+    { "lower latin", kQVListStyleLowerLatin, 0 },
+    { "upper latin", kQVListStyleUpperLatin, 0 },
+    { "lower roman", kQVListStyleLowerRoman, 0 },
+    { "upper roman", kQVListStyleUpperRoman, 0 },
+    { "skip", kQVListStyleSkip, 0 },
+};
+const QVEnumDescriptor kListStyleType
+    = { "Interface.ListStyle", sizeof kListStyleEntries / sizeof kListStyleEntries[0],
+          kListStyleEntries };
+
 using T = QVPropertyType;
+
+constexpr QVPropertyEntry Plain(
+    uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
+{
+    return { id, 0, type, nullptr, getter, setter, QVPropertyEffectiveForm::Yes,
+        QVPropertyArrayForm::No, kQVPropertyLevelParagraph };
+}
+
+constexpr QVPropertyEntry Effective(uint32_t id, QVPropertyType type, QVPropertyGetter getter)
+{
+    return { id, 1, type, nullptr, getter, nullptr, QVPropertyEffectiveForm::Yes,
+        QVPropertyArrayForm::No, kQVPropertyLevelParagraph };
+}
+
+constexpr QVPropertyEntry Only(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, 0, type, descriptor, getter, setter, QVPropertyEffectiveForm::No,
+        QVPropertyArrayForm::No, kQVPropertyLevelParagraph };
+}
+
+// The plain and effective rows of an attribute kept under a flag.
+#define QV_OWN_ROWS(id, Plain_, Effective_, Value, Out, Flag, Get, Arg, Set)                       \
+    Plain(id, T::Plain_, GetPlain<Value, ReadOwn<Value, Flag, &QVParagraph::Get>>,                \
+        SetEach<Value, ApplyOwn<Value, Flag, Arg, &QVParagraph::Set>>),                           \
+        Effective(id, T::Effective_,                                                               \
+            GetEffective<Value, Out, EffectiveOwn<Value, Flag, &QVParagraph::Get>>)
+#define QV_SPACING_ROWS(id, Flag, Get, Set)                                                        \
+    Plain(id, T::kQVPropertyTypeMixedOptionalUInt16,                                               \
+        GetPlain<uint16_t, ReadOwn<uint16_t, Flag, &QVParagraph::Get>>,                            \
+        SetEach<uint16_t, ApplySpacing<Flag, &QVParagraph::Set>>),                                 \
+        Effective(id, T::kQVPropertyTypeMixedUInt16,                                               \
+            GetEffective<uint16_t, uint16_t, EffectiveOwn<uint16_t, Flag, &QVParagraph::Get>>)
+#define QV_GRID_ROWS(id, Flag, Grid, Setter, EffectiveRead)                                        \
+    Plain(id, T::kQVPropertyTypeMixedOptionalBool, GetPlain<bool, ReadGrid<Flag, Grid>>,           \
+        SetEach<bool, ApplyGrid<Flag, Grid, &QVParagraph::Setter>>),                               \
+        Effective(id, T::kQVPropertyTypeMixedBool, GetEffective<bool, bool, EffectiveRead>)
 
 const QVPropertyEntry kParagraphRows[] = {
     { kQVPropertyTextAlign, 0, T::kQVPropertyTypeMixedOptionalEnum, &kQVTextAlignType, GetAlign,
@@ -69,7 +379,43 @@ const QVPropertyEntry kParagraphRows[] = {
         kQVPropertyLevelParagraph },
     { kQVPropertyTextAlign, 1, T::kQVPropertyTypeMixedEnum, &kQVTextAlignType, GetEffectiveAlign,
         nullptr, QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kQVPropertyLevelParagraph },
+    Plain(kQVPropertyFirstIndent, T::kQVPropertyTypeMixedOptionalInt16,
+        GetPlain<int16_t, ReadFirstIndent>, SetEach<int16_t, ApplyFirstIndent>),
+    Effective(kQVPropertyFirstIndent, T::kQVPropertyTypeMixedInt16,
+        GetEffective<int16_t, int16_t, EffectiveFirstIndent>),
+    QV_OWN_ROWS(kQVPropertyLeftIndent, kQVPropertyTypeMixedOptionalInt16,
+        kQVPropertyTypeMixedInt16, int16_t, int16_t, kQVParagraphAttrLeftIndent, GetLeftIndent,
+        int16_t, SetLeftIndent),
+    QV_OWN_ROWS(kQVPropertyRightIndent, kQVPropertyTypeMixedOptionalInt16,
+        kQVPropertyTypeMixedInt16, int16_t, int16_t, kQVParagraphAttrRightIndent, GetRightIndent,
+        int16_t, SetRightIndent),
+    Only(kQVPropertyListIndent, T::kQVPropertyTypeMixedOptionalInt16,
+        GetPlain<int16_t, ReadListIndent>, SetEach<int16_t, ApplyListIndent>),
+    QV_SPACING_ROWS(kQVPropertySpaceAbove, kQVParagraphAttrSpaceAbove, GetSpaceAbove, SetSpaceAbove),
+    QV_SPACING_ROWS(kQVPropertySpaceBelow, kQVParagraphAttrSpaceBelow, GetSpaceBelow, SetSpaceBelow),
+    Plain(kQVPropertyListIndex, T::kQVPropertyTypeMixedOptionalUInt16,
+        GetPlain<uint16_t, ReadListIndex>, SetEach<uint16_t, ApplyListIndex>),
+    Effective(kQVPropertyListIndex, T::kQVPropertyTypeMixedUInt16,
+        GetEffective<uint16_t, uint16_t, EffectiveListIndex>),
+    Only(kQVPropertyListDepth, T::kQVPropertyTypeMixedOptionalUInt16,
+        GetPlain<uint16_t, ReadListDepth>, SetEach<uint16_t, ApplyListDepth>),
+    Only(kQVPropertyListStyle, T::kQVPropertyTypeMixedEnum, GetListStyle, SetListStyle,
+        &kListStyleType),
+    QV_OWN_ROWS(kQVPropertyBorderWidth, kQVPropertyTypeMixedOptionalUInt8, kQVPropertyTypeMixedUInt,
+        uint8_t, uint32_t, kQVParagraphAttrBorderWidth, GetBorderWidth, uint8_t, SetBorderWidth),
+    QV_OWN_ROWS(kQVPropertyPadding, kQVPropertyTypeMixedOptionalUInt8, kQVPropertyTypeMixedUInt,
+        uint8_t, uint32_t, kQVParagraphAttrPadding, GetPadding, uint8_t, SetPadding),
+    QV_GRID_ROWS(kQVPropertyHGrid, kQVParagraphAttrHGrid, kQVParagraphGridH, SetHGrid, EffectiveHGrid),
+    QV_GRID_ROWS(kQVPropertyVGrid, kQVParagraphAttrVGrid, kQVParagraphGridV, SetVGrid, EffectiveVGrid),
+    QV_GRID_ROWS(kQVPropertyDontWrap, kQVParagraphAttrDontWrap, kQVParagraphGridDontWrap,
+        SetDontWrap, EffectiveDontWrap),
+    Only(kQVPropertyInvisible, T::kQVPropertyTypeMixedBool, GetHidden<false>, SetHidden<false>),
+    Only(kQVPropertyVisible, T::kQVPropertyTypeMixedBool, GetHidden<true>, SetHidden<true>),
+    Only(kQVPropertyMetadata, T::kQVPropertyTypeString, GetMetadata, SetMetadata),
 };
+#undef QV_OWN_ROWS
+#undef QV_SPACING_ROWS
+#undef QV_GRID_ROWS
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // The properties of characters of a field's text, stored on its styled
-// runs: text and background colour, font, size and style, and each style
-// word of the style on its own. Each reads over the range with one value or
+// runs: text and background colour, font, size and style, each style word
+// of the style on its own, the baseline shift, the link text, image source
+// and metadata, and the visited and flagged marks. Each reads over the range with one value or
 // "mixed", and sets every run of the range (the runs split at its ends).
 
 #include "QVFieldChunk.h"
 
 #include "QVObjectProperties.h"
+
+#include "QVChunkMark.h"
 
 #include "QVErrorNumbers.h"
 #include "QVObject.h"
@@ -250,6 +253,112 @@ void SetRunStyleWord(QVExecContext& context, const QVPropertyTarget& target, con
     });
 }
 
+// The shift: unset runs count as 0 in the effective form.
+QVRunAttribute<int16_t> ReadShift(QVBlock& block)
+{
+    if (!block.HasFlag(kQVBlockFlagShift)) return {};
+    return { true, block.GetShift() };
+}
+
+void GetRunShift(
+    QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, int16_t*& r_value)
+{
+    QVRunAttribute<int16_t> answer;
+    QVFieldReadRunAttribute<int16_t>(
+        context, target, ReadShift, SameValue<int16_t>, nullptr, r_mixed, answer);
+    if (r_mixed || context.HasError() || !answer.set) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = answer.value;
+}
+
+void GetEffectiveRunShift(
+    QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, int16_t& r_value)
+{
+    const int16_t fallback = 0;
+    QVRunAttribute<int16_t> answer;
+    QVFieldReadRunAttribute<int16_t>(
+        context, target, ReadShift, SameValue<int16_t>, &fallback, r_mixed, answer);
+    r_value = answer.set ? answer.value : 0;
+}
+
+void SetRunShift(QVExecContext& context, const QVPropertyTarget& target, const int16_t* value)
+{
+    QVFieldWriteRunAttribute(
+        context, target, [&](QVBlock& block) { block.SetShift(value != nullptr ? *value : 0); });
+}
+
+// The strings of runs: the common one, empty where the runs differ.
+template<QVStringRef (QVBlock::*Get)() const>
+void GetRunString(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    auto read = [](QVBlock& block) -> QVRunAttribute<QVStringRef> {
+        QVStringRef text = (block.*Get)();
+        return { true, text != nullptr ? text : kQVEmptyString };
+    };
+    auto same = [](QVStringRef a, QVStringRef b) {
+        return QVStringIsEqualTo(a, b, kQVStringCompareExact);
+    };
+    bool mixed = false;
+    QVRunAttribute<QVStringRef> answer;
+    QVFieldReadRunAttribute<QVStringRef>(context, target, read, same, nullptr, mixed, answer);
+    r_value = QVStringRef(QVValueRetain(!mixed && answer.set ? answer.value : kQVEmptyString));
+}
+
+template<bool (QVBlock::*Set)(QVStringRef)>
+void SetRunString(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVStringRef stored = QVStringGetLength(value) == 0 ? nullptr : value;
+    QVFieldWriteRunAttribute(context, target, [&](QVBlock& block) {
+        if (!(block.*Set)(stored)) context.ThrowOutOfMemory();
+    });
+}
+
+// An image source goes only on a range that holds something.
+void SetRunImageSource(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    const auto* ref = static_cast<const QVObjectChunkRef*>(target.chunk);
+    if (ref != nullptr && ref->mark.finish <= ref->mark.start) return;
+    SetRunString<&QVBlock::SetImageSource>(context, target, value);
+}
+
+// The marks: visited answers false where the runs differ, flagged "mixed".
+QVRunAttribute<bool> ReadVisited(QVBlock& block)
+{
+    return { true, block.HasFlag(kQVBlockFlagVisited) };
+}
+
+QVRunAttribute<bool> ReadFlagged(QVBlock& block)
+{
+    return { true, block.HasFlag(kQVBlockFlagFlagged) };
+}
+
+void GetRunVisited(QVExecContext& context, const QVPropertyTarget& target, bool& r_value)
+{
+    bool mixed = false;
+    QVRunAttribute<bool> answer;
+    QVFieldReadRunAttribute<bool>(
+        context, target, ReadVisited, SameValue<bool>, nullptr, mixed, answer);
+    r_value = !mixed && answer.set && answer.value;
+}
+
+void GetRunFlagged(
+    QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, bool& r_value)
+{
+    QVRunAttribute<bool> answer;
+    QVFieldReadRunAttribute<bool>(
+        context, target, ReadFlagged, SameValue<bool>, nullptr, r_mixed, answer);
+    r_value = answer.set && answer.value;
+}
+
+template<uint32_t Flag>
+void SetRunMark(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVFieldWriteRunAttribute(
+        context, target, [&](QVBlock& block) { block.SetMarkFlag(Flag, value); });
+}
+
 using T = QVPropertyType;
 constexpr auto kYes = QVPropertyEffectiveForm::Yes;
 constexpr auto kRun = kQVPropertyLevelTextRun;
@@ -283,6 +392,18 @@ const QVPropertyEntry kRunRows[] = {
         SetRunStyleWord, nullptr, QVPropertyArrayForm::Yes),
     Run(kQVPropertyTextStyle, 1, T::kQVPropertyTypeMixedBool, GetEffectiveRunStyleWord, nullptr,
         nullptr, QVPropertyArrayForm::Yes),
+    Run(kQVPropertyTextShift, 0, T::kQVPropertyTypeMixedOptionalInt16, GetRunShift, SetRunShift),
+    Run(kQVPropertyTextShift, 1, T::kQVPropertyTypeMixedInt16, GetEffectiveRunShift, nullptr),
+    Run(kQVPropertyLinkText, 0, T::kQVPropertyTypeString, GetRunString<&QVBlock::GetLinkText>,
+        SetRunString<&QVBlock::SetLinkText>),
+    Run(kQVPropertyImageSource, 0, T::kQVPropertyTypeString,
+        GetRunString<&QVBlock::GetImageSource>, SetRunImageSource),
+    Run(kQVPropertyMetadata, 0, T::kQVPropertyTypeString, GetRunString<&QVBlock::GetMetadata>,
+        SetRunString<&QVBlock::SetMetadata>),
+    Run(kQVPropertyVisited, 0, T::kQVPropertyTypeBool, GetRunVisited,
+        SetRunMark<kQVBlockFlagVisited>),
+    Run(kQVPropertyFlagged, 0, T::kQVPropertyTypeMixedBool, GetRunFlagged,
+        SetRunMark<kQVBlockFlagFlagged>),
 };
 
 } // namespace

@@ -146,24 +146,11 @@ void QVField::FocusParagraph(QVParagraph* paragraph, int32_t top, int32_t offset
 QVParagraph* QVField::ParagraphAtOffset(
     int32_t offset, int32_t& r_index, int32_t& r_top, int32_t* r_start)
 {
-    QVParagraph* found = nullptr;
-    int32_t top = m_topY;
-    int64_t start = 0;
-    r_index = 0;
-    QVEachParagraph(m_paragraphs, [&](QVParagraph& walk) {
-        found = &walk;
-        const int64_t end = start + walk.GetLength();
-        if (offset <= end || walk.GetNext() == m_paragraphs) {
-            r_index = int32_t(std::clamp<int64_t>(offset - start, 0, walk.GetLength()));
-            return false;
-        }
-        start = end + 1;
-        top += walk.GetHeight(m_fixedHeight);
-        return true;
-    });
-    r_top = top;
-    if (r_start != nullptr) *r_start = int32_t(std::min<int64_t>(start, INT32_MAX));
-    return found;
+    const TextPlace place = PlaceOffset(m_paragraphs, offset, true, m_fixedHeight);
+    r_index = place.index;
+    r_top = m_topY + place.top;
+    if (r_start != nullptr) *r_start = place.start;
+    return place.paragraph;
 }
 
 // -- The selection as offsets.

@@ -1,6 +1,10 @@
 // The field's property table: the scroll offsets and embedded scrollbars,
-// their width, the text's size as formatted, and the flags that lock the
-// text, tab out of it on Return, and share one text over every card.
+// their width, the text's size as formatted, the flags that lock the
+// text, tab out of it on Return, and share one text over every card, the
+// wrapping, grid, line and hilite flags, the style, first indent, label,
+// alignment and tab stops. A change that moves the text lays it out again
+// in one of three ways: keeping the scroll offsets (full), re-clamping them
+// (light), or from the top (reset).
 
 #include "QVField.h"
 #include "QVFieldChunk.h"
@@ -9,8 +13,14 @@
 #include "QVObjectProperties.h"
 
 #include "QVExecContext.h"
+#include "QVErrorNumbers.h"
 #include "QVPropertyIds.h"
 #include "QVPropertyTypes.h"
+
+#include "QVMemory.h"
+#include "QVValue.h"
+
+#include <vector>
 
 namespace {
 
@@ -74,6 +84,186 @@ template<uint32_t Flag> void SetFlag(QVExecContext&, const QVPropertyTarget& tar
     FieldOf(target).SetFlagValue(Flag, value);
 }
 
+enum class Relayout : uint8_t { None, Full, Light, Reset };
+
+void LayOut(QVField& field, Relayout kind)
+{
+    field.RelayoutForProperty(uint8_t(kind));
+}
+
+// A flag whose change lays the text out again.
+template<uint32_t Flag, Relayout Kind>
+void SetLayoutFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVField& field = FieldOf(target);
+    uint32_t flags = field.GetFlags();
+    flags = value ? flags | Flag : flags & ~Flag;
+    // A list or a vertical grid does not wrap.
+    if ((flags & (kQVFieldFlagList | kQVFieldFlagVGrid)) != 0) flags |= kQVFieldFlagDontWrap;
+    if (flags == field.GetFlags()) return;
+    field.SetFlagsValue(flags);
+    field.MarkStackEdited(0);
+    LayOut(field, Kind);
+}
+
+// autoHilite is stored inverted.
+void GetAutoHilite(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (FieldOf(target).GetFlags() & kQVFieldFlagNoAutoHilite) == 0;
+}
+
+void SetAutoHilite(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    SetFlag<kQVFieldFlagNoAutoHilite>(context, target, !value);
+}
+
+enum : uint32_t {
+    kStyleScrolling = 0,
+    kStyleRectangle = 1,
+    kStyleTransparent = 2,
+    kStyleShadow = 3,
+    kStyleOpaque = 4,
+};
+const QVEnumEntry kStyleEntries[] = {
+    { "scrolling", kStyleScrolling, 0 },
+    { "rectangle", kStyleRectangle, 0 },
+    { "transparent", kStyleTransparent, 0 },
+    { "shadow", kStyleShadow, 0 },
+    { "opaque", kStyleOpaque, 0 },
+};
+const QVEnumDescriptor kStyleType
+    = { "Interface.FieldStyle", sizeof kStyleEntries / sizeof kStyleEntries[0], kStyleEntries };
+constexpr uint32_t kLookFlags = kQVObjectFlagShowBorder | kQVObjectFlagOpaque | kQVObjectFlagShadow;
+
+void GetStyle(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    const uint32_t flags = FieldOf(target).GetFlags();
+    if ((flags & kQVFieldFlagVScrollbar) != 0) r_value = kStyleScrolling;
+    else if ((flags & kQVObjectFlagOpaque) == 0) r_value = kStyleTransparent;
+    else if ((flags & kQVObjectFlagShadow) != 0) r_value = kStyleShadow;
+    else if ((flags & kQVObjectFlagShowBorder) != 0) r_value = kStyleRectangle;
+    else r_value = kStyleOpaque;
+}
+
+void SetStyle(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    QVField& field = FieldOf(target);
+    const uint32_t before = field.GetFlags();
+    field.SetFlagsValue(before & ~kLookFlags);
+    if (value == kStyleScrolling) {
+        if ((field.GetFlags() & kQVFieldFlagVScrollbar) == 0
+            && !field.SetScrollbarShown(QVScrollbarAxis::Vertical, true))
+            return context.ThrowOutOfMemory();
+        field.SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
+    } else {
+        field.SetScrollbarShown(QVScrollbarAxis::Horizontal, false);
+        field.SetScrollbarShown(QVScrollbarAxis::Vertical, false);
+        switch (value) {
+        case kStyleRectangle:
+            field.SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
+            break;
+        case kStyleTransparent:
+            field.SetFlagOn(kQVObjectFlagThreeD);
+            break;
+        case kStyleShadow:
+            field.SetFlagOn(kLookFlags);
+            break;
+        default:
+            field.SetFlagOn(kQVObjectFlagOpaque);
+            break;
+        }
+    }
+    if (field.GetFlags() == before) return;
+    field.MarkStackEdited(kQVPropertyStyle);
+    if (field.IsOpen()) field.InvalidateAll();
+    LayOut(field, Relayout::Full);
+}
+
+void GetFirstIndent(QVExecContext&, const QVPropertyTarget& target, int16_t& r_value)
+{
+    r_value = FieldOf(target).GetIndent();
+}
+
+void SetFirstIndent(QVExecContext&, const QVPropertyTarget& target, int16_t value)
+{
+    QVField& field = FieldOf(target);
+    if (field.GetIndent() == value) return;
+    field.SetIndentValue(value);
+    field.MarkStackEdited(kQVPropertyFirstIndent);
+    LayOut(field, Relayout::Light);
+}
+
+void GetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVStringRef label = FieldOf(target).GetLabel();
+    r_value = QVStringRef(QVValueRetain(label != nullptr ? label : kQVEmptyString));
+}
+
+void SetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    FieldOf(target).SetLabelValue(QVStringGetLength(value) != 0 ? value : nullptr);
+    FieldOf(target).MarkStackEdited(kQVPropertyLabel);
+}
+
+// The alignment: flag bits 9 and 10, "justify" among them.
+void GetAlign(QVExecContext&, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    *r_value = FieldOf(target).GetFlags() & kQVObjectFlagAlignment;
+}
+
+void GetEffectiveAlign(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = FieldOf(target).GetFlags() & kQVObjectFlagAlignment;
+}
+
+void SetAlign(QVExecContext&, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVField& field = FieldOf(target);
+    const uint32_t align = value != nullptr ? (*value & kQVObjectFlagAlignment) : 0;
+    field.SetFlagsValue((field.GetFlags() & ~kQVObjectFlagAlignment) | align);
+    field.MarkStackEdited(kQVPropertyTextAlign);
+    LayOut(field, Relayout::Reset);
+}
+
+// Tab stops as positions, or as widths each added to the stop before.
+// The new stops are worked out in full before the old ones go, so a list
+// that fails leaves them as they were.
+template<bool Widths>
+void GetTabs(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    int32_t*& r_elements)
+{
+    uint16_t count = 0;
+    const uint16_t* stops = FieldOf(target).GetOwnTabStops(count);
+    r_count = 0;
+    r_elements = nullptr;
+    if (count == 0) return;
+    if (!QVMemoryNewArray(count, sizeof(int32_t), reinterpret_cast<void**>(&r_elements)))
+        return context.ThrowOutOfMemory();
+    for (uint16_t index = 0; index < count; index++)
+        r_elements[index] = Widths && index > 0 ? int32_t(stops[index]) - stops[index - 1]
+                                                : int32_t(stops[index]);
+    r_count = count;
+}
+
+template<bool Widths>
+void SetTabs(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t count, const uint32_t* values)
+{
+    std::vector<uint16_t> stops;
+    uint32_t previous = 0;
+    for (uint32_t index = 0; index < count; index++) {
+        // As positions, a value below the stop before is a width.
+        uint32_t stop = Widths || values[index] < previous ? previous + values[index] : values[index];
+        if (stop > 65535) return context.Throw(kQVExecErrorBadRange);
+        stops.push_back(uint16_t(stop));
+        previous = stop;
+    }
+    QVField& field = FieldOf(target);
+    if (!field.SetTabStops(stops.data(), uint16_t(stops.size()))) return context.ThrowOutOfMemory();
+    field.MarkStackEdited(kQVPropertyTabStops);
+    LayOut(field, Relayout::Full);
+}
+
 template<bool Width>
 void GetFormatted(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 {
@@ -83,10 +273,11 @@ void GetFormatted(QVExecContext&, const QVPropertyTarget& target, int32_t& r_val
 constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
 constexpr auto kLevel = kQVPropertyLevelObject;
 
-constexpr QVPropertyEntry Row(
-    uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
+constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter, const void* descriptor = nullptr)
 {
-    return { id, 0, type, nullptr, getter, setter, kNoEffective, QVPropertyArrayForm::No, kLevel };
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, QVPropertyArrayForm::No,
+        kLevel };
 }
 
 const QVPropertyEntry kFieldRows[] = {
@@ -103,6 +294,38 @@ const QVPropertyEntry kFieldRows[] = {
         SetFlag<kQVFieldFlagSharedText>),
     Row(kQVPropertyFormattedWidth, kQVPropertyTypeInt32, GetFormatted<true>, nullptr),
     Row(kQVPropertyFormattedHeight, kQVPropertyTypeInt32, GetFormatted<false>, nullptr),
+    Row(kQVPropertyDontSearch, kQVPropertyTypeBool, GetFlag<kQVFieldFlagDontSearch>,
+        SetFlag<kQVFieldFlagDontSearch>),
+    Row(kQVPropertyDontWrap, kQVPropertyTypeBool, GetFlag<kQVFieldFlagDontWrap>,
+        SetLayoutFlag<kQVFieldFlagDontWrap, Relayout::Full>),
+    Row(kQVPropertyFixedLineHeight, kQVPropertyTypeBool, GetFlag<kQVFieldFlagFixedLineHeight>,
+        SetLayoutFlag<kQVFieldFlagFixedLineHeight, Relayout::Full>),
+    Row(kQVPropertyShowLines, kQVPropertyTypeBool, GetFlag<kQVFieldFlagShowLines>,
+        SetLayoutFlag<kQVFieldFlagShowLines, Relayout::Light>),
+    Row(kQVPropertyHGrid, kQVPropertyTypeBool, GetFlag<kQVFieldFlagHGrid>,
+        SetLayoutFlag<kQVFieldFlagHGrid, Relayout::Full>),
+    Row(kQVPropertyVGrid, kQVPropertyTypeBool, GetFlag<kQVFieldFlagVGrid>,
+        SetLayoutFlag<kQVFieldFlagVGrid, Relayout::Full>),
+    Row(kQVPropertyStyle, kQVPropertyTypeEnum, GetStyle, SetStyle, &kStyleType),
+    Row(kQVPropertyAutoHilite, kQVPropertyTypeBool, GetAutoHilite, SetAutoHilite),
+    Row(kQVPropertyAutoArm, kQVPropertyTypeBool, GetFlag<kQVFieldFlagAutoArm>,
+        SetFlag<kQVFieldFlagAutoArm>),
+    Row(kQVPropertyFirstIndent, kQVPropertyTypeInt16, GetFirstIndent, SetFirstIndent),
+    Row(kQVPropertyMultipleHilites, kQVPropertyTypeBool, GetFlag<kQVFieldFlagMultipleHilites>,
+        SetFlag<kQVFieldFlagMultipleHilites>),
+    Row(kQVPropertyNonContiguousHilites, kQVPropertyTypeBool,
+        GetFlag<kQVFieldFlagNonContiguousHilites>, SetFlag<kQVFieldFlagNonContiguousHilites>),
+    Row(kQVPropertyLabel, kQVPropertyTypeString, GetLabel, SetLabel),
+    Row(kQVPropertyToggleHilites, kQVPropertyTypeBool, GetFlag<kQVFieldFlagToggleHilites>,
+        SetFlag<kQVFieldFlagToggleHilites>),
+    Row(kQVPropertyThreeDHilite, kQVPropertyTypeBool, GetFlag<kQVFieldFlagThreeDHilite>,
+        SetLayoutFlag<kQVFieldFlagThreeDHilite, Relayout::Light>),
+    Row(kQVPropertyTabStops, kQVPropertyTypeIntegerListByCommas, GetTabs<false>, SetTabs<false>),
+    Row(kQVPropertyTabWidths, kQVPropertyTypeIntegerListByCommas, GetTabs<true>, SetTabs<true>),
+    { kQVPropertyTextAlign, 0, kQVPropertyTypeOptionalEnum, &kQVTextAlignType, GetAlign, SetAlign,
+        QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kLevel },
+    { kQVPropertyTextAlign, 1, kQVPropertyTypeEnum, &kQVTextAlignType, GetEffectiveAlign, nullptr,
+        QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kLevel },
 };
 
 const QVPropertyTable kFieldPropertyTable
@@ -139,4 +362,35 @@ void QVField::SetScrollbarWidth(uint16_t width)
         Redraw();
     }
     MarkStackEdited(kQVPropertyScrollbarWidth);
+}
+
+void QVField::RelayoutForProperty(uint8_t kind)
+{
+    if (!IsOpen()) return;
+    switch (Relayout(kind)) {
+    case Relayout::None:
+        return;
+    case Relayout::Full:
+        // The scroll offsets in force before the change are kept.
+        ShowEditedText();
+        break;
+    case Relayout::Light:
+        Reflow(false);
+        HScrollBy(0, false);
+        VScrollBy(0, false);
+        Redraw();
+        break;
+    case Relayout::Reset:
+        ResetSelectionState();
+        Reflow(true);
+        Redraw();
+        break;
+    }
+    UpdateScrollbars(true);
+}
+
+const uint16_t* QVField::GetOwnTabStops(uint16_t& r_count) const
+{
+    r_count = m_tabStopCount;
+    return m_tabStops;
 }

@@ -7,12 +7,18 @@
 #include "QVTextExport.h"
 #include "QVTextRings.h"
 
+#include "QVCard.h"
+#include "QVStack.h"
+
 #include "QVPropertyIds.h"
 #include "QVUndoList.h"
 
 #include "QVSort.h"
 
 #include "QVExecContext.h"
+#include "QVGlobals.h"
+
+#include "QVFont.h"
 
 #include <algorithm>
 #include <new>
@@ -70,30 +76,108 @@ int32_t QVField::GetTextLength(QVListNode* ring)
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
+QVField::TextPlace QVField::PlaceOffset(
+    QVListNode* ring, int32_t offset, bool measure, int32_t fixed_line_height)
+{
+    TextPlace place;
+    if (ring == nullptr) return place;
+    int64_t start = 0;
+    int32_t top = 0;
+    int32_t ordinal = 0;
+    QVEachParagraph(ring, [&](QVParagraph& walk) {
+        place.paragraph = &walk;
+        ordinal++;
+        const int64_t end = start + walk.GetLength();
+        if (offset <= end) return false;
+        if (walk.GetNext() == ring) {
+            place.past_end = true;
+            return false;
+        }
+        start = end + 1;
+        if (measure) top += walk.GetHeight(fixed_line_height);
+        return true;
+    });
+    const int32_t length = place.paragraph->GetLength();
+    place.index = int32_t(std::clamp<int64_t>(int64_t(offset) - start, 0, length));
+    place.start = int32_t(std::min<int64_t>(start, INT32_MAX));
+    place.ordinal = ordinal;
+    place.top = top;
+    return place;
+}
+
 QVParagraph* QVField::IndexToParagraph(
     QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
 {
     if (ring == nullptr) return nullptr;
-    auto* paragraph = static_cast<QVParagraph*>(ring);
-    int32_t ordinal = 1;
-    for (;;) {
-        const int32_t span = paragraph->GetLength() + 1;
-        if (x_start < span) break;
-        QVParagraph* next = paragraph->GetNextParagraph();
-        if (next == ring) {
-            // Past the end: an empty range at the end of the last paragraph.
-            x_start = x_end = paragraph->GetLength();
-            break;
-        }
-        x_start -= span;
-        x_end -= span;
-        paragraph = next;
-        ordinal++;
-    }
+    const TextPlace place = PlaceOffset(ring, x_start);
+    QVParagraph* paragraph = place.paragraph;
+    // Past the end: an empty range at the end of the last paragraph.
+    x_end = place.past_end ? place.index : x_end - place.start;
+    x_start = place.index;
     if (x_end < x_start) x_end = x_start;
     if (paragraph->PeekBlocks() == nullptr) paragraph->Clear();
-    if (r_ordinal != nullptr) *r_ordinal = ordinal;
+    if (r_ordinal != nullptr) *r_ordinal = place.ordinal;
     return paragraph;
+}
+
+namespace {
+
+// The flags of a list menu (autoArm, sharedText, listBehavior, lockText,
+// fixedLineHeight, dontWrap, traversalOn, visible, threeD, opaque,
+// showBorder) and of a combobox's entry (sharedText, fixedLineHeight,
+// dontWrap, autoTab, traversalOn, visible, threeD, opaque, showBorder).
+constexpr uint32_t kMenuListFlags = 0x80372960u;
+constexpr uint32_t kComboTextFlags = 0x136960u;
+// The state bit that marks a field as a menu's list.
+constexpr uint32_t kMenuListState = 0x1000000u;
+constexpr uint32_t kLookWindows95 = 5;
+
+} // namespace
+
+bool QVField::SetupAsMenuList(QVStringRef text, uint16_t text_height, bool scrollbar)
+{
+    SetFlagsValue(kMenuListFlags);
+    m_cardData.shared = true;
+    if (scrollbar && !SetScrollbarShown(QVScrollbarAxis::Vertical, true)) return false;
+    SetTextHeightValue(text_height);
+    SetMargin(QVMarginSide::Top, 6);
+    SetMargin(QVMarginSide::Bottom, 6);
+    SetBorderWidthValue(0);
+    if (!SetPlainText(0, text)) return false;
+    m_stateFlags |= kMenuListState;
+    return true;
+}
+
+bool QVField::SetupAsComboText(QVObject& button, QVStringRef text)
+{
+    SetParent(&button);
+    SetIdValue(button.GetId());
+    SetNameValue(button.GetName());
+    SetBorderWidthValue(0);
+    if (g_properties.look_and_feel == kLookWindows95) {
+        QVFont* font = button.CopyFont();
+        const float ascent = font != nullptr ? font->GetAscent() : 0.0f;
+        QVFontRelease(font);
+        SetMargin(QVMarginSide::Top, ascent >= 11.0f ? 5 : 9);
+        SetMargin(QVMarginSide::Left, 4);
+    } else {
+        SetMargin(QVMarginSide::Top, 6);
+    }
+    SetFlagsValue(kComboTextFlags);
+    m_cardData.shared = true;
+    return SetPlainText(0, text);
+}
+
+bool QVField::SelectText(int32_t start, int32_t end)
+{
+    if (!IsOpen() || m_paragraphs == nullptr) return false;
+    if (QVFieldGetActive() != this) {
+        QVStack* stack = QVStackOf(*this);
+        if (QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr)
+            card->SetKeyFocusObject(this);
+    }
+    SelectOffsets(std::max(start, 0), std::max(end, 0), false);
+    return true;
 }
 
 bool QVField::ReplaceParagraphs(uint32_t card_id, int32_t start, int32_t end, QVStringRef text,

@@ -16,6 +16,8 @@
 #include "QVStack.h"
 
 #include "QVExecContext.h"
+#include "QVObjectProperties.h"
+#include "QVPropertyTypes.h"
 #include "QVGlobals.h"
 
 #include <memory>
@@ -163,6 +165,109 @@ TEST(FieldChunk, AnEmptyRunAtTheStartIsPassedOver)
 // Replacing a range: the deleted text's style goes to what replaces it,
 // whole paragraphs inside the range go, the last touched joins the first,
 // the runs outside the range keep their sizes and equal neighbours merge.
+// The one walk from an offset to its paragraph: an offset at a
+// paragraph's end stays in it, the one after its break starts the next,
+// and offsets before or past the text clamp to its ends.
+TEST(FieldChunk, OffsetsPlaceInTheirParagraphs)
+{
+    LoneField scene("abc\n\nde");
+    struct Case {
+        int32_t offset;
+        int32_t ordinal;
+        int32_t index;
+        int32_t start;
+        bool past_end;
+    } cases[] = {
+        { 0, 1, 0, 0, false },
+        { 3, 1, 3, 0, false },
+        { 4, 2, 0, 4, false },
+        { 5, 3, 0, 5, false },
+        { 7, 3, 2, 5, false },
+        { 8, 3, 2, 5, true },
+        { INT32_MAX, 3, 2, 5, true },
+        { -4, 1, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        const QVField::TextPlace place = QVField::PlaceOffset(scene.Ring(), c.offset);
+        ASSERT_NE(place.paragraph, nullptr) << c.offset;
+        EXPECT_EQ(place.ordinal, c.ordinal) << c.offset;
+        EXPECT_EQ(place.index, c.index) << c.offset;
+        EXPECT_EQ(place.start, c.start) << c.offset;
+        EXPECT_EQ(place.past_end, c.past_end) << c.offset;
+    }
+    EXPECT_EQ(QVField::PlaceOffset(nullptr, 3).paragraph, nullptr);
+    // The relative range of a start past the end is empty at the end.
+    int32_t start = 20;
+    int32_t end = 30;
+    QVField::IndexToParagraph(scene.Ring(), start, end, nullptr);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
+    start = 1;
+    end = 6;
+    int32_t ordinal = 0;
+    QVField::IndexToParagraph(scene.Ring(), start, end, &ordinal);
+    EXPECT_EQ(ordinal, 1);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 6);
+}
+
+// Every row of the field's own tables (the field's, the runs' and the
+// paragraphs') reaches an accessor, and a lookup of its id, form and level
+// finds a row of the field before the control's.
+TEST(FieldChunk, EveryFieldRowReachesAnAccessor)
+{
+    QVField field;
+    const QVPropertyTable* top = field.GetPropertyTable();
+    ASSERT_NE(top, nullptr);
+    uint32_t rows = 0;
+    for (const QVPropertyTable* table = top; table != nullptr && table != &kQVControlPropertyTable;
+         table = table->parent) {
+        for (uint32_t index = 0; index < table->count; index++) {
+            const QVPropertyEntry& entry = table->entries[index];
+            EXPECT_TRUE(entry.getter || entry.setter) << "id " << entry.id;
+            const QVPropertyEntry* found = QVPropertyTableFind(top, entry.id, entry.effective != 0,
+                entry.arrayForm == QVPropertyArrayForm::Yes, entry.chunkLevel);
+            EXPECT_NE(found, nullptr) << "id " << entry.id;
+            rows++;
+        }
+    }
+    EXPECT_GT(rows, 60u);
+}
+
+// A list menu's field is locked, hilites whole lines and keeps one text
+// whatever card it is on; a combobox's entry takes its button's id and name.
+TEST(FieldSetups, MenuListsAndComboEntries)
+{
+    QVField list;
+    ASSERT_TRUE(list.SetupAsMenuList(Text("Red\nGreen"), 17, false));
+    EXPECT_EQ(list.GetFlags(), 0x80372960u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagLockText, 0u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagList, 0u);
+    EXPECT_NE(list.GetFlags() & kQVFieldFlagSharedText, 0u);
+    EXPECT_EQ(list.GetTextHeightValue(), 17u);
+    EXPECT_EQ(list.GetMargin(QVMarginSide::Top), 6);
+    EXPECT_EQ(list.GetMargin(QVMarginSide::Bottom), 6);
+    EXPECT_EQ(list.GetBorderWidth(), 0u);
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(list.GetPlainText(1234, text));
+    EXPECT_STREQ(QVStringGetCString(text), "Red\nGreen");
+    QVValueRelease(text);
+
+    QVField owner;
+    owner.SetIdValue(77);
+    owner.SetNameFromCString("chooser");
+    QVField entry;
+    ASSERT_TRUE(entry.SetupAsComboText(owner, Text("Green")));
+    EXPECT_EQ(entry.GetFlags(), 0x136960u);
+    EXPECT_EQ(entry.GetId(), 77u);
+    EXPECT_EQ(entry.GetParent(), &owner);
+    EXPECT_STREQ(QVStringGetCString(QVNameGetString(entry.GetName())), "chooser");
+    if (g_properties.look_and_feel != 5) {
+        EXPECT_EQ(entry.GetMargin(QVMarginSide::Top), 6);
+    }
+    entry.SetParent(nullptr);
+}
+
 TEST(FieldChunk, ReplacingARangeKeepsTheStylesAround)
 {
     struct Case {
