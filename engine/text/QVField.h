@@ -121,6 +121,7 @@ public:
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;
     bool MouseDoubleUp(uint32_t button) override;
+    bool TracksBrowseMouse() const override { return true; }
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     // "internal" blinks the caret of the focused field; "internal2" is the
