@@ -405,6 +405,12 @@ private:
         int32_t offset, int32_t& r_index, int32_t& r_top, int32_t* r_start = nullptr);
     void FocusParagraph(QVParagraph* paragraph, int32_t top, int32_t offset);
     int32_t ParagraphTop(const QVParagraph* paragraph) const;
+    // The top of the first paragraph, in the coordinates of focusedY.
+    int32_t FirstParagraphY() const;
+    // The paragraph drawing starts from goes back to the first: after a
+    // change of heights or of the paragraphs themselves, the one it was
+    // may have moved or gone.
+    void AnchorTopAtFirst();
     bool DeleteSelectedText(bool record);
     QVListNode* CopyOffsets(int32_t start, int32_t end);
     int32_t InsertRingAtFocus(QVListNode* ring);

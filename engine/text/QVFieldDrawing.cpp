@@ -106,11 +106,27 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
     const bool list = (m_flags & kQVFieldFlagList) != 0;
     const QVRectangle text = GetTextRect();
     const int32_t fixed = (m_flags & kQVFieldFlagFixedLineHeight) != 0 ? m_fixedHeight : 0;
-    QVParagraph* paragraph
-        = m_topParagraph != nullptr ? m_topParagraph : static_cast<QVParagraph*>(m_paragraphs);
     const QVParagraph* first = static_cast<QVParagraph*>(m_paragraphs);
-    int32_t y = GetContentTop()
-        + (m_topParagraph != nullptr ? m_topY : GetMargin(QVMarginSide::Top) - m_textY);
+    if (m_topParagraph == nullptr) AnchorTopAtFirst();
+    // From the paragraph the last draw started at (which scrolling keeps at
+    // its place) to the one that meets the area's top: back while it starts
+    // below it, on while it ends above it. A long text is not walked from
+    // its start at each redraw.
+    QVParagraph* paragraph = m_topParagraph;
+    const int32_t content_top = GetContentTop();
+    int32_t y = content_top + m_topY;
+    while (paragraph != first && y > area.y) {
+        paragraph = paragraph->GetPrevParagraph();
+        y -= paragraph->GetHeight(fixed);
+    }
+    while (paragraph->GetNextParagraph() != first) {
+        const int32_t height = paragraph->GetHeight(fixed);
+        if (y + height > area.y) break;
+        y += height;
+        paragraph = paragraph->GetNextParagraph();
+    }
+    m_topParagraph = paragraph;
+    m_topY = y - content_top;
     const int32_t bottom = int32_t(area.y) + area.height;
     // The found text and the composition's text, as offsets of the whole
     // text; each paragraph is given the part that lies in it.

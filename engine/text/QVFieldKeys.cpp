@@ -417,7 +417,7 @@ void QVField::MoveByFunction(uint8_t code)
     }
     case kQVFieldKeyTextStart:
         target = static_cast<QVParagraph*>(m_paragraphs);
-        target_top = m_topY;
+        target_top = FirstParagraphY();
         target_offset = 0;
         target->SetFocusedIndex(0);
         break;

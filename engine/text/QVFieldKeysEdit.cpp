@@ -98,7 +98,7 @@ void QVFieldDeselectParagraph(QVParagraph& paragraph)
 
 int32_t QVField::ParagraphTop(const QVParagraph* paragraph) const
 {
-    int32_t top = m_topY;
+    int32_t top = FirstParagraphY();
     bool found = false;
     QVEachParagraph(m_paragraphs, [&](QVParagraph& walk) {
         if (&walk == paragraph) {
@@ -108,7 +108,7 @@ int32_t QVField::ParagraphTop(const QVParagraph* paragraph) const
         top += walk.GetHeight(m_fixedHeight);
         return true;
     });
-    return found ? top : m_topY;
+    return found ? top : FirstParagraphY();
 }
 
 int32_t QVField::OffsetOfParagraph(const QVParagraph* paragraph)
@@ -147,7 +147,7 @@ QVParagraph* QVField::ParagraphAtOffset(
     int32_t offset, int32_t& r_index, int32_t& r_top, int32_t* r_start)
 {
     QVParagraph* found = nullptr;
-    int32_t top = m_topY;
+    int32_t top = FirstParagraphY();
     int64_t start = 0;
     r_index = 0;
     QVEachParagraph(m_paragraphs, [&](QVParagraph& walk) {
@@ -269,14 +269,17 @@ void QVField::RelayoutFocused(int32_t old_height, bool whole, bool redraw)
     QVParagraph* paragraph = m_focusedParagraph;
     if (paragraph == nullptr) return;
     bool redraw_all = whole;
+    bool heights_changed = whole;
     if (old_height >= 0) {
         paragraph->Layout(false, false);
         const int32_t height = paragraph->GetHeight(m_fixedHeight);
         m_textHeight += height - old_height;
         const int32_t width = paragraph->GetFormattedWidth();
         if (width > int32_t(m_textWidth)) m_textWidth = uint16_t(std::min(width, 65535));
-        if (height != old_height || int32_t(m_textWidth) > GetTextAreaWidth()) redraw_all = true;
+        heights_changed = heights_changed || height != old_height;
+        if (heights_changed || int32_t(m_textWidth) > GetTextAreaWidth()) redraw_all = true;
     }
+    if (heights_changed) AnchorTopAtFirst();
     if (redraw_all) {
         UpdateScrollbars(false);
         Redraw();

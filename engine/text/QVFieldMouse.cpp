@@ -171,7 +171,7 @@ int32_t QVField::OffsetAtPoint(int32_t x, int32_t y)
     if (m_paragraphs == nullptr) return 0;
     const int32_t tx = x - GetContentLeft();
     const int32_t ty = y - GetContentTop();
-    int32_t top = m_topY;
+    int32_t top = FirstParagraphY();
     int64_t offset = 0;
     int32_t found = 0;
     QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {

@@ -400,16 +400,17 @@ HRESULT GlyphRunAnalysis::CreateAlphaTexture(DWRITE_TEXTURE_TYPE type, const REC
     std::fill(r_texture, r_texture + width * height * channels, BYTE(0));
     if (type != m_type) return S_OK;
     long own_width = m_bounds.right - m_bounds.left;
+    // The columns both rectangles hold go over a row at a time.
+    long first = std::max<long>(bounds->left, m_bounds.left);
+    long last = std::min<long>(bounds->right, m_bounds.right);
+    if (first >= last) return S_OK;
     for (long row = 0; row < height; row++) {
         long y = bounds->top + row;
         if (y < m_bounds.top || y >= m_bounds.bottom) continue;
-        for (long column = 0; column < width; column++) {
-            long x = bounds->left + column;
-            if (x < m_bounds.left || x >= m_bounds.right) continue;
-            const BYTE* from = &m_coverage[size_t(((y - m_bounds.top) * own_width + (x - m_bounds.left))
-                                                  * channels)];
-            std::copy(from, from + channels, r_texture + (row * width + column) * channels);
-        }
+        const BYTE* from
+            = &m_coverage[size_t(((y - m_bounds.top) * own_width + (first - m_bounds.left)) * channels)];
+        std::copy(from, from + (last - first) * channels,
+                  r_texture + (row * width + (first - bounds->left)) * channels);
     }
     return S_OK;
 }
@@ -561,6 +562,12 @@ HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
     if (images.empty()) bounds = RECT {};
     analysis->m_bounds = bounds;
     long width = bounds.right - bounds.left;
+    // One glyph (the usual run of the drawing layer) is its coverage as is.
+    if (images.size() == 1) {
+        analysis->m_coverage = images.front().glyph->coverage;
+        *r_analysis = analysis;
+        return S_OK;
+    }
     analysis->m_coverage.assign(size_t(width * (bounds.bottom - bounds.top) * channels), 0);
     for (const GlyphImage& image : images) {
         const RenderedGlyph& glyph = *image.glyph;
