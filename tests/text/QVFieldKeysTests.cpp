@@ -819,3 +819,66 @@ TEST(FieldDrawing, GridsGoOnBelowTheText)
 }
 
 } // namespace
+
+// A long field drawn after scrolling both ways, in bands and whole, and
+// after edits that change the heights or remove the paragraph at the top of
+// the view (a Return, a Backspace joining one to the one before) draws the
+// same pixels as a field given the final text and scroll afresh.
+TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](QVField& field, const QVRectangle& area) {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, area, QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const QVRectangle whole { 0, 0, uint16_t(width), uint16_t(height) };
+    std::vector<std::string> text;
+    for (int index = 1; index <= 60; index++)
+        text.push_back("line " + std::to_string(index));
+    KeyScene scene(text);
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    const int32_t line = static_cast<QVParagraph*>(field.GetShownParagraphs())
+                             ->GetHeight(field.GetFixedHeight());
+    ASSERT_GT(line, 0);
+    auto offset_of = [&](int paragraph) {
+        int32_t offset = 0;
+        for (int index = 0; index < paragraph; index++)
+            offset += int32_t(text[size_t(index)].size()) + 1;
+        return offset;
+    };
+    field.VScrollBy(30 * line, false);
+    draw(field, whole);
+    field.VScrollBy(-12 * line, false);
+    draw(field, { 0, 60, uint16_t(width), 20 });
+    draw(field, whole);
+    // A Return in the paragraph at the top of the view.
+    const int top = int(field.GetTextY() / line);
+    scene.Place(offset_of(top) + 2);
+    scene.Key(kReturn);
+    EXPECT_TRUE(scene.HeightsAddUp()) << "return";
+    draw(field, whole);
+    // A Backspace at the start of the paragraph now at the top joins it to
+    // the one before.
+    const int now_top = int(field.GetTextY() / line);
+    int32_t start = 0;
+    for (int index = 0; index < now_top; index++)
+        start += int32_t(scene.Lines()[size_t(index)].size()) + 1;
+    scene.Place(start);
+    scene.Key(kBackspace);
+    EXPECT_TRUE(scene.HeightsAddUp()) << "backspace";
+    const std::vector<uint32_t> edited = draw(field, whole);
+
+    KeyScene fresh(scene.Lines());
+    QVField& other = fresh.first();
+    ASSERT_TRUE(other.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    other.VScrollBy(field.GetTextY(), false);
+    ASSERT_EQ(other.GetTextY(), field.GetTextY());
+    other.UpdateScrollbars(true);
+    EXPECT_EQ(draw(other, whole), edited);
+}
