@@ -822,8 +822,9 @@ TEST(FieldDrawing, GridsGoOnBelowTheText)
 
 // A long field drawn after scrolling both ways, in bands and whole, and
 // after edits that change the heights or remove the paragraph at the top of
-// the view (a Return, a Backspace joining one to the one before) draws the
-// same pixels as a field given the final text and scroll afresh.
+// the view (a Return, a Backspace joining one to the one before, typing
+// that wraps a paragraph above where the last draw began) draws the same
+// pixels as a field given the final text and scroll afresh.
 TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
 {
     const uint32_t width = 220;
@@ -843,6 +844,9 @@ TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
     KeyScene scene(text);
     QVField& field = scene.first();
     ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    // The text is laid out again at the width the scrollbar leaves.
+    field.RequestLayout();
+    draw(field, whole);
     const int32_t line = static_cast<QVParagraph*>(field.GetShownParagraphs())
                              ->GetHeight(field.GetFixedHeight());
     ASSERT_GT(line, 0);
@@ -872,11 +876,22 @@ TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
     scene.Place(start);
     scene.Key(kBackspace);
     EXPECT_TRUE(scene.HeightsAddUp()) << "backspace";
+    // Typing that wraps a paragraph above the one a band's draw began at.
+    draw(field, { 0, 80, uint16_t(width), 20 });
+    const int wrapped = int(field.GetTextY() / line) + 1;
+    int32_t wrap_at = 0;
+    for (int index = 0; index < wrapped; index++)
+        wrap_at += int32_t(scene.Lines()[size_t(index)].size()) + 1;
+    scene.Place(wrap_at);
+    scene.Type("words enough to wrap onto a second line ");
+    EXPECT_TRUE(scene.HeightsAddUp()) << "wrap";
     const std::vector<uint32_t> edited = draw(field, whole);
 
     KeyScene fresh(scene.Lines());
     QVField& other = fresh.first();
     ASSERT_TRUE(other.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    other.RequestLayout();
+    draw(other, whole);
     other.VScrollBy(field.GetTextY(), false);
     ASSERT_EQ(other.GetTextY(), field.GetTextY());
     other.UpdateScrollbars(true);
