@@ -327,6 +327,13 @@ public:
     bool DeleteSelection(bool force);
     void MoveByFunction(uint8_t code);
     void KeyReturn();
+    // The clipboard keys: cut puts the selection's text on the clipboard
+    // and deletes it, copy only puts it there, paste asks the clipboard's
+    // owner to paste.
+    void KeyCut();
+    void KeyCopy();
+    void KeyPaste();
+    bool CopySelectionToClipboard();
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
     void KeyCenter();

@@ -198,11 +198,13 @@ bool QVField::KeyDown(QVStringRef text, uint32_t key)
         if (!locked) QVUndoListUndo();
         return true;
     case kQVFieldKeyCut:
+        if (!locked) KeyCut();
+        return true;
     case kQVFieldKeyCopy:
+        KeyCopy();
+        return true;
     case kQVFieldKeyPaste:
-        // FIXME: the clipboard's text operations of the field (cut, copy
-        // and the dispatcher's paste) come with the field's text
-        // operations; until then the key is taken and does nothing.
+        if (!locked) KeyPaste();
         return true;
     case kQVFieldKeyReturn:
         if (!locked) KeyReturn();

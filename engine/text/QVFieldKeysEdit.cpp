@@ -12,10 +12,13 @@
 #include "QVInputEvents.h"
 #include "QVUndoList.h"
 
+#include "QVClipboard.h"
+
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 
 #include "QVString.h"
+#include "QVValue.h"
 
 #include <algorithm>
 #include <new>
@@ -447,6 +450,63 @@ void QVField::DeleteByFunction(uint8_t code)
         NoteTextChanged();
     }
     SendTextChanged();
+}
+
+// -- The clipboard keys.
+
+// The selection's text goes on the system clipboard as plain text, its
+// paragraphs joined by line breaks; false without a selection or a
+// clipboard, or when the clipboard refuses it.
+bool QVField::CopySelectionToClipboard()
+{
+    int32_t start = 0;
+    int32_t end = 0;
+    GetSelectedOffsets(start, end);
+    if (start >= end || g_systemClipboard == nullptr) return false;
+    QVListNode* ring = CopyOffsets(start, end);
+    QVStringRef text = nullptr;
+    bool made = QVStringCreateMutable(uint32_t(end - start), &text);
+    bool first = true;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        made = made && (first || QVStringAppendChar(text, '\n'))
+            && QVStringAppend(text, paragraph.GetText());
+        first = false;
+        return made;
+    });
+    QVParagraphRingDestroy(ring);
+    bool written = made && g_systemClipboard->Lock();
+    written = written && g_systemClipboard->AddText(text);
+    if (made && !g_systemClipboard->Unlock()) written = false;
+    QVValueRelease(text);
+    return written;
+}
+
+void QVField::KeyCopy()
+{
+    CopySelectionToClipboard();
+}
+
+// What was copied is deleted as a deletion of the selection, with its undo
+// record; nothing is deleted when the copy failed.
+void QVField::KeyCut()
+{
+    if (!HasTextSelection() || !CopySelectionToClipboard()) return;
+    {
+        ScreenLock lock;
+        HideCursor();
+        DeleteSelection(false);
+        ShowCursor(true, true);
+        NoteTextChanged();
+    }
+    SendTextChanged();
+}
+
+void QVField::KeyPaste()
+{
+    if (auto paste = QVClipboardObjectServicesGet().paste) {
+        QVObject* pasted = nullptr;
+        paste(pasted, false);
+    }
 }
 
 bool QVField::DeleteSelection(bool force)
