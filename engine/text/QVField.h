@@ -427,6 +427,12 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
+    // A list field's press and held moves: the line under the point is
+    // hilited (with Shift on a multiple-hilite field, every line from the
+    // last one clicked; Control on a noncontiguous one, or any press on a
+    // toggling one, turns the one line over).
+    void ListClickAt(int32_t x, int32_t y);
+    void ListExtendToPoint(int32_t x, int32_t y);
     bool SelectionMouseUp(bool release);
     bool SelectionMouseMove(int32_t x, int32_t y);
     bool SelectionDoubleDown();

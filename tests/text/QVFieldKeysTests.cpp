@@ -681,6 +681,84 @@ TEST(FieldMouse, ClicksDragsAndMultipleClicks)
     EXPECT_EQ(output.Text().find("mouseDown"), std::string::npos);
 }
 
+// A list field's press hilites the line under it alone and sends
+// "mouseDown", the release "selectionChanged" and "mouseUp"; the held mouse
+// moves the one hilite; Shift extends from the last line clicked only with
+// multiple hilites; Control turns one line over only on a noncontiguous
+// field; a toggling field turns the pressed line over.
+TEST(FieldMouse, ListFieldsHiliteLines)
+{
+    const Lines text { "one", "two", "three", "four", "five" };
+    // The offset of a line's second character.
+    auto in_line = [&](size_t line) {
+        int32_t offset = 1;
+        for (size_t index = 0; index < line; index++)
+            offset += int32_t(text[index].size()) + 1;
+        return offset;
+    };
+    auto hilites = [](KeyScene& scene) {
+        std::string lines;
+        int number = 1;
+        QVEachParagraph(scene.first().GetShownParagraphs(), [&](QVParagraph& paragraph) {
+            if (paragraph.IsWhollySelected()) lines += std::to_string(number);
+            number++;
+            return true;
+        });
+        return lines;
+    };
+    const uint32_t list = kQVFieldFlagList | kQVFieldFlagLockText;
+    {
+        KeyScene scene(text, list);
+        screen_test::SetScript(&scene.first(),
+            "on mouseDown b\nput \"down\" && b\nend mouseDown\n"
+            "on mouseUp b\nput \"up\" && b\nend mouseUp\n"
+            "on selectionChanged\nput \"changed\"\nend selectionChanged\n");
+        screen_test::Output output;
+        scene.Press(in_line(1));
+        EXPECT_EQ(hilites(scene), "2");
+        scene.Drag(in_line(3));
+        EXPECT_EQ(hilites(scene), "4");
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|changed|up 1");
+        // Shift and Control without the flags that give them a meaning.
+        scene.Press(in_line(0), kShift);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), "1");
+        scene.Press(in_line(2), kControl);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), "3");
+    }
+    const struct {
+        uint32_t flags;
+        size_t second;
+        uint16_t modifiers;
+        const char* hilited;
+    } kCases[] = {
+        { kQVFieldFlagMultipleHilites, 3, kShift, "234" },
+        { kQVFieldFlagMultipleHilites, 3, 0, "4" },
+        { kQVFieldFlagMultipleHilites | kQVFieldFlagNonContiguousHilites, 3, kControl, "24" },
+        { kQVFieldFlagMultipleHilites | kQVFieldFlagNonContiguousHilites, 1, kControl, "" },
+        { kQVFieldFlagToggleHilites, 1, 0, "" },
+        { kQVFieldFlagToggleHilites, 3, 0, "4" },
+        { kQVFieldFlagToggleHilites | kQVFieldFlagMultipleHilites, 3, 0, "24" },
+    };
+    for (const auto& step : kCases) {
+        SCOPED_TRACE(std::to_string(step.flags) + " line " + std::to_string(step.second));
+        KeyScene scene(text, list | step.flags);
+        scene.Press(in_line(1));
+        scene.Release();
+        scene.Press(in_line(step.second), step.modifiers);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), step.hilited);
+    }
+    // With multiple hilites a drag hilites every line it passes.
+    KeyScene scene(text, list | kQVFieldFlagMultipleHilites);
+    scene.Press(in_line(3));
+    scene.Drag(in_line(1));
+    scene.Release();
+    EXPECT_EQ(hilites(scene), "234");
+}
+
 // Typing shows the cursor at the insertion point, scrolled into view.
 TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
 {
