@@ -9,12 +9,16 @@
 
 #include "QVObjectDrawing.h"
 
+#include "QVGlobals.h"
+
 #include "QVContext.h"
 #include "QVRectangle.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr uint32_t kLookMacintosh = 4;
 
 QVRectangle Grown(const QVRectangle& rect, int32_t by)
 {
@@ -68,6 +72,17 @@ void QVField::Draw(
     if (opaque) context.SetOpaqueHint(was_opaque);
     if ((m_flags & kQVObjectFlagShadow) != 0)
         QVObjectDrawShadow(context, *this, m_rect, GetShadowOffset());
+    // The focused field with a border is ringed by its focus border, just
+    // outside its rectangle (one pixel in under the Macintosh look).
+    const uint32_t focus = GetFocusBorderWidth();
+    if (focus != 0 && (m_flags & kQVObjectFlagShowBorder) != 0) {
+        QVRectangle ring = Grown(m_rect, int32_t(focus));
+        if (g_properties.look_and_feel == kLookMacintosh) ring = Grown(ring, -1);
+        context.Save();
+        context.ClipToRect(area);
+        QVObjectDrawBorderRect(context, *this, ring, uint16_t(focus));
+        context.Restore();
+    }
     if (!isolated) context.EndLayer();
 }
 

@@ -823,6 +823,9 @@ TEST(FieldKeys, CompositionTextIsUnderlined)
 {
     KeyScene scene({ "ab" });
     QVField& field = scene.first();
+    // Borderless, so that the focus border the focus loss takes away is not
+    // counted with the underline.
+    field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
     scene.Place(1);
     field.StartComposition();
     field.InsertTypedText(Text("kana"));
@@ -974,4 +977,34 @@ TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
     ASSERT_EQ(other.GetTextY(), field.GetTextY());
     other.UpdateScrollbars(true);
     EXPECT_EQ(draw(other, whole), edited);
+}
+
+// The focused field with a border is ringed by its focus border just
+// outside its rectangle; the ring goes with the focus, and a borderless
+// field has none.
+TEST(FieldDrawing, TheFocusBorderRingsAFocusedBorderedField)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    KeyScene scene({ "focus" });
+    QVField& field = scene.first();
+    auto outside_pixel = [&]() {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        // One pixel left of the field's rectangle, half-way down.
+        const QVRectangle rect = field.GetRect();
+        return pixels[size_t(rect.y + rect.height / 2) * width + size_t(rect.x - 1)];
+    };
+    ASSERT_TRUE(field.IsFocused());
+    EXPECT_NE(outside_pixel(), 0xFFFFFFFFu);
+    field.FocusOut();
+    EXPECT_EQ(outside_pixel(), 0xFFFFFFFFu);
+    field.FocusIn();
+    ASSERT_TRUE(field.IsFocused());
+    field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
+    EXPECT_EQ(outside_pixel(), 0xFFFFFFFFu);
 }
