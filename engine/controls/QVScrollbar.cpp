@@ -565,9 +565,10 @@ bool QVScrollbar::MouseDown(uint32_t button)
     }
     if (SendsMessages()) QVSendWithNumber(*this, kQVNameMouseDown, 1);
     if (!self.IsValid()) return true;
+    // A progress bar takes no tracking: its press is the message alone.
     if (IsProgress()) {
         m_stateFlags &= ~kQVControlStateHeld;
-        return false;
+        return true;
     }
     const bool horizontal = IsHorizontal();
     const int32_t mouse = horizontal ? g_mousePoint.x : g_mousePoint.y;
@@ -705,7 +706,10 @@ bool QVScrollbar::MouseMove(int32_t x, int32_t y)
 
 void QVScrollbar::TrackStep(QVNameRef message)
 {
-    if ((m_stateFlags & kQVControlStateHeld) != 0 && g_mouseButtonState == 0) {
+    // A tick left over from a press already released steps nothing: the
+    // mode it would read is the next press's, perhaps on another bar.
+    if ((m_stateFlags & kQVControlStateHeld) == 0) return;
+    if (g_mouseButtonState == 0) {
         MouseUp(1, false);
         return;
     }

@@ -86,6 +86,7 @@ public:
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;
     bool MouseDoubleUp(uint32_t button) override;
+    bool TracksBrowseMouse() const override { return true; }
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     void SetRect(const QVRectangle& rect) override;
     uint32_t GetThemeClass() const override;

@@ -99,6 +99,11 @@ public:
     // classes that can be either say when.
     virtual bool IsOpaqueLayer() const { return false; }
     virtual bool HasPlainLayerContent() const { return false; }
+    // Whether the control follows the mouse itself under the browse tool
+    // (placing a selection, tracking a thumb): the stack's window then
+    // hands it the press, the moves while held and the release, and the
+    // control sends the messages they make.
+    virtual bool TracksBrowseMouse() const { return false; }
 
     // Invalidation through the layers: each change drops only the tiles of
     // the layer it touches in the stack's tile cache (the control's own, or

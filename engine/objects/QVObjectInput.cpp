@@ -141,6 +141,14 @@ QVCard* EditingCard(const QVStack& stack)
     return card;
 }
 
+// The object as a control that follows the mouse itself under the browse
+// tool, else null.
+QVControl* BrowseTracker(QVObject* object)
+{
+    QVControl* control = object != nullptr ? QVControlOf(object) : nullptr;
+    return control != nullptr && control->TracksBrowseMouse() ? control : nullptr;
+}
+
 // The object the mouse is over on the card: its control, else the card.
 QVObject* MouseTarget(QVCard& card)
 {
@@ -219,6 +227,15 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
     // The engine's mouse control: the control under the mouse, none over
     // the bare card.
     g_mouseObject.SetObject(target != card ? target : nullptr);
+    // A control that took the press and follows the mouse itself has every
+    // move until the release, wherever the mouse goes; one under the mouse
+    // takes the move and sends what it makes of it.
+    QVControl* tracker = g_mouseButtonState != 0 ? BrowseTracker(s_pressed.GetObject()) : nullptr;
+    if (tracker == nullptr) tracker = BrowseTracker(target);
+    if (tracker != nullptr) {
+        tracker->MouseMove(x, y);
+        return true;
+    }
     SendPoint(*target, QVNAME("mouseMove"), x, y);
     return true;
 }
@@ -247,7 +264,11 @@ bool QVStack::MouseDown(uint32_t button)
     s_pressed.SetObject(target);
     QVObjectHandle held(target);
     QVStartStillDownTimer(*target);
-    target->MessageWithInteger(QVNAME("mouseDown"), int32_t(button));
+    // A control that follows the mouse itself takes the press and sends its
+    // messages; what it leaves is the plain "mouseDown".
+    QVControl* tracker = BrowseTracker(target);
+    if (tracker == nullptr || (!tracker->MouseDown(button) && held.IsValid()))
+        target->MessageWithInteger(QVNAME("mouseDown"), int32_t(button));
     // A script first compiled by the press itself is known only now.
     if (held.IsValid() && s_pressed.GetObject() == target && g_mouseButtonState != 0)
         QVStartStillDownTimer(*target);
@@ -263,6 +284,7 @@ bool QVStack::MouseDoubleDown(uint32_t button)
     QVObject* target = MouseTarget(*card);
     s_pressed.SetObject(target);
     if (target == card) return card->MouseDoubleDown(button);
+    if (QVControl* tracker = BrowseTracker(target)) return tracker->MouseDoubleDown(button);
     // The control under the mouse answers itself; a group for its own area
     // outside its children.
     return static_cast<QVControl*>(target)->QVControl::MouseDoubleDown(button);
@@ -283,6 +305,7 @@ bool QVStack::MouseDoubleUp(uint32_t button)
     if (target == card) return card->MouseDoubleUp(button);
     if (target->GetType() == kQVObjectTypeCard || target->GetType() == kQVObjectTypeStack)
         return false;
+    if (QVControl* tracker = BrowseTracker(target)) return tracker->MouseDoubleUp(button);
     return static_cast<QVControl*>(target)->QVControl::MouseDoubleUp(button);
 }
 
@@ -375,6 +398,10 @@ bool QVStack::MouseUp(uint32_t button, bool release)
     // "mouseRelease".
     bool over
         = target == card || (card != nullptr && card->FindControlAt(s_mouseX, s_mouseY) == target);
+    if (QVControl* tracker = BrowseTracker(target)) {
+        QVObjectHandle held(target);
+        if (tracker->MouseUp(button, release || !over) || !held.IsValid()) return true;
+    }
     target->MessageWithInteger(
         QVNAME(!release && over ? "mouseUp" : "mouseRelease"), int32_t(button));
     return true;

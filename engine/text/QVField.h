@@ -121,6 +121,7 @@ public:
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;
     bool MouseDoubleUp(uint32_t button) override;
+    bool TracksBrowseMouse() const override { return true; }
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     // "internal" blinks the caret of the focused field; "internal2" is the
@@ -358,6 +359,13 @@ public:
     bool DeleteSelection(bool force);
     void MoveByFunction(uint8_t code);
     void KeyReturn();
+    // The clipboard keys: cut puts the selection's text on the clipboard
+    // and deletes it, copy only puts it there, paste asks the clipboard's
+    // owner to paste.
+    void KeyCut();
+    void KeyCopy();
+    void KeyPaste();
+    bool CopySelectionToClipboard();
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
     void KeyCenter();
@@ -436,6 +444,12 @@ private:
         int32_t offset, int32_t& r_index, int32_t& r_top, int32_t* r_start = nullptr);
     void FocusParagraph(QVParagraph* paragraph, int32_t top, int32_t offset);
     int32_t ParagraphTop(const QVParagraph* paragraph) const;
+    // The top of the first paragraph, in the coordinates of focusedY.
+    int32_t FirstParagraphY() const;
+    // The paragraph drawing starts from goes back to the first: after a
+    // change of heights or of the paragraphs themselves, the one it was
+    // may have moved or gone.
+    void AnchorTopAtFirst();
     bool DeleteSelectedText(bool record);
     QVListNode* CopyOffsets(int32_t start, int32_t end);
     int32_t InsertRingAtFocus(QVListNode* ring);
@@ -445,6 +459,12 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
+    // A list field's press and held moves: the line under the point is
+    // hilited (with Shift on a multiple-hilite field, every line from the
+    // last one clicked; Control on a noncontiguous one, or any press on a
+    // toggling one, turns the one line over).
+    void ListClickAt(int32_t x, int32_t y);
+    void ListExtendToPoint(int32_t x, int32_t y);
     bool SelectionMouseUp(bool release);
     bool SelectionMouseMove(int32_t x, int32_t y);
     bool SelectionDoubleDown();

@@ -9,12 +9,16 @@
 
 #include "QVObjectDrawing.h"
 
+#include "QVGlobals.h"
+
 #include "QVContext.h"
 #include "QVRectangle.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr uint32_t kLookMacintosh = 4;
 
 QVRectangle Grown(const QVRectangle& rect, int32_t by)
 {
@@ -68,6 +72,17 @@ void QVField::Draw(
     if (opaque) context.SetOpaqueHint(was_opaque);
     if ((m_flags & kQVObjectFlagShadow) != 0)
         QVObjectDrawShadow(context, *this, m_rect, GetShadowOffset());
+    // The focused field with a border is ringed by its focus border, just
+    // outside its rectangle (one pixel in under the Macintosh look).
+    const uint32_t focus = GetFocusBorderWidth();
+    if (focus != 0 && (m_flags & kQVObjectFlagShowBorder) != 0) {
+        QVRectangle ring = Grown(m_rect, int32_t(focus));
+        if (g_properties.look_and_feel == kLookMacintosh) ring = Grown(ring, -1);
+        context.Save();
+        context.ClipToRect(area);
+        QVObjectDrawBorderRect(context, *this, ring, uint16_t(focus));
+        context.Restore();
+    }
     if (!isolated) context.EndLayer();
 }
 
@@ -106,11 +121,27 @@ void QVField::DrawParagraphs(QVContext& context, const QVRectangle& area)
     const bool list = (m_flags & kQVFieldFlagList) != 0;
     const QVRectangle text = GetTextRect();
     const int32_t fixed = (m_flags & kQVFieldFlagFixedLineHeight) != 0 ? m_fixedHeight : 0;
-    QVParagraph* paragraph
-        = m_topParagraph != nullptr ? m_topParagraph : static_cast<QVParagraph*>(m_paragraphs);
     const QVParagraph* first = static_cast<QVParagraph*>(m_paragraphs);
-    int32_t y = GetContentTop()
-        + (m_topParagraph != nullptr ? m_topY : GetMargin(QVMarginSide::Top) - m_textY);
+    if (m_topParagraph == nullptr) AnchorTopAtFirst();
+    // From the paragraph the last draw started at (which scrolling keeps at
+    // its place) to the one that meets the area's top: back while it starts
+    // below it, on while it ends above it. A long text is not walked from
+    // its start at each redraw.
+    QVParagraph* paragraph = m_topParagraph;
+    const int32_t content_top = GetContentTop();
+    int32_t y = content_top + m_topY;
+    while (paragraph != first && y > area.y) {
+        paragraph = paragraph->GetPrevParagraph();
+        y -= paragraph->GetHeight(fixed);
+    }
+    while (paragraph->GetNextParagraph() != first) {
+        const int32_t height = paragraph->GetHeight(fixed);
+        if (y + height > area.y) break;
+        y += height;
+        paragraph = paragraph->GetNextParagraph();
+    }
+    m_topParagraph = paragraph;
+    m_topY = y - content_top;
     const int32_t bottom = int32_t(area.y) + area.height;
     // The found text and the composition's text, as offsets of the whole
     // text; each paragraph is given the part that lies in it.

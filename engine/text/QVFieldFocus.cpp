@@ -76,7 +76,7 @@ void QVField::SelectAll()
     if (m_paragraphs != nullptr) {
         m_selectionFirst = static_cast<QVParagraph*>(m_paragraphs);
         m_selectionLast = static_cast<QVParagraph*>(m_paragraphs->GetPrev());
-        m_selectionFirstY = m_topY;
+        m_selectionFirstY = FirstParagraphY();
     }
 }
 

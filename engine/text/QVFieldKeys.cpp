@@ -198,11 +198,13 @@ bool QVField::KeyDown(QVStringRef text, uint32_t key)
         if (!locked) QVUndoListUndo();
         return true;
     case kQVFieldKeyCut:
+        if (!locked) KeyCut();
+        return true;
     case kQVFieldKeyCopy:
+        KeyCopy();
+        return true;
     case kQVFieldKeyPaste:
-        // FIXME: the clipboard's text operations of the field (cut, copy
-        // and the dispatcher's paste) come with the field's text
-        // operations; until then the key is taken and does nothing.
+        if (!locked) KeyPaste();
         return true;
     case kQVFieldKeyReturn:
         if (!locked) KeyReturn();
@@ -417,7 +419,7 @@ void QVField::MoveByFunction(uint8_t code)
     }
     case kQVFieldKeyTextStart:
         target = static_cast<QVParagraph*>(m_paragraphs);
-        target_top = m_topY;
+        target_top = FirstParagraphY();
         target_offset = 0;
         target->SetFocusedIndex(0);
         break;

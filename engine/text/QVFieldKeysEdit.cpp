@@ -12,10 +12,13 @@
 #include "QVInputEvents.h"
 #include "QVUndoList.h"
 
+#include "QVClipboard.h"
+
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 
 #include "QVString.h"
+#include "QVValue.h"
 
 #include <algorithm>
 #include <new>
@@ -98,7 +101,7 @@ void QVFieldDeselectParagraph(QVParagraph& paragraph)
 
 int32_t QVField::ParagraphTop(const QVParagraph* paragraph) const
 {
-    int32_t top = m_topY;
+    int32_t top = FirstParagraphY();
     bool found = false;
     QVEachParagraph(m_paragraphs, [&](QVParagraph& walk) {
         if (&walk == paragraph) {
@@ -108,7 +111,7 @@ int32_t QVField::ParagraphTop(const QVParagraph* paragraph) const
         top += walk.GetHeight(m_fixedHeight);
         return true;
     });
-    return found ? top : m_topY;
+    return found ? top : FirstParagraphY();
 }
 
 int32_t QVField::OffsetOfParagraph(const QVParagraph* paragraph)
@@ -148,7 +151,7 @@ QVParagraph* QVField::ParagraphAtOffset(
 {
     const TextPlace place = PlaceOffset(m_paragraphs, offset, true, m_fixedHeight);
     r_index = place.index;
-    r_top = m_topY + place.top;
+    r_top = FirstParagraphY() + place.top;
     if (r_start != nullptr) *r_start = place.start;
     return place.paragraph;
 }
@@ -256,14 +259,17 @@ void QVField::RelayoutFocused(int32_t old_height, bool whole, bool redraw)
     QVParagraph* paragraph = m_focusedParagraph;
     if (paragraph == nullptr) return;
     bool redraw_all = whole;
+    bool heights_changed = whole;
     if (old_height >= 0) {
         paragraph->Layout(false, false);
         const int32_t height = paragraph->GetHeight(m_fixedHeight);
         m_textHeight += height - old_height;
         const int32_t width = paragraph->GetFormattedWidth();
         if (width > int32_t(m_textWidth)) m_textWidth = uint16_t(std::min(width, 65535));
-        if (height != old_height || int32_t(m_textWidth) > GetTextAreaWidth()) redraw_all = true;
+        heights_changed = heights_changed || height != old_height;
+        if (heights_changed || int32_t(m_textWidth) > GetTextAreaWidth()) redraw_all = true;
     }
+    if (heights_changed) AnchorTopAtFirst();
     if (redraw_all) {
         UpdateScrollbars(false);
         Redraw();
@@ -431,6 +437,63 @@ void QVField::DeleteByFunction(uint8_t code)
         NoteTextChanged();
     }
     SendTextChanged();
+}
+
+// -- The clipboard keys.
+
+// The selection's text goes on the system clipboard as plain text, its
+// paragraphs joined by line breaks; false without a selection or a
+// clipboard, or when the clipboard refuses it.
+bool QVField::CopySelectionToClipboard()
+{
+    int32_t start = 0;
+    int32_t end = 0;
+    GetSelectedOffsets(start, end);
+    if (start >= end || g_systemClipboard == nullptr) return false;
+    QVListNode* ring = CopyOffsets(start, end);
+    QVStringRef text = nullptr;
+    bool made = QVStringCreateMutable(uint32_t(end - start), &text);
+    bool first = true;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        made = made && (first || QVStringAppendChar(text, '\n'))
+            && QVStringAppend(text, paragraph.GetText());
+        first = false;
+        return made;
+    });
+    QVParagraphRingDestroy(ring);
+    bool written = made && g_systemClipboard->Lock();
+    written = written && g_systemClipboard->AddText(text);
+    if (made && !g_systemClipboard->Unlock()) written = false;
+    QVValueRelease(text);
+    return written;
+}
+
+void QVField::KeyCopy()
+{
+    CopySelectionToClipboard();
+}
+
+// What was copied is deleted as a deletion of the selection, with its undo
+// record; nothing is deleted when the copy failed.
+void QVField::KeyCut()
+{
+    if (!HasTextSelection() || !CopySelectionToClipboard()) return;
+    {
+        ScreenLock lock;
+        HideCursor();
+        DeleteSelection(false);
+        ShowCursor(true, true);
+        NoteTextChanged();
+    }
+    SendTextChanged();
+}
+
+void QVField::KeyPaste()
+{
+    if (auto paste = QVClipboardObjectServicesGet().paste) {
+        QVObject* pasted = nullptr;
+        paste(pasted, false);
+    }
 }
 
 bool QVField::DeleteSelection(bool force)

@@ -152,8 +152,20 @@ void QVField::Reflow(bool force)
         return true;
     });
     m_textHeight = int32_t(std::min<int64_t>(height, INT32_MAX));
+    AnchorTopAtFirst();
     UpdateScrollbars(false);
     ForgetSelecting();
+}
+
+int32_t QVField::FirstParagraphY() const
+{
+    return GetMargin(QVMarginSide::Top) - m_textY;
+}
+
+void QVField::AnchorTopAtFirst()
+{
+    m_topParagraph = static_cast<QVParagraph*>(m_paragraphs);
+    m_topY = FirstParagraphY();
 }
 
 // The visible width and height the scroll limits use: the text rectangle

@@ -151,6 +151,11 @@ struct Gesture {
     // The double click that a next press makes a triple click of.
     QVObjectHandle double_field;
     double double_time = 0;
+    // A list field's last line clicked, by the offset of its start, that a
+    // Shift-click extends from; whether the press turned a line over.
+    QVObjectHandle list_field;
+    int32_t list_anchor = 0;
+    bool list_toggled = false;
 };
 
 Gesture& TheGesture()
@@ -171,7 +176,7 @@ int32_t QVField::OffsetAtPoint(int32_t x, int32_t y)
     if (m_paragraphs == nullptr) return 0;
     const int32_t tx = x - GetContentLeft();
     const int32_t ty = y - GetContentTop();
-    int32_t top = m_topY;
+    int32_t top = FirstParagraphY();
     int64_t offset = 0;
     int32_t found = 0;
     QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
@@ -296,13 +301,97 @@ bool QVField::EndSelecting()
     return true;
 }
 
+// -- List fields.
+
+namespace {
+
+// The line (paragraph) at an offset of the field's text, with its top and
+// the offset of its start.
+QVParagraph* ListLineAt(QVField& field, int32_t offset, int32_t& r_top, int32_t& r_start)
+{
+    int32_t index = 0;
+    return field.LocateOffset(offset, index, r_top, r_start);
+}
+
+// Hilites the lines from one start offset to another (either order) and
+// unhilites every other.
+void HiliteRange(QVListNode* paragraphs, int32_t from, int32_t to)
+{
+    if (to < from) std::swap(from, to);
+    int64_t start = 0;
+    QVEachParagraph(paragraphs, [&](QVParagraph& paragraph) {
+        const bool on = start >= from && start <= to;
+        if (paragraph.IsWhollySelected() != on || paragraph.HasSelection()) paragraph.SelectWhole(on);
+        start += paragraph.GetLength() + 1;
+        return true;
+    });
+}
+
+} // namespace
+
+void QVField::ListClickAt(int32_t x, int32_t y)
+{
+    if ((m_flags & kQVFieldFlagNoAutoHilite) != 0 || m_paragraphs == nullptr) return;
+    HideCursor();
+    int32_t top = 0;
+    int32_t start = 0;
+    QVParagraph* line = ListLineAt(*this, OffsetAtPoint(x, y), top, start);
+    if (line == nullptr) return;
+    Gesture& gesture = TheGesture();
+    const bool multiple = (m_flags & kQVFieldFlagMultipleHilites) != 0;
+    const bool extend = multiple && (g_modifierState & kQVModifierShift) != 0
+        && gesture.list_field.GetObject() == this;
+    const bool toggle = ((g_modifierState & kQVModifierControl) != 0
+                            && (m_flags & kQVFieldFlagNonContiguousHilites) != 0)
+        || (m_flags & kQVFieldFlagToggleHilites) != 0;
+    gesture.list_toggled = false;
+    if (extend) {
+        HiliteRange(m_paragraphs, gesture.list_anchor, start);
+    } else if (toggle && line->IsWhollySelected()) {
+        line->SelectWhole(false);
+        gesture.list_toggled = true;
+    } else {
+        if (!multiple || !toggle) HiliteRange(m_paragraphs, start, start);
+        line->SelectWhole(true);
+        gesture.list_anchor = start;
+        gesture.list_toggled = toggle;
+    }
+    gesture.list_field.SetObject(this);
+    m_selectionFirst = nullptr;
+    m_selectionLast = nullptr;
+    FocusParagraph(line, top, start);
+    gesture.anchor_start = gesture.anchor_end = start;
+    gesture.unit = Unit::Paragraphs;
+    gesture.field.SetObject(this);
+    if ((m_flags & kQVObjectFlagTraversalOn) != 0) QVFieldSetActive(this);
+    Redraw();
+}
+
+void QVField::ListExtendToPoint(int32_t x, int32_t y)
+{
+    Gesture& gesture = TheGesture();
+    if (gesture.field.GetObject() != this || gesture.list_toggled) return;
+    int32_t top = 0;
+    int32_t start = 0;
+    QVParagraph* line = ListLineAt(*this, OffsetAtPoint(x, y), top, start);
+    if (line == nullptr || line == m_focusedParagraph) return;
+    // Without multiple hilites the one hilite follows the mouse.
+    const bool multiple = (m_flags & kQVFieldFlagMultipleHilites) != 0;
+    HiliteRange(m_paragraphs, multiple ? gesture.list_anchor : start, start);
+    FocusParagraph(line, top, start);
+    Redraw();
+}
+
 bool QVField::SelectionMouseDown()
 {
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
     const bool list = (m_flags & kQVFieldFlagList) != 0;
-    // FIXME: list hilites and link clicks come with the list fields' mouse.
-    if (list) return false;
     QVObjectHandle self(this);
+    if (list) {
+        ListClickAt(g_mousePoint.x, g_mousePoint.y);
+        if (self.IsValid()) SendNumber(*this, kQVNameMouseDown, 1);
+        return true;
+    }
     if ((m_flags & kQVObjectFlagTraversalOn) != 0 && !IsFocused()
         && (m_flags & kQVFieldFlagNoAutoHilite) == 0) {
         if (QVStack* stack = QVStackOf(*this)) stack->SetKeyFocusControl(this);
@@ -324,7 +413,7 @@ bool QVField::SelectionMouseUp(bool release)
     const bool ended = EndSelecting();
     if (!self.IsValid()) return true;
     const bool editable = (m_flags & kQVFieldFlagLockText) == 0
-        && (m_flags & kQVObjectFlagTraversalOn) != 0;
+        && (m_flags & kQVObjectFlagTraversalOn) != 0 && (m_flags & kQVFieldFlagList) == 0;
     if (ended && editable && (g_modifierState & kQVModifierControl) == 0) return true;
     if ((m_flags & kQVFieldFlagList) != 0 && !ended) return false;
     SendNumber(*this, release ? kQVNameMouseRelease : kQVNameMouseUp, 1);
@@ -334,7 +423,10 @@ bool QVField::SelectionMouseUp(bool release)
 bool QVField::SelectionMouseMove(int32_t x, int32_t y)
 {
     if (TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return false;
-    ExtendSelectionToPoint(x, y);
+    if ((m_flags & kQVFieldFlagList) != 0)
+        ListExtendToPoint(x, y);
+    else
+        ExtendSelectionToPoint(x, y);
     return true;
 }
 

@@ -681,6 +681,84 @@ TEST(FieldMouse, ClicksDragsAndMultipleClicks)
     EXPECT_EQ(output.Text().find("mouseDown"), std::string::npos);
 }
 
+// A list field's press hilites the line under it alone and sends
+// "mouseDown", the release "selectionChanged" and "mouseUp"; the held mouse
+// moves the one hilite; Shift extends from the last line clicked only with
+// multiple hilites; Control turns one line over only on a noncontiguous
+// field; a toggling field turns the pressed line over.
+TEST(FieldMouse, ListFieldsHiliteLines)
+{
+    const Lines text { "one", "two", "three", "four", "five" };
+    // The offset of a line's second character.
+    auto in_line = [&](size_t line) {
+        int32_t offset = 1;
+        for (size_t index = 0; index < line; index++)
+            offset += int32_t(text[index].size()) + 1;
+        return offset;
+    };
+    auto hilites = [](KeyScene& scene) {
+        std::string lines;
+        int number = 1;
+        QVEachParagraph(scene.first().GetShownParagraphs(), [&](QVParagraph& paragraph) {
+            if (paragraph.IsWhollySelected()) lines += std::to_string(number);
+            number++;
+            return true;
+        });
+        return lines;
+    };
+    const uint32_t list = kQVFieldFlagList | kQVFieldFlagLockText;
+    {
+        KeyScene scene(text, list);
+        screen_test::SetScript(&scene.first(),
+            "on mouseDown b\nput \"down\" && b\nend mouseDown\n"
+            "on mouseUp b\nput \"up\" && b\nend mouseUp\n"
+            "on selectionChanged\nput \"changed\"\nend selectionChanged\n");
+        screen_test::Output output;
+        scene.Press(in_line(1));
+        EXPECT_EQ(hilites(scene), "2");
+        scene.Drag(in_line(3));
+        EXPECT_EQ(hilites(scene), "4");
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|changed|up 1");
+        // Shift and Control without the flags that give them a meaning.
+        scene.Press(in_line(0), kShift);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), "1");
+        scene.Press(in_line(2), kControl);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), "3");
+    }
+    const struct {
+        uint32_t flags;
+        size_t second;
+        uint16_t modifiers;
+        const char* hilited;
+    } kCases[] = {
+        { kQVFieldFlagMultipleHilites, 3, kShift, "234" },
+        { kQVFieldFlagMultipleHilites, 3, 0, "4" },
+        { kQVFieldFlagMultipleHilites | kQVFieldFlagNonContiguousHilites, 3, kControl, "24" },
+        { kQVFieldFlagMultipleHilites | kQVFieldFlagNonContiguousHilites, 1, kControl, "" },
+        { kQVFieldFlagToggleHilites, 1, 0, "" },
+        { kQVFieldFlagToggleHilites, 3, 0, "4" },
+        { kQVFieldFlagToggleHilites | kQVFieldFlagMultipleHilites, 3, 0, "24" },
+    };
+    for (const auto& step : kCases) {
+        SCOPED_TRACE(std::to_string(step.flags) + " line " + std::to_string(step.second));
+        KeyScene scene(text, list | step.flags);
+        scene.Press(in_line(1));
+        scene.Release();
+        scene.Press(in_line(step.second), step.modifiers);
+        scene.Release();
+        EXPECT_EQ(hilites(scene), step.hilited);
+    }
+    // With multiple hilites a drag hilites every line it passes.
+    KeyScene scene(text, list | kQVFieldFlagMultipleHilites);
+    scene.Press(in_line(3));
+    scene.Drag(in_line(1));
+    scene.Release();
+    EXPECT_EQ(hilites(scene), "234");
+}
+
 // Typing shows the cursor at the insertion point, scrolled into view.
 TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
 {
@@ -745,6 +823,9 @@ TEST(FieldKeys, CompositionTextIsUnderlined)
 {
     KeyScene scene({ "ab" });
     QVField& field = scene.first();
+    // Borderless, so that the focus border the focus loss takes away is not
+    // counted with the underline.
+    field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
     scene.Place(1);
     field.StartComposition();
     field.InsertTypedText(Text("kana"));
@@ -819,3 +900,111 @@ TEST(FieldDrawing, GridsGoOnBelowTheText)
 }
 
 } // namespace
+
+// A long field drawn after scrolling both ways, in bands and whole, and
+// after edits that change the heights or remove the paragraph at the top of
+// the view (a Return, a Backspace joining one to the one before, typing
+// that wraps a paragraph above where the last draw began) draws the same
+// pixels as a field given the final text and scroll afresh.
+TEST(FieldDrawing, AScrolledAndEditedFieldDrawsAsAFreshOne)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    auto draw = [&](QVField& field, const QVRectangle& area) {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, area, QVDrawIsolation::Isolated, QVDrawSprite::No);
+        return pixels;
+    };
+    const QVRectangle whole { 0, 0, uint16_t(width), uint16_t(height) };
+    std::vector<std::string> text;
+    for (int index = 1; index <= 60; index++)
+        text.push_back("line " + std::to_string(index));
+    KeyScene scene(text);
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    // The text is laid out again at the width the scrollbar leaves.
+    field.RequestLayout();
+    draw(field, whole);
+    const int32_t line = static_cast<QVParagraph*>(field.GetShownParagraphs())
+                             ->GetHeight(field.GetFixedHeight());
+    ASSERT_GT(line, 0);
+    auto offset_of = [&](int paragraph) {
+        int32_t offset = 0;
+        for (int index = 0; index < paragraph; index++)
+            offset += int32_t(text[size_t(index)].size()) + 1;
+        return offset;
+    };
+    field.VScrollBy(30 * line, false);
+    draw(field, whole);
+    field.VScrollBy(-12 * line, false);
+    draw(field, { 0, 60, uint16_t(width), 20 });
+    draw(field, whole);
+    // A Return in the paragraph at the top of the view.
+    const int top = int(field.GetTextY() / line);
+    scene.Place(offset_of(top) + 2);
+    scene.Key(kReturn);
+    EXPECT_TRUE(scene.HeightsAddUp()) << "return";
+    draw(field, whole);
+    // A Backspace at the start of the paragraph now at the top joins it to
+    // the one before.
+    const int now_top = int(field.GetTextY() / line);
+    int32_t start = 0;
+    for (int index = 0; index < now_top; index++)
+        start += int32_t(scene.Lines()[size_t(index)].size()) + 1;
+    scene.Place(start);
+    scene.Key(kBackspace);
+    EXPECT_TRUE(scene.HeightsAddUp()) << "backspace";
+    // Typing that wraps a paragraph above the one a band's draw began at.
+    draw(field, { 0, 80, uint16_t(width), 20 });
+    const int wrapped = int(field.GetTextY() / line) + 1;
+    int32_t wrap_at = 0;
+    for (int index = 0; index < wrapped; index++)
+        wrap_at += int32_t(scene.Lines()[size_t(index)].size()) + 1;
+    scene.Place(wrap_at);
+    scene.Type("words enough to wrap onto a second line ");
+    EXPECT_TRUE(scene.HeightsAddUp()) << "wrap";
+    const std::vector<uint32_t> edited = draw(field, whole);
+
+    KeyScene fresh(scene.Lines());
+    QVField& other = fresh.first();
+    ASSERT_TRUE(other.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    other.RequestLayout();
+    draw(other, whole);
+    other.VScrollBy(field.GetTextY(), false);
+    ASSERT_EQ(other.GetTextY(), field.GetTextY());
+    other.UpdateScrollbars(true);
+    EXPECT_EQ(draw(other, whole), edited);
+}
+
+// The focused field with a border is ringed by its focus border just
+// outside its rectangle; the ring goes with the focus, and a borderless
+// field has none.
+TEST(FieldDrawing, TheFocusBorderRingsAFocusedBorderedField)
+{
+    const uint32_t width = 220;
+    const uint32_t height = 120;
+    KeyScene scene({ "focus" });
+    QVField& field = scene.first();
+    auto outside_pixel = [&]() {
+        field.HideCursor();
+        std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+        std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+            width, height, width * 4, pixels.data(), kQVGHasAlpha));
+        field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+            QVDrawIsolation::Isolated, QVDrawSprite::No);
+        // One pixel left of the field's rectangle, half-way down.
+        const QVRectangle rect = field.GetRect();
+        return pixels[size_t(rect.y + rect.height / 2) * width + size_t(rect.x - 1)];
+    };
+    ASSERT_TRUE(field.IsFocused());
+    EXPECT_NE(outside_pixel(), 0xFFFFFFFFu);
+    field.FocusOut();
+    EXPECT_EQ(outside_pixel(), 0xFFFFFFFFu);
+    field.FocusIn();
+    ASSERT_TRUE(field.IsFocused());
+    field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
+    EXPECT_EQ(outside_pixel(), 0xFFFFFFFFu);
+}

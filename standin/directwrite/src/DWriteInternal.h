@@ -9,9 +9,12 @@
 #include <hb.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace qvdwrite {
@@ -53,6 +56,38 @@ std::u16string Utf16FromUtf8(const std::string& text);
 // Compares two family names without regard to ASCII case.
 bool FamilyNamesMatch(const std::string& left, const std::string& right);
 
+// A glyph as FreeType rendered it: its place from the whole-pixel origin
+// and its coverage, one byte a channel.
+struct RenderedGlyph {
+    long left = 0;
+    long top = 0;
+    long width = 0;  // pixels
+    long height = 0;
+    std::vector<BYTE> coverage;
+};
+
+// What a rendering of a glyph depends on: the glyph, the size in 64ths, the
+// transform in 16.16, the origin's fraction of a pixel in 64ths and the mode.
+struct GlyphKey {
+    uint32_t glyph = 0;
+    long size = 0;
+    long xx = 0, xy = 0, yx = 0, yy = 0;
+    long delta_x = 0, delta_y = 0;
+    int mode = 0;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& key) const
+    {
+        size_t hash = key.glyph;
+        for (long part : { key.size, key.xx, key.xy, key.yx, key.yy, key.delta_x, key.delta_y,
+                           long(key.mode) })
+            hash = hash * 1000003u ^ size_t(part);
+        return hash;
+    }
+};
+
 // One face of one font file, opened once and shared.
 struct FaceData {
     std::string path;
@@ -68,6 +103,10 @@ struct FaceData {
     bool synthetic = false;
     uint32_t synthetic_advance = 0;
     std::vector<std::pair<uint32_t, uint32_t>> synthetic_advances;
+    // The glyphs rendered so far, so that text drawn again (a line redrawn
+    // at each keystroke) is not rendered again; guarded by the renderer's
+    // lock and emptied when it grows past its bound.
+    std::unordered_map<GlyphKey, std::shared_ptr<const RenderedGlyph>, GlyphKeyHash> rendered;
     ~FaceData();
 };
 // The advance of a code point in a synthetic face, in design units.

@@ -400,29 +400,57 @@ HRESULT GlyphRunAnalysis::CreateAlphaTexture(DWRITE_TEXTURE_TYPE type, const REC
     std::fill(r_texture, r_texture + width * height * channels, BYTE(0));
     if (type != m_type) return S_OK;
     long own_width = m_bounds.right - m_bounds.left;
+    // The columns both rectangles hold go over a row at a time.
+    long first = std::max<long>(bounds->left, m_bounds.left);
+    long last = std::min<long>(bounds->right, m_bounds.right);
+    if (first >= last) return S_OK;
     for (long row = 0; row < height; row++) {
         long y = bounds->top + row;
         if (y < m_bounds.top || y >= m_bounds.bottom) continue;
-        for (long column = 0; column < width; column++) {
-            long x = bounds->left + column;
-            if (x < m_bounds.left || x >= m_bounds.right) continue;
-            const BYTE* from = &m_coverage[size_t(((y - m_bounds.top) * own_width + (x - m_bounds.left))
-                                                  * channels)];
-            std::copy(from, from + channels, r_texture + (row * width + column) * channels);
-        }
+        const BYTE* from
+            = &m_coverage[size_t(((y - m_bounds.top) * own_width + (first - m_bounds.left)) * channels)];
+        std::copy(from, from + (last - first) * channels,
+                  r_texture + (row * width + (first - bounds->left)) * channels);
     }
     return S_OK;
 }
 
 std::mutex s_render_mutex;
 
+// The most glyph renderings a face keeps.
+constexpr size_t kRenderedGlyphBound = 8192;
+
+// A rendered glyph placed at its whole-pixel origin.
 struct GlyphImage {
     long left;
     long top;
-    long width;  // pixels
-    long height;
-    std::vector<BYTE> coverage;
+    std::shared_ptr<const RenderedGlyph> glyph;
 };
+
+// The glyph rendered by FreeType for the key, with the face's transform
+// already set; null when it cannot be loaded or rendered.
+std::shared_ptr<const RenderedGlyph> RenderGlyph(FT_Face ft, const GlyphKey& key, int channels)
+{
+    if (FT_Load_Glyph(ft, key.glyph, FT_LOAD_NO_HINTING) != 0) return nullptr;
+    if (FT_Render_Glyph(ft->glyph, FT_Render_Mode(key.mode)) != 0) return nullptr;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    auto rendered = std::make_shared<RenderedGlyph>();
+    rendered->left = ft->glyph->bitmap_left;
+    rendered->top = -ft->glyph->bitmap_top;
+    rendered->width = long(bitmap.width) / (channels == 3 ? 3 : 1);
+    rendered->height = long(bitmap.rows);
+    rendered->coverage.resize(size_t(rendered->width * rendered->height * channels));
+    for (long row = 0; row < rendered->height; row++) {
+        const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
+        for (long column = 0; column < rendered->width * channels; column++) {
+            BYTE value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                ? ((source[column >> 3] >> (7 - (column & 7))) & 1 ? 255 : 0)
+                : source[column];
+            rendered->coverage[size_t(row * rendered->width * channels + column)] = value;
+        }
+    }
+    return rendered;
+}
 
 }  // namespace
 
@@ -471,10 +499,8 @@ HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
     {
         std::lock_guard<std::mutex> lock(s_render_mutex);
         FT_Face ft = face->ft_face;
-        if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(std::lround(run->fontEmSize * 64)), 72, 72) != 0) {
-            analysis->Release();
-            return E_FAIL;
-        }
+        const long size = std::lround(run->fontEmSize * 64);
+        bool size_set = false;
         // The glyph's outline is y-up; device space is y-down.
         FLOAT a = m.m11 * pixels_per_dip, b = m.m12 * pixels_per_dip;
         FLOAT c = m.m21 * pixels_per_dip, d = m.m22 * pixels_per_dip;
@@ -500,49 +526,58 @@ HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
             long whole_x = long(std::floor(dx)), whole_y = long(std::floor(dy));
             FT_Vector delta { FT_Pos(std::lround((dx - FLOAT(whole_x)) * 64)),
                               FT_Pos(-std::lround((dy - FLOAT(whole_y)) * 64)) };
-            FT_Set_Transform(ft, &matrix, &delta);
-            if (FT_Load_Glyph(ft, run->glyphIndices[i], FT_LOAD_NO_HINTING) != 0) continue;
-            if (FT_Render_Glyph(ft->glyph, render_mode) != 0) continue;
-            const FT_Bitmap& bitmap = ft->glyph->bitmap;
-            GlyphImage image;
-            image.left = whole_x + ft->glyph->bitmap_left;
-            image.top = whole_y - ft->glyph->bitmap_top;
-            image.width = long(bitmap.width) / (channels == 3 ? 3 : 1);
-            image.height = long(bitmap.rows);
-            image.coverage.resize(size_t(image.width * image.height * channels));
-            for (long row = 0; row < image.height; row++) {
-                const unsigned char* source = bitmap.buffer + row * bitmap.pitch;
-                for (long column = 0; column < image.width * channels; column++) {
-                    BYTE value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                        ? ((source[column >> 3] >> (7 - (column & 7))) & 1 ? 255 : 0)
-                        : source[column];
-                    image.coverage[size_t(row * image.width * channels + column)] = value;
+            const GlyphKey key { run->glyphIndices[i], size, matrix.xx, matrix.xy, matrix.yx,
+                                 matrix.yy, delta.x, delta.y, int(render_mode) };
+            std::shared_ptr<const RenderedGlyph> glyph;
+            auto cached = face->rendered.find(key);
+            if (cached != face->rendered.end()) {
+                glyph = cached->second;
+            } else {
+                if (!size_set) {
+                    if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(size), 72, 72) != 0) {
+                        analysis->Release();
+                        return E_FAIL;
+                    }
+                    size_set = true;
                 }
+                FT_Set_Transform(ft, &matrix, &delta);
+                glyph = RenderGlyph(ft, key, channels);
+                if (glyph == nullptr) continue;
+                if (face->rendered.size() >= kRenderedGlyphBound) face->rendered.clear();
+                face->rendered.emplace(key, glyph);
             }
-            if (image.width > 0 && image.height > 0) images.push_back(std::move(image));
+            if (glyph->width > 0 && glyph->height > 0)
+                images.push_back(GlyphImage { whole_x + glyph->left, whole_y + glyph->top, glyph });
         }
-        FT_Set_Transform(ft, nullptr, nullptr);
+        if (size_set) FT_Set_Transform(ft, nullptr, nullptr);
     }
 
     RECT bounds { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
     for (const GlyphImage& image : images) {
         bounds.left = std::min<LONG>(bounds.left, LONG(image.left));
         bounds.top = std::min<LONG>(bounds.top, LONG(image.top));
-        bounds.right = std::max<LONG>(bounds.right, LONG(image.left + image.width));
-        bounds.bottom = std::max<LONG>(bounds.bottom, LONG(image.top + image.height));
+        bounds.right = std::max<LONG>(bounds.right, LONG(image.left + image.glyph->width));
+        bounds.bottom = std::max<LONG>(bounds.bottom, LONG(image.top + image.glyph->height));
     }
     if (images.empty()) bounds = RECT {};
     analysis->m_bounds = bounds;
     long width = bounds.right - bounds.left;
+    // One glyph (the usual run of the drawing layer) is its coverage as is.
+    if (images.size() == 1) {
+        analysis->m_coverage = images.front().glyph->coverage;
+        *r_analysis = analysis;
+        return S_OK;
+    }
     analysis->m_coverage.assign(size_t(width * (bounds.bottom - bounds.top) * channels), 0);
     for (const GlyphImage& image : images) {
-        for (long row = 0; row < image.height; row++) {
-            for (long column = 0; column < image.width * channels; column++) {
-                BYTE& into = analysis->m_coverage[size_t(
-                    ((image.top + row - bounds.top) * width + (image.left - bounds.left)) * channels
-                    + column)];
-                into = BYTE(std::min(255, into + image.coverage[size_t(row * image.width * channels + column)]));
-            }
+        const RenderedGlyph& glyph = *image.glyph;
+        const long row_bytes = glyph.width * channels;
+        for (long row = 0; row < glyph.height; row++) {
+            BYTE* into = &analysis->m_coverage[size_t(
+                ((image.top + row - bounds.top) * width + (image.left - bounds.left)) * channels)];
+            const BYTE* from = &glyph.coverage[size_t(row * row_bytes)];
+            for (long column = 0; column < row_bytes; column++)
+                into[column] = BYTE(std::min(255, into[column] + from[column]));
         }
     }
     *r_analysis = analysis;

@@ -92,7 +92,7 @@ void Step(QVStack& stack, QVField& field, uint8_t operation, uint8_t argument)
     }
     case 3:
         g_mousePoint = PointOf(field, argument % 64);
-        g_modifierState = modifiers & kQVModifierShift;
+        g_modifierState = modifiers & (kQVModifierShift | kQVModifierControl);
         g_mouseButtonState = 1;
         if ((argument & 0x10) != 0)
             field.MouseDoubleDown(1);
@@ -169,6 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && (data[0] & 1) != 0) field->SetFlagsValue(field->GetFlags() | kQVFieldFlagTabStops);
     if (size > 0 && (data[0] & 2) != 0) field->SetFlagsValue(field->GetFlags() | kQVFieldFlagAutoTab);
     if (size > 0 && (data[0] & 4) != 0) field->SetScrollbarShown(QVScrollbarAxis::Vertical, true);
+    // A list field, with its hilite modes.
+    if (size > 0 && (data[0] & 8) != 0)
+        field->SetFlagsValue(field->GetFlags() | kQVFieldFlagList | kQVFieldFlagLockText);
+    if (size > 0 && (data[0] & 16) != 0)
+        field->SetFlagsValue(field->GetFlags() | kQVFieldFlagMultipleHilites);
+    if (size > 0 && (data[0] & 32) != 0)
+        field->SetFlagsValue(
+            field->GetFlags() | kQVFieldFlagNonContiguousHilites | kQVFieldFlagToggleHilites);
     {
         auto* record = new QVFieldCardData(card->GetId());
         QVListNode* ring = nullptr;
