@@ -1003,22 +1003,37 @@ uint32_t QVGraphicsContext::GetDepth()
     return kContextDepth;
 }
 
-QVColor QVGraphicsContext::GetBlackColor()
+QVColor QVContextScreenBlack()
 {
     QVScreen* screen = QVScreenGet();
     return screen != nullptr ? screen->black : MakeColor(0, 0, 0);
 }
 
-QVColor QVGraphicsContext::GetWhiteColor()
+QVColor QVContextScreenWhite()
 {
     QVScreen* screen = QVScreenGet();
     return screen != nullptr ? screen->white : MakeColor(0xFFFF, 0xFFFF, 0xFFFF);
 }
 
-QVColor QVGraphicsContext::GetGrayColor()
+QVColor QVContextScreenGray()
 {
     QVScreen* screen = QVScreenGet();
     return screen != nullptr ? screen->gray : MakeColor(0x8080, 0x8080, 0x8080);
+}
+
+QVColor QVGraphicsContext::GetBlackColor()
+{
+    return QVContextScreenBlack();
+}
+
+QVColor QVGraphicsContext::GetWhiteColor()
+{
+    return QVContextScreenWhite();
+}
+
+QVColor QVGraphicsContext::GetGrayColor()
+{
+    return QVContextScreenGray();
 }
 
 QVColor QVGraphicsContext::GetBackgroundColor()

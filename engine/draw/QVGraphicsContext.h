@@ -143,6 +143,11 @@ QVGBlendMode QVContextEffectBlendMode(uint32_t code);
 void QVContextColorToComponents(const QVColor& color, float& r_red, float& r_green, float& r_blue);
 // The graphics layer's effects for a control's bitmap effects.
 QVGLayerEffects QVContextConvertEffects(const QVBitmapEffects* effects);
+// The screen's standard black, white and grey, or fixed ones without a
+// screen: what every drawing interface answers for them.
+QVColor QVContextScreenBlack();
+QVColor QVContextScreenWhite();
+QVColor QVContextScreenGray();
 // The float rectangle a stroke of the line width runs on: inset by half a
 // pixel for a hairline, by half the width inside, not at all on the edge.
 QVGRectangle QVContextStrokeInsetRect(

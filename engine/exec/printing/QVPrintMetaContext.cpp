@@ -1,5 +1,6 @@
 #include "QVPrintMetaContext.h"
 
+#include "QVGraphicsContext.h"
 #include "QVScreen.h"
 
 #include <QVGraphics.h>
@@ -23,15 +24,6 @@ size_t RoundUp(size_t size, size_t unit)
 bool IsEmpty(const QVRectangle& rect)
 {
     return rect.width == 0 || rect.height == 0;
-}
-
-QVColor MakeColor(uint16_t red, uint16_t green, uint16_t blue)
-{
-    QVColor color {};
-    color.red = red;
-    color.green = green;
-    color.blue = blue;
-    return color;
 }
 
 bool SameColor(const QVColor& a, const QVColor& b)
@@ -699,26 +691,25 @@ uint32_t QVPrintMetaContext::GetDepth()
 
 QVColor QVPrintMetaContext::GetBlackColor()
 {
-    QVScreen* screen = QVScreenGet();
-    return screen != nullptr ? screen->black : MakeColor(0, 0, 0);
+    return QVContextScreenBlack();
 }
 
 QVColor QVPrintMetaContext::GetWhiteColor()
 {
-    QVScreen* screen = QVScreenGet();
-    return screen != nullptr ? screen->white : MakeColor(0xFFFF, 0xFFFF, 0xFFFF);
+    return QVContextScreenWhite();
 }
 
 QVColor QVPrintMetaContext::GetGrayColor()
 {
-    QVScreen* screen = QVScreenGet();
-    return screen != nullptr ? screen->gray : MakeColor(0x8080, 0x8080, 0x8080);
+    return QVContextScreenGray();
 }
 
+// Paper is white where the screen is not a full-colour one.
 QVColor QVPrintMetaContext::GetBackgroundColor()
 {
     QVScreen* screen = QVScreenGet();
-    return screen != nullptr ? screen->background : MakeColor(0xFFFF, 0xFFFF, 0xFFFF);
+    return screen != nullptr && screen->GetDepth() == 32 ? screen->background
+                                                         : QVContextScreenWhite();
 }
 
 // ---- replay ------------------------------------------------------------------
