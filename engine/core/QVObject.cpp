@@ -173,19 +173,28 @@ QVObject::~QVObject()
         m_behavior = nullptr;
     }
     QVObject* error_object = QVErrorObject.GetObject();
-    if (error_object == this || error_object == nullptr) QVErrorObject.SetObject(nullptr);
+    // A handle left on an object already gone is cleared too; an empty one
+    // needs nothing.
+    if (error_object == this || (error_object == nullptr && QVErrorObject.GetProxy() != nullptr))
+        QVErrorObject.SetObject(nullptr);
     const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && tree.deselect_object != nullptr)
         tree.deselect_object(*this);
     QVOpenSocketCloseForObject(this);
     DeleteHandlerList();
-    for (uint32_t index = 0; index < m_colorCount; index++)
-        if (m_colorNames[index] != nullptr) QVValueRelease(m_colorNames[index]);
-    QVMemoryDeleteArray(m_colors);
-    QVMemoryDeleteArray(m_colorNames);
+    // Most objects have no colours or patterns of their own: their arrays
+    // are skipped without a call.
+    if (m_colorNames != nullptr) {
+        for (uint32_t index = 0; index < m_colorCount; index++)
+            if (m_colorNames[index] != nullptr) QVValueRelease(m_colorNames[index]);
+        QVMemoryDeleteArray(m_colorNames);
+    }
+    if (m_colors != nullptr) QVMemoryDeleteArray(m_colors);
     QVValueRelease(m_script);
-    ReleasePatterns();
-    QVMemoryDeleteArray(m_patterns);
+    if (m_patterns != nullptr) {
+        ReleasePatterns();
+        QVMemoryDeleteArray(m_patterns);
+    }
     FreePropertySets();
     QVValueRelease(m_tooltip);
     QVFontRelease(m_font);

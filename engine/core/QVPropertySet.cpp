@@ -93,6 +93,8 @@ void QVPropertySetIndexAdd(const QVObject* owner, QVPropertySet* set)
 
 void QVPropertySetIndexDrop(const QVObject* owner)
 {
+    // Every object's deletion comes here, and few objects are indexed.
+    if (s_setIndexes.empty()) return;
     auto index = s_setIndexes.find(owner);
     if (index == s_setIndexes.end()) return;
     for (auto& entry : index->second)

@@ -7,6 +7,7 @@
 #include "QVGroup.h"
 #include "QVObject.h"
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -341,7 +342,10 @@ public:
     static bool TakesPart(const QVObject& control, uint32_t type, uint32_t mode);
 
 private:
-    std::unordered_map<uint32_t, TileLayer> m_tileLayers;
+    // Made when the card's first control gets a tile layer: most cards never
+    // draw through tiles, and an empty map still costs its clearing when the
+    // card is deleted.
+    std::unique_ptr<std::unordered_map<uint32_t, TileLayer>> m_tileLayers;
     uint32_t m_frontLayerId { 0 };
     uint32_t m_backLayerId { 0 };
     // Load's reading; 'stack' is the stack the loader has just made this

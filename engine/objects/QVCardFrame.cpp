@@ -188,22 +188,24 @@ void QVCard::RenderLayers(
 
 QVCard::TileLayer QVCard::GetTileLayer(const QVControl& control) const
 {
-    auto found = m_tileLayers.find(control.GetId());
-    return found != m_tileLayers.end() ? found->second : TileLayer { 0, false };
+    if (m_tileLayers == nullptr) return TileLayer { 0, false };
+    auto found = m_tileLayers->find(control.GetId());
+    return found != m_tileLayers->end() ? found->second : TileLayer { 0, false };
 }
 
 void QVCard::SetTileLayer(const QVControl& control, TileLayer layer)
 {
     if (layer.id == 0) {
-        m_tileLayers.erase(control.GetId());
+        if (m_tileLayers != nullptr) m_tileLayers->erase(control.GetId());
         return;
     }
-    m_tileLayers[control.GetId()] = layer;
+    if (m_tileLayers == nullptr) m_tileLayers = std::make_unique<std::unordered_map<uint32_t, TileLayer>>();
+    (*m_tileLayers)[control.GetId()] = layer;
 }
 
 void QVCard::ResetTileLayers()
 {
-    m_tileLayers.clear();
+    if (m_tileLayers != nullptr) m_tileLayers->clear();
     m_frontLayerId = m_backLayerId = 0;
 }
 
@@ -211,6 +213,7 @@ void QVCard::ForEachTileLayer(void (*visit)(TileLayer layer, void* context), voi
 {
     visit({ m_frontLayerId, false }, context);
     visit({ m_backLayerId, false }, context);
-    for (const auto& entry : m_tileLayers)
+    if (m_tileLayers == nullptr) return;
+    for (const auto& entry : *m_tileLayers)
         visit(entry.second, context);
 }

@@ -186,6 +186,8 @@ bool QVUndoListUndo()
 
 void QVUndoListRemoveObject(QVObject& object)
 {
+    // Every control's deletion comes here; most find the list empty.
+    if (Entries().empty() && s_applying == nullptr) return;
     std::vector<UndoEntry> dropped;
     std::erase_if(Entries(), [&](UndoEntry& entry) {
         if (entry.object != &object) return false;
