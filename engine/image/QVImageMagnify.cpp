@@ -76,6 +76,14 @@ QVRectangle Grown(const QVRectangle& rect, int32_t by)
     return QVUtilRectangleInset(rect, -by);
 }
 
+// The magnified region in the card's coordinates.
+QVRectangle RegionOnCard(const QVImage& image)
+{
+    const QVRectangle& region = State().region;
+    return { int16_t(image.GetRect().x + region.x), int16_t(image.GetRect().y + region.y),
+        region.width, region.height };
+}
+
 } // namespace
 
 QVImage* QVImageGetMagnified()
@@ -182,9 +190,7 @@ void QVImage::Close()
 void QVImage::DrawMagnifyFrame(QVContext& context)
 {
     if (!IsMagnifying()) return;
-    const QVRectangle& region = State().region;
-    const QVRectangle on_card { int16_t(m_rect.x + region.x), int16_t(m_rect.y + region.y),
-        region.width, region.height };
+    const QVRectangle on_card = RegionOnCard(*this);
     context.SetLineAttributes(0, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
     context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
     for (int32_t band = kFrameBands; band >= 1; band--) {
@@ -227,8 +233,7 @@ void QVImage::DrawMagnified(QVContext& context, const QVRectangle& dirty)
     if (card == nullptr || region.width == 0 || region.height == 0) return;
     auto raster = QVGraphicsContext::CreateWithRaster(region.width, region.height, kQVGHasAlpha);
     if (raster == nullptr) return;
-    const QVRectangle on_card { int16_t(m_rect.x + region.x), int16_t(m_rect.y + region.y),
-        region.width, region.height };
+    const QVRectangle on_card = RegionOnCard(*this);
     raster->SetOrigin(int16_t(-on_card.x), int16_t(-on_card.y));
     raster->ClipToRect(on_card);
     card->Draw(*raster, on_card);
@@ -280,21 +285,10 @@ void QVImage::MagnifyTick()
     const QVImageEditor* editor = GetEditor();
     if (editor == nullptr || !editor->HasSelection()) {
         QVImageAdvanceOutlinePhase();
-        const QVRectangle& region = State().region;
-        LayerContentChanged(Grown({ int16_t(m_rect.x + region.x), int16_t(m_rect.y + region.y),
-                                      region.width, region.height },
-                                8),
-            true);
+        LayerContentChanged(Grown(RegionOnCard(*this), kFrameBands), true);
     }
     if (auto add_timer = QVRuntimeServicesGet().add_timer)
         add_timer(*this, QVNAME("internal2"), g_properties.move_speed);
-}
-
-QVRectangle RegionOnCard(const QVImage& image)
-{
-    const QVRectangle& region = State().region;
-    return { int16_t(image.GetRect().x + region.x), int16_t(image.GetRect().y + region.y),
-        region.width, region.height };
 }
 
 bool QVImage::PressDragsMagnified(int32_t x, int32_t y)

@@ -110,14 +110,7 @@ QVPrintMetaContext::~QVPrintMetaContext()
 
 bool QVPrintMetaContext::EnsureStroke()
 {
-    if (m_stroke == nullptr) {
-        m_stroke = static_cast<QVPrintStrokeRecord*>(m_arena.Allocate(sizeof(QVPrintStrokeRecord)));
-        if (m_stroke == nullptr) return false;
-        m_stroke->cap = kQVLineCapButt;
-        m_stroke->join = kQVLineJoinBevel;
-        m_stroke->miter_limit = 10.0;
-        m_strokeInUse = false;
-    }
+    if (m_stroke == nullptr && StrokeForChange() == nullptr) return false;
     return EnsureFill();
 }
 
