@@ -45,11 +45,39 @@ class QVObject;
 class QVParameter;
 class QVPrinter;
 class QVStack;
-struct QVCursor;
 struct QVDrawable;
 struct QVImageBitmap;
 struct QVPlatformColors;
 struct QVScriptEnvironment;
+
+// A cursor the screen holds: a system cursor by id, or one made from a
+// picture (the headless screen keeps the picture and its hot spot; a
+// platform screen may keep its own handle in value as well).
+struct QVCursor {
+    enum Kind : uint32_t { kNone = 0, kSystem = 1, kImage = 2 };
+    uint32_t kind { kNone };
+    uintptr_t value { 0 }; // the system cursor id, or the platform's handle
+    QVImageBitmap* bitmap { nullptr }; // owned; premultiplied when alpha is allowed
+    int32_t hot_x { 0 };
+    int32_t hot_y { 0 };
+};
+
+// What cursors the platform shows: the largest size in pixels, whether
+// they may carry alpha and colour, and whether they must be black and
+// white. A test narrows them to see the conversions.
+struct QVCursorLimits {
+    uint32_t max_size { 32 };
+    bool alpha { true };
+    bool colour { true };
+    bool black_and_white { false };
+};
+
+// The standard cursor table's size, and the entries the paint tools'
+// shapes replace.
+constexpr uint32_t kQVStandardCursorCount = 29;
+constexpr uint32_t kQVCursorEntryBrush = 2;
+constexpr uint32_t kQVCursorEntrySpray = 3;
+constexpr uint32_t kQVCursorEntryEraser = 4;
 
 // Key codes of key events: a printable character below 256 is its own code;
 // keys without a character use 0xFF00 to 0xFFFF; a character of 256 or more
@@ -316,8 +344,25 @@ public:
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
     // The cursor the stacks' windows show, by cursor id (0-28 the standard
     // ones, a larger id an image's); the headless screen only records it.
-    void ShowCursorId(uint32_t id) { m_shownCursorId = id; }
+    void ShowCursorId(uint32_t id);
     uint32_t GetShownCursorId() const { return m_shownCursorId; }
+    // The cursor made for the shown id: its table entry, or the custom
+    // cursor of the image with that id; null when there is none (lent).
+    QVCursor* GetShownCursor() const { return m_shownCursor; }
+    // The platform's cursor limits.
+    const QVCursorLimits& GetCursorLimits() const { return m_cursorLimits; }
+    void SetCursorLimits(const QVCursorLimits& limits) { m_cursorLimits = limits; }
+    // The standard cursor table: an entry (lent; null when empty or out of
+    // range) and its replacement, which frees the cursor it held.
+    QVCursor* GetTableCursor(uint32_t index) const;
+    void ReplaceTableCursor(uint32_t index, QVCursor* cursor);
+    // The custom cursors of the "cursor" (slot 0) and "defaultcursor"
+    // (slot 1) settings, made from the image with the id: a new one frees
+    // the one the slot held.
+    void SetCustomCursor(uint32_t slot, uint32_t image_id, QVCursor* cursor);
+    QVCursor* GetCustomCursor(uint32_t slot) const;
+    // Frees the table and the custom cursors through FreeCursor.
+    void FreeCursors();
     // The backdrop window as it was last configured, shown or hidden.
     struct BackdropRecord {
         bool shown { false };
@@ -434,6 +479,14 @@ protected:
     bool m_menuBarHidden { false };
     bool m_taskBarHidden { false };
     uint32_t m_shownCursorId { 0 };
+    QVCursor* m_shownCursor { nullptr };
+    QVCursorLimits m_cursorLimits;
+    QVCursor* m_cursorTable[kQVStandardCursorCount] {};
+    struct CustomCursor {
+        uint32_t image_id { 0 };
+        QVCursor* cursor { nullptr };
+    };
+    CustomCursor m_customCursors[2];
     BackdropRecord m_backdrop;
     bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };

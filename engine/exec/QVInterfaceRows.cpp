@@ -14,6 +14,7 @@
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVImage.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVPropertyTypes.h"
@@ -44,6 +45,16 @@ void ShowScriptOrDefaultCursor(uint32_t shown)
     if (QVScreen* screen = QVScreenGet()) screen->ShowCursorId(shown);
 }
 
+// An image id's cursor is made from the image as the setting's custom
+// cursor before it shows.
+void MakeImageCursor(QVExecContext& context, uint32_t id, bool is_default)
+{
+    if (id <= kLastStandardCursor) return;
+    QVObject* object = context.GetObject();
+    auto* image = object != nullptr ? dynamic_cast<QVImage*>(object->ResolveImageById(id)) : nullptr;
+    if (image != nullptr) image->SetAsCursor(is_default);
+}
+
 void GetCursor(QVExecContext&, const Target&, uint32_t*& r_value)
 {
     if (!g_scriptCursorSet) {
@@ -63,6 +74,7 @@ void SetCursor(QVExecContext& context, const Target&, const uint32_t* value)
     }
     uint32_t shown = 0;
     QV_TRY_EXEC(QVInterfaceLookupCursor(context, *value, QVCursorAnimation::Animate, shown));
+    MakeImageCursor(context, *value, false);
     g_scriptCursorSet = true;
     g_scriptCursorId = *value;
     ShowScriptOrDefaultCursor(shown);
@@ -77,6 +89,7 @@ void SetDefaultCursor(QVExecContext& context, const Target&, uint32_t value)
 {
     uint32_t shown = 0;
     QV_TRY_EXEC(QVInterfaceLookupCursor(context, value, QVCursorAnimation::Still, shown));
+    MakeImageCursor(context, value, true);
     g_defaultCursorId = value;
     if (!g_scriptCursorSet) ShowScriptOrDefaultCursor(shown);
 }

@@ -15,6 +15,7 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVImage.h"
+#include "QVImageEditor.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVObjectProperties.h"
@@ -66,12 +67,21 @@ struct PaintPattern {
 PaintPattern s_penPattern { 0, nullptr };
 PaintPattern s_brushPattern { 0, nullptr };
 
+// The paint tools read the patterns the slots hold.
+void LendPatterns()
+{
+    QVImagePaintState& paint = QVImagePaintStateGet();
+    paint.pen_pattern = s_penPattern.pattern;
+    paint.brush_pattern = s_brushPattern.pattern;
+}
+
 void ReleasePattern(PaintPattern& x_slot)
 {
     const QVObjectTreeServices& services = QVObjectTreeServicesGet();
     if (x_slot.pattern != nullptr && services.release_pattern != nullptr)
         services.release_pattern(&x_slot.pattern);
     x_slot = { 0, nullptr };
+    LendPatterns();
 }
 
 // The patterns.
@@ -103,6 +113,7 @@ void SetPattern(QVExecContext& context, const Target&, const uint16_t* value)
     }
     ReleasePattern(*kPattern);
     *kPattern = { id, pattern };
+    LendPatterns();
 }
 
 // The options stored as they are set.
@@ -361,6 +372,7 @@ void QVInterfaceResetPaint(QVExecContext&)
     g_properties.brush = kResetBrush;
     g_properties.spray = kResetSpray;
     g_properties.eraser = kResetEraser;
+    QVImagePaintShapesInitialize();
     g_properties.centered = false;
     g_properties.line_size = kResetLineSize;
     g_properties.multi_space = kResetMultiSpace;

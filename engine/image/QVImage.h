@@ -288,6 +288,9 @@ public:
     // The picture (frame 0 as it shows, none for a drawing or without one)
     // and hot spot become the shape the tool paints with.
     void SetAsShape(uint32_t tool);
+    // The picture as the custom cursor of "defaultcursor" (is_default) or
+    // "cursor"; an image without a picture leaves the setting's cursor.
+    void SetAsCursor(bool is_default);
     void Undo(QVUndoRecord* record) override;
     void FreeUndo(QVUndoRecord* record) override;
     bool MouseDoubleDown(uint32_t button) override;

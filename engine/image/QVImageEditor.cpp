@@ -4,6 +4,7 @@
 // and flip. The paint tools are QVImagePaintTools.cpp's.
 
 #include "QVImageEditor.h"
+#include "QVImages.h"
 
 #include "QVImage.h"
 
@@ -142,6 +143,7 @@ void QVImagePaintShapesFinalize()
     s_paint.points = nullptr;
     s_paint.point_count = 0;
     s_paint.point_capacity = 0;
+    QVImageBuiltInImagesFinalize();
 }
 
 bool QVImageBrushShapeFor(uint32_t tool, QVGImage*& r_image, int32_t& r_hot_x, int32_t& r_hot_y)
@@ -170,6 +172,8 @@ void QVImage::SetAsShape(uint32_t tool)
     }
     QVGImageRelease(shape->image);
     *shape = { image, m_hotX, m_hotY };
+    // An empty shape paints nothing but leaves the tool's cursor.
+    if (image != nullptr) QVImageSetToolCursor(*this, tool);
 }
 
 // ---- the rep -------------------------------------------------------------------

@@ -20,7 +20,9 @@
 class QVContext;
 class QVImage;
 struct QVGContext;
+struct QVCursor;
 struct QVGPath;
+struct QVPattern;
 
 // The editor's state bits.
 enum : uint32_t {
@@ -46,6 +48,10 @@ struct QVImagePaintState {
     bool scripted_drag = false;
     // The selection outline's dash offset, 0 to 7.
     uint8_t outline_phase = 0;
+    // The "penpattern" and "brushpattern" settings (lent by their owner,
+    // the paint settings); null while a colour paints.
+    QVPattern* pen_pattern = nullptr;
+    QVPattern* brush_pattern = nullptr;
     // The area the rubber-band shape covered, in picture coordinates.
     QVRectangle last_shape {};
     // The polygon's and curve's points (card coordinates) while they last.
@@ -66,9 +72,20 @@ struct QVImageShape {
     int32_t hot_x;
     int32_t hot_y;
 };
+// A new cursor of the screen from the image's current picture and hot
+// spot, within the screen's cursor limits; null when the image has no
+// picture or the conversion fails.
+QVCursor* QVImageMakeCursor(QVImage& image);
+// Replaces the brush, eraser or spray entry of the screen's cursor table
+// with the image's cursor; an image without a picture keeps the entry.
+void QVImageSetToolCursor(QVImage& image, uint32_t tool);
 // The record of the brush, eraser or spray tool; null for other tools.
 QVImageShape* QVImageShapeForTool(uint32_t tool);
-// Releases the three shapes' images.
+// The brush, eraser and spray from the built-in images 108, 102 and 134
+// (the template image where one is missing), with their cursors.
+void QVImagePaintShapesInitialize();
+// Releases the three shapes' images, the paint tools' points and the
+// built-in images.
 void QVImagePaintShapesFinalize();
 // The shape image (a new reference) and hot spot of a tool; false when it
 // has none. A test may install a lookup in place of the records.

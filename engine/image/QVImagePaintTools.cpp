@@ -10,6 +10,7 @@
 #include "QVImageEditor.h"
 
 #include "QVImage.h"
+#include "QVPattern.h"
 
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
@@ -19,7 +20,9 @@
 
 #include "QVGraphicsLayer.h"
 
+#include "QVData.h"
 #include "QVMemory.h"
+#include "QVValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,8 +106,34 @@ QVGContext* PictureContext(QVImageBitmap* picture)
     return context;
 }
 
+// The pattern that paints fills (and strokes with Alt) or strokes; null
+// when a colour paints.
+QVPattern* PaintPattern(bool fill)
+{
+    const QVImagePaintState& paint = QVImagePaintStateGet();
+    return fill || AltDown() ? paint.brush_pattern : paint.pen_pattern;
+}
+
+// Sets the pattern as the context's fill or stroke paint at the context's
+// device transform; false when its image cannot be had.
+bool SetPatternPaint(QVGContext* context, QVPattern* pattern, bool fill)
+{
+    QVGImage* image = nullptr;
+    QVGAffineTransform transform;
+    if (!QVPatternLockImage(pattern, QVGContextGetDeviceTransform(context), image, transform))
+        return false;
+    uint32_t filter = kQVGImageFilterNone;
+    QVPatternGetFilter(pattern, filter);
+    if (fill)
+        QVGContextSetFillPattern(context, image, transform, QVGImageFilter(filter));
+    else
+        QVGContextSetStrokePattern(context, image, transform, QVGImageFilter(filter));
+    QVPatternUnlockImage(pattern, image);
+    return true;
+}
+
 // The paint of fills and strokes: clear while erasing, else the brush
-// colour (fills, and strokes with Alt) or the pen colour.
+// pattern or colour (fills, and strokes with Alt) or the pen's.
 void SetPaint(QVGContext* context, bool fill)
 {
     const QVImagePaintState& paint = QVImagePaintStateGet();
@@ -116,6 +145,8 @@ void SetPaint(QVGContext* context, bool fill)
             QVGContextSetStrokeRGBA(context, 0, 0, 0, 0);
         return;
     }
+    QVPattern* pattern = PaintPattern(fill);
+    if (pattern != nullptr && SetPatternPaint(context, pattern, fill)) return;
     const QVColor& color = fill || AltDown() ? g_properties.brush_color : g_properties.pen_color;
     const float r = Component(color.red), g = Component(color.green), b = Component(color.blue);
     if (fill)
@@ -124,9 +155,19 @@ void SetPaint(QVGContext* context, bool fill)
         QVGContextSetStrokeRGBA(context, r, g, b, 1);
 }
 
-// The paint tools' stroke settings.
+// The paint tools' stroke settings: the "dashes" lengths from phase 0, the
+// ends, and the line size (1 for 0).
 void SetStrokeStyle(QVGContext* context)
 {
+    QVValueRef dashes = g_properties.dashes;
+    if (dashes != nullptr && QVValueGetTypeCode(dashes) == kQVValueTypeCodeData) {
+        const uint32_t count = QVDataGetLength(QVDataRef(dashes));
+        const uint8_t* bytes = QVDataGetBytePtr(QVDataRef(dashes));
+        if (count != 0) {
+            std::vector<float> lengths(bytes, bytes + count);
+            QVGContextSetStrokeDashes(context, 0, lengths.data(), count);
+        }
+    }
     if (g_properties.round_ends) {
         QVGContextSetStrokeCapStyle(context, kQVGCapStyleRound);
     } else {
@@ -612,31 +653,75 @@ QVRectangle QVImageEditor::StampStroke(uint32_t tool)
     return QVUtilRectangleOffset(area, origin.x, origin.y);
 }
 
+// value × factor / 255, rounded (the product at most 255 × 255 × 2).
+uint32_t Scaled(uint32_t value, uint32_t factor)
+{
+    const uint32_t t = value * factor + 0x80;
+    return ((t + (t >> 8)) >> 8) & 0x1FF;
+}
+
+// The brush pattern over a picture's whole area (premultiplied); null
+// when there is no pattern or it cannot be drawn.
+QVImageBitmap* PatternLayer(const QVImageBitmap* picture)
+{
+    QVPattern* pattern = QVImagePaintStateGet().brush_pattern;
+    QVImageBitmap* layer = nullptr;
+    if (pattern == nullptr || !QVImageBitmapCreate(picture->width, picture->height, layer))
+        return nullptr;
+    QVImageBitmapClear(layer);
+    QVGContext* context = PictureContext(layer);
+    const bool painted = context != nullptr && SetPatternPaint(context, pattern, true);
+    if (painted) {
+        QVGContextBeginPath(context);
+        QVGContextAddRectangle(
+            context, QVGRectangle { 0, 0, float(picture->width), float(picture->height) });
+        QVGContextFill(context);
+    }
+    if (context != nullptr) QVGContextRelease(context);
+    if (!painted) Destroy(layer);
+    return layer;
+}
+
 // The mask over the whole picture: clearing where it covers, or painting
-// the brush colour through it. The mask holds the gesture's every stamp.
+// the brush pattern or colour through it. The mask holds the gesture's
+// every stamp.
 void QVImageEditor::ApplyMask(bool clear)
 {
     if (m_mask == nullptr || m_picture == nullptr) return;
     const QVColor& color = g_properties.brush_color;
-    const uint32_t paint = 0xFF000000u | (uint32_t(color.red >> 8) << 16)
+    const uint32_t colour = 0xFF000000u | (uint32_t(color.red >> 8) << 16)
         | (uint32_t(color.green >> 8) << 8) | uint32_t(color.blue >> 8);
+    QVImageBitmap* layer = clear ? nullptr : PatternLayer(m_picture);
     for (uint32_t y = 0; y < m_picture->height; y++) {
         uint32_t* row = QVImageBitmapRow(m_picture, y);
+        const uint32_t* pattern_row = layer != nullptr ? QVImageBitmapRow(layer, y) : nullptr;
         const uint8_t* coverage = m_mask + size_t(y) * m_picture->width;
         for (uint32_t x = 0; x < m_picture->width; x++) {
             const uint32_t m = coverage[x];
             if (m == 0) continue;
-            const uint32_t keep = 255 - m;
+            // Source over with the paint scaled by the coverage: for an
+            // opaque paint the mix of the two by the coverage; clearing
+            // keeps 255 - m of what is there.
+            const uint32_t paint = clear ? 0 : pattern_row != nullptr ? pattern_row[x] : colour;
             uint32_t blended = 0;
-            for (uint32_t shift = 0; shift < 32; shift += 8) {
-                uint32_t t = ((row[x] >> shift) & 0xFF) * keep;
-                if (!clear) t += ((paint >> shift) & 0xFF) * m;
-                t += 0x80;
-                blended |= (((t + (t >> 8)) >> 8) & 0xFF) << shift;
+            if (clear || (paint >> 24) == 255) {
+                const uint32_t keep = 255 - m;
+                for (uint32_t shift = 0; shift < 32; shift += 8) {
+                    const uint32_t t
+                        = ((row[x] >> shift) & 0xFF) * keep + ((paint >> shift) & 0xFF) * m;
+                    blended |= Scaled(t, 1) << shift;
+                }
+            } else {
+                const uint32_t keep = 255 - Scaled(paint >> 24, m);
+                for (uint32_t shift = 0; shift < 32; shift += 8) {
+                    const uint32_t t = ((paint >> shift) & 0xFF) * m + ((row[x] >> shift) & 0xFF) * keep;
+                    blended |= std::min<uint32_t>(Scaled(t, 1), 255) << shift;
+                }
             }
             row[x] = blended;
         }
     }
+    if (layer != nullptr) QVImageBitmapDestroy(layer);
     QVImageBitmapCheckTransparency(m_picture);
     SetChanged();
 }

@@ -22,6 +22,19 @@
 
 #include <new>
 
+namespace {
+
+QVObject* (*s_previousFind)(uint32_t, uint32_t) = nullptr;
+
+QVObject* FindIncludingBuiltIns(uint32_t type, uint32_t id)
+{
+    QVObject* found = s_previousFind != nullptr ? s_previousFind(type, id) : nullptr;
+    if (found == nullptr && type == kQVObjectTypeImage) found = QVImageFindBuiltInImage(id);
+    return found;
+}
+
+} // namespace
+
 void QVImagesInstall()
 {
     QVControlClassRegister(
@@ -42,6 +55,11 @@ void QVImagesInstall()
             *x_slot = nullptr;
         }
     };
+    // The built-in brush images come after the open stacks' images.
+    if (tree.find_control_in_open_stacks != FindIncludingBuiltIns) {
+        s_previousFind = tree.find_control_in_open_stacks;
+        tree.find_control_in_open_stacks = FindIncludingBuiltIns;
+    }
     QVObjectTreeServicesInstall(tree);
 
     // A window's shape is the alpha of its image's current frame.

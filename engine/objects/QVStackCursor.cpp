@@ -25,16 +25,17 @@ enum QVTool : uint32_t {
 
 // The standard cursors the tools show (indexes into the table of the 29
 // standard cursors; busy, cross, help and hand are the ones scripts name).
+// The brush, spray and eraser entries are the ones their shapes replace.
 enum QVToolCursor : uint32_t {
     kCursorArrow = 1,
-    kCursorBrush = 2,
-    kCursorBucket = 3,
-    kCursorDropper = 4,
-    kCursorEraser = 5,
+    kCursorBrush = kQVCursorEntryBrush,
+    kCursorSpray = kQVCursorEntrySpray,
+    kCursorEraser = kQVCursorEntryEraser,
+    kCursorBucket = 5,
     kCursorBusy = 6,
     kCursorCross = 7,
     kCursorPencil = 8,
-    kCursorSpray = 10,
+    kCursorDropper = 10,
     kCursorHelp = 15,
     kCursorHand = 28,
 };

@@ -18,6 +18,8 @@
 
 #include "QVParameter.h"
 
+#include "QVImageBitmap.h"
+
 #include "QVGPlatformText.h"
 #include "QVGraphicsLayer.h"
 
@@ -25,6 +27,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <new>
 #include <time.h>
 
 namespace {
@@ -112,6 +115,7 @@ QVScreen::~QVScreen()
         delete action;
     }
     if (m_beepSound != nullptr) QVValueRelease(m_beepSound);
+    FreeCursors();
     FreeDisplayCache();
     if (QVSocketQueueMessage == QueueSocketMessage) QVSocketQueueMessage = nullptr;
     QVNotifyFinalize();
@@ -319,12 +323,30 @@ bool QVScreen::TransformImageColors(void*, QVImageBitmap*)
     return false;
 }
 
-QVCursor* QVScreen::CreateCursor(QVImageBitmap*, int32_t, int32_t)
+// The headless screen's cursor is a record of a copy of the picture and
+// its hot spot.
+QVCursor* QVScreen::CreateCursor(QVImageBitmap* bitmap, int32_t hot_x, int32_t hot_y)
 {
-    return nullptr;
+    auto* cursor = new (std::nothrow) QVCursor;
+    if (cursor == nullptr) return nullptr;
+    cursor->kind = QVCursor::kImage;
+    if (bitmap != nullptr && !QVImageBitmapCopy(bitmap, cursor->bitmap)) {
+        delete cursor;
+        return nullptr;
+    }
+    cursor->hot_x = hot_x;
+    cursor->hot_y = hot_y;
+    return cursor;
 }
 
-void QVScreen::FreeCursor(QVCursor*) { }
+void QVScreen::FreeCursor(QVCursor* cursor)
+{
+    if (cursor == nullptr) return;
+    if (m_shownCursor == cursor) m_shownCursor = nullptr;
+    if (cursor->bitmap != nullptr) QVImageBitmapDestroy(cursor->bitmap);
+    delete cursor;
+}
+
 
 uintptr_t QVScreen::WindowToId(QVDrawable*)
 {

@@ -38,6 +38,7 @@
 
 #include "QVControls.h"
 #include "QVImage.h"
+#include "QVImageEditor.h"
 
 #include "QVScreen.h"
 
@@ -527,6 +528,9 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     g_systemPrinter = printer;
     g_currentPrinter = g_systemPrinter;
 
+    // The paint tools' brush, eraser and spray shapes, and their cursors.
+    QVImagePaintShapesInitialize();
+
     // 21 and 22. The widget event manager is a seam here; the extension
     // registry starts empty; then the standalone start-up.
     if (!QVExtensionInitialize()) return false;
@@ -657,6 +661,7 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.group);
     delete g_tooltipStack.GetObject();
     if (screen != nullptr) screen->Close(true);
+    QVImagePaintShapesFinalize();
     DeleteTemplate(g_templates.image);
     DeleteTemplate(g_templates.button);
     DeleteTemplate(g_templates.graphic);
