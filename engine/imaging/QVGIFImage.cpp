@@ -51,6 +51,9 @@ struct Composition {
     uint32_t previous_height { 0 };
     int previous_disposal { 0 };
     bool overlay { false };
+    // How many canvas pixels are transparent (0); every canvas pixel is
+    // either that or opaque, so a frame has transparency when this is not 0.
+    uint64_t clear { 0 };
     // The graphics control of the next image, from the extensions before it.
     bool has_control { false };
     GraphicsControlBlock control {};
@@ -65,6 +68,18 @@ struct Composition {
     {
         return x >= 0 && y >= 0 && uint64_t(x) + width <= canvas->width
             && uint64_t(y) + height <= canvas->height;
+    }
+
+    // The transparent pixels of a bitmap's area (which lies within it).
+    static uint64_t CountClear(
+        const QVImageBitmap* bitmap, uint32_t x, uint32_t y, uint32_t width, uint32_t height)
+    {
+        uint64_t count = 0;
+        for (uint32_t row = 0; row < height; row++) {
+            const uint32_t* in = QVImageBitmapRow(bitmap, y + row) + x;
+            for (uint32_t column = 0; column < width; column++) count += in[column] == 0;
+        }
+        return count;
     }
 };
 
@@ -214,16 +229,25 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
         c.overlay = true;
         break;
     case DISPOSE_BACKGROUND:
-        if (c.Fits(c.previous_x, c.previous_y, c.previous_width, c.previous_height))
+        if (c.Fits(c.previous_x, c.previous_y, c.previous_width, c.previous_height)) {
+            c.clear += uint64_t(c.previous_width) * c.previous_height
+                - Composition::CountClear(c.canvas, uint32_t(c.previous_x),
+                    uint32_t(c.previous_y), c.previous_width, c.previous_height);
             for (uint32_t row = 0; row < c.previous_height; row++)
                 std::fill_n(QVImageBitmapRow(c.canvas, uint32_t(c.previous_y) + row) + c.previous_x,
                     c.previous_width, 0u);
+        }
         break;
     case DISPOSE_PREVIOUS:
         if (c.saved != nullptr
-            && c.Fits(c.previous_x, c.previous_y, c.saved->width, c.saved->height))
+            && c.Fits(c.previous_x, c.previous_y, c.saved->width, c.saved->height)) {
+            c.clear = c.clear
+                - Composition::CountClear(c.canvas, uint32_t(c.previous_x),
+                    uint32_t(c.previous_y), c.saved->width, c.saved->height)
+                + Composition::CountClear(c.saved, 0, 0, c.saved->width, c.saved->height);
             QVImageBitmapBlit(c.saved, c.canvas, 0, 0, c.previous_x, c.previous_y, c.saved->width,
                 c.saved->height);
+        }
         break;
     default:
         c.overlay = false;
@@ -259,15 +283,21 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
         }
         int transparent = control.TransparentColor;
         if (transparent >= 0 && transparent < 256) table[transparent] = 0;
+        // The clear count follows each pixel written: one more for a
+        // transparent entry, one less for a transparent pixel covered.
+        int64_t change = 0;
         for (uint32_t row = 0; row < height; row++) {
             const uint8_t* in = raster + size_t(row) * width;
             uint32_t* out = QVImageBitmapRow(c.canvas, uint32_t(y) + row) + x;
             for (uint32_t column = 0; column < width; column++) {
                 uint8_t v = in[column];
                 if (c.overlay && int(v) == transparent) continue;
-                out[column] = table[v];
+                const uint32_t pixel = table[v];
+                change += int64_t(pixel == 0) - int64_t(out[column] == 0);
+                out[column] = pixel;
             }
         }
+        c.clear = uint64_t(int64_t(c.clear) + change);
     }
     QVMemoryDeallocate(raster);
 
@@ -278,19 +308,10 @@ bool QVGIFImageLoader::ReadImage(Composition& c, FrameList& frames)
     if (!done && !QVErrorIsPending()) QVErrorThrowOutOfMemory();
     done = done && QVImageBitmapCreate(c.canvas->width, c.canvas->height, copy);
     if (done) {
-        // Canvas pixels are either transparent (0) or opaque, so the flag
-        // is whether any alpha byte is 0.
         const uint32_t width = c.canvas->width, height = c.canvas->height;
-        uint32_t any_clear = 0;
-        for (uint32_t row = 0; row < height; row++) {
-            const uint32_t* in = QVImageBitmapRow(c.canvas, row);
-            memcpy(QVImageBitmapRow(copy, row), in, size_t(width) * 4);
-            uint32_t row_clear = 0;
-            for (uint32_t column = 0; column < width; column++)
-                row_clear |= ~in[column] >> 24;
-            any_clear |= row_clear;
-        }
-        copy->has_transparency = any_clear != 0;
+        for (uint32_t row = 0; row < height; row++)
+            memcpy(QVImageBitmapRow(copy, row), QVImageBitmapRow(c.canvas, row), size_t(width) * 4);
+        copy->has_transparency = c.clear != 0;
         copy->has_alpha = false;
         done = frames.Append(copy, uint32_t(std::max(control.DelayTime, 0)) * 10);
         if (!done) QVImageBitmapDestroy(copy);
@@ -309,7 +330,10 @@ bool QVGIFImageLoader::LoadFrames(QVImageBitmapFrame*& r_frames, uint32_t& r_cou
     m_composition = &composition;
     FrameList frames;
     bool done = QVImageBitmapCreate(GetHeaderWidth(), GetHeaderHeight(), composition.canvas);
-    if (done) QVImageBitmapClear(composition.canvas);
+    if (done) {
+        QVImageBitmapClear(composition.canvas);
+        composition.clear = uint64_t(composition.canvas->width) * composition.canvas->height;
+    }
     bool ended = false;
     while (done && !ended) {
         GifRecordType type;
