@@ -311,6 +311,8 @@ public:
     void DrawMagnified(QVContext& context, const QVRectangle& dirty);
     bool MagnifierMouseMove(int32_t x, int32_t y);
     bool MagnifierMouseDown(uint32_t button);
+    // The dropper's press in the magnifier.
+    void PickMagnifiedColour();
     bool MagnifierMouseUp(uint32_t button);
     bool MagnifierMouseDoubleDown(uint32_t button);
     bool MagnifierMouseDoubleUp(uint32_t button);

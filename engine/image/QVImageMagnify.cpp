@@ -13,6 +13,7 @@
 #include "QVInputEvents.h"
 #include "QVLayerServices.h"
 #include "QVObjectHandle.h"
+#include "QVPredefinedNames.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 
@@ -339,6 +340,10 @@ bool QVImage::MagnifierMouseMove(int32_t x, int32_t y)
 bool QVImage::MagnifierMouseDown(uint32_t button)
 {
     if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
+    if (QVTool(g_properties.tool) == QVTool::Dropper) {
+        PickMagnifiedColour();
+        return true;
+    }
     if ((g_modifierState & kQVModifierControl) != 0) {
         StopMagnify(true);
         return false;
@@ -352,6 +357,29 @@ bool QVImage::MagnifierMouseDown(uint32_t button)
     }
     m_stateFlags |= kQVControlStateHeld;
     return button != 2;
+}
+
+// The dropper in the magnifier takes the screen's colour under the point
+// as the magnifier's window shows it (factor times its place in the
+// region), and the image's card hears "colorChanged".
+void QVImage::PickMagnifiedColour()
+{
+    const MagnifyState& state = State();
+    const QVPoint point = GetLastMousePoint();
+    int32_t x = (point.x - state.region.x) * int32_t(state.factor);
+    int32_t y = (point.y - state.region.y) * int32_t(state.factor);
+    // The window's place on the screen (its stack's rectangle).
+    if (QVStack* lens = FindMagnifyStack(*this)) {
+        x += lens->GetRect().x;
+        y += lens->GetRect().y;
+    }
+    if (QVScreen* screen = QVScreenGet())
+        screen->PickColorAtPoint(nullptr, int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX)),
+            int16_t(std::clamp<int32_t>(y, INT16_MIN, INT16_MAX)), nullptr);
+    QVStack* stack = QVStackOf(*this);
+    if (QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr)
+        card->Message(kQVNameColorChanged, nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
 bool QVImage::MagnifierMouseUp(uint32_t)

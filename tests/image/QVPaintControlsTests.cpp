@@ -232,6 +232,24 @@ TEST_F(QVPaintControls, AMagnifiedImageShowsItsRegionEnlargedUntilTheViewStops)
     EXPECT_EQ(pixel(8, 0) | 0xFF000000u, colours[1] | 0xFF000000u);
     EXPECT_EQ(pixel(79, 79) | 0xFF000000u, colours[99] | 0xFF000000u);
 
+    // The dropper in the magnifier takes the screen's colour as the pen's
+    // (the headless screen reads black).
+    const bool owns_screen = g_screen == nullptr;
+    if (owns_screen) g_screen = QVScreenCreate();
+    const uint32_t before = g_properties.tool;
+    const QVColor pen = g_properties.pen_color;
+    g_properties.tool = uint32_t(QVTool::Dropper);
+    g_properties.pen_color.red = 0xFFFF;
+    EXPECT_TRUE(scene.lens->MouseDown(1));
+    EXPECT_EQ(g_properties.pen_color.red, 0);
+    scene.lens->MouseUp(1, false);
+    g_properties.tool = before;
+    g_properties.pen_color = pen;
+    if (owns_screen) {
+        delete QVScreenGet();
+        g_screen = nullptr;
+    }
+
     // Stopping closes the stack; a second image takes the view from the first.
     scene.image->StopMagnifying();
     EXPECT_FALSE(scene.image->IsMagnifying());
