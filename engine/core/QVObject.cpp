@@ -751,6 +751,7 @@ void QVObject::SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamed
     // The empty name is no colour.
     if (color.name != nullptr && QVStringGetLength(color.name) == 0) {
         RemoveSlotColor(slot);
+        RedrawIfOpen();
         return;
     }
     if (!StoreSlotColor(slot, color)) {
@@ -758,6 +759,7 @@ void QVObject::SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamed
         return;
     }
     RemoveSlotPattern(slot);
+    RedrawIfOpen();
 }
 
 void QVObject::SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixel)
@@ -766,13 +768,18 @@ void QVObject::SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixe
     color.color.red = WidenByte(pixel >> 16);
     color.color.green = WidenByte(pixel >> 8);
     color.color.blue = WidenByte(pixel);
-    if (!StoreSlotColor(slot, color)) context.SetStatus(kQVExecStatusError);
+    if (!StoreSlotColor(slot, color)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    RedrawIfOpen();
 }
 
 void QVObject::SetSlotPattern(QVExecContext& context, uint32_t slot, const uint32_t* id)
 {
     if (id == nullptr || *id == 0) {
         RemoveSlotPattern(slot);
+        RedrawIfOpen();
         return;
     }
     uint32_t position = 0;
@@ -788,6 +795,7 @@ void QVObject::SetSlotPattern(QVExecContext& context, uint32_t slot, const uint3
     auto acquire = QVObjectTreeServicesGet().acquire_pattern;
     if (IsOpen() && acquire != nullptr) m_patterns[position].pattern = acquire(stored, this);
     RemoveSlotColor(slot);
+    RedrawIfOpen();
 }
 
 uint32_t QVObjectPatternIdForScript(uint32_t stored)
@@ -825,6 +833,7 @@ void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
 {
     m_textHeight = height != nullptr ? uint16_t(*height) : 0;
     ParentPropertyChanged();
+    RedrawIfOpen();
 }
 
 // The three text attributes store the own member (none unsets it) and, on an
@@ -837,8 +846,10 @@ void QVObject::SetOwnFontMember(QVExecContext& context, uint8_t member, QVNameRe
         return;
     }
     QVObject* owner = m_parent.GetObject();
-    if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, false))
+    if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, false)) {
         ParentPropertyChanged();
+        RedrawIfOpen();
+    }
 }
 
 void QVObject::SetTextFont(QVExecContext& context, uint32_t, QVStringRef font)
@@ -871,36 +882,45 @@ void QVObject::SetTextStyle(QVExecContext& context, uint32_t, const uint16_t* st
     SetOwnFontMember(context, kQVFontFlagOwnStyle, nullptr, 0, style != nullptr ? *style : 0);
 }
 
+// The look setters redraw an open control when what they set changed.
 void QVObject::SetShowBorder(QVExecContext&, uint32_t, bool setting)
 {
-    SetFlag(setting, kQVObjectFlagShowBorder);
+    if (ChangeFlag(setting, kQVObjectFlagShowBorder)) RedrawIfOpen();
 }
 
 void QVObject::SetShowFocusBorder(QVExecContext&, uint32_t, bool setting)
 {
+    // The border that shows now is the one to erase.
+    const int32_t width = int32_t(GetFocusBorderWidth());
     SetStateFlag(!setting, kQVLookFlagFocusBorderHidden);
+    RedrawIfOpen(width);
 }
 
 void QVObject::SetBorderWidth(QVExecContext&, uint32_t, uint32_t width)
 {
     m_borderWidth = uint8_t(width);
+    RedrawIfOpen();
 }
 
 void QVObject::SetOpaque(QVExecContext&, uint32_t, bool setting)
 {
-    SetFlag(setting, kQVObjectFlagOpaque);
+    if (ChangeFlag(setting, kQVObjectFlagOpaque)) RedrawIfOpen();
 }
 
 void QVObject::SetShadow(QVExecContext&, uint32_t, const QVObjectShadow& setting)
 {
-    // A number turns the shadow on at that offset.
-    SetFlag(!setting.is_flag || setting.value != 0, kQVObjectFlagShadow);
-    if (!setting.is_flag) m_shadowOffset = int8_t(setting.value);
+    // A number turns the shadow on at that offset (and asks no redraw).
+    if (!setting.is_flag) {
+        SetFlag(true, kQVObjectFlagShadow);
+        m_shadowOffset = int8_t(setting.value);
+        return;
+    }
+    if (ChangeFlag(setting.value != 0, kQVObjectFlagShadow)) RedrawIfOpen();
 }
 
 void QVObject::SetThreeD(QVExecContext&, uint32_t, bool setting)
 {
-    SetFlag(setting, kQVObjectFlagThreeD);
+    if (ChangeFlag(setting, kQVObjectFlagThreeD)) RedrawIfOpen();
 }
 
 void QVObject::SetVisible(QVExecContext&, uint32_t, bool setting)
@@ -920,23 +940,37 @@ void QVObject::SetEnabled(QVExecContext& context, uint32_t part, bool setting)
 
 void QVObject::SetDisabled(QVExecContext&, uint32_t, bool setting)
 {
-    SetFlag(setting, kQVObjectFlagDisabled);
+    if (ChangeFlag(setting, kQVObjectFlagDisabled)) RedrawIfOpen();
 }
 
 void QVObject::SetInk(QVExecContext&, uint32_t, uint32_t ink)
 {
+    if (m_ink == uint8_t(ink)) return;
     m_ink = uint8_t(ink);
+    RedrawIfOpen();
 }
 
 void QVObject::SetCantSelect(QVExecContext&, uint32_t, bool setting)
 {
     SetStateFlag(setting, kQVLookFlagCantSelect);
+    RedrawIfOpen();
 }
 
 void QVObject::SetBlendLevel(QVExecContext&, uint32_t, uint32_t level)
 {
-    // The byte holds the opacity: 100 minus the script's blend level.
-    m_blendLevel = uint8_t(100 - (level > 100 ? 100 : level));
+    // The byte holds the opacity: 100 minus the script's blend level (0
+    // above 100).
+    const uint8_t opacity = uint8_t(level > 100 ? 0 : 100 - level);
+    if (opacity == m_blendLevel) return;
+    m_blendLevel = opacity;
+    BlendLevelChanged();
+}
+
+void QVObject::RedrawIfOpen(int32_t) { }
+
+void QVObject::BlendLevelChanged()
+{
+    RedrawIfOpen();
 }
 
 // A new width or height keeps the centre where it was unless the location
@@ -997,6 +1031,7 @@ void QVObject::SetTheme(QVExecContext&, uint32_t, uint32_t theme)
     QVObject* owner = m_parent.GetObject();
     if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, true))
         ParentPropertyChanged();
+    RedrawIfOpen();
 }
 
 // 121-123

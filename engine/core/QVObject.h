@@ -563,6 +563,14 @@ public:
     virtual uint32_t GetThemeClass() const;
     virtual uint32_t GetThemeQuery() const;
     virtual uint32_t GetThemeState() const;
+    // Past the table of operations above (whose order is fixed):
+    // After a property setter changed how the object looks: an open control
+    // redraws itself (its rectangle grown by outset); other objects do
+    // nothing.
+    virtual void RedrawIfOpen(int32_t outset = 0);
+    // After the blend level changed: a control composited as a layer of its
+    // own is only composited again; any other redraws.
+    virtual void BlendLevelChanged();
 
     // Open and close nest by count; only 0 -> 1 and 1 -> 0 act.
     int32_t GetOpenCount() const { return m_openCount; }

@@ -445,6 +445,12 @@ inline void QVCard::OpenWithReferences()
 }
 
 // When the card's font changes, its open controls take it again.
+void QVCard::RedrawIfOpen(int32_t)
+{
+    QVStack* stack = QVStackOf(*this);
+    if (IsOpen() && stack != nullptr && stack->GetCurrentCard() == this) stack->DirtyAll();
+}
+
 bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
 {
     // A font still to be mapped is mapped first, so that the change is

@@ -98,6 +98,8 @@ public:
     // this card opens, then the old one closes, as Open and Close do.
     void OpenInPlaceOf(QVCard* old_card);
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // A look the card's properties set redraws it while it shows.
+    void RedrawIfOpen(int32_t outset = 0) override;
     // A card may not go while it runs a handler, has cantDelete, is its
     // stack's only card or its stack edits a group, nor while one of its
     // own controls may not (error 347 for the card itself).
@@ -262,6 +264,11 @@ public:
     TileLayer GetTileLayer(const QVControl& control) const;
     void SetTileLayer(const QVControl& control, TileLayer layer);
     void ResetTileLayers();
+    // A control entering or leaving the card's layer order: its area is
+    // redrawn and its layer record starts again; a sprite that leaves goes
+    // from the tile cache, a scenery control's tiles are dropped.
+    void LayerInsertControl(QVObject* control);
+    void LayerRemoveControl(QVObject* control);
     void ForEachTileLayer(void (*visit)(TileLayer layer, void* context), void* context) const;
     // 3 for a menu window (pulldown to cascade) under the Macintosh look,
     // else the border width.

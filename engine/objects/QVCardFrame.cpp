@@ -4,6 +4,7 @@
 #include "QVCard.h"
 
 #include "QVControl.h"
+#include "QVStack.h"
 
 #include "QVGraphicsContext.h"
 #include "QVInk.h"
@@ -207,6 +208,50 @@ void QVCard::ResetTileLayers()
 {
     if (m_tileLayers != nullptr) m_tileLayers->clear();
     m_frontLayerId = m_backLayerId = 0;
+}
+
+namespace {
+
+// The open control on a shown card of an open stack whose layers a change
+// reaches; null otherwise.
+QVControl* LayerControl(QVCard& card, QVObject* object, QVStack*& r_stack)
+{
+    QVControl* control = QVControlOf(object);
+    r_stack = QVStackOf(card);
+    if (control == nullptr || r_stack == nullptr || !card.IsOpen() || !control->IsOpen())
+        return nullptr;
+    return control;
+}
+
+} // namespace
+
+void QVCard::LayerInsertControl(QVObject* object)
+{
+    QVStack* stack = nullptr;
+    QVControl* control = LayerControl(*this, object, stack);
+    if (control == nullptr) return;
+    SetTileLayer(*control, { 0, false });
+    if (control->IsShown()) stack->DirtyRect(control->GetEffectiveRect());
+}
+
+void QVCard::LayerRemoveControl(QVObject* object)
+{
+    QVStack* stack = nullptr;
+    QVControl* control = LayerControl(*this, object, stack);
+    if (control == nullptr) return;
+    const QVRectangle rect = control->GetEffectiveRect();
+    TileLayer layer = GetTileLayer(*control);
+    QVTileCache* cache = stack->GetFrameTileCache(this);
+    if (cache != nullptr && layer.id != 0) {
+        if (layer.sprite) {
+            QVTileCacheRemoveSprite(cache, layer.id);
+        } else {
+            QVGIntegerRectangle device = DeviceBounds(rect, stack->GetDeviceTransform());
+            QVTileCacheUpdateScenery(cache, layer.id, &device);
+        }
+    }
+    SetTileLayer(*control, { 0, false });
+    if (control->IsShown()) stack->DirtyRectKeepingTiles(rect);
 }
 
 void QVCard::ForEachTileLayer(void (*visit)(TileLayer layer, void* context), void* context) const

@@ -39,6 +39,7 @@ QVCardObjectRef* QVCard::AddObject(QVObject* control)
     // it shows or the control messages its groups take.
     if (control->GetType() == kQVObjectTypeGroup) ForgetGroupFindings();
     if (IsOpen()) control->Open();
+    LayerInsertControl(control);
     return reference;
 }
 
@@ -46,6 +47,7 @@ bool QVCard::RemoveObject(QVObject* control)
 {
     QVCardObjectRef* reference = FindReference(control);
     if (reference == nullptr) return false;
+    LayerRemoveControl(control);
     delete reference->RemoveFrom(m_references);
     if (IsOpen()) {
         control->Close();
@@ -63,6 +65,7 @@ void QVCard::RelayerChild(QVObject* control, QVObject* before)
     if (before != nullptr && target == nullptr) return;
     // Already just below the control it goes before.
     if (target != nullptr && moving->GetNext() == target && target != m_references) return;
+    LayerRemoveControl(control);
     moving->RemoveFrom(m_references);
     if (target == nullptr) {
         moving->AppendTo(m_references);
@@ -71,6 +74,7 @@ void QVCard::RelayerChild(QVObject* control, QVObject* before)
     } else {
         moving->InsertBefore(target);
     }
+    LayerInsertControl(control);
 }
 
 bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
@@ -85,6 +89,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
         if (reference == nullptr) return false;
         reference->SetControl(control);
     } else {
+        LayerRemoveControl(control);
         reference->RemoveFrom(m_references);
     }
     control->SetParent(this);
@@ -101,6 +106,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
             below = below->GetNext();
         reference->InsertBefore(below->GetNext());
     }
+    LayerInsertControl(control);
     return true;
 }
 

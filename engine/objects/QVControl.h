@@ -121,6 +121,11 @@ public:
     // All of the content, or a part of it grown by the bitmap effects.
     void InvalidateAll();
     void InvalidateRect(const QVRectangle& rect);
+    // The rectangle grown by outset on every side (and by the effects)
+    // redrawn as a change of size.
+    void InvalidateOutsetRect(int32_t outset);
+    void RedrawIfOpen(int32_t outset = 0) override;
+    void BlendLevelChanged() override;
     // Moves the control and redraws both rectangles (with the selection
     // handles of a selected control); a new width or height counts as a new
     // size.

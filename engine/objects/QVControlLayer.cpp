@@ -207,6 +207,36 @@ void QVControl::InvalidateRect(const QVRectangle& rect)
     LayerContentChanged(grown, IsShown());
 }
 
+void QVControl::InvalidateOutsetRect(int32_t outset)
+{
+    if (!IsOpen()) return;
+    QVRectangle grown = QVUtilRectangleInset(m_rect, -outset);
+    if (m_effects != nullptr) grown = QVBitmapEffectsExpandRect(m_effects, grown);
+    LayerEffectiveRectChanged(grown, true, IsShown());
+}
+
+void QVControl::RedrawIfOpen(int32_t outset)
+{
+    if (!IsOpen()) return;
+    if (outset != 0)
+        InvalidateOutsetRect(outset);
+    else
+        InvalidateAll();
+}
+
+void QVControl::BlendLevelChanged()
+{
+    if (!IsOpen()) return;
+    // A sprite keeps its tiles: only the composition changes.
+    QVCard* card = CardOf(GetParent());
+    QVStack* stack = QVStackOf(*this);
+    if (card != nullptr && stack != nullptr && card->GetTileLayer(*this).sprite) {
+        if (IsShown()) stack->DirtyRectKeepingTiles(GetEffectiveRect());
+        return;
+    }
+    InvalidateAll();
+}
+
 void QVControl::SetRectAndInvalidate(const QVRectangle& rect, bool size_changed)
 {
     QVCard* card = CardOf(GetParent());

@@ -299,6 +299,8 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // A look the stack's properties set redraws the whole open stack.
+    void RedrawIfOpen(int32_t outset = 0) override;
     // Scaled text: formatForPrinting, or effectively full screen in a mode
     // that scales (not the empty mode, not "noScale"). A scaled stack draws
     // with the system font of its own.

@@ -291,6 +291,11 @@ void QVStack::Close()
 
 // A changed font reaches the open stack's current card and its open
 // substacks, and a closed stack's open substacks.
+void QVStack::RedrawIfOpen(int32_t)
+{
+    if (IsOpen()) DirtyAll();
+}
+
 bool QVStack::RecomputeFonts(QVFont* parent_font, bool force)
 {
     // A closed stack keeps no font (one is mapped for each call that needs

@@ -156,15 +156,18 @@ public:
         m_log.push_back(std::string("draw ") + m_name + " " + Rect(dirty)
             + (isolation == QVDrawIsolation::Isolated ? " alone" : "")
             + (IsOpen() ? "" : " closed"));
-        // Among the others the control blends itself; as a sprite the
-        // compositor does.
-        if (isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No) {
+        // Among the others the control blends itself, through a layer as
+        // the controls do; as a sprite the compositor does.
+        const bool blends = isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No;
+        if (blends) {
             context.SetInk(GetInkValue());
             context.SetOpacity(uint8_t(std::min<uint32_t>(GetBlendLevelByte(), 100) * 255 / 100));
+            context.BeginLayer(kQVGLayerIfNeeded);
         }
         context.SetForeground(m_color);
         context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
         context.FillRect(GetRect(), QVShapeInset::kOnEdge);
+        if (blends) context.EndLayer();
     }
 
     void MarkSelected() { m_stateFlags |= kQVObjectStateSelected; }
@@ -1101,6 +1104,42 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
                 c->MoveAndRedraw({ 100, 36, 24, 24 });
             },
             "c" },
+        // The look setters redraw what they change, once.
+        { "a scenery control's colour",
+            [](auto, auto, auto c) {
+                QVExecContext context;
+                QVNamedColor named {};
+                named.color = Rgb(10, 20, 30);
+                c->SetBackgroundColor(context, 0, named);
+            },
+            "c" },
+        { "its border hidden",
+            [](auto, auto, auto c) {
+                QVExecContext context;
+                c->SetShowBorder(context, 0, (c->GetFlags() & kQVObjectFlagShowBorder) == 0);
+            },
+            "c" },
+        { "its focus border hidden",
+            [](auto, auto, auto c) {
+                QVExecContext context;
+                c->SetShowFocusBorder(context, 0, false);
+            },
+            "c" },
+        // A sprite's opacity is the compositor's: nothing is drawn again,
+        // and the window still matches a direct drawing.
+        { "a sprite's blend level",
+            [](auto, auto b, auto) {
+                QVExecContext context;
+                b->SetBlendLevel(context, 0, 30);
+            },
+            "" },
+        { "a scenery control's blend level",
+            [](auto a, auto, auto) {
+                QVExecContext context;
+                a->SetBlendLevel(context, 0, 0);
+                a->SetBlendLevel(context, 0, 20);
+            },
+            "a" },
         { "a scenery control hidden",
             [](auto a, auto, auto) {
                 QVExecContext context;
@@ -1130,6 +1169,21 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
             drawn += line.substr(5, 1);
         EXPECT_EQ(drawn, route.drawn);
         EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+    }
+
+    // A control taken off the card, sprite or scenery, leaves nothing
+    // behind; one put back shows again.
+    QVExecContext context;
+    b->SetVisible(context, 0, true);
+    ASSERT_TRUE(stack.PaintWindow());
+    for (PaintedControl* control : { b, c }) {
+        SCOPED_TRACE(control == b ? "sprite" : "scenery");
+        ASSERT_TRUE(render.tree.card->RemoveObject(control));
+        stack.PaintWindow();
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+        render.tree.card->AddObject(control);
+        stack.PaintWindow();
         EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
     }
     stack.SetAcceleratedRendering(false);
