@@ -29,13 +29,13 @@ struct Object {
 template <typename Struct, typename Self> struct Shell : Object {
     struct Holder {
         Struct shell;
-        Self* self;
+        Shell* owner;
     };
     Holder holder;
     Shell()
     {
         std::memset(&holder.shell, 0, sizeof holder.shell);
-        holder.self = static_cast<Self*>(this);
+        holder.owner = this;
         auto* base = reinterpret_cast<cef_base_ref_counted_t*>(&holder.shell);
         base->size = sizeof(Struct);
         base->add_ref = [](cef_base_ref_counted_t* b) { From(b)->references.fetch_add(1); };
@@ -52,7 +52,7 @@ template <typename Struct, typename Self> struct Shell : Object {
     }
     static Self* From(const void* pointer)
     {
-        return reinterpret_cast<const Holder*>(pointer)->self;
+        return static_cast<Self*>(reinterpret_cast<const Holder*>(pointer)->owner);
     }
     Struct* Raw() { return &holder.shell; }
     Struct* Ref()
