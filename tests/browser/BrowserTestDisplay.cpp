@@ -59,6 +59,7 @@ bool QVBrowserTestStartDisplay(std::string& r_failure)
     return true;
 }
 
+#ifndef QV_BROWSER_DISPLAY_WITHOUT_MAIN
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -73,3 +74,4 @@ int main(int argc, char** argv)
     // The kit's thread still holds the display: leave without unwinding it.
     _exit(result);
 }
+#endif
