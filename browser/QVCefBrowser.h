@@ -49,6 +49,9 @@ const QVCefKit& QVCefKitEntries();
 // tests name); false when it does not load or lacks any entry point.
 bool QVCefLibraryBind();
 bool QVCefLibraryLoad(const std::string& path);
+// Takes the entry points from a lookup instead of a library, for programs
+// that link the kit's values themselves.
+void QVCefLibraryBindEntries(void* (*lookup)(const char* name));
 // The folder of the bound kit, as the engine's library loader found it.
 bool QVCefGetLibraryFolder(std::string& r_folder);
 bool QVCefInitialize();

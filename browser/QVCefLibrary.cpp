@@ -128,7 +128,43 @@ struct App {
     }
 };
 
+void FillKit()
+{
+    Fill(g_kit.string_utf16_clear, "cef_string_utf16_clear");
+    Fill(g_kit.string_utf16_cmp, "cef_string_utf16_cmp");
+    Fill(g_kit.string_utf8_to_utf16, "cef_string_utf8_to_utf16");
+    Fill(g_kit.string_utf16_to_utf8, "cef_string_utf16_to_utf8");
+    Fill(g_kit.string_utf8_clear, "cef_string_utf8_clear");
+    Fill(g_kit.string_userfree_utf16_free, "cef_string_userfree_utf16_free");
+    Fill(g_kit.string_list_alloc, "cef_string_list_alloc");
+    Fill(g_kit.string_list_size, "cef_string_list_size");
+    Fill(g_kit.string_list_value, "cef_string_list_value");
+    Fill(g_kit.string_list_free, "cef_string_list_free");
+    Fill(g_kit.string_multimap_alloc, "cef_string_multimap_alloc");
+    Fill(g_kit.string_multimap_size, "cef_string_multimap_size");
+    Fill(g_kit.string_multimap_key, "cef_string_multimap_key");
+    Fill(g_kit.string_multimap_value, "cef_string_multimap_value");
+    Fill(g_kit.string_multimap_append, "cef_string_multimap_append");
+    Fill(g_kit.string_multimap_free, "cef_string_multimap_free");
+    Fill(g_kit.list_value_create, "cef_list_value_create");
+    Fill(g_kit.process_message_create, "cef_process_message_create");
+    Fill(g_kit.parse_url, "cef_parse_url");
+    Fill(g_kit.create_new_temp_directory, "cef_create_new_temp_directory");
+    Fill(g_kit.delete_file, "cef_delete_file");
+    Fill(g_kit.execute_process, "cef_execute_process");
+    Fill(g_kit.initialize, "cef_initialize");
+    Fill(g_kit.shutdown, "cef_shutdown");
+    Fill(g_kit.browser_host_create_browser, "cef_browser_host_create_browser");
+}
+
 } // namespace
+
+void QVCefLibraryBindEntries(void* (*lookup)(const char* name))
+{
+    for (int index = 0; index < kQVCefEntryPointCount; ++index)
+        g_entries[index] = lookup(kQVCefEntryPointNames[index]);
+    FillKit();
+}
 
 const QVCefKit& QVCefKitEntries()
 {
@@ -158,31 +194,7 @@ bool QVCefLibraryLoad(const std::string& path)
         g_entries[index] = address;
     }
     g_library = library;
-    Fill(g_kit.string_utf16_clear, "cef_string_utf16_clear");
-    Fill(g_kit.string_utf16_cmp, "cef_string_utf16_cmp");
-    Fill(g_kit.string_utf8_to_utf16, "cef_string_utf8_to_utf16");
-    Fill(g_kit.string_utf16_to_utf8, "cef_string_utf16_to_utf8");
-    Fill(g_kit.string_utf8_clear, "cef_string_utf8_clear");
-    Fill(g_kit.string_userfree_utf16_free, "cef_string_userfree_utf16_free");
-    Fill(g_kit.string_list_alloc, "cef_string_list_alloc");
-    Fill(g_kit.string_list_size, "cef_string_list_size");
-    Fill(g_kit.string_list_value, "cef_string_list_value");
-    Fill(g_kit.string_list_free, "cef_string_list_free");
-    Fill(g_kit.string_multimap_alloc, "cef_string_multimap_alloc");
-    Fill(g_kit.string_multimap_size, "cef_string_multimap_size");
-    Fill(g_kit.string_multimap_key, "cef_string_multimap_key");
-    Fill(g_kit.string_multimap_value, "cef_string_multimap_value");
-    Fill(g_kit.string_multimap_append, "cef_string_multimap_append");
-    Fill(g_kit.string_multimap_free, "cef_string_multimap_free");
-    Fill(g_kit.list_value_create, "cef_list_value_create");
-    Fill(g_kit.process_message_create, "cef_process_message_create");
-    Fill(g_kit.parse_url, "cef_parse_url");
-    Fill(g_kit.create_new_temp_directory, "cef_create_new_temp_directory");
-    Fill(g_kit.delete_file, "cef_delete_file");
-    Fill(g_kit.execute_process, "cef_execute_process");
-    Fill(g_kit.initialize, "cef_initialize");
-    Fill(g_kit.shutdown, "cef_shutdown");
-    Fill(g_kit.browser_host_create_browser, "cef_browser_host_create_browser");
+    FillKit();
     return true;
 }
 

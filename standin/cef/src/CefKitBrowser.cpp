@@ -673,16 +673,10 @@ void OnHandlerMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
     if (!jsc_value_is_string(value))
         return;
     char* text = jsc_value_to_string(value);
-    Value parsed;
-    bool good = ParseJson(text != nullptr ? text : "", parsed);
+    cef_process_message_t* message = HandlerCallMessage(text != nullptr ? text : "");
     g_free(text);
-    if (!good || parsed.type != VTYPE_LIST || parsed.list->cells.size() != 2
-        || parsed.list->cells[0].type != VTYPE_STRING || parsed.list->cells[1].type != VTYPE_LIST)
-        return;
-    auto* message = new ProcessMessage(u"cefbrowser_js_handler");
-    message->arguments->cells.push_back(parsed.list->cells[0]);
-    message->arguments->cells.push_back(parsed.list->cells[1]);
-    browser->Deliver(message->Raw());
+    if (message != nullptr)
+        browser->Deliver(message);
 }
 
 KitBrowser::KitBrowser(cef_client_t* owner_client)

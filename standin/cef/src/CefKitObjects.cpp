@@ -716,6 +716,18 @@ bool ParseJson(const std::string& text, Value& r_value)
     return true;
 }
 
+cef_process_message_t* HandlerCallMessage(const std::string& json)
+{
+    Value parsed;
+    if (!ParseJson(json, parsed) || parsed.type != VTYPE_LIST || parsed.list->cells.size() != 2
+        || parsed.list->cells[0].type != VTYPE_STRING || parsed.list->cells[1].type != VTYPE_LIST)
+        return nullptr;
+    auto* message = new ProcessMessage(u"cefbrowser_js_handler");
+    message->arguments->cells.push_back(parsed.list->cells[0]);
+    message->arguments->cells.push_back(parsed.list->cells[1]);
+    return message->Raw();
+}
+
 } // namespace cefkit
 
 using namespace cefkit;

@@ -117,4 +117,9 @@ DictionaryValue* NewDictionary();
 // value (nesting is bounded).
 bool ParseJson(const std::string& text, Value& r_value);
 
+// The message a named handler's call from page script becomes: its JSON
+// must be a list of the handler's name and the list of its arguments;
+// anything else gives null, and the call is dropped.
+cef_process_message_t* HandlerCallMessage(const std::string& json);
+
 } // namespace cefkit
