@@ -318,11 +318,22 @@ TEST_F(BrowserKit, ScrollbarsFollowTheBodyOverflowStyle)
     EXPECT_TRUE(enabled);
 }
 
+std::string Page()
+{
+    std::string body = "<html><body><script>window.__shown = true;</script></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 // A loopback server that answers every request with a small page and keeps
 // the request headers it saw.
 class LoopbackServer {
 public:
-    LoopbackServer()
+    // Answers a request; by default the small page.
+    using Reply = std::string (*)(const std::string& request);
+
+    explicit LoopbackServer(Reply reply = nullptr)
+        : m_reply(reply)
     {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
@@ -367,16 +378,14 @@ private:
                 std::lock_guard lock(m_mutex);
                 m_requests.push_back(request);
             }
-            std::string body = "<html><body><script>window.__shown = true;</script></body></html>";
-            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                                "Content-Length: "
-                + std::to_string(body.size()) + "\r\n\r\n" + body;
+            std::string reply = m_reply != nullptr ? m_reply(request) : Page();
             send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(client);
         }
     }
     int m_socket;
     int m_port;
+    Reply m_reply;
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::string> m_requests;
@@ -402,6 +411,91 @@ TEST_F(BrowserKit, EveryRequestCarriesOneUserAgentHeaderOfTheBrowsers)
         ++count;
     EXPECT_EQ(count, 1u) << request;
     EXPECT_NE(request.find("\r\nUser-Agent: QVTestAgent/1.0\r\n"), std::string::npos) << request;
+}
+
+// A site behind basic authentication: the prompt gets its texts, and the
+// answer it gives reaches the server.
+std::mutex g_prompt_mutex;
+std::vector<QVCefAuthDialogTexts> g_prompts;
+
+bool AnswerPrompt(void*, const QVCefAuthDialogTexts& texts, std::string& r_user, std::string& r_password)
+{
+    std::lock_guard lock(g_prompt_mutex);
+    g_prompts.push_back(texts);
+    r_user = "user";
+    r_password = "secret";
+    return true;
+}
+
+std::string Guarded(const std::string& request)
+{
+    // "user:secret" in base 64.
+    if (request.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n") != std::string::npos)
+        return Page();
+    return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\nConnection: close\r\n"
+           "Content-Length: 0\r\n\r\n";
+}
+
+TEST_F(BrowserKit, BasicAuthenticationAsksThePromptAndSendsItsAnswer)
+{
+    {
+        std::lock_guard lock(g_prompt_mutex);
+        g_prompts.clear();
+    }
+    QVCefSetCredentialsPrompt(AnswerPrompt);
+    LoopbackServer server(Guarded);
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/secret";
+    ASSERT_TRUE(QVBrowserGoToURL(m_browser, url.c_str()));
+    bool loaded = WaitForEvent(kQVBrowserRequestTypeNavigate, kQVBrowserRequestStateComplete);
+    QVCefSetCredentialsPrompt(nullptr);
+    ASSERT_TRUE(loaded) << "the guarded page did not load within the limit";
+    std::lock_guard lock(g_prompt_mutex);
+    ASSERT_EQ(g_prompts.size(), 1u);
+    const QVCefAuthDialogTexts& texts = g_prompts[0];
+    EXPECT_EQ(texts.title, "Authentication Required");
+    EXPECT_EQ(texts.message,
+        "To view this page, you must log into this area on 127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_EQ(texts.realm, "(unknown)");
+    EXPECT_EQ(texts.security, "Your password will be sent unencrypted.");
+    EXPECT_EQ(Evaluate("window.__shown ? 1 : 0"), "1");
+}
+
+TEST(BrowserAuthTexts, PortsRealmsAndSecurityNotes)
+{
+    const struct {
+        const char* url;
+        int scheme;
+        const char* realm;
+        bool good;
+        const char* message;
+        const char* realm_text;
+        const char* security;
+    } cases[] = {
+        { "http://site.test:8080/a", 0, "", true,
+            "To view this page, you must log into this area on site.test:8080", "(unknown)",
+            "Your password will be sent unencrypted." },
+        { "https://site.test/a", 0, "Staff", true,
+            "To view this page, you must log into this area on site.test", "Staff",
+            "Your password will be sent securely." },
+        { "http://site.test/a", 2, "r", true,
+            "To view this page, you must log into this area on site.test", "r",
+            "Your password will be sent securely." },
+        { "http://site.test:80a/", 0, "", false, "", "", "" },
+        { "not a url", 0, "", false, "", "", "" },
+    };
+    // The texts parse URLs through the kit, bound here from its library.
+    ASSERT_TRUE(QVCefLibraryBind());
+    for (auto& c : cases) {
+        QVCefAuthDialogTexts texts;
+        ASSERT_EQ(QVCefAuthDialogPrepare(c.url, "", c.realm, c.scheme, texts), c.good) << c.url;
+        if (!c.good)
+            continue;
+        EXPECT_EQ(texts.message, c.message) << c.url;
+        EXPECT_EQ(texts.realm, c.realm_text) << c.url;
+        EXPECT_EQ(texts.security, c.security) << c.url;
+        EXPECT_EQ(texts.log_in, "Log In");
+        EXPECT_EQ(texts.cancel, "Cancel");
+    }
 }
 
 TEST_F(BrowserKit, TheViewIsSizedByItsRectAndShowsThePage)
