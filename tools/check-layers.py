@@ -30,7 +30,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LAYERS = [
     ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite",
                                 "standin_directshow", "standin_activescript",
-                                "standin_duktape", "standin_activescript_registration"]),
+                                "standin_duktape", "standin_activescript_registration",
+                                "standin_cef_values"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("extension library", ["extension/modules"], ["extension_modules"]),
@@ -47,6 +48,7 @@ LAYERS = [
     ("extensions", ["extension/engine", "extension/externals"],
      ["extension_engine", "extension_externals"]),
     ("runtime", ["engine/runtime"], ["engine_runtime"]),
+    ("browser", ["browser"], ["browser"]),
     ("platform", ["platform/windows"], ["platform_windows"]),
     ("executable", ["engine/main"], []),
 ]
@@ -58,8 +60,8 @@ FOUNDATION_INTERNAL = "foundation/src"
 # over the raster kit and the platform text, and the platform layer.
 PLATFORM_HEADERS = ["standin/win32/include", "standin/directwrite/include",
                     "standin/activescript/include",
-                    "standin/skia/include"]
-PLATFORM_USERS = ["standin", "foundation", "graphics", "platform/windows"]
+                    "standin/skia/include", "standin/cef/include"]
+PLATFORM_USERS = ["standin", "foundation", "graphics", "browser", "platform/windows"]
 
 SOURCE_SUFFIXES = (".h", ".c", ".cpp")
 # A quoted include, or an angled one (which only the platform rule reads).

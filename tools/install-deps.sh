@@ -48,6 +48,8 @@ packages=(
     unrtf
     pandoc
     duktape-dev
+    # the web-browser kit's stand-in: web views in offscreen windows
+    libwebkit2gtk-4.1-dev
     libxcb1-dev
     libxcb-shape0-dev
     libxcb-xkb-dev

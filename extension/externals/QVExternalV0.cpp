@@ -13,6 +13,8 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVStack.h"
+#include "QVStackList.h"
+#include "QVStackWindow.h"
 
 #include "QVChunk.h"
 #include "QVChunkMark.h"
@@ -27,6 +29,7 @@
 #include "QVArray.h"
 #include "QVAutoValue.h"
 #include "QVError.h"
+#include "QVGraphics.h"
 #include "QVName.h"
 #include "QVString.h"
 
@@ -615,6 +618,73 @@ QV_SLOT(WaitForEvent, {
     return Succeed(r_code);
 })
 
+// Slots 26 and 27: a rectangle (x, y, width, height as 32-bit integers,
+// written back in place) between a stack's card coordinates and the screen's
+// pixels, for the window a handle names: the platform's handle or the
+// stack's windowId.
+QVStack* StackOfWindow(uintptr_t handle)
+{
+    QVStackList& stacks = QVOpenStacks();
+    for (uint32_t number = 1;; ++number) {
+        QVStack* stack = stacks.GetNthStack(number);
+        if (stack == nullptr)
+            return nullptr;
+        const QVStackWindowRecord* window = stack->GetWindow();
+        if (window != nullptr && handle != 0 && (window->native == handle || window->id == handle))
+            return stack;
+    }
+}
+
+QVRectangle ClampedRectangle(const QVGIntegerRectangle& bounds)
+{
+    auto clamp = [](int64_t value, int64_t low, int64_t high) {
+        return value < low ? low : (value > high ? high : value);
+    };
+    return { int16_t(clamp(bounds.x, INT16_MIN, INT16_MAX)),
+        int16_t(clamp(bounds.y, INT16_MIN, INT16_MAX)),
+        uint16_t(clamp(bounds.width, 0, UINT16_MAX)), uint16_t(clamp(bounds.height, 0, UINT16_MAX)) };
+}
+
+char* MapWindowRect(const void* handle, const void* rect_address, bool to_screen, int* r_code)
+{
+    QVStack* stack = StackOfWindow(reinterpret_cast<uintptr_t>(handle));
+    auto* rect = static_cast<int32_t*>(const_cast<void*>(rect_address));
+    if (stack == nullptr || rect == nullptr)
+        return Fail(r_code);
+    QVScreen* screen = QVScreenGet();
+    QVGAffineTransform transform = stack->GetViewTransform();
+    QVRectangle mapped;
+    if (to_screen) {
+        QVGRectangle card { float(rect[0]), float(rect[1]), float(rect[2]), float(rect[3]) };
+        QVRectangle logical = ClampedRectangle(
+            QVGRectangleGetIntegerBounds(QVGAffineTransformMapRect(transform, card)));
+        mapped = logical;
+        if (screen != nullptr)
+            screen->LogicalToScreenRect(mapped, logical);
+    } else {
+        QVGIntegerRectangle given { rect[0], rect[1], uint32_t(std::max(rect[2], 0)),
+            uint32_t(std::max(rect[3], 0)) };
+        QVRectangle logical = ClampedRectangle(given);
+        if (screen != nullptr)
+            screen->ScreenToLogicalRect(logical, ClampedRectangle(given));
+        QVGAffineTransform inverse;
+        if (!QVGAffineTransformInvert(transform, inverse))
+            return Fail(r_code);
+        QVGRectangle view { float(logical.x), float(logical.y), float(logical.width),
+            float(logical.height) };
+        mapped = ClampedRectangle(
+            QVGRectangleGetIntegerBounds(QVGAffineTransformMapRect(inverse, view)));
+    }
+    rect[0] = mapped.x;
+    rect[1] = mapped.y;
+    rect[2] = mapped.width;
+    rect[3] = mapped.height;
+    return Succeed(r_code);
+}
+
+QV_SLOT(CardRectToScreen, return MapWindowRect(a, b, true, r_code);)
+QV_SLOT(ScreenRectToCard, return MapWindowRect(a, b, false, r_code);)
+
 // The callback table: slot by slot, the operations built; the others
 // answer failure.
 void* s_callbacks[QV_EXTERNAL_V0_SLOT_COUNT + 1];
@@ -649,6 +719,8 @@ void FillCallbacks()
     s_callbacks[23] = reinterpret_cast<void*>(&AddAction);
     s_callbacks[24] = reinterpret_cast<void*>(&RemoveAction);
     s_callbacks[25] = reinterpret_cast<void*>(&WaitForEvent);
+    s_callbacks[26] = reinterpret_cast<void*>(&CardRectToScreen);
+    s_callbacks[27] = reinterpret_cast<void*>(&ScreenRectToCard);
     s_callbacks[28] = reinterpret_cast<void*>(&ExecuteUTF8);
     s_callbacks[29] = reinterpret_cast<void*>(&EvaluateUTF8);
     s_callbacks[30] = reinterpret_cast<void*>(&GetGlobalUTF8);

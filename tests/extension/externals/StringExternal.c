@@ -3,6 +3,7 @@
  * flags, globals through the engine's callbacks. */
 #include "QVExternalInterface.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -224,6 +225,29 @@ static void Actions(char** arguments, int count, char** r_result, int* r_pass, i
     *r_result = Copy(text);
 }
 
+/* xWindowRect window, x, y, width, height, direction: the rectangle mapped
+ * from card coordinates to the screen (slot 26) or back (slot 27, when the
+ * direction is "back"); the four numbers, or the code. */
+static void WindowRect(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
+{
+    (void)r_pass;
+    if (count != 6) {
+        *r_error = 1;
+        return;
+    }
+    int32_t rect[4] = { atoi(arguments[1]), atoi(arguments[2]), atoi(arguments[3]), atoi(arguments[4]) };
+    int code = 0;
+    int slot = strcmp(arguments[5], "back") == 0 ? 27 : 26;
+    void* window = (void*)(uintptr_t)strtoull(arguments[0], NULL, 10);
+    ((QVExternalV0Callback)s_engine[slot])(window, rect, NULL, &code);
+    char text[96];
+    if (code != 0)
+        snprintf(text, sizeof text, "code %d", code);
+    else
+        snprintf(text, sizeof text, "%d,%d,%d,%d", rect[0], rect[1], rect[2], rect[3]);
+    *r_result = Copy(text);
+}
+
 /* xIdleRate milliseconds: sets the engine's idle interval (slot 2). */
 static void IdleRate(char** arguments, int count, char** r_result, int* r_pass, int* r_error)
 {
@@ -258,6 +282,7 @@ static QVExternalV0Entry s_table[] = {
     { "xImage", "F", Image, { 0, 0 } },
     { "xActions", "F", Actions, { 0, 0 } },
     { "xIdleRate", "C", IdleRate, { 0, 0 } },
+    { "xWindowRect", "F", WindowRect, { 0, 0 } },
     { "xCommandOnly", "c", Who, { 0, 0 } },
     { "", "", NULL, { 0, 0 } },
 };
