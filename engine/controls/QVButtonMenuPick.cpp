@@ -26,18 +26,12 @@ namespace {
 
 std::u16string CharsOf(QVStringRef text)
 {
-    std::u16string chars;
-    if (text == nullptr) return chars;
-    chars.resize(QVStringGetLength(text));
-    QVStringGetChars(text, 0, uint32_t(chars.size()), chars.data());
-    return chars;
+    return QVButtonMenuCharsOf(text);
 }
 
 QVStringRef StringOf(std::u16string_view chars)
 {
-    QVStringRef text = nullptr;
-    if (!QVStringCreateWithChars(chars.data(), uint32_t(chars.size()), &text)) return nullptr;
-    return text;
+    return QVButtonMenuStringOf(chars);
 }
 
 bool WalksItems(uint8_t mode)
