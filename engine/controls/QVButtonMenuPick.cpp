@@ -165,6 +165,8 @@ void QVButton::SetMenuText(QVStringRef text)
     }
     SetMenuTextValue(text);
     m_menuHistory = 1;
+    // A menu built from the old text is built again when it next opens.
+    FreeMenu(false);
     UpdateLabelFromHistory();
     RedrawForState();
 }
@@ -180,6 +182,7 @@ bool QVButton::SetLabel(QVStringRef label)
 void QVButton::SetMenuMode(uint8_t mode)
 {
     if (mode == m_menuMode) return;
+    FreeMenu(false);
     m_menuMode = mode;
     UpdateLabelFromHistory();
     RedrawForState();

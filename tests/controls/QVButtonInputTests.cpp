@@ -629,6 +629,15 @@ TEST(ButtonMenus, TheMenuTextBuildsItemsAndACascade)
     // Items stack one below the other inside the border.
     for (size_t index = 1; index < items.size(); index++)
         EXPECT_GE(items[index]->GetRect().y, items[index - 1]->GetRect().y + items[index - 1]->GetRect().height);
+    // New menu text builds the menu again.
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Alpha\nBeta", &text));
+    scene.menu.SetMenuText(text);
+    QVValueRelease(text);
+    ASSERT_TRUE(scene.menu.FindMenu(false));
+    const std::vector<QVButton*> rebuilt = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(rebuilt.size(), 2u);
+    EXPECT_EQ(Label(*rebuilt[1]), "Beta");
     // In a popup menu the same line has no accelerator.
     MenuCard popup(kQVButtonMenuPopup);
     ASSERT_TRUE(popup.menu.FindMenu(false));
