@@ -42,6 +42,8 @@ constexpr int32_t kPopupSlop = 4;
 constexpr uint32_t kKeyReturn = 0xFF0D;
 constexpr uint32_t kKeyEnter = 0xFF8D;
 constexpr uint32_t kKeyEscape = 0xFF1B;
+constexpr uint32_t kKeyUp = 0xFF52;
+constexpr uint32_t kKeyDown = 0xFF54;
 
 QVStringRef StringOf(std::u16string_view chars)
 {
@@ -466,8 +468,18 @@ bool QVButton::MenuKeyDown(uint32_t key)
         CloseMenu(true, true);
         return true;
     }
+    QVStack* menu = GetMenuStack();
+    if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {
+        // The arrows move the key focus through the menu's items.
+        if (key == kKeyDown) menu->FocusNext();
+        else menu->FocusPrevious();
+        return true;
+    }
     if (key == kKeyReturn || key == kKeyEnter || key == ' ') {
-        QVButton* item = ItemUnderPointer();
+        // The item the keys chose, else the one under the pointer.
+        QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+        QVButton* item = card != nullptr ? QVButtonOf(card->GetKeyFocusObject()) : nullptr;
+        if (item == nullptr) item = ItemUnderPointer();
         if (item != nullptr && item->m_itemKind != 2 && (item->GetFlags() & kQVObjectFlagDisabled) == 0) {
             PickItem(*item);
         } else {

@@ -705,5 +705,13 @@ TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
     scene.menu.KeyDown(nullptr, 0xFF0D);
     EXPECT_FALSE(scene.menu.IsMenuOpen());
     EXPECT_EQ(Label(scene.menu), "Small");
-    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small");
+    // The arrows choose an item for Return.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u, 0xFF52u })
+        scene.menu.KeyDown(nullptr, key);
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_EQ(Label(scene.menu), "Medium");
+    EXPECT_EQ(output.Text(),
+        "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
 }
