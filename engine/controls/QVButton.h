@@ -383,6 +383,8 @@ private:
     QVObjectHandle m_menuStack;
     bool m_menuNamed { false };
     bool m_pickDelivered { false };
+    // The first release over a pulldown's button kept its menu open.
+    bool m_releaseKept { false };
     QVListNode* m_cardData { nullptr };
     Icons* m_icons { nullptr };
     QVStringRef m_label { nullptr };

@@ -322,6 +322,7 @@ void QVButton::OpenMenu(bool from_user)
     s_menuOpenedAt = QVScreenGetCurrentTime();
     s_menuOpenedPoint = g_mousePoint;
     m_pickDelivered = false;
+    m_releaseKept = false;
     RedrawForState();
 }
 
@@ -413,6 +414,19 @@ bool QVButton::MenuMouseUp()
     if (m_menuMode == kQVButtonMenuPopup && std::abs(g_mousePoint.x - s_menuOpenedPoint.x) <= kPopupSlop
         && std::abs(g_mousePoint.y - s_menuOpenedPoint.y) <= kPopupSlop)
         return true;
+    // A pulldown menu stays open after the release of the press that opened
+    // it over the button; a later release there closes it.
+    const bool pulldown = m_menuMode == kQVButtonMenuPulldown || m_menuMode == kQVButtonMenuNone;
+    if (pulldown && PointerInside()) {
+        if (!m_releaseKept) {
+            m_releaseKept = true;
+            return true;
+        }
+        CloseMenu(true, true);
+        m_stateFlags |= kQVButtonStateVisited;
+        QVSendWithNumber(*this, kQVNameMouseUp, int32_t(m_menuMouseButton));
+        return true;
+    }
     QVButton* item = ItemUnderPointer();
     const bool picks = item != nullptr && item->m_itemKind != 2
         && (item->GetFlags() & kQVObjectFlagDisabled) == 0 && item->m_menuMode != kQVButtonMenuCascade;

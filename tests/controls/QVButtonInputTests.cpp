@@ -666,6 +666,17 @@ TEST(ButtonMenus, APressOpensTheMenuAndAReleaseOverAnItemPicksIt)
     scene.Point(*MenuCard::Items(items[4]->GetMenuStack())[0]);
     scene.Release(0);
     EXPECT_FALSE(items[4]->IsMenuOpen());
+    // A click on a pulldown's button leaves the menu open for a pick (a
+    // tagged item's pick is its tag); a second click on the button closes
+    // it.
+    scene.Click(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    scene.Point(*MenuCard::Items(scene.menu.GetMenuStack())[5]);
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    scene.Click(0);
+    scene.Click(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
     // A disabled item and a release outside pick nothing.
     scene.Press(0);
     scene.Point(*items[2]);
@@ -674,8 +685,8 @@ TEST(ButtonMenus, APressOpensTheMenuAndAReleaseOverAnItemPicksIt)
     scene.MoveTo(0, kOutside);
     scene.Release(0);
     EXPECT_EQ(output.Text(),
-        "mouseDown 1|menuPick Open|mouseDown 1|menuPick Colors|Red|mouseDown 1|mouseRelease "
-        "1|mouseDown 1|mouseRelease 1");
+        "mouseDown 1|menuPick Open|mouseDown 1|menuPick Colors|Red|mouseDown 1|menuPick "
+        "q|mouseDown 1|mouseUp 1|mouseDown 1|mouseRelease 1|mouseDown 1|mouseRelease 1");
 }
 
 TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
