@@ -129,6 +129,8 @@ QVButton::~QVButton()
 {
     while (m_openCount > 0)
         Close();
+    CloseMenu(false, true);
+    FreeMenu(true);
     FreeIcons();
     if (m_acceleratorKey != 0) QVOpenStacks().RemoveAccelerator(this, nullptr);
     RemoveMnemonic();
@@ -758,10 +760,11 @@ QVStringRef ServiceCopyMenuText(const QVObject& object)
     return text != nullptr ? QVStringRef(QVValueRetain(text)) : nullptr;
 }
 
-QVObject* ServiceGetCascadeMenu(const QVObject&)
+QVObject* ServiceGetCascadeMenu(const QVObject& object)
 {
-    // Buttons open no menus yet.
-    return nullptr;
+    const QVButton* button = QVButtonOf(&object);
+    if (button == nullptr || button->GetMenuMode() != kQVButtonMenuCascade) return nullptr;
+    return button->GetMenuStack();
 }
 
 bool ServiceIsCascade(const QVObject& object)

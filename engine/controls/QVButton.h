@@ -258,6 +258,18 @@ public:
     bool DescribeSelectedChunk(QVStringRef& r_text) const;
     bool CopySelectedText(QVStringRef& r_text) const;
 
+    // -- The menu (QVButtonMenuOpen.cpp). FindMenu makes sure the menu
+    // stack exists (built from the menu text, or the stack the menu name
+    // names; rebuilt when asked) and answers whether there is one.
+    bool FindMenu(bool rebuild);
+    // Drops the menu when it is not open: a built one is deleted with its
+    // submenus; a named one only forgets the button.
+    void FreeMenu(bool even_without_text);
+    bool IsMenuOpen() const;
+    QVStack* GetMenuStack() const;
+    void OpenMenu(bool from_user);
+    void CloseMenu(bool from_user, bool disarm) override;
+
     // The width a tabbed button's tabs take, and the size the label, icon
     // and marks need (0 for a closed button).
     int32_t GetTabRowWidth() const;
@@ -351,6 +363,28 @@ private:
     // The tab a press on a tabbed button went down on.
     static inline int32_t s_pressedTab = -1;
 
+    friend class QVButtonMenuBuilder;
+    // The open menu under the pointer: the item there (through open
+    // submenus), a move that opens a cascade's submenu, a release that
+    // picks or closes, and the keys that pick (Return, Enter, space) or
+    // close (Escape).
+    QVButton* ItemUnderPointer();
+    QVButton* ItemAt(int32_t screen_x, int32_t screen_y);
+    bool MenuMouseMove();
+    bool MenuMouseUp();
+    bool MenuKeyDown(uint32_t key);
+    void PickItem(QVButton& item);
+
+    // The number of menus open, and when and where the last one opened.
+    static inline uint32_t s_menuDepth = 0;
+    static inline double s_menuOpenedAt = 0.0;
+    static inline QVPoint s_menuOpenedPoint {};
+
+    QVObjectHandle m_menuStack;
+    bool m_menuNamed { false };
+    bool m_pickDelivered { false };
+    // The first release over a pulldown's button kept its menu open.
+    bool m_releaseKept { false };
     QVListNode* m_cardData { nullptr };
     Icons* m_icons { nullptr };
     QVStringRef m_label { nullptr };

@@ -118,9 +118,13 @@ bool QVButton::MouseDown(uint32_t button)
     if (IsMenuButton() && (tool == QVTool::Browse || tool == QVTool::Help)
         && (m_menuMouseButton == 0 || m_menuMouseButton == button)) {
         QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
-        if (!self.IsValid() || m_menuMode != kQVButtonMenuTabbed) return true;
+        if (!self.IsValid()) return true;
+        if (m_menuMode != kQVButtonMenuTabbed) {
+            OpenMenu(true);
+            return true;
+        }
         // A tabbed button picks the tab pressed; under the Macintosh look
-        // the pick waits for the release. (Other menus open with the menus.)
+        // the pick waits for the release.
         if (QVStringIsEmpty(GetMenuText())) return true;
         s_pressedTab = TabAtPoint(g_mousePoint.x);
         if (MacLook())
@@ -192,7 +196,10 @@ void QVButton::ApplyReleaseHilite(bool inside)
 
 bool QVButton::MouseUp(uint32_t button, bool release)
 {
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseUp(button, release);
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) {
+        m_stateFlags &= ~kQVControlStateHeld;
+        return MenuMouseUp();
+    }
     if (!InState(kQVControlStateHeld)) {
         if (Has(kQVButtonFlagAutoHilite)) SetHilite(0, QVButtonHilite::Off);
         SelectIcon();
@@ -250,7 +257,7 @@ bool QVButton::MouseUp(uint32_t button, bool release)
 
 bool QVButton::MouseMove(int32_t x, int32_t y)
 {
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseMove(x, y);
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return MenuMouseMove();
     const QVTool tool = QVCurrentTool();
     if ((!IsVisible(false) && !StackShowsInvisibles())
         || (Has(kQVObjectFlagDisabled) && tool == QVTool::Browse))
@@ -429,7 +436,7 @@ void QVButton::SetActiveDefault(bool on)
 
 bool QVButton::KeyDown(QVStringRef text, uint32_t key)
 {
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::KeyDown(text, key);
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return MenuKeyDown(key);
     QVObjectHandle self(this);
     if (QVObject::KeyDown(text, key)) return true;
     if (!self.IsValid()) return true;

@@ -4,6 +4,8 @@
 
 #include "QVButtonMenu.h"
 
+#include "QVString.h"
+
 
 #include "QVUnicode.h"
 
@@ -444,4 +446,20 @@ uint32_t QVButtonMenuCountLines(std::u16string_view text)
     uint32_t lines = uint32_t(std::count(text.begin(), text.end(), kLineFeed));
     if (text.back() != kLineFeed) lines++;
     return lines;
+}
+
+std::u16string QVButtonMenuCharsOf(QVStringRef text)
+{
+    std::u16string chars;
+    if (text == nullptr) return chars;
+    chars.resize(QVStringGetLength(text));
+    QVStringGetChars(text, 0, uint32_t(chars.size()), chars.data());
+    return chars;
+}
+
+QVStringRef QVButtonMenuStringOf(std::u16string_view chars)
+{
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithChars(chars.data(), uint32_t(chars.size()), &text)) return nullptr;
+    return text;
 }

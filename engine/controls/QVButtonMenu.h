@@ -52,6 +52,11 @@ public:
     virtual void End(bool any_tagged) { (void)any_tagged; }
 };
 
+// A string's characters, and a new string of characters (null when memory
+// runs out).
+std::u16string QVButtonMenuCharsOf(QVStringRef text);
+QVStringRef QVButtonMenuStringOf(std::u16string_view chars);
+
 // Parses every line of the text for the menu mode.
 void QVButtonMenuStringParse(std::u16string_view text, QVButtonMenuCallback& callback, uint8_t mode);
 // One line (no line feed in it) into the item.

@@ -26,18 +26,12 @@ namespace {
 
 std::u16string CharsOf(QVStringRef text)
 {
-    std::u16string chars;
-    if (text == nullptr) return chars;
-    chars.resize(QVStringGetLength(text));
-    QVStringGetChars(text, 0, uint32_t(chars.size()), chars.data());
-    return chars;
+    return QVButtonMenuCharsOf(text);
 }
 
 QVStringRef StringOf(std::u16string_view chars)
 {
-    QVStringRef text = nullptr;
-    if (!QVStringCreateWithChars(chars.data(), uint32_t(chars.size()), &text)) return nullptr;
-    return text;
+    return QVButtonMenuStringOf(chars);
 }
 
 bool WalksItems(uint8_t mode)
@@ -171,6 +165,8 @@ void QVButton::SetMenuText(QVStringRef text)
     }
     SetMenuTextValue(text);
     m_menuHistory = 1;
+    // A menu built from the old text is built again when it next opens.
+    FreeMenu(false);
     UpdateLabelFromHistory();
     RedrawForState();
 }
@@ -186,6 +182,7 @@ bool QVButton::SetLabel(QVStringRef label)
 void QVButton::SetMenuMode(uint8_t mode)
 {
     if (mode == m_menuMode) return;
+    FreeMenu(false);
     m_menuMode = mode;
     UpdateLabelFromHistory();
     RedrawForState();

@@ -3,6 +3,8 @@
 
 #include "QVBuiltinLibrary.h"
 
+#include "QVObjectCommands.h"
+
 #include "QVAdjectiveForms.h"
 #include "QVClipboardCommands.h"
 #include "QVInterfaceStateProperties.h"
@@ -40,6 +42,7 @@ void QVBuiltinLibraryInstall()
     QVPaintSettingsBind();
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
+    QVSelectionCommandsInstall();
     QVNetworkPropertiesBind();
     QVPrintingPropertiesBind();
 }

@@ -696,6 +696,13 @@ void QVClipboardExecUnlock(QVExecContext&)
 void QVClipboardCopyObjects(
     QVExecContext& context, QVObject* const* objects, const uint32_t* parts, uint32_t count, bool cut)
 {
+    // Objects of a stack that denies scripts access stay off the clipboard.
+    for (uint32_t index = 0; index < count; index++) {
+        if (QVStackDeniesScriptAccess(QVStackOf(*objects[index]))) {
+            context.SetResultToCString(kResultProtected);
+            return;
+        }
+    }
     const QVClipboardObjectServices& services = QVClipboardObjectServicesGet();
     QVAutoData pickle;
     if (services.pickle_objects == nullptr || !services.pickle_objects(objects, parts, count, pickle.Out())) {

@@ -66,6 +66,9 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart group);
 void QVInterfaceGroupSelection(QVExecContext& context);
 void QVInterfaceUngroupSelection(QVExecContext& context);
 void QVInterfaceDeleteSelection(QVExecContext& context);
+// Fills the stack's editing services: its Delete, copy and cut keys act on
+// the selected objects as the commands without objects do.
+void QVSelectionCommandsInstall();
 // "the selectedObjects": the long ids of the selected objects, one a line,
 // in the order they were selected.
 void QVInterfaceGetSelectedObjects(QVExecContext& context, QVStringRef& r_list);

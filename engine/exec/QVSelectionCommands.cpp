@@ -3,6 +3,9 @@
 
 #include "QVObjectCommands.h"
 
+#include "QVClipboardCommands.h"
+#include "QVEditingServices.h"
+
 #include "QVErrorNumbers.h"
 #include "QVGroup.h"
 #include "QVStackList.h"
@@ -89,4 +92,45 @@ void QVInterfaceGetSelectedObjects(QVExecContext& context, QVStringRef& r_list)
         first = false;
     }
     if (!QVStringCopyAndRelease(list, &r_list)) context.ThrowOutOfMemory();
+}
+
+namespace {
+
+// The stack's editing keys on the selected objects: Delete deletes them,
+// the copy and cut keys put them on the clipboard (the cut ones go). Each
+// answers whether there was a selection to act on.
+bool EditSelection(bool copy, bool cut)
+{
+    if (g_selectionList == nullptr || g_selectionList->GetCount() == 0) return false;
+    QVExecContext context;
+    if (!copy) {
+        QVInterfaceDeleteSelection(context);
+        return true;
+    }
+    std::vector<QVObject*> selected = g_selectionList->GetObjects();
+    std::vector<uint32_t> parts(selected.size(), 0);
+    QVClipboardCopyObjects(context, selected.data(), parts.data(), uint32_t(selected.size()), cut);
+    return true;
+}
+
+bool DeleteSelection()
+{
+    return EditSelection(false, false);
+}
+
+bool CopySelection()
+{
+    return EditSelection(true, false);
+}
+
+bool CutSelection()
+{
+    return EditSelection(true, true);
+}
+
+} // namespace
+
+void QVSelectionCommandsInstall()
+{
+    QVEditingServicesInstall({ DeleteSelection, CopySelection, CutSelection });
 }

@@ -588,6 +588,9 @@ public:
     void AddMenuUser(QVObject* object);
     void RemoveMenuUser(const QVObject* object);
     uint32_t CountMenuUsers() const { return uint32_t(m_menuUsers.size()); }
+    // The first object that uses this stack as its menu (the item or button
+    // a built menu belongs to), or null.
+    QVObject* GetMenuOwner() const;
     // "internal" steps a menu's scroll band; "idle" also calls the idle
     // callback of a stack that has the window focus under the browse tool;
     // other messages are the object's.

@@ -313,3 +313,10 @@ void QVStack::RemoveMenuUser(const QVObject* object)
                           }),
         m_menuUsers.end());
 }
+
+QVObject* QVStack::GetMenuOwner() const
+{
+    for (const QVObjectHandle& user : m_menuUsers)
+        if (QVObject* object = user.GetObject()) return object;
+    return nullptr;
+}

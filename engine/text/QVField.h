@@ -65,6 +65,13 @@ enum : uint32_t {
     kQVFieldExtensionTabAligns = 0x2,
 };
 
+// One page of a field's text: its height and the code units [start, end).
+struct QVFieldPage {
+    int32_t height;
+    int32_t start;
+    int32_t end;
+};
+
 class QVField : public QVControl, public QVParagraphOwner {
 public:
     // Traversal on and fixed line height; margins 8, no text.
@@ -286,6 +293,11 @@ public:
     // the scroll offsets, 2 re-clamps them, 3 starts from the top.
     void RelayoutForProperty(uint8_t kind);
     bool SetTabAligns(const int32_t* aligns, uint16_t count);
+    // The text cut into pages as high as the text area (only while open):
+    // each page's height and its code-unit range, false for none.
+    bool CutIntoPages(uint32_t card_id, std::vector<QVFieldPage>& r_pages);
+    // The caret's blink timer started again at the blink rate.
+    void RestartCaretBlink();
     QVStringRef GetLabel() const { return m_label; }
     void SetLabelValue(QVStringRef label);
     int32_t GetTextX() const { return m_textX; }

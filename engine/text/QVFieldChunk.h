@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 // The paragraphs of the chunk's card, the paragraph holding the start, and
 // start and finish relative to it.
 struct QVFieldChunkSpan {
@@ -29,6 +31,23 @@ struct QVFieldChunkSpan {
 // False (out of memory, status set) when the card's paragraphs cannot be
 // had.
 bool QVFieldChunkLocate(QVExecContext& context, const QVPropertyTarget& target, QVFieldChunkSpan& r_span);
+
+// A list of tab alignments as scripts read and set them ("left", "center",
+// "right", "justify" joined by commas): the values 0 to 3, an array the
+// type's free releases.
+struct QVFieldTabAligns {
+    uint32_t count { 0 };
+    int32_t* aligns { nullptr };
+};
+extern const QVCustomTypeDescriptor kQVFieldTabAlignType;
+// A copy of the alignments into the (empty) value; false when memory runs
+// out.
+bool QVFieldTabAlignsCopy(const int32_t* aligns, uint32_t count, QVFieldTabAligns& r_value);
+
+// Tab stops from a list of numbers: each a width added to the stop before
+// (widths), or a position unless it is below the stop before; false for a
+// stop above 65535.
+bool QVFieldComputeTabStops(uint32_t count, const uint32_t* values, bool widths, std::vector<uint16_t>& r_stops);
 
 // One run's answer: whether it sets the attribute, and its value.
 template<typename Value> struct QVRunAttribute {

@@ -17,8 +17,12 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include "QVMemory.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -318,6 +322,95 @@ void SetMetadata(QVExecContext& context, const QVPropertyTarget& target, QVStrin
     });
 }
 
+// Tab stops and alignments: a paragraph's own list, else the empty list
+// (plain), or the list it uses (effective: its own, else the field's). Two
+// paragraphs are the same when their lists are.
+using TabStops = std::vector<uint16_t>;
+
+TabStops StopsOf(const uint16_t* stops, uint16_t count)
+{
+    return count != 0 ? TabStops(stops, stops + count) : TabStops();
+}
+
+template<bool Effective> QVRunAttribute<TabStops> ReadTabStops(QVParagraph& p)
+{
+    if (Effective) {
+        uint16_t count = 0;
+        const uint16_t* stops = p.GetEffectiveTabStops(count);
+        return { true, StopsOf(stops, count) };
+    }
+    const QVParagraphAttrs* attrs = p.GetAttributes();
+    if (attrs == nullptr || !attrs->Has(kQVParagraphAttrTabStops)) return { true, {} };
+    return { true, StopsOf(attrs->tab_stops.get(), attrs->tab_stop_count) };
+}
+
+template<bool Effective, bool Widths>
+void GetTabStops(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed,
+    uint32_t& r_count, int32_t*& r_elements)
+{
+    r_count = 0;
+    r_elements = nullptr;
+    QVRunAttribute<TabStops> answer;
+    QVFieldReadParagraphAttribute<TabStops>(context, target, ReadTabStops<Effective>,
+        [](const TabStops& a, const TabStops& b) { return a == b; }, r_mixed, answer);
+    if (r_mixed || context.HasError() || answer.value.empty()) return;
+    const TabStops& stops = answer.value;
+    if (!QVMemoryNewArray(uint32_t(stops.size()), sizeof(int32_t), reinterpret_cast<void**>(&r_elements)))
+        return context.ThrowOutOfMemory();
+    for (size_t index = 0; index < stops.size(); index++)
+        r_elements[index] = Widths && index > 0 ? int32_t(stops[index]) - stops[index - 1]
+                                                : int32_t(stops[index]);
+    r_count = uint32_t(stops.size());
+}
+
+template<bool Widths>
+void SetTabStops(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t count, const uint32_t* values)
+{
+    TabStops stops;
+    if (!QVFieldComputeTabStops(count, values, Widths, stops)) return context.Throw(kQVExecErrorBadRange);
+    QVFieldWriteParagraphAttribute(context, target, [&](QVParagraph& p) {
+        p.SetTabStops(stops.data(), uint16_t(stops.size()));
+    });
+}
+
+using TabAligns = std::vector<int32_t>;
+
+template<bool Effective> QVRunAttribute<TabAligns> ReadTabAligns(QVParagraph& p)
+{
+    uint16_t count = 0;
+    const int32_t* aligns = nullptr;
+    if (Effective) {
+        int32_t fallback = 0;
+        aligns = p.GetEffectiveTabAligns(count, fallback);
+    } else if (const QVParagraphAttrs* attrs = p.GetAttributes();
+               attrs != nullptr && attrs->Has(kQVParagraphAttrTabAlign)) {
+        aligns = attrs->tab_aligns.get();
+        count = attrs->tab_align_count;
+    }
+    return { true, count != 0 && aligns != nullptr ? TabAligns(aligns, aligns + count) : TabAligns() };
+}
+
+template<bool Effective>
+void GetTabAligns(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed, void* r_value)
+{
+    QVRunAttribute<TabAligns> answer;
+    QVFieldReadParagraphAttribute<TabAligns>(context, target, ReadTabAligns<Effective>,
+        [](const TabAligns& a, const TabAligns& b) { return a == b; }, r_mixed, answer);
+    if (r_mixed || context.HasError()) return;
+    if (!QVFieldTabAlignsCopy(answer.value.data(), uint32_t(answer.value.size()),
+            *static_cast<QVFieldTabAligns*>(r_value)))
+        context.ThrowOutOfMemory();
+}
+
+void SetTabAligns(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    const auto& aligns = *static_cast<const QVFieldTabAligns*>(value);
+    QVFieldWriteParagraphAttribute(context, target, [&](QVParagraph& p) {
+        p.SetTabAligns(aligns.aligns, uint16_t(aligns.count));
+    });
+}
+
 const QVEnumEntry kListStyleEntries[] = {
     { "", kQVListStyleNone, 0 },
     { "disc", kQVListStyleDisc, 0 },
@@ -411,6 +504,18 @@ const QVPropertyEntry kParagraphRows[] = {
         SetDontWrap, EffectiveDontWrap),
     Only(kQVPropertyInvisible, T::kQVPropertyTypeMixedBool, GetHidden<false>, SetHidden<false>),
     Only(kQVPropertyVisible, T::kQVPropertyTypeMixedBool, GetHidden<true>, SetHidden<true>),
+    Plain(kQVPropertyTabStops, T::kQVPropertyTypeMixedIntegerListByCommas,
+        GetTabStops<false, false>, SetTabStops<false>),
+    Effective(kQVPropertyTabStops, T::kQVPropertyTypeMixedIntegerListByCommas, GetTabStops<true, false>),
+    Plain(kQVPropertyTabWidths, T::kQVPropertyTypeMixedIntegerListByCommas,
+        GetTabStops<false, true>, SetTabStops<true>),
+    Effective(kQVPropertyTabWidths, T::kQVPropertyTypeMixedIntegerListByCommas, GetTabStops<true, true>),
+    { kQVPropertyTabAlign, 0, T::kQVPropertyTypeMixedCustom, &kQVFieldTabAlignType,
+        GetTabAligns<false>, SetTabAligns, QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No,
+        kQVPropertyLevelParagraph },
+    { kQVPropertyTabAlign, 1, T::kQVPropertyTypeMixedCustom, &kQVFieldTabAlignType,
+        GetTabAligns<true>, nullptr, QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No,
+        kQVPropertyLevelParagraph },
     Only(kQVPropertyMetadata, T::kQVPropertyTypeString, GetMetadata, SetMetadata),
 };
 #undef QV_OWN_ROWS
@@ -421,3 +526,89 @@ const QVPropertyEntry kParagraphRows[] = {
 
 const QVPropertyTable kQVFieldParagraphPropertyTable = { &kQVControlPropertyTable,
     sizeof kParagraphRows / sizeof kParagraphRows[0], kParagraphRows };
+
+namespace {
+
+const char* const kTabAlignNames[] = { "left", "center", "right", "justify" };
+
+bool ParseTabAligns(QVExecContext&, QVStringRef text, void* r_value)
+{
+    auto& value = *static_cast<QVFieldTabAligns*>(r_value);
+    const uint32_t length = QVStringGetLength(text);
+    std::vector<int32_t> aligns;
+    uint32_t from = 0;
+    while (length != 0 && from <= length) {
+        uint32_t to = from;
+        while (to < length && QVStringGetCharAtIndex(text, to) != ',')
+            to++;
+        QVStringRef item = nullptr;
+        if (!QVStringCopySubstring(text, QVRangeMake(from, to - from), &item)) return false;
+        int32_t found = -1;
+        for (int32_t index = 0; index < 4 && found < 0; index++)
+            if (QVStringIsEqualToCString(item, kTabAlignNames[index], kQVStringCompareCaseless))
+                found = index;
+        QVValueRelease(item);
+        if (found < 0) return false;
+        aligns.push_back(found);
+        from = to + 1;
+    }
+    return QVFieldTabAlignsCopy(aligns.data(), uint32_t(aligns.size()), value);
+}
+
+bool FormatTabAligns(QVExecContext& context, const void* r_value, QVStringRef& r_text)
+{
+    const auto& value = *static_cast<const QVFieldTabAligns*>(r_value);
+    std::string text;
+    for (uint32_t index = 0; index < value.count; index++) {
+        const int32_t align = value.aligns[index];
+        if (align < 0 || align > 3) {
+            context.Throw(kQVExecErrorBadRange);
+            return false;
+        }
+        if (index != 0) text += ',';
+        text += kTabAlignNames[align];
+    }
+    if (QVStringCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(text.data()), uint32_t(text.size()), &r_text))
+        return true;
+    context.ThrowOutOfMemory();
+    return false;
+}
+
+void FreeTabAligns(QVExecContext&, void* r_value)
+{
+    auto& value = *static_cast<QVFieldTabAligns*>(r_value);
+    if (value.aligns != nullptr) QVMemoryDeleteArray(value.aligns);
+    value = {};
+}
+
+} // namespace
+
+const QVCustomTypeDescriptor kQVFieldTabAlignType = { "Interface.FieldTabAlignments",
+    sizeof(QVFieldTabAligns), ParseTabAligns, FormatTabAligns, FreeTabAligns };
+
+bool QVFieldTabAlignsCopy(const int32_t* aligns, uint32_t count, QVFieldTabAligns& r_value)
+{
+    r_value = {};
+    if (count == 0) return true;
+    if (!QVMemoryNewArray(count, sizeof(int32_t), reinterpret_cast<void**>(&r_value.aligns)))
+        return false;
+    std::copy_n(aligns, count, r_value.aligns);
+    r_value.count = count;
+    return true;
+}
+
+bool QVFieldComputeTabStops(uint32_t count, const uint32_t* values, bool widths, std::vector<uint16_t>& r_stops)
+{
+    r_stops.clear();
+    uint32_t previous = 0;
+    for (uint32_t index = 0; index < count; index++) {
+        // As positions, a value below the stop before is a width.
+        const uint64_t stop = widths || values[index] < previous ? uint64_t(previous) + values[index]
+                                                                 : values[index];
+        if (stop > 65535) return false;
+        r_stops.push_back(uint16_t(stop));
+        previous = uint32_t(stop);
+    }
+    return true;
+}

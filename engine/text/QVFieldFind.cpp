@@ -15,6 +15,8 @@
 #include "QVString.h"
 #include "QVUnicode.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsSpace(QVCodepoint codepoint)
@@ -82,6 +84,52 @@ int32_t NumberOf(QVField& field)
     return int32_t(card->GetControlPosition(field, kQVObjectTypeField, layer));
 }
 
+// The exact search of a native needle in native paragraphs: the needle's
+// first byte found by memchr, the rest compared. The library's memmem sets
+// up tables on every call, which costs more than the search itself in
+// paragraphs of a line or two.
+class NativeExactSearch {
+public:
+    NativeExactSearch(QVStringRef needle, uint32_t options)
+    {
+        if (QVStringCompareOption(options) != kQVStringCompareExact) return;
+        const QVNativeChar* bytes = QVStringGetNativeCharPtr(needle);
+        if (bytes == nullptr) return;
+        m_needle = reinterpret_cast<const char*>(bytes);
+        m_length = QVStringGetLength(needle);
+    }
+
+    // Whether the search applies to the paragraph's text.
+    bool Applies(QVStringRef chars) const
+    {
+        return m_needle != nullptr && m_length != 0 && QVStringGetNativeCharPtr(chars) != nullptr;
+    }
+
+    // The first hit at or after from, or false.
+    bool Find(QVStringRef chars, uint32_t size, uint32_t from, QVRange& r_hit) const
+    {
+        const char* text = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(chars));
+        if (size < m_length) return false;
+        const char first = m_needle[0];
+        const uint32_t last_start = size - m_length;
+        while (from <= last_start) {
+            const void* at = memchr(text + from, first, last_start - from + 1);
+            if (at == nullptr) return false;
+            const auto offset = uint32_t(static_cast<const char*>(at) - text);
+            if (memcmp(text + offset + 1, m_needle + 1, m_length - 1) == 0) {
+                r_hit = QVRangeMake(offset, m_length);
+                return true;
+            }
+            from = offset + 1;
+        }
+        return false;
+    }
+
+private:
+    const char* m_needle { nullptr };
+    uint32_t m_length { 0 };
+};
+
 } // namespace
 
 bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
@@ -101,14 +149,20 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
          before = before->GetNextParagraph())
         base += before->GetLength() + 1;
     const uint32_t options = context.GetStringOptions();
+    const NativeExactSearch native(text, options);
     for (;;) {
+        // The paragraphs are apart in memory: the next one is asked for
+        // while this one is searched.
+        __builtin_prefetch(paragraph->GetNextParagraph());
         QVStringRef chars = paragraph->GetText();
         const uint32_t size = QVStringGetLength(chars);
         uint32_t from = uint32_t(start);
         QVRange hit {};
+        const bool fast = native.Applies(chars);
         while (from <= size
-            && QVStringFind(chars, QVRangeMake(from, size - from), text,
-                QVStringCompareOption(options), &hit)) {
+            && (fast ? native.Find(chars, size, from, hit)
+                     : QVStringFind(chars, QVRangeMake(from, size - from), text,
+                         QVStringCompareOption(options), &hit))) {
             int32_t found_length = 0;
             if (AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
                 if (mark_found) {

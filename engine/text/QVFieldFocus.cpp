@@ -153,3 +153,11 @@ QVExecStatus QVField::Timer(QVNameRef message, QVParameter* parameters)
     if (message == kQVNameInternal2) return kQVExecStatusNormal;
     return QVControl::Timer(message, parameters);
 }
+
+void QVField::RestartCaretBlink()
+{
+    QVObjectCancelTimer(*this, QVNAME("internal"));
+    const uint32_t rate
+        = g_properties.blink_rate != 0 ? g_properties.blink_rate : kDefaultBlinkRate;
+    QVObjectAddTimer(*this, QVNAME("internal"), rate);
+}

@@ -7,6 +7,8 @@
 // (light), or from the top (reset).
 
 #include "QVField.h"
+#include "QVLine.h"
+#include "QVParagraph.h"
 #include "QVFieldChunk.h"
 #include "QVFieldRichText.h"
 
@@ -20,6 +22,11 @@
 #include "QVMemory.h"
 #include "QVValue.h"
 
+#include "QVString.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -250,18 +257,140 @@ void SetTabs(
     QVExecContext& context, const QVPropertyTarget& target, uint32_t count, const uint32_t* values)
 {
     std::vector<uint16_t> stops;
-    uint32_t previous = 0;
-    for (uint32_t index = 0; index < count; index++) {
-        // As positions, a value below the stop before is a width.
-        uint32_t stop = Widths || values[index] < previous ? previous + values[index] : values[index];
-        if (stop > 65535) return context.Throw(kQVExecErrorBadRange);
-        stops.push_back(uint16_t(stop));
-        previous = stop;
-    }
+    if (!QVFieldComputeTabStops(count, values, Widths, stops)) return context.Throw(kQVExecErrorBadRange);
     QVField& field = FieldOf(target);
     if (!field.SetTabStops(stops.data(), uint16_t(stops.size()))) return context.ThrowOutOfMemory();
     field.MarkStackEdited(kQVPropertyTabStops);
     LayOut(field, Relayout::Full);
+}
+
+// Wide margins: all four 14 (true) or 8 (false); a field whose left margin
+// already has that value keeps every margin as it is.
+constexpr int16_t kWideMargin = 14;
+
+void GetWideMargins(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = FieldOf(target).GetMargin(QVMarginSide::Left) >= kWideMargin;
+}
+
+void SetWideMargins(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVField& field = FieldOf(target);
+    const int16_t margin = value ? kWideMargin : kQVFieldDefaultMargin;
+    if (field.GetMargin(QVMarginSide::Left) == margin) return;
+    field.SetMargins(margin, margin, margin, margin);
+    field.MarkStackEdited(kQVPropertyWideMargins);
+    LayOut(field, Relayout::Light);
+}
+
+// List behaviour: a list's text is locked and does not wrap; an editable
+// field that has the focus again blinks its caret.
+void SetListBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVField& field = FieldOf(target);
+    uint32_t flags = field.GetFlags();
+    flags = value ? flags | kQVFieldFlagList | kQVFieldFlagLockText | kQVFieldFlagDontWrap
+                  : flags & ~kQVFieldFlagList;
+    if (flags == field.GetFlags()) return;
+    field.SetFlagsValue(flags);
+    field.MarkStackEdited(kQVPropertyListBehavior);
+    if (!value && field.IsFocused()) field.RestartCaretBlink();
+    LayOut(field, Relayout::Full);
+}
+
+const QVEnumEntry kCursorMovementEntries[] = {
+    { "default", 0, 0 },
+    { "visual", 1, 0 },
+    { "logical", 2, 0 },
+};
+const QVEnumDescriptor kCursorMovementType = { "Interface.CursorMovement",
+    sizeof kCursorMovementEntries / sizeof kCursorMovementEntries[0], kCursorMovementEntries };
+
+void GetCursorMovement(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = uint32_t(FieldOf(target).GetCursorMovement());
+}
+
+void SetCursorMovement(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    QVField& field = FieldOf(target);
+    if (field.GetCursorMovement() == int32_t(value)) return;
+    field.SetCursorMovementValue(int32_t(value));
+    field.MarkStackEdited(kQVPropertyCursorMovement);
+}
+
+// The text direction; "auto" is kept as -1.
+const QVEnumEntry kTextDirectionEntries[] = {
+    { "auto", uint32_t(-1), 0 },
+    { "rtl", 1, 0 },
+    { "ltr", 0, 0 },
+};
+const QVEnumDescriptor kTextDirectionType = { "Interface.TextDirection",
+    sizeof kTextDirectionEntries / sizeof kTextDirectionEntries[0], kTextDirectionEntries };
+
+void GetTextDirection(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = uint32_t(FieldOf(target).GetTextDirection());
+}
+
+void SetTextDirection(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    QVField& field = FieldOf(target);
+    if (field.GetTextDirection() == int32_t(value)) return;
+    field.SetTextDirectionValue(int32_t(value));
+    field.MarkStackEdited(kQVPropertyTextDirection);
+    LayOut(field, Relayout::Reset);
+}
+
+void GetTabAlign(QVExecContext& context, const QVPropertyTarget& target, void* r_value)
+{
+    uint16_t count = 0;
+    const int32_t* aligns = FieldOf(target).GetTabAligns(count);
+    if (!QVFieldTabAlignsCopy(aligns, count, *static_cast<QVFieldTabAligns*>(r_value)))
+        context.ThrowOutOfMemory();
+}
+
+void SetTabAlign(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    const auto& aligns = *static_cast<const QVFieldTabAligns*>(value);
+    QVField& field = FieldOf(target);
+    if (!field.SetTabAligns(aligns.aligns, uint16_t(aligns.count))) return context.ThrowOutOfMemory();
+    field.MarkStackEdited(kQVPropertyTabAlign);
+    LayOut(field, Relayout::Reset);
+}
+
+// The pages of an open field's text, each as high as its text area.
+void GetPageHeights(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    int32_t*& r_elements)
+{
+    r_count = 0;
+    r_elements = nullptr;
+    std::vector<QVFieldPage> pages;
+    if (!FieldOf(target).CutIntoPages(target.partId, pages) || pages.empty()) return;
+    if (!QVMemoryNewArray(uint32_t(pages.size()), sizeof(int32_t), reinterpret_cast<void**>(&r_elements)))
+        return context.ThrowOutOfMemory();
+    for (size_t index = 0; index < pages.size(); index++)
+        r_elements[index] = pages[index].height;
+    r_count = uint32_t(pages.size());
+}
+
+// Each page's first and last character, counted from 1, a line a page.
+void GetPageRanges(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVField& field = FieldOf(target);
+    std::vector<QVFieldPage> pages;
+    std::string text;
+    if (field.CutIntoPages(target.partId, pages)) {
+        for (QVFieldPage& page : pages) {
+            field.CodeUnitsToChars(target.partId, page.start, page.end);
+            char line[48];
+            snprintf(line, sizeof line, "%s%d,%d", text.empty() ? "" : "\n", page.start + 1, page.end);
+            text += line;
+        }
+    }
+    if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(text.data()),
+            uint32_t(text.size()), &r_value))
+        context.ThrowOutOfMemory();
 }
 
 template<bool Width>
@@ -322,6 +451,15 @@ const QVPropertyEntry kFieldRows[] = {
         SetLayoutFlag<kQVFieldFlagThreeDHilite, Relayout::Light>),
     Row(kQVPropertyTabStops, kQVPropertyTypeIntegerListByCommas, GetTabs<false>, SetTabs<false>),
     Row(kQVPropertyTabWidths, kQVPropertyTypeIntegerListByCommas, GetTabs<true>, SetTabs<true>),
+    Row(kQVPropertyWideMargins, kQVPropertyTypeBool, GetWideMargins, SetWideMargins),
+    Row(kQVPropertyListBehavior, kQVPropertyTypeBool, GetFlag<kQVFieldFlagList>, SetListBehavior),
+    Row(kQVPropertyCursorMovement, kQVPropertyTypeEnum, GetCursorMovement, SetCursorMovement,
+        &kCursorMovementType),
+    Row(kQVPropertyTextDirection, kQVPropertyTypeEnum, GetTextDirection, SetTextDirection,
+        &kTextDirectionType),
+    Row(kQVPropertyTabAlign, kQVPropertyTypeCustom, GetTabAlign, SetTabAlign, &kQVFieldTabAlignType),
+    Row(kQVPropertyPageHeights, kQVPropertyTypeIntegerListByLines, GetPageHeights, nullptr),
+    Row(kQVPropertyPageRanges, kQVPropertyTypeString, GetPageRanges, nullptr),
     { kQVPropertyTextAlign, 0, kQVPropertyTypeOptionalEnum, &kQVTextAlignType, GetAlign, SetAlign,
         QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kLevel },
     { kQVPropertyTextAlign, 1, kQVPropertyTypeEnum, &kQVTextAlignType, GetEffectiveAlign, nullptr,
@@ -393,4 +531,62 @@ const uint16_t* QVField::GetOwnTabStops(uint16_t& r_count) const
 {
     r_count = m_tabStopCount;
     return m_tabStops;
+}
+
+bool QVField::CutIntoPages(uint32_t card_id, std::vector<QVFieldPage>& r_pages)
+{
+    r_pages.clear();
+    if (!IsOpen()) return false;
+    QVListNode* ring = ResolveParagraphs(card_id);
+    const int32_t page_height = GetTextAreaHeight();
+    if (ring == nullptr || page_height <= 0) return false;
+    const int32_t fixed = (m_flags & kQVFieldFlagFixedLineHeight) != 0 ? GetEffectiveLineHeight() : 0;
+    int32_t left = page_height;
+    int32_t page_start = 0;
+    int32_t base = 0;
+    bool page_used = false;
+    auto paragraph = static_cast<QVParagraph*>(ring);
+    const bool single = paragraph->GetNextParagraph() == paragraph;
+    do {
+        const int32_t next_base = base + paragraph->GetLength() + 1;
+        if (!paragraph->IsHidden()) {
+            const int32_t above = paragraph->GetSpaceAbove();
+            left -= above;
+            QVLine* first = paragraph->GetLines();
+            QVLine* line = first;
+            bool whole = false;
+            while (line != nullptr) {
+                const int32_t height = fixed != 0 ? fixed : int32_t(std::ceil(line->GetHeight()));
+                if (height > left) {
+                    int32_t line_start = 0;
+                    int32_t line_length = 0;
+                    line->GetRange(line_start, line_length);
+                    if (!page_used && line == first) {
+                        // Not even the first line fits on an empty page: the
+                        // paragraph is a page of its own.
+                        r_pages.push_back({ paragraph->GetHeight(fixed), base, next_base });
+                        page_start = next_base;
+                        left = page_height;
+                        whole = true;
+                        break;
+                    }
+                    r_pages.push_back({ page_height - left, page_start, base + line_start });
+                    page_start = base + line_start;
+                    left = page_height - above;
+                    page_used = false;
+                }
+                left -= height;
+                page_used = true;
+                line = line->GetNextLine();
+                if (line == first) line = nullptr;
+            }
+            if (!whole) left -= paragraph->GetSpaceBelow();
+            else page_used = false;
+        }
+        base = next_base;
+        paragraph = paragraph->GetNextParagraph();
+    } while (paragraph != static_cast<QVParagraph*>(ring));
+    if (left < page_height || r_pages.empty())
+        r_pages.push_back({ single ? page_height : page_height - left, page_start, base - 1 });
+    return true;
 }

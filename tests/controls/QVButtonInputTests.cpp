@@ -541,3 +541,188 @@ TEST(ButtonIcons, TheStateChoosesTheIconImageAndItDraws)
 }
 
 } // namespace
+
+namespace {
+
+// A menu button whose menu text holds an accelerator, a checked item, a
+// disabled one, a separator, a cascade of two colours and a tagged item.
+const char kMenuText[] = "Open/O\n!cBold\n(Gray\n-\nColors\n\tRed\n\tGreen\nQuit/|q";
+
+struct MenuCard : ButtonCard {
+    explicit MenuCard(uint8_t mode, const char* text = kMenuText)
+        : ButtonCard(1)
+        , menu(*buttons[0])
+    {
+        menu.SetStyleValue(kQVButtonStyleMenu);
+        menu.SetMenuModeValue(mode);
+        QVStringRef chars = nullptr;
+        EXPECT_TRUE(QVStringCreateWithCString(text, &chars));
+        menu.SetMenuTextValue(chars);
+        QVValueRelease(chars);
+        screen_test::SetScript(&menu,
+            RecordingScript() + "on menuPick a\n  put \"menuPick\" && a\nend menuPick\n");
+        Open();
+    }
+
+    // The items of a menu stack, in order.
+    static std::vector<QVButton*> Items(QVStack* stack)
+    {
+        std::vector<QVButton*> items;
+        QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+        if (card == nullptr) return items;
+        card->ForEachControl(
+            [](QVControl& control, void* context) {
+                static_cast<std::vector<QVButton*>*>(context)->push_back(QVButtonOf(&control));
+                return true;
+            },
+            &items);
+        return items;
+    }
+    // Moves the pointer onto the item (in the button's card coordinates).
+    void Point(QVButton& item)
+    {
+        const QVRectangle frame = QVStackOf(item)->GetRect();
+        const QVRectangle own = stack->GetRect();
+        const QVRectangle r = item.GetRect();
+        MoveTo(0, { int16_t(frame.x - own.x + r.x + r.width / 2), int16_t(frame.y - own.y + r.y + r.height / 2) });
+    }
+
+    QVButton& menu;
+};
+
+std::string Chars(QVStringRef text)
+{
+    std::string out;
+    if (text == nullptr) return out;
+    for (uint32_t index = 0; index < QVStringGetLength(text); index++)
+        out += char(QVStringGetCharAtIndex(text, index));
+    return out;
+}
+
+std::string Label(const QVButton& button)
+{
+    return Chars(button.GetOwnLabel());
+}
+
+} // namespace
+
+TEST(ButtonMenus, TheMenuTextBuildsItemsAndACascade)
+{
+    MenuCard scene(kQVButtonMenuPulldown);
+    ASSERT_TRUE(scene.menu.FindMenu(false));
+    const std::vector<QVButton*> items = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(Label(*items[0]), "Open");
+    ASSERT_NE(items[0]->GetAcceleratorText(), nullptr);
+    EXPECT_EQ(Chars(items[0]->GetAcceleratorText()), "Ctrl+O");
+    EXPECT_EQ(items[0]->GetAcceleratorKey(), 'o');
+    EXPECT_EQ(items[0]->GetStyle(), kQVButtonStyleCheckbox) << "a line with a mark gives every item room for one";
+    EXPECT_TRUE(items[1]->IsHilited()) << "checked";
+    EXPECT_NE(items[2]->GetFlags() & kQVObjectFlagDisabled, 0u);
+    EXPECT_EQ(items[3]->GetFlags() & ~kQVButtonFlagHasLabel, 0x1927u) << "separator";
+    EXPECT_EQ(items[3]->GetRect().height, 2);
+    EXPECT_EQ(items[4]->GetMenuMode(), kQVButtonMenuCascade);
+    const std::vector<QVButton*> colours = MenuCard::Items(items[4]->GetMenuStack());
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(Label(*colours[1]), "Green");
+    EXPECT_EQ(Chars(QVNameGetString(items[5]->GetName())), "q") << "the tag names the item";
+    // Items stack one below the other inside the border.
+    for (size_t index = 1; index < items.size(); index++)
+        EXPECT_GE(items[index]->GetRect().y, items[index - 1]->GetRect().y + items[index - 1]->GetRect().height);
+    // New menu text builds the menu again.
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Alpha\nBeta", &text));
+    scene.menu.SetMenuText(text);
+    QVValueRelease(text);
+    ASSERT_TRUE(scene.menu.FindMenu(false));
+    const std::vector<QVButton*> rebuilt = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(rebuilt.size(), 2u);
+    EXPECT_EQ(Label(*rebuilt[1]), "Beta");
+    // In a popup menu the same line has no accelerator.
+    MenuCard popup(kQVButtonMenuPopup);
+    ASSERT_TRUE(popup.menu.FindMenu(false));
+    EXPECT_EQ(MenuCard::Items(popup.menu.GetMenuStack())[0]->GetAcceleratorKey(), 0);
+}
+
+TEST(ButtonMenus, APressOpensTheMenuAndAReleaseOverAnItemPicksIt)
+{
+    MenuCard scene(kQVButtonMenuPulldown);
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    QVStack* menu = scene.menu.GetMenuStack();
+    EXPECT_EQ(menu->GetMode(), int32_t(kQVStackModePulldown));
+    std::vector<QVButton*> items = MenuCard::Items(menu);
+    scene.Point(*items[0]);
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_FALSE(menu->IsOpen());
+    // The cascade opens when the pointer reaches its item; the pick is the
+    // path of names.
+    scene.Press(0);
+    items = MenuCard::Items(scene.menu.GetMenuStack());
+    scene.Point(*items[4]);
+    ASSERT_TRUE(items[4]->IsMenuOpen());
+    scene.Point(*MenuCard::Items(items[4]->GetMenuStack())[0]);
+    scene.Release(0);
+    EXPECT_FALSE(items[4]->IsMenuOpen());
+    // A click on a pulldown's button leaves the menu open for a pick (a
+    // tagged item's pick is its tag); a second click on the button closes
+    // it.
+    scene.Click(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    scene.Point(*MenuCard::Items(scene.menu.GetMenuStack())[5]);
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    scene.Click(0);
+    scene.Click(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    // A disabled item and a release outside pick nothing.
+    scene.Press(0);
+    scene.Point(*items[2]);
+    scene.Release(0);
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    scene.Release(0);
+    EXPECT_EQ(output.Text(),
+        "mouseDown 1|menuPick Open|mouseDown 1|menuPick Colors|Red|mouseDown 1|menuPick "
+        "q|mouseDown 1|mouseUp 1|mouseDown 1|mouseRelease 1|mouseDown 1|mouseRelease 1");
+}
+
+TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
+{
+    MenuCard scene(kQVButtonMenuOption, "Small\nMedium\nLarge");
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    const std::vector<QVButton*> items = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(items.size(), 3u);
+    scene.Point(*items[2]);
+    scene.Release(0);
+    EXPECT_TRUE(scene.menu.IsMenuOpen()) << "released within 250 ms of opening";
+    QVScreenAdvanceTestClock(0.3);
+    g_mouseButtonState = 1;
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Large");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
+    // Escape closes an open menu without a pick; Return picks the item
+    // under the pointer.
+    scene.Press(0);
+    scene.menu.KeyDown(nullptr, 0xFF1B);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    scene.Press(0);
+    scene.Point(*MenuCard::Items(scene.menu.GetMenuStack())[0]);
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Small");
+    // The arrows choose an item for Return.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u, 0xFF52u })
+        scene.menu.KeyDown(nullptr, key);
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_EQ(Label(scene.menu), "Medium");
+    EXPECT_EQ(output.Text(),
+        "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
+}

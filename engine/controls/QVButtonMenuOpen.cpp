@@ -1,0 +1,505 @@
+// A button's menu as a stack of item buttons built from its menu text (or a
+// stack named by its menu name): the levels of nested items become
+// cascading submenus; the menu opens in the button's menu mode, a release
+// over an item picks it ("menuPick" with the item's text, or with the path
+// of names through the cascades, "Colors|Red"), Return picks the armed
+// item and Escape closes the menu.
+
+#include "QVButton.h"
+
+#include "QVCard.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+
+#include "QVInputEvents.h"
+#include "QVName.h"
+
+#include "QVGlobals.h"
+#include "QVPredefinedNames.h"
+#include "QVScreen.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// An item's flags: rectangle style, opaque, threeD, visible, traversalOn,
+// autoArm, sharedHilite, showName, showHilite, armBorder; a separator's:
+// rectangle style, showBorder, threeD, visible, disabled.
+constexpr uint32_t kItemFlags = 0x20156947u;
+constexpr uint32_t kSeparatorFlags = 0x1927u;
+constexpr uint32_t kStyleBits = 0x7u;
+constexpr int32_t kMarkRoom = 13;
+constexpr int32_t kBorder = 2;
+constexpr int32_t kSeparatorHeight = 2;
+constexpr int32_t kSeparatorGap = 2;
+constexpr uint32_t kReleaseIgnoreMilliseconds = 250;
+constexpr int32_t kPopupSlop = 4;
+constexpr uint32_t kKeyReturn = 0xFF0D;
+constexpr uint32_t kKeyEnter = 0xFF8D;
+constexpr uint32_t kKeyEscape = 0xFF1B;
+constexpr uint32_t kKeyUp = 0xFF52;
+constexpr uint32_t kKeyDown = 0xFF54;
+
+QVStringRef StringOf(std::u16string_view chars)
+{
+    return QVButtonMenuStringOf(chars);
+}
+
+std::u16string CharsOf(QVStringRef text)
+{
+    return QVButtonMenuCharsOf(text);
+}
+
+// The accelerator as an item shows it: "Ctrl+", "Alt+", "Shift+", then the
+// key's name or character.
+std::u16string AcceleratorText(const QVButtonMenuItem& item)
+{
+    std::u16string text;
+    if ((item.accelerator_modifiers & kQVMenuModifierControl) != 0) text += u"Ctrl+";
+    if ((item.accelerator_modifiers & kQVMenuModifierAlt) != 0) text += u"Alt+";
+    if ((item.accelerator_modifiers & kQVMenuModifierShift) != 0) text += u"Shift+";
+    if (!item.accelerator_text.empty()) return text + item.accelerator_text;
+    const uint32_t key = item.accelerator_key;
+    char16_t shown = 0;
+    if (key <= 126) shown = char16_t(key);
+    else if (key >= 0x1000000 && key <= 0x1FFFFFF) shown = char16_t(key & 0xFFFF);
+    if (shown >= u'a' && shown <= u'z') shown = char16_t(shown - u'a' + u'A');
+    return text + shown;
+}
+
+// A stack used as a menu by its name: an open stack, or a substack of the
+// button's stack's main stack.
+QVStack* FindNamedMenu(QVNameRef name)
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        if (QVNameIsEqualToCaseless(stack->GetName(), name)) return stack;
+    }
+    return nullptr;
+}
+
+// Where the card of the object's stack lies on the screen: the pointer's
+// card coordinates plus this are screen coordinates.
+QVPoint StackOrigin(const QVObject& object)
+{
+    QVStack* stack = QVStackOf(object);
+    if (stack == nullptr) return {};
+    const QVRectangle rect = stack->GetRect();
+    return { rect.x, rect.y };
+}
+
+} // namespace
+
+// The builder: a level a menu, the items of each kept until the level ends
+// and its stack is laid out.
+class QVButtonMenuBuilder final : public QVButtonMenuCallback {
+public:
+    QVButtonMenuBuilder(QVButton& root, bool marks)
+        : m_root(root)
+        , m_marks(marks)
+    {
+        m_levels.push_back(Level { &root, {} });
+    }
+
+    bool Item(const QVButtonMenuItem& item) override
+    {
+        const uint32_t depth = std::min(item.depth, kQVMenuMaxLevel);
+        if (depth + 1 > m_levels.size() && !m_levels.back().items.empty())
+            m_levels.push_back(Level { m_levels.back().items.back(), {} });
+        while (depth + 1 < m_levels.size())
+            Finish();
+        Level& level = m_levels.back();
+        QVButton* button = MakeItem(item);
+        level.items.push_back(button);
+        const QVRectangle label = m_root.MeasureText(button->GetOwnLabel());
+        level.widest_label = std::max<int32_t>(level.widest_label, label.width);
+        if (QVStringRef accelerator = button->GetAcceleratorText()) {
+            level.widest_accelerator
+                = std::max<int32_t>(level.widest_accelerator, m_root.MeasureText(accelerator).width);
+        }
+        return true;
+    }
+
+    void End(bool any_tagged) override
+    {
+        m_root.m_namesFromTags = any_tagged;
+        while (!m_levels.empty())
+            Finish();
+    }
+
+private:
+    struct Level {
+        QVButton* parent;
+        std::vector<QVButton*> items;
+        int32_t widest_label { 0 };
+        int32_t widest_accelerator { 0 };
+        uint16_t family { 1 };
+    };
+
+    QVButton* MakeItem(const QVButtonMenuItem& item)
+    {
+        auto* button = new QVButton;
+        const std::u16string& name = (item.flags & kQVMenuItemHasTag) != 0 ? item.tag : item.label;
+        const bool separator = !name.empty() && name[0] == u'-';
+        button->m_itemKind = separator ? 2 : 1;
+        button->m_menuMouseButton = m_root.m_menuMouseButton;
+        const int32_t text_height = m_root.GetTextHeightValue() != 0
+            ? int32_t(m_root.GetTextHeightValue())
+            : int32_t(m_root.GetEffectiveTextSize()) * 4 / 3;
+        if (separator) {
+            button->SetFlagsValue(kSeparatorFlags);
+            button->SetRectValue({ 0, 0, 0, kSeparatorHeight });
+        } else {
+            uint32_t flags = kItemFlags | (m_root.GetFlags() & kQVObjectFlagDisabled);
+            if (m_marks) flags = (flags & ~kStyleBits) | kQVButtonStyleCheckbox;
+            if ((item.flags & kQVMenuItemRadio) != 0) flags = (flags & ~kStyleBits) | kQVButtonStyleRadio;
+            if ((item.flags & kQVMenuItemDisabled) != 0) flags |= kQVObjectFlagDisabled;
+            button->SetFlagsValue(flags);
+            if ((item.flags & kQVMenuItemRadio) != 0) button->m_family = m_levels.back().family;
+            if ((item.flags & kQVMenuItemChecked) != 0) button->m_stateFlags |= kQVButtonStateHilited;
+            button->m_mnemonic = uint8_t(std::min<uint32_t>(item.mnemonic, 255));
+            button->SetRectValue({ 0, 0, 0, uint16_t(text_height + 4) });
+        }
+        if (QVStringRef label = StringOf(item.label)) {
+            button->SetLabelValue(label);
+            QVValueRelease(label);
+        }
+        std::u16string shown_name = name;
+        if ((item.flags & kQVMenuItemHasTag) == 0) std::replace(shown_name.begin(), shown_name.end(), u'\t', u' ');
+        if (QVStringRef text = StringOf(shown_name)) {
+            QVNameRef item_name = nullptr;
+            if (QVNameCreate(text, &item_name)) {
+                button->SetNameValue(item_name);
+                QVValueRelease(item_name);
+            }
+            QVValueRelease(text);
+        }
+        if (m_root.m_menuMode == kQVButtonMenuPulldown && item.accelerator_key != 0 && !separator) {
+            button->m_acceleratorKey = uint16_t(QVKeyCodeFoldCase(item.accelerator_key));
+            button->m_acceleratorModifiers = item.accelerator_modifiers;
+            if (QVStringRef text = StringOf(AcceleratorText(item))) {
+                button->SetAcceleratorTextValue(text);
+                QVValueRelease(text);
+            }
+        }
+        return button;
+    }
+
+    // Lays out the level's items one below the other in a new menu stack.
+    void Finish()
+    {
+        Level level = std::move(m_levels.back());
+        m_levels.pop_back();
+        if (level.items.empty()) return;
+        const int32_t left = m_root.GetMargin(QVMarginSide::Left);
+        const int32_t right = m_root.GetMargin(QVMarginSide::Right);
+        int32_t width = level.widest_label + level.widest_accelerator + 12 + left + right;
+        if (m_marks) width += left + kMarkRoom;
+        int32_t y = kBorder;
+        QVListNode* ring = nullptr;
+        for (QVButton* item : level.items) {
+            QVRectangle rect = item->GetRect();
+            const bool separator = item->m_itemKind == 2;
+            if (separator) y += kSeparatorGap;
+            rect.x = int16_t(kBorder);
+            rect.y = int16_t(y);
+            rect.width = uint16_t(std::max(width, 1));
+            item->SetRectValue(rect);
+            y += rect.height + (separator ? kSeparatorGap : 0);
+            item->AppendTo(ring);
+        }
+        auto* stack = new QVStack;
+        stack->SetNameFromCString("menu");
+        const auto stack_width = uint16_t(width + 2 * kBorder);
+        const auto stack_height = uint16_t(y + kBorder);
+        stack->BuildMenuStack(ring, stack_width, stack_height);
+        stack->SetMenuNaturalHeight(stack_height);
+        stack->AddMenuUser(level.parent);
+        QVButton& parent = *level.parent;
+        parent.m_menuStack.SetObject(stack);
+        if (&parent != &m_root) {
+            parent.m_menuMode = kQVButtonMenuCascade;
+            parent.SetFlagsValue((parent.GetFlags() & ~kStyleBits) | kQVButtonStyleMenu);
+        }
+    }
+
+    QVButton& m_root;
+    bool m_marks;
+    std::vector<Level> m_levels;
+};
+
+QVStack* QVButton::GetMenuStack() const
+{
+    QVObject* stack = m_menuStack.GetObject();
+    return stack != nullptr && stack->GetType() == kQVObjectTypeStack ? static_cast<QVStack*>(stack)
+                                                                       : nullptr;
+}
+
+bool QVButton::FindMenu(bool rebuild)
+{
+    if (rebuild && !IsMenuOpen()) FreeMenu(true);
+    if (GetMenuStack() != nullptr) return true;
+    if (!QVNameIsEmpty(GetMenuName())) {
+        QVStack* named = FindNamedMenu(GetMenuName());
+        if (named == nullptr) return false;
+        m_menuStack.SetObject(named);
+        named->AddMenuUser(this);
+        m_menuNamed = true;
+        return true;
+    }
+    const std::u16string text = CharsOf(GetMenuText());
+    if (GetStyle() != kQVButtonStyleMenu || text.empty() || m_menuMode == kQVButtonMenuTabbed)
+        return false;
+    // Items get room for a mark when any line starts with one.
+    bool marks = false;
+    size_t start = 0;
+    while (start <= text.size() && !marks) {
+        const std::u16string_view line = std::u16string_view(text).substr(start);
+        marks = line.starts_with(u"!") || line.starts_with(u"(!");
+        const size_t feed = text.find(u'\n', start);
+        if (feed == std::u16string::npos) break;
+        start = feed + 1;
+    }
+    QVButtonMenuBuilder builder(*this, marks);
+    QVButtonMenuStringParse(text, builder, m_menuMode);
+    m_menuNamed = false;
+    return GetMenuStack() != nullptr;
+}
+
+void QVButton::FreeMenu(bool)
+{
+    if (IsMenuOpen()) return;
+    QVStack* stack = GetMenuStack();
+    m_menuStack.SetObject(nullptr);
+    if (stack == nullptr) return;
+    stack->RemoveMenuUser(this);
+    if (m_menuNamed) return;
+    // A built menu goes with the submenus of its items.
+    QVCard* card = stack->GetCurrentCard();
+    if (card != nullptr) {
+        card->ForEachControl(
+            [](QVControl& control, void*) {
+                if (QVButton* item = QVButtonOf(&control)) item->FreeMenu(true);
+                return true;
+            },
+            nullptr);
+    }
+    if (stack->IsOpen()) stack->Close();
+    delete stack;
+}
+
+bool QVButton::IsMenuOpen() const
+{
+    QVStack* stack = GetMenuStack();
+    return stack != nullptr && stack->IsOpen() && (m_stateFlags & kQVObjectStateMenuOpen) != 0;
+}
+
+void QVButton::OpenMenu(bool from_user)
+{
+    (void)from_user;
+    if (!IsOpen() || !FindMenu(false)) return;
+    QVStack* menu = GetMenuStack();
+    m_stateFlags |= kQVObjectStateMenuOpen | kQVButtonStateArmed;
+    m_menuDepth = uint8_t(++s_menuDepth);
+    if (!g_menuObject.IsValid()) g_menuObject.SetObject(this);
+    // Where the menu opens: below the button, beside a cascade's item, over
+    // an option button, or at the pointer.
+    const QVPoint origin = StackOrigin(*this);
+    QVRectangle rect = m_rect;
+    rect.x = int16_t(rect.x + origin.x);
+    rect.y = int16_t(rect.y + origin.y);
+    if (m_menuMode == kQVButtonMenuPopup)
+        rect = { int16_t(g_mousePoint.x + origin.x), int16_t(g_mousePoint.y + origin.y), 0, 0 };
+    if (m_menuMode == kQVButtonMenuOption) menu->SetMenuItemOffsetValue(menu->SetMenuItemOffset(m_menuHistory, m_rect.height / 2));
+    const uint32_t mode = m_menuMode == kQVButtonMenuNone ? uint32_t(kQVButtonMenuPulldown) : uint32_t(m_menuMode);
+    menu->OpenInMode(rect, mode, QVStackOf(*this), 0, 0);
+    s_menuOpenedAt = QVScreenGetCurrentTime();
+    s_menuOpenedPoint = g_mousePoint;
+    m_pickDelivered = false;
+    m_releaseKept = false;
+    RedrawForState();
+}
+
+void QVButton::CloseMenu(bool, bool disarm)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0) return;
+    QVStack* menu = GetMenuStack();
+    if (disarm) {
+        // The press that opened the menu ends with it.
+        m_stateFlags &= ~(kQVButtonStateArmed | kQVControlStateHeld);
+        m_hover = false;
+    }
+    if (menu != nullptr) {
+        // An open submenu of the menu's items closes first.
+        if (QVCard* card = menu->GetCurrentCard()) {
+            card->ForEachControl(
+                [](QVControl& control, void*) {
+                    if (QVButton* item = QVButtonOf(&control)) item->CloseMenu(false, true);
+                    return true;
+                },
+                nullptr);
+        }
+        if (menu->IsOpen()) menu->Close();
+    }
+    m_stateFlags &= ~kQVObjectStateMenuOpen;
+    if (s_menuDepth > 0) s_menuDepth--;
+    if (g_menuObject.GetObject() == this) g_menuObject.SetObject(nullptr);
+    RedrawForState();
+}
+
+// The item the pointer is over in the open menu, through open submenus.
+QVButton* QVButton::ItemUnderPointer()
+{
+    const QVPoint origin = StackOrigin(*this);
+    return ItemAt(g_mousePoint.x + origin.x, g_mousePoint.y + origin.y);
+}
+
+// The item at the screen point in the open menu or its open submenus.
+QVButton* QVButton::ItemAt(int32_t screen_x, int32_t screen_y)
+{
+    QVStack* menu = GetMenuStack();
+    QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+    if (card == nullptr) return nullptr;
+    QVButton* found = nullptr;
+    const QVRectangle frame = menu->GetRect();
+    struct Search {
+        int32_t screen_x;
+        int32_t screen_y;
+        int32_t x;
+        int32_t y;
+        QVButton** found;
+    } search { screen_x, screen_y, screen_x - frame.x, screen_y - frame.y, &found };
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            auto& s = *static_cast<Search*>(context);
+            QVButton* item = QVButtonOf(&control);
+            if (item == nullptr) return true;
+            if (item->IsMenuOpen()) {
+                if (QVButton* inner = item->ItemAt(s.screen_x, s.screen_y)) {
+                    *s.found = inner;
+                    return false;
+                }
+            }
+            const QVRectangle r = item->GetRect();
+            if (s.x >= r.x && s.x < r.x + r.width && s.y >= r.y && s.y < r.y + r.height) *s.found = item;
+            return *s.found == nullptr;
+        },
+        &search);
+    return found;
+}
+
+bool QVButton::MenuMouseMove()
+{
+    QVButton* item = ItemUnderPointer();
+    if (item == nullptr || item->m_itemKind == 2) return true;
+    // Moving onto a cascade's item opens its submenu beside it.
+    if (item->m_menuMode == kQVButtonMenuCascade && !item->IsMenuOpen()) item->OpenMenu(false);
+    return true;
+}
+
+bool QVButton::MenuMouseUp()
+{
+    // A release soon after an option or combobox menu opened, or near where
+    // a popup opened, keeps the menu open.
+    const double held = (QVScreenGetCurrentTime() - s_menuOpenedAt) * 1000.0;
+    if ((m_menuMode == kQVButtonMenuOption || m_menuMode == kQVButtonMenuCombobox)
+        && held < kReleaseIgnoreMilliseconds)
+        return true;
+    if (m_menuMode == kQVButtonMenuPopup && std::abs(g_mousePoint.x - s_menuOpenedPoint.x) <= kPopupSlop
+        && std::abs(g_mousePoint.y - s_menuOpenedPoint.y) <= kPopupSlop)
+        return true;
+    // A pulldown menu stays open after the release of the press that opened
+    // it over the button; a later release there closes it.
+    const bool pulldown = m_menuMode == kQVButtonMenuPulldown || m_menuMode == kQVButtonMenuNone;
+    if (pulldown && PointerInside()) {
+        if (!m_releaseKept) {
+            m_releaseKept = true;
+            return true;
+        }
+        CloseMenu(true, true);
+        m_stateFlags |= kQVButtonStateVisited;
+        QVSendWithNumber(*this, kQVNameMouseUp, int32_t(m_menuMouseButton));
+        return true;
+    }
+    QVButton* item = ItemUnderPointer();
+    const bool picks = item != nullptr && item->m_itemKind != 2
+        && (item->GetFlags() & kQVObjectFlagDisabled) == 0 && item->m_menuMode != kQVButtonMenuCascade;
+    QVObjectHandle self(this);
+    if (!picks) {
+        CloseMenu(true, true);
+        QVSendWithNumber(*this, kQVNameMouseRelease, int32_t(m_menuMouseButton));
+        return true;
+    }
+    PickItem(*item);
+    return true;
+}
+
+// The picked item's text: its name when names come from tags, else its
+// label; through cascades the names of the items above it joined by "|".
+void QVButton::PickItem(QVButton& item)
+{
+    std::u16string path;
+    QVButton* at = &item;
+    for (;;) {
+        QVStringRef text = m_namesFromTags && !QVNameIsEmpty(at->GetName())
+            ? QVNameGetString(at->GetName())
+            : at->GetOwnLabel();
+        path = CharsOf(text) + (path.empty() ? u"" : u"|" + path);
+        QVStack* stack = QVStackOf(*at);
+        QVObject* owner = stack != nullptr ? stack->GetMenuOwner() : nullptr;
+        QVButton* parent = QVButtonOf(owner);
+        if (parent == nullptr || parent == this) break;
+        at = parent;
+    }
+    CloseMenu(true, true);
+    QVStringRef text = StringOf(path);
+    if (text == nullptr) return;
+    if (m_menuMode == kQVButtonMenuOption || m_menuMode == kQVButtonMenuCombobox) {
+        SetLabel(text);
+        const std::u16string menu = CharsOf(GetMenuText());
+        uint32_t line = 1;
+        for (uint32_t n = 1; n <= QVButtonMenuCountLines(menu); n++) {
+            uint32_t start = 0;
+            uint32_t length = 0;
+            QVButtonMenuLineRange(menu, n, start, length);
+            if (menu.substr(start, length) == path) line = n;
+        }
+        m_menuHistory = uint16_t(line);
+    }
+    MenuPick(text);
+    QVValueRelease(text);
+}
+
+bool QVButton::MenuKeyDown(uint32_t key)
+{
+    if (key == kKeyEscape) {
+        CloseMenu(true, true);
+        return true;
+    }
+    QVStack* menu = GetMenuStack();
+    if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {
+        // The arrows move the key focus through the menu's items.
+        if (key == kKeyDown) menu->FocusNext();
+        else menu->FocusPrevious();
+        return true;
+    }
+    if (key == kKeyReturn || key == kKeyEnter || key == ' ') {
+        // The item the keys chose, else the one under the pointer.
+        QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+        QVButton* item = card != nullptr ? QVButtonOf(card->GetKeyFocusObject()) : nullptr;
+        if (item == nullptr) item = ItemUnderPointer();
+        if (item != nullptr && item->m_itemKind != 2 && (item->GetFlags() & kQVObjectFlagDisabled) == 0) {
+            PickItem(*item);
+        } else {
+            CloseMenu(true, true);
+            QVSendWithNumber(*this, kQVNameMouseRelease, int32_t(m_menuMouseButton));
+        }
+    }
+    return true;
+}
