@@ -38,6 +38,7 @@
 
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 class QVExecContext;
@@ -315,9 +316,26 @@ public:
     bool IsMenuBarHidden() const { return m_menuBarHidden; }
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
     // The cursor the stacks' windows show, by cursor id (0-28 the standard
-    // ones, a larger id an image's); the headless screen only records it.
-    void ShowCursorId(uint32_t id) { m_shownCursorId = id; }
+    // ones, a larger id an image's). It is recorded; when the cursor table
+    // holds a cursor for the id, that cursor is set.
+    void ShowCursorId(uint32_t id)
+    {
+        m_shownCursorId = id;
+        if (QVCursor* cursor = GetCursorForId(id)) SetCursor(nullptr, cursor);
+    }
     uint32_t GetShownCursorId() const { return m_shownCursorId; }
+    // The cursor table: the cursors a screen made (CreateCursor, or its
+    // standard ones when the cursors are reset) by cursor id. Setting one
+    // takes it over and frees the one it replaces (null only removes); the
+    // id shown now shows the new one at once. Clearing frees them all.
+    void SetCursorForId(uint32_t id, QVCursor* cursor);
+    QVCursor* GetCursorForId(uint32_t id) const
+    {
+        for (const auto& [each, cursor] : m_cursors)
+            if (each == id) return cursor;
+        return nullptr;
+    }
+    void ClearCursorTable();
     // The backdrop window as it was last configured, shown or hidden.
     struct BackdropRecord {
         bool shown { false };
@@ -434,6 +452,7 @@ protected:
     bool m_menuBarHidden { false };
     bool m_taskBarHidden { false };
     uint32_t m_shownCursorId { 0 };
+    std::vector<std::pair<uint32_t, QVCursor*>> m_cursors;
     BackdropRecord m_backdrop;
     bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };

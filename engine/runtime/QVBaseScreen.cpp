@@ -326,6 +326,33 @@ QVCursor* QVScreen::CreateCursor(QVImageBitmap*, int32_t, int32_t)
 
 void QVScreen::FreeCursor(QVCursor*) { }
 
+void QVScreen::SetCursorForId(uint32_t id, QVCursor* cursor)
+{
+    auto entry = m_cursors.begin();
+    while (entry != m_cursors.end() && entry->first != id)
+        ++entry;
+    if (entry != m_cursors.end()) {
+        QVCursor* old = entry->second;
+        if (cursor != nullptr)
+            entry->second = cursor;
+        else
+            m_cursors.erase(entry);
+        if (old != cursor) FreeCursor(old);
+    } else if (cursor != nullptr) {
+        m_cursors.emplace_back(id, cursor);
+    }
+    if (cursor != nullptr && id == m_shownCursorId) SetCursor(nullptr, cursor);
+}
+
+void QVScreen::ClearCursorTable()
+{
+    // Taken out first: freeing may reach back into the table.
+    std::vector<std::pair<uint32_t, QVCursor*>> cursors;
+    cursors.swap(m_cursors);
+    for (const auto& entry : cursors)
+        FreeCursor(entry.second);
+}
+
 uintptr_t QVScreen::WindowToId(QVDrawable*)
 {
     return 1;

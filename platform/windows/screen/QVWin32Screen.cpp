@@ -115,6 +115,7 @@ QVWin32Screen::QVWin32Screen() = default;
 
 QVWin32Screen::~QVWin32Screen()
 {
+    ClearCursorTable();
     if (m_openCount != 0) Close(true);
     QVWin32CloseDisplayProfile(m_displayProfile);
 }

@@ -18,6 +18,12 @@ public:
     bool Open() override;
     bool Close(bool forced) override;
     QVNameRef GetDisplayName() override;
+    // The cursor table's standard cursors, system cursors and cursors of
+    // images (in QVWin32Cursors.cpp).
+    void ResetCursors() override;
+    void SetCursor(QVDrawable* window, QVCursor* cursor) override;
+    QVCursor* CreateCursor(QVImageBitmap* bitmap, int32_t hot_x, int32_t hot_y) override;
+    void FreeCursor(QVCursor* cursor) override;
     QVNameRef GetPlatformName() override;
     uint16_t GetWidthMM() override;
     uint16_t GetHeightMM() override;

@@ -111,6 +111,16 @@ typedef struct QVWin32ColorDialogRecord {
     DWORD flags;
 } QVWin32ColorDialogRecord;
 QVWin32ColorDialogRecord QVWin32TakeColorDialogRecord(void);
+/* An icon or cursor made by CreateIconIndirect: its size, hot spot and
+ * kind; with a buffer of at least width x height words, its pixels
+ * (premultiplied 0xAARRGGBB, rows top down). FALSE for another handle (a
+ * system cursor is its id, as LoadCursorA answers it). */
+typedef struct QVWin32IconRecord {
+    BOOL cursor;
+    int width, height;
+    int hot_x, hot_y;
+} QVWin32IconRecord;
+BOOL QVWin32DescribeIcon(HICON icon, QVWin32IconRecord* r_record, uint32_t* r_pixels);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);
