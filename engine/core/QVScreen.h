@@ -313,6 +313,9 @@ public:
     // the task bar were last hidden or shown.
     virtual void HideTaskBar();
     virtual void ShowTaskBar();
+    // Whether a user sees the windows and can answer them (a modal stack
+    // then waits for the user); the headless screen has no user.
+    virtual bool UserCanAnswer();
     bool IsMenuBarHidden() const { return m_menuBarHidden; }
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
     // The cursor the stacks' windows show, by cursor id (0-28 the standard

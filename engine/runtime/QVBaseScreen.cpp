@@ -563,6 +563,11 @@ void QVScreen::HideTaskBar()
     m_taskBarHidden = true;
 }
 
+bool QVScreen::UserCanAnswer()
+{
+    return false;
+}
+
 void QVScreen::ShowTaskBar()
 {
     m_taskBarHidden = false;

@@ -53,6 +53,8 @@ public:
     bool IsDoubleClick() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
+    // True when a display shows the desktop.
+    bool UserCanAnswer() override;
     // Colour transforms into the display's profile (the standard RGB one),
     // in platform/windows/media/QVWin32ColorTransforms.cpp.
     void* CreateColorTransform(const void* color_space) override;

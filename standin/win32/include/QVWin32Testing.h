@@ -87,6 +87,9 @@ void QVWin32SetDoubleClickTime(UINT milliseconds);
 void QVWin32AdvanceTickCount(DWORD milliseconds);
 /* How long GetMessageW waits for a message before it answers -1. */
 void QVWin32SetIdleLimit(DWORD milliseconds);
+/* Whether a display shows the desktop (QV_WIN32_BACKEND=x11 and its
+ * display reached), so that a user sees its windows and answers them. */
+BOOL QVWin32DesktopShown(void);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);

@@ -2051,6 +2051,12 @@ void QVWin32SetIdleLimit(DWORD milliseconds)
     TheDesktop().idle_limit = milliseconds;
 }
 
+BOOL QVWin32DesktopShown(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return BackendReady() && DisplayActive();
+}
+
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)
 {
     if (r_pixels == nullptr || width <= 0 || height <= 0) return FALSE;
