@@ -214,7 +214,7 @@ std::vector<std::u16string> Entries(const QVStringRef* types, uint32_t count)
 }
 
 // The headless file dialog: the next reply's paths, else a cancel.
-BOOL AnswerFileFromReplies(const QVWin32FileDialogRecord* record, LPCWSTR* r_paths, UINT* r_type_index)
+BOOL AnswerFileFromReplies(const QVWin32FileDialogRecord*, LPCWSTR* r_paths, UINT* r_type_index)
 {
     static std::u16string s_paths;
     QVStringRef reply = nullptr;
@@ -233,13 +233,9 @@ BOOL AnswerFileFromReplies(const QVWin32FileDialogRecord* record, LPCWSTR* r_pat
         first = 1;
     }
     s_paths.clear();
-    std::u16string folder = record->folder != nullptr ? record->folder : u"";
     for (size_t index = first; index < lines.size(); index++) {
-        const std::u16string& line = lines[index];
-        if (line.empty()) continue;
-        bool absolute = line[0] == u'\\' || (line.size() > 1 && line[1] == u':');
-        if (!absolute && !folder.empty()) s_paths += folder + (folder.back() == u'\\' ? u"" : u"\\");
-        s_paths += line;
+        if (lines[index].empty()) continue;
+        s_paths += lines[index];
         s_paths += u'\0';
     }
     if (s_paths.empty()) return FALSE; // an empty reply is a cancel

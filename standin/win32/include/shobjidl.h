@@ -1,8 +1,11 @@
 /* The shell's item dialogs for choosing files and folders, and shell items
- * of file-system paths. On the headless desktop no dialog shows: the
- * answerer the test control (or the platform) installs chooses, given what
- * the dialog was set up with; with none installed every dialog is
- * cancelled. The interfaces keep their methods in the system's order; the
+ * of file-system paths. On a display a shown dialog is a window the user
+ * types a path into (Return chooses it, Escape or the close button
+ * cancels; a save dialog starts with the name it offers). On the headless
+ * desktop no dialog shows: the answerer the test control (or the platform)
+ * installs chooses, given what the dialog was set up with; with none
+ * installed every dialog is cancelled. A chosen name without a folder is in
+ * the dialog's folder. The interfaces keep their methods in the system's order; the
  * ones nothing here needs answer E_NOTIMPL. */
 #pragma once
 

@@ -1,12 +1,17 @@
-// The shell's item dialogs on the headless desktop: the open and save
-// dialogs keep what they are set up with, the installed answerer chooses
-// when one is shown, and the choice comes back as shell items of native
+// The shell's item dialogs: the open and save dialogs keep what they are
+// set up with; when one is shown on a display it is a window of its own
+// that the user types a path into (Return chooses, Escape cancels),
+// otherwise the installed answerer chooses. A name without a folder is in
+// the dialog's folder. The choice comes back as shell items of native
 // paths.
 
 #include "Win32FileDialogs.h"
 #include "Win32Internal.h"
 
+#include <QVWin32Testing.h>
 #include <shobjidl.h>
+#include <wingdi.h>
+#include <winuser.h>
 
 #include <sys/stat.h>
 
@@ -20,6 +25,93 @@ namespace {
 QVWin32FileDialogAnswerer s_answerer = nullptr;
 
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+
+// A path typed without a folder is in the dialog's folder.
+std::u16string InFolder(const std::u16string& folder, const std::u16string& path)
+{
+    bool absolute = !path.empty() && (path[0] == u'\\' || (path.size() > 1 && path[1] == u':'));
+    if (absolute || folder.empty()) return path;
+    return folder + (folder.back() == u'\\' ? u"" : u"\\") + path;
+}
+
+// The window a dialog shows on a display: the text typed so far, drawn as
+// a row of marks on a light field, for one dialog at a time.
+struct TypedPath {
+    std::u16string text;
+    bool done { false };
+    bool chosen { false };
+};
+TypedPath* s_typing = nullptr;
+
+LRESULT CALLBACK TypingProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_CHAR:
+        if (s_typing == nullptr) return 0;
+        if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
+            s_typing->done = true;
+            s_typing->chosen = wparam == VK_RETURN && !s_typing->text.empty();
+        } else if (wparam == VK_BACK) {
+            if (!s_typing->text.empty()) s_typing->text.pop_back();
+        } else if (wparam >= 0x20) {
+            s_typing->text += char16_t(wparam);
+        }
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_CLOSE:
+        if (s_typing != nullptr) s_typing->done = true;
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        RECT client = {};
+        GetClientRect(window, &client);
+        HBRUSH field = CreateSolidBrush(RGB(244, 244, 240));
+        HBRUSH mark = CreateSolidBrush(RGB(40, 40, 48));
+        FillRect(context, &client, field);
+        size_t count = s_typing != nullptr ? s_typing->text.size() : 0;
+        for (size_t index = 0; index < count; index++) {
+            RECT box = { LONG(12 + 9 * index), 40, LONG(19 + 9 * index), 54 };
+            if (box.right < client.right - 8) FillRect(context, &box, mark);
+        }
+        DeleteObject(field);
+        DeleteObject(mark);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+// Shows the dialog's window until the user chooses or cancels: the typed
+// path, or empty for a cancel.
+std::u16string TypeOnDisplay(const QVWin32FileDialogRecord& record)
+{
+    static const bool s_registered = [] {
+        WNDCLASSW info = {};
+        info.lpfnWndProc = TypingProcedure;
+        info.lpszClassName = u"QVWin32FileDialog";
+        return RegisterClassW(&info) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    if (!s_registered || s_typing != nullptr) return std::u16string();
+    TypedPath typed;
+    typed.text = record.file_name;
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, u"QVWin32FileDialog", record.title,
+        WS_POPUP | WS_CAPTION | WS_VISIBLE, 160, 160, 480, 96, record.owner, nullptr, nullptr, nullptr);
+    if (window == nullptr) return std::u16string();
+    s_typing = &typed;
+    SetForegroundWindow(window);
+    SetFocus(window);
+    MSG message;
+    while (!typed.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    s_typing = nullptr;
+    DestroyWindow(window);
+    return typed.chosen ? typed.text : std::u16string();
+}
 
 HRESULT CopyText(const std::u16string& text, LPWSTR* r_text)
 {
@@ -204,12 +296,18 @@ public:
         record.type_count = UINT(specs.size());
         record.types = specs.empty() ? nullptr : specs.data();
         record.type_index = m_types.empty() ? 0 : m_typeIndex;
-        LPCWSTR paths = nullptr;
         UINT index = 0;
-        if (s_answerer == nullptr || !s_answerer(&record, &paths, &index) || paths == nullptr || paths[0] == 0)
-            return kCancelled;
-        for (LPCWSTR path = paths; *path != 0; path += win32::WideLength(path) + 1)
-            m_results.emplace_back(path);
+        if (QVWin32DesktopShown()) {
+            std::u16string typed = TypeOnDisplay(record);
+            if (typed.empty()) return kCancelled;
+            m_results.push_back(InFolder(m_folder, typed));
+        } else {
+            LPCWSTR paths = nullptr;
+            if (s_answerer == nullptr || !s_answerer(&record, &paths, &index) || paths == nullptr || paths[0] == 0)
+                return kCancelled;
+            for (LPCWSTR path = paths; *path != 0; path += win32::WideLength(path) + 1)
+                m_results.push_back(InFolder(m_folder, path));
+        }
         // One item for a save dialog or a single choice.
         if (m_save || (m_options & FOS_ALLOWMULTISELECT) == 0) m_results.resize(1);
         if (index != 0 && index <= m_types.size()) m_typeIndex = index;
