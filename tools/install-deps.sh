@@ -50,6 +50,7 @@ packages=(
     duktape-dev
     libxcb1-dev
     libxcb-shape0-dev
+    libxcb-shm0-dev
     libxcb-xkb-dev
     libxkbcommon-dev
     libxkbcommon-x11-dev
