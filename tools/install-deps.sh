@@ -52,6 +52,7 @@ packages=(
     libwebkit2gtk-4.1-dev
     libxcb1-dev
     libxcb-shape0-dev
+    libxcb-shm0-dev
     libxcb-xkb-dev
     libxkbcommon-dev
     libxkbcommon-x11-dev

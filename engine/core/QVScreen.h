@@ -38,6 +38,7 @@
 
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 class QVExecContext;
@@ -340,29 +341,43 @@ public:
     // the task bar were last hidden or shown.
     virtual void HideTaskBar();
     virtual void ShowTaskBar();
+    // Whether a user sees the windows and can answer them (a modal stack
+    // then waits for the user); the headless screen has no user.
+    virtual bool UserCanAnswer();
     bool IsMenuBarHidden() const { return m_menuBarHidden; }
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
     // The cursor the stacks' windows show, by cursor id (0-28 the standard
-    // ones, a larger id an image's); the headless screen only records it.
-    void ShowCursorId(uint32_t id);
+    // ones, a larger id an image's). It is recorded; when the cursor table
+    // holds a cursor for the id, that cursor is set.
+    void ShowCursorId(uint32_t id)
+    {
+        m_shownCursorId = id;
+        if (QVCursor* cursor = GetCursorForId(id)) SetCursor(nullptr, cursor);
+    }
     uint32_t GetShownCursorId() const { return m_shownCursorId; }
-    // The cursor made for the shown id: its table entry, or the custom
-    // cursor of the image with that id; null when there is none (lent).
-    QVCursor* GetShownCursor() const { return m_shownCursor; }
+    // The cursor table: the cursors a screen made (CreateCursor, or its
+    // standard ones when the cursors are reset) by cursor id. Setting one
+    // takes it over and frees the one it replaces (null only removes); the
+    // id shown now shows the new one at once. Clearing frees them all.
+    void SetCursorForId(uint32_t id, QVCursor* cursor);
+    QVCursor* GetCursorForId(uint32_t id) const
+    {
+        for (const auto& [each, cursor] : m_cursors)
+            if (each == id) return cursor;
+        return nullptr;
+    }
+    void ClearCursorTable();
+    // The cursor made for the shown id (lent), null when the table has
+    // none.
+    QVCursor* GetShownCursor() const { return GetCursorForId(m_shownCursorId); }
     // The platform's cursor limits.
     const QVCursorLimits& GetCursorLimits() const { return m_cursorLimits; }
     void SetCursorLimits(const QVCursorLimits& limits) { m_cursorLimits = limits; }
-    // The standard cursor table: an entry (lent; null when empty or out of
-    // range) and its replacement, which frees the cursor it held.
-    QVCursor* GetTableCursor(uint32_t index) const;
-    void ReplaceTableCursor(uint32_t index, QVCursor* cursor);
     // The custom cursors of the "cursor" (slot 0) and "defaultcursor"
-    // (slot 1) settings, made from the image with the id: a new one frees
-    // the one the slot held.
+    // (slot 1) settings, kept in the table under the id of the image they
+    // were made from: a new one for a slot frees the one it held.
     void SetCustomCursor(uint32_t slot, uint32_t image_id, QVCursor* cursor);
     QVCursor* GetCustomCursor(uint32_t slot) const;
-    // Frees the table and the custom cursors through FreeCursor.
-    void FreeCursors();
     // The backdrop window as it was last configured, shown or hidden.
     struct BackdropRecord {
         bool shown { false };
@@ -479,14 +494,9 @@ protected:
     bool m_menuBarHidden { false };
     bool m_taskBarHidden { false };
     uint32_t m_shownCursorId { 0 };
-    QVCursor* m_shownCursor { nullptr };
+    std::vector<std::pair<uint32_t, QVCursor*>> m_cursors;
     QVCursorLimits m_cursorLimits;
-    QVCursor* m_cursorTable[kQVStandardCursorCount] {};
-    struct CustomCursor {
-        uint32_t image_id { 0 };
-        QVCursor* cursor { nullptr };
-    };
-    CustomCursor m_customCursors[2];
+    uint32_t m_customCursorIds[2] {};
     BackdropRecord m_backdrop;
     bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };

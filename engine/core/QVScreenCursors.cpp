@@ -1,70 +1,57 @@
-// The screen's cursor table: the 29 standard cursors, the custom cursors
-// the "cursor" and "defaultcursor" settings made from images, and the one
-// the windows show.
+// The screen's cursor table by cursor id, and the custom cursors of the
+// "cursor" and "defaultcursor" settings: each lives in the table under the
+// id of the image it was made from, and goes when its setting makes
+// another.
 
 #include "QVScreen.h"
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
-void QVScreen::ShowCursorId(uint32_t id)
+void QVScreen::SetCursorForId(uint32_t id, QVCursor* cursor)
 {
-    m_shownCursorId = id;
-    m_shownCursor = nullptr;
-    if (id < kQVStandardCursorCount) {
-        m_shownCursor = m_cursorTable[id];
-        return;
+    auto entry = m_cursors.begin();
+    while (entry != m_cursors.end() && entry->first != id)
+        ++entry;
+    if (entry != m_cursors.end()) {
+        QVCursor* old = entry->second;
+        if (cursor != nullptr)
+            entry->second = cursor;
+        else
+            m_cursors.erase(entry);
+        if (old != cursor) FreeCursor(old);
+    } else if (cursor != nullptr) {
+        m_cursors.emplace_back(id, cursor);
     }
-    for (const CustomCursor& custom : m_customCursors) {
-        if (custom.cursor != nullptr && custom.image_id == id) {
-            m_shownCursor = custom.cursor;
-            return;
-        }
-    }
+    if (cursor != nullptr && id == m_shownCursorId) SetCursor(nullptr, cursor);
 }
 
-QVCursor* QVScreen::GetTableCursor(uint32_t index) const
+void QVScreen::ClearCursorTable()
 {
-    return index < kQVStandardCursorCount ? m_cursorTable[index] : nullptr;
-}
-
-void QVScreen::ReplaceTableCursor(uint32_t index, QVCursor* cursor)
-{
-    if (index >= kQVStandardCursorCount) {
-        FreeCursor(cursor);
-        return;
-    }
-    if (m_cursorTable[index] == cursor) return;
-    FreeCursor(m_cursorTable[index]);
-    m_cursorTable[index] = cursor;
-    if (m_shownCursorId == index) m_shownCursor = cursor;
+    // Taken out first: freeing may reach back into the table.
+    std::vector<std::pair<uint32_t, QVCursor*>> cursors;
+    cursors.swap(m_cursors);
+    for (const auto& entry : cursors)
+        FreeCursor(entry.second);
 }
 
 void QVScreen::SetCustomCursor(uint32_t slot, uint32_t image_id, QVCursor* cursor)
 {
-    if (slot >= std::size(m_customCursors)) {
+    if (slot >= std::size(m_customCursorIds)) {
         FreeCursor(cursor);
         return;
     }
-    CustomCursor& custom = m_customCursors[slot];
-    if (custom.cursor != cursor) FreeCursor(custom.cursor);
-    custom = { image_id, cursor };
-    if (m_shownCursorId == image_id && cursor != nullptr) m_shownCursor = cursor;
+    const uint32_t old = m_customCursorIds[slot];
+    const uint32_t other = m_customCursorIds[1 - slot];
+    m_customCursorIds[slot] = image_id;
+    SetCursorForId(image_id, cursor);
+    // The old one goes unless the other setting shows it too.
+    if (old != 0 && old != image_id && old != other) SetCursorForId(old, nullptr);
 }
 
 QVCursor* QVScreen::GetCustomCursor(uint32_t slot) const
 {
-    return slot < std::size(m_customCursors) ? m_customCursors[slot].cursor : nullptr;
-}
-
-void QVScreen::FreeCursors()
-{
-    for (QVCursor*& cursor : m_cursorTable) {
-        FreeCursor(cursor);
-        cursor = nullptr;
-    }
-    for (CustomCursor& custom : m_customCursors) {
-        FreeCursor(custom.cursor);
-        custom = {};
-    }
-    m_shownCursor = nullptr;
+    if (slot >= std::size(m_customCursorIds) || m_customCursorIds[slot] == 0) return nullptr;
+    return GetCursorForId(m_customCursorIds[slot]);
 }

@@ -22,7 +22,7 @@ void SetKept(const QVColor colors[16])
     }
 }
 
-const QVSystemDialogServices kKept = { GetKept, SetKept, nullptr };
+const QVSystemDialogServices kKept = { GetKept, SetKept, nullptr, nullptr };
 const QVSystemDialogServices* s_services = &kKept;
 
 } // namespace

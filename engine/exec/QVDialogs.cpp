@@ -99,6 +99,49 @@ bool JoinLines(const QVStringRef* texts, uint32_t count, QVStringRef& r_joined)
     return true;
 }
 
+// The platform's file or folder dialog, when the script allows it and the
+// screen has one: true when it ran, its answer delivered ("it" the paths,
+// "the result" the chosen type or cleared; a cancel as for the stacks).
+bool RanSystemFileDialog(QVExecContext& context, const QVSystemFileDialogRequest& request)
+{
+    const QVSystemDialogServices& services = QVSystemDialogServicesGet();
+    QVScreen* screen = QVScreenGet();
+    if (!g_properties.system_file_selector || services.show_file == nullptr || screen == nullptr
+        || !screen->HasFeature(1))
+        return false;
+    QVAutoString paths;
+    QVAutoString type;
+    if (!services.show_file(request, paths.Out(), type.Out())) {
+        context.ThrowOutOfMemory();
+        return true;
+    }
+    if (paths.Get() == nullptr || QVStringIsEmpty(paths.Get())) {
+        Deliver(context, nullptr, true);
+        return true;
+    }
+    context.SetItToValue(paths.Get());
+    if (type.Get() != nullptr && !QVStringIsEmpty(type.Get()))
+        context.SetResult(type.Get());
+    else
+        context.ClearResult();
+    return true;
+}
+
+QVSystemFileDialogRequest FileRequest(QVSystemFileDialogRequest::Kind kind, bool plural, QVStringRef title,
+    QVStringRef prompt, QVStringRef filter, QVStringRef types, QVStringRef initial, bool sheet)
+{
+    QVSystemFileDialogRequest request;
+    request.kind = kind;
+    request.plural = plural;
+    request.sheet = sheet;
+    request.title = title;
+    request.prompt = prompt;
+    request.filter = filter;
+    request.types = types;
+    request.initial = initial;
+    return request;
+}
+
 } // namespace
 
 const char* QVDialogKindName(uint32_t type)
@@ -214,6 +257,9 @@ void QVDialogAnswerFile(QVExecContext& context, bool plural, QVStringRef prompt,
 {
     if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
         return context.Throw(kQVExecErrorDiskRestricted);
+    if (RanSystemFileDialog(context,
+            FileRequest(QVSystemFileDialogRequest::kOpen, plural, title, prompt, filter, types, initial, sheet)))
+        return;
     QVStringRef values[] = { title, prompt, filter, initial, types };
     RunAndDeliver(context, QVDialogVerb::Answer, kFileSelector, plural ? "files" : "file", sheet, values, 5, true);
 }
@@ -223,6 +269,9 @@ void QVDialogAnswerFolder(
 {
     if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
         return context.Throw(kQVExecErrorDiskRestricted);
+    if (RanSystemFileDialog(context,
+            FileRequest(QVSystemFileDialogRequest::kFolder, plural, title, prompt, nullptr, nullptr, initial, sheet)))
+        return;
     QVStringRef values[] = { title, prompt, nullptr, initial };
     RunAndDeliver(
         context, QVDialogVerb::Answer, kFileSelector, plural ? "folders" : "folder", sheet, values, 4, true);
@@ -233,6 +282,9 @@ void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef ini
 {
     if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
         return context.Throw(kQVExecErrorDiskRestricted);
+    if (RanSystemFileDialog(context,
+            FileRequest(QVSystemFileDialogRequest::kSave, false, title, prompt, filter, types, initial, sheet)))
+        return;
     QVStringRef values[] = { title, prompt, filter, initial, types };
     RunAndDeliver(context, QVDialogVerb::Ask, kFileSelector, "file", sheet, values, 5, false);
 }

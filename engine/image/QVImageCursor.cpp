@@ -94,7 +94,7 @@ QVCursor* QVImageMakeCursor(QVImage& image)
         QVImageBitmapDestroy(bitmap);
         return nullptr;
     }
-    if (limits.alpha && limits.colour) QVImageBitmapPremultiply(bitmap);
+    // The screen takes straight pixels and premultiplies them itself.
     QVCursor* cursor = screen->CreateCursor(bitmap, hot_x, hot_y);
     QVImageBitmapDestroy(bitmap);
     return cursor;
@@ -106,7 +106,7 @@ void QVImageSetToolCursor(QVImage& image, uint32_t tool)
     QVScreen* screen = QVScreenGet();
     if (entry >= kQVStandardCursorCount || screen == nullptr) return;
     // A picture that makes no cursor keeps the one there is.
-    if (QVCursor* cursor = QVImageMakeCursor(image)) screen->ReplaceTableCursor(entry, cursor);
+    if (QVCursor* cursor = QVImageMakeCursor(image)) screen->SetCursorForId(entry, cursor);
 }
 
 void QVImage::SetAsCursor(bool is_default)

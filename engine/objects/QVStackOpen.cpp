@@ -183,15 +183,17 @@ uint32_t QVStack::OpenInMode(
     if (IsOpen() && m_window != nullptr && m_window->visible && IsMouseOverCard()) ResetCursor(false);
 
     // 23. A modal stack or sheet waits for events until it is closed, the
-    // engine quits or the user aborts. Headless no one answers a dialog: a
-    // stack with a reply queued takes it as its dialog data and closes
-    // after its open messages, and one that neither has a reply nor any
-    // pending message that could close it closes at once (the standard
-    // error names it), so a run never waits for ever.
+    // engine quits or the user aborts. Where a user sees the windows it
+    // waits for the user. Headless no one answers a dialog: a stack with a
+    // reply queued takes it as its dialog data and closes after its open
+    // messages, and one that neither has a reply nor any pending message
+    // that could close it closes at once (the standard error names it), so
+    // a run never waits for ever.
     if (result == 1 && IsModal(mode)) {
         QVScreen* screen = QVScreenGet();
+        bool user_answers = screen != nullptr && screen->UserCanAnswer();
         bool may_be_closed = screen != nullptr && screen->GetPendingMessages().GetCount() != 0;
-        if (QVDialogRepliesPending() || !may_be_closed) {
+        if (!user_answers && (QVDialogRepliesPending() || !may_be_closed)) {
             QVDialogRepliesAnswerStack(QVNameGetString(GetName()));
             Close();
         } else {

@@ -115,7 +115,7 @@ QVScreen::~QVScreen()
         delete action;
     }
     if (m_beepSound != nullptr) QVValueRelease(m_beepSound);
-    FreeCursors();
+    ClearCursorTable();
     FreeDisplayCache();
     if (QVSocketQueueMessage == QueueSocketMessage) QVSocketQueueMessage = nullptr;
     QVNotifyFinalize();
@@ -342,7 +342,6 @@ QVCursor* QVScreen::CreateCursor(QVImageBitmap* bitmap, int32_t hot_x, int32_t h
 void QVScreen::FreeCursor(QVCursor* cursor)
 {
     if (cursor == nullptr) return;
-    if (m_shownCursor == cursor) m_shownCursor = nullptr;
     if (cursor->bitmap != nullptr) QVImageBitmapDestroy(cursor->bitmap);
     delete cursor;
 }
@@ -556,6 +555,11 @@ void QVScreen::NoOpHook111() { }
 void QVScreen::HideTaskBar()
 {
     m_taskBarHidden = true;
+}
+
+bool QVScreen::UserCanAnswer()
+{
+    return false;
 }
 
 void QVScreen::ShowTaskBar()

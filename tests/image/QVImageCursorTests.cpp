@@ -39,7 +39,7 @@ protected:
         QVImagePaintShapesFinalize();
         QVScreen* screen = QVScreenGet();
         screen->SetCursorLimits(m_limits);
-        screen->FreeCursors();
+        screen->ClearCursorTable();
         m_images.clear();
         if (m_ownsScreen) {
             delete screen;
@@ -89,7 +89,7 @@ TEST_F(ImageCursorTest, ALargeBrushShowsScaledAndPaintsAtItsSize)
     QVImage& image = RedAndBlue(64, 32);
     image.SetHotSpot(32, 16);
     image.SetAsShape(uint32_t(QVTool::Brush));
-    const QVCursor* cursor = QVScreenGet()->GetTableCursor(kQVCursorEntryBrush);
+    const QVCursor* cursor = QVScreenGet()->GetCursorForId(kQVCursorEntryBrush);
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(cursor->bitmap->width, 32u);
     EXPECT_EQ(cursor->bitmap->height, 16u);
@@ -100,7 +100,7 @@ TEST_F(ImageCursorTest, ALargeBrushShowsScaledAndPaintsAtItsSize)
     EXPECT_EQ(QVGImageGetWidth(shape->image), 64u);
     EXPECT_EQ(shape->hot_x, 32);
     // The other tools' entries are their own.
-    EXPECT_EQ(QVScreenGet()->GetTableCursor(kQVCursorEntryEraser), nullptr);
+    EXPECT_EQ(QVScreenGet()->GetCursorForId(kQVCursorEntryEraser), nullptr);
 }
 
 // Without colour cursors a red and blue picture becomes a cursor of its two
@@ -147,12 +147,12 @@ TEST_F(ImageCursorTest, AnImageWithoutAPictureKeepsTheCursor)
 {
     QVImage& first = RedAndBlue(8, 8);
     first.SetAsShape(uint32_t(QVTool::Eraser));
-    const QVCursor* before = QVScreenGet()->GetTableCursor(kQVCursorEntryEraser);
+    const QVCursor* before = QVScreenGet()->GetCursorForId(kQVCursorEntryEraser);
     ASSERT_NE(before, nullptr);
     QVImage empty;
     empty.SetRectValue({ 0, 0, 8, 8 });
     empty.SetAsShape(uint32_t(QVTool::Eraser));
-    EXPECT_EQ(QVScreenGet()->GetTableCursor(kQVCursorEntryEraser), before);
+    EXPECT_EQ(QVScreenGet()->GetCursorForId(kQVCursorEntryEraser), before);
     EXPECT_EQ(QVImageShapeForTool(uint32_t(QVTool::Eraser))->image, nullptr);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ImageCursorTest, ShapesStartFromTheBuiltInBrushImages)
         ASSERT_NE(shape->image, nullptr);
         EXPECT_EQ(QVGImageGetWidth(shape->image), expected.side);
         EXPECT_EQ(shape->hot_x, int32_t(expected.side / 2));
-        const QVCursor* cursor = QVScreenGet()->GetTableCursor(expected.entry);
+        const QVCursor* cursor = QVScreenGet()->GetCursorForId(expected.entry);
         ASSERT_NE(cursor, nullptr);
         EXPECT_EQ(cursor->bitmap->width, expected.side);
     }

@@ -18,6 +18,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <QVWin32Testing.h>
 #include <windows.h>
 #include <wingdi.h>
 
@@ -115,6 +116,7 @@ QVWin32Screen::QVWin32Screen() = default;
 
 QVWin32Screen::~QVWin32Screen()
 {
+    ClearCursorTable();
     if (m_openCount != 0) Close(true);
     QVWin32CloseDisplayProfile(m_displayProfile);
 }
@@ -162,6 +164,11 @@ bool QVWin32Screen::Close(bool)
     m_hiddenWindow = nullptr;
     QVWin32CloseDisplayProfile(m_displayProfile);
     return true;
+}
+
+bool QVWin32Screen::UserCanAnswer()
+{
+    return QVWin32DesktopShown() != FALSE;
 }
 
 QVNameRef QVWin32Screen::GetDisplayName()

@@ -18,6 +18,12 @@ public:
     bool Open() override;
     bool Close(bool forced) override;
     QVNameRef GetDisplayName() override;
+    // The cursor table's standard cursors, system cursors and cursors of
+    // images (in QVWin32Cursors.cpp).
+    void ResetCursors() override;
+    void SetCursor(QVDrawable* window, QVCursor* cursor) override;
+    QVCursor* CreateCursor(QVImageBitmap* bitmap, int32_t hot_x, int32_t hot_y) override;
+    void FreeCursor(QVCursor* cursor) override;
     QVNameRef GetPlatformName() override;
     uint16_t GetWidthMM() override;
     uint16_t GetHeightMM() override;
@@ -47,6 +53,8 @@ public:
     bool IsDoubleClick() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
+    // True when a display shows the desktop.
+    bool UserCanAnswer() override;
     // Colour transforms into the display's profile (the standard RGB one),
     // in platform/windows/media/QVWin32ColorTransforms.cpp.
     void* CreateColorTransform(const void* color_space) override;

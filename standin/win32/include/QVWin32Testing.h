@@ -87,6 +87,9 @@ void QVWin32SetDoubleClickTime(UINT milliseconds);
 void QVWin32AdvanceTickCount(DWORD milliseconds);
 /* How long GetMessageW waits for a message before it answers -1. */
 void QVWin32SetIdleLimit(DWORD milliseconds);
+/* Whether a display shows the desktop (QV_WIN32_BACKEND=x11 and its
+ * display reached), so that a user sees its windows and answers them. */
+BOOL QVWin32DesktopShown(void);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);
@@ -111,6 +114,16 @@ typedef struct QVWin32ColorDialogRecord {
     DWORD flags;
 } QVWin32ColorDialogRecord;
 QVWin32ColorDialogRecord QVWin32TakeColorDialogRecord(void);
+/* An icon or cursor made by CreateIconIndirect: its size, hot spot and
+ * kind; with a buffer of at least width x height words, its pixels
+ * (premultiplied 0xAARRGGBB, rows top down). FALSE for another handle (a
+ * system cursor is its id, as LoadCursorA answers it). */
+typedef struct QVWin32IconRecord {
+    BOOL cursor;
+    int width, height;
+    int hot_x, hot_y;
+} QVWin32IconRecord;
+BOOL QVWin32DescribeIcon(HICON icon, QVWin32IconRecord* r_record, uint32_t* r_pixels);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

@@ -78,6 +78,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
 #define BI_RGB 0
+#define BI_BITFIELDS 3
 #define DIB_RGB_COLORS 0
 #define BLACKNESS 0x00000042
 #define NOTSRCERASE 0x001100A6
@@ -197,6 +198,10 @@ BOOL WINAPI DeleteDC(HDC context);
  * them changes nothing. */
 HBITMAP WINAPI CreateDIBSection(
     HDC context, const BITMAPINFO* info, UINT usage, void** r_bits, HANDLE section, DWORD offset);
+/* A bottom-up bitmap of one plane, 1 or 32 bits a pixel, zeroed unless bits
+ * are given (rows padded to 16 bits for 1 bit a pixel, as the system takes
+ * them). */
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const void* bits);
 /* A bitmap into a memory context, a region as the clip (a copy), a brush
  * or a font; answers the object it replaced (bitmaps, brushes, fonts). */
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);

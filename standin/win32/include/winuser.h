@@ -198,6 +198,11 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 
 #define MAKEINTRESOURCEA(id) ((LPSTR)(ULONG_PTR)(WORD)(id))
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_CROSS MAKEINTRESOURCEA(32515)
+#define IDC_SIZE MAKEINTRESOURCEA(32640)
+#define IDC_HELP MAKEINTRESOURCEA(32651)
 #define COLOR_WINDOW 5
 #define LOWORD(value) ((WORD)(((DWORD_PTR)(value)) & 0xFFFF))
 #define HIWORD(value) ((WORD)((((DWORD_PTR)(value)) >> 16) & 0xFFFF))
@@ -558,6 +563,22 @@ BOOL WINAPI GetCursorPos(LPPOINT r_point);
 BOOL WINAPI SetCursorPos(int x, int y);
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
+/* The cursor last set (null when none is). */
+HCURSOR WINAPI GetCursor(void);
+typedef struct _ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+/* An icon or cursor of the colour bitmap's pixels (a 32-bit bitmap with
+ * alpha; premultiplied) and size; the mask must be a bitmap of the same
+ * size. Both bitmaps stay the caller's. */
+HICON WINAPI CreateIconIndirect(PICONINFO info);
+/* Frees an icon or cursor made by CreateIconIndirect; FALSE for another
+ * handle (the system's cursors are shared and never freed). */
+BOOL WINAPI DestroyIcon(HICON icon);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 int WINAPI GetSystemMetrics(int index);
 UINT WINAPI GetDoubleClickTime(void);

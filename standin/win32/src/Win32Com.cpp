@@ -4,6 +4,7 @@
 // classes of a category.
 
 #include "QVWin32ComClasses.h"
+#include "Win32FileDialogs.h"
 #include "objbase.h"
 #include "unknwn.h"
 
@@ -140,6 +141,10 @@ HRESULT WINAPI CoCreateInstance(REFCLSID class_id, void* outer, DWORD context, R
         *r_object = static_cast<ICatInformation*>(new CategoriesManager);
         return S_OK;
     }
+    HRESULT made = S_OK;
+    if ((context & CLSCTX_INPROC_SERVER) != 0 && outer == nullptr
+        && win32::CreateFileDialog(class_id, interface_id, r_object, made))
+        return made;
     const QVWin32ComClass* entry = FindClass(*class_id);
     // Every server here is in-process and none can be aggregated.
     if (entry == nullptr || (context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;

@@ -7,6 +7,9 @@
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
 
+#include <QVWin32Testing.h>
+#include <winuser.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -15,12 +18,13 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <vector>
 
 namespace win32 {
 
 namespace {
 
-enum class GdiKind : uint32_t { Region = 1, Bitmap, Brush, Context, Metafile };
+enum class GdiKind : uint32_t { Region = 1, Bitmap, Brush, Context, Metafile, Icon };
 
 struct GdiObject {
     GdiKind kind;
@@ -51,6 +55,16 @@ struct MetafileObject : GdiObject {
     bool enhanced { true };
     std::vector<uint8_t> bytes;
     size_t records { 0 };
+};
+
+// An icon or cursor: a copy of its colour bitmap's pixels, rows top down.
+struct IconObject : GdiObject {
+    bool cursor { false };
+    int width { 0 };
+    int height { 0 };
+    int hot_x { 0 };
+    int hot_y { 0 };
+    std::vector<uint32_t> pixels;
 };
 
 struct BrushObject : GdiObject {
@@ -417,7 +431,7 @@ bool DeleteGdiObject(HGDIOBJ handle)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* object = static_cast<GdiObject*>(handle);
     if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context
-        || object->kind == GdiKind::Metafile)
+        || object->kind == GdiKind::Metafile || object->kind == GdiKind::Icon)
         return false;
     Objects().erase(object);
     switch (object->kind) {
@@ -432,6 +446,9 @@ bool DeleteGdiObject(HGDIOBJ handle)
     }
     case GdiKind::Brush:
         delete static_cast<BrushObject*>(object);
+        break;
+    case GdiKind::Icon:
+        delete static_cast<IconObject*>(object);
         break;
     default:
         break;
@@ -470,6 +487,21 @@ bool FreeWindowContext(HDC handle)
     return true;
 }
 
+// Plain pixels, or 32-bit fields whose masks are the native 0xAARRGGBB
+// layout (a V4 header says so): the only layouts kept.
+bool HasNativeLayout(const BITMAPINFO& info)
+{
+    if (info.bmiHeader.biCompression == BI_RGB) return true;
+    if (info.bmiHeader.biCompression != BI_BITFIELDS || info.bmiHeader.biBitCount != 32
+        || info.bmiHeader.biSize != sizeof(BITMAPV4HEADER))
+        return false;
+    BITMAPV4HEADER header;
+    std::memcpy(&header, &info.bmiHeader, sizeof header);
+    return header.bV4RedMask == 0x00FF0000u && header.bV4GreenMask == 0x0000FF00u
+        && header.bV4BlueMask == 0x000000FFu
+        && (header.bV4AlphaMask == 0xFF000000u || header.bV4AlphaMask == 0);
+}
+
 } // namespace win32
 
 using namespace win32;
@@ -495,6 +527,89 @@ BOOL WINAPI DeleteDC(HDC handle)
     return TRUE;
 }
 
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const void* bits)
+{
+    if (width <= 0 || height <= 0 || planes != 1 || (bit_count != 1 && bit_count != 32)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = WORD(bit_count);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* section = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, 0, &section, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) return bitmap;
+    // Given rows are padded to 16 bits; the section's to 32.
+    size_t given = bit_count == 32 ? size_t(width) * 4 : (size_t(width) + 15) / 16 * 2;
+    size_t kept = bit_count == 32 ? size_t(width) * 4 : (size_t(width) + 31) / 32 * 4;
+    for (int row = 0; row < height; row++)
+        std::memcpy(static_cast<uint8_t*>(section) + kept * size_t(row),
+            static_cast<const uint8_t*>(bits) + given * size_t(row), given);
+    return bitmap;
+}
+
+HICON WINAPI CreateIconIndirect(PICONINFO info)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* color = info != nullptr ? As<BitmapObject>(info->hbmColor, GdiKind::Bitmap) : nullptr;
+    auto* mask = info != nullptr ? As<BitmapObject>(info->hbmMask, GdiKind::Bitmap) : nullptr;
+    if (color == nullptr || mask == nullptr || color->bit_count != 32 || mask->width != color->width
+        || mask->height != color->height) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* icon = new (std::nothrow) IconObject;
+    if (icon == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    icon->kind = GdiKind::Icon;
+    icon->cursor = !info->fIcon;
+    icon->width = color->width;
+    icon->height = color->height;
+    // An icon's hot spot is its centre.
+    icon->hot_x = info->fIcon ? color->width / 2 : int(info->xHotspot);
+    icon->hot_y = info->fIcon ? color->height / 2 : int(info->yHotspot);
+    icon->pixels.resize(size_t(color->width) * size_t(color->height));
+    for (int row = 0; row < color->height; row++) {
+        int stored = color->top_down ? row : color->height - 1 - row;
+        std::memcpy(icon->pixels.data() + size_t(row) * size_t(color->width),
+            color->bits + size_t(stored) * size_t(color->width), size_t(color->width) * 4);
+    }
+    return reinterpret_cast<HICON>(Track(icon));
+}
+
+BOOL WINAPI DestroyIcon(HICON handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* icon = As<IconObject>(handle, GdiKind::Icon);
+    if (icon == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Objects().erase(icon);
+    delete icon;
+    return TRUE;
+}
+
+BOOL QVWin32DescribeIcon(HICON handle, QVWin32IconRecord* r_record, uint32_t* r_pixels)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* icon = As<IconObject>(handle, GdiKind::Icon);
+    if (icon == nullptr || r_record == nullptr) return FALSE;
+    r_record->cursor = icon->cursor;
+    r_record->width = icon->width;
+    r_record->height = icon->height;
+    r_record->hot_x = icon->hot_x;
+    r_record->hot_y = icon->hot_y;
+    if (r_pixels != nullptr) std::copy(icon->pixels.begin(), icon->pixels.end(), r_pixels);
+    return TRUE;
+}
+
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits, HANDLE, DWORD)
 {
     if (r_bits != nullptr) *r_bits = nullptr;
@@ -503,7 +618,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits
             && info->bmiHeader.biSize != sizeof(BITMAPV4HEADER))
         || (info->bmiHeader.biBitCount != 32 && info->bmiHeader.biBitCount != 1)
         || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0
-        || info->bmiHeader.biHeight == LONG(INT32_MIN) || info->bmiHeader.biCompression != BI_RGB) {
+        || info->bmiHeader.biHeight == LONG(INT32_MIN) || !HasNativeLayout(*info)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

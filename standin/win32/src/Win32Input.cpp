@@ -41,6 +41,7 @@ struct InputState {
     BYTE async[256] {};
     BYTE sync[256] {};
     POINT cursor { 0, 0 };
+    HCURSOR shape { nullptr }; // the cursor last set
     Layout layout { Layout::Us };
     bool swap_buttons { false };
     UINT double_click_time { 500 };
@@ -754,11 +755,16 @@ BOOL WINAPI SetCursorPos(int x, int y)
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor)
 {
-    static HCURSOR s_cursor = nullptr;
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-    HCURSOR previous = s_cursor;
-    s_cursor = cursor;
+    HCURSOR previous = State().shape;
+    State().shape = cursor;
     return previous;
+}
+
+HCURSOR WINAPI GetCursor(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return State().shape;
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR name)

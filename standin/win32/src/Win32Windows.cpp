@@ -584,30 +584,13 @@ UINT SystemDpi()
     return 96;
 }
 
-void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
+// Composes the windows from the lowest given up to the top over the
+// area's pixels.
+void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator from,
+    std::vector<HWND>::const_reverse_iterator to, std::vector<uint32_t>& r_pixels)
 {
-    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-    Desktop& desktop = TheDesktop();
     int width = std::max<LONG>(area.right - area.left, 0);
-    int height = std::max<LONG>(area.bottom - area.top, 0);
-    r_pixels.resize(size_t(width) * size_t(height));
-    // Pixels outside every monitor are 0.
-    bool within_one = false;
-    for (const Monitor& monitor : desktop.monitors)
-        within_one = within_one
-            || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
-                && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
-    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
-    for (const Monitor& monitor : desktop.monitors) {
-        LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
-        if (to <= from) continue;
-        for (LONG y = std::max(area.top, monitor.rect.top);
-             y < std::min(area.bottom, monitor.rect.bottom); y++) {
-            uint32_t* row = &r_pixels[size_t(y - area.top) * width];
-            std::fill(row + (from - area.left), row + (to - area.left), kDesktopColor);
-        }
-    }
-    for (auto each = desktop.z.rbegin(); each != desktop.z.rend(); ++each) {
+    for (auto each = from; each != to; ++each) {
         Window* window = Find(*each);
         if (window == nullptr || !Shows(*window)) continue;
         LONG top = std::max(area.top, window->frame.top),
@@ -651,6 +634,49 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
                 target = Over(pixel, target);
             }
     }
+}
+
+void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    int width = std::max<LONG>(area.right - area.left, 0);
+    int height = std::max<LONG>(area.bottom - area.top, 0);
+    r_pixels.resize(size_t(width) * size_t(height));
+    // The topmost window that covers the whole area opaquely hides what
+    // lies below it: composing starts there.
+    auto start = desktop.z.crend();
+    for (auto each = desktop.z.cbegin(); each != desktop.z.cend(); ++each) {
+        Window* window = Find(*each);
+        if (window == nullptr || !Shows(*window)) continue;
+        if (!window->has_region && !window->has_alpha && !window->has_picture && window->frame.left <= area.left
+            && window->frame.top <= area.top && window->frame.right >= area.right
+            && window->frame.bottom >= area.bottom) {
+            start = std::make_reverse_iterator(std::next(each));
+            break;
+        }
+    }
+    if (start != desktop.z.crend()) {
+        ComposeWindows(area, start, desktop.z.crend(), r_pixels);
+        return;
+    }
+    // Pixels outside every monitor are 0.
+    bool within_one = false;
+    for (const Monitor& monitor : desktop.monitors)
+        within_one = within_one
+            || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
+                && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
+    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
+    for (const Monitor& monitor : desktop.monitors) {
+        LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
+        if (to <= from) continue;
+        for (LONG y = std::max(area.top, monitor.rect.top);
+             y < std::min(area.bottom, monitor.rect.bottom); y++) {
+            uint32_t* row = &r_pixels[size_t(y - area.top) * width];
+            std::fill(row + (from - area.left), row + (to - area.left), kDesktopColor);
+        }
+    }
+    ComposeWindows(area, desktop.z.crbegin(), desktop.z.crend(), r_pixels);
 }
 
 bool WindowWorkWaiting(int thread_id, int& r_next_timer)
@@ -2049,6 +2075,12 @@ void QVWin32SetIdleLimit(DWORD milliseconds)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     TheDesktop().idle_limit = milliseconds;
+}
+
+BOOL QVWin32DesktopShown(void)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return BackendReady() && DisplayActive();
 }
 
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)

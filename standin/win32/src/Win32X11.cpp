@@ -14,7 +14,11 @@
 #include <QVWin32Testing.h>
 
 #include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -65,6 +69,15 @@ struct Display {
     std::vector<uint32_t> composed;
     // Frame changes and close requests waiting for the input before them.
     std::deque<xcb_generic_event_t*> deferred;
+    // Pixels go through a segment shared with the server when it offers
+    // one (it then reads them itself); otherwise inside the requests.
+    bool shm { false };
+    xcb_shm_seg_t segment { 0 };
+    uint8_t* shared { nullptr };
+    size_t shared_bytes { 0 };
+    // The last put from the segment: it is read until this reply comes.
+    bool put_pending { false };
+    xcb_get_input_focus_cookie_t put_done {};
     bool lost_said { false };
 };
 
@@ -181,13 +194,82 @@ HWND WindowOf(const Display& display, xcb_window_t id)
     return nullptr;
 }
 
-// Puts the rows of the window's pixels from first to last (inclusive),
-// in bands that each fit in one request.
+void WaitForSharedPut(Display& display)
+{
+    if (!display.put_pending) return;
+    display.put_pending = false;
+    free(xcb_get_input_focus_reply(display.connection, display.put_done, nullptr));
+}
+
+void DetachShared(Display& display)
+{
+    WaitForSharedPut(display);
+    if (display.shared == nullptr) return;
+    xcb_shm_detach(display.connection, display.segment);
+    shmdt(display.shared);
+    display.shared = nullptr;
+    display.shared_bytes = 0;
+}
+
+// A shared segment of at least the bytes, attached by the server; false
+// (and no more tries) when the server cannot attach one.
+bool SharedSegment(Display& display, size_t bytes)
+{
+    if (!display.shm) return false;
+    if (display.shared_bytes >= bytes) {
+        WaitForSharedPut(display);
+        return true;
+    }
+    DetachShared(display);
+    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* at = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+    bool attached = false;
+    if (at != reinterpret_cast<void*>(-1)) {
+        display.segment = xcb_generate_id(display.connection);
+        xcb_generic_error_t* error = xcb_request_check(
+            display.connection, xcb_shm_attach_checked(display.connection, display.segment, uint32_t(id), 1));
+        attached = error == nullptr;
+        free(error);
+    }
+    // Gone once both sides let go of it.
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    if (!attached) {
+        if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+        display.shm = false;
+        return false;
+    }
+    display.shared = static_cast<uint8_t*>(at);
+    display.shared_bytes = bytes;
+    return true;
+}
+
+// Puts the rows of the window's pixels from first to last (inclusive):
+// through the shared segment in one request, or else in bands that each
+// fit in one request.
 void PutRows(Display& display, const Mirror& mirror, int first, int last)
 {
     int width = mirror.frame.right - mirror.frame.left;
     if (width <= 0 || first > last) return;
     uint32_t stride = uint32_t(width) * 4;
+    size_t bytes = size_t(stride) * size_t(last - first + 1);
+    if (last - first < 0xFFFF && width <= 0xFFFF && SharedSegment(display, bytes)) {
+        const uint32_t* source = mirror.pixels.data() + size_t(first) * width;
+        if (display.swap_bytes) {
+            auto* out = reinterpret_cast<uint32_t*>(display.shared);
+            for (size_t index = 0; index < bytes / 4; index++) out[index] = __builtin_bswap32(source[index]);
+        } else {
+            memcpy(display.shared, source, bytes);
+        }
+        xcb_gcontext_t gc = xcb_generate_id(display.connection);
+        xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
+        uint16_t rows = uint16_t(last - first + 1);
+        xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), rows, 0, 0, uint16_t(width), rows, 0,
+            int16_t(first), display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, display.segment, 0);
+        xcb_free_gc(display.connection, gc);
+        display.put_done = xcb_get_input_focus(display.connection);
+        display.put_pending = true;
+        return;
+    }
     int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
     xcb_gcontext_t gc = xcb_generate_id(display.connection);
     xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
@@ -584,6 +666,8 @@ bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
     display.max_request_bytes = xcb_get_maximum_request_length(connection) * 4;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     display.shape = shape != nullptr && shape->present;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    display.shm = shm != nullptr && shm->present;
     display.protocols = Atom(connection, "WM_PROTOCOLS");
     display.delete_window = Atom(connection, "WM_DELETE_WINDOW");
     display.net_name = Atom(connection, "_NET_WM_NAME");
@@ -609,6 +693,7 @@ void DisplayClose()
 {
     Display& display = TheDisplay();
     if (display.connection == nullptr) return;
+    DetachShared(display);
     for (auto& [handle, mirror] : display.mirrors)
         xcb_destroy_window(display.connection, mirror.id);
     xcb_flush(display.connection);
