@@ -6,6 +6,7 @@
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
+#include "Win32PrintContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ struct BrushObject : GdiObject {
     COLORREF color { 0 };
 };
 
-enum class ContextKind { Memory, Window, Screen };
+enum class ContextKind { Memory, Window, Screen, Printer };
 
 struct ContextObject : GdiObject {
     ContextKind context_kind { ContextKind::Memory };
@@ -238,6 +239,9 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
         r_pixels.stride = r_pixels.width;
         return true;
     }
+    case ContextKind::Printer:
+        // A printer context's page is not pixels.
+        return false;
     }
     return false;
 }
@@ -415,6 +419,7 @@ HBITMAP SelectedBitmap(HDC handle)
 bool DeleteGdiObject(HGDIOBJ handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (DeletePrinterObject(handle)) return true;
     auto* object = static_cast<GdiObject*>(handle);
     if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context
         || object->kind == GdiKind::Metafile)
@@ -470,6 +475,81 @@ bool FreeWindowContext(HDC handle)
     return true;
 }
 
+// Printer contexts (Win32PrintContext.h).
+HDC NewPrinterContext()
+{
+    auto* context = new (std::nothrow) ContextObject;
+    if (context == nullptr) return nullptr;
+    context->kind = GdiKind::Context;
+    context->context_kind = ContextKind::Printer;
+    return reinterpret_cast<HDC>(Track(context));
+}
+
+namespace {
+ContextObject* PrinterContext(HDC handle)
+{
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr && context->context_kind == ContextKind::Printer ? context : nullptr;
+}
+} // namespace
+
+bool IsPrinterContext(HDC handle)
+{
+    return PrinterContext(handle) != nullptr;
+}
+
+POINT PrinterContextToDevice(HDC handle, LONG x, LONG y)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? ToDevice(*context, x, y) : POINT { x, y };
+}
+
+bool PrinterContextBrush(HDC handle, COLORREF& r_color)
+{
+    ContextObject* context = PrinterContext(handle);
+    auto* brush = context != nullptr ? As<BrushObject>(context->brush, GdiKind::Brush) : nullptr;
+    if (brush == nullptr) return false;
+    r_color = brush->color;
+    return true;
+}
+
+void PrinterContextColors(HDC handle, COLORREF& r_text, COLORREF& r_background, int& r_mode)
+{
+    ContextObject* context = PrinterContext(handle);
+    r_text = context != nullptr ? context->text : 0;
+    r_background = context != nullptr ? context->background : 0xFFFFFF;
+    r_mode = context != nullptr ? context->background_mode : OPAQUE;
+}
+
+bool PrinterContextClip(HDC handle, Region& r_clip)
+{
+    ContextObject* context = PrinterContext(handle);
+    if (context == nullptr || !context->has_clip) return false;
+    r_clip = context->clip;
+    return true;
+}
+
+void PrinterContextSetBrush(HDC handle, HBRUSH brush)
+{
+    if (ContextObject* context = PrinterContext(handle)) context->brush = brush;
+}
+
+HBRUSH PrinterContextGetBrush(HDC handle)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? context->brush : nullptr;
+}
+
+bool IsBrushObject(HGDIOBJ object)
+{
+    return As<BrushObject>(object, GdiKind::Brush) != nullptr;
+}
+
+void RecordGdiLine(const char* line)
+{
+    RecordCall("%s", line);
+}
+
 } // namespace win32
 
 using namespace win32;
@@ -489,7 +569,10 @@ BOOL WINAPI DeleteDC(HDC handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* context = As<ContextObject>(handle, GdiKind::Context);
-    if (context == nullptr || context->context_kind != ContextKind::Memory) return FALSE;
+    if (context != nullptr && context->context_kind == ContextKind::Printer)
+        PrinterContextDeleted(handle);
+    else if (context == nullptr || context->context_kind != ContextKind::Memory)
+        return FALSE;
     Objects().erase(context);
     delete context;
     return TRUE;
@@ -548,6 +631,9 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* context = As<ContextObject>(handle, GdiKind::Context);
     if (context == nullptr) return nullptr;
+    if (HGDIOBJ previous = nullptr; context->context_kind == ContextKind::Printer
+        && PrinterSelectObject(handle, object, previous))
+        return previous;
     if (As<BitmapObject>(object, GdiKind::Bitmap) != nullptr) {
         if (context->context_kind != ContextKind::Memory) return nullptr;
         HGDIOBJ previous = context->bitmap;
@@ -609,9 +695,10 @@ int WINAPI GetClipRgn(HDC handle, HRGN x_region)
     return 1;
 }
 
-int WINAPI GetDeviceCaps(HDC, int index)
+int WINAPI GetDeviceCaps(HDC handle, int index)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (IsPrinterContext(handle)) return PrinterDeviceCaps(handle, index);
     MONITORINFO primary = { sizeof primary, {}, {}, 0 };
     GetMonitorInfoW(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &primary);
     int width = primary.rcMonitor.right - primary.rcMonitor.left;
