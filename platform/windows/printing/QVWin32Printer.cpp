@@ -792,6 +792,8 @@ bool QVWin32PrinterDecodeSettings(
     if (bytes == nullptr || size < 12 || std::memcmp(bytes, "QDCT", 4) != 0
         || BigEndian(bytes + 4) != size || BigEndian(bytes + 8) != Adler32(bytes + 12, size - 12))
         return false;
+    std::string name;
+    std::vector<uint8_t> record;
     bool has_name = false, has_record = false;
     size_t at = 12;
     while (at < size) {
@@ -801,27 +803,23 @@ bool QVWin32PrinterDecodeSettings(
         if (padded > size - at - 8) return false;
         const uint8_t* entry = bytes + at + 8;
         if (std::memcmp(bytes + at, "NMEA", 4) == 0) {
-            r_name.assign(reinterpret_cast<const char*>(entry), length);
+            name.assign(reinterpret_cast<const char*>(entry), length);
             has_name = true;
         } else if (std::memcmp(bytes + at, "W32A", 4) == 0) {
-            r_record.assign(entry, entry + length);
+            record.assign(entry, entry + length);
             has_record = true;
         }
         at += 8 + padded;
     }
     // The record reaches the driver: it must be a record of the size this
     // system writes, exactly its own length with its driver bytes.
-    bool usable = has_record && r_record.size() >= sizeof(DEVMODEW);
-    if (usable) {
-        const DEVMODEW* record = reinterpret_cast<const DEVMODEW*>(r_record.data());
-        usable = record->dmSize == sizeof(DEVMODEW)
-            && r_record.size() == size_t(record->dmSize) + record->dmDriverExtra;
-    }
-    if (!has_name || r_name.empty() || !usable) {
-        r_name.clear();
-        r_record.clear();
+    if (!has_name || name.empty() || !has_record || record.size() < sizeof(DEVMODEW)) return false;
+    const DEVMODEW* mode = reinterpret_cast<const DEVMODEW*>(record.data());
+    if (mode->dmSize != sizeof(DEVMODEW)
+        || record.size() != size_t(mode->dmSize) + mode->dmDriverExtra)
         return false;
-    }
+    r_name = std::move(name);
+    r_record = std::move(record);
     return true;
 }
 

@@ -54,6 +54,7 @@ struct PrinterInfo {
     bool duplex { false };
     bool color { true };
     std::vector<Paper> papers;
+    size_t default_paper { 0 };
 };
 
 std::mutex& SpoolerLock()
@@ -132,9 +133,16 @@ std::vector<PrinterInfo> SystemPrinters(std::string& r_default)
                     size.media, size.width / 10, size.length / 10, size.left, size.top, size.right,
                     size.bottom });
             }
+            cups_size_t chosen {};
+            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, 0, &chosen))
+                for (size_t paper = 0; paper < info.papers.size(); paper++)
+                    if (info.papers[paper].media == chosen.media) info.default_paper = paper;
             cupsFreeDestInfo(dinfo);
         }
-        if (info.papers.empty()) info.papers = StandardPapers();
+        if (info.papers.empty()) {
+            info.papers = StandardPapers();
+            info.default_paper = 0;
+        }
         printers.push_back(std::move(info));
     }
     cupsFreeDests(count, dests);
@@ -561,7 +569,7 @@ bool FillRecord(const PrinterInfo& printer, DEVMODEW& r_mode, const DEVMODEW* in
     r_mode.dmFields
         = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_COLOR | DM_DUPLEX | DM_COLLATE;
     r_mode.dmOrientation = DMORIENT_PORTRAIT;
-    const Paper& first = printer.papers.front();
+    const Paper& first = printer.papers[printer.default_paper];
     r_mode.dmPaperSize = short(first.code);
     r_mode.dmScale = 100;
     r_mode.dmCopies = 1;
@@ -577,11 +585,11 @@ bool FillRecord(const PrinterInfo& printer, DEVMODEW& r_mode, const DEVMODEW* in
     if ((fields & DM_COLOR) && printer.color) r_mode.dmColor = input->dmColor;
     if ((fields & DM_DUPLEX) && printer.duplex) r_mode.dmDuplex = input->dmDuplex;
     if (fields & DM_COLLATE) r_mode.dmCollate = input->dmCollate;
-    const Paper* paper = (fields & DM_PAPERSIZE) && input->dmPaperSize != 0
-        ? PaperOfCode(printer, input->dmPaperSize)
-        : nullptr;
-    if (paper == nullptr) {
-        // A stored media name the printer knows still picks its paper.
+    const bool coded = (fields & DM_PAPERSIZE) && input->dmPaperSize != 0;
+    const Paper* paper = coded ? PaperOfCode(printer, input->dmPaperSize) : nullptr;
+    if (coded && paper == nullptr) {
+        // A code of another printer: its media name may still be one of
+        // this printer's papers.
         const std::string media = MediaOf(*input);
         for (const Paper& known : printer.papers)
             if (!media.empty() && known.media == media) paper = &known;
