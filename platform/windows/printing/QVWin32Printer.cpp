@@ -6,6 +6,8 @@
 
 #include "QVWin32Printer.h"
 
+#include "QVWin32Gdi.h"
+
 #include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 #include "QVWin32Screen.h"
@@ -40,35 +42,6 @@ int32_t PointsOfTenths(int32_t tenths)
 int32_t TenthsOfPoints(int32_t points)
 {
     return (points * 254 + 36) / 72;
-}
-
-uint32_t Adler32(const uint8_t* bytes, size_t size)
-{
-    uint32_t low = 1, high = 0;
-    for (size_t index = 0; index < size; index++) {
-        low = (low + bytes[index]) % 65521;
-        high = (high + low) % 65521;
-    }
-    return (high << 16) | low;
-}
-
-void PutBigEndian(std::string& x_data, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        x_data += char((value >> shift) & 0xFF);
-}
-
-uint32_t BigEndian(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-void PutEntry(std::string& x_data, const char* tag, const void* bytes, size_t length)
-{
-    x_data.append(tag, 4);
-    PutBigEndian(x_data, uint32_t(length));
-    x_data.append(static_cast<const char*>(bytes), length);
-    x_data.append((4 - length % 4) % 4, '\0');
 }
 
 std::u16string Wide(const std::string& text)
@@ -261,7 +234,8 @@ public:
         Execute();
     }
 
-    // Lines, polygons and rectangles in plain colours go to GDI.
+    // Lines, polygons, rectangles, round rectangles and arcs in plain
+    // colours go to GDI.
     bool CanRenderMark(const QVPrintMark* mark) override
     {
         switch (mark->kind) {
@@ -269,6 +243,8 @@ public:
             return true;
         case kQVPrintMarkLine:
         case kQVPrintMarkRectangle:
+        case kQVPrintMarkRoundRectangle:
+        case kQVPrintMarkArc:
             break;
         case kQVPrintMarkPolygon:
             if (static_cast<const QVPrintPolygonMark*>(mark)->count < 2) return false;
@@ -300,9 +276,7 @@ public:
         if (stroke != nullptr) {
             DWORD style = PS_GEOMETRIC;
             DWORD width = stroke->width;
-            const uint16_t inset = mark->kind == kQVPrintMarkRectangle
-                ? static_cast<const QVPrintRectangleMark*>(mark)->inset_width
-                : 0;
+            const uint16_t inset = InsetWidth(mark);
             if (width == 0) {
                 style |= PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_INSIDEFRAME;
                 width = 1;
@@ -355,18 +329,31 @@ public:
             }
             break;
         }
-        case kQVPrintMarkRectangle: {
-            const auto* rectangle = static_cast<const QVPrintRectangleMark*>(mark);
-            LONG x = rectangle->rect.x, y = rectangle->rect.y;
-            LONG width = rectangle->rect.width, height = rectangle->rect.height;
+        case kQVPrintMarkRectangle:
+        case kQVPrintMarkRoundRectangle:
+        case kQVPrintMarkArc: {
+            QVRectangle shape = mark->kind == kQVPrintMarkRectangle
+                ? static_cast<const QVPrintRectangleMark*>(mark)->rect
+                : mark->kind == kQVPrintMarkRoundRectangle
+                ? static_cast<const QVPrintRoundRectangleMark*>(mark)->rect
+                : static_cast<const QVPrintArcMark*>(mark)->rect;
+            LONG x = shape.x, y = shape.y, width = shape.width, height = shape.height;
             if (inset_adjusted) {
                 // An even inset (none included) grows to the odd one the
                 // frame is centred on.
-                const LONG inset = rectangle->inset_width | 1;
+                const LONG inset = InsetWidth(mark) | 1;
                 x += inset / 2, y += inset / 2;
                 width -= inset, height -= inset;
             }
-            Rectangle(m_context, x, y, x + width, y + height);
+            if (mark->kind == kQVPrintMarkRectangle) {
+                Rectangle(m_context, x, y, x + width, y + height);
+            } else if (mark->kind == kQVPrintMarkRoundRectangle) {
+                const int corner = static_cast<const QVPrintRoundRectangleMark*>(mark)->corner_size;
+                RoundRect(m_context, x, y, x + width, y + height, corner, corner);
+            } else {
+                RenderArc(*static_cast<const QVPrintArcMark*>(mark), stroke != nullptr, x, y, width,
+                    height);
+            }
             break;
         }
         default:
@@ -378,6 +365,39 @@ public:
         if (pen != nullptr) DeleteObject(pen);
         if (brush != nullptr) DeleteObject(brush);
         SelectClipRgn(m_context, nullptr);
+    }
+
+    static uint16_t InsetWidth(const QVPrintMark* mark)
+    {
+        switch (mark->kind) {
+        case kQVPrintMarkRectangle:
+            return static_cast<const QVPrintRectangleMark*>(mark)->inset_width;
+        case kQVPrintMarkRoundRectangle:
+            return static_cast<const QVPrintRoundRectangleMark*>(mark)->inset_width;
+        case kQVPrintMarkArc:
+            return static_cast<const QVPrintArcMark*>(mark)->inset_width;
+        default:
+            return 0;
+        }
+    }
+
+    // A pie when filled, an arc when stroked; a closed stroked arc gets its
+    // two radii.
+    void RenderArc(const QVPrintArcMark& arc, bool stroked, LONG x, LONG y, LONG width, LONG height)
+    {
+        const int32_t start = arc.start, end = int32_t(arc.start) + arc.angle;
+        QVWin32DrawArc(m_context, !stroked, x, y, x + width, y + height, start, end);
+        if (!stroked || (arc.flags & kQVPrintArcClosed) == 0 || start == end) return;
+        const double cx = x + width / 2.0, cy = y + height / 2.0;
+        const auto point = [&](int32_t degrees) {
+            const double radians = degrees * M_PI / 180;
+            return POINT { LONG(cx + std::cos(radians) * width / 2),
+                LONG(cy - std::sin(radians) * height / 2) };
+        };
+        const POINT from = point(start), to = point(end);
+        MoveToEx(m_context, from.x, from.y, nullptr);
+        LineTo(m_context, LONG(cx), LONG(cy));
+        LineTo(m_context, to.x, to.y);
     }
 
     // Rasterized at four times the card's resolution, on white, as the page
@@ -767,86 +787,6 @@ private:
 };
 
 } // namespace
-
-std::string QVWin32PrinterEncodeSettings(const std::string& name, const void* record, size_t length)
-{
-    if (name.empty() || record == nullptr || length == 0) return {};
-    std::string data = "QDCT";
-    data.append(8, '\0');
-    PutEntry(data, "W32A", record, length);
-    PutEntry(data, "NMEA", name.data(), name.size());
-    std::string header;
-    PutBigEndian(header, uint32_t(data.size()));
-    PutBigEndian(
-        header, Adler32(reinterpret_cast<const uint8_t*>(data.data()) + 12, data.size() - 12));
-    data.replace(4, 8, header);
-    return data;
-}
-
-bool QVWin32PrinterDecodeSettings(
-    const void* data, size_t size, std::string& r_name, std::vector<uint8_t>& r_record)
-{
-    r_name.clear();
-    r_record.clear();
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "QDCT", 4) != 0
-        || BigEndian(bytes + 4) != size || BigEndian(bytes + 8) != Adler32(bytes + 12, size - 12))
-        return false;
-    std::string name;
-    std::vector<uint8_t> record;
-    bool has_name = false, has_record = false;
-    size_t at = 12;
-    while (at < size) {
-        if (size - at < 8) return false;
-        const uint32_t length = BigEndian(bytes + at + 4);
-        const size_t padded = (size_t(length) + 3) & ~size_t(3);
-        if (padded > size - at - 8) return false;
-        const uint8_t* entry = bytes + at + 8;
-        if (std::memcmp(bytes + at, "NMEA", 4) == 0) {
-            name.assign(reinterpret_cast<const char*>(entry), length);
-            has_name = true;
-        } else if (std::memcmp(bytes + at, "W32A", 4) == 0) {
-            record.assign(entry, entry + length);
-            has_record = true;
-        }
-        at += 8 + padded;
-    }
-    // The record reaches the driver: it must be a record of the size this
-    // system writes, exactly its own length with its driver bytes.
-    if (!has_name || name.empty() || !has_record || record.size() < sizeof(DEVMODEW)) return false;
-    const DEVMODEW* mode = reinterpret_cast<const DEVMODEW*>(record.data());
-    if (mode->dmSize != sizeof(DEVMODEW)
-        || record.size() != size_t(mode->dmSize) + mode->dmDriverExtra)
-        return false;
-    r_name = std::move(name);
-    r_record = std::move(record);
-    return true;
-}
-
-std::vector<uint32_t> QVWin32PrintDashPattern(
-    uint16_t offset, const uint8_t* lengths, uint16_t count)
-{
-    uint32_t sum = 0;
-    for (uint16_t index = 0; index < count; index++)
-        sum += lengths[index];
-    if (count == 0 || sum == 0) return {};
-    // Whole cycles change nothing; the walk then ends within one cycle.
-    uint32_t remaining = offset % (count % 2 == 0 ? sum : 2 * sum);
-    uint16_t at = 0;
-    bool on = true;
-    while (remaining >= lengths[at]) {
-        remaining -= lengths[at];
-        at = uint16_t((at + 1) % count);
-        on = !on;
-    }
-    std::vector<uint32_t> styles;
-    if (!on) styles.push_back(0);
-    styles.push_back(lengths[at] - remaining);
-    for (uint16_t step = 1; step < count; step++)
-        styles.push_back(lengths[(at + step) % count]);
-    if (remaining != 0) styles.push_back(remaining);
-    return styles;
-}
 
 QVPrinter* QVWin32PrinterCreate()
 {

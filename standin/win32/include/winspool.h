@@ -189,6 +189,8 @@ BOOL WINAPI LineTo(HDC context, int x, int y);
 BOOL WINAPI Polyline(HDC context, const POINT* points, int count);
 BOOL WINAPI Polygon(HDC context, const POINT* points, int count);
 BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom);
+BOOL WINAPI RoundRect(
+    HDC context, int left, int top, int right, int bottom, int ellipse_width, int ellipse_height);
 int WINAPI SetPolyFillMode(HDC context, int mode);
 int WINAPI StretchDIBits(HDC context, int x, int y, int width, int height, int sx, int sy,
     int source_width, int source_height, const void* bits, const BITMAPINFO* info, UINT usage,

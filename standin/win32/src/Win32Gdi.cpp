@@ -1064,6 +1064,10 @@ BOOL DrawShape(HDC handle, ShapeKind kind, int left, int top, int right, int bot
     else
         RecordCall("%s(%d, %d, %d, %d, %d, %d, %d, %d)", kNames[int(kind)], left, top, right,
             bottom, x1, y1, x2, y2);
+    if (context->context_kind == ContextKind::Printer)
+        return PrinterDrawShape(handle, int(kind), left, top, right, bottom, x1, y1, x2, y2)
+            ? TRUE
+            : FALSE;
     Pixels pixels;
     if (context->context_kind == ContextKind::Screen || !ContextPixels(context, pixels, nullptr))
         return TRUE;

@@ -33,6 +33,10 @@ int PrinterDeviceCaps(HDC context, int index);
 // Pens and the stock objects the printing file makes: selects one into a
 // printer context (true, with the previous object), or answers false.
 bool PrinterSelectObject(HDC context, HGDIOBJ object, HGDIOBJ& r_previous);
+// Ellipse (kind 0), Pie (1) and Arc (2) on a printer context's page, the
+// arc's ends where the radials through the two points cross the ellipse.
+bool PrinterDrawShape(HDC context, int kind, int left, int top, int right, int bottom, int x1,
+    int y1, int x2, int y2);
 // Deletes a pen; false for anything else.
 bool DeletePrinterObject(HGDIOBJ object);
 

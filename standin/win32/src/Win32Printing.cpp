@@ -378,10 +378,14 @@ bool ApplyPen(HDC context, Document& document, cairo_t* cairo)
         break;
     }
     if (!pen->dashes.empty()) {
-        // Style entries are in pen widths; the first is drawn.
+        // A geometric pen's style entries are logical lengths; the first
+        // is drawn.
+        const POINT origin = PrinterContextToDevice(context, 0, 0);
         std::vector<double> dashes;
-        for (DWORD length : pen->dashes)
-            dashes.push_back(length == 0 ? 0.01 : length * width);
+        for (DWORD length : pen->dashes) {
+            const POINT end = PrinterContextToDevice(context, LONG(length), 0);
+            dashes.push_back(std::max(0.01, std::fabs(double(end.x - origin.x))));
+        }
         cairo_set_dash(cairo, dashes.data(), int(dashes.size()), 0);
     }
     SetColor(cairo, pen->color);
@@ -537,6 +541,40 @@ bool PrinterSelectObject(HDC context, HGDIOBJ object, HGDIOBJ& r_previous)
     if (PenObjects().count(object) == 0) return false;
     r_previous = document->pen != nullptr ? document->pen : NullPen();
     document->pen = object;
+    return true;
+}
+
+bool PrinterDrawShape(
+    HDC context, int kind, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    Document* document = nullptr;
+    cairo_t* cairo = BeginDrawing(context, document);
+    if (cairo == nullptr) return false;
+    const POINT a = PrinterContextToDevice(context, std::min(left, right), std::min(top, bottom));
+    const POINT b = PrinterContextToDevice(context, std::max(left, right), std::max(top, bottom));
+    const POINT p1 = PrinterContextToDevice(context, x1, y1);
+    const POINT p2 = PrinterContextToDevice(context, x2, y2);
+    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+    const double rx = (b.x - a.x) / 2.0, ry = (b.y - a.y) / 2.0;
+    if (rx > 0 && ry > 0) {
+        // The unit circle scaled to the ellipse; GDI's arcs run
+        // counter-clockwise on the page, against Cairo's angles.
+        const double start = std::atan2((p1.y - cy) / ry, (p1.x - cx) / rx);
+        const double end = std::atan2((p2.y - cy) / ry, (p2.x - cx) / rx);
+        cairo_save(cairo);
+        cairo_translate(cairo, cx, cy);
+        cairo_scale(cairo, rx, ry);
+        if (kind == 0) {
+            cairo_arc(cairo, 0, 0, 1, 0, 2 * M_PI);
+        } else {
+            if (kind == 1) cairo_move_to(cairo, 0, 0);
+            cairo_arc_negative(cairo, 0, 0, 1, start, end);
+            if (kind == 1) cairo_close_path(cairo);
+        }
+        cairo_restore(cairo);
+        FillAndStroke(context, *document, cairo, kind != 2);
+    }
+    cairo_restore(cairo);
     return true;
 }
 
@@ -999,6 +1037,41 @@ BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom)
         ApplyPen(context, *document, cairo);
         cairo_stroke(cairo);
     }
+    cairo_restore(cairo);
+    return TRUE;
+}
+
+BOOL WINAPI RoundRect(
+    HDC context, int left, int top, int right, int bottom, int ellipse_width, int ellipse_height)
+{
+    Document* document = nullptr;
+    Record("RoundRect(%d, %d, %d, %d, %d, %d)", left, top, right, bottom, ellipse_width,
+        ellipse_height);
+    cairo_t* cairo = BeginDrawing(context, document);
+    if (cairo == nullptr) return FALSE;
+    const POINT from = PrinterContextToDevice(context, left, top);
+    const POINT to = PrinterContextToDevice(context, right, bottom);
+    const POINT corner
+        = PrinterContextToDevice(context, left + ellipse_width, top + ellipse_height);
+    const double rx = std::min((corner.x - from.x) / 2.0, (to.x - from.x) / 2.0);
+    const double ry = std::min((corner.y - from.y) / 2.0, (to.y - from.y) / 2.0);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cairo, from.x, from.y, to.x - from.x, to.y - from.y);
+    } else {
+        const double corners[4][3]
+            = { { to.x - rx, from.y + ry, -M_PI / 2 }, { to.x - rx, to.y - ry, 0 },
+                  { from.x + rx, to.y - ry, M_PI / 2 }, { from.x + rx, from.y + ry, M_PI } };
+        cairo_new_path(cairo);
+        for (const auto& at : corners) {
+            cairo_save(cairo);
+            cairo_translate(cairo, at[0], at[1]);
+            cairo_scale(cairo, rx, ry);
+            cairo_arc(cairo, 0, 0, 1, at[2], at[2] + M_PI / 2);
+            cairo_restore(cairo);
+        }
+        cairo_close_path(cairo);
+    }
+    FillAndStroke(context, *document, cairo, true);
     cairo_restore(cairo);
     return TRUE;
 }
