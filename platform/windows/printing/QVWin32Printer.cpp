@@ -12,6 +12,7 @@
 #include "QVPrinter.h"
 #include "QVWin32Screen.h"
 
+#include "QVFont.h"
 #include "QVGraphicsContext.h"
 #include "QVGraphicsLayer.h"
 #include "QVStackList.h"
@@ -198,6 +199,27 @@ std::string DefaultPrinterName()
     return Narrow(name.c_str());
 }
 
+bool LogicalFont(QVFont* font, LOGFONTW& r_logical)
+{
+    void* handle = font != nullptr ? QVFontGetPlatformHandle(font) : nullptr;
+    return handle != nullptr
+        && GetObjectW(handle, sizeof r_logical, &r_logical) == int(sizeof r_logical);
+}
+
+// Text the printer context writes as itself: left-to-right runs of
+// scripts that need no shaping (right-to-left and complex scripts are
+// rasterized).
+bool PlainText(const QVChar* characters, uint16_t length)
+{
+    for (uint16_t index = 0; index < length; index++) {
+        const QVChar code = characters[index];
+        if ((code >= 0x0590 && code < 0x1E00) || (code >= 0xD800 && code < 0xE000)
+            || (code >= 0xFB1D && code < 0xFE00) || code >= 0xFE70)
+            return false;
+    }
+    return true;
+}
+
 COLORREF ColorOf(const QVColor& color)
 {
     return RGB(color.red >> 8, color.green >> 8, color.blue >> 8);
@@ -241,6 +263,14 @@ public:
         switch (mark->kind) {
         case kQVPrintMarkLink:
             return true;
+        case kQVPrintMarkText: {
+            const auto* text = static_cast<const QVPrintTextMark*>(mark);
+            LOGFONTW logical {};
+            if (text->background != nullptr || !PlainText(text->characters, text->length)
+                || !LogicalFont(text->font, logical))
+                return false;
+            break;
+        }
         case kQVPrintMarkLine:
         case kQVPrintMarkRectangle:
         case kQVPrintMarkRoundRectangle:
@@ -260,6 +290,10 @@ public:
     void RenderMark(const QVPrintMark* mark) override
     {
         if (mark->kind == kQVPrintMarkLink) return;
+        if (mark->kind == kQVPrintMarkText) {
+            RenderText(*static_cast<const QVPrintTextMark*>(mark));
+            return;
+        }
         POINT corners[2] = { { mark->clip.x, mark->clip.y },
             { mark->clip.x + mark->clip.width, mark->clip.y + mark->clip.height } };
         LPtoDP(m_context, corners, 2);
@@ -364,6 +398,30 @@ public:
         SelectObject(m_context, old_brush);
         if (pen != nullptr) DeleteObject(pen);
         if (brush != nullptr) DeleteObject(brush);
+        SelectClipRgn(m_context, nullptr);
+    }
+
+    // The text at its baseline in a printer font of its size: the platform
+    // font's description with the card's size as the em height.
+    void RenderText(const QVPrintTextMark& text)
+    {
+        LOGFONTW logical {};
+        if (!LogicalFont(text.font, logical)) return;
+        POINT corners[2] = { { text.clip.x, text.clip.y },
+            { text.clip.x + text.clip.width, text.clip.y + text.clip.height } };
+        LPtoDP(m_context, corners, 2);
+        HRGN clip = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        SelectClipRgn(m_context, clip);
+        DeleteObject(clip);
+        logical.lfHeight = -LONG(QVFontGetSize(text.font));
+        HFONT font = CreateFontIndirectW(&logical);
+        HGDIOBJ old_font = SelectObject(m_context, font);
+        SetTextColor(m_context, ColorOf(text.fill->color));
+        SetBkMode(m_context, TRANSPARENT);
+        TextOutW(
+            m_context, text.x, text.y, reinterpret_cast<LPCWSTR>(text.characters), text.length);
+        SelectObject(m_context, old_font);
+        DeleteObject(font);
         SelectClipRgn(m_context, nullptr);
     }
 

@@ -192,6 +192,11 @@ BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom);
 BOOL WINAPI RoundRect(
     HDC context, int left, int top, int right, int bottom, int ellipse_width, int ellipse_height);
 int WINAPI SetPolyFillMode(HDC context, int mode);
+/* Text at its baseline in the selected font (its face, weight and slant;
+ * a negative height is the em size, a positive one the cell height) and
+ * the text colour; an opaque background fills the text's box first. The
+ * PDF page embeds the face. */
+BOOL WINAPI TextOutW(HDC context, int x, int y, LPCWSTR text, int count);
 int WINAPI StretchDIBits(HDC context, int x, int y, int width, int height, int sx, int sy,
     int source_width, int source_height, const void* bits, const BITMAPINFO* info, UINT usage,
     DWORD rop);

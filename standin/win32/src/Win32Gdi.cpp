@@ -540,6 +540,12 @@ HBRUSH PrinterContextGetBrush(HDC handle)
     return context != nullptr ? context->brush : nullptr;
 }
 
+HGDIOBJ PrinterContextFont(HDC handle)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? context->font : nullptr;
+}
+
 bool IsBrushObject(HGDIOBJ object)
 {
     return As<BrushObject>(object, GdiKind::Brush) != nullptr;

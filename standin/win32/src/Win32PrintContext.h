@@ -24,6 +24,8 @@ bool PrinterContextClip(HDC context, Region& r_clip);
 void PrinterContextSetBrush(HDC context, HBRUSH brush);
 HBRUSH PrinterContextGetBrush(HDC context);
 bool IsBrushObject(HGDIOBJ object);
+// The font selected into the context, or null.
+HGDIOBJ PrinterContextFont(HDC context);
 // Adds a line to the call log the test control reads.
 void RecordGdiLine(const char* line);
 

@@ -1076,6 +1076,49 @@ BOOL WINAPI RoundRect(
     return TRUE;
 }
 
+BOOL WINAPI TextOutW(HDC context, int x, int y, LPCWSTR text, int count)
+{
+    Document* document = nullptr;
+    Record("TextOutW(%d, %d, %d)", x, y, count);
+    cairo_t* cairo = BeginDrawing(context, document);
+    if (cairo == nullptr) return FALSE;
+    LOGFONTW logical {};
+    const HGDIOBJ font = PrinterContextFont(context);
+    if (text == nullptr || count < 0 || font == nullptr
+        || GetObjectW(font, sizeof logical, &logical) != int(sizeof logical)) {
+        cairo_restore(cairo);
+        return FALSE;
+    }
+    const std::string face = Utf16ToUtf8(logical.lfFaceName);
+    const std::string utf8 = Utf16ToUtf8(text, size_t(count));
+    const POINT origin = PrinterContextToDevice(context, x, y);
+    const POINT below = PrinterContextToDevice(context, x, y + std::abs(logical.lfHeight));
+    double size = std::fabs(double(below.y - origin.y));
+    if (logical.lfHeight > 0) size = size * 8 / 9; // the cell less the internal leading
+    cairo_select_font_face(cairo, face.c_str(),
+        logical.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        logical.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, size);
+    COLORREF foreground = 0, background = 0;
+    int mode = OPAQUE;
+    PrinterContextColors(context, foreground, background, mode);
+    if (mode == OPAQUE) {
+        cairo_text_extents_t extents {};
+        cairo_font_extents_t font_extents {};
+        cairo_text_extents(cairo, utf8.c_str(), &extents);
+        cairo_font_extents(cairo, &font_extents);
+        SetColor(cairo, background);
+        cairo_rectangle(cairo, origin.x, origin.y - font_extents.ascent, extents.x_advance,
+            font_extents.ascent + font_extents.descent);
+        cairo_fill(cairo);
+    }
+    SetColor(cairo, foreground);
+    cairo_move_to(cairo, origin.x, origin.y);
+    cairo_show_text(cairo, utf8.c_str());
+    cairo_restore(cairo);
+    return TRUE;
+}
+
 int WINAPI SetPolyFillMode(HDC context, int mode)
 {
     Document* document = DocumentOf(context);
