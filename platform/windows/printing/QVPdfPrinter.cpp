@@ -74,19 +74,6 @@ bool TextFace(QVFont* font, std::string& r_family, bool& r_bold, bool& r_italic)
     return !r_family.empty();
 }
 
-// Text the PDF writes as itself: left-to-right runs of scripts that need no
-// shaping (right-to-left and complex scripts are drawn as pictures).
-bool PlainText(const QVChar* characters, uint16_t length)
-{
-    for (uint16_t index = 0; index < length; index++) {
-        const QVChar code = characters[index];
-        if ((code >= 0x0590 && code < 0x1E00) || (code >= 0xD800 && code < 0xE000)
-            || (code >= 0xFB1D && code < 0xFE00) || code >= 0xFE70)
-            return false;
-    }
-    return true;
-}
-
 std::string Utf8OfChars(const QVChar* characters, uint16_t length)
 {
     std::string text;
@@ -127,7 +114,7 @@ public:
             const auto* text = static_cast<const QVPrintTextMark*>(mark);
             std::string family;
             bool bold = false, italic = false;
-            if (text->background != nullptr || !PlainText(text->characters, text->length)
+            if (text->background != nullptr || !QVPrintTextIsPlain(text->characters, text->length)
                 || !TextFace(text->font, family, bold, italic))
                 return false;
             break;

@@ -206,20 +206,6 @@ bool LogicalFont(QVFont* font, LOGFONTW& r_logical)
         && GetObjectW(handle, sizeof r_logical, &r_logical) == int(sizeof r_logical);
 }
 
-// Text the printer context writes as itself: left-to-right runs of
-// scripts that need no shaping (right-to-left and complex scripts are
-// rasterized).
-bool PlainText(const QVChar* characters, uint16_t length)
-{
-    for (uint16_t index = 0; index < length; index++) {
-        const QVChar code = characters[index];
-        if ((code >= 0x0590 && code < 0x1E00) || (code >= 0xD800 && code < 0xE000)
-            || (code >= 0xFB1D && code < 0xFE00) || code >= 0xFE70)
-            return false;
-    }
-    return true;
-}
-
 COLORREF ColorOf(const QVColor& color)
 {
     return RGB(color.red >> 8, color.green >> 8, color.blue >> 8);
@@ -266,7 +252,7 @@ public:
         case kQVPrintMarkText: {
             const auto* text = static_cast<const QVPrintTextMark*>(mark);
             LOGFONTW logical {};
-            if (text->background != nullptr || !PlainText(text->characters, text->length)
+            if (text->background != nullptr || !QVPrintTextIsPlain(text->characters, text->length)
                 || !LogicalFont(text->font, logical))
                 return false;
             break;
