@@ -18,6 +18,7 @@
 #include "QVStackList.h"
 
 #include "QVData.h"
+#include "QVDialogReplies.h"
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -682,9 +684,45 @@ protected:
         ClearSettingsChanged();
     }
 
-    // No dialog is shown on this desktop: each is cancelled.
-    int32_t ShowPrinterDialog(bool, void*) override { return 1; }
-    int32_t ShowPageSetupDialog(bool, void*) override { return 1; }
+    // The headless desktop shows no dialog: the next queued reply is the
+    // choice. "print" prints on the chosen printer, "print:NAME" on that
+    // printer, "apply:NAME" takes the printer and cancels, "FILE:" prints
+    // to a file; anything else, or no reply, cancels.
+    int32_t ShowPrinterDialog(bool, void*) override
+    {
+        std::string reply;
+        if (!TakeReply("printer dialog", reply)) return 1;
+        if (reply == "FILE:") {
+            SetDeviceOutput(kQVPrintDeviceOutputFile, "");
+            return 0;
+        }
+        const bool apply = reply.rfind("apply:", 0) == 0;
+        if (reply != "print" && reply.rfind("print:", 0) != 0 && !apply) return 1;
+        const size_t colon = reply.find(':');
+        if (colon != std::string::npos) {
+            const std::string name = reply.substr(colon + 1);
+            std::vector<uint8_t> record = CreateSettings(name, nullptr);
+            if (record.empty()) return 2;
+            AdoptPlatformSettings(name, std::move(record));
+        }
+        return apply ? 1 : 0;
+    }
+
+    // The next queued reply as "width,height" of the paper in points, else
+    // a cancel.
+    int32_t ShowPageSetupDialog(bool, void*) override
+    {
+        std::string reply;
+        if (!TakeReply("page setup dialog", reply)) return 1;
+        int width = 0, height = 0;
+        char rest = 0;
+        if (std::sscanf(reply.c_str(), "%d,%d%c", &width, &height, &rest) != 2 || width <= 0
+            || height <= 0 || width > 32767 || height > 32767)
+            return 1;
+        SetPageSize(width, height);
+        SyncToPlatform();
+        return 0;
+    }
 
     QVPrintDeviceResult CreateDevice(const std::string& job_name, QVPrintDevice*& r_device) override
     {
@@ -720,6 +758,18 @@ protected:
     }
 
 private:
+    static bool TakeReply(const char* dialog, std::string& r_reply)
+    {
+        QVStringRef reply = nullptr;
+        if (!QVDialogRepliesTake(reply)) {
+            std::fprintf(stderr, "%s: no reply queued, cancelled\n", dialog);
+            return false;
+        }
+        r_reply = QVPrinterUtf8(reply);
+        QVValueRelease(reply);
+        return true;
+    }
+
     void DropContext()
     {
         if (m_context != nullptr) DeleteDC(m_context);
