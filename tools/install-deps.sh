@@ -37,6 +37,10 @@ packages=(
     libpango1.0-dev
     fonts-dejavu-core
     poppler-utils
+    # the system printer's queues, and the private print server its tests start
+    libcups2-dev
+    cups-daemon
+    cups-client
     liblcms2-dev
     libgstreamer1.0-dev
     libgstreamer-plugins-base1.0-dev

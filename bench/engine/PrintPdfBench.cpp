@@ -1,10 +1,12 @@
 // Printing 100 cards of 200 by 200 points, each with ten filled controls,
-// to a PDF file through the PDF printer (laid out four to a page, each card
-// recorded and its solid rectangles replayed as vectors), beside the same
-// pages drawn as rectangles on Cairo's PDF surface directly.
+// to a PDF file through the PDF printer and through the system printer
+// (laid out four to a page, each card recorded and its solid rectangles
+// replayed as vectors), beside the same pages drawn as rectangles on
+// Cairo's PDF surface directly.
 
 #include "QVPdfPrinter.h"
 #include "QVPrinter.h"
+#include "QVWin32Printer.h"
 
 #include "QVCard.h"
 #include "QVControl.h"
@@ -18,6 +20,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +107,24 @@ void BM_PrintCardsToPdf(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
 }
 BENCHMARK(BM_PrintCardsToPdf)->Unit(benchmark::kMillisecond);
+
+// The same cards through the system printer's device context to its file
+// output: the rectangles as brush calls on PDF pages of 300 dots per inch.
+void BM_PrintCardsToSystemPrinter(benchmark::State& state)
+{
+    PrintedStack printed;
+    const std::string path = BenchPath("system");
+    setenv("CUPS_SERVER", "/nonexistent/qv-no-server.sock", 1);
+    std::unique_ptr<QVPrinter> printer(QVWin32PrinterCreate());
+    printer->Initialize();
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+    for (auto _ : state) printer->PrintAllCards(*printed.stack, false, nullptr);
+    printer->Finalize();
+    unsetenv("CUPS_SERVER");
+    std::remove(path.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
+}
+BENCHMARK(BM_PrintCardsToSystemPrinter)->Unit(benchmark::kMillisecond);
 
 // The same layout: four cards a page at the margins and gutters of the
 // printer's defaults, each card its background and its controls.

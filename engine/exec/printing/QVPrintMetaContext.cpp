@@ -885,3 +885,14 @@ bool QVPrintMetaContextReplayMark(
     }
     return reached;
 }
+
+bool QVPrintTextIsPlain(const QVChar* characters, uint16_t length)
+{
+    for (uint16_t index = 0; index < length; index++) {
+        const QVChar code = characters[index];
+        if ((code >= 0x0590 && code < 0x1E00) || (code >= 0xD800 && code < 0xE000)
+            || (code >= 0xFB1D && code < 0xFE00) || code >= 0xFE70)
+            return false;
+    }
+    return true;
+}

@@ -283,3 +283,8 @@ private:
 // replayed through. Answers whether the stop mark was reached.
 bool QVPrintMetaContextReplayMark(QVContext* context, const QVPrintMark* mark,
     const QVPrintMark* stop, const QVRectangle& bounds);
+
+// Whether a text mark's characters are left-to-right runs of scripts that
+// need no shaping, which a device may write as text; right-to-left and
+// complex scripts, and characters past the basic plane, are rasterized.
+bool QVPrintTextIsPlain(const QVChar* characters, uint16_t length);

@@ -7,7 +7,11 @@
 #include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 
+#include "QVFont.h"
 #include "QVGraphicsContext.h"
+
+#include "windows.h"
+#include "wingdi.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -50,6 +54,45 @@ void SetSourceColor(cairo_t* cairo, const QVColor& color)
         cairo, (color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0);
 }
 
+// The face a font's text is written in: its platform font's face name,
+// weight and slant, which the font matching of the PDF surface resolves
+// as the screen's text drawing does; false for a font without one.
+bool TextFace(QVFont* font, std::string& r_family, bool& r_bold, bool& r_italic)
+{
+    void* handle = font != nullptr ? QVFontGetPlatformHandle(font) : nullptr;
+    LOGFONTW logical {};
+    if (handle == nullptr || GetObjectW(handle, sizeof logical, &logical) != int(sizeof logical))
+        return false;
+    r_family.clear();
+    for (const WCHAR* at = logical.lfFaceName; *at != 0 && at < logical.lfFaceName + LF_FACESIZE;
+         at++) {
+        if (*at >= 0x80) return false;
+        r_family += char(*at);
+    }
+    r_bold = logical.lfWeight >= 600;
+    r_italic = logical.lfItalic != 0;
+    return !r_family.empty();
+}
+
+std::string Utf8OfChars(const QVChar* characters, uint16_t length)
+{
+    std::string text;
+    for (uint16_t index = 0; index < length; index++) {
+        const uint32_t code = characters[index];
+        if (code < 0x80) {
+            text += char(code);
+        } else if (code < 0x800) {
+            text += char(0xC0 | code >> 6);
+            text += char(0x80 | (code & 0x3F));
+        } else {
+            text += char(0xE0 | code >> 12);
+            text += char(0x80 | ((code >> 6) & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
 // One printed area: the marks a card records, replayed on the page. The page
 // transform maps the area's card rectangle onto its page rectangle.
 class PdfAreaContext final : public QVPrintMetaContext {
@@ -67,6 +110,15 @@ public:
         switch (mark->kind) {
         case kQVPrintMarkLink:
             return true;
+        case kQVPrintMarkText: {
+            const auto* text = static_cast<const QVPrintTextMark*>(mark);
+            std::string family;
+            bool bold = false, italic = false;
+            if (text->background != nullptr || !QVPrintTextIsPlain(text->characters, text->length)
+                || !TextFace(text->font, family, bold, italic))
+                return false;
+            break;
+        }
         case kQVPrintMarkLine:
         case kQVPrintMarkRectangle:
         case kQVPrintMarkPath:
@@ -87,6 +139,11 @@ public:
         if (mark->kind == kQVPrintMarkLink) return;
         cairo_save(m_cairo);
         PageTransform();
+        if (mark->kind == kQVPrintMarkText) {
+            RenderText(*static_cast<const QVPrintTextMark*>(mark));
+            cairo_restore(m_cairo);
+            return;
+        }
         cairo_rectangle(m_cairo, mark->clip.x, mark->clip.y, mark->clip.width, mark->clip.height);
         cairo_clip(m_cairo);
         SetSourceColor(m_cairo, mark->fill->color);
@@ -171,6 +228,24 @@ public:
     }
 
 private:
+    // The text as glyphs of its face, embedded in the document, at its
+    // baseline.
+    void RenderText(const QVPrintTextMark& text)
+    {
+        std::string family;
+        bool bold = false, italic = false;
+        if (!TextFace(text.font, family, bold, italic)) return;
+        cairo_rectangle(m_cairo, text.clip.x, text.clip.y, text.clip.width, text.clip.height);
+        cairo_clip(m_cairo);
+        SetSourceColor(m_cairo, text.fill->color);
+        cairo_select_font_face(m_cairo, family.c_str(),
+            italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(m_cairo, QVFontGetSize(text.font));
+        cairo_move_to(m_cairo, text.x, text.y);
+        cairo_show_text(m_cairo, Utf8OfChars(text.characters, text.length).c_str());
+    }
+
     // A recorded path in card units (its points carry 8 bits of fraction).
     void AddPath(const QVPrintPathMark& path)
     {

@@ -60,6 +60,10 @@ public:
     void* CreateColorTransform(const void* color_space) override;
     void FreeColorTransform(void* transform) override;
     bool TransformImageColors(void* transform, QVImageBitmap* bitmap) override;
+    // The system printer and the spooler's printers, in
+    // platform/windows/printing/QVWin32Printer.cpp.
+    QVPrinter* CreatePrinter() override;
+    bool ListPrinters(QVStringRef& r_list) override;
 
     // The window that receives the wake-ups, socket and status-icon
     // notifications (null while closed).

@@ -6,6 +6,7 @@
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
+#include "Win32PrintContext.h"
 
 #include <QVWin32Testing.h>
 #include <winuser.h>
@@ -71,7 +72,7 @@ struct BrushObject : GdiObject {
     COLORREF color { 0 };
 };
 
-enum class ContextKind { Memory, Window, Screen };
+enum class ContextKind { Memory, Window, Screen, Printer };
 
 struct ContextObject : GdiObject {
     ContextKind context_kind { ContextKind::Memory };
@@ -252,6 +253,9 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
         r_pixels.stride = r_pixels.width;
         return true;
     }
+    case ContextKind::Printer:
+        // A printer context's page is not pixels.
+        return false;
     }
     return false;
 }
@@ -429,6 +433,7 @@ HBITMAP SelectedBitmap(HDC handle)
 bool DeleteGdiObject(HGDIOBJ handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (DeletePrinterObject(handle)) return true;
     auto* object = static_cast<GdiObject*>(handle);
     if (object == nullptr || Objects().count(object) == 0 || object->kind == GdiKind::Context
         || object->kind == GdiKind::Metafile || object->kind == GdiKind::Icon)
@@ -502,6 +507,87 @@ bool HasNativeLayout(const BITMAPINFO& info)
         && (header.bV4AlphaMask == 0xFF000000u || header.bV4AlphaMask == 0);
 }
 
+// Printer contexts (Win32PrintContext.h).
+HDC NewPrinterContext()
+{
+    auto* context = new (std::nothrow) ContextObject;
+    if (context == nullptr) return nullptr;
+    context->kind = GdiKind::Context;
+    context->context_kind = ContextKind::Printer;
+    return reinterpret_cast<HDC>(Track(context));
+}
+
+namespace {
+ContextObject* PrinterContext(HDC handle)
+{
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr && context->context_kind == ContextKind::Printer ? context : nullptr;
+}
+} // namespace
+
+bool IsPrinterContext(HDC handle)
+{
+    return PrinterContext(handle) != nullptr;
+}
+
+POINT PrinterContextToDevice(HDC handle, LONG x, LONG y)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? ToDevice(*context, x, y) : POINT { x, y };
+}
+
+bool PrinterContextBrush(HDC handle, COLORREF& r_color)
+{
+    ContextObject* context = PrinterContext(handle);
+    auto* brush = context != nullptr ? As<BrushObject>(context->brush, GdiKind::Brush) : nullptr;
+    if (brush == nullptr) return false;
+    r_color = brush->color;
+    return true;
+}
+
+void PrinterContextColors(HDC handle, COLORREF& r_text, COLORREF& r_background, int& r_mode)
+{
+    ContextObject* context = PrinterContext(handle);
+    r_text = context != nullptr ? context->text : 0;
+    r_background = context != nullptr ? context->background : 0xFFFFFF;
+    r_mode = context != nullptr ? context->background_mode : OPAQUE;
+}
+
+bool PrinterContextClip(HDC handle, Region& r_clip)
+{
+    ContextObject* context = PrinterContext(handle);
+    if (context == nullptr || !context->has_clip) return false;
+    r_clip = context->clip;
+    return true;
+}
+
+void PrinterContextSetBrush(HDC handle, HBRUSH brush)
+{
+    if (ContextObject* context = PrinterContext(handle)) context->brush = brush;
+}
+
+HBRUSH PrinterContextGetBrush(HDC handle)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? context->brush : nullptr;
+}
+
+HGDIOBJ PrinterContextFont(HDC handle)
+{
+    ContextObject* context = PrinterContext(handle);
+    return context != nullptr ? context->font : nullptr;
+}
+
+bool IsBrushObject(HGDIOBJ object)
+{
+    return As<BrushObject>(object, GdiKind::Brush) != nullptr;
+}
+
+void RecordGdiLine(const char* line)
+{
+    RecordCall("%s", line);
+}
+
 } // namespace win32
 
 using namespace win32;
@@ -521,7 +607,10 @@ BOOL WINAPI DeleteDC(HDC handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* context = As<ContextObject>(handle, GdiKind::Context);
-    if (context == nullptr || context->context_kind != ContextKind::Memory) return FALSE;
+    if (context != nullptr && context->context_kind == ContextKind::Printer)
+        PrinterContextDeleted(handle);
+    else if (context == nullptr || context->context_kind != ContextKind::Memory)
+        return FALSE;
     Objects().erase(context);
     delete context;
     return TRUE;
@@ -663,6 +752,9 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     auto* context = As<ContextObject>(handle, GdiKind::Context);
     if (context == nullptr) return nullptr;
+    if (HGDIOBJ previous = nullptr; context->context_kind == ContextKind::Printer
+        && PrinterSelectObject(handle, object, previous))
+        return previous;
     if (As<BitmapObject>(object, GdiKind::Bitmap) != nullptr) {
         if (context->context_kind != ContextKind::Memory) return nullptr;
         HGDIOBJ previous = context->bitmap;
@@ -724,9 +816,10 @@ int WINAPI GetClipRgn(HDC handle, HRGN x_region)
     return 1;
 }
 
-int WINAPI GetDeviceCaps(HDC, int index)
+int WINAPI GetDeviceCaps(HDC handle, int index)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (IsPrinterContext(handle)) return PrinterDeviceCaps(handle, index);
     MONITORINFO primary = { sizeof primary, {}, {}, 0 };
     GetMonitorInfoW(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &primary);
     int width = primary.rcMonitor.right - primary.rcMonitor.left;
@@ -1092,6 +1185,10 @@ BOOL DrawShape(HDC handle, ShapeKind kind, int left, int top, int right, int bot
     else
         RecordCall("%s(%d, %d, %d, %d, %d, %d, %d, %d)", kNames[int(kind)], left, top, right,
             bottom, x1, y1, x2, y2);
+    if (context->context_kind == ContextKind::Printer)
+        return PrinterDrawShape(handle, int(kind), left, top, right, bottom, x1, y1, x2, y2)
+            ? TRUE
+            : FALSE;
     Pixels pixels;
     if (context->context_kind == ContextKind::Screen || !ContextPixels(context, pixels, nullptr))
         return TRUE;

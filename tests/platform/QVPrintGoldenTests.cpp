@@ -1,0 +1,192 @@
+// The pages the printers write, rasterized by the PDF tools at 72 dots per
+// inch and compared with golden PNGs in tests/platform/golden: strokes,
+// dashes, frames, round rectangles, pies and arcs, through the system
+// printer's device context and through the document printer. On a
+// mismatch the actual page and a difference image are written beside the
+// test binary; with QV_UPDATE_GOLDEN set the golden is (re)written instead,
+// to be reviewed by eye before it is committed.
+
+#include "QVPdfPrinter.h"
+#include "QVWin32Printer.h"
+
+#include "QVPrinter.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStack.h"
+
+#include "QVContext.h"
+
+#include "../graphics/TestPng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QVColor Colour(uint16_t red, uint16_t green, uint16_t blue)
+{
+    QVColor color {};
+    color.red = red;
+    color.green = green;
+    color.blue = blue;
+    return color;
+}
+
+// Every shape the printers draw as vectors, in a few widths and colours.
+class ShapesControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        context.SetForeground(Colour(0xFFFF, 0, 0));
+        context.FillRect({ 10, 10, 60, 40 }, QVShapeInset::kOnEdge);
+        context.SetForeground(Colour(0, 0, 0xFFFF));
+        context.SetLineAttributes(1, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+        context.DrawRect({ 80, 10, 60, 40 }, QVShapeInset::kOnEdge);
+        context.SetLineAttributes(5, kQVLineStyleSolid, kQVLineCapRound, kQVLineJoinRound);
+        context.DrawLine(150, 15, 190, 45);
+        const uint8_t dashes[] = { 3, 2 };
+        context.SetForeground(Colour(0, 0x8000, 0));
+        context.SetLineAttributes(4, kQVLineStyleDashed, kQVLineCapButt, kQVLineJoinMiter);
+        context.SetDashes(4, dashes, 2);
+        context.DrawLine(10, 70, 190, 70);
+        context.SetLineAttributes(1, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+        context.SetForeground(Colour(0x8000, 0, 0x8000));
+        context.FillRoundRect({ 10, 90, 60, 40 }, 16, QVShapeInset::kOnEdge);
+        context.SetLineAttributes(3, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+        context.DrawRoundRect({ 80, 90, 60, 40 }, 20, QVShapeInset::kOnEdge);
+        context.SetForeground(Colour(0xFFFF, 0x8000, 0));
+        context.FillArc({ 10, 140, 50, 50 }, 0, 270, QVShapeInset::kOnEdge);
+        context.SetLineAttributes(2, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+        context.DrawSegmentArc({ 70, 140, 50, 50 }, 0, 90, QVShapeInset::kOnEdge);
+        context.SetForeground(Colour(0, 0, 0));
+        const QVPoint triangle[] = { { 140, 190 }, { 165, 140 }, { 190, 190 } };
+        context.FillPolygon(triangle, 3);
+    }
+};
+
+struct ShapesCard {
+    QVStack* stack = new QVStack;
+    QVCard* card = new QVCard;
+
+    ShapesCard()
+    {
+        stack->SetRectValue({ 0, 0, 200, 200 });
+        card->SetParent(stack);
+        card->SetIdValue(stack->NewObjectId());
+        card->SetSize(200, 200);
+        stack->AppendCard(card);
+        stack->SetCurrentCard(card);
+        auto* control = new ShapesControl;
+        control->SetIdValue(stack->NewObjectId());
+        control->SetRectValue({ 0, 0, 200, 200 });
+        stack->AddControl(control);
+        card->AddObject(control);
+        card->Open();
+    }
+    ~ShapesCard()
+    {
+        card->Close();
+        stack->SetCurrentCard(nullptr);
+        delete stack;
+    }
+};
+
+std::string OutputPath(const std::string& name)
+{
+    return std::string(QV_PRINT_OUTPUT_DIR) + "/" + name;
+}
+
+// The page against its golden: no channel further off than the tolerance
+// but for a few pixels (the edges of anti-aliased shapes).
+::testing::AssertionResult PageMatchesGolden(const std::string& pdf, const std::string& name)
+{
+    const std::string root = OutputPath(name + "-actual");
+    const std::string command
+        = "/usr/bin/pdftoppm -r 72 -png -singlefile -f 1 -l 1 " + pdf + " " + root;
+    if (std::system(command.c_str()) != 0)
+        return ::testing::AssertionFailure() << "pdftoppm failed on " << pdf;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> actual;
+    if (!QVTestReadPng(root + ".png", width, height, actual))
+        return ::testing::AssertionFailure() << "cannot read " << root << ".png";
+    const std::string golden = std::string(QV_PRINT_GOLDEN_DIR) + "/" + name + ".png";
+    if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) {
+        if (!QVTestWritePng(golden, width, height, actual))
+            return ::testing::AssertionFailure() << "cannot write " << golden;
+        std::remove((root + ".png").c_str());
+        return ::testing::AssertionSuccess();
+    }
+    uint32_t golden_width = 0, golden_height = 0;
+    std::vector<uint8_t> expected;
+    if (!QVTestReadPng(golden, golden_width, golden_height, expected))
+        return ::testing::AssertionFailure() << "no golden " << golden;
+    if (golden_width != width || golden_height != height)
+        return ::testing::AssertionFailure() << "page " << width << " x " << height << ", golden "
+                                             << golden_width << " x " << golden_height;
+    constexpr int kChannel = 48;
+    constexpr size_t kPixels = 120;
+    std::vector<uint8_t> difference(actual.size(), 255);
+    size_t off = 0;
+    for (size_t pixel = 0; pixel < actual.size() / 4; pixel++) {
+        int worst = 0;
+        for (size_t channel = 0; channel < 3; channel++)
+            worst = std::max(worst,
+                std::abs(int(actual[pixel * 4 + channel]) - int(expected[pixel * 4 + channel])));
+        if (worst > kChannel) {
+            off++;
+            difference[pixel * 4 + 1] = difference[pixel * 4 + 2] = 0;
+        }
+    }
+    if (off > kPixels) {
+        QVTestWritePng(OutputPath(name + "-difference.png"), width, height, difference);
+        return ::testing::AssertionFailure()
+            << off << " pixels differ from " << golden << "; actual " << root << ".png, difference "
+            << OutputPath(name + "-difference.png");
+    }
+    std::remove((root + ".png").c_str());
+    return ::testing::AssertionSuccess();
+}
+
+struct NoPrintServer {
+    NoPrintServer() { setenv("CUPS_SERVER", "/nonexistent/qv-no-server.sock", 1); }
+    ~NoPrintServer() { unsetenv("CUPS_SERVER"); }
+};
+
+TEST(PrintGolden, TheSystemPrintersPageOfShapes)
+{
+    NoPrintServer none;
+    std::unique_ptr<QVPrinter> printer(QVWin32PrinterCreate());
+    printer->Initialize();
+    const std::string path = OutputPath("print-golden-system.pdf");
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+    ShapesCard shapes;
+    printer->PrintCard(*shapes.card, nullptr);
+    printer->Finalize();
+    EXPECT_TRUE(PageMatchesGolden(path, "print-system-shapes"));
+    std::remove(path.c_str());
+}
+
+TEST(PrintGolden, TheDocumentPrintersPageOfShapes)
+{
+    std::unique_ptr<QVPrinter> printer(QVPdfPrinterCreate());
+    printer->Initialize();
+    const std::string path = OutputPath("print-golden-document.pdf");
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+    ShapesCard shapes;
+    printer->PrintCard(*shapes.card, nullptr);
+    printer->Finalize();
+    EXPECT_TRUE(PageMatchesGolden(path, "print-document-shapes"));
+    std::remove(path.c_str());
+}
+
+} // namespace
