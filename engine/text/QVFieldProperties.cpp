@@ -106,6 +106,19 @@ void SetLayoutFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
     LayOut(field, Kind);
 }
 
+// A list hilites whole lines: setting it locks the text and stops the
+// wrapping too; clearing it leaves both as they are.
+void SetListBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVField& field = FieldOf(target);
+    const uint32_t list = kQVFieldFlagList | kQVFieldFlagLockText | kQVFieldFlagDontWrap;
+    const uint32_t flags = value ? field.GetFlags() | list : field.GetFlags() & ~kQVFieldFlagList;
+    if (flags == field.GetFlags()) return;
+    field.SetFlagsValue(flags);
+    field.MarkStackEdited(0);
+    LayOut(field, Relayout::Full);
+}
+
 // autoHilite is stored inverted.
 void GetAutoHilite(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
 {
@@ -264,6 +277,29 @@ void SetTabs(
     LayOut(field, Relayout::Full);
 }
 
+// The hilited lines of an open list field by number; a closed field or
+// one that is not a list has none and ignores a set.
+void GetHilitedLines(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    int32_t*& r_elements)
+{
+    const std::vector<uint32_t> numbers = FieldOf(target).GetHilitedLineNumbers();
+    r_count = 0;
+    r_elements = nullptr;
+    if (numbers.empty()) return;
+    if (!QVMemoryNewArray(numbers.size(), sizeof(int32_t), reinterpret_cast<void**>(&r_elements)))
+        return context.ThrowOutOfMemory();
+    for (size_t index = 0; index < numbers.size(); index++)
+        r_elements[index] = int32_t(numbers[index]);
+    r_count = uint32_t(numbers.size());
+}
+
+void SetHilitedLines(
+    QVExecContext&, const QVPropertyTarget& target, uint32_t count, const uint32_t* values)
+{
+    QVField& field = FieldOf(target);
+    if (field.SetHilitedLines(values, count, true)) field.MarkStackEdited(kQVPropertyHilitedLines);
+}
+
 template<bool Width>
 void GetFormatted(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 {
@@ -321,6 +357,9 @@ const QVPropertyEntry kFieldRows[] = {
     Row(kQVPropertyThreeDHilite, kQVPropertyTypeBool, GetFlag<kQVFieldFlagThreeDHilite>,
         SetLayoutFlag<kQVFieldFlagThreeDHilite, Relayout::Light>),
     Row(kQVPropertyTabStops, kQVPropertyTypeIntegerListByCommas, GetTabs<false>, SetTabs<false>),
+    Row(kQVPropertyListBehavior, kQVPropertyTypeBool, GetFlag<kQVFieldFlagList>, SetListBehavior),
+    Row(kQVPropertyHilitedLines, kQVPropertyTypeIntegerListByCommas, GetHilitedLines,
+        SetHilitedLines),
     Row(kQVPropertyTabWidths, kQVPropertyTypeIntegerListByCommas, GetTabs<true>, SetTabs<true>),
     { kQVPropertyTextAlign, 0, kQVPropertyTypeOptionalEnum, &kQVTextAlignType, GetAlign, SetAlign,
         QVPropertyEffectiveForm::Yes, QVPropertyArrayForm::No, kLevel },

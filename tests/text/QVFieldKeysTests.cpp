@@ -11,6 +11,7 @@
 
 #include "QVField.h"
 #include "QVFieldKeys.h"
+#include "QVBlock.h"
 #include "QVParagraph.h"
 #include "QVTextRings.h"
 
@@ -23,6 +24,7 @@
 
 #include "QVGraphicsContext.h"
 #include "QVPredefinedNames.h"
+#include "QVTextStyle.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -757,6 +759,171 @@ TEST(FieldMouse, ListFieldsHiliteLines)
     scene.Drag(in_line(1));
     scene.Release();
     EXPECT_EQ(hilites(scene), "234");
+}
+
+// The hilited lines of a list field by number, 1-based.
+std::string Hilites(QVField& field)
+{
+    std::string lines;
+    for (uint32_t number : field.GetHilitedLineNumbers())
+        lines += (lines.empty() ? "" : ",") + std::to_string(number);
+    return lines;
+}
+
+// A list field's arrows, page and end keys hilite the line they reach as a
+// click there would, Shift extending on a multiple-hilite field; the line
+// is scrolled into view and each key sends "selectionChanged".
+TEST(FieldKeys, ListFieldKeysHiliteLines)
+{
+    enum : uint32_t { kPageUp = 0xFF55, kPageDown = 0xFF56, kSelect = 0xFF60 };
+    const uint32_t list = kQVFieldFlagList | kQVFieldFlagLockText;
+    std::vector<std::string> text;
+    for (int line = 1; line <= 20; line++)
+        text.push_back("line " + std::to_string(line));
+    // Each from line 2 hilited.
+    const struct {
+        uint32_t flags;
+        uint32_t key;
+        uint16_t modifiers;
+        const char* hilited;
+    } kSteps[] = {
+        { 0, kDown, 0, "3" },
+        { 0, kRight, 0, "3" },
+        { 0, kUp, 0, "1" },
+        { 0, kLeft, 0, "1" },
+        { 0, kPageUp, 0, "1" },
+        // Shift without multiple hilites keeps one line.
+        { 0, kDown, kShift, "3" },
+        { kQVFieldFlagMultipleHilites, kDown, kShift, "2,3" },
+        { kQVFieldFlagMultipleHilites, kUp, kShift, "1,2" },
+        { kQVFieldFlagMultipleHilites, kDown, 0, "3" },
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(std::to_string(step.key) + " flags " + std::to_string(step.flags));
+        KeyScene scene(text, list | step.flags);
+        const uint32_t second = 2;
+        ASSERT_TRUE(scene.first().SetHilitedLines(&second, 1, true));
+        screen_test::Output output;
+        EXPECT_TRUE(scene.Key(step.key, "", step.modifiers));
+        EXPECT_EQ(Hilites(scene.first()), step.hilited);
+        EXPECT_NE(output.Text().find("A selectionChanged"), std::string::npos) << output.Text();
+    }
+    // The last shown line, a page on and the end scroll the hilited line
+    // into view; the first line (Home of the Emacs table) scrolls back.
+    KeyScene scene(text, list);
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    const uint32_t first = 1;
+    field.SetHilitedLines(&first, 1, true);
+    scene.Key(kSelect);
+    const std::string last_shown = Hilites(field);
+    EXPECT_NE(last_shown, "1");
+    EXPECT_EQ(field.GetTextY(), 0) << "the last shown line needs no scroll";
+    scene.Key(kPageDown);
+    EXPECT_GT(std::stoi(Hilites(field)), std::stoi(last_shown));
+    for (int step = 0; step < 20; step++)
+        scene.Key(kDown);
+    EXPECT_EQ(Hilites(field), "20");
+    EXPECT_GT(field.GetTextY(), 0);
+    const QVRectangle ring = field.GetCursorRect();
+    const QVRectangle area = field.GetTextRect();
+    EXPECT_TRUE(field.IsCursorShown());
+    EXPECT_LE(int32_t(ring.y) + ring.height, int32_t(area.y) + area.height);
+    EXPECT_GE(ring.y, area.y);
+    for (int step = 0; step < 20; step++)
+        scene.Key(kPageUp);
+    EXPECT_EQ(Hilites(field), "1");
+    EXPECT_EQ(field.GetTextY(), 0);
+    g_properties.emacs_key_bindings = true;
+    scene.Key(kDown);
+    scene.Key(kDown);
+    scene.Key(kHome);
+    EXPECT_EQ(Hilites(field), "1");
+}
+
+// The hilitedLines of a list field: exactly the lines given, the first
+// number's line focused (not the smallest); a field that is not a list
+// takes none.
+TEST(FieldKeys, HilitedLinesSetAndRead)
+{
+    const Lines text { "a", "b", "c", "d", "e", "f" };
+    KeyScene scene(text, kQVFieldFlagList | kQVFieldFlagLockText);
+    QVField& field = scene.first();
+    const uint32_t numbers[] = { 5, 2, 9 };
+    ASSERT_TRUE(field.SetHilitedLines(numbers, 3, true));
+    EXPECT_EQ(Hilites(field), "2,5");
+    EXPECT_EQ(Utf8(field.GetFocusedParagraph()->GetText()), "e");
+    // Down from the focused line 5, not from line 2.
+    scene.Key(kDown);
+    EXPECT_EQ(Hilites(field), "6");
+    ASSERT_TRUE(field.SetHilitedLines(nullptr, 0, true));
+    EXPECT_EQ(Hilites(field), "");
+
+    KeyScene plain(text);
+    EXPECT_FALSE(plain.first().SetHilitedLines(numbers, 1, true));
+    EXPECT_TRUE(plain.first().GetHilitedLineNumbers().empty());
+}
+
+// A press on a link of a locked field hilites its runs; released over it
+// the link is visited and "linkClicked" names its link text, or its own
+// text without one; released after the mouse left it, "mouseUp" instead.
+TEST(FieldMouse, LinksAreClicked)
+{
+    KeyScene scene({ "" }, kQVFieldFlagLockText);
+    QVField& field = scene.first();
+    // "the manual" (4 to 14) a link, "now" one with link text.
+    field.Close();
+    auto* paragraph_made = new QVParagraph;
+    QVListNode* ring = nullptr;
+    paragraph_made->AppendTo(ring);
+    const struct {
+        const char* text;
+        const char* link;
+    } kRuns[] = { { "see ", nullptr }, { "the manual", "" }, { " ", nullptr }, { "now", "#now" } };
+    for (const auto& run : kRuns) {
+        QVBlock* block = paragraph_made->AppendRun(Text(run.text));
+        ASSERT_NE(block, nullptr);
+        if (run.link == nullptr) continue;
+        block->SetTextStyle(kQVTextStyleLink, true);
+        if (*run.link != 0) {
+            ASSERT_TRUE(block->SetLinkText(Text(run.link)));
+        }
+    }
+    auto* record = new QVFieldCardData(scene.card->GetId());
+    record->SetParagraphs(ring);
+    field.SetCardData(record, scene.card->GetId());
+    field.Open();
+    QVParagraph& paragraph = *static_cast<QVParagraph*>(field.GetShownParagraphs());
+    ASSERT_EQ(Utf8(paragraph.GetText()), "see the manual now");
+    screen_test::SetScript(&field,
+        "on linkClicked t\nput \"link\" && t\nend linkClicked\n"
+        "on mouseDown b\nput \"down\" && b\nend mouseDown\n"
+        "on mouseUp b\nput \"up\" && b\nend mouseUp\n");
+    auto block_at = [&](int32_t index) { return paragraph.FindBlock(index, false, false); };
+    {
+        screen_test::Output output;
+        scene.Press(6);
+        EXPECT_TRUE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        EXPECT_TRUE(block_at(13)->HasFlag(kQVBlockFlagLinkHilited));
+        scene.Release();
+        EXPECT_FALSE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        EXPECT_TRUE(block_at(6)->HasFlag(kQVBlockFlagVisited));
+        EXPECT_EQ(output.Text(), "down 1|link the manual");
+    }
+    {
+        screen_test::Output output;
+        scene.Press(16);
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|link #now");
+    }
+    {
+        screen_test::Output output;
+        scene.Press(6);
+        scene.Drag(1);
+        EXPECT_FALSE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|up 1");
+    }
 }
 
 // Typing shows the cursor at the insertion point, scrolled into view.
