@@ -441,6 +441,8 @@ private:
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    void DrawRuledLines(QVContext& context, const QVRectangle& area);
+    struct QVThemeWidgetInfo GetThemeInfo(uint32_t kind) const;
     void DrawGridsBelow(
         QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height);
     bool WheelScroll(uint32_t key);
@@ -475,6 +477,9 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
+    // The drag selection's tick ("internal2"), queued after the sync rate.
+    void ScheduleDragTick();
+    void DragTick();
     bool LinkMouseDown();
     // A list field's press and held moves: the line under the point is
     // hilited (with Shift on a multiple-hilite field, every line from the

@@ -148,8 +148,9 @@ QVExecStatus QVField::Timer(QVNameRef message, QVParameter* parameters)
         QVObjectAddTimer(*this, kQVNameInternal, rate);
         return kQVExecStatusNormal;
     }
-    // FIXME: the drag selection's tick extends the selection towards the
-    // mouse once the mouse selection is built.
-    if (message == kQVNameInternal2) return kQVExecStatusNormal;
+    if (message == kQVNameInternal2) {
+        DragTick();
+        return kQVExecStatusNormal;
+    }
     return QVControl::Timer(message, parameters);
 }

@@ -46,6 +46,8 @@ CursorState& TheCursor()
 
 constexpr uint32_t kLookMacintosh = 4;
 constexpr uint32_t kLookWindows95 = 5;
+// The drag selection's tick, in milliseconds, when no sync rate is set.
+constexpr uint32_t kDefaultSyncRate = 20;
 // The extra flag of a menu's list, whose lines show no focus rectangle.
 constexpr uint32_t kExtraFlagMenuList = 1u << 24;
 
@@ -191,16 +193,20 @@ void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
         context.DrawRect(rect, QVShapeInset::kInside);
         return;
     }
-    uint16_t width = 0;
-    uint16_t style = 0;
-    uint16_t cap = 0;
-    uint16_t join = 0;
-    context.GetLineAttributes(width, style, cap, join);
-    static const uint8_t kDots[] = { 1, 1 };
-    context.SetLineAttributes(1, kQVLineStyleDashed, cap, join);
-    context.SetDashes(0, kDots, 2);
-    context.DrawRect(rect, QVShapeInset::kInside);
-    context.SetLineAttributes(width, style, cap, join);
+    // Dotted: every other pixel round the rectangle.
+    const int32_t right = int32_t(rect.x) + rect.width - 1;
+    const int32_t bottom = int32_t(rect.y) + rect.height - 1;
+    auto dot = [&](int32_t x, int32_t y) {
+        if (((x + y) & 1) == 0) context.FillRect({ int16_t(x), int16_t(y), 1, 1 }, QVShapeInset::kOnEdge);
+    };
+    for (int32_t x = rect.x; x <= right; x++) {
+        dot(x, rect.y);
+        dot(x, bottom);
+    }
+    for (int32_t y = rect.y + 1; y < bottom; y++) {
+        dot(rect.x, y);
+        dot(right, y);
+    }
 }
 
 // -- Mouse selection.
@@ -346,6 +352,7 @@ void QVField::ClickAt(int32_t x, int32_t y, bool words)
     if ((m_flags & kQVObjectFlagTraversalOn) != 0) QVFieldSetActive(this);
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
     ShowCursor(true, !locked);
+    if (!locked) ScheduleDragTick();
 }
 
 void QVField::ExtendSelectionToPoint(int32_t x, int32_t y)
@@ -362,6 +369,32 @@ void QVField::ExtendSelectionToPoint(int32_t x, int32_t y)
     else
         SelectOffsets(gesture.anchor_start, std::max(end, gesture.anchor_end), false);
     ShowCursor(true, true);
+}
+
+void QVField::ScheduleDragTick()
+{
+    QVObjectAddTimer(*this, kQVNameInternal2,
+        g_properties.sync_rate != 0 ? g_properties.sync_rate : kDefaultSyncRate);
+}
+
+// While the mouse is held outside the text the selection goes on towards
+// it, which scrolls the field; the tick stops with the gesture.
+void QVField::DragTick()
+{
+    if (!IsOpen() || TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return;
+    const QVRectangle text = GetTextRect();
+    const int32_t x = g_mousePoint.x;
+    const int32_t y = g_mousePoint.y;
+    const bool outside = x < text.x || y < text.y || x >= int32_t(text.x) + text.width
+        || y >= int32_t(text.y) + text.height;
+    QVObjectHandle self(this);
+    if (outside) {
+        if ((m_flags & kQVFieldFlagList) != 0)
+            ListExtendToPoint(x, y);
+        else
+            ExtendSelectionToPoint(x, y);
+    }
+    if (self.IsValid()) ScheduleDragTick();
 }
 
 bool QVField::EndSelecting()
@@ -439,6 +472,7 @@ void QVField::ListClickAt(int32_t x, int32_t y)
     if ((m_flags & kQVObjectFlagTraversalOn) != 0) QVFieldSetActive(this);
     Redraw();
     ShowCursor(true, false);
+    ScheduleDragTick();
 }
 
 void QVField::ListExtendToPoint(int32_t x, int32_t y)

@@ -5,6 +5,7 @@
 // a script sees in order, and the input-method composition.
 
 #include "EngineTestSupport.h"
+#include "FakeTheme.h"
 #include "GraphicsGolden.h"
 #include "ScreenTestSupport.h"
 #include "TextTestSupport.h"
@@ -31,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -926,6 +929,145 @@ TEST(FieldMouse, LinksAreClicked)
     }
 }
 
+// While the mouse is held below the field the drag's tick goes on
+// selecting towards it, scrolling the field a little at each tick; after
+// the release the tick changes nothing.
+TEST(FieldMouse, AHeldDragBelowTheFieldScrollsOn)
+{
+    KeyScene scene(Lines(40, "row"));
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    scene.Press(1);
+    g_mousePoint = { 50, 130 };
+    int32_t scroll = field.GetTextY();
+    int32_t end = 0;
+    for (int tick = 0; tick < 3; tick++) {
+        EXPECT_EQ(field.Timer(kQVNameInternal2, nullptr), kQVExecStatusNormal);
+        EXPECT_GT(field.GetTextY(), scroll) << "tick " << tick;
+        scroll = field.GetTextY();
+        int32_t start = 0;
+        int32_t now = 0;
+        field.GetSelectedOffsets(start, now);
+        EXPECT_EQ(start, 1);
+        EXPECT_GT(now, end);
+        end = now;
+    }
+    scene.Release();
+    field.Timer(kQVNameInternal2, nullptr);
+    EXPECT_EQ(field.GetTextY(), scroll);
+}
+
+std::vector<uint32_t> DrawField(QVField& field, uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+    std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+        width, height, width * 4, pixels.data(), kQVGHasAlpha));
+    field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) }, QVDrawIsolation::Isolated,
+        QVDrawSprite::No);
+    return pixels;
+}
+
+struct LookScope {
+    explicit LookScope(uint32_t look)
+        : saved(g_properties.look_and_feel)
+    {
+        g_properties.look_and_feel = look;
+    }
+    ~LookScope() { g_properties.look_and_feel = saved; }
+    LookScope(const LookScope&) = delete;
+    LookScope& operator=(const LookScope&) = delete;
+    uint32_t saved;
+};
+
+// A three-D field with a 2-pixel border under a platform theme has its
+// frame drawn by the theme, a list field's as a list box when the theme has
+// one; the record says the text is locked. Without the kind, or with
+// another border width, the field draws its own bevel.
+TEST(FieldDrawing, APlatformThemeDrawsTheFrame)
+{
+    const struct {
+        uint32_t flags;
+        std::set<uint32_t> kinds;
+        uint8_t border;
+        uint32_t drawn;
+    } kCases[] = {
+        { 0, { kQVThemeWidgetFieldFrame }, 2, kQVThemeWidgetFieldFrame },
+        { kQVFieldFlagList | kQVFieldFlagLockText,
+            { kQVThemeWidgetFieldFrame, kQVThemeWidgetListBox }, 2, kQVThemeWidgetListBox },
+        { kQVFieldFlagList | kQVFieldFlagLockText, { kQVThemeWidgetFieldFrame }, 2,
+            kQVThemeWidgetFieldFrame },
+        { 0, { kQVThemeWidgetListBox }, 2, 0 },
+        { 0, { kQVThemeWidgetFieldFrame }, 1, 0 },
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(std::to_string(test.flags) + " border " + std::to_string(test.border));
+        KeyScene scene({ "framed" }, test.flags | kQVObjectFlagThreeD | kQVObjectFlagShowBorder);
+        QVField& field = scene.first();
+        field.SetBorderWidthValue(test.border);
+        FakeTheme theme(kQVThemeIdWindows, test.kinds);
+        DrawField(field, 220, 120);
+        if (test.drawn == 0) {
+            EXPECT_TRUE(theme.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(theme.calls.size(), 1u);
+        const FakeTheme::Call& call = theme.calls[0];
+        EXPECT_EQ(call.info.type, test.drawn);
+        EXPECT_EQ(call.info.object, &field);
+        EXPECT_EQ((call.info.state & 0x40) != 0, (test.flags & kQVFieldFlagLockText) != 0);
+        // The frame rings the text rectangle.
+        const QVRectangle text = field.GetTextRect();
+        EXPECT_EQ(call.rect.x, text.x - 2);
+        EXPECT_EQ(call.rect.y, text.y - 2);
+    }
+}
+
+// A composition with no converted clause is underlined in grey, but in
+// black under the theme whose identifier is 7.
+TEST(FieldDrawing, TheCompositionUnderlineUnderThemeSeven)
+{
+    auto underline = [](uint32_t theme_id) {
+        KeyScene scene({ "ab" });
+        QVField& field = scene.first();
+        field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
+        scene.Place(1);
+        field.StartComposition();
+        field.InsertTypedText(Text("kana"));
+        field.HideCursor();
+        std::unique_ptr<FakeTheme> theme;
+        if (theme_id != 0) theme = std::make_unique<FakeTheme>(theme_id, std::set<uint32_t> {});
+        const std::vector<uint32_t> pixels = DrawField(field, 220, 120);
+        int black = 0;
+        for (uint32_t pixel : pixels)
+            black += (pixel & 0xFFFFFF) == 0;
+        field.StopComposition(true, false);
+        return black;
+    };
+    const int plain = underline(0);
+    EXPECT_GT(underline(kQVThemeIdSeven), plain + 10);
+    EXPECT_EQ(underline(kQVThemeIdEight), plain);
+}
+
+// A list field with two lines hilited and the focused one ringed, in the
+// Motif and the Windows 95 looks.
+TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
+{
+    for (uint32_t look : { 2u, 5u }) {
+        SCOPED_TRACE(look);
+        LookScope scope(look);
+        KeyScene scene({ "apples", "pears", "plums", "quinces", "figs" },
+            kQVFieldFlagList | kQVFieldFlagLockText | kQVFieldFlagMultipleHilites);
+        QVField& field = scene.first();
+        const uint32_t lines[] = { 4, 2 };
+        ASSERT_TRUE(field.SetHilitedLines(lines, 2, true));
+        ASSERT_TRUE(field.IsCursorShown());
+        std::vector<uint32_t> pixels = DrawField(field, 220, 120);
+        const QVGRaster raster { kQVGRasterFormatPremultiplied, 220, 120, 220 * 4, pixels.data() };
+        EXPECT_TRUE(QVGMatchesGolden(
+            raster, look == 2 ? "field-list-motif" : "field-list-windows95", { 2, 0 }));
+    }
+}
+
 // Typing shows the cursor at the insertion point, scrolled into view.
 TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
 {
@@ -1021,15 +1163,16 @@ TEST(FieldKeys, CompositionTextIsUnderlined)
 }
 
 // Below the last paragraph the horizontal grid goes on at every row and
-// the vertical one at every tab stop, continuing at the last interval.
+// the vertical one at every tab stop, continuing at the last interval; so
+// do the ruled lines of a field of fixed line height.
 TEST(FieldDrawing, GridsGoOnBelowTheText)
 {
     const uint32_t width = 220;
     const uint32_t height = 120;
-    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops) {
+    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops, uint32_t cleared = 0) {
         KeyScene scene({ "one", "two" });
         QVField& field = scene.first();
-        field.SetFlagsValue(field.GetFlags() | flags);
+        field.SetFlagsValue((field.GetFlags() | flags) & ~cleared);
         field.SetTabStops(stops.data(), uint16_t(stops.size()));
         field.HideCursor();
         std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
@@ -1064,6 +1207,29 @@ TEST(FieldDrawing, GridsGoOnBelowTheText)
     EXPECT_EQ(lines_across(columns), 3);
     const std::vector<uint32_t> equal = draw(kQVFieldFlagVGrid, { 40, 40 });
     EXPECT_EQ(lines_across(equal), 1);
+
+    // Ruled lines: dotted, at every row's baseline below the text too, and
+    // only with fixed line height.
+    const std::vector<uint32_t> ruled = draw(kQVFieldFlagShowLines, {});
+    int ruled_rows = 0;
+    for (uint32_t y = 60; y < 105; y++) {
+        int inked = 0;
+        int runs = 0;
+        for (uint32_t x = 30; x < 190; x++) {
+            const bool on = ruled[size_t(y) * width + x] != background;
+            inked += on;
+            runs += on && ruled[size_t(y) * width + x - 1] == background;
+        }
+        if (inked == 0) continue;
+        ruled_rows++;
+        // Every other pixel.
+        EXPECT_EQ(inked, 80) << "row " << y;
+        EXPECT_EQ(runs, 80) << "row " << y;
+    }
+    EXPECT_GE(ruled_rows, 2);
+    const std::vector<uint32_t> unfixed
+        = draw(kQVFieldFlagShowLines, {}, kQVFieldFlagFixedLineHeight);
+    EXPECT_EQ(lines_down(unfixed), 0);
 }
 
 } // namespace
