@@ -46,6 +46,12 @@ enum : uint32_t {
     kQVFieldFlagAutoArm = 0x80000000,
 };
 
+// The drop actions a field proposes for a drag over it.
+enum : uint32_t {
+    kQVDropActionMove = 1,
+    kQVDropActionCopy = 2,
+};
+
 // The find command's modes.
 enum : uint32_t {
     kQVFindModeNormal = 1,
@@ -401,6 +407,10 @@ public:
     bool IsCursorShown() const;
     QVRectangle GetCursorRect() const;
     void DrawCursor(QVContext& context);
+    // While a drag-and-drop is over the field the caret stands at the text
+    // under the card point (the selection untouched); answers the drop
+    // action proposed: copy or move.
+    uint32_t ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move);
     // Mouse selection (QVFieldMouse.cpp): the text offset under a card
     // point; a press there (by words for a double click, by paragraphs for
     // the press after one, extending with Shift); the held mouse moving the

@@ -139,6 +139,35 @@ void QVField::ShowCursor(bool scroll, bool remember)
     QVInvalidateWithHandles(*this, shown);
 }
 
+uint32_t QVField::ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move)
+{
+    HideCursor();
+    if (IsOpen() && m_paragraphs != nullptr) {
+        int32_t index = 0;
+        int32_t top = 0;
+        QVParagraph* paragraph = ParagraphAtOffset(OffsetAtPoint(x, y), index, top);
+        if (paragraph != nullptr) {
+            QVRectangle rect = paragraph->GetCursorRect(index, m_fixedHeight, false, 0);
+            QVRectangle shown { Clamp16(GetContentLeft() + rect.x),
+                Clamp16(GetContentTop() + top + rect.y - 1), rect.width,
+                uint16_t(rect.height + 2) };
+            shown = QVUtilRectangleIntersect(shown, GetTextRect());
+            if (!shown.IsEmpty()) {
+                CursorState& cursor = TheCursor();
+                cursor.field.SetObject(this);
+                cursor.rect = shown;
+                QVInvalidateWithHandles(*this, shown);
+            }
+        }
+    }
+    // A drag from outside copies unless Alt is held; one from inside copies
+    // with Control, else moves when its source lets it.
+    const uint16_t modifiers = g_modifierState;
+    if (from_outside ? (modifiers & kQVModifierOption) == 0 : (modifiers & kQVModifierControl) != 0)
+        return kQVDropActionCopy;
+    return allows_move ? kQVDropActionMove : kQVDropActionCopy;
+}
+
 // A list field's cursor rings its focused line across the text area: grown
 // by 1 above and 2 in height in the Windows 95 look, by 2 and 4 in others.
 void QVField::ShowListCursor(bool scroll)

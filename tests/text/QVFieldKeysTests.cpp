@@ -1068,6 +1068,44 @@ TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
     }
 }
 
+// A drag over a field shows the caret at the text under the mouse, the
+// selection as it was; the proposed action is a copy from outside (a move
+// with Alt when the source allows it) and a move from inside (a copy with
+// Control).
+TEST(FieldMouse, TheDropCaretAndTheProposedAction)
+{
+    KeyScene scene({ "drop here", "or there" });
+    QVField& field = scene.first();
+    scene.Place(2);
+    const QVPoint point = scene.PointOf(13);
+    field.HideCursor();
+    EXPECT_EQ(field.ShowDropCaret(point.x, point.y, true, true), kQVDropActionCopy);
+    EXPECT_TRUE(field.IsCursorShown());
+    const QVPoint at = scene.PointOf(13);
+    EXPECT_NEAR(field.GetCursorRect().x, at.x - 1, 1);
+    EXPECT_EQ(scene.Selection(), "2-2");
+    const struct {
+        bool from_outside;
+        bool allows_move;
+        uint16_t modifiers;
+        uint32_t action;
+    } kCases[] = {
+        { true, true, 0, kQVDropActionCopy },
+        { true, true, kAlt, kQVDropActionMove },
+        { true, false, kAlt, kQVDropActionCopy },
+        { false, true, 0, kQVDropActionMove },
+        { false, false, 0, kQVDropActionCopy },
+        { false, true, kControl, kQVDropActionCopy },
+    };
+    for (const auto& test : kCases) {
+        g_modifierState = test.modifiers;
+        EXPECT_EQ(field.ShowDropCaret(point.x, point.y, test.from_outside, test.allows_move),
+            test.action)
+            << test.from_outside << test.allows_move << test.modifiers;
+    }
+    g_modifierState = 0;
+}
+
 // Typing shows the cursor at the insertion point, scrolled into view.
 TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
 {
