@@ -172,11 +172,7 @@ uint32_t QVScrollbar::GetThemeClass() const
     if (IsScale()) return kThemeClassScale;
     if (IsProgress()) return kThemeClassProgress;
     // A small scrollbar: too short for its widget kind's full look.
-    constexpr int32_t kFullMinimum = 10;
-    const bool wide = m_rect.width > m_rect.height;
-    const bool full = m_rect.width >= kFullMinimum && (!wide || m_rect.height >= kFullMinimum)
-        && (wide || m_rect.height > 2 * m_rect.width);
-    return full ? kThemeClassScrollbar : kThemeClassSmall;
+    return GetWidgetKind() == kQVThemeWidgetScrollbar ? kThemeClassScrollbar : kThemeClassSmall;
 }
 
 // -- Values.

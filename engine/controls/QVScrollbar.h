@@ -158,6 +158,10 @@ public:
     // coordinates; empty along the bar when there is no thumb).
     QVRectangle GetBarRect() const;
     QVRectangle ComputeThumbRect(double value) const;
+    // The theme's widget kind: progress bar, scale, or a full or small
+    // scrollbar by its size; the record the theme draws it from.
+    uint32_t GetWidgetKind() const;
+    struct QVThemeWidgetInfo GetThemeInfo(uint32_t kind) const;
     // The arrows' length along the bar: 0 for a scale.
     int32_t ArrowLength() const;
     // The part under a point along the bar (x when horizontal, y when
@@ -179,6 +183,7 @@ private:
     void MiddleButtonJump();
     QVExecStatus SendPosition(QVNameRef message, QVStringRef text);
     bool SendsMessages() const;
+    void DrawOwnLook(QVContext& context, const QVRectangle& bar);
     void DrawTrack(QVContext& context, const QVRectangle& bar);
     void DrawArrows(QVContext& context, const QVRectangle& bar);
     void DrawThumb(QVContext& context, const QVRectangle& thumb);

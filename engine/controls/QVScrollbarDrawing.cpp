@@ -9,6 +9,7 @@
 
 #include "QVFont.h"
 #include "QVGlobals.h"
+#include "QVTheme.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -261,6 +262,95 @@ void QVScrollbar::Draw(
     const uint32_t look = g_properties.look_and_feel;
     const QVRectangle bar = Inset(GetBarRect(), look == kLookMacintosh ? 1 : GetBorderWidthValue());
     const bool horizontal_scale = IsScale() && IsHorizontal();
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    const uint32_t kind = GetWidgetKind();
+    if (theme != nullptr && theme->IsWidgetSupported(kind)) {
+        // The theme draws the whole widget; the value label goes over it.
+        theme->DrawWidget(context, GetThemeInfo(kind), m_rect);
+        if ((m_flags & kQVScrollbarFlagShowValue) != 0 && !IsProgress())
+            DrawValueLabel(context, ComputeThumbRect(m_thumbPosition));
+    } else {
+        DrawOwnLook(context, bar);
+    }
+    const bool skip_border = horizontal_scale && look != kLookMotif;
+    if ((m_flags & kQVObjectFlagShowBorder) != 0 && !skip_border) {
+        if ((m_flags & kQVObjectFlagThreeD) != 0 && look != kLookMacintosh)
+            QVObjectDrawThreeDBorder(
+                context, *this, m_rect, kQVBevelPressed, GetBorderWidthValue());
+        else
+            QVObjectDrawBorderRect(context, *this, m_rect, GetBorderWidthValue());
+    }
+    if (!isolated) context.EndLayer();
+}
+
+uint32_t QVScrollbar::GetWidgetKind() const
+{
+    if (IsProgress()) return kQVThemeWidgetProgressBar;
+    if (IsScale()) return kQVThemeWidgetScale;
+    // Too short a bar takes the small scrollbar's look; the themes with
+    // their own sizes of arrows ask for more room.
+    int32_t minimum = 10;
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    if (theme != nullptr && theme->GetThemeId() == kQVThemeIdSeven) minimum = 14;
+    if (theme != nullptr && theme->GetThemeId() == kQVThemeIdEight) {
+        const int32_t metric = theme->GetMetric(11) - 5;
+        if (metric < minimum) minimum = metric;
+    }
+    const bool wide = m_rect.width > m_rect.height;
+    const bool full = m_rect.width >= minimum && (!wide || m_rect.height >= minimum)
+        && (wide || m_rect.height > 2 * m_rect.width);
+    return full ? kQVThemeWidgetScrollbar : kQVThemeWidgetSmallScrollbar;
+}
+
+// The theme's record of the scrollbar: its values, what is pressed,
+// dragged or hovered, and the label and orientation it shows.
+QVThemeWidgetInfo QVScrollbar::GetThemeInfo(uint32_t kind) const
+{
+    static double s_values[6];
+    s_values[0] = m_startValue;
+    s_values[1] = m_thumbPosition;
+    s_values[2] = m_endValue;
+    s_values[3] = m_thumbSize;
+    s_values[4] = m_pageInc;
+    s_values[5] = m_lineInc;
+    QVThemeWidgetInfo info;
+    info.type = kind;
+    info.object = this;
+    info.data_kind = 1;
+    info.data = s_values;
+    if ((m_flags & kQVScrollbarFlagShowValue) != 0) info.attributes |= 0x2000;
+    if (!IsHorizontal()) info.attributes |= 0x4000;
+    const bool held = (m_stateFlags & kQVControlStateHeld) != 0;
+    const bool dragged = (m_stateFlags & kQVScrollbarStateDragging) != 0;
+    if (IsDisabled()) info.state |= 0x1;
+    if (held) info.state |= 0x2;
+    if ((m_stateFlags & kQVObjectStateKeyFocus) != 0) info.state |= 0x20;
+    if ((m_stateFlags & 0x40) != 0) info.state |= 0x4;
+    constexpr uint32_t kPartThumb = 6;
+    if (dragged) {
+        info.part = kPartThumb;
+    } else if (held && GetMode() != QVScrollbarMode::None) {
+        switch (GetMode()) {
+        case QVScrollbarMode::LineDec: info.part = 2; break;
+        case QVScrollbarMode::LineInc: info.part = 3; break;
+        case QVScrollbarMode::PageDec: info.part = 4; break;
+        case QVScrollbarMode::PageInc: info.part = 5; break;
+        default: info.part = kPartThumb; break;
+        }
+    } else if (m_hoveredPart != 0) {
+        info.part = m_hoveredPart;
+        info.state |= 0x40;
+    }
+    if (info.part != 0) info.state |= 0x10;
+    return info;
+}
+
+// The engine's own looks: track, arrows, thumb or progress, label and
+// tick marks.
+void QVScrollbar::DrawOwnLook(QVContext& context, const QVRectangle& bar)
+{
+    const uint32_t look = g_properties.look_and_feel;
+    const bool horizontal_scale = IsScale() && IsHorizontal();
     if (!horizontal_scale || look == kLookMotif) DrawTrack(context, bar);
     if (IsProgress()) {
         DrawProgress(context, bar);
@@ -306,13 +396,4 @@ void QVScrollbar::Draw(
                 DrawScaleMarks(context, thumb);
         }
     }
-    const bool skip_border = horizontal_scale && look != kLookMotif;
-    if ((m_flags & kQVObjectFlagShowBorder) != 0 && !skip_border) {
-        if ((m_flags & kQVObjectFlagThreeD) != 0 && look != kLookMacintosh)
-            QVObjectDrawThreeDBorder(
-                context, *this, m_rect, kQVBevelPressed, GetBorderWidthValue());
-        else
-            QVObjectDrawBorderRect(context, *this, m_rect, GetBorderWidthValue());
-    }
-    if (!isolated) context.EndLayer();
 }

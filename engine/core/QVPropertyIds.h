@@ -497,6 +497,7 @@ enum QVPropertyId : uint32_t {
     kQVPropertyUnicodeFormattedText = 580,
     kQVPropertyMultipleHilites = 581,
     kQVPropertyNonContiguousHilites = 582,
+    kQVPropertyHilitedLines = 583,
     kQVPropertyTabStops = 584,
     kQVPropertyToggleHilites = 585,
     kQVPropertyThreeDHilite = 586,

@@ -11,8 +11,24 @@
 namespace {
 
 QVThemeServices s_themeServices {};
+QVThemeDrawing* s_drawingTheme = nullptr;
 
 } // namespace
+
+QVThemeDrawing* QVThemeGetDrawing()
+{
+    return s_drawingTheme;
+}
+
+void QVThemeSetDrawing(QVThemeDrawing* theme)
+{
+    s_drawingTheme = theme;
+}
+
+uint32_t QVThemeDrawingId()
+{
+    return s_drawingTheme != nullptr ? s_drawingTheme->GetThemeId() : 0;
+}
 
 void QVThemeServicesInstall(const QVThemeServices& services)
 {

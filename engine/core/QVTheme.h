@@ -15,8 +15,10 @@
 
 #include <stdint.h>
 
+class QVContext;
 class QVFont;
 class QVObject;
+struct QVRectangle;
 
 // Theme property codes.
 enum QVThemeProperty : uint32_t {
@@ -93,3 +95,51 @@ bool QVThemeParamsOfProperty(const QVObject& object, uint32_t property_id, QVThe
 // gives none.
 bool QVThemeColorOfObject(
     const QVObject& object, uint32_t property_id, bool selected, QVColor& r_color);
+
+// The platform theme's widget drawing. Widget kinds the engine draws
+// through it; a record tells the theme what it draws.
+enum QVThemeWidgetKind : uint32_t {
+    kQVThemeWidgetTabPane = 14,
+    kQVThemeWidgetTab = 15,
+    kQVThemeWidgetFieldFrame = 17,
+    kQVThemeWidgetSmallScrollbar = 19,
+    kQVThemeWidgetScrollbar = 24,
+    kQVThemeWidgetListBox = 40,
+    kQVThemeWidgetProgressBar = 44,
+    kQVThemeWidgetScale = 49,
+};
+
+// The theme identifiers whose drawing the engine tells apart.
+enum : uint32_t {
+    kQVThemeIdWindows = 6,
+    kQVThemeIdSeven = 7,
+    kQVThemeIdEight = 8,
+};
+
+struct QVThemeWidgetInfo {
+    uint32_t type { 0 };
+    uint32_t state { 0 };
+    uint32_t attributes { 0 };
+    uint32_t part { 0 };
+    uint32_t data_kind { 0 };
+    const void* data { nullptr };
+    const QVObject* object { nullptr };
+};
+
+class QVThemeDrawing {
+public:
+    virtual ~QVThemeDrawing() = default;
+    virtual uint32_t GetThemeId() const = 0;
+    virtual uint32_t GetLookAndFeel() const = 0;
+    virtual int32_t GetMetric(uint32_t number) const = 0;
+    virtual bool IsWidgetSupported(uint32_t kind) const = 0;
+    virtual void DrawWidget(
+        QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect) = 0;
+};
+
+// The theme that draws widgets, none until the platform installs one (no
+// theme loads without a user interface; tests install their own).
+QVThemeDrawing* QVThemeGetDrawing();
+void QVThemeSetDrawing(QVThemeDrawing* theme);
+// The drawing theme's identifier, 0 without one.
+uint32_t QVThemeDrawingId();

@@ -46,6 +46,12 @@ enum : uint32_t {
     kQVFieldFlagAutoArm = 0x80000000,
 };
 
+// The drop actions a field proposes for a drag over it.
+enum : uint32_t {
+    kQVDropActionMove = 1,
+    kQVDropActionCopy = 2,
+};
+
 // The find command's modes.
 enum : uint32_t {
     kQVFindModeNormal = 1,
@@ -124,6 +130,10 @@ public:
     // scrollbar's under the browse tool.
     bool KeyDown(QVStringRef text, uint32_t key) override;
     bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    // The I-beam over the text of an editable field, the arrow over its
+    // selection.
+    void UpdateCursorForMouse(int32_t x, int32_t y);
     bool MouseDown(uint32_t button) override;
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;
@@ -409,6 +419,10 @@ public:
     bool IsCursorShown() const;
     QVRectangle GetCursorRect() const;
     void DrawCursor(QVContext& context);
+    // While a drag-and-drop is over the field the caret stands at the text
+    // under the card point (the selection untouched); answers the drop
+    // action proposed: copy or move.
+    uint32_t ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move);
     // Mouse selection (QVFieldMouse.cpp): the text offset under a card
     // point; a press there (by words for a double click, by paragraphs for
     // the press after one, extending with Shift); the held mouse moving the
@@ -423,6 +437,18 @@ public:
     void ClickAt(int32_t x, int32_t y, bool words);
     void ExtendSelectionToPoint(int32_t x, int32_t y);
     bool EndSelecting();
+    // A list field's hilited lines: exactly the 1-based numbers given, the
+    // first number's line (not the smallest) becoming the focused one; false
+    // for a field that is not an open list. Their numbers in order.
+    bool SetHilitedLines(const uint32_t* numbers, uint32_t count, bool redraw);
+    // The run of link text under a card point: its paragraph and range.
+    struct LinkPlace {
+        QVParagraph* paragraph { nullptr };
+        int32_t start { 0 };
+        int32_t end { 0 };
+    };
+    bool LinkAtPoint(int32_t x, int32_t y, LinkPlace& r_link);
+    std::vector<uint32_t> GetHilitedLineNumbers() const;
 
 private:
     void ShowParagraphs(QVListNode* paragraphs);
@@ -437,6 +463,8 @@ private:
     QVRectangle GetScrollRect() const;
     void ReportScroll(uint32_t property, int32_t offset, bool redraw);
     void DrawParagraphs(QVContext& context, const QVRectangle& area);
+    void DrawRuledLines(QVContext& context, const QVRectangle& area);
+    struct QVThemeWidgetInfo GetThemeInfo(uint32_t kind) const;
     void DrawGridsBelow(
         QVContext& context, const QVRectangle& area, int32_t top, int32_t row_height);
     bool WheelScroll(uint32_t key);
@@ -471,12 +499,21 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
+    // The drag selection's tick ("internal2"), queued after the sync rate.
+    void ScheduleDragTick();
+    void DragTick();
+    bool LinkMouseDown();
     // A list field's press and held moves: the line under the point is
     // hilited (with Shift on a multiple-hilite field, every line from the
     // last one clicked; Control on a noncontiguous one, or any press on a
     // toggling one, turns the one line over).
     void ListClickAt(int32_t x, int32_t y);
     void ListExtendToPoint(int32_t x, int32_t y);
+    // A movement key in a list field hilites the line above, below, a page
+    // away, the first or the last shown, as a click there would.
+    void ListMoveByFunction(uint8_t code);
+    void ShowListCursor(bool scroll);
+    void DrawListCursor(QVContext& context, const QVRectangle& rect);
     bool SelectionMouseUp(bool release);
     bool SelectionMouseMove(int32_t x, int32_t y);
     bool SelectionDoubleDown();
@@ -523,6 +560,8 @@ private:
     int32_t m_cursorMovement { 0 };
     uint8_t m_pendingState { 0 };
     bool m_textChangedSinceFocus { false };
+    // Whether the mouse over the text set the I-beam or the arrow.
+    bool m_cursorOverText { false };
     // The offset of the focused paragraph's start, valid while it names
     // the focused paragraph.
     const QVParagraph* m_offsetParagraph { nullptr };

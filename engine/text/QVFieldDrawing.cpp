@@ -10,6 +10,8 @@
 #include "QVObjectDrawing.h"
 
 #include "QVGlobals.h"
+#include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVContext.h"
 #include "QVRectangle.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr uint32_t kLookMacintosh = 4;
+// The object extra flag the theme's record carries as its bit 0x4.
+constexpr uint32_t kExtraFlagThemeMark = 0x40;
 
 QVRectangle Grown(const QVRectangle& rect, int32_t by)
 {
@@ -60,7 +64,16 @@ void QVField::Draw(
             frame.height = uint16_t(frame.height + m_scrollbarWidth - 1);
         if (m_vScrollbar != nullptr && m_scrollbarWidth < frame.width)
             frame.width = uint16_t(frame.width + m_scrollbarWidth - 1);
-        if ((m_flags & kQVObjectFlagThreeD) != 0)
+        QVThemeDrawing* theme = QVThemeGetDrawing();
+        const bool list = (m_flags & kQVFieldFlagList) != 0;
+        const uint32_t kind = list && theme != nullptr
+                && theme->IsWidgetSupported(kQVThemeWidgetListBox)
+            ? kQVThemeWidgetListBox
+            : kQVThemeWidgetFieldFrame;
+        if ((m_flags & kQVObjectFlagThreeD) != 0 && theme != nullptr && border == 2
+            && theme->IsWidgetSupported(kind))
+            theme->DrawWidget(context, GetThemeInfo(kind), frame);
+        else if ((m_flags & kQVObjectFlagThreeD) != 0)
             QVObjectDrawThreeDBorder(context, *this, frame, kQVBevelPressed, border);
         else
             QVObjectDrawBorderRect(context, *this, frame, border);
@@ -86,6 +99,25 @@ void QVField::Draw(
     if (!isolated) context.EndLayer();
 }
 
+// The theme's record of the field: disabled (1), extra flag 0x40 (4), the
+// mouse over a field not being edited (0x10), focused with its focus
+// border (0x20), its text locked (0x40).
+QVThemeWidgetInfo QVField::GetThemeInfo(uint32_t kind) const
+{
+    QVThemeWidgetInfo info;
+    info.type = kind;
+    info.object = this;
+    if ((m_flags & kQVObjectFlagDisabled) != 0) info.state |= 0x1;
+    if ((m_stateFlags & kExtraFlagThemeMark) != 0) info.state |= 0x4;
+    const bool over = g_mousePoint.x >= m_rect.x && g_mousePoint.y >= m_rect.y
+        && g_mousePoint.x < int32_t(m_rect.x) + m_rect.width
+        && g_mousePoint.y < int32_t(m_rect.y) + m_rect.height;
+    if (over && QVFieldGetActive() != this) info.state |= 0x10;
+    if (GetFocusBorderWidth() != 0) info.state |= 0x20;
+    if ((m_flags & kQVFieldFlagLockText) != 0) info.state |= 0x40;
+    return info;
+}
+
 void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
 {
     QVRectangle area = GetTextRect();
@@ -98,6 +130,7 @@ void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
             QVObjectSetForeground(context, *this, kQVDrawBackground, false, true, false);
             context.FillRect(area, QVShapeInset::kOnEdge);
         }
+        DrawRuledLines(context, area);
         QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
         DrawParagraphs(context, area);
         DrawCursor(context);
@@ -111,6 +144,38 @@ void QVField::DrawContents(QVContext& context, const QVRectangle& dirty)
         scrollbar->Draw(context, dirty, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
         context.Restore();
     }
+}
+
+// A field of fixed line height that shows its lines has a dotted line at
+// the baseline of every row, below the text too, in the screen's black.
+void QVField::DrawRuledLines(QVContext& context, const QVRectangle& area)
+{
+    if ((m_flags & (kQVFieldFlagFixedLineHeight | kQVFieldFlagShowLines))
+            != (kQVFieldFlagFixedLineHeight | kQVFieldFlagShowLines)
+        || m_fixedHeight == 0)
+        return;
+    // The text area: inside the left and right margins.
+    const int32_t left_margin = GetMargin(QVMarginSide::Left);
+    const int32_t margins = left_margin + GetMargin(QVMarginSide::Right);
+    QVRectangle text = area;
+    text.x = int16_t(std::clamp<int32_t>(text.x + left_margin, INT16_MIN, INT16_MAX));
+    text.width = uint16_t(std::max<int32_t>(int32_t(area.width) - margins, 0));
+    text = QVUtilRectangleIntersect(text, area);
+    if (text.IsEmpty()) return;
+    context.SetForeground(context.GetBlackColor());
+    // Dotted: one pixel on, one off, from the line's start.
+    const int32_t from = int32_t(GetTextRect().x) + left_margin - m_textX - 2;
+    const int32_t length = std::max<int32_t>(m_textWidth, int32_t(text.width) + 4);
+    const int32_t left = std::max<int32_t>(from, text.x);
+    const int32_t right = std::min<int32_t>(from + length, int32_t(text.x) + text.width);
+    const int32_t first_dot = left + ((left - from) & 1);
+    const int32_t bottom = int32_t(text.y) + text.height;
+    int32_t y = GetContentTop() + FirstParagraphY() + m_fixedAscent;
+    // The first row's baseline at or below the area's top.
+    if (y < text.y) y += (int32_t(text.y) - y + m_fixedHeight - 1) / m_fixedHeight * m_fixedHeight;
+    for (; y < bottom; y += m_fixedHeight)
+        for (int32_t x = first_dot; x < right; x += 2)
+            context.FillRect({ int16_t(x), int16_t(y), 1, 1 }, QVShapeInset::kOnEdge);
 }
 
 // Each paragraph whose lines meet the area draws at its place, from the

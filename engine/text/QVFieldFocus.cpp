@@ -148,9 +148,10 @@ QVExecStatus QVField::Timer(QVNameRef message, QVParameter* parameters)
         QVObjectAddTimer(*this, kQVNameInternal, rate);
         return kQVExecStatusNormal;
     }
-    // FIXME: the drag selection's tick extends the selection towards the
-    // mouse once the mouse selection is built.
-    if (message == kQVNameInternal2) return kQVExecStatusNormal;
+    if (message == kQVNameInternal2) {
+        DragTick();
+        return kQVExecStatusNormal;
+    }
     return QVControl::Timer(message, parameters);
 }
 

@@ -5,6 +5,7 @@
 #include "QVField.h"
 
 #include "QVInputEvents.h"
+#include "QVStack.h"
 
 #include "QVScreen.h"
 
@@ -19,6 +20,10 @@ enum : uint32_t {
 };
 // Each wheel step scrolls this share of the text area, in percent.
 constexpr int32_t kWheelStepPercent = 15;
+
+// The standard cursors a field shows over its text.
+constexpr uint32_t kCursorArrow = 1;
+constexpr uint32_t kCursorIBeam = 9;
 
 bool UnderBrowse()
 {
@@ -48,8 +53,47 @@ bool QVField::WheelScroll(uint32_t key)
 bool QVField::MouseMove(int32_t x, int32_t y)
 {
     if (ScrollbarMouseMove(x, y, m_hScrollbar, m_vScrollbar)) return true;
-    if (UnderBrowse() && SelectionMouseMove(x, y)) return true;
+    if (UnderBrowse()) {
+        UpdateCursorForMouse(x, y);
+        if (SelectionMouseMove(x, y)) return true;
+    }
     return QVControl::MouseMove(x, y);
+}
+
+// Over the text of an editable field the mouse shows the I-beam, over its
+// selection the arrow; elsewhere the tool's cursor again.
+void QVField::UpdateCursorForMouse(int32_t x, int32_t y)
+{
+    QVStack* stack = QVStackOf(*this);
+    if (stack == nullptr) return;
+    const bool editable = (m_flags & (kQVFieldFlagLockText | kQVFieldFlagList)) == 0;
+    const QVRectangle text = GetTextRect();
+    const bool inside = x >= text.x && y >= text.y && x < int32_t(text.x) + text.width
+        && y < int32_t(text.y) + text.height;
+    if (!editable || !inside) {
+        if (m_cursorOverText) stack->ResetCursor(false);
+        m_cursorOverText = false;
+        return;
+    }
+    m_cursorOverText = true;
+    int32_t start = 0;
+    int32_t end = 0;
+    bool over_selection = false;
+    if (QVFieldGetActive() == this && HasTextSelection()) {
+        GetSelectedOffsets(start, end);
+        const int32_t at = OffsetAtPoint(x, y);
+        over_selection = start <= at && at < end;
+    }
+    stack->SetCursor(over_selection ? kCursorArrow : kCursorIBeam, false);
+}
+
+void QVField::MouseLeave()
+{
+    if (m_cursorOverText) {
+        m_cursorOverText = false;
+        if (QVStack* stack = QVStackOf(*this)) stack->ResetCursor(false);
+    }
+    QVControl::MouseLeave();
 }
 
 bool QVField::MouseDown(uint32_t button)

@@ -341,9 +341,8 @@ void QVField::MoveByFunction(uint8_t code)
 {
     HideCursor();
     QVParagraph* paragraph = m_focusedParagraph;
-    // FIXME: a list field's moves hilite lines; they come with the list
-    // hilites of the mouse selection.
-    if (paragraph == nullptr || (m_flags & kQVFieldFlagList) != 0) return;
+    if (paragraph == nullptr) return;
+    if ((m_flags & kQVFieldFlagList) != 0) return ListMoveByFunction(code);
     const bool shift = (g_modifierState & kQVModifierShift) != 0;
     int32_t start = 0;
     int32_t end = 0;

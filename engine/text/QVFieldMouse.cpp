@@ -8,6 +8,7 @@
 #include "QVField.h"
 #include "QVFieldKeys.h"
 
+#include "QVBlock.h"
 #include "QVParagraph.h"
 
 #include "QVInputEvents.h"
@@ -18,11 +19,15 @@
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 #include "QVTextRings.h"
+#include "QVTextStyle.h"
 
 #include "QVContext.h"
 #include "QVObjectDrawing.h"
 #include "QVObjectHandle.h"
+#include "QVPropertyIds.h"
 #include "QVRectangle.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 #include <algorithm>
 
@@ -38,6 +43,13 @@ CursorState& TheCursor()
     static CursorState s_cursor;
     return s_cursor;
 }
+
+constexpr uint32_t kLookMacintosh = 4;
+constexpr uint32_t kLookWindows95 = 5;
+// The drag selection's tick, in milliseconds, when no sync rate is set.
+constexpr uint32_t kDefaultSyncRate = 20;
+// The extra flag of a menu's list, whose lines show no focus rectangle.
+constexpr uint32_t kExtraFlagMenuList = 1u << 24;
 
 int16_t Clamp16(int32_t value)
 {
@@ -68,6 +80,7 @@ void QVField::HideCursor()
 void QVField::ShowCursor(bool scroll, bool remember)
 {
     if (!IsOpen() || m_focusedParagraph == nullptr) return;
+    if ((m_flags & kQVFieldFlagList) != 0) return ShowListCursor(scroll);
     // While composing the cursor stands in the composition text.
     auto locate = [&](QVParagraph*& r_paragraph, int32_t& r_index, int32_t& r_top) {
         r_paragraph = m_focusedParagraph;
@@ -126,13 +139,103 @@ void QVField::ShowCursor(bool scroll, bool remember)
     QVInvalidateWithHandles(*this, shown);
 }
 
+uint32_t QVField::ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move)
+{
+    HideCursor();
+    if (IsOpen() && m_paragraphs != nullptr) {
+        int32_t index = 0;
+        int32_t top = 0;
+        QVParagraph* paragraph = ParagraphAtOffset(OffsetAtPoint(x, y), index, top);
+        if (paragraph != nullptr) {
+            QVRectangle rect = paragraph->GetCursorRect(index, m_fixedHeight, false, 0);
+            QVRectangle shown { Clamp16(GetContentLeft() + rect.x),
+                Clamp16(GetContentTop() + top + rect.y - 1), rect.width,
+                uint16_t(rect.height + 2) };
+            shown = QVUtilRectangleIntersect(shown, GetTextRect());
+            if (!shown.IsEmpty()) {
+                CursorState& cursor = TheCursor();
+                cursor.field.SetObject(this);
+                cursor.rect = shown;
+                QVInvalidateWithHandles(*this, shown);
+            }
+        }
+    }
+    // A drag from outside copies unless Alt is held; one from inside copies
+    // with Control, else moves when its source lets it.
+    const uint16_t modifiers = g_modifierState;
+    if (from_outside ? (modifiers & kQVModifierOption) == 0 : (modifiers & kQVModifierControl) != 0)
+        return kQVDropActionCopy;
+    return allows_move ? kQVDropActionMove : kQVDropActionCopy;
+}
+
+// A list field's cursor rings its focused line across the text area: grown
+// by 1 above and 2 in height in the Windows 95 look, by 2 and 4 in others.
+void QVField::ShowListCursor(bool scroll)
+{
+    const bool windows = g_properties.look_and_feel == kLookWindows95;
+    const int32_t grow = windows ? 1 : 2;
+    const QVRectangle text = GetTextRect();
+    auto top = [&]() { return GetContentTop() + m_focusedY - grow; };
+    const int32_t height = m_focusedParagraph->GetHeight(m_fixedHeight) + 2 * grow;
+    if (scroll) {
+        const int32_t text_bottom = int32_t(text.y) + text.height;
+        bool moved = false;
+        if (top() < text.y + 1)
+            moved = VScrollBy(top() - text.y - 1, true);
+        else if (top() + height > text_bottom)
+            moved = VScrollBy(top() + height - text_bottom, true);
+        if (moved) UpdateScrollbars(true);
+    }
+    HideCursor();
+    if (!IsFocused()) return;
+    const int32_t inset = windows ? 2 : 1;
+    QVRectangle shown { Clamp16(text.x + inset), Clamp16(top()),
+        uint16_t(std::max(0, text.width - 2 * inset)), uint16_t(std::clamp(height, 0, 65535)) };
+    shown = QVUtilRectangleIntersect(shown, GetTextRect());
+    if (shown.IsEmpty()) return;
+    CursorState& cursor = TheCursor();
+    cursor.field.SetObject(this);
+    cursor.rect = shown;
+    QVInvalidateWithHandles(*this, shown);
+}
+
 void QVField::DrawCursor(QVContext& context)
 {
     if (!IsCursorShown()) return;
     const QVRectangle& rect = TheCursor().rect;
+    if ((m_flags & kQVFieldFlagList) != 0) return DrawListCursor(context, rect);
     if (rect.height < 2) return;
     QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
     context.FillRect({ rect.x, rect.y, 1, uint16_t(rect.height - 1) }, QVShapeInset::kOnEdge);
+}
+
+// The focus rectangle of a list field's focused line, when the line has
+// text, outside the Macintosh look and not in a menu's list: dotted in the
+// Windows 95 look, plain in others.
+void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
+{
+    if (m_focusedParagraph == nullptr || m_focusedParagraph->GetLength() == 0
+        || g_properties.look_and_feel == kLookMacintosh || (m_stateFlags & kExtraFlagMenuList) != 0)
+        return;
+    QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
+    if (g_properties.look_and_feel != kLookWindows95) {
+        context.DrawRect(rect, QVShapeInset::kInside);
+        return;
+    }
+    // Dotted: every other pixel round the rectangle.
+    const int32_t right = int32_t(rect.x) + rect.width - 1;
+    const int32_t bottom = int32_t(rect.y) + rect.height - 1;
+    auto dot = [&](int32_t x, int32_t y) {
+        if (((x + y) & 1) == 0) context.FillRect({ int16_t(x), int16_t(y), 1, 1 }, QVShapeInset::kOnEdge);
+    };
+    for (int32_t x = rect.x; x <= right; x++) {
+        dot(x, rect.y);
+        dot(x, bottom);
+    }
+    for (int32_t y = rect.y + 1; y < bottom; y++) {
+        dot(rect.x, y);
+        dot(right, y);
+    }
 }
 
 // -- Mouse selection.
@@ -156,6 +259,11 @@ struct Gesture {
     QVObjectHandle list_field;
     int32_t list_anchor = 0;
     bool list_toggled = false;
+    // The link a press landed on: its field, paragraph and range, and
+    // whether the mouse is still over it (its runs hilited).
+    QVObjectHandle link_field;
+    QVField::LinkPlace link;
+    bool link_hilited = false;
 };
 
 Gesture& TheGesture()
@@ -273,6 +381,7 @@ void QVField::ClickAt(int32_t x, int32_t y, bool words)
     if ((m_flags & kQVObjectFlagTraversalOn) != 0) QVFieldSetActive(this);
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
     ShowCursor(true, !locked);
+    if (!locked) ScheduleDragTick();
 }
 
 void QVField::ExtendSelectionToPoint(int32_t x, int32_t y)
@@ -289,6 +398,32 @@ void QVField::ExtendSelectionToPoint(int32_t x, int32_t y)
     else
         SelectOffsets(gesture.anchor_start, std::max(end, gesture.anchor_end), false);
     ShowCursor(true, true);
+}
+
+void QVField::ScheduleDragTick()
+{
+    QVObjectAddTimer(*this, kQVNameInternal2,
+        g_properties.sync_rate != 0 ? g_properties.sync_rate : kDefaultSyncRate);
+}
+
+// While the mouse is held outside the text the selection goes on towards
+// it, which scrolls the field; the tick stops with the gesture.
+void QVField::DragTick()
+{
+    if (!IsOpen() || TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return;
+    const QVRectangle text = GetTextRect();
+    const int32_t x = g_mousePoint.x;
+    const int32_t y = g_mousePoint.y;
+    const bool outside = x < text.x || y < text.y || x >= int32_t(text.x) + text.width
+        || y >= int32_t(text.y) + text.height;
+    QVObjectHandle self(this);
+    if (outside) {
+        if ((m_flags & kQVFieldFlagList) != 0)
+            ListExtendToPoint(x, y);
+        else
+            ExtendSelectionToPoint(x, y);
+    }
+    if (self.IsValid()) ScheduleDragTick();
 }
 
 bool QVField::EndSelecting()
@@ -365,6 +500,8 @@ void QVField::ListClickAt(int32_t x, int32_t y)
     gesture.field.SetObject(this);
     if ((m_flags & kQVObjectFlagTraversalOn) != 0) QVFieldSetActive(this);
     Redraw();
+    ShowCursor(true, false);
+    ScheduleDragTick();
 }
 
 void QVField::ListExtendToPoint(int32_t x, int32_t y)
@@ -382,11 +519,180 @@ void QVField::ListExtendToPoint(int32_t x, int32_t y)
     Redraw();
 }
 
+void QVField::ListMoveByFunction(uint8_t code)
+{
+    // The point's y in the coordinates of the focused line's top.
+    const int32_t line = GetEffectiveLineHeight();
+    const int32_t area = GetTextAreaHeight();
+    int32_t y = m_focusedY;
+    switch (code) {
+    case kQVFieldKeyLeft:
+    case kQVFieldKeyLineUp:
+        y -= 8;
+        break;
+    case kQVFieldKeyRight:
+    case kQVFieldKeyLineDown:
+        y += m_focusedParagraph->GetHeight(m_fixedHeight) + 4;
+        break;
+    case kQVFieldKeyPageUp:
+        y += line - area;
+        break;
+    case kQVFieldKeyPageDown:
+        y += area - line;
+        break;
+    case kQVFieldKeyLineStart:
+        y = line;
+        break;
+    case kQVFieldKeyLineEnd:
+        y = area - line;
+        break;
+    default:
+        return;
+    }
+    QVObjectHandle self(this);
+    ListClickAt(GetContentLeft(), GetContentTop() + y);
+    // A key's hilite is a whole gesture: nothing goes on extending it.
+    TheGesture().field.SetObject(nullptr);
+    MarkStackEdited(kQVPropertyHilitedLines);
+    if (self.IsValid()) SendSelectionChanged();
+}
+
+bool QVField::SetHilitedLines(const uint32_t* numbers, uint32_t count, bool redraw)
+{
+    if ((m_flags & kQVFieldFlagList) == 0 || !IsOpen() || m_paragraphs == nullptr) return false;
+    QVParagraph* first = nullptr;
+    int32_t first_top = 0;
+    int32_t first_offset = 0;
+    int32_t top = FirstParagraphY();
+    int32_t offset = 0;
+    uint32_t number = 1;
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+        const bool on = std::find(numbers, numbers + count, number) != numbers + count;
+        if (paragraph.IsWhollySelected() != on || paragraph.HasSelection()) paragraph.SelectWhole(on);
+        if (count != 0 && number == numbers[0]) {
+            first = &paragraph;
+            first_top = top;
+            first_offset = offset;
+        }
+        top += paragraph.GetHeight(m_fixedHeight);
+        offset += paragraph.GetLength() + 1;
+        number++;
+        return true;
+    });
+    m_selectionFirst = nullptr;
+    m_selectionLast = nullptr;
+    if (first != nullptr) {
+        FocusParagraph(first, first_top, first_offset);
+        Gesture& gesture = TheGesture();
+        gesture.list_field.SetObject(this);
+        gesture.list_anchor = first_offset;
+        if (IsCursorShown() || IsFocused()) ShowCursor(redraw, false);
+    }
+    Redraw();
+    return true;
+}
+
+std::vector<uint32_t> QVField::GetHilitedLineNumbers() const
+{
+    std::vector<uint32_t> numbers;
+    if ((m_flags & kQVFieldFlagList) == 0 || GetOpenCount() == 0) return numbers;
+    uint32_t number = 1;
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+        if (paragraph.IsWhollySelected()) numbers.push_back(number);
+        number++;
+        return true;
+    });
+    return numbers;
+}
+
+bool QVField::LinkAtPoint(int32_t x, int32_t y, LinkPlace& r_link)
+{
+    r_link = {};
+    if (m_paragraphs == nullptr) return false;
+    const int32_t tx = x - GetContentLeft();
+    const int32_t ty = y - GetContentTop();
+    int32_t top = FirstParagraphY();
+    bool found = false;
+    QVEachParagraph(m_paragraphs, [&](QVParagraph& paragraph) {
+        const int32_t height = paragraph.GetHeight(m_fixedHeight);
+        if (ty < top) return false;
+        if (ty >= top + height) {
+            top += height;
+            return true;
+        }
+        int32_t start = 0;
+        int32_t end = 0;
+        paragraph.IndexAtPoint(tx, ty - top, m_fixedHeight, start, end, false, false);
+        // Right of the line's end the point is over no character.
+        if (end <= start || start >= paragraph.GetLength()) return false;
+        QVBlock* block = paragraph.FindBlock(start, false, false);
+        uint16_t style = 0;
+        if (block == nullptr || !block->GetOwnTextStyle(style) || (style & kQVTextStyleLink) == 0)
+            return false;
+        r_link.paragraph = &paragraph;
+        paragraph.GetLinkRange(block, r_link.start, r_link.end);
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+namespace {
+
+void MarkLink(QVField& field, const QVField::LinkPlace& link, bool hilited, bool visited)
+{
+    QVParagraph& paragraph = *link.paragraph;
+    QVBlock* block = paragraph.FindBlock(link.start, false, false);
+    while (block != nullptr && block->GetIndex() < link.end) {
+        block->SetLinkHilited(hilited);
+        if (visited) block->SetMarks(kQVBlockFlagVisited, true);
+        if (block->GetNext() == paragraph.PeekBlocks()) break;
+        block = block->GetNextBlock();
+    }
+    field.Redraw();
+}
+
+// The link's own text, or without one the text it covers.
+QVStringRef LinkMessageText(const QVField::LinkPlace& link)
+{
+    QVBlock* block = link.paragraph->FindBlock(link.start, false, false);
+    QVStringRef text = block != nullptr ? block->GetLinkText() : nullptr;
+    if (text != nullptr && QVStringGetLength(text) != 0) return QVValueRetain(text);
+    QVStringRef copy = nullptr;
+    if (!QVStringCopySubstring(link.paragraph->GetText(),
+            QVRangeMake(uint32_t(link.start), uint32_t(link.end - link.start)), &copy))
+        return nullptr;
+    return copy;
+}
+
+} // namespace
+
+bool QVField::LinkMouseDown()
+{
+    const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
+    if (!locked && (g_modifierState & kQVModifierControl) == 0) return false;
+    LinkPlace link;
+    if (!LinkAtPoint(g_mousePoint.x, g_mousePoint.y, link)) return false;
+    Gesture& gesture = TheGesture();
+    gesture.link_field.SetObject(this);
+    gesture.link = link;
+    gesture.link_hilited = true;
+    MarkLink(*this, link, true, false);
+    return true;
+}
+
 bool QVField::SelectionMouseDown()
 {
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
     const bool list = (m_flags & kQVFieldFlagList) != 0;
     QVObjectHandle self(this);
+    TheGesture().link_field.SetObject(nullptr);
+    // A press on a link of a locked field hilites the link; an ordinary
+    // field then only hears the press.
+    if (LinkMouseDown() && !list) {
+        SendNumber(*this, kQVNameMouseDown, 1);
+        return true;
+    }
     if (list) {
         ListClickAt(g_mousePoint.x, g_mousePoint.y);
         if (self.IsValid()) SendNumber(*this, kQVNameMouseDown, 1);
@@ -412,6 +718,21 @@ bool QVField::SelectionMouseUp(bool release)
     QVObjectHandle self(this);
     const bool ended = EndSelecting();
     if (!self.IsValid()) return true;
+    Gesture& gesture = TheGesture();
+    if (gesture.link_field.GetObject() == this) {
+        gesture.link_field.SetObject(nullptr);
+        // Released over the link it pressed: the link is visited and the
+        // field hears "linkClicked" with it.
+        if (!release && gesture.link_hilited) {
+            gesture.link_hilited = false;
+            MarkLink(*this, gesture.link, false, true);
+            QVStringRef text = LinkMessageText(gesture.link);
+            const QVExecStatus status
+                = MessageWithValue(kQVNameLinkClicked, text != nullptr ? text : kQVEmptyString);
+            QVValueRelease(text);
+            if (!self.IsValid() || status == kQVExecStatusNormal) return true;
+        }
+    }
     const bool editable = (m_flags & kQVFieldFlagLockText) == 0
         && (m_flags & kQVObjectFlagTraversalOn) != 0 && (m_flags & kQVFieldFlagList) == 0;
     if (ended && editable && (g_modifierState & kQVModifierControl) == 0) return true;
@@ -422,6 +743,18 @@ bool QVField::SelectionMouseUp(bool release)
 
 bool QVField::SelectionMouseMove(int32_t x, int32_t y)
 {
+    Gesture& gesture = TheGesture();
+    if (gesture.link_field.GetObject() == this && g_mouseButtonState != 0) {
+        // The pressed link stays hilited while the mouse is over it.
+        LinkPlace link;
+        const bool over = LinkAtPoint(x, y, link) && link.paragraph == gesture.link.paragraph
+            && link.start == gesture.link.start;
+        if (over != gesture.link_hilited) {
+            gesture.link_hilited = over;
+            MarkLink(*this, gesture.link, over, false);
+        }
+        if ((m_flags & kQVFieldFlagList) == 0) return true;
+    }
     if (TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return false;
     if ((m_flags & kQVFieldFlagList) != 0)
         ListExtendToPoint(x, y);

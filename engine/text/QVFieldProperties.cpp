@@ -391,6 +391,28 @@ void GetPageRanges(QVExecContext& context, const QVPropertyTarget& target, QVStr
     if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(text.data()),
             uint32_t(text.size()), &r_value))
         context.ThrowOutOfMemory();
+
+// The hilited lines of an open list field by number; a closed field or
+// one that is not a list has none and ignores a set.
+void GetHilitedLines(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    int32_t*& r_elements)
+{
+    const std::vector<uint32_t> numbers = FieldOf(target).GetHilitedLineNumbers();
+    r_count = 0;
+    r_elements = nullptr;
+    if (numbers.empty()) return;
+    if (!QVMemoryNewArray(numbers.size(), sizeof(int32_t), reinterpret_cast<void**>(&r_elements)))
+        return context.ThrowOutOfMemory();
+    for (size_t index = 0; index < numbers.size(); index++)
+        r_elements[index] = int32_t(numbers[index]);
+    r_count = uint32_t(numbers.size());
+}
+
+void SetHilitedLines(
+    QVExecContext&, const QVPropertyTarget& target, uint32_t count, const uint32_t* values)
+{
+    QVField& field = FieldOf(target);
+    if (field.SetHilitedLines(values, count, true)) field.MarkStackEdited(kQVPropertyHilitedLines);
 }
 
 template<bool Width>
@@ -450,9 +472,11 @@ const QVPropertyEntry kFieldRows[] = {
     Row(kQVPropertyThreeDHilite, kQVPropertyTypeBool, GetFlag<kQVFieldFlagThreeDHilite>,
         SetLayoutFlag<kQVFieldFlagThreeDHilite, Relayout::Light>),
     Row(kQVPropertyTabStops, kQVPropertyTypeIntegerListByCommas, GetTabs<false>, SetTabs<false>),
+    Row(kQVPropertyListBehavior, kQVPropertyTypeBool, GetFlag<kQVFieldFlagList>, SetListBehavior),
+    Row(kQVPropertyHilitedLines, kQVPropertyTypeIntegerListByCommas, GetHilitedLines,
+        SetHilitedLines),
     Row(kQVPropertyTabWidths, kQVPropertyTypeIntegerListByCommas, GetTabs<true>, SetTabs<true>),
     Row(kQVPropertyWideMargins, kQVPropertyTypeBool, GetWideMargins, SetWideMargins),
-    Row(kQVPropertyListBehavior, kQVPropertyTypeBool, GetFlag<kQVFieldFlagList>, SetListBehavior),
     Row(kQVPropertyCursorMovement, kQVPropertyTypeEnum, GetCursorMovement, SetCursorMovement,
         &kCursorMovementType),
     Row(kQVPropertyTextDirection, kQVPropertyTypeEnum, GetTextDirection, SetTextDirection,

@@ -12,6 +12,7 @@
 #include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVObject.h"
+#include "QVTheme.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -632,6 +633,10 @@ void QVParagraph::DrawComposition(QVContext& context, QVLine& line, int16_t x, i
     context.SetForeground(context.GetBlackColor());
     if (clause_start != clause_end && clause_start != kQVParagraphNoIndex)
         underline(clause_start, clause_end, 2);
+    else if (QVThemeDrawingId() == kQVThemeIdSeven)
+        // That theme's composition has no grey underline: without a
+        // converted clause the whole range is drawn black.
+        underline(start, end, 1);
     m_owner->SetDrawColor(context, kQVParagraphColorForeground);
 }
 

@@ -5,6 +5,7 @@
 // disabled); and the thumb's minimum, full and missing lengths.
 
 #include "EngineTestSupport.h"
+#include "FakeTheme.h"
 
 #include "GraphicsGolden.h"
 
@@ -140,6 +141,61 @@ TEST(ScrollbarDrawing, EveryStyleInTheWindows95Look)
     AddEveryStyle(scene);
     scene.Draw();
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "scrollbar-styles-windows95", kSmooth));
+}
+
+// Under a platform theme that has the widget the theme draws it from the
+// record the scrollbar gives: its kind by style and size, its values, the
+// orientation and value-label attributes; the engine then adds the value
+// label and the border. A kind the theme lacks is drawn in the own look.
+TEST(ScrollbarDrawing, APlatformThemeDrawsTheWidgetsItHas)
+{
+    Look look(kLookWindows95);
+    FakeTheme theme(kQVThemeIdWindows,
+        { kQVThemeWidgetScrollbar, kQVThemeWidgetSmallScrollbar, kQVThemeWidgetScale });
+    Scene scene(240, 160);
+    AddEveryStyle(scene);
+    // A stubby vertical bar: the small scrollbar.
+    scene.Add({ 4, 4, 20, 30 }).SetThumbPosition(0);
+    scene.bars[0]->SetRectValue({ 4, 40, 20, 116 });
+    scene.Draw();
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "scrollbar-styles-themed", kSmooth));
+    ASSERT_EQ(theme.calls.size(), 5u) << "the progress bar is the engine's own";
+    const struct {
+        uint32_t kind;
+        uint32_t attributes;
+        double position;
+    } kExpected[] = {
+        { kQVThemeWidgetScrollbar, 0x4000, 20000 },
+        { kQVThemeWidgetScrollbar, 0, 40000 },
+        { kQVThemeWidgetScale, 0, 30 },
+        { kQVThemeWidgetScale, 0x2000, 75 },
+        { kQVThemeWidgetSmallScrollbar, 0x4000, 0 },
+    };
+    for (size_t index = 0; index < theme.calls.size(); index++) {
+        SCOPED_TRACE(index);
+        const FakeTheme::Call& call = theme.calls[index];
+        EXPECT_EQ(call.info.type, kExpected[index].kind);
+        EXPECT_EQ(call.info.attributes, kExpected[index].attributes);
+        EXPECT_EQ(call.info.data_kind, 1u);
+        EXPECT_EQ(call.values[1], kExpected[index].position);
+        EXPECT_EQ(call.info.state & 0x1, 0u);
+    }
+    EXPECT_EQ(theme.calls[0].values[2], 65535);
+    EXPECT_EQ(theme.calls[2].values[4], 20);
+    EXPECT_EQ(theme.calls[2].values[5], 10);
+    EXPECT_EQ(scene.bars[0]->GetThemeClass(), 17u);
+    EXPECT_EQ(scene.bars.back()->GetThemeClass(), 19u);
+
+    // A disabled bar says so; the theme whose arrows are larger asks for a
+    // longer bar before it is a full one.
+    theme.calls.clear();
+    scene.bars[1]->SetFlagOn(kQVObjectFlagDisabled);
+    QVScrollbar& short_bar = scene.Add({ 30, 60, 12, 100 });
+    scene.Draw();
+    EXPECT_EQ(theme.calls[1].info.state & 0x1, 0x1u);
+    EXPECT_EQ(theme.calls.back().info.type, kQVThemeWidgetScrollbar);
+    FakeTheme seven(kQVThemeIdSeven, { kQVThemeWidgetScrollbar });
+    EXPECT_EQ(short_bar.GetWidgetKind(), kQVThemeWidgetSmallScrollbar);
 }
 
 TEST(ScrollbarDrawing, AProgressBarAQuarterAlongFillsAQuarterOfItsBar)

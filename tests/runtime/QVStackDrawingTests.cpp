@@ -6,9 +6,12 @@
 #include "RecordTestSupport.h"
 
 #include "QVEngineUtil.h"
+#include "QVField.h"
 #include "QVScreen.h"
 #include "QVStackView.h"
 #include "QVStackWindow.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,46 @@ TEST(QVStackDrawing, NoWindowNoCursor)
     EXPECT_EQ(stack.GetAppliedCursor(), kQVStackNoCursor);
     stack.BeginBusyCursor();
     EXPECT_EQ(g_busyCursor, 0);
+}
+
+// Over the text of an editable field the stack's window shows the I-beam,
+// over the active field's selection the arrow; leaving the text, or a
+// locked field, gives the tool's cursor back.
+TEST(QVStackDrawing, AFieldsTextShowsTheIBeam)
+{
+    constexpr uint32_t kCursorArrow = 1;
+    constexpr uint32_t kCursorIBeam = 9;
+    OpenStack open(kQVStackModeEditable);
+    ASSERT_TRUE(open.opened);
+    g_properties.tool = kBrowse;
+    QVStack& stack = *open.tree.stack;
+    auto* field = new QVField;
+    field->SetIdValue(stack.NewObjectId());
+    field->SetParent(&stack);
+    stack.AddControl(field);
+    open.tree.card->AppendReference(field->GetId());
+    field->SetRectValue({ 10, 10, 200, 60 });
+    field->Open();
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("some text to point at", &text));
+    ASSERT_TRUE(field->SetPlainText(0, text));
+    QVValueRelease(text);
+    stack.ResetCursor(true);
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorHand);
+    field->MouseMove(100, 30);
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorIBeam);
+    stack.SetKeyFocusControl(field);
+    field->SelectOffsets(0, 30, false);
+    field->MouseMove(20, 22);
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorArrow);
+    field->MouseMove(100, 2);
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorHand);
+    field->MouseMove(100, 30);
+    field->MouseLeave();
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorHand);
+    field->SetFlagsValue(field->GetFlags() | kQVFieldFlagLockText);
+    field->MouseMove(100, 30);
+    EXPECT_EQ(stack.GetAppliedCursor(), kCursorHand);
+    stack.SetKeyFocusControl(nullptr);
+    field->Close();
 }

@@ -5,12 +5,14 @@
 // a script sees in order, and the input-method composition.
 
 #include "EngineTestSupport.h"
+#include "FakeTheme.h"
 #include "GraphicsGolden.h"
 #include "ScreenTestSupport.h"
 #include "TextTestSupport.h"
 
 #include "QVField.h"
 #include "QVFieldKeys.h"
+#include "QVBlock.h"
 #include "QVParagraph.h"
 #include "QVTextRings.h"
 
@@ -23,12 +25,15 @@
 
 #include "QVGraphicsContext.h"
 #include "QVPredefinedNames.h"
+#include "QVTextStyle.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -759,6 +764,348 @@ TEST(FieldMouse, ListFieldsHiliteLines)
     EXPECT_EQ(hilites(scene), "234");
 }
 
+// The hilited lines of a list field by number, 1-based.
+std::string Hilites(QVField& field)
+{
+    std::string lines;
+    for (uint32_t number : field.GetHilitedLineNumbers())
+        lines += (lines.empty() ? "" : ",") + std::to_string(number);
+    return lines;
+}
+
+// A list field's arrows, page and end keys hilite the line they reach as a
+// click there would, Shift extending on a multiple-hilite field; the line
+// is scrolled into view and each key sends "selectionChanged".
+TEST(FieldKeys, ListFieldKeysHiliteLines)
+{
+    enum : uint32_t { kPageUp = 0xFF55, kPageDown = 0xFF56, kSelect = 0xFF60 };
+    const uint32_t list = kQVFieldFlagList | kQVFieldFlagLockText;
+    std::vector<std::string> text;
+    for (int line = 1; line <= 20; line++)
+        text.push_back("line " + std::to_string(line));
+    // Each from line 2 hilited.
+    const struct {
+        uint32_t flags;
+        uint32_t key;
+        uint16_t modifiers;
+        const char* hilited;
+    } kSteps[] = {
+        { 0, kDown, 0, "3" },
+        { 0, kRight, 0, "3" },
+        { 0, kUp, 0, "1" },
+        { 0, kLeft, 0, "1" },
+        { 0, kPageUp, 0, "1" },
+        // Shift without multiple hilites keeps one line.
+        { 0, kDown, kShift, "3" },
+        { kQVFieldFlagMultipleHilites, kDown, kShift, "2,3" },
+        { kQVFieldFlagMultipleHilites, kUp, kShift, "1,2" },
+        { kQVFieldFlagMultipleHilites, kDown, 0, "3" },
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(std::to_string(step.key) + " flags " + std::to_string(step.flags));
+        KeyScene scene(text, list | step.flags);
+        const uint32_t second = 2;
+        ASSERT_TRUE(scene.first().SetHilitedLines(&second, 1, true));
+        screen_test::Output output;
+        EXPECT_TRUE(scene.Key(step.key, "", step.modifiers));
+        EXPECT_EQ(Hilites(scene.first()), step.hilited);
+        EXPECT_NE(output.Text().find("A selectionChanged"), std::string::npos) << output.Text();
+    }
+    // The last shown line, a page on and the end scroll the hilited line
+    // into view; the first line (Home of the Emacs table) scrolls back.
+    KeyScene scene(text, list);
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    const uint32_t first = 1;
+    field.SetHilitedLines(&first, 1, true);
+    scene.Key(kSelect);
+    const std::string last_shown = Hilites(field);
+    EXPECT_NE(last_shown, "1");
+    EXPECT_EQ(field.GetTextY(), 0) << "the last shown line needs no scroll";
+    scene.Key(kPageDown);
+    EXPECT_GT(std::stoi(Hilites(field)), std::stoi(last_shown));
+    for (int step = 0; step < 20; step++)
+        scene.Key(kDown);
+    EXPECT_EQ(Hilites(field), "20");
+    EXPECT_GT(field.GetTextY(), 0);
+    const QVRectangle ring = field.GetCursorRect();
+    const QVRectangle area = field.GetTextRect();
+    EXPECT_TRUE(field.IsCursorShown());
+    EXPECT_LE(int32_t(ring.y) + ring.height, int32_t(area.y) + area.height);
+    EXPECT_GE(ring.y, area.y);
+    for (int step = 0; step < 20; step++)
+        scene.Key(kPageUp);
+    EXPECT_EQ(Hilites(field), "1");
+    EXPECT_EQ(field.GetTextY(), 0);
+    g_properties.emacs_key_bindings = true;
+    scene.Key(kDown);
+    scene.Key(kDown);
+    scene.Key(kHome);
+    EXPECT_EQ(Hilites(field), "1");
+}
+
+// The hilitedLines of a list field: exactly the lines given, the first
+// number's line focused (not the smallest); a field that is not a list
+// takes none.
+TEST(FieldKeys, HilitedLinesSetAndRead)
+{
+    const Lines text { "a", "b", "c", "d", "e", "f" };
+    KeyScene scene(text, kQVFieldFlagList | kQVFieldFlagLockText);
+    QVField& field = scene.first();
+    const uint32_t numbers[] = { 5, 2, 9 };
+    ASSERT_TRUE(field.SetHilitedLines(numbers, 3, true));
+    EXPECT_EQ(Hilites(field), "2,5");
+    EXPECT_EQ(Utf8(field.GetFocusedParagraph()->GetText()), "e");
+    // Down from the focused line 5, not from line 2.
+    scene.Key(kDown);
+    EXPECT_EQ(Hilites(field), "6");
+    ASSERT_TRUE(field.SetHilitedLines(nullptr, 0, true));
+    EXPECT_EQ(Hilites(field), "");
+
+    KeyScene plain(text);
+    EXPECT_FALSE(plain.first().SetHilitedLines(numbers, 1, true));
+    EXPECT_TRUE(plain.first().GetHilitedLineNumbers().empty());
+}
+
+// A press on a link of a locked field hilites its runs; released over it
+// the link is visited and "linkClicked" names its link text, or its own
+// text without one; released after the mouse left it, "mouseUp" instead.
+TEST(FieldMouse, LinksAreClicked)
+{
+    KeyScene scene({ "" }, kQVFieldFlagLockText);
+    QVField& field = scene.first();
+    // "the manual" (4 to 14) a link, "now" one with link text.
+    field.Close();
+    auto* paragraph_made = new QVParagraph;
+    QVListNode* ring = nullptr;
+    paragraph_made->AppendTo(ring);
+    const struct {
+        const char* text;
+        const char* link;
+    } kRuns[] = { { "see ", nullptr }, { "the manual", "" }, { " ", nullptr }, { "now", "#now" } };
+    for (const auto& run : kRuns) {
+        QVBlock* block = paragraph_made->AppendRun(Text(run.text));
+        ASSERT_NE(block, nullptr);
+        if (run.link == nullptr) continue;
+        block->SetTextStyle(kQVTextStyleLink, true);
+        if (*run.link != 0) {
+            ASSERT_TRUE(block->SetLinkText(Text(run.link)));
+        }
+    }
+    auto* record = new QVFieldCardData(scene.card->GetId());
+    record->SetParagraphs(ring);
+    field.SetCardData(record, scene.card->GetId());
+    field.Open();
+    QVParagraph& paragraph = *static_cast<QVParagraph*>(field.GetShownParagraphs());
+    ASSERT_EQ(Utf8(paragraph.GetText()), "see the manual now");
+    screen_test::SetScript(&field,
+        "on linkClicked t\nput \"link\" && t\nend linkClicked\n"
+        "on mouseDown b\nput \"down\" && b\nend mouseDown\n"
+        "on mouseUp b\nput \"up\" && b\nend mouseUp\n");
+    auto block_at = [&](int32_t index) { return paragraph.FindBlock(index, false, false); };
+    {
+        screen_test::Output output;
+        scene.Press(6);
+        EXPECT_TRUE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        EXPECT_TRUE(block_at(13)->HasFlag(kQVBlockFlagLinkHilited));
+        scene.Release();
+        EXPECT_FALSE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        EXPECT_TRUE(block_at(6)->HasFlag(kQVBlockFlagVisited));
+        EXPECT_EQ(output.Text(), "down 1|link the manual");
+    }
+    {
+        screen_test::Output output;
+        scene.Press(16);
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|link #now");
+    }
+    {
+        screen_test::Output output;
+        scene.Press(6);
+        scene.Drag(1);
+        EXPECT_FALSE(block_at(6)->HasFlag(kQVBlockFlagLinkHilited));
+        scene.Release();
+        EXPECT_EQ(output.Text(), "down 1|up 1");
+    }
+}
+
+// While the mouse is held below the field the drag's tick goes on
+// selecting towards it, scrolling the field a little at each tick; after
+// the release the tick changes nothing.
+TEST(FieldMouse, AHeldDragBelowTheFieldScrollsOn)
+{
+    KeyScene scene(Lines(40, "row"));
+    QVField& field = scene.first();
+    ASSERT_TRUE(field.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    scene.Press(1);
+    g_mousePoint = { 50, 130 };
+    int32_t scroll = field.GetTextY();
+    int32_t end = 0;
+    for (int tick = 0; tick < 3; tick++) {
+        EXPECT_EQ(field.Timer(kQVNameInternal2, nullptr), kQVExecStatusNormal);
+        EXPECT_GT(field.GetTextY(), scroll) << "tick " << tick;
+        scroll = field.GetTextY();
+        int32_t start = 0;
+        int32_t now = 0;
+        field.GetSelectedOffsets(start, now);
+        EXPECT_EQ(start, 1);
+        EXPECT_GT(now, end);
+        end = now;
+    }
+    scene.Release();
+    field.Timer(kQVNameInternal2, nullptr);
+    EXPECT_EQ(field.GetTextY(), scroll);
+}
+
+std::vector<uint32_t> DrawField(QVField& field, uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
+    std::unique_ptr<QVGraphicsContext> context(QVGraphicsContext::CreateWithPixels(
+        width, height, width * 4, pixels.data(), kQVGHasAlpha));
+    field.Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) }, QVDrawIsolation::Isolated,
+        QVDrawSprite::No);
+    return pixels;
+}
+
+struct LookScope {
+    explicit LookScope(uint32_t look)
+        : saved(g_properties.look_and_feel)
+    {
+        g_properties.look_and_feel = look;
+    }
+    ~LookScope() { g_properties.look_and_feel = saved; }
+    LookScope(const LookScope&) = delete;
+    LookScope& operator=(const LookScope&) = delete;
+    uint32_t saved;
+};
+
+// A three-D field with a 2-pixel border under a platform theme has its
+// frame drawn by the theme, a list field's as a list box when the theme has
+// one; the record says the text is locked. Without the kind, or with
+// another border width, the field draws its own bevel.
+TEST(FieldDrawing, APlatformThemeDrawsTheFrame)
+{
+    const struct {
+        uint32_t flags;
+        std::set<uint32_t> kinds;
+        uint8_t border;
+        uint32_t drawn;
+    } kCases[] = {
+        { 0, { kQVThemeWidgetFieldFrame }, 2, kQVThemeWidgetFieldFrame },
+        { kQVFieldFlagList | kQVFieldFlagLockText,
+            { kQVThemeWidgetFieldFrame, kQVThemeWidgetListBox }, 2, kQVThemeWidgetListBox },
+        { kQVFieldFlagList | kQVFieldFlagLockText, { kQVThemeWidgetFieldFrame }, 2,
+            kQVThemeWidgetFieldFrame },
+        { 0, { kQVThemeWidgetListBox }, 2, 0 },
+        { 0, { kQVThemeWidgetFieldFrame }, 1, 0 },
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(std::to_string(test.flags) + " border " + std::to_string(test.border));
+        KeyScene scene({ "framed" }, test.flags | kQVObjectFlagThreeD | kQVObjectFlagShowBorder);
+        QVField& field = scene.first();
+        field.SetBorderWidthValue(test.border);
+        FakeTheme theme(kQVThemeIdWindows, test.kinds);
+        DrawField(field, 220, 120);
+        if (test.drawn == 0) {
+            EXPECT_TRUE(theme.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(theme.calls.size(), 1u);
+        const FakeTheme::Call& call = theme.calls[0];
+        EXPECT_EQ(call.info.type, test.drawn);
+        EXPECT_EQ(call.info.object, &field);
+        EXPECT_EQ((call.info.state & 0x40) != 0, (test.flags & kQVFieldFlagLockText) != 0);
+        // The frame rings the text rectangle.
+        const QVRectangle text = field.GetTextRect();
+        EXPECT_EQ(call.rect.x, text.x - 2);
+        EXPECT_EQ(call.rect.y, text.y - 2);
+    }
+}
+
+// A composition with no converted clause is underlined in grey, but in
+// black under the theme whose identifier is 7.
+TEST(FieldDrawing, TheCompositionUnderlineUnderThemeSeven)
+{
+    auto underline = [](uint32_t theme_id) {
+        KeyScene scene({ "ab" });
+        QVField& field = scene.first();
+        field.SetFlagsValue(field.GetFlags() & ~kQVObjectFlagShowBorder);
+        scene.Place(1);
+        field.StartComposition();
+        field.InsertTypedText(Text("kana"));
+        field.HideCursor();
+        std::unique_ptr<FakeTheme> theme;
+        if (theme_id != 0) theme = std::make_unique<FakeTheme>(theme_id, std::set<uint32_t> {});
+        const std::vector<uint32_t> pixels = DrawField(field, 220, 120);
+        int black = 0;
+        for (uint32_t pixel : pixels)
+            black += (pixel & 0xFFFFFF) == 0;
+        field.StopComposition(true, false);
+        return black;
+    };
+    const int plain = underline(0);
+    EXPECT_GT(underline(kQVThemeIdSeven), plain + 10);
+    EXPECT_EQ(underline(kQVThemeIdEight), plain);
+}
+
+// A list field with two lines hilited and the focused one ringed, in the
+// Motif and the Windows 95 looks.
+TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
+{
+    for (uint32_t look : { 2u, 5u }) {
+        SCOPED_TRACE(look);
+        LookScope scope(look);
+        KeyScene scene({ "apples", "pears", "plums", "quinces", "figs" },
+            kQVFieldFlagList | kQVFieldFlagLockText | kQVFieldFlagMultipleHilites);
+        QVField& field = scene.first();
+        const uint32_t lines[] = { 4, 2 };
+        ASSERT_TRUE(field.SetHilitedLines(lines, 2, true));
+        ASSERT_TRUE(field.IsCursorShown());
+        std::vector<uint32_t> pixels = DrawField(field, 220, 120);
+        const QVGRaster raster { kQVGRasterFormatPremultiplied, 220, 120, 220 * 4, pixels.data() };
+        EXPECT_TRUE(QVGMatchesGolden(
+            raster, look == 2 ? "field-list-motif" : "field-list-windows95", { 2, 0 }));
+    }
+}
+
+// A drag over a field shows the caret at the text under the mouse, the
+// selection as it was; the proposed action is a copy from outside (a move
+// with Alt when the source allows it) and a move from inside (a copy with
+// Control).
+TEST(FieldMouse, TheDropCaretAndTheProposedAction)
+{
+    KeyScene scene({ "drop here", "or there" });
+    QVField& field = scene.first();
+    scene.Place(2);
+    const QVPoint point = scene.PointOf(13);
+    field.HideCursor();
+    EXPECT_EQ(field.ShowDropCaret(point.x, point.y, true, true), kQVDropActionCopy);
+    EXPECT_TRUE(field.IsCursorShown());
+    const QVPoint at = scene.PointOf(13);
+    EXPECT_NEAR(field.GetCursorRect().x, at.x - 1, 1);
+    EXPECT_EQ(scene.Selection(), "2-2");
+    const struct {
+        bool from_outside;
+        bool allows_move;
+        uint16_t modifiers;
+        uint32_t action;
+    } kCases[] = {
+        { true, true, 0, kQVDropActionCopy },
+        { true, true, kAlt, kQVDropActionMove },
+        { true, false, kAlt, kQVDropActionCopy },
+        { false, true, 0, kQVDropActionMove },
+        { false, false, 0, kQVDropActionCopy },
+        { false, true, kControl, kQVDropActionCopy },
+    };
+    for (const auto& test : kCases) {
+        g_modifierState = test.modifiers;
+        EXPECT_EQ(field.ShowDropCaret(point.x, point.y, test.from_outside, test.allows_move),
+            test.action)
+            << test.from_outside << test.allows_move << test.modifiers;
+    }
+    g_modifierState = 0;
+}
+
 // Typing shows the cursor at the insertion point, scrolled into view.
 TEST(FieldKeys, TheCursorFollowsTheInsertionPoint)
 {
@@ -854,15 +1201,16 @@ TEST(FieldKeys, CompositionTextIsUnderlined)
 }
 
 // Below the last paragraph the horizontal grid goes on at every row and
-// the vertical one at every tab stop, continuing at the last interval.
+// the vertical one at every tab stop, continuing at the last interval; so
+// do the ruled lines of a field of fixed line height.
 TEST(FieldDrawing, GridsGoOnBelowTheText)
 {
     const uint32_t width = 220;
     const uint32_t height = 120;
-    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops) {
+    auto draw = [&](uint32_t flags, std::vector<uint16_t> stops, uint32_t cleared = 0) {
         KeyScene scene({ "one", "two" });
         QVField& field = scene.first();
-        field.SetFlagsValue(field.GetFlags() | flags);
+        field.SetFlagsValue((field.GetFlags() | flags) & ~cleared);
         field.SetTabStops(stops.data(), uint16_t(stops.size()));
         field.HideCursor();
         std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFF);
@@ -897,6 +1245,29 @@ TEST(FieldDrawing, GridsGoOnBelowTheText)
     EXPECT_EQ(lines_across(columns), 3);
     const std::vector<uint32_t> equal = draw(kQVFieldFlagVGrid, { 40, 40 });
     EXPECT_EQ(lines_across(equal), 1);
+
+    // Ruled lines: dotted, at every row's baseline below the text too, and
+    // only with fixed line height.
+    const std::vector<uint32_t> ruled = draw(kQVFieldFlagShowLines, {});
+    int ruled_rows = 0;
+    for (uint32_t y = 60; y < 105; y++) {
+        int inked = 0;
+        int runs = 0;
+        for (uint32_t x = 30; x < 190; x++) {
+            const bool on = ruled[size_t(y) * width + x] != background;
+            inked += on;
+            runs += on && ruled[size_t(y) * width + x - 1] == background;
+        }
+        if (inked == 0) continue;
+        ruled_rows++;
+        // Every other pixel.
+        EXPECT_EQ(inked, 80) << "row " << y;
+        EXPECT_EQ(runs, 80) << "row " << y;
+    }
+    EXPECT_GE(ruled_rows, 2);
+    const std::vector<uint32_t> unfixed
+        = draw(kQVFieldFlagShowLines, {}, kQVFieldFlagFixedLineHeight);
+    EXPECT_EQ(lines_down(unfixed), 0);
 }
 
 } // namespace
