@@ -1156,6 +1156,12 @@ private:
     void UncacheId();
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
     void DeleteHandlerList();
+    // The destructor's parts: whether the object owns nothing but its name,
+    // cell and pool reference; the error object's handle cleared when it
+    // names the object (or an object gone); the release of all it owns.
+    inline bool OwnsNothingToRelease() const;
+    void ClearErrorObjectIfThis();
+    void ReleaseOwned();
 };
 
 // A stack file makes its objects by the thousand: a fresh object takes no

@@ -37,7 +37,7 @@ namespace {
 void DeleteRing(QVListNode*& x_ring)
 {
     while (x_ring != nullptr)
-        delete x_ring->RemoveFrom(x_ring);
+        delete QVListNode::TakeHead(x_ring);
 }
 
 void ReleaseIfSet(QVValueRef value)
