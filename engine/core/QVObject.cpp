@@ -175,7 +175,13 @@ QVObject::~QVObject()
     // The object's cell is cut and its pool reference dropped, both inline
     // while neither has more to do.
     m_miscFlags |= kQVMiscFlagReferencesRemoved;
-    if (m_proxy != nullptr) InvalidateProxy();
+    if (QVObjectProxy* proxy = m_proxy) {
+        m_proxy = nullptr;
+        if (proxy->IsValid()) {
+            proxy->Invalidate();
+            proxy->Release();
+        }
+    }
     if (QVDeletedObjectPool* pool = m_joinedPool) {
         m_joinedPool = nullptr;
         if (--pool->count == 0 && pool->IsFinished()) {
@@ -363,11 +369,11 @@ void QVObject::CloseLastCount()
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     if (m_patternCount != 0) ReleasePatterns();
     // A font never asked for was never mapped; the one kept at an earlier
-    // close stays kept.
-    if ((m_miscFlags & kQVMiscFlagFontPending) != 0)
-        m_miscFlags &= ~kQVMiscFlagFontPending;
-    else
-        KeepFontWhileClosed();
+    // close stays kept. (One mapped by another way while the flag stood is
+    // kept as any other.)
+    const bool pending = (m_miscFlags & kQVMiscFlagFontPending) != 0;
+    m_miscFlags &= ~kQVMiscFlagFontPending;
+    if (!pending || m_font != nullptr) KeepFontWhileClosed();
     if ((m_stateFlags & kQVObjectStateSelected) != 0) {
         auto deselect = QVObjectTreeServicesGet().deselect_object;
         if (deselect != nullptr) deselect(*this);
