@@ -25,6 +25,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 #include <vector>
@@ -296,6 +297,11 @@ QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
     if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
+    // A chunk of a variable answers the variable's reference too: only the
+    // reference itself is a plain read.
+    QVVarRef* reference = m_source->GetVariableRef();
+    if (reference != nullptr && static_cast<QVExpression*>(reference) == m_source.Get())
+        m_sourceVariable = reference;
     return kQVParseNormal;
 }
 
@@ -328,8 +334,33 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
 // The operands are released by hand: every "add" of a counting loop runs
 // here, and holders would cost a dozen instructions a run for emptying
 // values the fast path never fills.
+inline bool QVArithmeticStatement::AddOrSubtractVariables(QVExecContext& context)
+{
+    if (m_sourceVariable == nullptr || m_destination == nullptr
+        || (m_operation != kQVMathAdd && m_operation != kQVMathSubtract))
+        return false;
+    QVVariable* from = m_sourceVariable->ResolvePlainVariable(context);
+    if (from == nullptr || from->GetExecValue().type != kQVExecValueTypeDouble) return false;
+    QVVariable* to = m_destination->ResolvePlainVariable(context);
+    if (to == nullptr || to->GetExecValue().type != kQVExecValueTypeDouble) return false;
+    const double a = to->GetExecValue().doubleValue;
+    const double b = from->GetExecValue().doubleValue;
+    const double real = m_operation == kQVMathAdd ? a + b : a - b;
+    // Overflow (a result no longer finite from finite operands) is the
+    // general way's to report.
+    if (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)) return false;
+    QVExecValue result;
+    result.doubleValue = real;
+    result.type = kQVExecValueTypeDouble;
+    to->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+    return true;
+}
+
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
+    // Both operands plain variables holding numbers: no evaluation, no
+    // conversion, no call.
+    if (AddOrSubtractVariables(context)) return;
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();

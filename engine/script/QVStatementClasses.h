@@ -489,12 +489,20 @@ private:
     QVParseResult ParseDestination(QVScriptPoint& point);
     QVParseResult ParseSource(QVScriptPoint& point);
 
+    // The sum or difference of two plain variables holding numbers, put
+    // into the destination; false, nothing changed, for any other operands
+    // or a result that overflows (which the general way reports).
+    bool AddOrSubtractVariables(QVExecContext& context);
+
     uint32_t m_operation;
     QVAutoExpression m_source;
     QVVarRef* m_destination { nullptr };
     // A chunk destination ("item 2 of y"), or none. A chunk that names a
     // plain variable lends its reference to m_destination.
     QVChunk* m_chunkDestination { nullptr };
+    // The source when it is a variable reference itself (the source tree
+    // owns it), for "add i to total" in a counting loop.
+    QVVarRef* m_sourceVariable { nullptr };
 };
 
 #define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \
