@@ -5,6 +5,7 @@
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
+#include "QVLiteral.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -302,6 +303,10 @@ QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
     QVVarRef* reference = m_source->GetVariableRef();
     if (reference != nullptr && static_cast<QVExpression*>(reference) == m_source.Get())
         m_sourceVariable = reference;
+    if (m_source->IsNumberLiteral()) {
+        m_sourceNumber = static_cast<QVLiteral*>(m_source.Get())->GetNumber();
+        m_sourceIsNumber = true;
+    }
     return kQVParseNormal;
 }
 
@@ -334,17 +339,20 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
 // The operands are released by hand: every "add" of a counting loop runs
 // here, and holders would cost a dozen instructions a run for emptying
 // values the fast path never fills.
-inline bool QVArithmeticStatement::AddOrSubtractVariables(QVExecContext& context)
+inline bool QVArithmeticStatement::AddOrSubtractInPlace(QVExecContext& context)
 {
-    if (m_sourceVariable == nullptr || m_destination == nullptr
+    if ((m_sourceVariable == nullptr && !m_sourceIsNumber) || m_destination == nullptr
         || (m_operation != kQVMathAdd && m_operation != kQVMathSubtract))
         return false;
-    QVVariable* from = m_sourceVariable->ResolvePlainVariable(context);
-    if (from == nullptr || from->GetExecValue().type != kQVExecValueTypeDouble) return false;
+    double b = m_sourceNumber;
+    if (m_sourceVariable != nullptr) {
+        QVVariable* from = m_sourceVariable->ResolvePlainVariable(context);
+        if (from == nullptr || from->GetExecValue().type != kQVExecValueTypeDouble) return false;
+        b = from->GetExecValue().doubleValue;
+    }
     QVVariable* to = m_destination->ResolvePlainVariable(context);
     if (to == nullptr || to->GetExecValue().type != kQVExecValueTypeDouble) return false;
     const double a = to->GetExecValue().doubleValue;
-    const double b = from->GetExecValue().doubleValue;
     const double real = m_operation == kQVMathAdd ? a + b : a - b;
     // Overflow (a result no longer finite from finite operands) is the
     // general way's to report.
@@ -358,9 +366,9 @@ inline bool QVArithmeticStatement::AddOrSubtractVariables(QVExecContext& context
 
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
-    // Both operands plain variables holding numbers: no evaluation, no
-    // conversion, no call.
-    if (AddOrSubtractVariables(context)) return;
+    // A plain variable holding a number changed by a number literal or by
+    // another such variable: no evaluation, no conversion, no call.
+    if (AddOrSubtractInPlace(context)) return;
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();

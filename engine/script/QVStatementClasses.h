@@ -489,10 +489,11 @@ private:
     QVParseResult ParseDestination(QVScriptPoint& point);
     QVParseResult ParseSource(QVScriptPoint& point);
 
-    // The sum or difference of two plain variables holding numbers, put
-    // into the destination; false, nothing changed, for any other operands
-    // or a result that overflows (which the general way reports).
-    bool AddOrSubtractVariables(QVExecContext& context);
+    // The sum or difference of a plain variable holding a number and a
+    // number literal or another such variable, put into the variable; false,
+    // nothing changed, for any other operands or a result that overflows
+    // (which the general way reports).
+    bool AddOrSubtractInPlace(QVExecContext& context);
 
     uint32_t m_operation;
     QVAutoExpression m_source;
@@ -501,8 +502,11 @@ private:
     // plain variable lends its reference to m_destination.
     QVChunk* m_chunkDestination { nullptr };
     // The source when it is a variable reference itself (the source tree
-    // owns it), for "add i to total" in a counting loop.
+    // owns it), for "add i to total" in a counting loop; or the number of a
+    // number literal source, for "add 1 to n".
     QVVarRef* m_sourceVariable { nullptr };
+    double m_sourceNumber { 0 };
+    bool m_sourceIsNumber { false };
 };
 
 #define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \
