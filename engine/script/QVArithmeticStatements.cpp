@@ -333,7 +333,16 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
                 || point.TokenIs("onto") || point.TokenIs("aligned") || point.TokenIs("newest");
         if (!keyword) point.Backup();
     }
-    return destination_first ? ParseSource(point) : ParseDestination(point);
+    result = destination_first ? ParseSource(point) : ParseDestination(point);
+    if (result != kQVParseNormal) return result;
+    // Whether the in-place way may be tried at all: told once here, so that
+    // every other "add" pays one test for it.
+    auto plain = [](const QVVarRef* reference) {
+        return reference != nullptr && reference->GetKeyCount() == 0 && !reference->IsParameter();
+    };
+    m_inPlace = (m_operation == kQVMathAdd || m_operation == kQVMathSubtract)
+        && plain(m_destination) && (m_sourceIsNumber || plain(m_sourceVariable));
+    return kQVParseNormal;
 }
 
 // The operands are released by hand: every "add" of a counting loop runs
@@ -341,9 +350,6 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
 // values the fast path never fills.
 inline bool QVArithmeticStatement::AddOrSubtractInPlace(QVExecContext& context)
 {
-    if ((m_sourceVariable == nullptr && !m_sourceIsNumber) || m_destination == nullptr
-        || (m_operation != kQVMathAdd && m_operation != kQVMathSubtract))
-        return false;
     double b = m_sourceNumber;
     if (m_sourceVariable != nullptr) {
         QVVariable* from = m_sourceVariable->ResolvePlainVariable(context);
@@ -368,7 +374,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
 {
     // A plain variable holding a number changed by a number literal or by
     // another such variable: no evaluation, no conversion, no call.
-    if (AddOrSubtractInPlace(context)) return;
+    if (m_inPlace && AddOrSubtractInPlace(context)) return;
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();

@@ -507,6 +507,9 @@ private:
     QVVarRef* m_sourceVariable { nullptr };
     double m_sourceNumber { 0 };
     bool m_sourceIsNumber { false };
+    // Add or subtract, a destination and a source that may take the
+    // in-place way (plain references or a number literal).
+    bool m_inPlace { false };
 };
 
 #define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \
