@@ -50,6 +50,24 @@ public:
     // Takes the node out of the list (moving the head on when it was the
     // head) and answers it as a ring of one.
     QVListNode* RemoveFrom(QVListNode*& x_head);
+    // The same for the head of a list that is not empty, inline: a stack's
+    // or a group's deletion takes every node of its rings off the front.
+    static QVListNode* TakeHead(QVListNode*& x_head)
+    {
+        QVListNode* node = x_head;
+        QVListNode* next = node->m_next;
+        if (next == node) {
+            x_head = nullptr;
+            return node;
+        }
+        x_head = next;
+        QVListNode* prev = node->m_prev;
+        next->m_prev = prev;
+        prev->m_next = next;
+        node->m_next = node;
+        node->m_prev = node;
+        return node;
+    }
 
 private:
     void Unlink();

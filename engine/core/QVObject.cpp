@@ -161,6 +161,65 @@ QVObject::QVObject(const QVObject& other)
 
 QVObject::~QVObject()
 {
+    // Most objects a stack's deletion takes with it (its cards by the
+    // thousand) hold nothing of their own: one test over the members that
+    // own something passes them by without a call for each.
+    if (OwnsNothingToRelease()) [[likely]] {
+        if (QVErrorObject.GetProxy() != nullptr) ClearErrorObjectIfThis();
+        if (QVOpenSockets.count != 0) QVOpenSocketCloseForObject(this);
+        if (QVPropertySetIndexesExist()) QVPropertySetIndexDrop(this);
+    } else {
+        ReleaseOwned();
+    }
+    g_objectScriptChanges++;
+    // The object's cell is cut and its pool reference dropped, both inline
+    // while neither has more to do.
+    m_miscFlags |= kQVMiscFlagReferencesRemoved;
+    if (QVObjectProxy* proxy = m_proxy) {
+        m_proxy = nullptr;
+        if (proxy->IsValid()) {
+            proxy->Invalidate();
+            proxy->Release();
+        }
+    }
+    if (QVDeletedObjectPool* pool = m_joinedPool) {
+        m_joinedPool = nullptr;
+        if (--pool->count == 0 && pool->IsFinished()) {
+            pool->count = 1;
+            QVDeletedObjectPoolRelease(pool);
+        }
+    }
+    if (m_name != nullptr) QVValueRelease(m_name);
+}
+
+// Whether the object owns nothing its deletion must release or tell: no
+// open count, no selection, no behaviour use, and every owning pointer null
+// (its name, cell and pool are released by the destructor either way).
+inline bool QVObject::OwnsNothingToRelease() const
+{
+    const uintptr_t owned = reinterpret_cast<uintptr_t>(m_colors)
+        | reinterpret_cast<uintptr_t>(m_colorNames) | reinterpret_cast<uintptr_t>(m_script)
+        | reinterpret_cast<uintptr_t>(m_patterns) | reinterpret_cast<uintptr_t>(m_handlerList)
+        | reinterpret_cast<uintptr_t>(m_propertySets) | reinterpret_cast<uintptr_t>(m_tooltip)
+        | reinterpret_cast<uintptr_t>(m_behavior) | reinterpret_cast<uintptr_t>(m_font)
+        | reinterpret_cast<uintptr_t>(m_keptFont) | reinterpret_cast<uintptr_t>(m_fontAttributes)
+        | reinterpret_cast<uintptr_t>(m_nativeLayer);
+    return (owned | uintptr_t(m_openCount) | (m_stateFlags & kQVObjectStateSelected)
+               | (m_miscFlags & kQVMiscFlagUsedAsBehavior))
+        == 0;
+}
+
+void QVObject::ClearErrorObjectIfThis()
+{
+    QVObject* error_object = QVErrorObject.GetObject();
+    // A handle left on an object already gone is cleared too; an empty one
+    // needs nothing.
+    if (error_object == this || (error_object == nullptr && QVErrorObject.GetProxy() != nullptr))
+        QVErrorObject.SetObject(nullptr);
+}
+
+void QVObject::ReleaseOwned()
+{
     while (m_openCount > 0)
         Close();
     if (m_fontAttributes != nullptr) {
@@ -172,11 +231,7 @@ QVObject::~QVObject()
         m_behavior->Release();
         m_behavior = nullptr;
     }
-    QVObject* error_object = QVErrorObject.GetObject();
-    // A handle left on an object already gone is cleared too; an empty one
-    // needs nothing.
-    if (error_object == this || (error_object == nullptr && QVErrorObject.GetProxy() != nullptr))
-        QVErrorObject.SetObject(nullptr);
+    ClearErrorObjectIfThis();
     const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && tree.deselect_object != nullptr)
         tree.deselect_object(*this);
@@ -201,10 +256,6 @@ QVObject::~QVObject()
     QVFontRelease(m_keptFont);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
     delete m_nativeLayer;
-    g_objectScriptChanges++;
-    InvalidateProxy();
-    LeaveDeletedObjectPool();
-    QVValueRelease(m_name);
 }
 
 bool QVObject::EnsureProxy()
@@ -318,11 +369,11 @@ void QVObject::CloseLastCount()
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     if (m_patternCount != 0) ReleasePatterns();
     // A font never asked for was never mapped; the one kept at an earlier
-    // close stays kept.
-    if ((m_miscFlags & kQVMiscFlagFontPending) != 0)
-        m_miscFlags &= ~kQVMiscFlagFontPending;
-    else
-        KeepFontWhileClosed();
+    // close stays kept. (One mapped by another way while the flag stood is
+    // kept as any other.)
+    const bool pending = (m_miscFlags & kQVMiscFlagFontPending) != 0;
+    m_miscFlags &= ~kQVMiscFlagFontPending;
+    if (!pending || m_font != nullptr) KeepFontWhileClosed();
     if ((m_stateFlags & kQVObjectStateSelected) != 0) {
         auto deselect = QVObjectTreeServicesGet().deselect_object;
         if (deselect != nullptr) deselect(*this);

@@ -172,9 +172,10 @@ enum : uint8_t {
     // without a virtual call for each control.
     kQVMiscFlagGroup = 1 << 5,
     // An opening object of this kind (a card, whose font serves only the
-    // controls it shows) maps its font when it is first asked for it, not
+    // controls it shows; a stack and the dispatcher, whose fonts serve the
+    // objects under them) maps its font when it is first asked for it, not
     // as it opens: a move to a card whose controls are open already maps
-    // none.
+    // none, and a run that lays out no text maps no font at all.
     kQVMiscFlagFontOnDemand = 1 << 6,
     // The open object's font is still to be mapped (see GetFont).
     kQVMiscFlagFontPending = 1 << 7,
@@ -1164,6 +1165,12 @@ private:
     void UncacheId();
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
     void DeleteHandlerList();
+    // The destructor's parts: whether the object owns nothing but its name,
+    // cell and pool reference; the error object's handle cleared when it
+    // names the object (or an object gone); the release of all it owns.
+    inline bool OwnsNothingToRelease() const;
+    void ClearErrorObjectIfThis();
+    void ReleaseOwned();
 };
 
 // A stack file makes its objects by the thousand: a fresh object takes no

@@ -55,6 +55,12 @@ namespace {
 using SetIndexes
     = std::unordered_map<const QVObject*, std::unordered_multimap<uint32_t, QVPropertySet*>>;
 SetIndexes& s_setIndexes = *new SetIndexes;
+
+// Told whenever an object's index is made or dropped.
+void CountIndexedObjects()
+{
+    g_propertySetIndexedObjects = s_setIndexes.size();
+}
 // Shorter lists are walked.
 constexpr uint32_t kIndexedListLength = 32;
 
@@ -77,10 +83,14 @@ void Unindex(QVPropertySet& set)
             index->second.erase(at);
             break;
         }
-    if (index->second.empty()) s_setIndexes.erase(index);
+    if (!index->second.empty()) return;
+    s_setIndexes.erase(index);
+    CountIndexedObjects();
 }
 
 } // namespace
+
+size_t g_propertySetIndexedObjects = 0;
 
 void QVPropertySetIndexAdd(const QVObject* owner, QVPropertySet* set)
 {
@@ -100,6 +110,7 @@ void QVPropertySetIndexDrop(const QVObject* owner)
     for (auto& entry : index->second)
         entry.second->SetIndexOwner(nullptr);
     s_setIndexes.erase(index);
+    CountIndexedObjects();
 }
 
 bool QVPropertySetCreate(QVNameRef name, QVPropertySet*& r_set)
@@ -457,6 +468,7 @@ bool QVObject::FindPropertySet(
     if (length >= kIndexedListLength) {
         try {
             auto& made = s_setIndexes[this];
+            CountIndexedObjects();
             for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
                 uint32_t hash = NameHash(set->GetName());
                 bool seen = false;

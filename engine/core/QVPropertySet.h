@@ -8,6 +8,7 @@
 
 #include "QVBase.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 class QVExecContext;
@@ -80,6 +81,13 @@ private:
 // the index, which the next look-up by name makes again.
 void QVPropertySetIndexAdd(const QVObject* owner, QVPropertySet* set);
 void QVPropertySetIndexDrop(const QVObject* owner);
+// How many objects have an index now: while none has, an object's deletion
+// has none to drop.
+extern size_t g_propertySetIndexedObjects;
+inline bool QVPropertySetIndexesExist()
+{
+    return g_propertySetIndexedObjects != 0;
+}
 
 // A new set with the name retained.
 bool QVPropertySetCreate(QVNameRef name, QVPropertySet*& r_set);

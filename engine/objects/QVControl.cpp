@@ -36,7 +36,8 @@ QVControl::QVControl(const QVControl& other)
 QVControl::~QVControl()
 {
     QVUndoListRemoveObject(*this);
-    QVBitmapEffectsFree(m_effects);
+    // Most controls have no effects.
+    if (m_effects != nullptr) QVBitmapEffectsFree(m_effects);
 }
 
 bool QVControl::SetBitmapEffects(const QVBitmapEffects* effects)

@@ -130,7 +130,7 @@ void QVGroup::RemoveReferences()
 QVGroup::~QVGroup()
 {
     while (m_children != nullptr)
-        delete m_children->RemoveFrom(m_children);
+        delete QVListNode::TakeHead(m_children);
     delete m_extras;
 }
 

@@ -28,7 +28,9 @@ QVStack::QVStack()
     m_flags = uint32_t(kQVStackFlagOld) | uint32_t(kQVObjectFlagVisible)
         | uint32_t(kQVStackFlagResizable) | uint32_t(kQVStackFlagDecorations);
     m_rect = QVRectangle { 0, 0, 256, 256 };
-    m_miscFlags |= kQVMiscFlagStack;
+    // An opening stack maps its font when it or an object it holds first
+    // asks for one, as a card does.
+    m_miscFlags |= kQVMiscFlagStack | kQVMiscFlagFontOnDemand;
     m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
 }
 
@@ -37,7 +39,7 @@ namespace {
 void DeleteRing(QVListNode*& x_ring)
 {
     while (x_ring != nullptr)
-        delete x_ring->RemoveFrom(x_ring);
+        delete QVListNode::TakeHead(x_ring);
 }
 
 void ReleaseIfSet(QVValueRef value)

@@ -312,6 +312,9 @@ bool QVStack::RecomputeFonts(QVFont* parent_font, bool force)
         });
         return changed;
     }
+    // A font still to be mapped is mapped first, so that the change is
+    // told against the font the stack has.
+    GetFont();
     // A scaled stack's font is its effective font with the ideal-layout
     // flag, whatever its owner's.
     QVFont* scaled = nullptr;

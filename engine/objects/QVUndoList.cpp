@@ -24,9 +24,12 @@ struct UndoEntry {
     QVUndoRecord* record;
 };
 
+// Never destroyed, and read with no guard: every control's deletion asks
+// whether the list is empty.
+std::vector<UndoEntry>& s_entries = *new std::vector<UndoEntry>;
+
 std::vector<UndoEntry>& Entries()
 {
-    static std::vector<UndoEntry> s_entries;
     return s_entries;
 }
 

@@ -143,6 +143,9 @@ const QVDispatcherDefaults kQVDispatcherDefaults = {
 
 QVDispatcher::QVDispatcher()
 {
+    // The root's font is mapped when first asked for: a run that lays out
+    // no text never starts the system's font machinery.
+    m_miscFlags |= kQVMiscFlagFontOnDemand;
     SetNameFromCString("dispatch");
     if (!QVArrayCreateMutable(&m_libraryMapping)) {
         QVErrorReset();
@@ -213,6 +216,8 @@ bool QVDispatcher::LoadExternal(QVStringRef name)
 
 bool QVDispatcher::RecomputeFonts(QVFont* parent_font, bool force)
 {
+    // A font still to be mapped is mapped first (see QVStack::RecomputeFonts).
+    GetFont();
     bool changed = QVObject::RecomputeFonts(parent_font, force);
     EachInRing(m_stacks, [&](QVStack* stack) {
         changed = stack->RecomputeFonts(GetFont(), force) || changed;

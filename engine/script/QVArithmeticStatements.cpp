@@ -5,6 +5,7 @@
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
+#include "QVLiteral.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -25,6 +26,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 #include <vector>
@@ -296,6 +298,15 @@ QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
     if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
+    // A chunk of a variable answers the variable's reference too: only the
+    // reference itself is a plain read.
+    QVVarRef* reference = m_source->GetVariableRef();
+    if (reference != nullptr && static_cast<QVExpression*>(reference) == m_source.Get())
+        m_sourceVariable = reference;
+    if (m_source->IsNumberLiteral()) {
+        m_sourceNumber = static_cast<QVLiteral*>(m_source.Get())->GetNumber();
+        m_sourceIsNumber = true;
+    }
     return kQVParseNormal;
 }
 
@@ -322,14 +333,48 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
                 || point.TokenIs("onto") || point.TokenIs("aligned") || point.TokenIs("newest");
         if (!keyword) point.Backup();
     }
-    return destination_first ? ParseSource(point) : ParseDestination(point);
+    result = destination_first ? ParseSource(point) : ParseDestination(point);
+    if (result != kQVParseNormal) return result;
+    // Whether the in-place way may be tried at all: told once here, so that
+    // every other "add" pays one test for it.
+    auto plain = [](const QVVarRef* reference) {
+        return reference != nullptr && reference->GetKeyCount() == 0 && !reference->IsParameter();
+    };
+    m_inPlace = (m_operation == kQVMathAdd || m_operation == kQVMathSubtract)
+        && plain(m_destination) && (m_sourceIsNumber || plain(m_sourceVariable));
+    return kQVParseNormal;
 }
 
 // The operands are released by hand: every "add" of a counting loop runs
 // here, and holders would cost a dozen instructions a run for emptying
 // values the fast path never fills.
+inline bool QVArithmeticStatement::AddOrSubtractInPlace(QVExecContext& context)
+{
+    double b = m_sourceNumber;
+    if (m_sourceVariable != nullptr) {
+        QVVariable* from = m_sourceVariable->ResolvePlainVariable(context);
+        if (from == nullptr || from->GetExecValue().type != kQVExecValueTypeDouble) return false;
+        b = from->GetExecValue().doubleValue;
+    }
+    QVVariable* to = m_destination->ResolvePlainVariable(context);
+    if (to == nullptr || to->GetExecValue().type != kQVExecValueTypeDouble) return false;
+    const double a = to->GetExecValue().doubleValue;
+    const double real = m_operation == kQVMathAdd ? a + b : a - b;
+    // Overflow (a result no longer finite from finite operands) is the
+    // general way's to report.
+    if (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)) return false;
+    QVExecValue result;
+    result.doubleValue = real;
+    result.type = kQVExecValueTypeDouble;
+    to->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+    return true;
+}
+
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
+    // A plain variable holding a number changed by a number literal or by
+    // another such variable: no evaluation, no conversion, no call.
+    if (m_inPlace && AddOrSubtractInPlace(context)) return;
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();

@@ -489,12 +489,27 @@ private:
     QVParseResult ParseDestination(QVScriptPoint& point);
     QVParseResult ParseSource(QVScriptPoint& point);
 
+    // The sum or difference of a plain variable holding a number and a
+    // number literal or another such variable, put into the variable; false,
+    // nothing changed, for any other operands or a result that overflows
+    // (which the general way reports).
+    bool AddOrSubtractInPlace(QVExecContext& context);
+
     uint32_t m_operation;
     QVAutoExpression m_source;
     QVVarRef* m_destination { nullptr };
     // A chunk destination ("item 2 of y"), or none. A chunk that names a
     // plain variable lends its reference to m_destination.
     QVChunk* m_chunkDestination { nullptr };
+    // The source when it is a variable reference itself (the source tree
+    // owns it), for "add i to total" in a counting loop; or the number of a
+    // number literal source, for "add 1 to n".
+    QVVarRef* m_sourceVariable { nullptr };
+    double m_sourceNumber { 0 };
+    bool m_sourceIsNumber { false };
+    // Add or subtract, a destination and a source that may take the
+    // in-place way (plain references or a number literal).
+    bool m_inPlace { false };
 };
 
 #define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \

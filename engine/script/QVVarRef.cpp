@@ -217,28 +217,6 @@ bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& containe
 
 } // namespace
 
-QVVariable* QVVarRef::ResolveVariable(QVExecContext& context) const
-{
-    // While a behaviour's handler runs for an object, the script locals are
-    // that object's own copies, kept by its use of the behaviour.
-    if (m_behaviourLocal && context.GetParentScript() != nullptr)
-        return static_cast<QVParentScriptUse*>(context.GetParentScript())->GetVariable(m_index);
-    if (m_variable != nullptr) return m_variable;
-    if (m_isParameter) {
-        QVContainer* slot = m_handler->GetParameterContainer(m_index);
-        return slot != nullptr ? slot->GetVariable() : nullptr;
-    }
-    return m_handler->GetLocalVariable(m_index);
-}
-
-QVVariable* QVVarRef::ResolvePlainVariable(QVExecContext& context) const
-{
-    if (m_keyCount != 0 || m_isParameter) return nullptr;
-    QVVariable* variable = ResolveVariable(context);
-    if (variable == nullptr || variable->IsDeferred()) return nullptr;
-    return variable;
-}
-
 bool QVVarRef::RunDeferredInitializer(QVExecContext& context)
 {
     if (!m_variable->IsDeferred()) return true;
