@@ -1,0 +1,653 @@
+// The player control over a platform player of the tests' own (times,
+// flags and rates held in memory): records saved and read back byte for
+// byte, the rate's encoding and its limit, the callbacks text parsed, the
+// controller bar's parts and hit test, the media opened on an open card
+// (the natural size, the time limited to the duration, the time message
+// queued once, the pause messages, the disposable player), the properties
+// as scripts see them, the controller's presses and keys, and the bar drawn
+// against a golden picture.
+
+#include "ControlCardTestSupport.h"
+#include "GraphicsGolden.h"
+#include "RecordTestSupport.h"
+
+#include "QVPlayer.h"
+
+#include "QVControlClasses.h"
+#include "QVGraphicsContext.h"
+#include "QVStackWindow.h"
+
+#include "QVExecContext.h"
+#include "QVParameter.h"
+#include "QVGlobals.h"
+#include "QVStackFileVersion.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A platform player that plays nothing: it keeps what it is given and
+// answers it back, with a duration and natural size the test sets.
+class FakePlatformPlayer : public QVPlatformPlayer {
+public:
+    bool GetNativeView(void*& r_view) override
+    {
+        r_view = nullptr;
+        return false;
+    }
+    bool SetNativeParentView(void* parent) override { return parent != nullptr; }
+    bool IsPlaying() override { return playing; }
+    void Start(double rate) override
+    {
+        playing = true;
+        started_rate = rate;
+    }
+    void Stop() override { playing = false; }
+    void Step(int32_t frames) override { steps.push_back(frames); }
+    bool LockBitmap(const QVRectangle&, void*&) override { return false; }
+    void UnlockBitmap(void*) override { }
+    void SetProperty(uint32_t id, uint32_t kind, void* value) override
+    {
+        switch (kind) {
+        case kQVPlatformPlayerValueTime:
+            times[id] = *static_cast<int64_t*>(value);
+            break;
+        case kQVPlatformPlayerValueBool:
+            flags[id] = *static_cast<bool*>(value);
+            break;
+        case kQVPlatformPlayerValueDouble:
+            doubles[id] = *static_cast<double*>(value);
+            break;
+        case kQVPlatformPlayerValueUInt16:
+            volume = *static_cast<uint16_t*>(value);
+            break;
+        case kQVPlatformPlayerValueString:
+            opened += 1;
+            break;
+        case kQVPlatformPlayerValueCallbackTimes: {
+            auto* list = static_cast<QVPlatformPlayerCallbackTimes*>(value);
+            callback_times.assign(list->times, list->times + list->count);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void GetProperty(uint32_t id, uint32_t kind, void* value) override
+    {
+        switch (kind) {
+        case kQVPlatformPlayerValueTime:
+            if (id == kQVPlatformPlayerPropertyDuration) *static_cast<int64_t*>(value) = duration;
+            else if (id == kQVPlatformPlayerPropertyTimeScale) *static_cast<int64_t*>(value) = 600;
+            else if (times.count(id) != 0) *static_cast<int64_t*>(value) = times[id];
+            else *static_cast<int64_t*>(value) = 0;
+            break;
+        case kQVPlatformPlayerValueBool:
+            *static_cast<bool*>(value) = id == kQVPlatformPlayerPropertyLoadFailed ? load_failed : flags[id];
+            break;
+        case kQVPlatformPlayerValueDouble:
+            if (doubles.count(id) != 0) *static_cast<double*>(value) = doubles[id];
+            break;
+        case kQVPlatformPlayerValueUInt16:
+            *static_cast<uint16_t*>(value) = volume;
+            break;
+        case kQVPlatformPlayerValueRectangle:
+            *static_cast<QVRectangle*>(value) = natural;
+            break;
+        default:
+            break;
+        }
+    }
+    void CountTracks(uint32_t& r_count) override { r_count = 0; }
+    bool FindTrackWithId(uint32_t, uint32_t&) override { return false; }
+    void SetTrackProperty(uint32_t, uint32_t, uint32_t, void*) override { }
+    void GetTrackProperty(uint32_t, uint32_t, uint32_t, void*) override { }
+
+    bool playing = false;
+    double started_rate = 0;
+    bool load_failed = false;
+    int64_t duration = 6000;
+    QVRectangle natural = { 0, 0, 160, 120 };
+    uint16_t volume = 100;
+    uint32_t opened = 0;
+    std::vector<int32_t> steps;
+    std::vector<int64_t> callback_times;
+    std::map<uint32_t, int64_t> times;
+    std::map<uint32_t, bool> flags;
+    std::map<uint32_t, double> doubles;
+};
+
+FakePlatformPlayer* s_lastFake = nullptr;
+
+QVPlatformPlayerRef MakeFake()
+{
+    s_lastFake = new FakePlatformPlayer;
+    return s_lastFake;
+}
+
+QVStringRef Text(const char* text)
+{
+    QVStringRef string = nullptr;
+    EXPECT_TRUE(QVStringCreateWithCString(text, &string));
+    return string;
+}
+
+std::string TextOfName(QVNameRef name)
+{
+    return TextOf(QVNameGetString(name));
+}
+
+// -- Records.
+
+std::unique_ptr<QVPlayer> Read(const Bytes& bytes, uint32_t version, QVStreamStatus& r_status)
+{
+    std::unique_ptr<QVPlayer> player(QVPlayerOf(QVControlCreateForTag(kQVRecordTagPlayer)));
+    EXPECT_NE(player, nullptr);
+    if (player == nullptr) return player;
+    Bytes body(bytes.begin() + 1, bytes.end());
+    body.push_back(0);
+    r_status = ReadBytes(body, [&](QVByteStream* stream) { return player->Load(stream, version); });
+    return player;
+}
+
+Bytes Save(QVPlayer& player, uint32_t version)
+{
+    return WriteBytes([&](QVByteStream* stream) { return player.Save(stream, 0, false, version); });
+}
+
+TEST(PlayerRecord, ANewPlayerHasItsDefaults)
+{
+    QVPlayer player;
+    EXPECT_EQ(player.GetRect().width, 128);
+    EXPECT_EQ(player.GetRect().height, 128);
+    EXPECT_EQ(player.GetLoudnessValue(), 100);
+    EXPECT_EQ(player.GetPlayRate(), 1.0);
+    EXPECT_EQ(player.GetStartTime(), kQVPlayerTimeUnset);
+    EXPECT_EQ(player.GetEndTime(), kQVPlayerTimeUnset);
+    EXPECT_NE(player.GetFlags() & kQVObjectFlagTraversalOn, 0u);
+    EXPECT_EQ(player.GetType(), kQVObjectTypePlayer);
+    EXPECT_STREQ(player.GetTypeString(), "player");
+    // It leads the list of players while it lives.
+    EXPECT_EQ(QVPlayerListFirst(), &player);
+}
+
+class PlayerRecords : public ::testing::TestWithParam<uint32_t> { };
+
+TEST_P(PlayerRecords, ReadBackWithTheirFieldsAndSaveToTheSameBytes)
+{
+    const uint32_t version = GetParam();
+    QVPlayer player;
+    player.SetRectValue({ 10, 20, 160, 146 });
+    player.SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagLooping | kQVPlayerFlagMirrored);
+    QVStringRef name = Text("movies/clip.ogv");
+    QVStringRef callbacks = Text("100,tick\n250,tock now");
+    player.ChangeFileName(name);
+    player.SetCallbacks(callbacks);
+    QVValueRelease(name);
+    QVValueRelease(callbacks);
+    player.SetSelectionValues(300, 900);
+    player.SetPlayRateValue(-2.5);
+    const Bytes bytes = Save(player, version);
+    ASSERT_EQ(bytes[0], kQVRecordTagPlayer);
+    QVStreamStatus status;
+    std::unique_ptr<QVPlayer> read = Read(bytes, version, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(TextOf(read->GetFileName()), "movies/clip.ogv");
+    EXPECT_EQ(TextOf(read->GetCallbacks()), "100,tick\n250,tock now");
+    EXPECT_EQ(read->GetStartTime(), 300u);
+    EXPECT_EQ(read->GetEndTime(), 900u);
+    EXPECT_NEAR(read->GetPlayRate(), -2.5, 1e-8);
+    EXPECT_EQ(read->GetFlags() & kQVPlayerFlagMirrored, kQVPlayerFlagMirrored);
+    EXPECT_EQ(Save(*read, version), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PlayerRecords, ::testing::Values(2400u, 5500u, 7000u, 8100u));
+
+TEST(PlayerRecord, TheRateIsAShareOfTenLimitedFirst)
+{
+    // 1.0 is written as 214748364 and reads back a little below 1.0.
+    EXPECT_EQ(QVPlayerEncodeRate(1.0), 214748364);
+    EXPECT_LT(QVPlayerDecodeRate(214748364), 1.0);
+    EXPECT_NEAR(QVPlayerDecodeRate(214748364), 1.0, 1e-8);
+    // Beyond ±10 the field would overflow: the rate is limited.
+    EXPECT_EQ(QVPlayerEncodeRate(25.0), 2147483647);
+    EXPECT_EQ(QVPlayerEncodeRate(-1e300), -2147483647);
+    EXPECT_EQ(QVPlayerEncodeRate(std::nan("")), 0);
+}
+
+TEST(PlayerRecord, SelectionEndsKeepUnsetAndZeroApart)
+{
+    for (uint64_t end : { kQVPlayerTimeUnset, uint64_t(0) }) {
+        QVPlayer player;
+        player.SetSelectionValues(end, end);
+        QVStreamStatus status;
+        std::unique_ptr<QVPlayer> read = Read(Save(player, kQVStackFileVersion8100),
+            kQVStackFileVersion8100, status);
+        ASSERT_EQ(status, kQVStreamStatusNormal);
+        EXPECT_EQ(read->GetStartTime(), end);
+        EXPECT_EQ(read->GetEndTime(), end);
+    }
+}
+
+TEST(PlayerRecord, ADisposablePlayerWritesNothingAndATruncatedRecordFails)
+{
+    QVPlayer disposable;
+    disposable.MakeDisposable(kQVEmptyString, false);
+    EXPECT_TRUE(Save(disposable, kQVStackFileVersion8100).empty());
+
+    QVPlayer player;
+    QVStringRef callbacks = Text("5,go");
+    player.SetCallbacks(callbacks);
+    QVValueRelease(callbacks);
+    const Bytes bytes = Save(player, kQVStackFileVersion8100);
+    // Cut inside the times: the read fails.
+    for (size_t cut : { size_t(6), size_t(12) }) {
+        Bytes part(bytes.begin(), bytes.end() - cut);
+        QVStreamStatus status;
+        Read(part, kQVStackFileVersion8100, status);
+        EXPECT_NE(status, kQVStreamStatusNormal) << cut;
+    }
+}
+
+// -- Callbacks.
+
+TEST(PlayerCallbacks, EachLineGivesATimeAMessageAndAParameter)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::tuple<uint64_t, std::string, std::string>> records;
+    };
+    const Case cases[] = {
+        // Without a parameter the time text is the parameter.
+        { "100, tick", { { 100, "tick", "100" } } },
+        // The parameter keeps the white space in front of it.
+        { "100,tick tock", { { 100, "tick", " tock" } } },
+        { "1.9,a\n2,b c d\n", { { 1, "a", "1.9" }, { 2, "b", " c d" } } },
+        // A time that is no number is 0; a line without a comma ends it.
+        { "soon,go\nno comma here", { { 0, "go", "soon" } } },
+        { "-4,back", { { 0, "back", "-4" } } },
+        { "", {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        QVPlayer player;
+        QVStringRef text = Text(test.text);
+        player.SetCallbacks(text);
+        QVValueRelease(text);
+        ASSERT_EQ(player.GetCallbackCount(), test.records.size());
+        for (size_t i = 0; i < test.records.size(); i++) {
+            const QVPlayerCallback& record = player.GetCallbackRecords()[i];
+            EXPECT_EQ(record.time, std::get<0>(test.records[i]));
+            EXPECT_EQ(TextOfName(record.message), std::get<1>(test.records[i]));
+            EXPECT_EQ(TextOfName(record.parameter), std::get<2>(test.records[i]));
+        }
+    }
+}
+
+// -- Controller geometry.
+
+TEST(PlayerController, PartsFollowTheBarsWidth)
+{
+    struct Case {
+        uint16_t width;
+        QVRectangle well;
+        QVRectangle step_back;
+        QVRectangle step_forward;
+    };
+    // A player at (0, 0), 26 high: the bar is the whole player.
+    const Case cases[] = {
+        { 200, { 52, 0, 96, 26 }, { 148, 0, 26, 26 }, { 174, 0, 26, 26 } },
+        // Narrower than 156: no step buttons and the well runs to the end.
+        { 150, { 52, 0, 98, 26 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        // Narrower than 78: no well.
+        { 70, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.width);
+        QVPlayer player;
+        player.SetFlagOff(kQVObjectFlagShowBorder);
+        player.SetRectValue({ 0, 0, test.width, 26 });
+        auto same = [](const QVRectangle& a, const QVRectangle& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartWell), test.well));
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartStepBack), test.step_back));
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartStepForward), test.step_forward));
+        EXPECT_EQ(player.GetPartRect(kQVPlayerPartThumb).width, 0) << "no platform player";
+    }
+    // A border insets the bar; it still ends at the player's bottom.
+    QVPlayer bordered;
+    bordered.SetRectValue({ 10, 10, 200, 100 });
+    bordered.SetFlagOn(kQVObjectFlagShowBorder);
+    bordered.SetBorderWidthValue(2);
+    const QVRectangle bar = bordered.GetControllerRect();
+    EXPECT_EQ(bar.x, 12);
+    EXPECT_EQ(bar.y, 82);
+    EXPECT_EQ(bar.width, 196);
+    // The volume knob runs from the well's foot to its top.
+    QVPlayer volume;
+    volume.SetFlagOff(kQVObjectFlagShowBorder);
+    volume.SetRectValue({ 0, 100, 200, 26 });
+    volume.SetLoudnessValue(0);
+    const QVRectangle well = volume.GetPartRect(kQVPlayerPartVolumeWell);
+    EXPECT_EQ(well.x, 10);
+    EXPECT_EQ(well.width, 6);
+    EXPECT_EQ(volume.GetPartRect(kQVPlayerPartVolumeKnob).y, well.y + well.height - 13);
+    volume.SetLoudnessValue(100);
+    EXPECT_EQ(volume.GetPartRect(kQVPlayerPartVolumeKnob).y, well.y);
+}
+
+// -- On an open card, with the tests' platform player.
+
+struct PlayerCard : ControlCardScene {
+    PlayerCard()
+        : ControlCardScene(0)
+    {
+        QVPlatformPlayerSetFactory(MakeFake);
+        QVPlayerInstallServices();
+        Place(*player, { 20, 20, 200, 150 },
+            screen_test::Recording({ "playStarted", "playPaused", "playStopped",
+                "currentTimeChanged", "selectionChanged", "mouseDown", "mouseUp", "clipTick" })
+                + "on probe what\n  do \"put\" && what\nend probe\n"
+                + "on change what\n  do what\nend change\n");
+        Open();
+        // The headless screen makes no platform window: the tests' player
+        // takes any parent.
+        if (stack->GetWindow() != nullptr) stack->GetWindow()->native = 1;
+    }
+    ~PlayerCard()
+    {
+        if (stack->GetWindow() != nullptr) stack->GetWindow()->native = 0;
+        QVPlatformPlayerSetFactory(nullptr);
+        s_lastFake = nullptr;
+    }
+    PlayerCard(const PlayerCard&) = delete;
+    PlayerCard& operator=(const PlayerCard&) = delete;
+
+    void OpenFile()
+    {
+        QVStringRef name = Text("/dev/null");
+        player->ChangeFileName(name);
+        QVValueRelease(name);
+        ASSERT_TRUE(player->IsMediaOpen());
+        ASSERT_NE(s_lastFake, nullptr);
+    }
+    // Runs a script line in the player's handler.
+    void Do(const std::string& line)
+    {
+        QVStringRef text = Text(line.c_str());
+        QVParameter parameter;
+        parameter.SetValue(text);
+        QVValueRelease(text);
+        player->Message(QVNAME("change"), &parameter, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    }
+    // Runs the lines in the player's handler; what they put.
+    std::string Run(const std::string& lines)
+    {
+        screen_test::Output output;
+        Do(lines);
+        return output.Text();
+    }
+    std::string Get(const std::string& expression)
+    {
+        screen_test::Output output;
+        QVStringRef text = Text(expression.c_str());
+        QVParameter parameter;
+        parameter.SetValue(text);
+        QVValueRelease(text);
+        player->Message(QVNAME("probe"), &parameter, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+        std::string result = output.Text();
+        while (!result.empty() && result.back() == '\n') result.pop_back();
+        return result;
+    }
+    void Deliver()
+    {
+        // One message a call, until none is due.
+        for (int round = 0; round < 100; round++) {
+            double now = QVScreenGetCurrentTime();
+            double next = 0;
+            if (!QVScreenGet()->HandlePendingMessages(now, next, true)) break;
+        }
+    }
+
+    QVPlayer* player = new QVPlayer;
+};
+
+TEST(PlayerMedia, OpeningTakesTheNaturalSizeAndPushesTheSettings)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagLooping);
+    card.OpenFile();
+    const QVRectangle rect = card.player->GetRect();
+    // 160 × 120, the bar and the border of 2, centred on the old rectangle.
+    EXPECT_EQ(rect.width, 164);
+    EXPECT_EQ(rect.height, 150);
+    EXPECT_EQ(rect.x, 38);
+    EXPECT_EQ(rect.y, 20);
+    EXPECT_TRUE(s_lastFake->flags[kQVPlatformPlayerPropertyLooping]);
+    EXPECT_TRUE(card.player->IsPaused());
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+    EXPECT_EQ(card.Get("the duration of me"), "6000");
+    EXPECT_EQ(card.Get("the timeScale of me"), "600");
+}
+
+TEST(PlayerMedia, SoundOnlyMediaLeavesTheBarAndAFailedLoadSaysSo)
+{
+    PlayerCard card;
+    QVPlatformPlayerSetFactory([]() -> QVPlatformPlayerRef {
+        MakeFake();
+        s_lastFake->natural = { 0, 0, 0, 0 };
+        return s_lastFake;
+    });
+    card.OpenFile();
+    EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
+
+    // A name that names no file, and media the platform cannot load.
+    PlayerCard other;
+    EXPECT_EQ(other.Run("set the filename of me to \"no-such-movie.ogv\"\nput the result"),
+        "could not create movie reference");
+    EXPECT_FALSE(other.player->IsMediaOpen());
+}
+
+TEST(PlayerMedia, NoWindowFailsTheOpenWithTheResult)
+{
+    PlayerCard card;
+    if (card.stack->GetWindow() != nullptr) card.stack->GetWindow()->native = 0;
+    EXPECT_EQ(card.Run("set the filename of me to \"/dev/null\"\nput the result"),
+        "could not create movie reference");
+    EXPECT_FALSE(card.player->IsMediaOpen());
+}
+
+TEST(PlayerMedia, TimesAreLimitedAndTheTimeMessageIsQueuedOnce)
+{
+    PlayerCard card;
+    card.OpenFile();
+    screen_test::Output output;
+    card.Do("set the currentTime of me to 99999");
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 6000);
+    card.Do("set the currentTime of me to -5");
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 0);
+    // Three reports before delivery give one message with the time then.
+    for (int64_t time : { 100, 200, 300 }) {
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
+        QVPlatformPlayerReportCurrentTime(s_lastFake);
+    }
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 450;
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "currentTimeChanged 450");
+}
+
+TEST(PlayerMedia, PlayingPausingAndTheEndSendTheirMessagesInOrder)
+{
+    PlayerCard card;
+    card.OpenFile();
+    screen_test::Output output;
+    card.Do("set the paused of me to false");
+    EXPECT_TRUE(s_lastFake->playing);
+    card.Do("set the paused of me to false");
+    card.Do("set the playRate of me to 0");
+    EXPECT_FALSE(s_lastFake->playing);
+    card.Do("set the playRate of me to 2");
+    EXPECT_EQ(s_lastFake->started_rate, 2.0);
+    QVPlatformPlayerReportFinished(s_lastFake);
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "playStarted |playPaused |playStarted |playStopped ");
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+}
+
+TEST(PlayerMedia, CallbacksReachedAreSentWithTheirParameters)
+{
+    PlayerCard card;
+    card.OpenFile();
+    card.Do("set the callbacks of me to \"100,clipTick\" & return & \"250,clipTick later\"");
+    EXPECT_EQ(s_lastFake->callback_times, (std::vector<int64_t> { 100, 250 }));
+    screen_test::Output output;
+    QVPlatformPlayerReportCallback(s_lastFake, 250);
+    QVPlatformPlayerReportCallback(s_lastFake, 100);
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "clipTick  later|clipTick 100");
+}
+
+TEST(PlayerProperties, SettingsAreLimitedAsStored)
+{
+    PlayerCard card;
+    // Without media.
+    EXPECT_EQ(card.Get("the status of me"), "paused");
+    EXPECT_EQ(card.Get("the nodes of me") + "|" + card.Get("the hotSpots of me"), "|");
+    EXPECT_EQ(card.Get("the movieControllerId of me"), "0");
+    card.Do("set the playLoudness of me to 150");
+    EXPECT_EQ(card.Get("the playLoudness of me"), "100");
+    card.Do("set the audioPan of me to -200");
+    EXPECT_EQ(card.Get("the audioPan of me"), "-100");
+    card.Do("set the leftBalance of me to 300");
+    EXPECT_EQ(card.Get("the leftBalance of me"), "100");
+    EXPECT_EQ(card.Get("the startTime of me"), "");
+    card.OpenFile();
+    card.Do("set the endTime of me to 99999");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "0,6000");
+    card.Do("set the startTime of me to 7000");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "7000,7000");
+    card.Do("set the endTime of me to 1000");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "1000,1000");
+    card.Do("set the startTime of me to empty");
+    EXPECT_EQ(card.Get("the endTime of me"), "");
+    EXPECT_EQ(card.Get("the formattedWidth of me") + "x" + card.Get("the formattedHeight of me"),
+        "164x124");
+    EXPECT_EQ(card.Get("the mediaTypes of me"), "");
+    card.Do("set the mirrored of me to true");
+    EXPECT_TRUE(s_lastFake->flags[kQVPlatformPlayerPropertyMirrored]);
+    EXPECT_EQ(card.Get("the filename of me"), "/dev/null");
+}
+
+TEST(PlayerProperties, TheControllerGrowsOnAndShrinksOff)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    // An invisible player too: the bar's height comes and goes with it.
+    card.player->SetFlagOff(kQVObjectFlagVisible);
+    card.Do("set the showController of me to true");
+    EXPECT_EQ(card.player->GetRect().height, 176);
+    card.Do("set the showController of me to false");
+    EXPECT_EQ(card.player->GetRect().height, 150);
+}
+
+TEST(PlayerController, PressesPlayStepAndScrub)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    const QVRectangle bar = card.player->GetControllerRect();
+    auto press = [&](int32_t x, uint16_t modifiers = 0) {
+        g_mousePoint = { int16_t(bar.x + x), int16_t(bar.y + 13) };
+        g_modifierState = modifiers;
+        card.player->MouseDown(1);
+        g_modifierState = 0;
+        card.player->MouseUp(1, false);
+    };
+    screen_test::Output output;
+    press(39); // play
+    EXPECT_TRUE(s_lastFake->playing);
+    press(39); // pause
+    EXPECT_FALSE(s_lastFake->playing);
+    press(bar.width - 13); // step forward
+    press(bar.width - 39); // step back
+    EXPECT_EQ(s_lastFake->steps, (std::vector<int32_t> { 1, -1 }));
+    // Alt on step forward goes to the end; a press in the well scrubs.
+    press(bar.width - 13, kQVModifierOption);
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 6000);
+    const QVRectangle well = card.player->GetPartRect(kQVPlayerPartWell);
+    press(well.x - bar.x + well.width / 2);
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 3000);
+    // Keys: space plays, the arrows step.
+    QVStringRef space = Text(" ");
+    card.player->KeyDown(space, ' ');
+    EXPECT_TRUE(s_lastFake->playing);
+    card.player->KeyDown(kQVEmptyString, kQVKeyRight);
+    QVValueRelease(space);
+    EXPECT_FALSE(s_lastFake->playing);
+    EXPECT_EQ(s_lastFake->steps.back(), 1);
+    EXPECT_NE(output.Text().find("playStarted |mouseDown 1|mouseUp 1|playPaused"),
+        std::string::npos);
+}
+
+TEST(PlayerController, TheThumbOverAMarkerIsHitOnlyOnItsKnob)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 0;
+    card.player->SetSelectionValues(0, 3000);
+    const QVRectangle thumb = card.player->GetPartRect(kQVPlayerPartThumb);
+    const QVRectangle start = card.player->GetPartRect(kQVPlayerPartSelectionStart);
+    ASSERT_GT(thumb.width, 0);
+    // Inside both: the knob area answers the thumb, the rest the marker.
+    EXPECT_EQ(card.player->HitTestController(thumb.x + 3, thumb.y + 10), kQVPlayerPartThumb);
+    ASSERT_LE(start.x, thumb.x + 3);
+    EXPECT_EQ(card.player->HitTestController(thumb.x + 3, thumb.y + 2), kQVPlayerPartSelectionStart);
+    EXPECT_EQ(card.player->HitTestController(card.player->GetControllerRect().x + 30,
+                  card.player->GetControllerRect().y + 5),
+        kQVPlayerPartPlay);
+}
+
+TEST(PlayerDrawing, TheControllerBar)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagShowSelection);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.player->SetRectValue({ 0, 0, 240, 26 });
+    card.OpenFile();
+    card.player->SetLoudnessValue(70);
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+    card.player->SetSelectionValues(1000, 4500);
+    QVColor hilite {};
+    hilite.red = 0x3030;
+    hilite.green = 0x8080;
+    hilite.blue = 0xE0E0;
+    const QVColor saved = g_properties.hilite_color;
+    g_properties.hilite_color = hilite;
+    QVGInitialize();
+    std::vector<uint32_t> pixels(240 * 28, 0xFFFFFFFF);
+    std::unique_ptr<QVGraphicsContext> context(
+        QVGraphicsContext::CreateWithPixels(240, 28, 240 * 4, pixels.data(), kQVGHasAlpha));
+    card.player->Draw(*context, { 0, 0, 240, 28 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    g_properties.hilite_color = saved;
+    const QVGRaster raster = { kQVGRasterFormatPremultiplied, 240, 28, 240 * 4, pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "player-controller", { 2, 0 }));
+}
+
+} // namespace
