@@ -46,7 +46,12 @@ int32_t QVPlayerEncodeRate(double rate)
 {
     if (std::isnan(rate)) rate = 0.0;
     rate = std::clamp(rate, -kRateRange, kRateRange);
-    return int32_t(rate / kRateRange * kRateUnits);
+    // A rate read back lands a rounding error off its units: that error is
+    // not truncated away, or every save of a reloaded stack would lower the
+    // rate by a unit.
+    constexpr double kRoundingError = 1e-6;
+    const double units = std::min(std::fabs(rate) / kRateRange * kRateUnits + kRoundingError, kRateUnits);
+    return rate < 0 ? -int32_t(units) : int32_t(units);
 }
 
 double QVPlayerDecodeRate(int32_t units)

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -223,6 +225,9 @@ TEST(PlayerRecord, TheRateIsAShareOfTenLimitedFirst)
     EXPECT_EQ(QVPlayerEncodeRate(25.0), 2147483647);
     EXPECT_EQ(QVPlayerEncodeRate(-1e300), -2147483647);
     EXPECT_EQ(QVPlayerEncodeRate(std::nan("")), 0);
+    // A rate read back is written as the units it was read from.
+    for (int32_t units : { 1, 214748365, -7, 2147483647, -2147483647, 0x0AD0000F })
+        EXPECT_EQ(QVPlayerEncodeRate(QVPlayerDecodeRate(units)), units) << units;
 }
 
 TEST(PlayerRecord, SelectionEndsKeepUnsetAndZeroApart)
@@ -256,6 +261,35 @@ TEST(PlayerRecord, ADisposablePlayerWritesNothingAndATruncatedRecordFails)
         QVStreamStatus status;
         Read(part, kQVStackFileVersion8100, status);
         EXPECT_NE(status, kQVStreamStatusNormal) << cut;
+    }
+}
+
+// The fuzzer reads a version byte (3: 8100, 2: 7000) and what follows the tag.
+TEST(PlayerRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    int index = 0;
+    for (uint8_t pick : { uint8_t(3), uint8_t(2), uint8_t(1) }) {
+        const uint32_t version = pick == 3 ? uint32_t(kQVStackFileVersion8100) : pick == 2 ? 7000u : 5500u;
+        QVPlayer player;
+        QVStringRef name = Text("movies/clip.ogv");
+        QVStringRef callbacks = Text("100,tick\n250,tock now\n7, x");
+        player.ChangeFileName(name);
+        player.SetCallbacks(callbacks);
+        QVValueRelease(name);
+        QVValueRelease(callbacks);
+        player.SetSelectionValues(300, 900);
+        player.SetPlayRateValue(1.5);
+        const Bytes record = Save(player, version);
+        Bytes bytes = { pick };
+        bytes.insert(bytes.end(), record.begin() + 1, record.end());
+        bytes.push_back(0);
+        const std::string path = std::string(folder) + "/player-" + std::to_string(index++);
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
     }
 }
 
@@ -505,6 +539,27 @@ TEST(PlayerMedia, PlayingPausingAndTheEndSendTheirMessagesInOrder)
     card.Deliver();
     EXPECT_EQ(output.Text(), "playStarted |playPaused |playStarted |playStopped ");
     EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+}
+
+TEST(PlayerMedia, StartAndStopPlayThePlayerAndPauseIt)
+{
+    PlayerCard card;
+    card.player->SetNameFromCString("Movie");
+    card.OpenFile();
+    const struct {
+        const char* line;
+        bool playing;
+    } steps[] = {
+        { "start player \"Movie\"", true },
+        { "stop player \"Movie\"", false },
+        { "start me", true },
+        { "stop playing me", false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(card.Run(step.line), step.playing ? "playStarted " : "playPaused ");
+        EXPECT_EQ(s_lastFake->playing, step.playing);
+    }
 }
 
 TEST(PlayerMedia, CallbacksReachedAreSentWithTheirParameters)
