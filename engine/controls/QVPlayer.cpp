@@ -5,6 +5,8 @@
 
 #include "QVPlayer.h"
 
+#include "QVPlayerPopups.h"
+
 #include "QVContext.h"
 #include "QVInputEvents.h"
 #include "QVObjectVisitor.h"
@@ -109,6 +111,7 @@ QVPlayer::QVPlayer(const QVPlayer& other)
 
 QVPlayer::~QVPlayer()
 {
+    QVPlayerPopupForgetPlayer(*this);
     // Unlinks the player: the head moves on, or the player before it skips it.
     if (s_firstPlayer.GetObject() == this) {
         s_firstPlayer = m_nextPlayer;
@@ -286,6 +289,8 @@ void QVPlayer::Close()
 {
     const bool last = GetOpenCount() == 1;
     QVControl::Close();
+    // The volume slider goes with any player's close.
+    QVPlayerPopupCloseVolume();
     if (last) {
         m_stateFlags |= kQVPlayerStateClosing;
         QVObjectHandle self(this);
@@ -436,6 +441,9 @@ bool QVPlayer::MouseDoubleUp(uint32_t button)
 
 QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
 {
+    // The player's own notices reach its script as events: a script that
+    // handles none of them is not asked to run them as commands.
+    bool notice = true;
     if (QVNameIsEqualToCaseless(message, QVNAME("playStarted"))) {
         m_stateFlags &= ~kQVPlayerStatePaused;
         RedrawController();
@@ -462,8 +470,14 @@ QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
         ControllerHoldStep();
         if (!self.IsValid()) return kQVExecStatusNormal;
         QVObjectAddTimer(*this, kQVNameInternal, g_properties.blink_rate);
+        notice = false;
+    } else {
+        notice = QVNameIsEqualToCaseless(message, QVNAME("selectionChanged"))
+            || QVNameIsEqualToCaseless(message, QVNAME("playRateChanged"));
     }
-    return QVControl::Timer(message, parameters);
+    if (!notice) return QVControl::Timer(message, parameters);
+    return Message(message, parameters, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
 }
 
 void QVPlayer::DeliverNow(QVNameRef message)

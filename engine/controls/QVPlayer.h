@@ -213,6 +213,7 @@ public:
     void SetRightBalance(double value);
     void SetAudioPan(double value);
     uint8_t GetControllerState() const { return m_controllerState; }
+    void ClearControllerState(uint8_t bits) { m_controllerState &= uint8_t(~bits); }
     uint32_t GetPressedPart() const { return m_pressedPart; }
     QVPlayer* GetNextPlayer() const;
     bool IsShiftDown() const;

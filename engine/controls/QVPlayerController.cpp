@@ -6,6 +6,8 @@
 
 #include "QVPlayer.h"
 
+#include "QVPlayerPopups.h"
+
 #include "QVInputEvents.h"
 #include "QVObjectDrawing.h"
 
@@ -190,7 +192,8 @@ void QVPlayer::ControllerMouseDown(int32_t x, int32_t y, bool shift)
             return;
         }
         if (part == kQVPlayerPartStepBack || part == kQVPlayerPartStepForward) {
-            // The rate slider is a popup of its own; it is not built here.
+            if (QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Rate))
+                popup->OpenForPlayer(*this);
             return;
         }
         if ((part == kQVPlayerPartThumb || part == kQVPlayerPartWell)
@@ -229,6 +232,10 @@ void QVPlayer::ControllerMouseDown(int32_t x, int32_t y, bool shift)
     switch (part) {
     case kQVPlayerPartVolume:
         m_controllerState ^= kQVPlayerControllerVolumeOpen;
+        if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+            if (QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Volume))
+                popup->OpenForPlayer(*this);
+        }
         Redraw();
         break;
     case kQVPlayerPartVolumeArea:

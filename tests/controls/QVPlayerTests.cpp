@@ -12,6 +12,7 @@
 #include "RecordTestSupport.h"
 
 #include "QVPlayer.h"
+#include "QVPlayerPopups.h"
 
 #include "QVControlClasses.h"
 #include "QVGraphicsContext.h"
@@ -401,6 +402,7 @@ struct PlayerCard : ControlCardScene {
     }
     ~PlayerCard()
     {
+        QVPlayerPopupsDelete();
         if (stack->GetWindow() != nullptr) stack->GetWindow()->native = 0;
         QVPlatformPlayerSetFactory(nullptr);
         s_lastFake = nullptr;
@@ -703,6 +705,137 @@ TEST(PlayerDrawing, TheControllerBar)
     g_properties.hilite_color = saved;
     const QVGRaster raster = { kQVGRasterFormatPremultiplied, 240, 28, 240 * 4, pixels.data() };
     EXPECT_TRUE(QVGMatchesGolden(raster, "player-controller", { 2, 0 }));
+}
+
+// -- The popups.
+
+TEST(PlayerPopups, TheSlidersPartsAndValues)
+{
+    const QVRectangle volume = { 0, 0, 26, 80 };
+    const auto part = [](QVPlayerPopupKind kind, const QVRectangle& p, uint32_t id,
+                          uint16_t loudness, double rate) {
+        return QVPlayerPopupPartRect(kind, p, id, loudness, rate);
+    };
+    const QVRectangle well = part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeWell, 0, 0);
+    EXPECT_EQ(well.x, 10);
+    EXPECT_EQ(well.y, 10);
+    EXPECT_EQ(well.width, 5);
+    EXPECT_EQ(well.height, 60);
+    const QVRectangle quiet = part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeKnob, 0, 0);
+    EXPECT_EQ(quiet.y, 57);
+    EXPECT_EQ(quiet.width, 13);
+    EXPECT_EQ(part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeKnob, 100, 0).y, 10);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, 70), 0);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, 40), 50);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, -20), 100);
+    // A 52 × 26 rate slider: a 42-wide track, -3 to 3 along it.
+    const QVRectangle rate = { 0, 0, 52, 26 };
+    EXPECT_EQ(part(QVPlayerPopupKind::Rate, rate, kQVPlayerPopupPartRateTrack, 0, 0).width, 42);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 26), 0.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 5), -3.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 47), 3.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 200), 3.0);
+    const QVRectangle knob = part(QVPlayerPopupKind::Rate, rate, kQVPlayerPopupPartRateKnob, 0, 1.5);
+    EXPECT_EQ(knob.width, 13);
+    EXPECT_EQ(knob.y, 6);
+}
+
+TEST(PlayerPopups, TheVolumeButtonOpensTheSliderAndAPressOutsideClosesIt)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    screen_test::Output output;
+    const QVRectangle bar = card.player->GetControllerRect();
+    g_mousePoint = { int16_t(bar.x + 13), int16_t(bar.y + 13) };
+    card.player->MouseDown(1);
+    card.player->MouseUp(1, false);
+    QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Volume);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsOpen());
+    EXPECT_NE(card.player->GetControllerState() & kQVPlayerControllerVolumeOpen, 0);
+    // A press in the well sets the loudness.
+    QVPlayerPopupSlider* slider = popup->GetSlider();
+    g_mousePoint = { 12, 40 };
+    slider->MouseDown(1);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetLoudnessValue(), 50);
+    EXPECT_EQ(s_lastFake->volume, 50);
+    // A press off the slider closes it, and the button loses its highlight.
+    g_mousePoint = { 200, 200 };
+    slider->MouseDown(1);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(card.player->GetControllerState() & kQVPlayerControllerVolumeOpen, 0);
+}
+
+TEST(PlayerPopups, TheRateSliderSetsTheRateAndTellsTheScriptOnRelease)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    screen_test::SetScript(card.player,
+        "on playRateChanged\n  put \"playRateChanged\"\nend playRateChanged\n"
+        "on playStarted\n  put \"playStarted\"\nend playStarted\n");
+    card.OpenFile();
+    screen_test::Output output;
+    const QVRectangle bar = card.player->GetControllerRect();
+    g_mousePoint = { int16_t(bar.x + bar.width - 13), int16_t(bar.y + 13) };
+    g_modifierState = kQVModifierShift;
+    card.player->MouseDown(1);
+    g_modifierState = 0;
+    card.player->MouseUp(1, false);
+    QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Rate);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsOpen());
+    QVPlayerPopupSlider* slider = popup->GetSlider();
+    // A click on the track sets the rate; no knob was pressed, no message.
+    g_mousePoint = { 47, 13 };
+    slider->MouseDown(1);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetPlayRate(), 3.0);
+    EXPECT_EQ(s_lastFake->started_rate, 3.0);
+    // A drag of the knob ends with the message.
+    const QVRectangle knob = QVPlayerPopupPartRect(QVPlayerPopupKind::Rate, slider->GetRect(),
+        kQVPlayerPopupPartRateKnob, 0, card.player->GetPlayRate());
+    g_mousePoint = { int16_t(knob.x + 2), int16_t(knob.y + 2) };
+    slider->MouseDown(1);
+    slider->MouseMove(26, 13);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+    EXPECT_EQ(output.Text(), "playStarted|playRateChanged");
+    slider->KeyDown(kQVEmptyString, 0xFF1B);
+    EXPECT_FALSE(popup->IsOpen());
+}
+
+TEST(PlayerDrawing, ThePopups)
+{
+    PlayerCard card;
+    card.OpenFile();
+    card.player->SetLoudnessValue(60);
+    card.player->SetPlayRateValue(1.5);
+    QVColor hilite {};
+    hilite.red = 0x3030;
+    hilite.green = 0x8080;
+    hilite.blue = 0xE0E0;
+    const QVColor saved = g_properties.hilite_color;
+    g_properties.hilite_color = hilite;
+    QVGInitialize();
+    // The volume slider at the left, the rate slider beside it.
+    std::vector<uint32_t> pixels(90 * 84, 0xFFFFFFFF);
+    std::unique_ptr<QVGraphicsContext> context(
+        QVGraphicsContext::CreateWithPixels(90, 84, 90 * 4, pixels.data(), kQVGHasAlpha));
+    QVPlayerPopupSlider volume(QVPlayerPopupKind::Volume);
+    volume.SetPlayer(card.player);
+    volume.SetRectValue({ 2, 2, 26, 80 });
+    volume.Draw(*context, { 0, 0, 90, 84 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    QVPlayerPopupSlider rate(QVPlayerPopupKind::Rate);
+    rate.SetPlayer(card.player);
+    rate.SetRectValue({ 34, 2, 52, 26 });
+    rate.Draw(*context, { 0, 0, 90, 84 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    g_properties.hilite_color = saved;
+    const QVGRaster raster = { kQVGRasterFormatPremultiplied, 90, 84, 90 * 4, pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "player-popups", { 2, 0 }));
 }
 
 } // namespace
