@@ -13,6 +13,8 @@
 
 #include "QVPlayer.h"
 #include "QVPlayerPopups.h"
+#include "QVTestMediaFiles.h"
+#include "QVWin32DSPlayer.h"
 
 #include "QVControlClasses.h"
 #include "QVGraphicsContext.h"
@@ -27,7 +29,17 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <windows.h>
+#include <winuser.h>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -836,6 +848,60 @@ TEST(PlayerDrawing, ThePopups)
     g_properties.hilite_color = saved;
     const QVGRaster raster = { kQVGRasterFormatPremultiplied, 90, 84, 90 * 4, pixels.data() };
     EXPECT_TRUE(QVGMatchesGolden(raster, "player-popups", { 2, 0 }));
+}
+
+// -- Over the media graph.
+
+// A half-second WAVE played by a player on the platform's own player: its
+// duration and time scale, "playStarted", then one "playStopped" at the end.
+TEST(PlayerMediaGraph, AWavePlaysToItsEndWithOneStop)
+{
+    char folder[] = "/tmp/qv-player-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/sound.wav";
+    std::ofstream(path, std::ios::binary)
+        << qvtest::WaveOf(std::vector<int16_t>(441 * 2 * 50, 500));
+    setenv("QV_WIN32_AUDIO_SINK", "null", 1);
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.lpszClassName = "PLAYERTESTSTACK";
+    RegisterClassA(&window_class);
+    HWND window = CreateWindowExA(0, "PLAYERTESTSTACK", "Main", WS_OVERLAPPED, 0, 0, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    {
+        PlayerCard card;
+        QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
+        if (card.stack->GetWindow() != nullptr)
+            card.stack->GetWindow()->native = reinterpret_cast<uintptr_t>(window);
+        screen_test::Output output;
+        card.Do("set the filename of me to \"" + path + "\"");
+        ASSERT_TRUE(card.player->IsMediaOpen()) << "the WAVE did not open";
+        EXPECT_EQ(card.player->GetDuration(), 5000000u);
+        EXPECT_EQ(card.player->GetTimeScale(), 10000000u);
+        // Sound only: the player keeps the bar's height.
+        EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
+        card.Do("start me");
+        // Pumps the window messages and the engine's until the end came.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool stopped = false;
+        while (!stopped && std::chrono::steady_clock::now() < deadline) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            card.Deliver();
+            stopped = output.Text().find("playStopped") != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(stopped) << "no playStopped within 10 s: " << output.Text();
+        const std::string text = output.Text();
+        EXPECT_EQ(text.find("playStarted"), 0u) << text;
+        EXPECT_EQ(text.find("playStopped"), text.rfind("playStopped")) << text;
+        EXPECT_TRUE(card.player->IsPaused());
+        if (card.stack->GetWindow() != nullptr) card.stack->GetWindow()->native = 0;
+    }
+    DestroyWindow(window);
+    unsetenv("QV_WIN32_AUDIO_SINK");
+    ASSERT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
 } // namespace
