@@ -693,6 +693,41 @@ TEST(PlayerController, TheThumbOverAMarkerIsHitOnlyOnItsKnob)
         kQVPlayerPartPlay);
 }
 
+// White pixels to draw on, with the engine's hilite colour a blue while
+// the scene lives.
+struct GoldenScene {
+    GoldenScene(uint32_t w, uint32_t h)
+        : width(w)
+        , height(h)
+        , pixels(size_t(w) * h, 0xFFFFFFFF)
+        , saved(g_properties.hilite_color)
+    {
+        QVGInitialize();
+        QVColor hilite {};
+        hilite.red = 0x3030;
+        hilite.green = 0x8080;
+        hilite.blue = 0xE0E0;
+        g_properties.hilite_color = hilite;
+        context = QVGraphicsContext::CreateWithPixels(w, h, w * 4, pixels.data(), kQVGHasAlpha);
+    }
+    ~GoldenScene() { g_properties.hilite_color = saved; }
+    GoldenScene(const GoldenScene&) = delete;
+    GoldenScene& operator=(const GoldenScene&) = delete;
+    QVGraphicsContext& Context() { return *context; }
+    ::testing::AssertionResult Matches(const char* name)
+    {
+        const QVGRaster raster = { kQVGRasterFormatPremultiplied, width, height, width * 4,
+            pixels.data() };
+        return QVGMatchesGolden(raster, name, { 2, 0 });
+    }
+
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint32_t> pixels;
+    QVColor saved;
+    std::unique_ptr<QVGraphicsContext> context;
+};
+
 TEST(PlayerDrawing, TheControllerBar)
 {
     PlayerCard card;
@@ -703,20 +738,10 @@ TEST(PlayerDrawing, TheControllerBar)
     card.player->SetLoudnessValue(70);
     s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
     card.player->SetSelectionValues(1000, 4500);
-    QVColor hilite {};
-    hilite.red = 0x3030;
-    hilite.green = 0x8080;
-    hilite.blue = 0xE0E0;
-    const QVColor saved = g_properties.hilite_color;
-    g_properties.hilite_color = hilite;
-    QVGInitialize();
-    std::vector<uint32_t> pixels(240 * 28, 0xFFFFFFFF);
-    std::unique_ptr<QVGraphicsContext> context(
-        QVGraphicsContext::CreateWithPixels(240, 28, 240 * 4, pixels.data(), kQVGHasAlpha));
-    card.player->Draw(*context, { 0, 0, 240, 28 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
-    g_properties.hilite_color = saved;
-    const QVGRaster raster = { kQVGRasterFormatPremultiplied, 240, 28, 240 * 4, pixels.data() };
-    EXPECT_TRUE(QVGMatchesGolden(raster, "player-controller", { 2, 0 }));
+    GoldenScene scene(240, 28);
+    card.player->Draw(scene.Context(), { 0, 0, 240, 28 }, QVDrawIsolation::AmongOthers,
+        QVDrawSprite::No);
+    EXPECT_TRUE(scene.Matches("player-controller"));
 }
 
 // -- The popups.
@@ -826,17 +851,9 @@ TEST(PlayerDrawing, ThePopups)
     card.OpenFile();
     card.player->SetLoudnessValue(60);
     card.player->SetPlayRateValue(1.5);
-    QVColor hilite {};
-    hilite.red = 0x3030;
-    hilite.green = 0x8080;
-    hilite.blue = 0xE0E0;
-    const QVColor saved = g_properties.hilite_color;
-    g_properties.hilite_color = hilite;
-    QVGInitialize();
     // The volume slider at the left, the rate slider beside it.
-    std::vector<uint32_t> pixels(90 * 84, 0xFFFFFFFF);
-    std::unique_ptr<QVGraphicsContext> context(
-        QVGraphicsContext::CreateWithPixels(90, 84, 90 * 4, pixels.data(), kQVGHasAlpha));
+    GoldenScene scene(90, 84);
+    QVGraphicsContext* context = &scene.Context();
     QVPlayerPopupSlider volume(QVPlayerPopupKind::Volume);
     volume.SetPlayer(card.player);
     volume.SetRectValue({ 2, 2, 26, 80 });
@@ -845,9 +862,7 @@ TEST(PlayerDrawing, ThePopups)
     rate.SetPlayer(card.player);
     rate.SetRectValue({ 34, 2, 52, 26 });
     rate.Draw(*context, { 0, 0, 90, 84 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
-    g_properties.hilite_color = saved;
-    const QVGRaster raster = { kQVGRasterFormatPremultiplied, 90, 84, 90 * 4, pixels.data() };
-    EXPECT_TRUE(QVGMatchesGolden(raster, "player-popups", { 2, 0 }));
+    EXPECT_TRUE(scene.Matches("player-popups"));
 }
 
 // -- Over the media graph.
