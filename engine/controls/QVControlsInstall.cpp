@@ -7,6 +7,7 @@
 #include "QVButton.h"
 #include "QVEps.h"
 #include "QVGraphic.h"
+#include "QVPlayer.h"
 #include "QVScrollbar.h"
 #include "QVVideoClip.h"
 #include "QVWidget.h"
@@ -49,6 +50,11 @@ QVControl* NewScrollbar()
     return new (std::nothrow) QVScrollbar;
 }
 
+QVControl* NewPlayer()
+{
+    return new (std::nothrow) QVPlayer;
+}
+
 QVObject* NewAudioClip()
 {
     return new (std::nothrow) QVAudioClip;
@@ -68,6 +74,7 @@ constexpr ToolTemplate kToolTemplates[] = {
     { 4, &QVTemplateObjects::button },
     { 9, &QVTemplateObjects::graphic },
     { 21, &QVTemplateObjects::scrollbar },
+    { 22, &QVTemplateObjects::player },
     { 8, &QVTemplateObjects::field },
 };
 
@@ -98,9 +105,11 @@ void QVControlsInstall()
     QVControlClassRegister(kQVRecordTagEps, NewEps);
     QVControlClassRegister(kQVRecordTagWidget, NewWidget);
     QVControlClassRegister(kQVRecordTagScrollbar, NewScrollbar);
+    QVControlClassRegister(kQVRecordTagPlayer, NewPlayer);
     QVClipClassRegister(kQVRecordTagAudioClip, NewAudioClip);
     QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
     QVScrollbarInstallServices();
+    QVPlayerInstallServices();
     QVButtonInstallServices();
     QVButtonInstallTextServices();
     QVSelectionServices selection = QVSelectionServicesGet();
@@ -121,5 +130,6 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
     if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
     if (type == kQVObjectTypeWidget) return new (std::nothrow) QVWidget;
+    if (type == kQVObjectTypePlayer) return new (std::nothrow) QVPlayer;
     return nullptr;
 }

@@ -51,6 +51,7 @@ enum : uint32_t {
     kResetTemplateGraphic = 9,
     kResetTemplateGroup = 10,
     kResetTemplateImage = 11,
+    kResetTemplatePlayer = 12,
     kResetTemplateScrollbar = 13,
     kResetTemplateStack = 14,
     kResetTemplateVideoClip = 15,
@@ -138,6 +139,9 @@ void ResetTemplate(uint32_t what)
         break;
     case kResetTemplateScrollbar:
         replace(g_templates.scrollbar, QVControlsMakeTemplate(kQVObjectTypeScrollbar));
+        break;
+    case kResetTemplatePlayer:
+        replace(g_templates.player, QVControlsMakeTemplate(kQVObjectTypePlayer));
         break;
     case kResetTemplateAudioClip:
         replace(g_templates.audio_clip, QVControlsMakeTemplate(kQVObjectTypeAudioClip));

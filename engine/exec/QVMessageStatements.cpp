@@ -6,6 +6,7 @@
 #include "QVCommandParsing.h"
 #include "QVFontFiles.h"
 #include "QVMessageCommands.h"
+#include "QVPlayer.h"
 #include "QVPrinting.h"
 #include "QVStackNavigation.h"
 #include "QVVisibilityCommands.h"
@@ -595,10 +596,10 @@ void QVStartStopStatement::Exec(QVExecContext& context)
             m_start ? kQVExecErrorStackNotFound : kQVExecErrorStopObject, object))
         return;
     if (m_start) {
-        // FIXME: players come with the multimedia controls; starting one is
-        // refused like any other object until then.
-        if (object->GetType() == kQVObjectTypeGroup)
+        if (object != nullptr && object->GetType() == kQVObjectTypeGroup)
             QVInterfaceStartEditingGroup(context, object);
+        else if (QVPlayer* player = QVPlayerOf(object))
+            player->Play();
         else
             context.Throw(kQVExecErrorStartObject);
         return;
@@ -614,7 +615,10 @@ void QVStartStopStatement::Exec(QVExecContext& context)
     }
     if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)
         QVScreenGet()->StopMove(object, false);
-    // Dragging, editing, playing and recording have nothing to stop here.
+    // A player named by "stop player" or "stop playing" pauses.
+    if (m_target == kStartPlayer || m_target == kStartPlaying)
+        if (QVPlayer* player = QVPlayerOf(object)) player->SetPaused(true);
+    // Dragging and recording have nothing to stop here.
 }
 
 void QVStartStopStatement::ExecUsing(QVExecContext& context)

@@ -174,6 +174,8 @@ QVControl* BuiltTemplate(uint32_t type)
         return QVControlOf(g_templates.image);
     case kQVObjectTypeWidget:
         return QVControlOf(g_templates.widget);
+    case kQVObjectTypePlayer:
+        return QVControlOf(g_templates.player);
     default:
         return nullptr;
     }

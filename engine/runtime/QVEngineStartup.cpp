@@ -323,6 +323,7 @@ bool CreateTemplates()
     g_templates.audio_clip = QVControlsMakeTemplate(kQVObjectTypeAudioClip);
     g_templates.video_clip = QVControlsMakeTemplate(kQVObjectTypeVideoClip);
     g_templates.widget = QVControlsMakeTemplate(kQVObjectTypeWidget);
+    g_templates.player = QVControlsMakeTemplate(kQVObjectTypePlayer);
     // The tool-tip stack shows the tooltips of the controls under the mouse.
     g_tooltipStack.SetObject(new QVTooltip);
     return true;
@@ -671,6 +672,7 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.audio_clip);
     DeleteTemplate(g_templates.video_clip);
     DeleteTemplate(g_templates.widget);
+    DeleteTemplate(g_templates.player);
 
     // 9. The deletion pools with what they still hold, the pattern cache.
     if (s_made.pools_made) {

@@ -377,8 +377,10 @@ TEST(GraphicRecord, TheRecordAfterAGraphicLoads)
 
 TEST(ControlClasses, TagsWithoutAClassStayKeptRecords)
 {
+    // Every control tag has a class now: the player's makes a player.
     std::unique_ptr<QVControl> player(QVControlCreateForTag(kQVRecordTagPlayer));
-    EXPECT_TRUE(player->IsKeptRecord());
+    EXPECT_FALSE(player->IsKeptRecord());
+    EXPECT_EQ(player->GetType(), kQVObjectTypePlayer);
     EXPECT_FALSE(QVControlClassRegister(kQVRecordTagCard, nullptr));
     // A registration can be taken back: the tag is a kept record again.
     QVControlConstructor graphic = QVControlClassFind(kQVRecordTagGraphic);

@@ -7,6 +7,7 @@
 #include "ScreenTestSupport.h"
 
 #include "QVCardObjectRef.h"
+#include "QVControlClasses.h"
 #include "QVEngineUtil.h"
 #include "QVDeletedObjectPool.h"
 #include "QVEventQueue.h"
@@ -194,8 +195,19 @@ TEST(QVStackRecord, SharedGroupsAreThoseNotOnExactlyOneCard)
     EXPECT_NE(controls[2]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
 }
 
+// Takes the player class away for the scope, so that its tag stands for a
+// control that no class reads.
+struct WithoutPlayerClass {
+    QVControlConstructor kept = QVControlClassFind(kQVRecordTagPlayer);
+    WithoutPlayerClass() { QVControlClassRegister(kQVRecordTagPlayer, nullptr); }
+    ~WithoutPlayerClass() { QVControlClassRegister(kQVRecordTagPlayer, kept); }
+    WithoutPlayerClass(const WithoutPlayerClass&) = delete;
+    WithoutPlayerClass& operator=(const WithoutPlayerClass&) = delete;
+};
+
 TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
 {
+    WithoutPlayerClass unbuilt;
     StackPtr stack(new QVStack);
     stack->SetNameFromCString("Keeper");
     AddCard(*stack, "only");
@@ -788,6 +800,7 @@ TEST(QVGroupRecord, PlainAndOtherNestedGroupsReadAsEachAlone)
 
 TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
 {
+    WithoutPlayerClass unbuilt;
     StackPtr stack(new QVStack);
     QVCard* card = AddCard(*stack, "alpha");
     card->SetFontAttributesValue(QVNAME("Alpha"), 0x55, 12);
@@ -933,6 +946,7 @@ TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
 // byte for byte; so does a stack whose unbuilt control lies inside a group.
 TEST(QVStackRecord, UnbuiltControlAfterOrInsideAGroupKeepsItsTail)
 {
+    WithoutPlayerClass unbuilt;
     const Bytes unread = { kQVRecordTagPlayer, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
         kQVRecordTagField, 0xFF, 3, 0 };
     for (bool inside : { false, true }) {

@@ -1,0 +1,650 @@
+// The player's controller bar: a volume button, a play/pause button, the
+// time track (the well) with its thumb, two step buttons, and, when the
+// selection shows, its band and markers. Part rectangles, the hit test, the
+// mouse and keys on the bar, the step buttons' hold, and the drawing, with
+// the player's drawing of its video area and border.
+
+#include "QVPlayer.h"
+
+#include "QVPlayerPopups.h"
+
+#include "QVInputEvents.h"
+#include "QVObjectDrawing.h"
+
+#include "QVContext.h"
+#include "QVGlobals.h"
+#include "QVScreen.h"
+
+#include "QVGraphicsLayer.h"
+
+#include "QVString.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kBar = kQVPlayerControllerHeight;
+constexpr int32_t kThumbWidth = 13;
+
+bool Contains(const QVRectangle& r, int32_t x, int32_t y)
+{
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+QVRectangle Make(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return { int16_t(x), int16_t(y), uint16_t(std::max(w, 0)), uint16_t(std::max(h, 0)) };
+}
+
+// a × b ÷ d in 64 bits, 0 when d is 0; the product saturates.
+int64_t Scale(int64_t a, uint64_t b, uint64_t d)
+{
+    if (d == 0 || a <= 0) return 0;
+    const long double value = (long double)a * (long double)b / (long double)d;
+    return value > 2e9L ? 2000000000 : int64_t(value);
+}
+
+} // namespace
+
+QVRectangle QVPlayer::GetControllerRect() const
+{
+    QVRectangle r = m_rect;
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) r = QVUtilRectangleInset(r, m_borderWidth);
+    return Make(r.x, r.y + r.height - kBar, r.width, kBar);
+}
+
+QVRectangle QVPlayer::GetPartRect(uint32_t part) const
+{
+    const QVRectangle c = GetControllerRect();
+    const uint64_t d = GetDuration();
+    auto well = [&]() {
+        if (c.width < 78) return Make(0, 0, 0, 0);
+        return Make(c.x + 52, c.y, c.width >= 156 ? c.width - 104 : c.width - 52, kBar);
+    };
+    auto thumb = [&]() {
+        if (m_platformPlayer == nullptr) return Make(0, 0, 0, 0);
+        const QVRectangle k = well();
+        const uint64_t t = std::min(GetCurrentTime(), d);
+        const int64_t o = Scale(k.width - kThumbWidth, t, d);
+        return Make(int32_t(k.x + 2 + o), k.y, kThumbWidth, k.height);
+    };
+    const uint64_t s = m_startTime == kQVPlayerTimeUnset ? 0 : m_startTime;
+    const uint64_t e = m_endTime == kQVPlayerTimeUnset ? 0 : m_endTime;
+    switch (part) {
+    case kQVPlayerPartVolume:
+        return Make(c.x, c.y, kBar, kBar);
+    case kQVPlayerPartPlay:
+        return Make(c.x + kBar, c.y, kBar, kBar);
+    case kQVPlayerPartWell:
+        return well();
+    case kQVPlayerPartStepBack:
+        return c.width < 156 ? Make(0, 0, 0, 0) : Make(c.x + c.width - 52, c.y, kBar, kBar);
+    case kQVPlayerPartStepForward:
+        return c.width < 156 ? Make(0, 0, 0, 0) : Make(c.x + c.width - 26, c.y, kBar, kBar);
+    case kQVPlayerPartThumb:
+        return thumb();
+    case kQVPlayerPartSelectionStart:
+    case kQVPlayerPartSelectionEnd: {
+        const QVRectangle k = well();
+        const int32_t room = k.width - thumb().width;
+        int64_t offset;
+        if (d == 0) offset = part == kQVPlayerPartSelectionStart ? 0 : room;
+        else offset = Scale(room, part == kQVPlayerPartSelectionStart ? s : e, d);
+        return Make(int32_t(k.x + offset), k.y, kThumbWidth, k.height);
+    }
+    case kQVPlayerPartSelection: {
+        const QVRectangle k = well();
+        const QVRectangle t = thumb();
+        const int32_t room = k.width - t.width;
+        const int64_t a = d == 0 ? 0 : Scale(room, s, d);
+        const int64_t b = d == 0 ? room : Scale(room, e, d);
+        return Make(int32_t(k.x + t.width / 2 + a), k.y, int32_t(b - a), k.height);
+    }
+    case kQVPlayerPartPlayed: {
+        const QVRectangle k = well();
+        const QVRectangle t = thumb();
+        const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && s != e;
+        const uint64_t from = selection ? s : 0;
+        const uint64_t to = selection ? e : d;
+        uint64_t p = GetCurrentTime();
+        if (p == 0) p = from;
+        p = std::clamp(p, std::min(from, to), std::max(from, to));
+        const int32_t room = k.width - t.width;
+        const int64_t a = Scale(room, from, d);
+        const int64_t b = Scale(room, p, d);
+        return Make(int32_t(k.x + t.width / 2 + a), k.y, int32_t(b - a), k.height);
+    }
+    case kQVPlayerPartLoaded: {
+        const QVRectangle k = well();
+        const QVRectangle t = thumb();
+        return Make(k.x + t.width / 2, k.y, int32_t(Scale(k.width - t.width, GetLoadedTime(), d)),
+            k.height);
+    }
+    case kQVPlayerPartVolumeArea:
+        return Make(c.x, c.y - 78, kBar, 78);
+    case kQVPlayerPartVolumeWell: {
+        const QVRectangle a = GetPartRect(kQVPlayerPartVolumeArea);
+        const int32_t m = (a.width - 6) / 2;
+        return Make(a.x + m, a.y + m, 6, a.height - 2 * m);
+    }
+    case kQVPlayerPartVolumeKnob: {
+        const QVRectangle v = GetPartRect(kQVPlayerPartVolumeWell);
+        return Make(c.x + 6, v.y + v.height - (v.height - 13) * m_loudness / 100 - 13, 13, 13);
+    }
+    case kQVPlayerPartVolumeFill: {
+        const QVRectangle v = GetPartRect(kQVPlayerPartVolumeWell);
+        const QVRectangle n = GetPartRect(kQVPlayerPartVolumeKnob);
+        return Make(v.x, n.y + 2, v.width, v.y + v.height - n.y);
+    }
+    default:
+        return Make(0, 0, 0, 0);
+    }
+}
+
+uint32_t QVPlayer::HitTestController(int32_t x, int32_t y) const
+{
+    const QVRectangle thumb = GetPartRect(kQVPlayerPartThumb);
+    if (Contains(thumb, x, y)) {
+        for (uint32_t marker : { kQVPlayerPartSelectionStart, kQVPlayerPartSelectionEnd }) {
+            if (!Contains(GetPartRect(marker), x, y)) continue;
+            const QVRectangle knob = Make(thumb.x, thumb.y + 7, 8, 11);
+            return Contains(knob, x, y) ? uint32_t(kQVPlayerPartThumb) : marker;
+        }
+    }
+    for (uint32_t part : { 8u, 1u, 9u, 10u, 11u, 13u, 14u, 12u, 4u, 3u, 2u })
+        if (Contains(GetPartRect(part), x, y)) return part;
+    return kQVPlayerPartNone;
+}
+
+void QVPlayer::LoudnessFromY(int32_t y)
+{
+    const QVRectangle v = GetPartRect(kQVPlayerPartVolumeWell);
+    const int32_t loudness = v.height == 0 ? 0 : (v.y + v.height - y) * 100 / v.height;
+    m_loudness = uint16_t(std::clamp(loudness, 0, 100));
+    ApplyLoudness();
+    Redraw();
+}
+
+namespace {
+
+uint64_t TimeAt(int32_t x, const QVRectangle& k, uint64_t d)
+{
+    if (k.width == 0) return 0;
+    return uint64_t(Scale(std::max(x - k.x, 0), d, k.width));
+}
+
+} // namespace
+
+void QVPlayer::ControllerMouseDown(int32_t x, int32_t y, bool shift)
+{
+    if ((m_flags & kQVPlayerFlagShowController) == 0) return;
+    const uint32_t part = HitTestController(x, y);
+    const bool has_file = HasMedia();
+    const uint64_t d = GetDuration();
+    const QVRectangle k = GetPartRect(kQVPlayerPartWell);
+    QVObjectHandle self(this);
+    if (shift) {
+        if (part < kQVPlayerPartPlay || part > kQVPlayerPartWell) return;
+        if (part == kQVPlayerPartPlay && (m_flags & kQVPlayerFlagShowSelection) != 0) {
+            m_pressedPart = part;
+            PlaySelectionFromController();
+            return;
+        }
+        if (part == kQVPlayerPartStepBack || part == kQVPlayerPartStepForward) {
+            if (QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Rate))
+                popup->OpenForPlayer(*this);
+            return;
+        }
+        if ((part == kQVPlayerPartThumb || part == kQVPlayerPartWell)
+            && (m_flags & kQVPlayerFlagShowSelection) != 0) {
+            const uint64_t t = GetCurrentTime();
+            if (!HasSelection()) m_startTime = m_endTime = t;
+            const uint64_t p = TimeAt(x, k, d);
+            if (part == kQVPlayerPartThumb) {
+                const QVRectangle thumb = GetPartRect(kQVPlayerPartThumb);
+                if (x < thumb.x + thumb.width / 2) {
+                    m_pressedPart = kQVPlayerPartSelectionStart;
+                    if (m_startTime == m_endTime) m_endTime = t;
+                } else {
+                    m_pressedPart = kQVPlayerPartSelectionEnd;
+                    if (m_startTime == m_endTime) m_startTime = t;
+                }
+            } else if (p > (m_startTime + m_endTime) / 2) {
+                if (m_startTime == m_endTime) m_startTime = t;
+                m_endTime = p;
+                m_pressedPart = kQVPlayerPartSelectionEnd;
+            } else {
+                if (m_startTime == m_endTime) m_endTime = t;
+                m_startTime = p;
+                m_pressedPart = kQVPlayerPartSelectionStart;
+            }
+            if (has_file) SyncSelection(true);
+            if (self.IsValid()) RedrawController();
+            return;
+        }
+    }
+    m_controllerState |= kQVPlayerControllerMouseHeld;
+    if (part == kQVPlayerPartNone || part > kQVPlayerPartSelectionEnd) return;
+    if (part == kQVPlayerPartVolumeKnob || part >= kQVPlayerPartPlay) m_pressedPart = part;
+    const bool control = (g_modifierState & kQVModifierControl) != 0;
+    const bool alt = (g_modifierState & kQVModifierOption) != 0;
+    switch (part) {
+    case kQVPlayerPartVolume:
+        m_controllerState ^= kQVPlayerControllerVolumeOpen;
+        if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+            if (QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Volume))
+                popup->OpenForPlayer(*this);
+        }
+        Redraw();
+        break;
+    case kQVPlayerPartVolumeArea:
+    case kQVPlayerPartVolumeWell:
+        if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) LoudnessFromY(y);
+        break;
+    case kQVPlayerPartPlay:
+        if (!IsMediaOpen() || IsPaused()) m_playRate = 1.0;
+        if (IsMediaOpen()) SetPaused(!IsPaused());
+        else Play();
+        if (self.IsValid()) RedrawController();
+        break;
+    case kQVPlayerPartStepBack:
+    case kQVPlayerPartStepForward: {
+        const bool back = part == kQVPlayerPartStepBack;
+        if (has_file && control) {
+            SetPlatformDouble(kQVPlatformPlayerPropertyPlayRate, back ? -1.0 : 1.0);
+        } else if (has_file && alt) {
+            SetCurrentTime(back ? 0 : d, true);
+        } else {
+            m_controllerState |= back ? kQVPlayerControllerStepBack : kQVPlayerControllerStepForward;
+            const bool paused = IsPaused();
+            if (paused) m_controllerState |= kQVPlayerControllerWasPaused;
+            else m_controllerState &= ~kQVPlayerControllerWasPaused;
+            if (back) StepBackward();
+            else StepForward();
+            if (!paused) SetPaused(true);
+        }
+        if (self.IsValid()) RedrawController();
+        break;
+    }
+    case kQVPlayerPartWell: {
+        m_endTime = m_startTime;
+        SyncSelection(true);
+        if (!self.IsValid()) return;
+        uint64_t p = TimeAt(x, k, d);
+        if (!IsPaused() && p < m_startTime && m_startTime != kQVPlayerTimeUnset
+            && (m_flags & kQVPlayerFlagPlaySelection) != 0)
+            p = m_startTime;
+        SetCurrentTime(p, true);
+        if (self.IsValid()) Redraw();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QVPlayer::PlaySelectionFromController()
+{
+    m_controllerState |= kQVPlayerControllerPlayingSelection;
+    const uint64_t t = GetCurrentTime();
+    if (!HasSelection()) m_startTime = m_endTime = t;
+    if (m_fileName == nullptr || QVStringGetLength(m_fileName) == 0) return;
+    if (!IsMediaOpen() || IsPaused()) m_playRate = 1.0;
+    QVObjectHandle self(this);
+    if (IsMediaOpen()) SetPaused(!IsPaused());
+    else Play();
+    if (!self.IsValid()) return;
+    RedrawController();
+    if (IsPaused()) m_endTime = GetCurrentTime();
+    SyncSelection(true);
+}
+
+void QVPlayer::ControllerMouseMove(int32_t x, int32_t y)
+{
+    if ((m_stateFlags & kQVControlStateHeld) == 0) return;
+    const QVRectangle k = GetPartRect(kQVPlayerPartWell);
+    const uint64_t d = GetDuration();
+    const int32_t cx = std::clamp<int32_t>(x, k.x, k.x + k.width);
+    switch (m_pressedPart) {
+    case kQVPlayerPartVolumeKnob:
+        LoudnessFromY(y);
+        break;
+    case kQVPlayerPartStepBack:
+    case kQVPlayerPartStepForward:
+        if (Contains(GetPartRect(m_pressedPart), x, y)) m_controllerState |= kQVPlayerControllerMouseHeld;
+        else m_controllerState &= ~kQVPlayerControllerMouseHeld;
+        break;
+    case kQVPlayerPartThumb: {
+        QVObjectHandle self(this);
+        SetCurrentTime(TimeAt(cx, k, d), true);
+        if (self.IsValid()) Redraw();
+        break;
+    }
+    case kQVPlayerPartSelectionStart:
+        m_startTime = std::min({ TimeAt(cx, k, d), m_endTime, d });
+        SyncSelection(true);
+        break;
+    case kQVPlayerPartSelectionEnd:
+        m_endTime = std::min(std::max(TimeAt(cx, k, d), m_startTime), d);
+        SyncSelection(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void QVPlayer::ControllerMouseUp()
+{
+    QVObjectHandle self(this);
+    switch (m_pressedPart) {
+    case kQVPlayerPartStepBack:
+    case kQVPlayerPartStepForward:
+        m_controllerState &= ~(m_pressedPart == kQVPlayerPartStepBack
+                ? kQVPlayerControllerStepBack
+                : kQVPlayerControllerStepForward);
+        SetPaused((m_controllerState & kQVPlayerControllerWasPaused) != 0);
+        if (self.IsValid()) Redraw();
+        break;
+    case kQVPlayerPartSelectionStart:
+    case kQVPlayerPartSelectionEnd:
+        SyncSelection(true);
+        if (self.IsValid()) RedrawController();
+        break;
+    default:
+        break;
+    }
+    if (self.IsValid()) m_pressedPart = kQVPlayerPartNone;
+}
+
+void QVPlayer::ControllerHoldStep()
+{
+    if (!HasMedia()) return;
+    const bool held = (m_controllerState & kQVPlayerControllerMouseHeld) != 0;
+    if (m_pressedPart == kQVPlayerPartStepBack)
+        SetPlatformDouble(kQVPlatformPlayerPropertyPlayRate, held ? -2.0 : 0.0);
+    else if (m_pressedPart == kQVPlayerPartStepForward)
+        SetPlatformDouble(kQVPlatformPlayerPropertyPlayRate, held ? 2.0 : 0.0);
+}
+
+bool QVPlayer::ControllerKeyDown(QVStringRef text, uint32_t key, bool shift)
+{
+    QVObjectHandle self(this);
+    if (shift) {
+        if (IsMediaOpen() && key == ' ') {
+            PlaySelectionFromController();
+            if (self.IsValid()) RedrawController();
+        }
+        return true;
+    }
+    if (IsMediaOpen()) {
+        if (key == ' ' || key == kQVKeyReturn) {
+            SetPaused(!IsPaused());
+        } else if (key == kQVKeyLeft || key == kQVKeyRight) {
+            const bool playing = !IsPaused();
+            if (key == kQVKeyLeft) StepBackward();
+            else StepForward();
+            if (playing) SetPaused(true);
+        }
+        if (!self.IsValid()) return true;
+        RedrawController();
+    }
+    if ((m_stateFlags & kQVObjectStateMessagesBlocked) != 0) return false;
+    return QVObject::KeyDown(text, key);
+}
+
+// -- Drawing.
+
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb Channels(const QVColor& color)
+{
+    auto channel = [](uint16_t value) { return float(value / 255) / 257.0f; };
+    return { channel(color.red), channel(color.green), channel(color.blue) };
+}
+
+Rgb OwnColor(const QVObject& object, uint32_t slot, Rgb fallback)
+{
+    uint32_t position = 0;
+    if (object.GetColorSlot(slot, position) && object.GetColors() != nullptr)
+        return Channels(object.GetColors()[position]);
+    return fallback;
+}
+
+void Fill(QVGContext* g, Rgb color)
+{
+    QVGContextSetFillRGBA(g, color.r, color.g, color.b, 1);
+    QVGContextFill(g);
+}
+
+QVGPoint At(const QVRectangle& b, float fx, float fy)
+{
+    return { b.x + fx * b.width, b.y + fy * b.height };
+}
+
+void Polygon(QVGContext* g, const QVRectangle& b, std::initializer_list<std::pair<float, float>> points)
+{
+    QVGPoint list[8];
+    uint32_t count = 0;
+    for (auto [fx, fy] : points) list[count++] = At(b, fx, fy);
+    QVGContextAddPolygon(g, list, count);
+}
+
+void Bar(QVGContext* g, const QVRectangle& b, float fx)
+{
+    QVGContextAddRectangle(g, { b.x + fx * b.width, b.y + 0.3f * b.height, 0.15f * b.width,
+                                  0.4f * b.height });
+}
+
+void RoundRect(QVGContext* g, float x, float y, float w, float h, float radius, Rgb color)
+{
+    if (w <= 0 || h <= 0) return;
+    QVGContextBeginPath(g);
+    QVGContextAddRoundedRectangle(g, { x, y, w, h }, radius, radius);
+    Fill(g, color);
+}
+
+// A knob filled with the grey-white-grey gradient from bottom to top.
+void Knob(QVGContext* g, float cx, float bottom, float top, QVGPoint centre, QVGSize radii)
+{
+    const float offsets[3] = { 0, 0.5f, 1 };
+    const QVGColor grey = QVGColorMakeWithComponents(0xB7 / 255.0f, 0xB7 / 255.0f, 0xB7 / 255.0f, 1);
+    const QVGColor colors[3] = { grey, QVGColorMakeWithComponents(1, 1, 1, 1), grey };
+    QVGGradientStops* stops = nullptr;
+    QVGPaint* paint = nullptr;
+    if (QVGGradientStopsCreate(offsets, colors, 3, stops)
+        && QVGLinearGradientPaintCreate({ cx, bottom }, { cx, top }, stops, kQVGGradientSpreadPad,
+            QVGAffineTransformMakeIdentity(), paint)) {
+        QVGContextSetFillPaint(g, paint);
+        QVGContextBeginPath(g);
+        QVGContextAddEllipse(g, centre, radii, 0);
+        QVGContextFill(g);
+    }
+    QVGPaintRelease(paint);
+    QVGGradientStopsRelease(stops);
+}
+
+} // namespace
+
+void QVPlayer::DrawController(QVContext& context)
+{
+    const QVRectangle c = GetControllerRect();
+    QVGContext* g = nullptr;
+    if (!context.LockGContext(g)) return;
+    QVGContextSave(g);
+    QVGContextSetShouldAntialias(g, true);
+    const QVGRectangle area = { float(c.x - 1), float(c.y - 1), float(c.width + 1), 27 };
+    QVGContextClipToRect(g, area);
+    const float bar = 0x2222 / 65535.0f;
+    QVGContextBeginPath(g);
+    QVGContextAddRectangle(g, area);
+    Fill(g, { bar, bar, bar });
+
+    const Rgb back = OwnColor(*this, kQVColorSlotBackground, { 1, 1, 1 });
+    const Rgb hilite = OwnColor(*this, kQVColorSlotHilite, Channels(g_properties.hilite_color));
+    const Rgb fore = OwnColor(*this, kQVColorSlotForeground, { 0, 0, 0 });
+
+    // The volume button: a speaker with a wave for each third of loudness.
+    const QVRectangle volume = GetPartRect(kQVPlayerPartVolume);
+    if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+        QVGContextBeginPath(g);
+        QVGContextAddRectangle(g, { float(volume.x), float(volume.y), float(volume.width),
+                                      float(volume.height) });
+        Fill(g, hilite);
+    }
+    QVGContextBeginPath(g);
+    Polygon(g, volume, { { 0.28f, 0.4f }, { 0.28f, 0.6f }, { 0.4f, 0.6f }, { 0.5f, 0.7f },
+                           { 0.5f, 0.3f }, { 0.4f, 0.4f } });
+    Fill(g, back);
+    QVGContextSetStrokeRGBA(g, back.r, back.g, back.b, 1);
+    QVGContextSetStrokeWidth(g, volume.width / 20.0f);
+    const struct {
+        uint16_t above;
+        float x, top, bottom;
+    } waves[] = { { 30, 0.6f, 0.4f, 0.6f }, { 60, 0.7f, 0.35f, 0.65f }, { 95, 0.8f, 0.3f, 0.7f } };
+    for (const auto& wave : waves) {
+        if (m_loudness <= wave.above) continue;
+        QVGContextBeginPath(g);
+        QVGContextAddLine(g, At(volume, wave.x, wave.top), At(volume, wave.x, wave.bottom));
+        QVGContextStroke(g);
+    }
+
+    // Play or pause.
+    const QVRectangle play = GetPartRect(kQVPlayerPartPlay);
+    QVGContextBeginPath(g);
+    if (IsPaused()) {
+        Polygon(g, play, { { 0.35f, 0.3f }, { 0.35f, 0.7f }, { 0.68f, 0.5f } });
+    } else {
+        Bar(g, play, 0.3f);
+        Bar(g, play, 0.55f);
+    }
+    Fill(g, back);
+
+    // The well: a black track with a shadow a pixel up, and a grey line.
+    const QVRectangle well = GetPartRect(kQVPlayerPartWell);
+    if (well.width > 0) {
+        QVGLayerEffects effects = {};
+        const float shade = 0x38 / 255.0f;
+        effects.drop_shadow.color = QVGColorMakeWithComponents(shade, shade, shade, shade);
+        effects.drop_shadow.blend_mode = kQVGBlendModeSourceOver;
+        const double angle = 3 * M_PI / 2;
+        effects.drop_shadow.x_offset = float(std::floor(std::cos(angle) + 0.5));
+        effects.drop_shadow.y_offset = float(std::floor(std::sin(angle) + 0.5));
+        effects.has_drop_shadow = 1;
+        const QVGRectangle track = { float(well.x + 4), float(well.y + 10), float(well.width - 10), 5 };
+        QVGContextBeginLayerWithEffects(g, track, &effects);
+        RoundRect(g, track.x, track.y, track.width, track.height, 10, { 0, 0, 0 });
+        const float grey = 56 / 255.0f;
+        RoundRect(g, well.x + 5.0f, well.y + 13.0f, well.width - 12.0f, 2, 10, { grey, grey, grey });
+        QVGContextEndLayer(g);
+    }
+    const QVRectangle loaded = GetPartRect(kQVPlayerPartLoaded);
+    RoundRect(g, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3, 30, { 0.2412f, 0.2412f, 0.2412f });
+    const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && m_startTime != m_endTime;
+    if (selection) {
+        const QVRectangle band = GetPartRect(kQVPlayerPartSelection);
+        if (band.width > 0) {
+            QVGContextBeginPath(g);
+            QVGContextAddRectangle(g, { float(band.x), band.y + 11.0f, float(band.width), 3 });
+            Fill(g, fore);
+        }
+    }
+
+    // The step buttons.
+    const QVRectangle forward = GetPartRect(kQVPlayerPartStepForward);
+    if (forward.width > 0) {
+        if ((m_controllerState & kQVPlayerControllerStepForward) != 0) {
+            QVGContextBeginPath(g);
+            QVGContextAddRectangle(g, { float(forward.x), float(forward.y), float(forward.width),
+                                          float(forward.height) });
+            Fill(g, hilite);
+        }
+        QVGContextBeginPath(g);
+        Bar(g, forward, 0.3f);
+        Polygon(g, forward, { { 0.55f, 0.3f }, { 0.55f, 0.7f }, { 0.75f, 0.5f } });
+        Fill(g, back);
+    }
+    const QVRectangle backward = GetPartRect(kQVPlayerPartStepBack);
+    if (backward.width > 0) {
+        if ((m_controllerState & kQVPlayerControllerStepBack) != 0) {
+            QVGContextBeginPath(g);
+            QVGContextAddRectangle(g, { float(backward.x), float(backward.y), float(backward.width),
+                                          float(backward.height) });
+            Fill(g, hilite);
+        }
+        QVGContextBeginPath(g);
+        Polygon(g, backward, { { 0.2f, 0.5f }, { 0.4f, 0.3f }, { 0.4f, 0.7f } });
+        Bar(g, backward, 0.5f);
+        Fill(g, back);
+    }
+
+    const QVRectangle played = GetPartRect(kQVPlayerPartPlayed);
+    RoundRect(g, played.x - 1.0f, played.y + 11.0f, played.width, 3, 30, hilite);
+    if (selection) {
+        for (uint32_t part : { kQVPlayerPartSelectionStart, kQVPlayerPartSelectionEnd }) {
+            const QVRectangle marker = GetPartRect(part);
+            QVGContextBeginPath(g);
+            Polygon(g, marker, { { 0.3f, 0.05f }, { 0.7f, 0.05f }, { 0.7f, 0.1f }, { 0.5f, 0.25f },
+                                   { 0.3f, 0.1f } });
+            Polygon(g, marker, { { 0.3f, 0.93f }, { 0.7f, 0.93f }, { 0.7f, 0.88f }, { 0.5f, 0.73f },
+                                   { 0.3f, 0.88f } });
+            Fill(g, back);
+        }
+    }
+    const QVRectangle thumb = GetPartRect(kQVPlayerPartThumb);
+    if (thumb.width > 0)
+        Knob(g, thumb.x + 4.0f, thumb.y + 18.0f, thumb.y + 7.0f, { thumb.x + 4.0f, thumb.y + 12.5f },
+            { 9.6f, 8.8f });
+    QVGContextRestore(g);
+    context.UnlockGContext(g);
+}
+
+void QVPlayer::Draw(
+    QVContext& context, const QVRectangle&, QVDrawIsolation isolation, QVDrawSprite sprite)
+{
+    const bool isolated = isolation != QVDrawIsolation::AmongOthers;
+    if (!isolated) {
+        if (sprite == QVDrawSprite::No) {
+            context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
+            context.SetInk(m_ink);
+        }
+        if (GetBitmapEffects() != nullptr) {
+            if (!context.BeginLayerWithEffects(GetBitmapEffects(), m_rect)) return;
+        } else {
+            context.BeginLayer(kQVGLayerIfNeeded);
+        }
+    }
+    if (HasMedia() && IsOffscreen()) {
+        QVRectangle video = MapRectangleToLayer(m_rect);
+        void* frame = nullptr;
+        QVGContext* g = nullptr;
+        if (video.width > 0 && video.height > 0 && context.LockGContext(g)) {
+            const QVGRectangle area = { float(video.x), float(video.y), float(video.width),
+                float(video.height) };
+            if (QVPlatformPlayerLockBitmap(m_platformPlayer, video, frame) && frame != nullptr) {
+                // A frame is a raster of the platform's pixels.
+                QVGContextDrawPixels(g, *static_cast<const QVGRaster*>(frame), area,
+                    kQVGImageFilterMedium);
+                QVPlatformPlayerUnlockBitmap(m_platformPlayer, frame);
+            } else {
+                QVGContextBeginPath(g);
+                QVGContextAddRectangle(g, area);
+                QVGContextSetFillRGBA(g, 0, 0, 0, 1);
+                QVGContextFill(g);
+            }
+            context.UnlockGContext(g);
+        }
+    }
+    if ((m_flags & kQVPlayerFlagShowController) != 0) DrawController(context);
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) {
+        if ((m_flags & kQVObjectFlagThreeD) != 0)
+            QVObjectDrawThreeDBorder(context, *this, m_rect, kQVBevelPressed, m_borderWidth);
+        else
+            QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
+    }
+    if (!isolated) context.EndLayer();
+}

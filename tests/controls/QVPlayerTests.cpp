@@ -1,0 +1,922 @@
+// The player control over a platform player of the tests' own (times,
+// flags and rates held in memory): records saved and read back byte for
+// byte, the rate's encoding and its limit, the callbacks text parsed, the
+// controller bar's parts and hit test, the media opened on an open card
+// (the natural size, the time limited to the duration, the time message
+// queued once, the pause messages, the disposable player), the properties
+// as scripts see them, the controller's presses and keys, and the bar drawn
+// against a golden picture.
+
+#include "ControlCardTestSupport.h"
+#include "GraphicsGolden.h"
+#include "RecordTestSupport.h"
+
+#include "QVPlayer.h"
+#include "QVPlayerPopups.h"
+#include "QVTestMediaFiles.h"
+#include "QVWin32DSPlayer.h"
+
+#include "QVControlClasses.h"
+#include "QVGraphicsContext.h"
+#include "QVStackWindow.h"
+
+#include "QVExecContext.h"
+#include "QVParameter.h"
+#include "QVGlobals.h"
+#include "QVStackFileVersion.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <windows.h>
+#include <winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A platform player that plays nothing: it keeps what it is given and
+// answers it back, with a duration and natural size the test sets.
+class FakePlatformPlayer : public QVPlatformPlayer {
+public:
+    bool GetNativeView(void*& r_view) override
+    {
+        r_view = nullptr;
+        return false;
+    }
+    bool SetNativeParentView(void* parent) override { return parent != nullptr; }
+    bool IsPlaying() override { return playing; }
+    void Start(double rate) override
+    {
+        playing = true;
+        started_rate = rate;
+    }
+    void Stop() override { playing = false; }
+    void Step(int32_t frames) override { steps.push_back(frames); }
+    bool LockBitmap(const QVRectangle&, void*&) override { return false; }
+    void UnlockBitmap(void*) override { }
+    void SetProperty(uint32_t id, uint32_t kind, void* value) override
+    {
+        switch (kind) {
+        case kQVPlatformPlayerValueTime:
+            times[id] = *static_cast<int64_t*>(value);
+            break;
+        case kQVPlatformPlayerValueBool:
+            flags[id] = *static_cast<bool*>(value);
+            break;
+        case kQVPlatformPlayerValueDouble:
+            doubles[id] = *static_cast<double*>(value);
+            break;
+        case kQVPlatformPlayerValueUInt16:
+            volume = *static_cast<uint16_t*>(value);
+            break;
+        case kQVPlatformPlayerValueString:
+            opened += 1;
+            break;
+        case kQVPlatformPlayerValueCallbackTimes: {
+            auto* list = static_cast<QVPlatformPlayerCallbackTimes*>(value);
+            callback_times.assign(list->times, list->times + list->count);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void GetProperty(uint32_t id, uint32_t kind, void* value) override
+    {
+        switch (kind) {
+        case kQVPlatformPlayerValueTime:
+            if (id == kQVPlatformPlayerPropertyDuration) *static_cast<int64_t*>(value) = duration;
+            else if (id == kQVPlatformPlayerPropertyTimeScale) *static_cast<int64_t*>(value) = 600;
+            else if (times.count(id) != 0) *static_cast<int64_t*>(value) = times[id];
+            else *static_cast<int64_t*>(value) = 0;
+            break;
+        case kQVPlatformPlayerValueBool:
+            *static_cast<bool*>(value) = id == kQVPlatformPlayerPropertyLoadFailed ? load_failed : flags[id];
+            break;
+        case kQVPlatformPlayerValueDouble:
+            if (doubles.count(id) != 0) *static_cast<double*>(value) = doubles[id];
+            break;
+        case kQVPlatformPlayerValueUInt16:
+            *static_cast<uint16_t*>(value) = volume;
+            break;
+        case kQVPlatformPlayerValueRectangle:
+            *static_cast<QVRectangle*>(value) = natural;
+            break;
+        default:
+            break;
+        }
+    }
+    void CountTracks(uint32_t& r_count) override { r_count = 0; }
+    bool FindTrackWithId(uint32_t, uint32_t&) override { return false; }
+    void SetTrackProperty(uint32_t, uint32_t, uint32_t, void*) override { }
+    void GetTrackProperty(uint32_t, uint32_t, uint32_t, void*) override { }
+
+    bool playing = false;
+    double started_rate = 0;
+    bool load_failed = false;
+    int64_t duration = 6000;
+    QVRectangle natural = { 0, 0, 160, 120 };
+    uint16_t volume = 100;
+    uint32_t opened = 0;
+    std::vector<int32_t> steps;
+    std::vector<int64_t> callback_times;
+    std::map<uint32_t, int64_t> times;
+    std::map<uint32_t, bool> flags;
+    std::map<uint32_t, double> doubles;
+};
+
+FakePlatformPlayer* s_lastFake = nullptr;
+
+QVPlatformPlayerRef MakeFake()
+{
+    s_lastFake = new FakePlatformPlayer;
+    return s_lastFake;
+}
+
+QVStringRef Text(const char* text)
+{
+    QVStringRef string = nullptr;
+    EXPECT_TRUE(QVStringCreateWithCString(text, &string));
+    return string;
+}
+
+std::string TextOfName(QVNameRef name)
+{
+    return TextOf(QVNameGetString(name));
+}
+
+// -- Records.
+
+std::unique_ptr<QVPlayer> Read(const Bytes& bytes, uint32_t version, QVStreamStatus& r_status)
+{
+    std::unique_ptr<QVPlayer> player(QVPlayerOf(QVControlCreateForTag(kQVRecordTagPlayer)));
+    EXPECT_NE(player, nullptr);
+    if (player == nullptr) return player;
+    Bytes body(bytes.begin() + 1, bytes.end());
+    body.push_back(0);
+    r_status = ReadBytes(body, [&](QVByteStream* stream) { return player->Load(stream, version); });
+    return player;
+}
+
+Bytes Save(QVPlayer& player, uint32_t version)
+{
+    return WriteBytes([&](QVByteStream* stream) { return player.Save(stream, 0, false, version); });
+}
+
+TEST(PlayerRecord, ANewPlayerHasItsDefaults)
+{
+    QVPlayer player;
+    EXPECT_EQ(player.GetRect().width, 128);
+    EXPECT_EQ(player.GetRect().height, 128);
+    EXPECT_EQ(player.GetLoudnessValue(), 100);
+    EXPECT_EQ(player.GetPlayRate(), 1.0);
+    EXPECT_EQ(player.GetStartTime(), kQVPlayerTimeUnset);
+    EXPECT_EQ(player.GetEndTime(), kQVPlayerTimeUnset);
+    EXPECT_NE(player.GetFlags() & kQVObjectFlagTraversalOn, 0u);
+    EXPECT_EQ(player.GetType(), kQVObjectTypePlayer);
+    EXPECT_STREQ(player.GetTypeString(), "player");
+    // It leads the list of players while it lives.
+    EXPECT_EQ(QVPlayerListFirst(), &player);
+}
+
+class PlayerRecords : public ::testing::TestWithParam<uint32_t> { };
+
+TEST_P(PlayerRecords, ReadBackWithTheirFieldsAndSaveToTheSameBytes)
+{
+    const uint32_t version = GetParam();
+    QVPlayer player;
+    player.SetRectValue({ 10, 20, 160, 146 });
+    player.SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagLooping | kQVPlayerFlagMirrored);
+    QVStringRef name = Text("movies/clip.ogv");
+    QVStringRef callbacks = Text("100,tick\n250,tock now");
+    player.ChangeFileName(name);
+    player.SetCallbacks(callbacks);
+    QVValueRelease(name);
+    QVValueRelease(callbacks);
+    player.SetSelectionValues(300, 900);
+    player.SetPlayRateValue(-2.5);
+    const Bytes bytes = Save(player, version);
+    ASSERT_EQ(bytes[0], kQVRecordTagPlayer);
+    QVStreamStatus status;
+    std::unique_ptr<QVPlayer> read = Read(bytes, version, status);
+    ASSERT_EQ(status, kQVStreamStatusNormal);
+    EXPECT_EQ(TextOf(read->GetFileName()), "movies/clip.ogv");
+    EXPECT_EQ(TextOf(read->GetCallbacks()), "100,tick\n250,tock now");
+    EXPECT_EQ(read->GetStartTime(), 300u);
+    EXPECT_EQ(read->GetEndTime(), 900u);
+    EXPECT_NEAR(read->GetPlayRate(), -2.5, 1e-8);
+    EXPECT_EQ(read->GetFlags() & kQVPlayerFlagMirrored, kQVPlayerFlagMirrored);
+    EXPECT_EQ(Save(*read, version), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PlayerRecords, ::testing::Values(2400u, 5500u, 7000u, 8100u));
+
+TEST(PlayerRecord, TheRateIsAShareOfTenLimitedFirst)
+{
+    // 1.0 is written as 214748364 and reads back a little below 1.0.
+    EXPECT_EQ(QVPlayerEncodeRate(1.0), 214748364);
+    EXPECT_LT(QVPlayerDecodeRate(214748364), 1.0);
+    EXPECT_NEAR(QVPlayerDecodeRate(214748364), 1.0, 1e-8);
+    // Beyond ±10 the field would overflow: the rate is limited.
+    EXPECT_EQ(QVPlayerEncodeRate(25.0), 2147483647);
+    EXPECT_EQ(QVPlayerEncodeRate(-1e300), -2147483647);
+    EXPECT_EQ(QVPlayerEncodeRate(std::nan("")), 0);
+    // A rate read back is written as the units it was read from.
+    for (int32_t units : { 1, 214748365, -7, 2147483647, -2147483647, 0x0AD0000F })
+        EXPECT_EQ(QVPlayerEncodeRate(QVPlayerDecodeRate(units)), units) << units;
+}
+
+TEST(PlayerRecord, SelectionEndsKeepUnsetAndZeroApart)
+{
+    for (uint64_t end : { kQVPlayerTimeUnset, uint64_t(0) }) {
+        QVPlayer player;
+        player.SetSelectionValues(end, end);
+        QVStreamStatus status;
+        std::unique_ptr<QVPlayer> read = Read(Save(player, kQVStackFileVersion8100),
+            kQVStackFileVersion8100, status);
+        ASSERT_EQ(status, kQVStreamStatusNormal);
+        EXPECT_EQ(read->GetStartTime(), end);
+        EXPECT_EQ(read->GetEndTime(), end);
+    }
+}
+
+TEST(PlayerRecord, ADisposablePlayerWritesNothingAndATruncatedRecordFails)
+{
+    QVPlayer disposable;
+    disposable.MakeDisposable(kQVEmptyString, false);
+    EXPECT_TRUE(Save(disposable, kQVStackFileVersion8100).empty());
+
+    QVPlayer player;
+    QVStringRef callbacks = Text("5,go");
+    player.SetCallbacks(callbacks);
+    QVValueRelease(callbacks);
+    const Bytes bytes = Save(player, kQVStackFileVersion8100);
+    // Cut inside the times: the read fails.
+    for (size_t cut : { size_t(6), size_t(12) }) {
+        Bytes part(bytes.begin(), bytes.end() - cut);
+        QVStreamStatus status;
+        Read(part, kQVStackFileVersion8100, status);
+        EXPECT_NE(status, kQVStreamStatusNormal) << cut;
+    }
+}
+
+// The fuzzer reads a version byte (3: 8100, 2: 7000) and what follows the tag.
+TEST(PlayerRecord, SeedsForTheFuzzer)
+{
+    const char* folder = getenv("QV_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP();
+    int index = 0;
+    for (uint8_t pick : { uint8_t(3), uint8_t(2), uint8_t(1) }) {
+        const uint32_t version = pick == 3 ? uint32_t(kQVStackFileVersion8100) : pick == 2 ? 7000u : 5500u;
+        QVPlayer player;
+        QVStringRef name = Text("movies/clip.ogv");
+        QVStringRef callbacks = Text("100,tick\n250,tock now\n7, x");
+        player.ChangeFileName(name);
+        player.SetCallbacks(callbacks);
+        QVValueRelease(name);
+        QVValueRelease(callbacks);
+        player.SetSelectionValues(300, 900);
+        player.SetPlayRateValue(1.5);
+        const Bytes record = Save(player, version);
+        Bytes bytes = { pick };
+        bytes.insert(bytes.end(), record.begin() + 1, record.end());
+        bytes.push_back(0);
+        const std::string path = std::string(folder) + "/player-" + std::to_string(index++);
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+// -- Callbacks.
+
+TEST(PlayerCallbacks, EachLineGivesATimeAMessageAndAParameter)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::tuple<uint64_t, std::string, std::string>> records;
+    };
+    const Case cases[] = {
+        // Without a parameter the time text is the parameter.
+        { "100, tick", { { 100, "tick", "100" } } },
+        // The parameter keeps the white space in front of it.
+        { "100,tick tock", { { 100, "tick", " tock" } } },
+        { "1.9,a\n2,b c d\n", { { 1, "a", "1.9" }, { 2, "b", " c d" } } },
+        // A time that is no number is 0; a line without a comma ends it.
+        { "soon,go\nno comma here", { { 0, "go", "soon" } } },
+        { "-4,back", { { 0, "back", "-4" } } },
+        { "", {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        QVPlayer player;
+        QVStringRef text = Text(test.text);
+        player.SetCallbacks(text);
+        QVValueRelease(text);
+        ASSERT_EQ(player.GetCallbackCount(), test.records.size());
+        for (size_t i = 0; i < test.records.size(); i++) {
+            const QVPlayerCallback& record = player.GetCallbackRecords()[i];
+            EXPECT_EQ(record.time, std::get<0>(test.records[i]));
+            EXPECT_EQ(TextOfName(record.message), std::get<1>(test.records[i]));
+            EXPECT_EQ(TextOfName(record.parameter), std::get<2>(test.records[i]));
+        }
+    }
+}
+
+// -- Controller geometry.
+
+TEST(PlayerController, PartsFollowTheBarsWidth)
+{
+    struct Case {
+        uint16_t width;
+        QVRectangle well;
+        QVRectangle step_back;
+        QVRectangle step_forward;
+    };
+    // A player at (0, 0), 26 high: the bar is the whole player.
+    const Case cases[] = {
+        { 200, { 52, 0, 96, 26 }, { 148, 0, 26, 26 }, { 174, 0, 26, 26 } },
+        // Narrower than 156: no step buttons and the well runs to the end.
+        { 150, { 52, 0, 98, 26 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        // Narrower than 78: no well.
+        { 70, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.width);
+        QVPlayer player;
+        player.SetFlagOff(kQVObjectFlagShowBorder);
+        player.SetRectValue({ 0, 0, test.width, 26 });
+        auto same = [](const QVRectangle& a, const QVRectangle& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartWell), test.well));
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartStepBack), test.step_back));
+        EXPECT_TRUE(same(player.GetPartRect(kQVPlayerPartStepForward), test.step_forward));
+        EXPECT_EQ(player.GetPartRect(kQVPlayerPartThumb).width, 0) << "no platform player";
+    }
+    // A border insets the bar; it still ends at the player's bottom.
+    QVPlayer bordered;
+    bordered.SetRectValue({ 10, 10, 200, 100 });
+    bordered.SetFlagOn(kQVObjectFlagShowBorder);
+    bordered.SetBorderWidthValue(2);
+    const QVRectangle bar = bordered.GetControllerRect();
+    EXPECT_EQ(bar.x, 12);
+    EXPECT_EQ(bar.y, 82);
+    EXPECT_EQ(bar.width, 196);
+    // The volume knob runs from the well's foot to its top.
+    QVPlayer volume;
+    volume.SetFlagOff(kQVObjectFlagShowBorder);
+    volume.SetRectValue({ 0, 100, 200, 26 });
+    volume.SetLoudnessValue(0);
+    const QVRectangle well = volume.GetPartRect(kQVPlayerPartVolumeWell);
+    EXPECT_EQ(well.x, 10);
+    EXPECT_EQ(well.width, 6);
+    EXPECT_EQ(volume.GetPartRect(kQVPlayerPartVolumeKnob).y, well.y + well.height - 13);
+    volume.SetLoudnessValue(100);
+    EXPECT_EQ(volume.GetPartRect(kQVPlayerPartVolumeKnob).y, well.y);
+}
+
+// -- On an open card, with the tests' platform player.
+
+struct PlayerCard : ControlCardScene {
+    PlayerCard()
+        : ControlCardScene(0)
+    {
+        QVPlatformPlayerSetFactory(MakeFake);
+        QVPlayerInstallServices();
+        Place(*player, { 20, 20, 200, 150 },
+            screen_test::Recording({ "playStarted", "playPaused", "playStopped",
+                "currentTimeChanged", "selectionChanged", "mouseDown", "mouseUp", "clipTick" })
+                + "on probe what\n  do \"put\" && what\nend probe\n"
+                + "on change what\n  do what\nend change\n");
+        Open();
+        // The headless screen makes no platform window: the tests' player
+        // takes any parent.
+        if (stack->GetWindow() != nullptr) stack->GetWindow()->native = 1;
+    }
+    ~PlayerCard()
+    {
+        QVPlayerPopupsDelete();
+        if (stack->GetWindow() != nullptr) stack->GetWindow()->native = 0;
+        QVPlatformPlayerSetFactory(nullptr);
+        s_lastFake = nullptr;
+    }
+    PlayerCard(const PlayerCard&) = delete;
+    PlayerCard& operator=(const PlayerCard&) = delete;
+
+    void OpenFile()
+    {
+        QVStringRef name = Text("/dev/null");
+        player->ChangeFileName(name);
+        QVValueRelease(name);
+        ASSERT_TRUE(player->IsMediaOpen());
+        ASSERT_NE(s_lastFake, nullptr);
+    }
+    // Runs a script line in the player's handler.
+    void Do(const std::string& line)
+    {
+        QVStringRef text = Text(line.c_str());
+        QVParameter parameter;
+        parameter.SetValue(text);
+        QVValueRelease(text);
+        player->Message(QVNAME("change"), &parameter, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    }
+    // Runs the lines in the player's handler; what they put.
+    std::string Run(const std::string& lines)
+    {
+        screen_test::Output output;
+        Do(lines);
+        return output.Text();
+    }
+    std::string Get(const std::string& expression)
+    {
+        screen_test::Output output;
+        QVStringRef text = Text(expression.c_str());
+        QVParameter parameter;
+        parameter.SetValue(text);
+        QVValueRelease(text);
+        player->Message(QVNAME("probe"), &parameter, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+        std::string result = output.Text();
+        while (!result.empty() && result.back() == '\n') result.pop_back();
+        return result;
+    }
+    void Deliver()
+    {
+        // One message a call, until none is due.
+        for (int round = 0; round < 100; round++) {
+            double now = QVScreenGetCurrentTime();
+            double next = 0;
+            if (!QVScreenGet()->HandlePendingMessages(now, next, true)) break;
+        }
+    }
+
+    QVPlayer* player = new QVPlayer;
+};
+
+TEST(PlayerMedia, OpeningTakesTheNaturalSizeAndPushesTheSettings)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagLooping);
+    card.OpenFile();
+    const QVRectangle rect = card.player->GetRect();
+    // 160 × 120, the bar and the border of 2, centred on the old rectangle.
+    EXPECT_EQ(rect.width, 164);
+    EXPECT_EQ(rect.height, 150);
+    EXPECT_EQ(rect.x, 38);
+    EXPECT_EQ(rect.y, 20);
+    EXPECT_TRUE(s_lastFake->flags[kQVPlatformPlayerPropertyLooping]);
+    EXPECT_TRUE(card.player->IsPaused());
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+    EXPECT_EQ(card.Get("the duration of me"), "6000");
+    EXPECT_EQ(card.Get("the timeScale of me"), "600");
+}
+
+TEST(PlayerMedia, SoundOnlyMediaLeavesTheBarAndAFailedLoadSaysSo)
+{
+    PlayerCard card;
+    QVPlatformPlayerSetFactory([]() -> QVPlatformPlayerRef {
+        MakeFake();
+        s_lastFake->natural = { 0, 0, 0, 0 };
+        return s_lastFake;
+    });
+    card.OpenFile();
+    EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
+
+    // A name that names no file, and media the platform cannot load.
+    PlayerCard other;
+    EXPECT_EQ(other.Run("set the filename of me to \"no-such-movie.ogv\"\nput the result"),
+        "could not create movie reference");
+    EXPECT_FALSE(other.player->IsMediaOpen());
+}
+
+TEST(PlayerMedia, NoWindowFailsTheOpenWithTheResult)
+{
+    PlayerCard card;
+    if (card.stack->GetWindow() != nullptr) card.stack->GetWindow()->native = 0;
+    EXPECT_EQ(card.Run("set the filename of me to \"/dev/null\"\nput the result"),
+        "could not create movie reference");
+    EXPECT_FALSE(card.player->IsMediaOpen());
+}
+
+TEST(PlayerMedia, TimesAreLimitedAndTheTimeMessageIsQueuedOnce)
+{
+    PlayerCard card;
+    card.OpenFile();
+    screen_test::Output output;
+    card.Do("set the currentTime of me to 99999");
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 6000);
+    card.Do("set the currentTime of me to -5");
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 0);
+    // Three reports before delivery give one message with the time then.
+    for (int64_t time : { 100, 200, 300 }) {
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
+        QVPlatformPlayerReportCurrentTime(s_lastFake);
+    }
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 450;
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "currentTimeChanged 450");
+}
+
+TEST(PlayerMedia, PlayingPausingAndTheEndSendTheirMessagesInOrder)
+{
+    PlayerCard card;
+    card.OpenFile();
+    screen_test::Output output;
+    card.Do("set the paused of me to false");
+    EXPECT_TRUE(s_lastFake->playing);
+    card.Do("set the paused of me to false");
+    card.Do("set the playRate of me to 0");
+    EXPECT_FALSE(s_lastFake->playing);
+    card.Do("set the playRate of me to 2");
+    EXPECT_EQ(s_lastFake->started_rate, 2.0);
+    QVPlatformPlayerReportFinished(s_lastFake);
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "playStarted |playPaused |playStarted |playStopped ");
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+}
+
+TEST(PlayerMedia, StartAndStopPlayThePlayerAndPauseIt)
+{
+    PlayerCard card;
+    card.player->SetNameFromCString("Movie");
+    card.OpenFile();
+    const struct {
+        const char* line;
+        bool playing;
+    } steps[] = {
+        { "start player \"Movie\"", true },
+        { "stop player \"Movie\"", false },
+        { "start me", true },
+        { "stop playing me", false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(card.Run(step.line), step.playing ? "playStarted " : "playPaused ");
+        EXPECT_EQ(s_lastFake->playing, step.playing);
+    }
+}
+
+TEST(PlayerMedia, CallbacksReachedAreSentWithTheirParameters)
+{
+    PlayerCard card;
+    card.OpenFile();
+    card.Do("set the callbacks of me to \"100,clipTick\" & return & \"250,clipTick later\"");
+    EXPECT_EQ(s_lastFake->callback_times, (std::vector<int64_t> { 100, 250 }));
+    screen_test::Output output;
+    QVPlatformPlayerReportCallback(s_lastFake, 250);
+    QVPlatformPlayerReportCallback(s_lastFake, 100);
+    card.Deliver();
+    EXPECT_EQ(output.Text(), "clipTick  later|clipTick 100");
+}
+
+TEST(PlayerProperties, SettingsAreLimitedAsStored)
+{
+    PlayerCard card;
+    // Without media.
+    EXPECT_EQ(card.Get("the status of me"), "paused");
+    EXPECT_EQ(card.Get("the nodes of me") + "|" + card.Get("the hotSpots of me"), "|");
+    EXPECT_EQ(card.Get("the movieControllerId of me"), "0");
+    card.Do("set the playLoudness of me to 150");
+    EXPECT_EQ(card.Get("the playLoudness of me"), "100");
+    card.Do("set the audioPan of me to -200");
+    EXPECT_EQ(card.Get("the audioPan of me"), "-100");
+    card.Do("set the leftBalance of me to 300");
+    EXPECT_EQ(card.Get("the leftBalance of me"), "100");
+    EXPECT_EQ(card.Get("the startTime of me"), "");
+    card.OpenFile();
+    card.Do("set the endTime of me to 99999");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "0,6000");
+    card.Do("set the startTime of me to 7000");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "7000,7000");
+    card.Do("set the endTime of me to 1000");
+    EXPECT_EQ(card.Get("the startTime of me") + "," + card.Get("the endTime of me"), "1000,1000");
+    card.Do("set the startTime of me to empty");
+    EXPECT_EQ(card.Get("the endTime of me"), "");
+    EXPECT_EQ(card.Get("the formattedWidth of me") + "x" + card.Get("the formattedHeight of me"),
+        "164x124");
+    EXPECT_EQ(card.Get("the mediaTypes of me"), "");
+    card.Do("set the mirrored of me to true");
+    EXPECT_TRUE(s_lastFake->flags[kQVPlatformPlayerPropertyMirrored]);
+    EXPECT_EQ(card.Get("the filename of me"), "/dev/null");
+}
+
+TEST(PlayerProperties, TheControllerGrowsOnAndShrinksOff)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    // An invisible player too: the bar's height comes and goes with it.
+    card.player->SetFlagOff(kQVObjectFlagVisible);
+    card.Do("set the showController of me to true");
+    EXPECT_EQ(card.player->GetRect().height, 176);
+    card.Do("set the showController of me to false");
+    EXPECT_EQ(card.player->GetRect().height, 150);
+}
+
+TEST(PlayerController, PressesPlayStepAndScrub)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    const QVRectangle bar = card.player->GetControllerRect();
+    auto press = [&](int32_t x, uint16_t modifiers = 0) {
+        g_mousePoint = { int16_t(bar.x + x), int16_t(bar.y + 13) };
+        g_modifierState = modifiers;
+        card.player->MouseDown(1);
+        g_modifierState = 0;
+        card.player->MouseUp(1, false);
+    };
+    screen_test::Output output;
+    press(39); // play
+    EXPECT_TRUE(s_lastFake->playing);
+    press(39); // pause
+    EXPECT_FALSE(s_lastFake->playing);
+    press(bar.width - 13); // step forward
+    press(bar.width - 39); // step back
+    EXPECT_EQ(s_lastFake->steps, (std::vector<int32_t> { 1, -1 }));
+    // Alt on step forward goes to the end; a press in the well scrubs.
+    press(bar.width - 13, kQVModifierOption);
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 6000);
+    const QVRectangle well = card.player->GetPartRect(kQVPlayerPartWell);
+    press(well.x - bar.x + well.width / 2);
+    EXPECT_EQ(s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime], 3000);
+    // Keys: space plays, the arrows step.
+    QVStringRef space = Text(" ");
+    card.player->KeyDown(space, ' ');
+    EXPECT_TRUE(s_lastFake->playing);
+    card.player->KeyDown(kQVEmptyString, kQVKeyRight);
+    QVValueRelease(space);
+    EXPECT_FALSE(s_lastFake->playing);
+    EXPECT_EQ(s_lastFake->steps.back(), 1);
+    EXPECT_NE(output.Text().find("playStarted |mouseDown 1|mouseUp 1|playPaused"),
+        std::string::npos);
+}
+
+TEST(PlayerController, TheThumbOverAMarkerIsHitOnlyOnItsKnob)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 0;
+    card.player->SetSelectionValues(0, 3000);
+    const QVRectangle thumb = card.player->GetPartRect(kQVPlayerPartThumb);
+    const QVRectangle start = card.player->GetPartRect(kQVPlayerPartSelectionStart);
+    ASSERT_GT(thumb.width, 0);
+    // Inside both: the knob area answers the thumb, the rest the marker.
+    EXPECT_EQ(card.player->HitTestController(thumb.x + 3, thumb.y + 10), kQVPlayerPartThumb);
+    ASSERT_LE(start.x, thumb.x + 3);
+    EXPECT_EQ(card.player->HitTestController(thumb.x + 3, thumb.y + 2), kQVPlayerPartSelectionStart);
+    EXPECT_EQ(card.player->HitTestController(card.player->GetControllerRect().x + 30,
+                  card.player->GetControllerRect().y + 5),
+        kQVPlayerPartPlay);
+}
+
+// White pixels to draw on, with the engine's hilite colour a blue while
+// the scene lives.
+struct GoldenScene {
+    GoldenScene(uint32_t w, uint32_t h)
+        : width(w)
+        , height(h)
+        , pixels(size_t(w) * h, 0xFFFFFFFF)
+        , saved(g_properties.hilite_color)
+    {
+        QVGInitialize();
+        QVColor hilite {};
+        hilite.red = 0x3030;
+        hilite.green = 0x8080;
+        hilite.blue = 0xE0E0;
+        g_properties.hilite_color = hilite;
+        context = QVGraphicsContext::CreateWithPixels(w, h, w * 4, pixels.data(), kQVGHasAlpha);
+    }
+    ~GoldenScene() { g_properties.hilite_color = saved; }
+    GoldenScene(const GoldenScene&) = delete;
+    GoldenScene& operator=(const GoldenScene&) = delete;
+    QVGraphicsContext& Context() { return *context; }
+    ::testing::AssertionResult Matches(const char* name)
+    {
+        const QVGRaster raster = { kQVGRasterFormatPremultiplied, width, height, width * 4,
+            pixels.data() };
+        return QVGMatchesGolden(raster, name, { 2, 0 });
+    }
+
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint32_t> pixels;
+    QVColor saved;
+    std::unique_ptr<QVGraphicsContext> context;
+};
+
+TEST(PlayerDrawing, TheControllerBar)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagShowSelection);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.player->SetRectValue({ 0, 0, 240, 26 });
+    card.OpenFile();
+    card.player->SetLoudnessValue(70);
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+    card.player->SetSelectionValues(1000, 4500);
+    GoldenScene scene(240, 28);
+    card.player->Draw(scene.Context(), { 0, 0, 240, 28 }, QVDrawIsolation::AmongOthers,
+        QVDrawSprite::No);
+    EXPECT_TRUE(scene.Matches("player-controller"));
+}
+
+// -- The popups.
+
+TEST(PlayerPopups, TheSlidersPartsAndValues)
+{
+    const QVRectangle volume = { 0, 0, 26, 80 };
+    const auto part = [](QVPlayerPopupKind kind, const QVRectangle& p, uint32_t id,
+                          uint16_t loudness, double rate) {
+        return QVPlayerPopupPartRect(kind, p, id, loudness, rate);
+    };
+    const QVRectangle well = part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeWell, 0, 0);
+    EXPECT_EQ(well.x, 10);
+    EXPECT_EQ(well.y, 10);
+    EXPECT_EQ(well.width, 5);
+    EXPECT_EQ(well.height, 60);
+    const QVRectangle quiet = part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeKnob, 0, 0);
+    EXPECT_EQ(quiet.y, 57);
+    EXPECT_EQ(quiet.width, 13);
+    EXPECT_EQ(part(QVPlayerPopupKind::Volume, volume, kQVPlayerPopupPartVolumeKnob, 100, 0).y, 10);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, 70), 0);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, 40), 50);
+    EXPECT_EQ(QVPlayerPopupLoudnessAt(volume, -20), 100);
+    // A 52 × 26 rate slider: a 42-wide track, -3 to 3 along it.
+    const QVRectangle rate = { 0, 0, 52, 26 };
+    EXPECT_EQ(part(QVPlayerPopupKind::Rate, rate, kQVPlayerPopupPartRateTrack, 0, 0).width, 42);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 26), 0.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 5), -3.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 47), 3.0);
+    EXPECT_EQ(QVPlayerPopupRateAt(rate, 200), 3.0);
+    const QVRectangle knob = part(QVPlayerPopupKind::Rate, rate, kQVPlayerPopupPartRateKnob, 0, 1.5);
+    EXPECT_EQ(knob.width, 13);
+    EXPECT_EQ(knob.y, 6);
+}
+
+TEST(PlayerPopups, TheVolumeButtonOpensTheSliderAndAPressOutsideClosesIt)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.OpenFile();
+    screen_test::Output output;
+    const QVRectangle bar = card.player->GetControllerRect();
+    g_mousePoint = { int16_t(bar.x + 13), int16_t(bar.y + 13) };
+    card.player->MouseDown(1);
+    card.player->MouseUp(1, false);
+    QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Volume);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsOpen());
+    EXPECT_NE(card.player->GetControllerState() & kQVPlayerControllerVolumeOpen, 0);
+    // A press in the well sets the loudness.
+    QVPlayerPopupSlider* slider = popup->GetSlider();
+    g_mousePoint = { 12, 40 };
+    slider->MouseDown(1);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetLoudnessValue(), 50);
+    EXPECT_EQ(s_lastFake->volume, 50);
+    // A press off the slider closes it, and the button loses its highlight.
+    g_mousePoint = { 200, 200 };
+    slider->MouseDown(1);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(card.player->GetControllerState() & kQVPlayerControllerVolumeOpen, 0);
+}
+
+TEST(PlayerPopups, TheRateSliderSetsTheRateAndTellsTheScriptOnRelease)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    screen_test::SetScript(card.player,
+        "on playRateChanged\n  put \"playRateChanged\"\nend playRateChanged\n"
+        "on playStarted\n  put \"playStarted\"\nend playStarted\n");
+    card.OpenFile();
+    screen_test::Output output;
+    const QVRectangle bar = card.player->GetControllerRect();
+    g_mousePoint = { int16_t(bar.x + bar.width - 13), int16_t(bar.y + 13) };
+    g_modifierState = kQVModifierShift;
+    card.player->MouseDown(1);
+    g_modifierState = 0;
+    card.player->MouseUp(1, false);
+    QVPlayerPopup* popup = QVPlayerPopupGet(QVPlayerPopupKind::Rate);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsOpen());
+    QVPlayerPopupSlider* slider = popup->GetSlider();
+    // A click on the track sets the rate; no knob was pressed, no message.
+    g_mousePoint = { 47, 13 };
+    slider->MouseDown(1);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetPlayRate(), 3.0);
+    EXPECT_EQ(s_lastFake->started_rate, 3.0);
+    // A drag of the knob ends with the message.
+    const QVRectangle knob = QVPlayerPopupPartRect(QVPlayerPopupKind::Rate, slider->GetRect(),
+        kQVPlayerPopupPartRateKnob, 0, card.player->GetPlayRate());
+    g_mousePoint = { int16_t(knob.x + 2), int16_t(knob.y + 2) };
+    slider->MouseDown(1);
+    slider->MouseMove(26, 13);
+    slider->MouseUp(1, false);
+    EXPECT_EQ(card.player->GetPlayRate(), 0.0);
+    EXPECT_EQ(output.Text(), "playStarted|playRateChanged");
+    slider->KeyDown(kQVEmptyString, 0xFF1B);
+    EXPECT_FALSE(popup->IsOpen());
+}
+
+TEST(PlayerDrawing, ThePopups)
+{
+    PlayerCard card;
+    card.OpenFile();
+    card.player->SetLoudnessValue(60);
+    card.player->SetPlayRateValue(1.5);
+    // The volume slider at the left, the rate slider beside it.
+    GoldenScene scene(90, 84);
+    QVGraphicsContext* context = &scene.Context();
+    QVPlayerPopupSlider volume(QVPlayerPopupKind::Volume);
+    volume.SetPlayer(card.player);
+    volume.SetRectValue({ 2, 2, 26, 80 });
+    volume.Draw(*context, { 0, 0, 90, 84 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    QVPlayerPopupSlider rate(QVPlayerPopupKind::Rate);
+    rate.SetPlayer(card.player);
+    rate.SetRectValue({ 34, 2, 52, 26 });
+    rate.Draw(*context, { 0, 0, 90, 84 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    EXPECT_TRUE(scene.Matches("player-popups"));
+}
+
+// -- Over the media graph.
+
+// A half-second WAVE played by a player on the platform's own player: its
+// duration and time scale, "playStarted", then one "playStopped" at the end.
+TEST(PlayerMediaGraph, AWavePlaysToItsEndWithOneStop)
+{
+    char folder[] = "/tmp/qv-player-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/sound.wav";
+    std::ofstream(path, std::ios::binary)
+        << qvtest::WaveOf(std::vector<int16_t>(441 * 2 * 50, 500));
+    setenv("QV_WIN32_AUDIO_SINK", "null", 1);
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.lpszClassName = "PLAYERTESTSTACK";
+    RegisterClassA(&window_class);
+    HWND window = CreateWindowExA(0, "PLAYERTESTSTACK", "Main", WS_OVERLAPPED, 0, 0, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    {
+        PlayerCard card;
+        QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
+        if (card.stack->GetWindow() != nullptr)
+            card.stack->GetWindow()->native = reinterpret_cast<uintptr_t>(window);
+        screen_test::Output output;
+        card.Do("set the filename of me to \"" + path + "\"");
+        ASSERT_TRUE(card.player->IsMediaOpen()) << "the WAVE did not open";
+        EXPECT_EQ(card.player->GetDuration(), 5000000u);
+        EXPECT_EQ(card.player->GetTimeScale(), 10000000u);
+        // Sound only: the player keeps the bar's height.
+        EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
+        card.Do("start me");
+        // Pumps the window messages and the engine's until the end came.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool stopped = false;
+        while (!stopped && std::chrono::steady_clock::now() < deadline) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            card.Deliver();
+            stopped = output.Text().find("playStopped") != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(stopped) << "no playStopped within 10 s: " << output.Text();
+        const std::string text = output.Text();
+        EXPECT_EQ(text.find("playStarted"), 0u) << text;
+        EXPECT_EQ(text.find("playStopped"), text.rfind("playStopped")) << text;
+        EXPECT_TRUE(card.player->IsPaused());
+        if (card.stack->GetWindow() != nullptr) card.stack->GetWindow()->native = 0;
+    }
+    DestroyWindow(window);
+    unsetenv("QV_WIN32_AUDIO_SINK");
+    ASSERT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+}
+
+} // namespace
