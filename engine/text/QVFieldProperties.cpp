@@ -391,6 +391,7 @@ void GetPageRanges(QVExecContext& context, const QVPropertyTarget& target, QVStr
     if (!QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(text.data()),
             uint32_t(text.size()), &r_value))
         context.ThrowOutOfMemory();
+}
 
 // The hilited lines of an open list field by number; a closed field or
 // one that is not a list has none and ignores a set.
