@@ -15,7 +15,9 @@
 #include "QVWidget.h"
 
 #include "QVExecContext.h"
+#include "QVFont.h"
 #include "QVInputEvents.h"
+#include "QVObjectDrawing.h"
 #include "QVParameter.h"
 #include "QVScreen.h"
 #include "QVStack.h"
@@ -142,6 +144,44 @@ void QVWidgetGetMyHeight(QVNumberRef* r_height)
     float frame[4];
     QVWidgetGetFrame(widget, frame);
     MakeNumber(frame[3], r_height);
+}
+
+void QVWidgetGetMyFont(QVCanvasFontRef* r_font)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    // A child widget has no font of its own.
+    QVWidget* host = QVWidgetIsRoot(widget) ? QVWidgetGetHost(widget) : nullptr;
+    QVFont* font = host != nullptr ? host->CopyFont() : nullptr;
+    if (font == nullptr) return;
+    QVCanvasFontCreateWithQVFont(font, r_font);
+    QVFontRelease(font);
+}
+
+void QVWidgetGetMyPaint(uint32_t index, QVValueRef* r_paint)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    QVWidget* host = QVWidgetGetHost(widget);
+    if (host == nullptr) {
+        ThrowNoCurrentWidget();
+        return;
+    }
+    QVColor color {};
+    QVPattern* pattern = nullptr;
+    int16_t x = 0, y = 0;
+    QVCanvasColorRef canvas_color = nullptr;
+    bool made;
+    // The control's colour for the index, inherited from its owners; a
+    // pattern paints in the canvas's default colour.
+    if (QVObjectGetEffectiveColor(*host, index, false, false, color, pattern, x, y, *host, false))
+        made = QVCanvasColorCreateWithRGBA(
+            float(color.red / 65535.0), float(color.green / 65535.0), float(color.blue / 65535.0), 1,
+            &canvas_color);
+    else
+        made = (canvas_color = QVValueRetain(QVCanvasDefaultColor())) != nullptr;
+    if (made) QVCanvasSolidPaintCreateWithColor(canvas_color, r_paint);
+    QVValueRelease(canvas_color);
 }
 
 void QVWidgetGetMyEnabled(bool* r_enabled)
@@ -463,9 +503,11 @@ const QVScriptForeignTableEntry kEntries329[] = {
     QVForeignEntry<&QVWidgetGetMyWidth>,
     QVForeignEntry<&QVWidgetGetMyHeight>,
 };
-const QVScriptForeignTableEntry kEntries335[] = {
+const QVScriptForeignTableEntry kEntries334[] = {
+    QVForeignEntry<&QVWidgetGetMyFont>,
     QVForeignEntry<&QVWidgetGetMyEnabled>,
     QVForeignEntry<&QVWidgetGetMyDisabled>,
+    QVForeignEntry<&QVWidgetGetMyPaint>,
 };
 const QVScriptForeignTableEntry kEntries339[] = {
     QVForeignEntry<&QVWidgetGetMousePosition>,
@@ -509,7 +551,7 @@ template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTa
 }
 
 const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(329, kEntries329),
-    MakeRun(335, kEntries335), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
+    MakeRun(334, kEntries334), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
     MakeRun(356, kEntries356), MakeRun(376, kEntries376) };
 
 QVObject* CurrentHost(bool& r_child)
