@@ -343,6 +343,75 @@ void QVWidgetSetRectangleOfWidget(QVCanvasRectangleRef rect, QVValueRef widget)
     QVWidgetSetFrame(widget, frame);
 }
 
+void QVWidgetGetWidthOfWidget(QVValueRef widget, QVNumberRef* r_width)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    MakeNumber(frame[2], r_width);
+}
+
+void QVWidgetGetHeightOfWidget(QVValueRef widget, QVNumberRef* r_height)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    MakeNumber(frame[3], r_height);
+}
+
+// A new width or height keeps the frame's centre.
+void QVWidgetSetWidthOfWidget(QVNumberRef width, QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    const float wide = float(QVNumberFetchAsReal(width));
+    frame[0] = frame[0] + frame[2] / 2 - wide / 2;
+    frame[2] = wide;
+    QVWidgetSetFrame(widget, frame);
+}
+
+void QVWidgetSetHeightOfWidget(QVNumberRef height, QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    const float high = float(QVNumberFetchAsReal(height));
+    frame[1] = frame[1] + frame[3] / 2 - high / 2;
+    frame[3] = high;
+    QVWidgetSetFrame(widget, frame);
+}
+
+void QVWidgetGetLocationOfWidget(QVValueRef widget, QVCanvasPointRef* r_point)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    QVCanvasPointCreateWithQVGPoint(
+        QVGPoint { frame[0] + frame[2] / 2, frame[1] + frame[3] / 2 }, r_point);
+}
+
+void QVWidgetSetLocationOfWidget(QVCanvasPointRef point, QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return;
+    float frame[4];
+    QVWidgetGetFrame(widget, frame);
+    const QVGPoint centre = QVCanvasPointGetQVGPoint(point);
+    frame[0] = centre.x - frame[2] / 2;
+    frame[1] = centre.y - frame[3] / 2;
+    QVWidgetSetFrame(widget, frame);
+}
+
+void QVWidgetGetEnabledOfWidget(QVValueRef widget, bool* r_enabled)
+{
+    if (CheckOwner(widget)) *r_enabled = !QVWidgetGetDisabled(widget);
+}
+
+void QVWidgetSetEnabledOfWidget(bool enabled, QVValueRef widget)
+{
+    if (CheckOwner(widget)) QVWidgetSetDisabled(widget, !enabled);
+}
+
 void QVWidgetGetDisabledOfWidget(QVValueRef widget, bool* r_disabled)
 {
     if (CheckOwner(widget)) *r_disabled = QVWidgetGetDisabled(widget);
@@ -533,7 +602,15 @@ const QVScriptForeignTableEntry kEntries356[] = {
     QVForeignEntry<&QVWidgetGetRectangleOfWidget>,
     QVForeignEntry<&QVWidgetSetRectangleOfWidget>,
 };
-const QVScriptForeignTableEntry kEntries376[] = {
+const QVScriptForeignTableEntry kEntries368[] = {
+    QVForeignEntry<&QVWidgetGetWidthOfWidget>,
+    QVForeignEntry<&QVWidgetSetWidthOfWidget>,
+    QVForeignEntry<&QVWidgetGetHeightOfWidget>,
+    QVForeignEntry<&QVWidgetSetHeightOfWidget>,
+    QVForeignEntry<&QVWidgetGetLocationOfWidget>,
+    QVForeignEntry<&QVWidgetSetLocationOfWidget>,
+    QVForeignEntry<&QVWidgetGetEnabledOfWidget>,
+    QVForeignEntry<&QVWidgetSetEnabledOfWidget>,
     QVForeignEntry<&QVWidgetGetDisabledOfWidget>,
     QVForeignEntry<&QVWidgetSetDisabledOfWidget>,
 };
@@ -552,7 +629,7 @@ template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTa
 
 const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(329, kEntries329),
     MakeRun(334, kEntries334), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
-    MakeRun(356, kEntries356), MakeRun(376, kEntries376) };
+    MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
 
 QVObject* CurrentHost(bool& r_child)
 {

@@ -43,6 +43,14 @@ QV_API void QVWidgetGetPropertyOfWidget(QVStringRef property, QVValueRef widget,
 QV_API void QVWidgetSetPropertyOfWidget(QVValueRef value, QVStringRef property, QVValueRef widget);
 QV_API void QVWidgetGetRectangleOfWidget(QVValueRef widget, QVCanvasRectangleRef* r_rect);
 QV_API void QVWidgetSetRectangleOfWidget(QVCanvasRectangleRef rect, QVValueRef widget);
+QV_API void QVWidgetGetWidthOfWidget(QVValueRef widget, QVNumberRef* r_width);
+QV_API void QVWidgetSetWidthOfWidget(QVNumberRef width, QVValueRef widget);
+QV_API void QVWidgetGetHeightOfWidget(QVValueRef widget, QVNumberRef* r_height);
+QV_API void QVWidgetSetHeightOfWidget(QVNumberRef height, QVValueRef widget);
+QV_API void QVWidgetGetLocationOfWidget(QVValueRef widget, QVCanvasPointRef* r_point);
+QV_API void QVWidgetSetLocationOfWidget(QVCanvasPointRef point, QVValueRef widget);
+QV_API void QVWidgetGetEnabledOfWidget(QVValueRef widget, bool* r_enabled);
+QV_API void QVWidgetSetEnabledOfWidget(bool enabled, QVValueRef widget);
 QV_API void QVWidgetGetDisabledOfWidget(QVValueRef widget, bool* r_disabled);
 QV_API void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget);
 
