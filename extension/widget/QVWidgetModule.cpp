@@ -56,6 +56,23 @@ bool CheckOwner(QVValueRef widget)
     return true;
 }
 
+// The current widget's frame; false with NoCurrentWidgetError pending.
+bool CurrentFrame(float r_frame[4])
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return false;
+    QVWidgetGetFrame(widget, r_frame);
+    return true;
+}
+
+// A widget argument's frame, once the owner check passes.
+bool FrameOf(QVValueRef widget, float r_frame[4])
+{
+    if (!CheckOwner(widget)) return false;
+    QVWidgetGetFrame(widget, r_frame);
+    return true;
+}
+
 void MakeNumber(double value, QVNumberRef* r_number)
 {
     QVNumberCreateWithReal(value, r_number);
@@ -111,38 +128,30 @@ void QVWidgetGetMyName(QVStringRef* r_name)
 
 void QVWidgetGetMyRectangle(QVCanvasRectangleRef* r_rect)
 {
-    QVValueRef widget = Current();
-    if (widget == nullptr) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!CurrentFrame(frame)) return;
     QVCanvasRectangleCreateWithQVGRectangle(
         QVGRectangle { frame[0], frame[1], frame[2], frame[3] }, r_rect);
 }
 
 void QVWidgetGetMyBounds(QVCanvasRectangleRef* r_rect)
 {
-    QVValueRef widget = Current();
-    if (widget == nullptr) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!CurrentFrame(frame)) return;
     QVCanvasRectangleCreateWithQVGRectangle(QVGRectangle { 0, 0, frame[2], frame[3] }, r_rect);
 }
 
 void QVWidgetGetMyWidth(QVNumberRef* r_width)
 {
-    QVValueRef widget = Current();
-    if (widget == nullptr) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!CurrentFrame(frame)) return;
     MakeNumber(frame[2], r_width);
 }
 
 void QVWidgetGetMyHeight(QVNumberRef* r_height)
 {
-    QVValueRef widget = Current();
-    if (widget == nullptr) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!CurrentFrame(frame)) return;
     MakeNumber(frame[3], r_height);
 }
 
@@ -328,9 +337,8 @@ void QVWidgetSetPropertyOfWidget(QVValueRef value, QVStringRef property, QVValue
 
 void QVWidgetGetRectangleOfWidget(QVValueRef widget, QVCanvasRectangleRef* r_rect)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     QVCanvasRectangleCreateWithQVGRectangle(
         QVGRectangle { frame[0], frame[1], frame[2], frame[3] }, r_rect);
 }
@@ -345,26 +353,23 @@ void QVWidgetSetRectangleOfWidget(QVCanvasRectangleRef rect, QVValueRef widget)
 
 void QVWidgetGetWidthOfWidget(QVValueRef widget, QVNumberRef* r_width)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     MakeNumber(frame[2], r_width);
 }
 
 void QVWidgetGetHeightOfWidget(QVValueRef widget, QVNumberRef* r_height)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     MakeNumber(frame[3], r_height);
 }
 
 // A new width or height keeps the frame's centre.
 void QVWidgetSetWidthOfWidget(QVNumberRef width, QVValueRef widget)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     const float wide = float(QVNumberFetchAsReal(width));
     frame[0] = frame[0] + frame[2] / 2 - wide / 2;
     frame[2] = wide;
@@ -373,9 +378,8 @@ void QVWidgetSetWidthOfWidget(QVNumberRef width, QVValueRef widget)
 
 void QVWidgetSetHeightOfWidget(QVNumberRef height, QVValueRef widget)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     const float high = float(QVNumberFetchAsReal(height));
     frame[1] = frame[1] + frame[3] / 2 - high / 2;
     frame[3] = high;
@@ -384,18 +388,16 @@ void QVWidgetSetHeightOfWidget(QVNumberRef height, QVValueRef widget)
 
 void QVWidgetGetLocationOfWidget(QVValueRef widget, QVCanvasPointRef* r_point)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     QVCanvasPointCreateWithQVGPoint(
         QVGPoint { frame[0] + frame[2] / 2, frame[1] + frame[3] / 2 }, r_point);
 }
 
 void QVWidgetSetLocationOfWidget(QVCanvasPointRef point, QVValueRef widget)
 {
-    if (!CheckOwner(widget)) return;
     float frame[4];
-    QVWidgetGetFrame(widget, frame);
+    if (!FrameOf(widget, frame)) return;
     const QVGPoint centre = QVCanvasPointGetQVGPoint(point);
     frame[0] = centre.x - frame[2] / 2;
     frame[1] = centre.y - frame[3] / 2;
