@@ -1,6 +1,8 @@
 // The widget control: its record in stack files (the common object record,
 // the kind, the state as a tagged value, the property sets), its "kind"
-// property and the placeholder an unbound widget shows.
+// property, the placeholder an unbound widget shows, and the input,
+// drawing, notifications and property routing a bound widget hands to the
+// widget layer.
 
 #include "QVWidget.h"
 
@@ -10,6 +12,9 @@
 #include "QVOpaqueControl.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
+#include "QVInputEvents.h"
+#include "QVKeywordTables.h"
+#include "QVPredefinedNames.h"
 
 #include "QVByteStream.h"
 #include "QVContext.h"
@@ -21,13 +26,46 @@
 
 #include "QVError.h"
 #include "QVName.h"
+#include "QVProperList.h"
 #include "QVString.h"
 
 #include <new>
+#include <string.h>
 
 namespace {
 
-QVWidgetBindHook s_bind_hook = nullptr;
+const QVWidgetServices* s_services = nullptr;
+
+// The ids a bound widget keeps as an object's own; every other built-in
+// property is first offered to its module under the property's keyword.
+bool IsObjectPropertyId(uint32_t id)
+{
+    static const uint16_t kRanges[][2] = { { 216, 225 }, { 227, 261 }, { 263, 264 },
+        { 268, 273 }, { 275, 275 }, { 277, 277 }, { 288, 288 }, { 291, 291 }, { 297, 297 },
+        { 299, 299 }, { 315, 315 }, { 318, 318 }, { 356, 359 }, { 362, 366 }, { 458, 458 },
+        { 460, 460 }, { 519, 519 }, { 614, 614 }, { 619, 619 }, { 623, 623 }, { 650, 652 },
+        { 660, 660 }, { 733, 733 }, { 740, 740 } };
+    for (const auto& range : kRanges)
+        if (id >= range[0] && id <= range[1]) return true;
+    return false;
+}
+
+// The name a module property has for a built-in id: the first property
+// keyword with that id ("url" for 661); null when none.
+QVNameRef PropertyNameOfId(uint32_t id)
+{
+    if (id == 661) return QVNAME("url");
+    const QVKeywordEntry* table = QVKeywordTables[kQVKeywordTableFactor];
+    const uint16_t count = QVKeywordTableCounts[kQVKeywordTableFactor];
+    for (uint16_t i = 0; i < count; i++) {
+        if (table[i].type != kQVFactorTypeProperty || table[i].id != id) continue;
+        QVNameRef name = nullptr;
+        if (!QVNameCreateWithNativeChars(table[i].name, uint32_t(strlen(table[i].name)), &name))
+            return nullptr;
+        return name;
+    }
+    return nullptr;
+}
 
 void GetKind(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
 {
@@ -47,9 +85,9 @@ const QVPropertyTable kWidgetPropertyTable = { &kQVControlPropertyTable,
 
 } // namespace
 
-void QVWidgetSetBindHook(QVWidgetBindHook hook)
+void QVWidgetSetServices(const QVWidgetServices* services)
 {
-    s_bind_hook = hook;
+    s_services = services;
 }
 
 QVWidget::QVWidget(const QVWidget& other)
@@ -59,6 +97,7 @@ QVWidget::QVWidget(const QVWidget& other)
 
 QVWidget::~QVWidget()
 {
+    QVValueRelease(m_root);
     QVValueRelease(m_kind);
     QVValueRelease(m_savedState);
 }
@@ -90,8 +129,15 @@ uint32_t QVWidget::GetMinimumFileVersion() const
 
 void QVWidget::Bind(QVNameRef kind, QVValueRef state)
 {
-    m_bound = s_bind_hook != nullptr && s_bind_hook(*this, kind, state);
-    if (!m_bound) {
+    QVValueRef root = nullptr;
+    m_bound = s_services != nullptr && kind != nullptr
+        && s_services->create_root(*this, kind, state, &root);
+    QVValueRelease(m_root);
+    m_root = m_bound ? root : nullptr;
+    if (m_bound) {
+        QVValueRelease(m_savedState);
+        m_savedState = nullptr;
+    } else {
         // A missing or unusable module leaves the widget unbound, keeping
         // what it was given for the next save.
         QVErrorRef error = nullptr;
@@ -118,8 +164,11 @@ QVStreamStatus QVWidget::Save(
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagWidget, stream));
     QV_TRY_STREAM(QVObject::Save(stream, part, force_extended, version));
     QV_TRY_STREAM(QVByteStreamWriteName(m_kind != nullptr ? m_kind : kQVEmptyName, stream, true));
-    QV_TRY_STREAM(
-        QVByteStreamWriteValue(m_savedState != nullptr ? m_savedState : kQVNull, stream));
+    QVValueRef state = CopyState();
+    const QVStreamStatus status
+        = QVByteStreamWriteValue(state != nullptr ? state : kQVNull, stream);
+    QVValueRelease(state);
+    QV_TRY_STREAM(status);
     return SavePropertySets(stream, version);
 }
 
@@ -158,7 +207,15 @@ void QVWidget::Draw(
         context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
     }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
-    if (area.width == 0 || area.height == 0 || m_bound) return;
+    if (area.width == 0 || area.height == 0) return;
+    if (m_bound) {
+        QVGContext* gcontext = nullptr;
+        if (s_services != nullptr && context.LockGContext(gcontext)) {
+            s_services->paint(*this, gcontext);
+            context.UnlockGContext(gcontext);
+        }
+        return;
+    }
     // Unbound: the background colour stippled over a neutral grey.
     uint16_t style;
     QVPattern* pattern;
@@ -175,6 +232,232 @@ void QVWidget::Draw(
 QVControl* QVWidget::Clone()
 {
     auto* clone = new (std::nothrow) QVWidget(*this);
-    if (clone != nullptr && m_kind != nullptr) clone->Bind(m_kind, m_savedState);
+    if (clone != nullptr && m_kind != nullptr) {
+        QVValueRef state = CopyState();
+        clone->Bind(m_kind, state);
+        QVValueRelease(state);
+    }
     return clone;
+}
+
+QVValueRef QVWidget::CopyState()
+{
+    if (m_bound && s_services != nullptr) {
+        QVValueRef state = nullptr;
+        s_services->save_state(*this, &state);
+        if (state == kQVNull) {
+            QVValueRelease(state);
+            state = nullptr;
+        }
+        return state;
+    }
+    return m_savedState != nullptr ? QVValueRetain(m_savedState) : nullptr;
+}
+
+void QVWidget::CallKindHandler(QVNameRef handler, QVValueRef argument)
+{
+    if (m_bound && s_services != nullptr) {
+        QVProperListRef list = nullptr;
+        bool made = argument != nullptr
+            ? QVProperListCreateMutable(&list) && QVProperListPushElementOntoBack(list, argument)
+            : QVProperListCreateMutable(&list);
+        if (!made) {
+            QVErrorRef error = nullptr;
+            if (QVErrorCatch(&error)) QVValueRelease(error);
+            QVValueRelease(list);
+            return;
+        }
+        s_services->call_handler(*this, handler, list);
+        QVValueRelease(list);
+        return;
+    }
+    if (argument != nullptr)
+        MessageWithValue(handler, argument);
+    else
+        Message(handler, nullptr, QVMessageDefaults::Keep, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal);
+}
+
+bool QVWidget::IsLive() const
+{
+    const QVTool tool = QVCurrentTool();
+    return tool == QVTool::Browse || tool == QVTool::Help;
+}
+
+bool QVWidget::MouseMove(int32_t x, int32_t y)
+{
+    const QVTool tool = QVCurrentTool();
+    if ((!IsVisible(false) && !StackShowsInvisibles())
+        || ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse))
+        return false;
+    if (!IsLive() || !m_bound || s_services == nullptr) {
+        if (!IsLive()) return QVControl::MouseMove(x, y);
+        return false;
+    }
+    SetLastMousePoint({ int16_t(x), int16_t(y) });
+    return s_services->mouse_move(*this, x, y);
+}
+
+void QVWidget::MouseLeave()
+{
+    if (IsLive() && m_bound && s_services != nullptr) {
+        s_services->mouse_leave(*this);
+        return;
+    }
+    QVControl::MouseLeave();
+}
+
+bool QVWidget::MouseDown(uint32_t button)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseDown(button);
+    const QVTool tool = QVCurrentTool();
+    if (tool == QVTool::Browse) {
+        if (m_bound && s_services != nullptr) s_services->mouse_down(*this, button);
+        return true;
+    }
+    if (tool == QVTool::Pointer) {
+        if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
+        m_stateFlags |= kQVControlStateHeld;
+        if (button == 1)
+            EditMouseDown(EditStart::Click);
+        else
+            QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+        return true;
+    }
+    QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+    return true;
+}
+
+bool QVWidget::MouseUp(uint32_t button, bool release)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseUp(button, release);
+    const QVTool tool = QVCurrentTool();
+    if (tool == QVTool::Browse) {
+        if (m_bound && s_services != nullptr) s_services->mouse_up(*this, button, release);
+        return true;
+    }
+    if (tool == QVTool::Pointer) {
+        if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
+        m_stateFlags &= ~kQVControlStateHeld;
+        if (button == 1) EditMouseUp(EditEndMessage::MouseUp, release);
+        return true;
+    }
+    return true;
+}
+
+bool QVWidget::MouseDoubleDown(uint32_t button)
+{
+    if (!m_bound || s_services == nullptr) return false;
+    if (!IsLive()) return QVControl::MouseDoubleDown(button);
+    return s_services->mouse_down(*this, button);
+}
+
+bool QVWidget::MouseDoubleUp(uint32_t button)
+{
+    if (!m_bound || s_services == nullptr) return false;
+    if (!IsLive()) return QVControl::MouseDoubleUp(button);
+    return s_services->mouse_up(*this, button, false);
+}
+
+bool QVWidget::KeyDown(QVStringRef text, uint32_t key)
+{
+    if (m_bound && s_services != nullptr && IsLive()) s_services->key_down(*this, key);
+    return QVControl::KeyDown(text, key);
+}
+
+QVExecStatus QVWidget::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (QVNameIsEqualToCaseless(message, QVNAME("internal"))) {
+        if (m_bound && s_services != nullptr) s_services->timer(*this, parameters);
+        return kQVExecStatusNormal;
+    }
+    return QVControl::Timer(message, parameters);
+}
+
+bool QVWidget::Delete()
+{
+    if (!QVControl::Delete()) return false;
+    QVValueRef root = m_root;
+    m_root = nullptr;
+    m_bound = false;
+    QVValueRelease(root);
+    return true;
+}
+
+void QVWidget::DidOpen()
+{
+    if (m_bound && s_services != nullptr) s_services->open(*this);
+    QVControl::DidOpen();
+}
+
+void QVWidget::WillClose()
+{
+    QVControl::WillClose();
+    if (m_bound && s_services != nullptr) s_services->close(*this);
+}
+
+void QVWidget::ToolChanged(uint32_t tool)
+{
+    QVControl::ToolChanged(tool);
+    if (m_bound && s_services != nullptr) s_services->tool_changed(*this, tool);
+}
+
+void QVWidget::LayerChanged()
+{
+    QVControl::LayerChanged();
+    if (m_bound && s_services != nullptr) s_services->notify(*this, "OnLayerChanged");
+}
+
+void QVWidget::GeometryChanged(const QVRectangle& rect)
+{
+    QVControl::GeometryChanged(rect);
+    if (m_bound && s_services != nullptr) s_services->notify(*this, "OnGeometryChanged");
+}
+
+bool QVWidget::GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& r_value)
+{
+    if (m_bound && s_services != nullptr && !IsObjectPropertyId(property)) {
+        QVNameRef name = PropertyNameOfId(property);
+        bool ok = true;
+        const bool answered = name != nullptr
+            && s_services->get_property(*this, context, name, r_value, ok);
+        QVValueRelease(name);
+        if (answered) return ok;
+    }
+    return QVControl::GetProp(context, part, property, key, effective, r_value);
+}
+
+bool QVWidget::SetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& x_value)
+{
+    if (m_bound && s_services != nullptr && !IsObjectPropertyId(property)) {
+        QVNameRef name = PropertyNameOfId(property);
+        bool ok = true;
+        const bool answered = name != nullptr
+            && s_services->set_property(*this, context, name, x_value, ok);
+        QVValueRelease(name);
+        if (answered) return ok;
+    }
+    return QVControl::SetProp(context, part, property, key, effective, x_value);
+}
+
+bool QVWidget::GetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+    QVNameRef property, QVExecValue& r_value)
+{
+    if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
+        bool ok = true;
+        if (s_services->get_property(*this, context, property, r_value, ok)) return ok;
+    }
+    return QVControl::GetCustomProp(context, part, set, property, r_value);
+}
+
+bool QVWidget::SetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+    QVNameRef property, QVExecValue& value)
+{
+    if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
+        bool ok = true;
+        if (s_services->set_property(*this, context, property, value, ok)) return ok;
+    }
+    return QVControl::SetCustomProp(context, part, set, property, value);
 }

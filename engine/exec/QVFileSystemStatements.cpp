@@ -3,6 +3,7 @@
 // library's file-system operations.
 
 #include "QVFileSystemStatements.h"
+#include "QVWidget.h"
 
 #include "QVCommandParsing.h"
 #include "QVFileCommands.h"
@@ -98,7 +99,7 @@ void QVLaunchStatement::Exec(QVExecContext& context)
         }
         QVStringRef address = nullptr;
         QV_TRY_EXEC(context.EvalExprAsString(m_document, kQVExecErrorLaunchOperand, address));
-        widget->MessageWithValue(QVNAME("OnLaunchUrl"), address);
+        static_cast<QVWidget*>(widget)->CallKindHandler(QVNAME("OnLaunchUrl"), address);
         QVValueRelease(address);
         return;
     }

@@ -470,8 +470,9 @@ void QVInterfaceExecExportWidgetToArray(QVExecContext& context, QVObject* object
         r_array = static_cast<QVArrayRef>(QVValueRetain(kQVEmptyArray));
         return;
     }
-    // The state an unbound widget keeps, copied; the empty array for none.
-    QVValueRef kept = widget->GetSavedState();
+    // The state the widget saves (its module's, or the one an unbound
+    // widget keeps), copied; the empty array for none.
+    QVValueRef kept = widget->CopyState();
     QVValueRef state = nullptr;
     QVArrayRef array = nullptr;
     QVNameRef kind = widget->GetKind();
@@ -481,6 +482,7 @@ void QVInterfaceExecExportWidgetToArray(QVExecContext& context, QVObject* object
             kind != nullptr ? QVNameGetString(kind) : kQVEmptyString)
         && QVArrayStoreValue(array, false, QVNAME("$state"), state);
     QVValueRelease(state);
+    QVValueRelease(kept);
     if (!made) {
         QVValueRelease(array);
         context.ThrowOutOfMemory();

@@ -3,6 +3,7 @@
 // and breakpoint. Each parses its operands and runs the message commands.
 
 #include "QVClipboardCommands.h"
+#include "QVWidget.h"
 #include "QVCommandParsing.h"
 #include "QVFontFiles.h"
 #include "QVMessageCommands.h"
@@ -851,7 +852,7 @@ void QVDoStatement::Exec(QVExecContext& context)
         // Only a widget takes script text of its own.
         if (ResolveTarget(context, m_target, kQVExecErrorDoTarget, target)) {
             if (target->GetType() == kQVObjectTypeWidget)
-                target->MessageWithValue(QVNAME("OnDo"), script);
+                static_cast<QVWidget*>(target)->CallKindHandler(QVNAME("OnDo"), script);
             else
                 context.Throw(kQVExecErrorDoTarget);
         }

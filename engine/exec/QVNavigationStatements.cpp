@@ -3,6 +3,7 @@
 // runs the stack-navigation operations of the library.
 
 #include "QVStackNavigation.h"
+#include "QVWidget.h"
 
 #include "QVAutoValue.h"
 #include "QVCommandParsing.h"
@@ -609,8 +610,7 @@ void QVGoStatement::ExecWidget(QVExecContext& context)
         QVNameCreateWithNativeChars(
             m_widgetDirection == kQVGoBack ? "OnGoBack" : "OnGoForward",
             m_widgetDirection == kQVGoBack ? 8 : 11, name);
-    widget->Message(*name, nullptr, QVMessageDefaults::Keep, QVMessageOrigin::Event,
-        QVMessageDelivery::Normal);
+    static_cast<QVWidget*>(widget)->CallKindHandler(*name, nullptr);
 }
 
 // Steps 3 and 4: the stack, from the default stack, and a card when stack

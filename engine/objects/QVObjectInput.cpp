@@ -176,6 +176,23 @@ QVControl* QVCard::FindControlAt(int32_t x, int32_t y)
     return search.found;
 }
 
+void QVStack::ToolChanged(uint32_t tool)
+{
+    QVObject::ToolChanged(tool);
+    QVCard* card = GetCurrentCard();
+    if (card == nullptr) return;
+    // Handles first: a control's notice may change the card.
+    std::vector<QVObjectHandle> controls;
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            static_cast<std::vector<QVObjectHandle>*>(context)->emplace_back(&control);
+            return true;
+        },
+        &controls);
+    for (QVObjectHandle& handle : controls)
+        if (QVObject* control = handle.GetObject()) control->ToolChanged(tool);
+}
+
 bool QVStack::MouseMove(int32_t x, int32_t y)
 {
     // While a menu's scroll band holds the mouse, the card sees the move

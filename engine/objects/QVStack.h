@@ -360,6 +360,9 @@ public:
     bool KeyUp(QVStringRef text, uint32_t key) override;
     void FocusIn() override;
     void FocusOut() override;
+    // A change of tool reaches the controls of the current card too (the
+    // widgets' modules hear of it).
+    void ToolChanged(uint32_t tool) override;
     // The key focus of the current card: the control (descending through
     // groups) that holds it, else null. Setting it takes it from the control
     // that held it ("focusOut") and gives it to the control ("focusIn"),

@@ -19,12 +19,8 @@ struct Registration {
     Registration()
     {
         QVCanvasInstall();
-        s_descriptor.image = kQVModuleImage_canvas;
-        s_descriptor.image_length = kQVModuleImage_canvas_length;
-        s_descriptor.initialize = QVCanvasModuleInitialize;
-        s_descriptor.finalize = QVCanvasModuleFinalize;
-        s_descriptor.foreign_table = QVModulesGetForeignTable();
-        QVScriptRegisterBuiltinModule(&s_descriptor);
+        QVModulesRegisterLayerModule(&s_descriptor, kQVModuleImage_canvas,
+            kQVModuleImage_canvas_length, QVCanvasModuleInitialize, QVCanvasModuleFinalize);
     }
 } s_registration;
 

@@ -911,3 +911,14 @@ bool QVModulesIsForeignEntryFilled(uint32_t index)
     if (index >= kQVModulesForeignTableCount) return false;
     return kRows[index].filled || s_table[index] != kInitialTable[index];
 }
+
+void QVModulesRegisterLayerModule(QVScriptBuiltinModuleDescriptor* descriptor,
+    const uint8_t* image, uint32_t image_length, bool (*initialize)(void), void (*finalize)(void))
+{
+    descriptor->image = image;
+    descriptor->image_length = image_length;
+    descriptor->initialize = initialize;
+    descriptor->finalize = finalize;
+    descriptor->foreign_table = QVModulesGetForeignTable();
+    QVScriptRegisterBuiltinModule(descriptor);
+}

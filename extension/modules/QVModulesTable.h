@@ -46,6 +46,11 @@ QV_API QVModulesForeignEntryWidth QVModulesGetForeignEntryWidth(uint32_t index);
 QV_API const char* QVModulesGetForeignEntrySignature(uint32_t index);
 /* Whether the entry is one of the table's own or one a layer installed. */
 QV_API bool QVModulesIsForeignEntryFilled(uint32_t index);
+/* Registers a layer's built-in module: the image, its initialise and
+ * finalise functions and this table as its foreign table. */
+QV_API void QVModulesRegisterLayerModule(QVScriptBuiltinModuleDescriptor* descriptor,
+    const uint8_t* image, uint32_t image_length, bool (*initialize)(void),
+    void (*finalize)(void));
 
 QV_EXTERN_C_END
 

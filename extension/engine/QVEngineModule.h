@@ -1,0 +1,68 @@
+// The engine module ("com.tarnwick.engine"): what extension code calls to
+// reach the scripting world: script objects (weak references to objects of
+// the tree), their properties, sending and posting messages, running script
+// text and logging. It asks the widget layer, through the interface below,
+// which widget's handler runs.
+#pragma once
+
+#include "QVBase.h"
+
+class QVObject;
+
+// What the engine module asks of the widget layer; unset, no widget handler
+// ever runs.
+struct QVEngineWidgetServices {
+    // The control hosting the widget whose handler runs (null when none or
+    // when the widget has no host); r_child is true for a child widget.
+    QVObject* (*current_host)(bool& r_child);
+    // True while a context-free widget handler runs.
+    bool (*script_access_refused)(void);
+    // A post from a child widget: its owner's "On" handler of the message,
+    // with the child as the event manager's target.
+    void (*post_to_owner)(QVNameRef message, QVProperListRef arguments);
+};
+void QVEngineSetWidgetServices(const QVEngineWidgetServices* services);
+
+QV_EXTERN_C_BEGIN
+
+QV_API QVTypeInfoRef QVEngineScriptObjectTypeInfo(void);
+QV_API void QVEngineExecResolveScriptObject(QVStringRef description, QVValueRef* r_object);
+QV_API void QVEngineEvalScriptObjectExists(QVValueRef object, bool* r_exists);
+QV_API void QVEngineEvalScriptObjectDoesNotExist(QVValueRef object, bool* r_missing);
+QV_API void QVEngineExecGetPropertyOfScriptObject(
+    QVStringRef property, QVValueRef object, QVValueRef* r_value);
+QV_API void QVEngineExecSetPropertyOfScriptObject(
+    QVValueRef value, QVStringRef property, QVValueRef object);
+QV_API QVValueRef QVEngineExecSendToScriptObject(
+    bool is_function, QVStringRef message, QVValueRef object);
+QV_API QVValueRef QVEngineExecSendToScriptObjectWithArguments(
+    bool is_function, QVStringRef message, QVValueRef object, QVProperListRef arguments);
+QV_API void QVEngineExecPostToScriptObject(QVStringRef message, QVValueRef object);
+QV_API void QVEngineExecPostToScriptObjectWithArguments(
+    QVStringRef message, QVValueRef object, QVProperListRef arguments);
+QV_API QVValueRef QVEngineExecSend(bool is_function, QVStringRef message);
+QV_API QVValueRef QVEngineExecSendWithArguments(
+    bool is_function, QVStringRef message, QVProperListRef arguments);
+QV_API void QVEngineExecPost(QVStringRef message);
+QV_API void QVEngineExecPostWithArguments(QVStringRef message, QVProperListRef arguments);
+QV_API void QVEngineEvalMessageWasHandled(bool* r_handled);
+QV_API void QVEngineEvalMessageWasNotHandled(bool* r_not_handled);
+QV_API QVValueRef QVEngineExecExecuteScript(QVStringRef script);
+QV_API QVValueRef QVEngineExecExecuteScriptWithArguments(
+    QVStringRef script, QVProperListRef arguments);
+QV_API QVValueRef QVEngineExecExecuteScriptInScriptObject(QVStringRef script, QVValueRef object);
+QV_API QVValueRef QVEngineExecExecuteScriptInScriptObjectWithArguments(
+    QVStringRef script, QVValueRef object, QVProperListRef arguments);
+QV_API void QVEngineExecLog(QVValueRef value);
+QV_API void QVEngineExecLogWithValues(QVStringRef format, QVProperListRef values);
+
+QV_EXTERN_C_END
+
+// A script object for the object (null: one that names nothing).
+bool QVEngineScriptObjectCreate(QVObject* object, uint32_t part, QVValueRef* r_object);
+
+// Fills the table's engine entries; the module's initialise and finalise
+// functions.
+bool QVEngineModuleInstall();
+bool QVEngineModuleInitialize();
+void QVEngineModuleFinalize();
