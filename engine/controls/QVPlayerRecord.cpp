@@ -21,21 +21,14 @@
 
 namespace {
 
-constexpr uint32_t kLegacyStringWidth = 2;
 constexpr double kRateRange = 10.0;
 constexpr double kRateUnits = 2147483647.0;
 
+// Texts in the form of the file's version (none is written as empty).
 QVStreamStatus WriteText(QVStringRef text, QVByteStream* stream, uint32_t version)
 {
-    if (text == nullptr) text = kQVEmptyString;
-    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(text, stream, true);
-    return QVByteStreamWriteStringLegacy(text, stream, false, kLegacyStringWidth);
-}
-
-QVStreamStatus ReadText(QVStringRef& r_text, QVByteStream* stream, uint32_t version)
-{
-    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_text, stream, true);
-    return QVByteStreamReadStringLegacy(r_text, stream, false, kLegacyStringWidth);
+    return QVByteStreamWriteString(
+        text != nullptr ? text : kQVEmptyString, stream, version >= kQVStackFileVersion7000);
 }
 
 } // namespace
@@ -87,7 +80,7 @@ QVStreamStatus QVPlayer::LoadExtended(
 QVStreamStatus QVPlayer::LoadPlayerFields(QVByteStream* stream, uint32_t version)
 {
     QVStringRef file_name = nullptr;
-    QV_TRY_STREAM(ReadText(file_name, stream, version));
+    QV_TRY_STREAM(QVByteStreamReadString(file_name, stream, version >= kQVStackFileVersion7000));
     if (m_fileName != nullptr) QVValueRelease(m_fileName);
     m_fileName = file_name;
     uint32_t start = 0, end = 0, rate = 0;
@@ -98,7 +91,7 @@ QVStreamStatus QVPlayer::LoadPlayerFields(QVByteStream* stream, uint32_t version
     QV_TRY_STREAM(QVByteStreamReadUInt32(rate, stream));
     m_playRate = QVPlayerDecodeRate(int32_t(rate));
     QVStringRef callbacks = nullptr;
-    QV_TRY_STREAM(ReadText(callbacks, stream, version));
+    QV_TRY_STREAM(QVByteStreamReadString(callbacks, stream, version >= kQVStackFileVersion7000));
     if (m_callbacks != nullptr) QVValueRelease(m_callbacks);
     m_callbacks = callbacks;
     return kQVStreamStatusNormal;

@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t kLastInsideFocusVersion = 2000;
 constexpr int32_t kOldFocusBorder = 2;
 constexpr int32_t kOldValueLabelMargin = 4;
-constexpr uint32_t kLegacyStringWidth = 2;
 
 // A value as its share of the range: the product truncated toward zero and
 // cut to 16 bits. A descending range makes the sizes' products negative:
@@ -40,18 +39,6 @@ uint16_t Share(double value, double scale)
     const double product = std::fabs(value * scale) + kRoundingError;
     if (!(product < 4294967296.0)) return 0;
     return uint16_t(uint32_t(product));
-}
-
-QVStreamStatus WriteText(QVStringRef text, QVByteStream* stream, uint32_t version)
-{
-    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(text, stream, true);
-    return QVByteStreamWriteStringLegacy(text, stream, false, kLegacyStringWidth);
-}
-
-QVStreamStatus ReadText(QVStringRef& r_text, QVByteStream* stream, uint32_t version)
-{
-    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_text, stream, true);
-    return QVByteStreamReadStringLegacy(r_text, stream, false, kLegacyStringWidth);
 }
 
 } // namespace
@@ -71,8 +58,8 @@ QVStreamStatus QVScrollbar::Save(
         QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_lineInc, scale), stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(Share(m_pageInc, scale), stream));
         if ((m_flags & kQVScrollbarFlagRangeSet) != 0) {
-            QV_TRY_STREAM(WriteText(GetStartText(), stream, version));
-            QV_TRY_STREAM(WriteText(GetEndText(), stream, version));
+            QV_TRY_STREAM(QVByteStreamWriteString(GetStartText(), stream, version >= kQVStackFileVersion7000));
+            QV_TRY_STREAM(QVByteStreamWriteString(GetEndText(), stream, version >= kQVStackFileVersion7000));
             QV_TRY_STREAM(QVByteStreamWriteUInt16(m_formatWidth, stream));
             QV_TRY_STREAM(QVByteStreamWriteUInt16(m_formatMinDecimals, stream));
             QV_TRY_STREAM(QVByteStreamWriteUInt16(m_formatMaxDecimals, stream));
@@ -105,8 +92,8 @@ QVStreamStatus QVScrollbar::LoadScrollbarFields(QVByteStream* stream, uint32_t v
         m_pageInc = shares[3];
         if ((m_flags & kQVScrollbarFlagRangeSet) != 0) {
             QVStringRef texts[2] = { nullptr, nullptr };
-            QVStreamStatus status = ReadText(texts[0], stream, version);
-            if (status == kQVStreamStatusNormal) status = ReadText(texts[1], stream, version);
+            QVStreamStatus status = QVByteStreamReadString(texts[0], stream, version >= kQVStackFileVersion7000);
+            if (status == kQVStreamStatusNormal) status = QVByteStreamReadString(texts[1], stream, version >= kQVStackFileVersion7000);
             if (status != kQVStreamStatusNormal) {
                 for (QVStringRef text : texts)
                     if (text != nullptr) QVValueRelease(text);

@@ -203,32 +203,30 @@ void QVWidgetGetMyDisabled(bool* r_disabled)
     if (QVValueRef widget = Current()) *r_disabled = QVWidgetGetDisabled(widget);
 }
 
-void QVWidgetGetMousePosition(bool current, QVCanvasPointRef* r_point)
+namespace {
+
+// A point of the current widget: the engine's point now (card
+// coordinates), or the one the widget's event gave.
+void EventPoint(bool current, const QVPoint& now, void (*of_event)(float&, float&),
+    QVCanvasPointRef* r_point)
 {
     QVValueRef widget = Current();
     if (widget == nullptr) return;
-    float x, y;
-    if (current) {
-        x = float(g_mousePoint.x);
-        y = float(g_mousePoint.y);
-    } else {
-        QVWidgetEventsGetMousePosition(x, y);
-    }
+    float x = float(now.x), y = float(now.y);
+    if (!current) of_event(x, y);
     MakePoint(widget, x, y, r_point);
+}
+
+} // namespace
+
+void QVWidgetGetMousePosition(bool current, QVCanvasPointRef* r_point)
+{
+    EventPoint(current, g_mousePoint, QVWidgetEventsGetMousePosition, r_point);
 }
 
 void QVWidgetGetClickPosition(bool current, QVCanvasPointRef* r_point)
 {
-    QVValueRef widget = Current();
-    if (widget == nullptr) return;
-    float x, y;
-    if (current) {
-        x = float(g_clickPoint.x);
-        y = float(g_clickPoint.y);
-    } else {
-        QVWidgetEventsGetClickPosition(x, y);
-    }
-    MakePoint(widget, x, y, r_point);
+    EventPoint(current, g_clickPoint, QVWidgetEventsGetClickPosition, r_point);
 }
 
 void QVWidgetGetClickButton(bool current, QVNumberRef* r_button)

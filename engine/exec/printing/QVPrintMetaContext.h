@@ -72,6 +72,14 @@ struct QVPrintFillRecord {
     QVPrintFillRecord* previous;
 };
 
+// A fill of one plain colour (no pattern, no gradient): what a printer's
+// own vector calls can paint.
+inline bool QVPrintFillIsSolid(const QVPrintFillRecord* fill)
+{
+    return fill != nullptr && fill->style == kQVFillStyleSolid && fill->pattern == nullptr
+        && fill->gradient == nullptr;
+}
+
 struct QVPrintMark {
     QVPrintMarkKind kind;
     QVPrintMark* newer;

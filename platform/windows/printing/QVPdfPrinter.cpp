@@ -129,9 +129,7 @@ public:
         default:
             return false;
         }
-        const QVPrintFillRecord* fill = mark->fill;
-        return fill != nullptr && fill->style == kQVFillStyleSolid && fill->pattern == nullptr
-            && fill->gradient == nullptr;
+        return QVPrintFillIsSolid(mark->fill);
     }
 
     void RenderMark(const QVPrintMark* mark) override
