@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -158,9 +159,54 @@ void QVInterfaceEvalSelectedLoc(QVExecContext& context, QVStringRef& r_text)
     Empty(r_text);
 }
 
+namespace {
+
+// A list field's hilited lines, a return between each; false when memory
+// runs out.
+bool CopyHilitedLines(QVField& field, QVStringRef& r_out)
+{
+    QVStringRef whole = nullptr;
+    if (!field.GetPlainText(0, whole)) return false;
+    bool made = QVStringCreateMutable(0, &r_out);
+    const uint32_t length = QVStringGetLength(whole);
+    uint32_t line = 1, start = 0;
+    const std::vector<uint32_t> numbers = field.GetHilitedLineNumbers();
+    size_t next = 0;
+    while (made && next < numbers.size() && start <= length) {
+        uint32_t end = length;
+        if (!QVStringFirstIndexOfChar(whole, '\n', start, kQVStringCompareExact, &end)) end = length;
+        if (line == numbers[next]) {
+            if (next != 0) made = QVStringAppendChar(r_out, '\n');
+            made = made && QVStringAppendSubstring(r_out, whole, QVRangeMake(start, end - start));
+            next++;
+        } else if (line > numbers[next]) {
+            next++;
+            continue;
+        }
+        line++;
+        start = end + 1;
+    }
+    QVValueRelease(whole);
+    return made;
+}
+
+// The active or named field's selected text: a list gives its hilited
+// lines, any other field the text of its selection.
+void SelectedTextOf(QVExecContext& context, QVField* field, QVStringRef& r_text)
+{
+    if (field == nullptr || (field->GetFlags() & kQVFieldFlagList) == 0)
+        return DescribeFieldSelection<false>(context, field, r_text, CopyFieldRange);
+    if (!CopyHilitedLines(*field, r_text)) {
+        context.ThrowOutOfMemory();
+        Empty(r_text);
+    }
+}
+
+} // namespace
+
 void QVInterfaceEvalSelectedText(QVExecContext& context, QVStringRef& r_text)
 {
-    DescribeFieldSelection<false>(context, QVFieldGetActive(), r_text, CopyFieldRange);
+    SelectedTextOf(context, QVFieldGetActive(), r_text);
 }
 
 void QVInterfaceEvalSelectedChunkOf(
@@ -192,6 +238,7 @@ void QVInterfaceEvalSelectedLocOf(
 void QVInterfaceEvalSelectedTextOf(
     QVExecContext& context, QVObject* object, uint32_t, QVStringRef& r_text)
 {
+    if (QVField* field = QVFieldOf(object)) return SelectedTextOf(context, field, r_text);
     DescribeSelectionOf<false>(context, object, r_text, CopyFieldRange,
         [](const QVButton& button, QVStringRef& r_out) { return button.CopySelectedText(r_out); });
 }
