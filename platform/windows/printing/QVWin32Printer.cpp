@@ -737,8 +737,16 @@ protected:
             m_held = false;
             return kQVPrintDeviceResultFailed;
         }
+        const QVPrintDeviceResult result
+            = device->Start(job_name, HasDeviceOutputLocation() ? GetDeviceOutputLocation() : "");
+        // A job that did not start has no device to finish later.
+        if (result != kQVPrintDeviceResultDone) {
+            delete device;
+            m_held = false;
+            return result;
+        }
         r_device = device;
-        return device->Start(job_name, HasDeviceOutputLocation() ? GetDeviceOutputLocation() : "");
+        return result;
     }
 
     QVPrintDeviceResult DestroyDevice(QVPrintDevice* device) override

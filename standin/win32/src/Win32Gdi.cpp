@@ -622,15 +622,22 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(bit_count);
-    info.bmiHeader.biCompression = BI_RGB;
+    // A monochrome bitmap's two colours, black and white, follow the
+    // header as a section's colour table does.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[2];
+    } info = {};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = WORD(bit_count);
+    info.header.biCompression = BI_RGB;
+    info.colors[1] = { 255, 255, 255, 0 };
     void* section = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, 0, &section, nullptr, 0);
+    HBITMAP bitmap
+        = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), 0, &section, nullptr, 0);
     if (bitmap == nullptr || bits == nullptr) return bitmap;
     // Given rows are padded to 16 bits; the section's to 32.
     size_t given = bit_count == 32 ? size_t(width) * 4 : (size_t(width) + 15) / 16 * 2;
