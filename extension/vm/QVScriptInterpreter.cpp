@@ -209,7 +209,8 @@ bool AllocateFrame(
         s_freeFrames = frame;
         return false;
     }
-    memset(frame->slots, 0, registers * sizeof(QVValueRef));
+    // A handler without registers may have no slot array at all.
+    if (registers != 0) memset(frame->slots, 0, registers * sizeof(QVValueRef));
     frame->slot_count = registers;
     frame->caller = nullptr;
     frame->instance = instance;
