@@ -149,6 +149,8 @@ void DestroyWidget(QVValueRef value)
 
 bool Create(QVValueRef widget, QVNameRef kind)
 {
+    // The module is lent by the lookup; the instance keeps its own
+    // reference.
     QVScriptModuleRef module = nullptr;
     if (!QVScriptLookupModule(kind, &module))
         return QVErrorThrowGenericWithMessage(
@@ -157,14 +159,12 @@ bool Create(QVValueRef widget, QVNameRef kind)
     // not get a host.
     bool made = QVScriptIsModuleAWidget(module) || QVScriptEnsureModuleIsUsable(module);
     if (made && !QVScriptIsModuleAWidget(module)) {
-        QVScriptReleaseModule(module);
         return QVErrorThrowGenericWithMessage(
             QVSTR("unknown module '%{module}'"), "module", kind, nullptr);
     }
     QVScriptInstanceRef instance = nullptr;
     made = made && QVScriptEnsureModuleIsUsable(module)
         && QVScriptInstantiateModule(module, &instance);
-    QVScriptReleaseModule(module);
     if (!made) return false;
     QVScriptSetHostPtrOfInstance(instance, widget);
     RecordOf(widget).instance = instance;
