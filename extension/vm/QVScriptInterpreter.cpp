@@ -287,6 +287,20 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
     return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
 }
 
+// Stores a value whose reference the caller hands over: the register takes
+// the reference itself when storing converts nothing.
+bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
+{
+    if (StoresAsItIs(frame, reg, QVValueGetTypeInfo(owned))) {
+        QVValueRelease(frame->slots[reg]);
+        frame->slots[reg] = owned;
+        return true;
+    }
+    bool done = StoreRegister(frame, reg, owned);
+    QVValueRelease(owned);
+    return done;
+}
+
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
 {
     return module == frame->module ? frame->instance : module->shared_instance;
@@ -843,7 +857,6 @@ public:
         bool was_pending = QVErrorIsPending();
         uint32_t output_register;
         QVNumberRef output = nullptr;
-        QVValueRef stored;
         switch (entry.shape) {
         case kQVScriptNumberEntryBinary:
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
@@ -876,11 +889,15 @@ public:
             QVValueRelease(output);
             return false;
         }
-        stored = output != nullptr ? QVValueRef(output) : kQVNull;
-        bool done = StoreRegister(frame, output_register, stored)
-            && StoreRegister(frame, instruction.arguments[1], kQVNull);
-        QVValueRelease(output);
-        return done;
+        if (!PutRegister(frame, output_register,
+                output != nullptr ? QVValueRef(output) : QVValueRetain(kQVNull)))
+            return false;
+        // A result register that holds the null value already keeps it.
+        uint32_t result_register = instruction.arguments[1];
+        if (frame->slots[result_register] == kQVNull
+            && StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+            return true;
+        return StoreRegister(frame, result_register, kQVNull);
     }
 
     bool Invoke(const QVScriptInstruction& instruction)
