@@ -3,6 +3,7 @@
 
 #include "QVModules.h"
 #include "QVModulesSupport.h"
+#include "QVModulesTable.h"
 
 #include "QVNumber.h"
 #include "QVProperList.h"
@@ -460,3 +461,62 @@ void QVBitwiseEvalBitwiseShiftLeft(int32_t operand, uint32_t count, int32_t* r_o
     }
     *r_output = shifted;
 }
+
+// --- the operations the interpreter calls itself ---------------------------------------
+
+namespace {
+
+// The shape of a number operation, from its signature.
+constexpr QVScriptNumberEntryShape ShapeOf(void (*)(QVNumberRef, QVNumberRef, QVNumberRef*))
+{
+    return kQVScriptNumberEntryBinary;
+}
+constexpr QVScriptNumberEntryShape ShapeOf(void (*)(QVNumberRef, QVNumberRef, bool*))
+{
+    return kQVScriptNumberEntryComparison;
+}
+constexpr QVScriptNumberEntryShape ShapeOf(void (*)(QVNumberRef, QVNumberRef*))
+{
+    return kQVScriptNumberEntryUpdate;
+}
+constexpr QVScriptNumberEntryShape ShapeOf(void (*)(QVNumberRef*, QVNumberRef))
+{
+    return kQVScriptNumberEntryUpdateFirst;
+}
+
+template<auto F> QVScriptNumberEntry NumberEntry()
+{
+    return { QVForeignEntry<F>, ShapeOf(F), reinterpret_cast<void (*)(void)>(F) };
+}
+
+// The number forms of the operations and comparisons: numbers never
+// overflow, so a call on number registers needs nothing but the function.
+const QVScriptNumberEntry kNumberEntries[] = {
+    NumberEntry<&QVArithmeticExecAddNumberToNumber>(),
+    NumberEntry<&QVArithmeticExecSubtractNumberFromNumber>(),
+    NumberEntry<&QVArithmeticExecMultiplyNumberByNumber>(),
+    NumberEntry<&QVArithmeticExecDivideNumberByNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberPlusNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberMinusNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberTimesNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberOverNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberModNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberWrapNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanOrEqualToNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberIsLessThanNumber>(),
+    NumberEntry<&QVArithmeticEvalNumberIsLessThanOrEqualToNumber>(),
+    NumberEntry<&QVArithmeticEvalEqualToNumber>(),
+    NumberEntry<&QVArithmeticEvalNotEqualToNumber>(),
+};
+
+// Registered before any module binds (handlers bind when first called).
+struct NumberEntryRegistration {
+    NumberEntryRegistration()
+    {
+        QVScriptRegisterNumberEntries(
+            kNumberEntries, sizeof kNumberEntries / sizeof kNumberEntries[0]);
+    }
+} s_numberEntryRegistration;
+
+} // namespace

@@ -87,6 +87,37 @@ QV_API bool QVScriptForEachBuiltinModule(
 QV_API extern const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[];
 QV_API extern const uint32_t kQVScriptBuiltinForeignTableCount;
 
+/* Number operations the interpreter calls itself: a foreign handler bound to
+ * a table entry registered here is called on its registers without the
+ * foreign call whenever every operand it reads holds a number; other operand
+ * types take the foreign call. The function is the native form the entry
+ * adapts, of the shape's signature (numbers are QVNumberRef):
+ *   binary       (left, right, out result)   void(left, right, *r_output)
+ *   comparison   (left, right, out bool)     void(left, right, bool* r_output)
+ *   update       (in operand, inout target)  void(operand, *x_target)
+ *   update first (inout target, in operand)  void(*x_target, operand)
+ * Results and errors are the function's, stored as the foreign call stores
+ * them. */
+typedef uint8_t QVScriptNumberEntryShape;
+enum {
+    kQVScriptNumberEntryBinary = 1,
+    kQVScriptNumberEntryComparison = 2,
+    kQVScriptNumberEntryUpdate = 3,
+    kQVScriptNumberEntryUpdateFirst = 4,
+};
+
+typedef struct QVScriptNumberEntry {
+    QVScriptForeignTableEntry table_entry;
+    QVScriptNumberEntryShape shape;
+    void (*function)(void);
+} QVScriptNumberEntry;
+
+/* Registers the entries (kept, not copied; the newest list wins). Handlers
+ * bound afterwards find theirs when they bind. */
+QV_API void QVScriptRegisterNumberEntries(const QVScriptNumberEntry* entries, uint32_t count);
+/* The registered entry of a bound function, or null. */
+QV_API const QVScriptNumberEntry* QVScriptFindNumberEntry(const void* function);
+
 /* Native libraries, the program's own exports (which empty library names
  * and foreign type constructors resolve in) and the loader and security
  * hooks are QVForeignLibraries.h's. */

@@ -66,6 +66,9 @@ bool Bind(QVScriptInstanceRef instance, QVScriptDefinition* definition, bool* r_
     foreign->thread_affinity = QVForeignHandlerGetThreadAffinity(handler);
     foreign->function = QVForeignHandlerGetFunctionPtr(handler);
     foreign->call_interface = handler;
+    foreign->number_entry = foreign->state == kQVScriptBindingStateBuiltin
+        ? QVScriptFindNumberEntry(foreign->function)
+        : nullptr;
     return true;
 }
 
@@ -152,6 +155,7 @@ void Release(QVScriptModuleRef, QVScriptDefinition* definition)
     QVForeignHandlerRelease(HandlerOf(foreign));
     foreign->call_interface = nullptr;
     foreign->function = nullptr;
+    foreign->number_entry = nullptr;
     foreign->state = kQVScriptBindingStateUnbound;
 }
 

@@ -156,6 +156,9 @@ typedef struct QVScriptForeignHandlerDefinition {
     void* call_interface;
     void* held_pointer;
     void* held_block;
+    /* Set at binding when the bound function is a registered number
+     * operation, which the interpreter then calls itself. */
+    const QVScriptNumberEntry* number_entry;
 } QVScriptForeignHandlerDefinition;
 
 typedef struct QVScriptPropertyDefinition {

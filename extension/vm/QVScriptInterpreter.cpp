@@ -11,6 +11,7 @@
 #include "QVForeign.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVNumber.h"
 #include "QVProperList.h"
 #include "QVRecord.h"
 #include "QVString.h"
@@ -285,6 +286,20 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
     if (reg >= frame->body->typed_register_count) return true;
     QVTypeInfoRef conversion = frame->body->conversion_types[reg];
     return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
+}
+
+// Stores a value whose reference the caller hands over: the register takes
+// the reference itself when storing converts nothing.
+bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
+{
+    if (StoresAsItIs(frame, reg, QVValueGetTypeInfo(owned))) {
+        QVValueRelease(frame->slots[reg]);
+        frame->slots[reg] = owned;
+        return true;
+    }
+    bool done = StoreRegister(frame, reg, owned);
+    QVValueRelease(owned);
+    return done;
 }
 
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
@@ -813,6 +828,79 @@ public:
         m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
     }
 
+    // A registered number operation called on its registers, when every
+    // register it reads holds a number: the function's result and the null
+    // value go where the foreign call would store them, in its order (the
+    // outputs, then the result register). False in *r_taken when the call
+    // must go the general way.
+    bool NumberEntryInPlace(
+        const QVScriptNumberEntry& entry, const QVScriptInstruction& instruction, bool* r_taken)
+    {
+        *r_taken = false;
+        bool binary = entry.shape == kQVScriptNumberEntryBinary
+            || entry.shape == kQVScriptNumberEntryComparison;
+        if (instruction.argument_count != (binary ? 5u : 4u)) return true;
+        Frame* frame = m_execution.frame;
+        const uint32_t* registers = instruction.arguments + 2;
+        QVValueRef first = frame->slots[registers[0]];
+        QVValueRef second = frame->slots[registers[1]];
+        if (first == nullptr || second == nullptr || QVValueGetTypeInfo(first) != kQVNumberTypeInfo
+            || QVValueGetTypeInfo(second) != kQVNumberTypeInfo)
+            return true;
+        auto left = static_cast<QVNumberRef>(first);
+        auto right = static_cast<QVNumberRef>(second);
+        const QVValueRef* bools = s_sharedBools;
+        if (entry.shape == kQVScriptNumberEntryComparison
+            && (bools[0] == nullptr || bools[1] == nullptr))
+            return true;
+        *r_taken = true;
+        // The function reports a failure by leaving an error pending.
+        bool was_pending = QVErrorIsPending();
+        uint32_t output_register;
+        QVNumberRef output = nullptr;
+        switch (entry.shape) {
+        case kQVScriptNumberEntryBinary:
+            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
+                left, right, &output);
+            output_register = registers[2];
+            break;
+        case kQVScriptNumberEntryComparison: {
+            bool answer = false;
+            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, bool*)>(entry.function)(
+                left, right, &answer);
+            output_register = registers[2];
+            output = static_cast<QVNumberRef>(QVValueRetain(bools[answer ? 1 : 0]));
+            break;
+        }
+        case kQVScriptNumberEntryUpdate:
+            output = static_cast<QVNumberRef>(QVValueRetain(right));
+            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
+            output_register = registers[1];
+            break;
+        case kQVScriptNumberEntryUpdateFirst:
+            output = static_cast<QVNumberRef>(QVValueRetain(left));
+            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
+            output_register = registers[0];
+            break;
+        default:
+            *r_taken = false;
+            return true;
+        }
+        if (!was_pending && QVErrorIsPending()) {
+            QVValueRelease(output);
+            return false;
+        }
+        if (!PutRegister(frame, output_register,
+                output != nullptr ? QVValueRef(output) : QVValueRetain(kQVNull)))
+            return false;
+        // A result register that holds the null value already keeps it.
+        uint32_t result_register = instruction.arguments[1];
+        if (frame->slots[result_register] == kQVNull
+            && StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+            return true;
+        return StoreRegister(frame, result_register, kQVNull);
+    }
+
     bool Invoke(const QVScriptInstruction& instruction)
     {
         Frame* frame = m_execution.frame;
@@ -831,6 +919,14 @@ public:
             && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))
             return false;
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler) {
+            if (const QVScriptNumberEntry* entry
+                = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->number_entry) {
+                bool taken = false;
+                if (!NumberEntryInPlace(*entry, instruction, &taken)) return false;
+                if (taken) return true;
+            }
+        }
         return CallDefinition(module, definition, InstanceFor(frame, module), instruction);
     }
 
@@ -1011,6 +1107,29 @@ bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, 
     if (!ReadRegister(execution->frame, reg, &value)) return false;
     *r_value = QVValueRetain(value);
     return true;
+}
+
+namespace {
+
+// The registered number operations (see QVScriptRegisterNumberEntries).
+const QVScriptNumberEntry* s_numberEntries = nullptr;
+uint32_t s_numberEntryCount = 0;
+
+} // namespace
+
+void QVScriptRegisterNumberEntries(const QVScriptNumberEntry* entries, uint32_t count)
+{
+    s_numberEntries = entries;
+    s_numberEntryCount = entries != nullptr ? count : 0;
+}
+
+const QVScriptNumberEntry* QVScriptFindNumberEntry(const void* function)
+{
+    if (function == nullptr) return nullptr;
+    for (uint32_t index = 0; index < s_numberEntryCount; index++)
+        if (reinterpret_cast<const void*>(s_numberEntries[index].table_entry) == function)
+            return &s_numberEntries[index];
+    return nullptr;
 }
 
 QVValueRef* QVScriptExecutionGetRegisterSlot(

@@ -512,3 +512,58 @@ TEST(ModulesLibrary, RangeSearchesSplicesAndFlaggedSorts)
 }
 
 } // namespace
+
+namespace {
+
+// The number operations the interpreter calls itself on number registers.
+// Each row runs twice: the first call of a definition may bind it through the
+// foreign call, the calls after it take the direct one, and both must agree.
+TEST(ModulesLibrary, NumberOperationsOnTheirRegisters)
+{
+    const std::vector<Row> rows = {
+        { "arithmetic_ExecAddNumberToNumber", { "1.5", "2" }, "3.5" },
+        { "arithmetic_ExecSubtractNumberFromNumber", { "1.5", "2" }, "0.5" },
+        { "arithmetic_ExecMultiplyNumberByNumber", { "3", "2.5" }, "7.5" },
+        { "arithmetic_ExecDivideNumberByNumber", { "3", "2" }, "1.5" },
+        { "arithmetic_EvalNumberMinusNumber", { "3", "4.5" }, "-1.5" },
+        { "arithmetic_EvalNumberTimesNumber", { "3", "4" }, "12.0" },
+        { "arithmetic_EvalNumberOverNumber", { "1", "4" }, "0.25" },
+        { "arithmetic_EvalNumberModNumber", { "-7", "3" }, "-1.0" },
+        { "arithmetic_EvalNumberWrapNumber", { "5", "3" }, "2.0" },
+        { "arithmetic_EvalNumberIsGreaterThanNumber", { "3", "2" }, "true" },
+        { "arithmetic_EvalNumberIsGreaterThanOrEqualToNumber", { "2", "2.5" }, "false" },
+        { "arithmetic_EvalNumberIsLessThanNumber", { "2", "2" }, "false" },
+        { "arithmetic_EvalNumberIsLessThanOrEqualToNumber", { "2", "2" }, "true" },
+        { "arithmetic_EvalEqualToNumber", { "2", "2.0" }, "true" },
+        { "arithmetic_EvalNotEqualToNumber", { "2", "2.0" }, "false" },
+        // Loops through the groups, where every round after the first takes
+        // the direct call.
+        { "fast_factorial", { "5" }, "120.0" },
+        { "fast_factorial", { "0" }, "1" },
+        // The result register is written after the output, an operand
+        // register written by the output is read before it.
+        { "fast_outputAsResult", { "1", "2" }, "nothing" },
+        { "fast_outputOverOperand", { "10", "3" }, "4.0" },
+        // Typed output registers convert what they are given.
+        { "fast_typedOutputs", { "1.5", "1" }, "[2, false, nothing]" },
+        { "fast_typedOutputs", { "1", "2.5" }, "[3, true, nothing]" },
+        // Operands that are not numbers take the foreign call.
+        { "fast_integerOperands", { "3", "2" }, "[5.0, 6]" },
+        { "arithmetic_EvalNumberPlusNumber", { "\"a\"", "1" },
+            "error: Value is not of correct type for passing as argument - expected type "
+            "<type: tarnwick.lang.number> for passing to parameter left of "
+            "com.tarnwick.arithmetic.EvalNumberPlusNumber" },
+        { "arithmetic_ExecAddNumberToNumber", { "1", "true" },
+            "error: Value is not of correct type for passing as argument - expected type "
+            "<type: tarnwick.lang.number> for passing to parameter target of "
+            "com.tarnwick.arithmetic.ExecAddNumberToNumber" },
+        { "arithmetic_NumberIsLessThanNumber", { "\"a\"", "1" },
+            "error: No matching handler for arguments with types (<type: tarnwick.lang.string>,"
+            "<type: tarnwick.lang.number>,<type: tarnwick.lang.undefined>) - possible handlers "
+            "(EvalIntegerIsLessThanInteger,EvalRealIsLessThanReal,EvalNumberIsLessThanNumber)" },
+    };
+    RunRows(rows);
+    RunRows(rows);
+}
+
+} // namespace

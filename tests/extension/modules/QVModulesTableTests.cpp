@@ -198,3 +198,40 @@ TEST(ModulesTable, LibraryModulesAreUsableAfterStartUp)
 }
 
 } // namespace
+
+namespace {
+
+// The number forms of the arithmetic and comparisons are registered with
+// the machine by the entries their handlers bind to, with the shape of their
+// signatures; the integer, real and unary forms are not.
+TEST(ModulesTable, NumberOperationsRegisteredByTheirEntries)
+{
+    const struct {
+        uint32_t index;
+        QVScriptNumberEntryShape shape;
+    } rows[] = {
+        { 437, kQVScriptNumberEntryUpdate }, // ExecAddNumberToNumber
+        { 440, kQVScriptNumberEntryUpdate }, // ExecSubtractNumberFromNumber
+        { 443, kQVScriptNumberEntryUpdateFirst }, // ExecMultiplyNumberByNumber
+        { 446, kQVScriptNumberEntryUpdateFirst }, // ExecDivideNumberByNumber
+        { 455, kQVScriptNumberEntryBinary }, // EvalNumberPlusNumber
+        { 470, kQVScriptNumberEntryBinary }, // EvalNumberWrapNumber
+        { 473, kQVScriptNumberEntryComparison }, // EvalNumberIsGreaterThanNumber
+        { 488, kQVScriptNumberEntryComparison }, // EvalNotEqualToNumber
+        { 435, 0 }, // ExecAddIntegerToInteger
+        { 453, 0 }, // EvalIntegerPlusInteger
+        { 454, 0 }, // EvalRealPlusReal
+        { 449, 0 }, // EvalPlusNumber
+        { 489, 0 }, // NumberFormattedAsString
+    };
+    const QVScriptForeignTableEntry* table = QVModulesGetForeignTable();
+    for (const auto& row : rows) {
+        const QVScriptNumberEntry* entry
+            = QVScriptFindNumberEntry(reinterpret_cast<const void*>(table[row.index]));
+        EXPECT_EQ(entry != nullptr ? entry->shape : 0, row.shape)
+            << QVModulesGetForeignEntryName(row.index);
+    }
+    EXPECT_EQ(QVScriptFindNumberEntry(nullptr), nullptr);
+}
+
+} // namespace
