@@ -162,7 +162,12 @@ private:
             if ((item.flags & kQVMenuItemDisabled) != 0) flags |= kQVObjectFlagDisabled;
             button->SetFlagsValue(flags);
             if ((item.flags & kQVMenuItemRadio) != 0) button->m_family = m_levels.back().family;
-            if ((item.flags & kQVMenuItemChecked) != 0) button->m_stateFlags |= kQVButtonStateHilited;
+            if ((item.flags & kQVMenuItemChecked) != 0) {
+                // The hilite is stored too: opening the menu reads each
+                // item's hilite back from what is stored.
+                button->m_stateFlags |= kQVButtonStateHilited;
+                button->SetHilite(0, QVButtonHilite::On);
+            }
             button->m_mnemonic = uint8_t(std::min<uint32_t>(item.mnemonic, 255));
             button->SetRectValue({ 0, 0, 0, uint16_t(text_height + 4) });
         }

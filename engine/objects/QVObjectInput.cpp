@@ -149,6 +149,17 @@ QVControl* BrowseTracker(QVObject* object)
     return control != nullptr && control->TracksBrowseMouse() ? control : nullptr;
 }
 
+// The control whose menu is open on the stack: it holds the pointer and
+// the keys until the menu closes, wherever the mouse goes, so that it can
+// track and pick the menu's items.
+QVControl* MenuHolder(const QVStack& stack)
+{
+    QVObject* object = g_menuObject.GetObject();
+    QVControl* control = object != nullptr ? QVControlOf(object) : nullptr;
+    if (control == nullptr || (control->GetStateFlags() & kQVObjectStateMenuOpen) == 0) return nullptr;
+    return QVStackOf(*control) == &stack ? control : nullptr;
+}
+
 // The object the mouse is over on the card: its control, else the card.
 QVObject* MouseTarget(QVCard& card)
 {
@@ -202,6 +213,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
     s_mouseX = x;
     s_mouseY = y;
     if (QVCard* editing = EditingCard(*this)) return editing->MouseMove(x, y);
+    if (QVControl* holder = MenuHolder(*this)) return holder->MouseMove(x, y);
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
     QVObjectHandle held_card(card);
@@ -274,6 +286,11 @@ void QVStack::MouseLeave()
 bool QVStack::MouseDown(uint32_t button)
 {
     if (QVCard* editing = EditingCard(*this)) return editing->MouseDown(button);
+    if (QVControl* holder = MenuHolder(*this)) {
+        s_pressed.SetObject(holder);
+        holder->MouseDown(button);
+        return true;
+    }
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
@@ -404,6 +421,12 @@ bool QVStack::MouseUp(uint32_t button, bool release)
         s_grabbed.SetObject(nullptr);
         return editing->MouseUp(button, release);
     }
+    if (QVControl* holder = MenuHolder(*this)) {
+        s_pressed.SetObject(nullptr);
+        s_grabbed.SetObject(nullptr);
+        holder->MouseUp(button, release);
+        return true;
+    }
     QVCard* card = GetCurrentCard();
     QVObject* target = s_pressed.GetObject();
     s_pressed.SetObject(nullptr);
@@ -466,6 +489,7 @@ void QVStack::SetKeyFocusControl(QVControl* control)
 
 bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 {
+    if (QVControl* holder = MenuHolder(*this)) return holder->KeyDown(text, key);
     QVControl* focused = GetKeyFocusObject();
     QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;
     if (target == nullptr) target = GetCurrentCard();

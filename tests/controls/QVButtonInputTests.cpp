@@ -6,6 +6,7 @@
 
 #include "ControlCardTestSupport.h"
 
+#include "GraphicsGolden.h"
 #include "ImagingTestSupport.h"
 #include "QVButton.h"
 #include "QVControls.h"
@@ -23,6 +24,7 @@
 #include "QVSelectionServices.h"
 #include "QVStack.h"
 #include "QVStackList.h"
+#include "QVStackWindow.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -725,4 +727,41 @@ TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
     EXPECT_EQ(Label(scene.menu), "Medium");
     EXPECT_EQ(output.Text(),
         "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
+}
+
+namespace {
+
+// The open menu's window painted and compared with the golden picture.
+::testing::AssertionResult MenuWindowMatches(QVStack* menu, const std::string& name)
+{
+    if (menu == nullptr || !menu->IsOpen() || menu->GetWindow() == nullptr)
+        return ::testing::AssertionFailure() << "the menu has no open window";
+    menu->DirtyAll();
+    menu->PaintWindow();
+    const QVStackWindowRecord& window = *menu->GetWindow();
+    if (window.surface == nullptr) return ::testing::AssertionFailure() << "the menu window has no pixels";
+    return QVGMatchesGolden(window.surface->GetRaster(), name, { 2, 0 });
+}
+
+} // namespace
+
+TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
+{
+    // Accelerators, a checked item, a disabled one, a separator and a
+    // cascading item with its arrow.
+    Output output(screen_test::Windows::Made);
+    MenuCard pulldown(kQVButtonMenuPulldown);
+    pulldown.Press(0);
+    ASSERT_TRUE(pulldown.menu.IsMenuOpen());
+    EXPECT_TRUE(MenuCard::Items(pulldown.menu.GetMenuStack())[1]->IsHilited()) << "checked once open";
+    EXPECT_TRUE(MenuWindowMatches(pulldown.menu.GetMenuStack(), "button-menu-pulldown"));
+    pulldown.menu.CloseMenu(true, true);
+
+    // The option menu opens with its current item over the button.
+    MenuCard option(kQVButtonMenuOption, "Small\nMedium\nLarge");
+    option.menu.SetMenuHistory(2);
+    option.Press(0);
+    ASSERT_TRUE(option.menu.IsMenuOpen());
+    EXPECT_TRUE(MenuWindowMatches(option.menu.GetMenuStack(), "button-menu-option"));
+    option.menu.CloseMenu(true, true);
 }

@@ -2,12 +2,17 @@
 // its history: every item's label, mnemonic and depth stay within its line,
 // the walk never counts more items than there are lines, disabling then
 // enabling an item (and hiliting then unhiliting it) gives the text back,
-// and a button given the text keeps its history within its lines.
+// a button given the text keeps its history within its lines, and the menu
+// stacks built from the text hold no more items at the top than there are
+// items, and go with the button.
 
 #include "FuzzEngineSetup.h"
 
 #include "QVButton.h"
 #include "QVButtonMenu.h"
+
+#include "QVCard.h"
+#include "QVStack.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -86,6 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     button->SetMenuHistory(history);
     if (lines != 0 && (button->GetMenuHistory() < 1 || button->GetMenuHistory() > check.items))
         __builtin_trap();
+    if (button->FindMenu(false)) {
+        QVCard* card = button->GetMenuStack()->GetCurrentCard();
+        uint32_t built = 0;
+        if (card != nullptr) {
+            card->ForEachControl(
+                [](QVControl&, void* context) {
+                    ++*static_cast<uint32_t*>(context);
+                    return true;
+                },
+                &built);
+        }
+        if (built == 0 || built > check.items) __builtin_trap();
+    }
     QVStringRef described = nullptr;
     if (button->CopySelectedText(described)) QVValueRelease(described);
     button->EditMenuItem(start, QVMenuItemEdit::Disable);
