@@ -490,6 +490,11 @@ enum : uint32_t {
     kQVParseErrorRemoveFrom = 316,
     kQVParseErrorRemoveList = 317,
     kQVParseErrorRecordPath = 314, // "record" without a path that parses
+    kQVParseErrorPlayClip = 274, // "play" with no clip where one is needed
+    kQVParseErrorPlayPoint = 275,
+    kQVParseErrorPlayOptions = 276,
+    kQVParseErrorPlayTempo = 277,
+    kQVParseErrorPlayStack = 278,
     kQVParseErrorSendMessage = 369,
     kQVParseErrorSendEvent = 370,
     kQVParseErrorSendTarget = 371,
@@ -1179,6 +1184,9 @@ enum : uint32_t {
     kQVExecErrorMinusRight = 313,
     kQVExecErrorMinusNumberByArray = 314,
     kQVExecErrorRecordPath = 480, // the path of "record" does not evaluate
+    kQVExecErrorPlayClip = 391, // the clip or its stack of "play" does not evaluate
+    kQVExecErrorPlayPoint = 392,
+    kQVExecErrorPlayOptions = 393,
     kQVExecErrorModLeft = 318,
     kQVExecErrorModRight = 319,
     kQVExecErrorModNumberByArray = 320,

@@ -2,10 +2,16 @@
 
 #include "QVMultimediaFunctions.h"
 
+#include "QVPlayer.h"
+
 #include "QVExecContext.h"
 
 #include "QVString.h"
 #include "QVSystemServices.h"
+
+#include "QVName.h"
+
+#include <string>
 
 namespace {
 
@@ -25,10 +31,19 @@ void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value)
     Text(context, kDone, r_value);
 }
 
-// No temporary player is made until players exist.
+// A temporary player whose media has closed is on its way out: it is not
+// listed.
 void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value)
 {
-    Text(context, kDone, r_value);
+    std::string names;
+    for (QVPlayer* player = QVPlayerListFirst(); player != nullptr;
+         player = player->GetNextPlayer()) {
+        if (!player->IsDisposable() || !player->IsMediaOpen()) continue;
+        if (!names.empty()) names += "\n";
+        if (player->GetName() != nullptr)
+            names += QVStringGetCString(QVNameGetString(player->GetName()));
+    }
+    Text(context, names.empty() ? kDone : names.c_str(), r_value);
 }
 
 bool QVMultimediaMciSendString(QVExecContext& context, QVStringRef command, QVStringRef& r_value)

@@ -12,7 +12,8 @@ class QVExecContext;
 
 // The name of the audio clip being played, or "done".
 void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value);
-// The names of the temporary players, one a line, or "done".
+// The names of the temporary players with their media open, one a line, or
+// "done".
 void QVMultimediaGetMovies(QVExecContext& context, QVStringRef& r_value);
 // The platform's answer to a multimedia command string, clearing the result;
 // on an error the answer is empty and the error's text is the result. False

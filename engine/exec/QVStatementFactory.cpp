@@ -13,6 +13,7 @@
 #include "QVInstallerCommands.h"
 #include "QVNetworkStatements.h"
 #include "QVPrintStatement.h"
+#include "QVPlayStatement.h"
 #include "QVRecordStatement.h"
 #include "QVReplaceStatement.h"
 #include "QVVisibilityStatements.h"

@@ -707,27 +707,6 @@ public:
     bool IsCut() const override { return true; }
 };
 
-// "play" and "prepare", which loads a clip or image without playing it.
-class QVPlayStatement final : public QVPendingStatement {
-public:
-    static constexpr uint32_t kDefaultObjectType = 46; // a card
-    static constexpr uint32_t kDefaultPartForm = 28; // by expression
-
-    explicit QVPlayStatement(bool prepare)
-        : QVPendingStatement(prepare ? "prepare" : "play")
-        , m_prepare(prepare)
-    {
-    }
-    bool IsPrepare() const { return m_prepare; }
-    uint32_t GetObjectType() const { return m_objectType; }
-    uint32_t GetPartForm() const { return m_partForm; }
-
-private:
-    bool m_prepare;
-    uint32_t m_objectType { kDefaultObjectType };
-    uint32_t m_partForm { kDefaultPartForm };
-};
-
 // The array set operations "union", "intersect", "difference" and
 // "symmetric" "difference": left [with] right [recursively] [into variable].
 // "recursively" turns union into 2 and intersect into 4.

@@ -13,6 +13,8 @@
 
 #include "QVPlayer.h"
 #include "QVPlayerPopups.h"
+#include "QVVideoClip.h"
+#include "QVMultimediaPlayers.h"
 #include "QVTestMediaFiles.h"
 #include "QVWin32DSPlayer.h"
 
@@ -23,6 +25,7 @@
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVGlobals.h"
+#include "QVSystemServices.h"
 #include "QVStackFileVersion.h"
 
 #include "QVName.h"
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include <cmath>
@@ -867,56 +871,195 @@ TEST(PlayerDrawing, ThePopups)
 
 // -- Over the media graph.
 
+// A scratch folder, a platform window for the stack, and the card's player
+// on the platform's own player with sound to the null sink.
+struct GraphCard {
+    GraphCard()
+    {
+        if (mkdtemp(folder) == nullptr || !QVServicesInitialize()) folder[0] = 0;
+        setenv("QV_WIN32_AUDIO_SINK", "null", 1);
+        WNDCLASSA window_class = {};
+        window_class.lpfnWndProc = DefWindowProcA;
+        window_class.lpszClassName = "PLAYERTESTSTACK";
+        RegisterClassA(&window_class);
+        window = CreateWindowExA(0, "PLAYERTESTSTACK", "Main", WS_OVERLAPPED, 0, 0, 400, 300,
+            nullptr, nullptr, nullptr, nullptr);
+        card = std::make_unique<PlayerCard>();
+        // Temporary players are copies of the engine's template player.
+        if (g_templates.player == nullptr) {
+            g_templates.player = new QVPlayer;
+            own_template = true;
+        }
+        QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
+        if (card->stack->GetWindow() != nullptr)
+            card->stack->GetWindow()->native = reinterpret_cast<uintptr_t>(window);
+    }
+    ~GraphCard()
+    {
+        if (card->stack->GetWindow() != nullptr) card->stack->GetWindow()->native = 0;
+        card.reset();
+        if (own_template) {
+            delete g_templates.player;
+            g_templates.player = nullptr;
+        }
+        DestroyWindow(window);
+        unsetenv("QV_WIN32_AUDIO_SINK");
+        if (folder[0] != 0) {
+            EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+        }
+    }
+    GraphCard(const GraphCard&) = delete;
+    GraphCard& operator=(const GraphCard&) = delete;
+
+    bool Ready() const { return folder[0] != 0 && window != nullptr; }
+    // Pumps the window messages and the engine's until the test holds or
+    // the seconds have passed; whether it held.
+    bool PumpUntil(const std::function<bool()>& done, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            card->Deliver();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    char folder[32] = "/tmp/qv-player-XXXXXX";
+    HWND window = nullptr;
+    bool own_template = false;
+    std::unique_ptr<PlayerCard> card;
+};
+
 // A half-second WAVE played by a player on the platform's own player: its
 // duration and time scale, "playStarted", then one "playStopped" at the end.
 TEST(PlayerMediaGraph, AWavePlaysToItsEndWithOneStop)
 {
-    char folder[] = "/tmp/qv-player-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/sound.wav";
+    GraphCard graph;
+    ASSERT_TRUE(graph.Ready());
+    PlayerCard& card = *graph.card;
+    const std::string path = std::string(graph.folder) + "/sound.wav";
     std::ofstream(path, std::ios::binary)
         << qvtest::WaveOf(std::vector<int16_t>(441 * 2 * 50, 500));
-    setenv("QV_WIN32_AUDIO_SINK", "null", 1);
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = DefWindowProcA;
-    window_class.lpszClassName = "PLAYERTESTSTACK";
-    RegisterClassA(&window_class);
-    HWND window = CreateWindowExA(0, "PLAYERTESTSTACK", "Main", WS_OVERLAPPED, 0, 0, 400, 300,
-        nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    {
-        PlayerCard card;
-        QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
-        if (card.stack->GetWindow() != nullptr)
-            card.stack->GetWindow()->native = reinterpret_cast<uintptr_t>(window);
-        screen_test::Output output;
-        card.Do("set the filename of me to \"" + path + "\"");
-        ASSERT_TRUE(card.player->IsMediaOpen()) << "the WAVE did not open";
-        EXPECT_EQ(card.player->GetDuration(), 5000000u);
-        EXPECT_EQ(card.player->GetTimeScale(), 10000000u);
-        // Sound only: the player keeps the bar's height.
-        EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
-        card.Do("start me");
-        // Pumps the window messages and the engine's until the end came.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool stopped = false;
-        while (!stopped && std::chrono::steady_clock::now() < deadline) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-            card.Deliver();
-            stopped = output.Text().find("playStopped") != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(stopped) << "no playStopped within 10 s: " << output.Text();
-        const std::string text = output.Text();
-        EXPECT_EQ(text.find("playStarted"), 0u) << text;
-        EXPECT_EQ(text.find("playStopped"), text.rfind("playStopped")) << text;
-        EXPECT_TRUE(card.player->IsPaused());
-        if (card.stack->GetWindow() != nullptr) card.stack->GetWindow()->native = 0;
+    screen_test::Output output;
+    card.Do("set the filename of me to \"" + path + "\"");
+    ASSERT_TRUE(card.player->IsMediaOpen()) << "the WAVE did not open";
+    EXPECT_EQ(card.player->GetDuration(), 5000000u);
+    EXPECT_EQ(card.player->GetTimeScale(), 10000000u);
+    // Sound only: the player keeps the bar's height.
+    EXPECT_EQ(card.player->GetRect().height, kQVPlayerControllerHeight);
+    card.Do("start me");
+    const bool stopped = graph.PumpUntil(
+        [&] { return output.Text().find("playStopped") != std::string::npos; }, 10);
+    ASSERT_TRUE(stopped) << "no playStopped within 10 s: " << output.Text();
+    const std::string text = output.Text();
+    EXPECT_EQ(text.find("playStarted"), 0u) << text;
+    EXPECT_EQ(text.find("playStopped"), text.rfind("playStopped")) << text;
+    EXPECT_TRUE(card.player->IsPaused());
+}
+
+// Adds a video clip of the bytes, named, to the card's stack.
+void AddVideoClip(PlayerCard& card, const std::string& name, const std::string& bytes)
+{
+    auto* clip = new QVVideoClip;
+    clip->SetMovie(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    QVStringRef text = Text(name.c_str());
+    QVNameRef clip_name = nullptr;
+    ASSERT_TRUE(QVNameCreateAndRelease(text, &clip_name));
+    clip->SetNameValue(clip_name);
+    QVValueRelease(clip_name);
+    clip->SetIdValue(card.stack->NewObjectId());
+    clip->SetParent(card.stack);
+    clip->AppendTo(card.stack->VideoClipsRing());
+}
+
+// What the statement left in the result.
+std::string ResultOf(PlayerCard& card, const std::string& statement)
+{
+    std::string text = card.Run(statement + "\nput the result");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// "play videoClip" of a movie file: a temporary player named after it
+// plays it to its end and goes, leaving the file it did not make.
+TEST(PlayVideoClip, AMovieFilePlaysInATemporaryPlayerThatGoesAtTheEnd)
+{
+    GraphCard graph;
+    ASSERT_TRUE(graph.Ready());
+    PlayerCard& card = *graph.card;
+    const std::string path = qvtest::MakeTheora(graph.folder, "red");
+    ASSERT_FALSE(path.empty()) << "gst-launch-1.0 wrote no Theora clip";
+    EXPECT_EQ(ResultOf(card, "play videoClip \"" + path + "\""), "");
+    QVPlayer* player = QVMultimediaCurrentVideoClip();
+    ASSERT_NE(player, nullptr) << "no temporary player";
+    EXPECT_TRUE(player->IsMediaOpen());
+    EXPECT_FALSE(player->IsPaused());
+    EXPECT_EQ(card.Get("the movie"), path);
+    const bool ended = graph.PumpUntil([&] { return QVMultimediaCurrentVideoClip() == nullptr; }, 10);
+    ASSERT_TRUE(ended) << "the temporary player was still there after 10 s";
+    EXPECT_EQ(card.Get("the movie"), "done");
+    EXPECT_TRUE(std::ifstream(path).good()) << "the movie file was deleted";
+}
+
+// "prepare videoClip" of a stack's clip opens a hidden temporary player on a
+// file of the clip's bytes; "play stop videoClip" ends it and the file.
+TEST(PlayVideoClip, APreparedClipWaitsUntilStoppedAndTakesItsFileAlong)
+{
+    GraphCard graph;
+    ASSERT_TRUE(graph.Ready());
+    PlayerCard& card = *graph.card;
+    const std::string path = qvtest::MakeTheora(graph.folder, "blue");
+    ASSERT_FALSE(path.empty()) << "gst-launch-1.0 wrote no Theora clip";
+    std::ifstream movie(path, std::ios::binary);
+    AddVideoClip(card, "blue.ogv", std::string(std::istreambuf_iterator<char>(movie), {}));
+    EXPECT_EQ(ResultOf(card, "prepare videoClip \"blue.ogv\" at 10,20"), "");
+    QVPlayer* player = QVMultimediaCurrentVideoClip();
+    ASSERT_NE(player, nullptr) << "no temporary player";
+    EXPECT_TRUE(player->IsMediaOpen());
+    EXPECT_TRUE(player->IsPaused());
+    EXPECT_EQ(player->GetFlags() & kQVObjectFlagVisible, 0u);
+    // Centred on the point at the movie's size.
+    const QVRectangle rect = player->GetRect();
+    EXPECT_NEAR(rect.x + rect.width / 2, 10, 1);
+    EXPECT_NEAR(rect.y + rect.height / 2, 20, 1);
+    // The engine's path is on drive C:, which the tests map to "/".
+    std::string copy = QVStringGetCString(player->GetFileName());
+    if (copy.size() > 1 && copy[1] == ':') copy.erase(0, 2);
+    EXPECT_NE(copy, path);
+    EXPECT_TRUE(std::ifstream(copy).good()) << "no file of the clip's bytes";
+    EXPECT_EQ(card.Get("the movie"), "blue.ogv");
+    card.Do("play stop videoClip");
+    EXPECT_TRUE(graph.PumpUntil([&] { return QVMultimediaCurrentVideoClip() == nullptr; }, 5))
+        << "the stopped player was still there after 5 s";
+    EXPECT_EQ(card.Get("the movie"), "done");
+    EXPECT_FALSE(std::ifstream(copy).good()) << "the clip's file was left behind";
+}
+
+// What cannot be played says so in the result and leaves no player.
+TEST(PlayVideoClip, WhatCannotPlayIsInTheResult)
+{
+    GraphCard graph;
+    ASSERT_TRUE(graph.Ready());
+    PlayerCard& card = *graph.card;
+    AddVideoClip(card, "empty.ogv", "");
+    struct Case {
+        const char* statement;
+        const char* result;
+    };
+    for (const Case& c : {
+             Case { "play stop videoClip", "videoClip is not playing" },
+             Case { "play step forward videoClip", "videoClip is not playing" },
+             Case { "play videoClip \"nowhere.ogv\"", "no data in videoClip" },
+             Case { "prepare videoClip \"nowhere.ogv\"", "no data in videoClip" },
+             Case { "play videoClip \"empty.ogv\"", "no data in videoClip" },
+             Case { "play stop videoClip \"nothing playing\"", "videoClip is not playing" },
+         }) {
+        EXPECT_EQ(ResultOf(card, c.statement), c.result) << c.statement;
+        EXPECT_EQ(QVMultimediaCurrentVideoClip(), nullptr) << c.statement;
     }
-    DestroyWindow(window);
-    unsetenv("QV_WIN32_AUDIO_SINK");
-    ASSERT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
 } // namespace

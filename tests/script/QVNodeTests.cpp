@@ -22,6 +22,7 @@
 #include "QVScriptPoint.h"
 #include "QVStatement.h"
 #include "QVStatementClasses.h"
+#include "QVPlayStatement.h"
 #include "QVStatisticsFunction.h"
 
 #include "QVFoundationTesting.h"
@@ -186,6 +187,48 @@ TEST_F(QVNodeTest, RecordParsesItsForms)
             EXPECT_EQ(ParseErrorText(), "") << test.text;
         } else {
             EXPECT_NE(ParseErrorText().find(test.errors), std::string::npos) << test.text;
+        }
+    }
+}
+
+// The play statement's video forms: the words in their order, a clip that
+// only a step or a stop may leave out, and the forms still to come.
+TEST_F(QVNodeTest, PlayParsesItsVideoForms)
+{
+    const struct {
+        const char* text;
+        bool parses;
+        const char* dump;
+        const char* errors;
+    } cases[] = {
+        { "play videoClip \"a\"", true, "(play videoclip command 0 \"a\")", "" },
+        { "play vc \"a\" looping at 10,20 options \"x\"", true,
+            "(play videoclip command 0 \"a\" looping at", "" },
+        { "play step back videoClip", true, "(play videoclip command 2)", "" },
+        { "play step videoClip", true, "(play videoclip command 3)", "" },
+        { "play stop videoClip \"a\"", true, "(play videoclip command 10 \"a\")", "" },
+        { "play stop", true, "(play command 10)", "" },
+        { "play pause videoClip", false, nullptr, "274," },
+        { "play videoClip", false, nullptr, "274," },
+        { "play videoClip \"a\" at", false, nullptr, "275," },
+        { "play videoClip \"a\" options", false, nullptr, "276," },
+    };
+    for (const auto& test : cases) {
+        QVParseErrors().Clear();
+        TestString text(test.text);
+        QVScriptPoint point(nullptr, nullptr, text.Get());
+        QVTokenType type;
+        ASSERT_EQ(point.NextToken(type), kQVParseNormal);
+        std::unique_ptr<QVStatement> statement(QVStatementCreate(76));
+        EXPECT_EQ(statement->Parse(point) == kQVParseNormal, test.parses) << test.text;
+        if (test.dump != nullptr) {
+            EXPECT_EQ(Dump(*statement).rfind(test.dump, 0), 0u) << Dump(*statement);
+        }
+        if (*test.errors == 0) {
+            EXPECT_EQ(ParseErrorText(), "") << test.text;
+        } else {
+            EXPECT_NE(ParseErrorText().find(test.errors), std::string::npos)
+                << test.text << ": " << ParseErrorText();
         }
     }
 }

@@ -1,11 +1,14 @@
 #include "DSGraph.h"
 
+#include "Win32Internal.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +42,13 @@ bool InitializeOnce(std::string& r_error)
 std::string UriOf(const std::string& uri_or_path)
 {
     if (uri_or_path.find("://") != std::string::npos) return uri_or_path;
-    gchar* uri = gst_filename_to_uri(uri_or_path.c_str(), nullptr);
+    // A path on a drive ("C:/x", "C:\\x") is the file the drive maps it to.
+    std::string path = uri_or_path;
+    if (path.size() > 1 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        const std::u16string wide = win32::Utf8ToUtf16(path.c_str(), path.size());
+        path = win32::PosixPath(reinterpret_cast<LPCWSTR>(wide.c_str()));
+    }
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
     if (uri == nullptr) return {};
     std::string text = uri;
     g_free(uri);

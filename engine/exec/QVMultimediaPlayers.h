@@ -1,0 +1,34 @@
+// The video side of "play" and "prepare": temporary players made for a
+// stack's video clip, a movie file or movie data, and the commands given to
+// active players and to the current video clip.
+#pragma once
+
+#include "QVExecValue.h"
+#include "QVValue.h"
+
+#include <stdint.h>
+
+class QVExecContext;
+class QVPlayer;
+class QVStack;
+
+// Plays (or, preparing, only opens) the clip of the stack named or numbered
+// by the reference, else the movie file it names, else the movie data it
+// holds, in a new temporary player at the point (the current card's centre
+// when there is none). What could not be played goes into the result.
+void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringRef reference,
+    bool looping, const QVExecPoint* point, QVStringRef options, bool prepare);
+
+// Gives the command (the play statement's codes: 0 play, 2 step back, 3 step
+// forward, 6 pause, 8 resume, 10 stop) to the player, or puts "videoClip is
+// not playing" into the result when there is none.
+void QVMultimediaControlPlayer(QVExecContext& context, QVPlayer* player, uint8_t command);
+
+// The active player named by the reference (or, by_id, whose id it is).
+// False (error thrown) for an id that is not a number.
+bool QVMultimediaFindActivePlayer(
+    QVExecContext& context, QVStringRef reference, bool by_id, QVPlayer*& r_player);
+
+// The first temporary player with its media open, the current video clip;
+// null when there is none.
+QVPlayer* QVMultimediaCurrentVideoClip();

@@ -1,0 +1,159 @@
+// The play and prepare statement: its words read in their order, then the
+// video forms carried out through the temporary players.
+
+#include "QVPlayStatement.h"
+
+#include "QVMultimediaPlayers.h"
+
+#include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVPlayer.h"
+
+#include "QVEngineGlobals.h"
+#include "QVExecContext.h"
+#include "QVStack.h"
+
+#include "QVAutoValue.h"
+#include "QVValue.h"
+
+#include <new>
+
+QVPlayStatement::~QVPlayStatement() { }
+
+namespace {
+
+bool ParseOperand(QVScriptPoint& point, QVAutoExpression& r_operand, uint32_t error,
+    QVExpressionOptions options = kQVExpressionWhole)
+{
+    if (point.ParseExpression(options, r_operand.Out()) == kQVParseNormal) return true;
+    r_operand.Reset();
+    QVCommandParseFail(point, error);
+    return false;
+}
+
+} // namespace
+
+QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    // Images, sound clips and players on a card are forms still to come.
+    if (m_prepare && point.SkipWord("image")) return QVParseNotImplemented(point);
+    if (point.SkipWord("video")) return QVParseNotImplemented(point);
+    bool step = false;
+    if (point.SkipWord("step")) {
+        step = true;
+        m_stepForward = point.SkipWord("forward");
+        m_stepBack = point.SkipWord("back");
+        // A bare "step" steps forward.
+        if (!m_stepBack) m_stepForward = true;
+    }
+    m_pause = point.SkipWord("pause");
+    m_resume = point.SkipWord("resume");
+    m_stop = point.SkipWord("stop");
+    if (point.SkipWord({ "audioclip", "ac" })) return QVParseNotImplemented(point);
+    m_video = point.SkipWord({ "videoclip", "vc" });
+    if (point.SkipWord({ "background", "bkgnd", "bg", "card", "cd", "player", "id" }))
+        return QVParseNotImplemented(point);
+    if (!m_video) {
+        // "play stop" alone stops the sound clip playing, and none plays
+        // until sound clips play: the statement does nothing.
+        if (m_stop && !step && point.AtStatementEnd()) return kQVParseNormal;
+        return QVParseNotImplemented(point);
+    }
+    point.SkipWord("url");
+    if (!point.AtStatementEnd()) {
+        QVSpeculativeParse quiet;
+        if (point.ParseExpression(kQVExpressionWhole, m_clip.Out()) != kQVParseNormal)
+            m_clip.Reset();
+    }
+    if (m_clip == nullptr) {
+        if (step || m_stop) return kQVParseNormal;
+        return QVCommandParseFail(point, kQVParseErrorPlayClip);
+    }
+    if (point.SkipWord("of")) {
+        auto* chunk = new (std::nothrow) QVChunk(0);
+        if (chunk == nullptr || chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
+            QVExpressionDelete(chunk);
+            return QVCommandParseFail(point, kQVParseErrorPlayStack);
+        }
+        m_stack.Reset(chunk);
+    }
+    m_looping = point.SkipWord("looping");
+    if (point.SkipWord("at") && !ParseOperand(point, m_point, kQVParseErrorPlayPoint, kQVExpressionCommaList))
+        return kQVParseError;
+    if (point.SkipWord("options") && !ParseOperand(point, m_options, kQVParseErrorPlayOptions))
+        return kQVParseError;
+    return kQVParseNormal;
+}
+
+uint8_t QVPlayStatement::GetCommand() const
+{
+    if (m_stepForward) return kCommandStepForward;
+    if (m_stepBack) return kCommandStepBack;
+    if (m_pause) return kCommandPause;
+    if (m_stop) return kCommandStop;
+    if (m_resume) return kCommandResume;
+    return kCommandPlay;
+}
+
+void QVPlayStatement::Exec(QVExecContext& context)
+{
+    context.ClearResult();
+    if (!m_video) return;
+    const uint8_t command = GetCommand();
+    if (m_clip == nullptr) {
+        QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
+        return;
+    }
+    QVStack* stack = nullptr;
+    if (m_stack != nullptr) {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!m_stack->ResolveObject(context, object, part) || object == nullptr
+            || object->GetType() != kQVObjectTypeStack) {
+            context.Throw(kQVExecErrorPlayClip);
+            return;
+        }
+        stack = static_cast<QVStack*>(object);
+    }
+    QVAutoString reference;
+    QV_TRY_EXEC(context.EvalExprAsString(m_clip, kQVExecErrorPlayClip, reference.Out()));
+    if (command != kCommandPlay) {
+        QVPlayer* player = nullptr;
+        QV_TRY_EXEC(QVMultimediaFindActivePlayer(context, reference, false, player));
+        QVMultimediaControlPlayer(context, player, command);
+        return;
+    }
+    QVExecPoint point { 0, 0 };
+    if (m_point != nullptr) QV_TRY_EXEC(context.EvalExprAsPoint(m_point, kQVExecErrorPlayPoint, point));
+    QVAutoString options;
+    QV_TRY_EXEC(context.EvalOptionalExprAsString(
+        m_options, kQVEmptyString, kQVExecErrorPlayOptions, options.Out()));
+    QVMultimediaPlayVideoClip(context, stack, reference, m_looping,
+        m_point != nullptr ? &point : nullptr, options, m_prepare);
+}
+
+void QVPlayStatement::Dump(std::string& r_out) const
+{
+    r_out += m_prepare ? "(prepare" : "(play";
+    if (m_video) r_out += " videoclip";
+    r_out += " command " + std::to_string(GetCommand());
+    if (m_clip != nullptr) {
+        r_out += " ";
+        QVExpressionDump(m_clip, r_out);
+    }
+    if (m_looping) r_out += " looping";
+    if (m_point != nullptr) {
+        r_out += " at ";
+        QVExpressionDump(m_point, r_out);
+    }
+    if (m_options != nullptr) {
+        r_out += " options ";
+        QVExpressionDump(m_options, r_out);
+    }
+    r_out += ")";
+}

@@ -1,0 +1,62 @@
+// "play" and "prepare": video clips and video files played or opened by
+// temporary players, the current video clip stepped, paused, resumed or
+// stopped, and active players controlled by name or id. The forms of sound
+// clips, players on a card and images parse as not yet built.
+#pragma once
+
+#include "QVAutoExpression.h"
+#include "QVChunk.h"
+#include "QVStatementClasses.h"
+
+#include <stdint.h>
+
+#include <string>
+
+
+class QVPlayStatement final : public QVKeywordStatement {
+public:
+    static constexpr uint32_t kDefaultObjectType = 46; // a card
+    static constexpr uint32_t kDefaultPartForm = 28; // by expression
+
+    // What is asked of a player or the current video clip.
+    enum Command : uint8_t {
+        kCommandPlay = 0,
+        kCommandStepBack = 2,
+        kCommandStepForward = 3,
+        kCommandPause = 6,
+        kCommandResume = 8,
+        kCommandStop = 10,
+    };
+
+    explicit QVPlayStatement(bool prepare)
+        : QVKeywordStatement(prepare ? "prepare" : "play")
+        , m_prepare(prepare)
+    {
+    }
+    ~QVPlayStatement() override;
+    bool IsPrepare() const { return m_prepare; }
+    uint32_t GetObjectType() const { return m_objectType; }
+    uint32_t GetPartForm() const { return m_partForm; }
+
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    uint8_t GetCommand() const;
+
+    bool m_prepare;
+    uint32_t m_objectType { kDefaultObjectType };
+    uint32_t m_partForm { kDefaultPartForm };
+    bool m_video { false };
+    bool m_stepForward { false };
+    bool m_stepBack { false };
+    bool m_pause { false };
+    bool m_resume { false };
+    bool m_stop { false };
+    bool m_looping { false };
+    QVAutoExpression m_clip;
+    QVAutoExpression m_point;
+    QVAutoExpression m_options;
+    QVAutoNode<QVChunk> m_stack;
+};
