@@ -10,6 +10,7 @@
 
 #include "QVGlobals.h"
 #include "QVInputEvents.h"
+#include "QVLayerServices.h"
 
 #include <cstdint>
 #include <iterator>
@@ -63,10 +64,14 @@ void MakeBrushImages()
         s_brushImages[index] = MakeBrushImage(index);
 }
 
-// The built-in image, else the template image.
+// The image of the id in the open stacks, else the built-in one, else the
+// template image.
 QVImage* ShapeImage(uint32_t id)
 {
-    auto* image = static_cast<QVImage*>(QVImageFindBuiltInImage(id));
+    auto find = QVObjectTreeServicesGet().find_control_in_open_stacks;
+    QVObject* found = find != nullptr ? find(kQVObjectTypeImage, id) : nullptr;
+    if (found == nullptr) found = QVImageFindBuiltInImage(id);
+    auto* image = dynamic_cast<QVImage*>(found);
     if (image == nullptr) image = dynamic_cast<QVImage*>(g_templates.image);
     return image;
 }
