@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -82,7 +83,15 @@ QVStreamStatus QVMagnifier::Save(
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagMagnifier, stream));
-    return QVObject::Save(stream, part, force_extended, version);
+    if (version < kQVStackFileVersion7000)
+        return QVObject::Save(stream, part, force_extended, version);
+    // From 7000 the sets are records after the common one, and a magnifier
+    // writes none: its record claims none either, so that it reads back and
+    // saves again as the same bytes. The sets stay with the object.
+    QVPropertySet* sets = std::exchange(m_propertySets, nullptr);
+    QVStreamStatus status = QVObject::Save(stream, part, force_extended, version);
+    m_propertySets = sets;
+    return status;
 }
 
 QVStreamStatus QVMagnifier::SaveExtended(

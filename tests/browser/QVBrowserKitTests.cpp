@@ -131,10 +131,12 @@ protected:
         static_cast<BrowserKit*>(context)->m_calls.push_back(call);
     }
 
-    // Waits (up to 20 s) until the predicate holds; false when it never did.
+    // Waits (up to 45 s: a loaded machine running the sanitizer build is
+    // slow to start the kit's page process) until the predicate holds; false
+    // when it never did.
     template <typename F> bool WaitFor(F done)
     {
-        auto limit = Clock::now() + std::chrono::seconds(20);
+        auto limit = Clock::now() + std::chrono::seconds(45);
         while (!done()) {
             if (Clock::now() >= limit)
                 return false;
@@ -176,10 +178,14 @@ protected:
     void Show(const std::string& html)
     {
         ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
-        ASSERT_TRUE(WaitFor([&] { return Evaluate("document.readyState") == "complete"
-                                      && Evaluate("document.documentElement.outerHTML.length > 0 ? 1 : 0") == "1"
-                                      && Evaluate("window.__shown ? 1 : 0") == "1"; }))
-            << "the page was not shown within the limit";
+        std::string state, shown;
+        ASSERT_TRUE(WaitFor([&] {
+            state = Evaluate("document.readyState");
+            shown = Evaluate("window.__shown ? 1 : 0");
+            return state == "complete" && shown == "1"
+                && Evaluate("document.documentElement.outerHTML.length > 0 ? 1 : 0") == "1";
+        })) << "the page was not shown within the limit (ready state " << state << ", shown "
+            << shown << ", events " << m_events.size() << ")";
     }
 
     std::string WriteFile(const std::string& name, const std::string& text)

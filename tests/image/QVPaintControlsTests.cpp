@@ -92,6 +92,25 @@ TEST_F(QVPaintControls, RecordsReopenWithTheGroupAfterThemAndTheMagnifierDropsIt
     }
 }
 
+// A magnifier read from an older record keeps the default set that record
+// carried; saved from 7000 on, where its record writes no sets, it claims none,
+// so what it saves reads back and saves again as the same bytes.
+TEST_F(QVPaintControls, AMagnifierWithPropertiesFromAnOlderRecordSavesAsItReadsBack)
+{
+    StackPtr stack = StackWithPaintControls();
+    QVPropertySet* set = nullptr;
+    ASSERT_TRUE(Controls(*stack).at(0)->EnsurePropertySet(kQVEmptyName, false, set));
+    StoreNestedArray(*set);
+    StackPtr older = LoadStack(SaveStack(*stack, 2700), 2700);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(Controls(*older).at(0)->GetPropertySets(), nullptr);
+    const Bytes first = SaveStack(*older, 8100);
+    StackPtr again = LoadStack(first, 8100);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SaveStack(*again, 8100), first);
+    EXPECT_NE(Controls(*older).at(0)->GetPropertySets(), nullptr) << "the save kept the sets";
+}
+
 TEST_F(QVPaintControls, ThePaletteGridFollowsTheScreenDepth)
 {
     struct Row {
