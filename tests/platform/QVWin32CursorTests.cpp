@@ -4,7 +4,11 @@
 #include "QVWin32Cursors.h"
 #include "QVWin32Screen.h"
 
+#include "QVDispatcher.h"
+#include "QVGlobals.h"
+#include "QVImage.h"
 #include "QVImageBitmap.h"
+#include "QVStack.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
@@ -60,6 +64,57 @@ TEST_F(Win32Cursors, StandardCursorsShowTheirSystemCursors)
     screen.ResetCursors();
     screen.ShowCursorId(9);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+}
+
+// An image of an open stack whose id is a standard cursor's index makes
+// that cursor, within the sizes and colours the system version allows.
+TEST_F(Win32Cursors, ImagesOfOpenStacksReplaceTheStandardCursorsOfTheirIds)
+{
+    QVWin32Screen screen;
+    void* saved_screen = g_screen;
+    QVObject* saved_dispatcher = g_dispatcher;
+    g_screen = &screen;
+    auto* dispatcher = new QVDispatcher;
+    g_dispatcher = dispatcher;
+    auto* stack = new QVStack;
+    auto* image = new QVImage;
+    image->SetIdValue(9);
+    image->SetParent(stack);
+    image->SetRectValue({ 0, 0, 3, 2 });
+    QVImageBitmap* picture = Image({ 0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF });
+    ASSERT_TRUE(image->SetRepFromBitmap(picture));
+    QVImageBitmapDestroy(picture);
+    image->SetHotSpot(1, 1);
+    stack->AddControl(image);
+    dispatcher->AppendStack(stack);
+
+    QVWin32SetVersion(6, 1);
+    screen.ResetCursors();
+    EXPECT_EQ(screen.GetCursorLimits().max_size, 128u);
+    EXPECT_TRUE(screen.GetCursorLimits().alpha);
+    QVCursor* made = screen.GetCursorForId(9);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kind, uint32_t(QVCursor::kImage));
+    ASSERT_NE(made->bitmap, nullptr);
+    EXPECT_EQ(made->bitmap->width, 3u);
+    EXPECT_EQ(made->hot_x, 1);
+    // The others stay the system's.
+    ASSERT_NE(screen.GetCursorForId(7), nullptr);
+    EXPECT_EQ(screen.GetCursorForId(7)->kind, uint32_t(QVCursor::kSystem));
+    // Without the image the next reset gives the I-beam back.
+    dispatcher->RemoveStack(stack);
+    QVWin32SetVersion(5, 0);
+    screen.ResetCursors();
+    EXPECT_EQ(screen.GetCursorForId(9)->kind, uint32_t(QVCursor::kSystem));
+    EXPECT_EQ(screen.GetCursorLimits().max_size, uint32_t(GetSystemMetrics(SM_CXCURSOR)));
+    EXPECT_FALSE(screen.GetCursorLimits().colour);
+
+    QVWin32SetVersion(6, 2);
+    screen.ClearCursorTable();
+    delete stack;
+    g_dispatcher = saved_dispatcher;
+    delete dispatcher;
+    g_screen = saved_screen;
 }
 
 TEST_F(Win32Cursors, AnImageMakesACursorWithItsPremultipliedPixelsAndHotSpot)

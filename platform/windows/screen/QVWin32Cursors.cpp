@@ -5,7 +5,10 @@
 
 #include "QVWin32Screen.h"
 
+#include "QVDispatcher.h"
+#include "QVImage.h"
 #include "QVImageBitmap.h"
+#include "QVImageEditor.h"
 
 #include <windows.h>
 #include <wingdi.h>
@@ -102,8 +105,39 @@ bool QVWin32CreateIconFromBitmap(const QVImageBitmap& bitmap, uint32_t width, ui
 
 void QVWin32Screen::ResetCursors()
 {
-    // Stacks forget the standard cursors they showed: the table is new.
+    // What the image-to-cursor conversion may make: large colour cursors
+    // from 5.1 on a deep enough screen, the system's size and two colours
+    // before; alpha from 5.0.
+    OSVERSIONINFOA version {};
+    version.dwOSVersionInfoSize = sizeof version;
+    uint32_t system = 0x0A00;
+    if (GetVersionExA(&version)) system = version.dwMajorVersion << 8 | (version.dwMinorVersion & 0xFF);
+    QVCursorLimits limits;
+    if (system >= 0x0501) {
+        limits.max_size = 128;
+        limits.colour = GetDepth() >= 24;
+    } else {
+        limits.max_size = uint32_t(GetSystemMetrics(SM_CXCURSOR));
+        limits.colour = false;
+    }
+    limits.alpha = system >= 0x0500;
+    limits.black_and_white = !limits.colour;
+    SetCursorLimits(limits);
+
+    // Stacks forget the standard cursors they showed: the table is new. An
+    // image of an open stack whose id is a cursor's index replaces it.
+    QVDispatcher* dispatcher = QVDispatcherGet();
     for (uint32_t index = 0; index < kStandardCursorCount; index++) {
+        if (dispatcher != nullptr) {
+            auto* image = static_cast<QVImage*>(
+                dispatcher->FindObjectByTypeAndId(kQVObjectTypeImage, index));
+            if (image != nullptr) {
+                if (QVCursor* made = QVImageMakeCursor(*image)) {
+                    SetCursorForId(index, made);
+                    continue;
+                }
+            }
+        }
         auto* cursor = new (std::nothrow) QVCursor;
         if (cursor == nullptr) {
             SetCursorForId(index, nullptr);
