@@ -236,6 +236,9 @@ public:
     // Every reference takes the id of the control it is bound to.
     void RefreshReferenceIds();
     void SetSize(uint16_t width, uint16_t height);
+    // The card at a new size on its stack: with a border the whole card
+    // draws again, else only the strips it gained.
+    void SetSizeAndInvalidate(uint16_t width, uint16_t height);
 
     // Drawing (QVCardDrawing.cpp), each over a dirty rectangle of the card:
     // the whole card is its background, its controls bottom first, its

@@ -134,3 +134,21 @@ void QVCard::SetSize(uint16_t width, uint16_t height)
 {
     SetRectValue(QVRectangle { 0, 0, width, height });
 }
+
+void QVCard::SetSizeAndInvalidate(uint16_t width, uint16_t height)
+{
+    const QVRectangle old = m_rect;
+    ChangeRect(QVRectangle { 0, 0, width, height });
+    QVStack* stack = IsOpen() ? QVStackOf(*this) : nullptr;
+    if (stack == nullptr) return;
+    // A border moves with the edges, so it all draws again; otherwise only
+    // what the card gained shows anew.
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) {
+        stack->DirtyRect(m_rect);
+        return;
+    }
+    if (width > old.width)
+        stack->DirtyRect(QVRectangle { int16_t(old.width), 0, uint16_t(width - old.width), height });
+    if (height > old.height)
+        stack->DirtyRect(QVRectangle { 0, int16_t(old.height), width, uint16_t(height - old.height) });
+}

@@ -170,9 +170,7 @@ void QVStack::SyncCardSize(uint16_t old_width, uint16_t old_height)
 void QVStack::UpdateCardRect()
 {
     if (m_currentCard == nullptr || HasContentSize(*m_currentCard)) return;
-    QVRectangle card = m_currentCard->GetRect();
-    m_currentCard->SetRectValue(QVRectangle { card.x, card.y, m_rect.width, ContentHeight() });
-    DirtyAll();
+    m_currentCard->SetSizeAndInvalidate(m_rect.width, ContentHeight());
 }
 
 void QVStack::SyncWindowRect(bool reshape)

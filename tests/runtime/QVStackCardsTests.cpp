@@ -213,11 +213,10 @@ TEST(QVStackCards, AFailingPreOpenHandlerEndsTheMoveOnTheTarget)
     EXPECT_EQ(output.Text(), "c1:closeCard");
 }
 
-// Every move to another card redraws the window whole: a card seen before
-// once (its size is already the stack's, so nothing else marks it), a card
-// shown the first time once more as it takes the stack's size, and a move
-// stopped by the target's pre-open too; going to the current card redraws
-// nothing.
+// Every move to another card redraws the window whole, once: a card seen
+// before, a card shown the first time (taking the stack's size redraws only
+// the strips it gains, which the whole redraw covers), and a move stopped by
+// the target's pre-open too; going to the current card redraws nothing.
 TEST(QVStackCards, EveryMoveToAnotherCardRedrawsTheWindow)
 {
     CardsTree tree(3);
@@ -228,7 +227,7 @@ TEST(QVStackCards, EveryMoveToAnotherCardRedrawsTheWindow)
         int card;
         uint32_t redraws;
     };
-    for (Move move : { Move { 2, 2 }, Move { 1, 1 }, Move { 2, 1 }, Move { 2, 0 }, Move { 3, 2 } }) {
+    for (Move move : { Move { 2, 1 }, Move { 1, 1 }, Move { 2, 1 }, Move { 2, 0 }, Move { 3, 1 } }) {
         uint32_t before = tree.stack->GetWindow()->dirty_all_count;
         EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[size_t(move.card - 1)], kQVCardMovePlain));
         EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count - before, move.redraws) << "to c" << move.card;

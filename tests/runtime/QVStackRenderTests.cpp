@@ -397,6 +397,47 @@ TEST(QVStackRender, APaintRequestDrawsTheCardIntoTheWindowSurface)
     EXPECT_EQ(window.surface->GetPixel(59, 39), kGrey);
 }
 
+// A card given a new size draws again only the strips it gained; with a
+// border, whose edges move, the whole card.
+TEST(QVStackRender, ACardThatGrowsRedrawsOnlyWhatItGained)
+{
+    for (bool border : { false, true }) {
+        SCOPED_TRACE(border ? "with a border" : "without a border");
+        RenderTree render;
+        ASSERT_TRUE(render.Open());
+        QVStack& stack = *render.tree.stack;
+        QVCard& card = *render.tree.card;
+        card.SetFlag(border, kQVObjectFlagShowBorder);
+        render.Add("left", { 2, 2, 5, 5 }, Rgb(0, 0, 255));
+        render.Add("right", { 30, 20, 5, 5 }, Rgb(0, 200, 0));
+        stack.DirtyAll();
+        ASSERT_TRUE(stack.PaintWindow());
+        // Narrower and shorter: nothing appears.
+        render.log.clear();
+        card.SetSizeAndInvalidate(20, 15);
+        stack.PaintWindow();
+        auto drawn = [&](const char* name) {
+            for (const std::string& line : render.log)
+                if (line.rfind(std::string("draw ") + name + " ", 0) == 0) return true;
+            return false;
+        };
+        EXPECT_EQ(drawn("left"), border);
+        EXPECT_EQ(card.GetRect().width, 20);
+        EXPECT_EQ(card.GetRect().height, 15);
+        // Wider again: the strip on the right, and the control in it.
+        render.log.clear();
+        card.SetSizeAndInvalidate(40, 15);
+        stack.PaintWindow();
+        EXPECT_EQ(drawn("left"), border);
+        // Taller again: the strip along the bottom.
+        render.log.clear();
+        card.SetSizeAndInvalidate(40, 30);
+        ASSERT_TRUE(stack.PaintWindow());
+        EXPECT_TRUE(drawn("right"));
+        EXPECT_EQ(drawn("left"), border);
+    }
+}
+
 TEST(QVStackRender, AWindowJustShownIsPaintedWhole)
 {
     RenderTree render;
