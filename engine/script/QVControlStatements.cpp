@@ -426,15 +426,17 @@ bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entri
         r_entries.push_back(
             { QVArrayKeyRetain(key), value != nullptr ? QVValueRetain(value) : nullptr, real });
     if (!by_index || r_entries.empty()) return true;
-    std::vector<int64_t> numbers(r_entries.size());
+    // Entries stored in key order, the commonest, are found in one pass
+    // that keeps nothing.
     int64_t least = INT64_MAX;
     int64_t greatest = INT64_MIN;
+    int64_t previous = 0;
     bool in_order = true;
     for (size_t index = 0; index < r_entries.size(); index++) {
         int64_t number = 0;
         if (!DigitKeyNumber(r_entries[index].key, number)) return true;
-        numbers[index] = number;
-        if (index > 0 && number != numbers[index - 1] + 1) in_order = false;
+        if (index > 0 && number != previous + 1) in_order = false;
+        previous = number;
         least = std::min(least, number);
         greatest = std::max(greatest, number);
     }
@@ -443,7 +445,9 @@ bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entri
     constexpr size_t kUnplaced = SIZE_MAX;
     std::vector<size_t> placed(r_entries.size(), kUnplaced);
     for (size_t index = 0; index < r_entries.size(); index++) {
-        size_t& slot = placed[size_t(numbers[index] - least)];
+        int64_t number = 0;
+        DigitKeyNumber(r_entries[index].key, number);
+        size_t& slot = placed[size_t(number - least)];
         if (slot != kUnplaced) return true;
         slot = index;
     }
