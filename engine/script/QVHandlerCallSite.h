@@ -194,12 +194,23 @@ protected:
     // found for the same script, with or without an object as now, and no
     // handler list or front script has changed since. Never for a handler
     // on the object's path, whose generation is marked so that its calls
-    // ask FindDirect, which tests the path as well (PathStaysQuiet).
+    // ask CanCallOnPath or FindDirect, which test the path as well.
     bool CanCallDirect(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
             && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
+    }
+    // True when the handler on the object's path found last time may be
+    // called directly again: found for the same script with an object, no
+    // handler list or front script changed since, and the path still quiet.
+    // The test FindDirect makes first, inline for the calls that repeat.
+    bool CanCallOnPath(const QVExecContext& context) const
+    {
+        return m_directOnPath && context.GetHandlerList() == m_foundList
+            && context.GetObject() != nullptr && m_foundWithObject
+            && (QVScriptHandlerList::GetGeneration() | kOnPathGeneration) == m_foundGeneration
+            && PathStaysQuiet(context);
     }
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
