@@ -86,6 +86,11 @@ void QVCommandCall::Exec(QVExecContext& context)
         CallCommandDirect(context);
         return;
     }
+    if (CanCallOnPath(context)) {
+        QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+            *this, context);
+        return;
+    }
     ExecLookingUp(context);
 }
 

@@ -28,6 +28,7 @@
 #include "QVStringIndex.h"
 #include "QVValue.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -379,9 +380,12 @@ private:
     uint32_t m_position { 0 };
 };
 
+// An element as the walk met it: a number the array held in its entry is
+// kept as the number, with no value made for it (value null).
 struct Entry {
     QVArrayKey key;
     QVValueRef value;
+    double real;
 };
 
 // The number of a key of at most nine digits (no sign), as the elements'
@@ -407,28 +411,50 @@ bool DigitKeyNumber(QVArrayKey key, int64_t& r_number)
 }
 
 // The entries of an array, retained, in iteration order or (for elements
-// with contiguous integer keys) in key order.
+// whose keys are the integers of one range, each once) in key order. The
+// key order is found by placing each entry at its number's offset from the
+// least: a range with a gap, or a number met twice, keeps the iteration
+// order.
 bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entries)
 {
     uintptr_t iterator = 0;
     QVArrayKey key {};
     QVValueRef value = nullptr;
+    double real = 0;
     r_entries.reserve(QVArrayGetCount(array));
-    while (QVArrayIterateKeys(array, &iterator, &key, &value))
-        r_entries.push_back({ QVArrayKeyRetain(key), QVValueRetain(value) });
+    while (QVArrayIterateElements(array, &iterator, &key, &value, &real))
+        r_entries.push_back(
+            { QVArrayKeyRetain(key), value != nullptr ? QVValueRetain(value) : nullptr, real });
     if (!by_index || r_entries.empty()) return true;
-    std::vector<std::pair<int64_t, size_t>> order;
+    // Entries stored in key order, the commonest, are found in one pass
+    // that keeps nothing.
+    int64_t least = INT64_MAX;
+    int64_t greatest = INT64_MIN;
+    int64_t previous = 0;
+    bool in_order = true;
     for (size_t index = 0; index < r_entries.size(); index++) {
         int64_t number = 0;
         if (!DigitKeyNumber(r_entries[index].key, number)) return true;
-        order.push_back({ number, index });
+        if (index > 0 && number != previous + 1) in_order = false;
+        previous = number;
+        least = std::min(least, number);
+        greatest = std::max(greatest, number);
     }
-    std::sort(order.begin(), order.end());
-    for (size_t index = 1; index < order.size(); index++)
-        if (order[index].first != order[index - 1].first + 1) return true;
+    if (in_order) return true;
+    if (uint64_t(greatest - least) != r_entries.size() - 1) return true;
+    constexpr size_t kUnplaced = SIZE_MAX;
+    std::vector<size_t> placed(r_entries.size(), kUnplaced);
+    for (size_t index = 0; index < r_entries.size(); index++) {
+        int64_t number = 0;
+        DigitKeyNumber(r_entries[index].key, number);
+        size_t& slot = placed[size_t(number - least)];
+        if (slot != kUnplaced) return true;
+        slot = index;
+    }
     std::vector<Entry> sorted;
-    for (const auto& item : order)
-        sorted.push_back(r_entries[item.second]);
+    sorted.reserve(r_entries.size());
+    for (size_t index : placed)
+        sorted.push_back(r_entries[index]);
     r_entries.swap(sorted);
     return true;
 }
@@ -878,7 +904,11 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         array.Reset();
         bool go_on = true;
         for (size_t index = 0; index < entries.size() && go_on; index++) {
-            if (!StoreValue(context, m_loopVariable, QVValueRetain(entries[index].value))) {
+            const Entry& entry = entries[index];
+            bool stored = entry.value != nullptr
+                ? StoreValue(context, m_loopVariable, QVValueRetain(entry.value))
+                : StoreReal(context, m_loopVariable, entry.real);
+            if (!stored) {
                 context.Throw(kQVExecErrorRepeatVariable);
                 go_on = false;
                 break;

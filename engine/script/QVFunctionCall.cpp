@@ -31,6 +31,11 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
         CallFunctionDirect(context, r_value);
         return;
     }
+    if (CanCallOnPath(context)) {
+        QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+            *this, context, r_value);
+        return;
+    }
     EvalLookingUp(context, r_value);
 }
 

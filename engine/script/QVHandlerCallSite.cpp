@@ -54,6 +54,27 @@ bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
         && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
 }
 
+bool QVHandlerCallSite::ArgumentsOnlyCompute(bool& r_decided) const
+{
+    r_decided = true;
+    for (QVParameter* argument = m_parameters; argument != nullptr;
+         argument = argument->GetNext()) {
+        if (argument->AwaitsCompiledForm()) argument->NoteCompiledForm();
+        if (argument->AwaitsCompiledForm()) {
+            r_decided = false;
+            return false;
+        }
+        if (argument->GetPlainLiteralValue() != nullptr || argument->GetCompiledForm() != nullptr)
+            continue;
+        QVExpression* expression = argument->GetExpression();
+        QVVarRef* variable = expression != nullptr ? expression->GetVariableRef() : nullptr;
+        bool plain_variable = variable != nullptr
+            && static_cast<QVExpression*>(variable) == expression && variable->IsPlainRead();
+        if (!argument->IsLiteral() && !plain_variable) return false;
+    }
+    return true;
+}
+
 bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_function)
 {
     if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) return false;
@@ -76,10 +97,19 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         // is where the object's path would find the call first, when no
         // front script comes before it and the object's class handles a
         // call only along its path.
-        bool on_path = found != nullptr && !found->IsPrivate() && with_object && m_argumentsPlain
+        bool on_path = found != nullptr && !found->IsPrivate() && with_object
             && !s_frontScriptsListed && context.GetParentScript() == nullptr
             && object->GetHandlerList() == list
             && (object->GetClassFlags() & kQVClassFlagHandlesOnPath) != 0;
+        // Arguments that are not plain reads are evaluated once, before the
+        // handler runs, and their values kept for a call passed on: their
+        // evaluation must change nothing the path depends on. Until their
+        // operators have run once that is not known, and the next call
+        // looks again.
+        bool decided = true;
+        if (on_path && !m_argumentsPlain)
+            on_path = m_argumentCount <= QVPassedArguments::kMaximum
+                && ArgumentsOnlyCompute(decided);
         if (found != nullptr && !found->IsPrivate() && with_object && !on_path) found = nullptr;
         m_foundList = list;
         m_foundWithObject = with_object;
@@ -93,12 +123,13 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
             : nullptr;
         m_directOnPath = on_path && m_directHandler != nullptr;
         m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
+        if (!decided) m_foundList = nullptr;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));
 }
 
-QVExecStatus QVHandlerCallSite::FinishOnPath(
-    QVExecContext& caller, QVExecStatus status, bool is_function) const
+QVExecStatus QVHandlerCallSite::FinishOnPath(QVExecContext& caller, QVExecStatus status,
+    bool is_function, const QVPassedArguments* passed) const
 {
     QVObject& object = *caller.GetObject();
     if (status == kQVExecStatusError) QVEngineNoteHandlerFailed(object);
@@ -106,7 +137,19 @@ QVExecStatus QVHandlerCallSite::FinishOnPath(
         QVHandlerKind kind = is_function ? kQVHandlerKindFunction : kQVHandlerKindMessage;
         uint32_t argument_error
             = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
-        if (QVMessageStatusGoesOn(status)
+        if (QVMessageStatusGoesOn(status) && passed != nullptr) {
+            // The values the call evaluated, as the path would have
+            // prepared them (none of these arguments names a variable).
+            uint16_t index = 0;
+            for (QVParameter* argument = m_parameters; argument != nullptr && index < passed->count;
+                 argument = argument->GetNext(), index++) {
+                argument->Clear();
+                QVExecValue value = QVExecValueMakeNone();
+                QVExecValueCopy(passed->values[index], value);
+                argument->SetExecValue(value);
+            }
+            status = object.PassCallOn(kind, m_name, m_parameters, status);
+        } else if (QVMessageStatusGoesOn(status)
             && !QVEnginePrepareParameters(caller, m_parameters, argument_error))
             status = kQVExecStatusError;
         else

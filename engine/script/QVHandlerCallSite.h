@@ -21,6 +21,25 @@ enum : uint8_t {
     kQVCallFlagOfferToHooks = 2, // offer an unhandled call to the message hooks
 };
 
+// The values a call evaluated for its arguments, kept while its handler
+// runs on the caller object's path, so that a call the handler passes goes on
+// with those same values (arguments that are not plain reads cannot be
+// evaluated again to give them). Released when it goes.
+struct QVPassedArguments {
+    static constexpr uint16_t kMaximum = 8;
+    QVExecValue values[kMaximum];
+    uint16_t count { 0 };
+
+    QVPassedArguments() = default;
+    QVPassedArguments(const QVPassedArguments&) = delete;
+    QVPassedArguments& operator=(const QVPassedArguments&) = delete;
+    ~QVPassedArguments()
+    {
+        for (uint16_t index = 0; index < count; index++)
+            QVExecValueRelease(values[index]);
+    }
+};
+
 class QVHandlerCallSite {
 public:
     // Holds a new reference to the handler's name.
@@ -53,12 +72,19 @@ public:
     // object's own script, which the object's message path would reach
     // first: its call ends as the path's would (FinishOnPath).
     bool RunsOnPath() const { return m_directOnPath; }
+    // Whether every argument is a literal or a plain read of a whole
+    // variable: a call passed on along the path prepares them again. A call
+    // on the path with other arguments keeps their values for it
+    // (QVPassedArguments).
+    bool ArgumentsPlain() const { return m_argumentsPlain; }
     // The end of such a call whose handler did not simply complete, as the
     // path and QVEngineCallHandler end it: a failed handler noted against
     // the object, a call passed or left unhandled going on to the object's
     // owners with its arguments prepared as the path prepares them, and the
     // call's own errors. Answers the caller's status.
-    QVExecStatus FinishOnPath(QVExecContext& caller, QVExecStatus status, bool is_function) const;
+    // `passed` holds the arguments' values when they are not plain.
+    QVExecStatus FinishOnPath(QVExecContext& caller, QVExecStatus status, bool is_function,
+        const QVPassedArguments* passed = nullptr) const;
     // Whether front scripts are inserted, which the front-script list tells
     // whenever it changes: every call site looks its handler up again.
     static void NoteFrontScripts(bool listed);
@@ -168,12 +194,23 @@ protected:
     // found for the same script, with or without an object as now, and no
     // handler list or front script has changed since. Never for a handler
     // on the object's path, whose generation is marked so that its calls
-    // ask FindDirect, which tests the path as well (PathStaysQuiet).
+    // ask CanCallOnPath or FindDirect, which test the path as well.
     bool CanCallDirect(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
             && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
+    }
+    // True when the handler on the object's path found last time may be
+    // called directly again: found for the same script with an object, no
+    // handler list or front script changed since, and the path still quiet.
+    // The test FindDirect makes first, inline for the calls that repeat.
+    bool CanCallOnPath(const QVExecContext& context) const
+    {
+        return m_directOnPath && context.GetHandlerList() == m_foundList
+            && context.GetObject() != nullptr && m_foundWithObject
+            && (QVScriptHandlerList::GetGeneration() | kOnPathGeneration) == m_foundGeneration
+            && PathStaysQuiet(context);
     }
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
@@ -207,6 +244,12 @@ private:
     // debugger, the recursion limit, whose error the path reports) is there
     // now.
     static bool PathStaysQuiet(const QVExecContext& context);
+    // Whether evaluating the arguments can change nothing the path depends
+    // on: each is a literal, a plain read of a variable, or an operator tree
+    // with a compiled form (which reads variables and computes, calling
+    // nothing). False with r_decided false while an operator tree has not
+    // been evaluated yet, so its compiled form is not known.
+    bool ArgumentsOnlyCompute(bool& r_decided) const;
     // Set in the found generation of a handler on the object's path: no
     // generation counts so far.
     static constexpr uint64_t kOnPathGeneration = uint64_t { 1 } << 63;

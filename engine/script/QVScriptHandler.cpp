@@ -967,14 +967,30 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
+    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
+        if (!site.ArgumentsPlain()) {
+            // The values as evaluated, before the handler can change its
+            // parameters, for a call it passes on.
+            QVPassedArguments passed;
+            QVVariable* const* variables = frame->ownVariables.data();
+            for (; passed.count < argument_count; passed.count++) {
+                passed.values[passed.count] = QVExecValueMakeNone();
+                QVExecValueCopy(
+                    variables[passed.count]->GetExecValue(), passed.values[passed.count]);
+            }
+            RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
+            return true;
+        }
+    }
     RunBoundDirect<kind, keeping>(caller, site, frame);
     return true;
 }
 
 template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
-__attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
-    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
+__attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(QVExecContext& caller,
+    const QVHandlerCallSite& site, Frame* frame, const QVPassedArguments* passed)
 {
+    (void)passed;
     constexpr bool is_function = kind == QVCallKind::kFunction;
     caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
     QVEngineContextPush(caller);
@@ -983,7 +999,8 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
     if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
-        if (status != kQVExecStatusNormal) status = site.FinishOnPath(caller, status, is_function);
+        if (status != kQVExecStatusNormal)
+            status = site.FinishOnPath(caller, status, is_function, passed);
     } else if (status != kQVExecStatusNormal) {
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
             caller.Throw(

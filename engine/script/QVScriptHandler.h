@@ -32,6 +32,7 @@ std::vector<QVNameRef> QVScriptNamesOf(const std::vector<QVVariable*>& variables
 bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
 class QVHandlerCallSite;
+struct QVPassedArguments;
 
 // The serial of a call site whose arguments a frame may not keep.
 constexpr uint64_t kQVNoKeptArguments = 0;
@@ -326,9 +327,11 @@ private:
     bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
     // The direct call from its bound frame on: the run, and the caller's
     // status set as QVEngineCallHandler sets it.
+    // `passed` holds the arguments' values for a call on the path whose
+    // arguments are not plain (kNoneOnPath only).
     template<QVCallKind kind, ArgumentKeeping keeping>
-    __attribute__((always_inline)) void RunBoundDirect(
-        QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
+    __attribute__((always_inline)) void RunBoundDirect(QVExecContext& caller,
+        const QVHandlerCallSite& site, Frame* frame, const QVPassedArguments* passed = nullptr);
     void AbortDirect(QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);

@@ -169,6 +169,11 @@ QV_API bool QVArrayIterate(
  * unchanged. */
 QV_API bool QVArrayIterateKeys(
     QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key, QVValueRef* r_value);
+/* As QVArrayIterateKeys, with a number the array holds in its entry given in
+ * *r_real and *r_value null, making no number value for it (nor keeping one in
+ * the entry); any other element in *r_value (lent). */
+QV_API bool QVArrayIterateElements(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key,
+    QVValueRef* r_value, double* r_real);
 /* As QVArrayIterateKeys, for the keys alone: no element is read. */
 QV_API bool QVArrayNextKey(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key);
 

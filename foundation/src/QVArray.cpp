@@ -1089,6 +1089,29 @@ bool QVArrayIterateKeys(
     return false;
 }
 
+bool QVArrayIterateElements(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key,
+    QVValueRef* r_value, double* r_real)
+{
+    const ArrayTable* table = Resolve(Unwrap(array))->table;
+    uint32_t used = table == nullptr ? 0 : table->used;
+    const ArrayEntry* entries = table == nullptr ? nullptr : TableEntries(const_cast<ArrayTable*>(table));
+    for (uintptr_t i = *x_iterator; i < used; ++i) {
+        const ArrayEntry& entry = entries[i];
+        if (entry.key == kRemovedKey) continue;
+        r_key->bits = entry.key;
+        if (IsInlineReal(entry.value)) {
+            *r_value = nullptr;
+            *r_real = InlineRealOf(entry.value);
+        } else {
+            *r_value = entry.value;
+        }
+        *x_iterator = i + 1;
+        return true;
+    }
+    *x_iterator = used;
+    return false;
+}
+
 bool QVArrayNextKey(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key)
 {
     const ArrayTable* table = Resolve(Unwrap(array))->table;
