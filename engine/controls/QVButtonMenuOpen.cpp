@@ -8,6 +8,7 @@
 #include "QVButton.h"
 
 #include "QVCard.h"
+#include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -116,8 +117,20 @@ std::u16string AcceleratorText(const QVButtonMenuItem& item)
 
 // A stack used as a menu by its name: an open stack, or a substack of the
 // button's stack's main stack.
-QVStack* FindNamedMenu(QVNameRef name)
+// The stack a menu name names: the main stack of the button's stack or one
+// of its substacks first, else an open stack of that name.
+QVStack* FindNamedMenu(const QVObject& button, QVNameRef name)
 {
+    if (QVStack* own = QVStackOf(button)) {
+        QVStack* main = own->GetOwnerStack() != nullptr ? own->GetOwnerStack() : own;
+        if (QVNameIsEqualToCaseless(main->GetName(), name)) return main;
+        QVStack* found = nullptr;
+        QVRingForEach<QVStack>(main->SubstacksRing(), [&](QVStack& substack) {
+            if (QVNameIsEqualToCaseless(substack.GetName(), name)) found = &substack;
+            return found == nullptr;
+        });
+        if (found != nullptr) return found;
+    }
     for (uint32_t number = 1;; number++) {
         QVStack* stack = QVOpenStacks().GetNthStack(number);
         if (stack == nullptr) break;
@@ -293,7 +306,7 @@ bool QVButton::FindMenu(bool rebuild)
     if (rebuild && !IsMenuOpen()) FreeMenu(true);
     if (GetMenuStack() != nullptr) return true;
     if (!QVNameIsEmpty(GetMenuName())) {
-        QVStack* named = FindNamedMenu(GetMenuName());
+        QVStack* named = FindNamedMenu(*this, GetMenuName());
         if (named == nullptr) return false;
         m_menuStack.SetObject(named);
         named->AddMenuUser(this);

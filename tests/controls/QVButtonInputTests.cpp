@@ -823,6 +823,38 @@ TEST(ButtonMenus, AMnemonicPicksItsItemInTheInnermostOpenMenu)
     EXPECT_EQ(output.Text(), "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep");
 }
 
+// A menu name finds a substack of the button's stack (caselessly), which
+// opens as the menu; a name nothing has gives no menu.
+TEST(ButtonMenus, AMenuNameFindsASubstackOfTheButtonsStack)
+{
+    ButtonCard scene(1);
+    auto* tools = new QVStack;
+    tools->SetNameFromCString("Tools");
+    tools->SetParent(scene.stack);
+    tools->AppendTo(scene.stack->SubstacksRing());
+    auto* card = new QVCard;
+    card->SetIdValue(tools->NewObjectId());
+    tools->AppendCard(card);
+    tools->SetCurrentCard(card);
+    tools->SetRectValue({ 0, 0, 100, 60 });
+    QVButton& button = *scene.buttons[0];
+    button.SetStyleValue(kQVButtonStyleMenu);
+    button.SetMenuModeValue(kQVButtonMenuPulldown);
+    button.SetMenuNameValue(QVNAME("tools"));
+    scene.Open();
+    ASSERT_TRUE(button.FindMenu(false));
+    EXPECT_EQ(button.GetMenuStack(), tools);
+    scene.Press(0);
+    EXPECT_TRUE(button.IsMenuOpen());
+    EXPECT_TRUE(tools->IsOpen());
+    button.KeyDown(nullptr, 0xFF1B);
+    EXPECT_FALSE(tools->IsOpen());
+    button.SetMenuNameValue(QVNAME("Nowhere"));
+    button.FreeMenu(false);
+    EXPECT_FALSE(button.FindMenu(false));
+    button.SetMenuNameValue(kQVEmptyName);
+}
+
 namespace {
 
 // The open menu's window painted and compared with the golden picture.
