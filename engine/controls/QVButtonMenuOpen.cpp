@@ -590,8 +590,9 @@ bool QVButton::MenuMoveAlongBar(uint32_t key)
 }
 
 // Any other key in an open menu: the item of the innermost open menu whose
-// mnemonic it is picks; with none and Alt held, the menu button of an open
-// stack with that mnemonic takes the menu.
+// mnemonic it is picks (a named menu's button is clicked); with none and
+// Alt held, the menu button of an open stack with that mnemonic takes the
+// menu.
 bool QVButton::MenuMnemonicKey(uint32_t key)
 {
     QVStringRef typed = KeyText(key);
@@ -601,8 +602,17 @@ bool QVButton::MenuMnemonicKey(uint32_t key)
     QVButton* item = menu != nullptr ? QVButtonOf(menu->FindMnemonic(typed)) : nullptr;
     QVValueRelease(typed);
     if (item != nullptr) {
-        if (item->m_itemKind != 2 && !item->Has(kQVObjectFlagDisabled) && item->m_menuMode != kQVButtonMenuCascade)
+        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled) || item->m_menuMode == kQVButtonMenuCascade)
+            return true;
+        // The button of a named menu stack is clicked as the stack has it;
+        // an item built from the menu text is picked.
+        if (m_menuNamed) {
+            QVObjectHandle held(item);
+            CloseMenu(true, true);
+            if (held.IsValid()) item->Activate(nullptr, key);
+        } else {
             PickItem(*item);
+        }
         return true;
     }
     if ((g_modifierState & kQVModifierOption) == 0) return true;

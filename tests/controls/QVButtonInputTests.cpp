@@ -824,7 +824,8 @@ TEST(ButtonMenus, AMnemonicPicksItsItemInTheInnermostOpenMenu)
 }
 
 // A menu name finds a substack of the button's stack (caselessly), which
-// opens as the menu; a name nothing has gives no menu.
+// opens as the menu and clicks its button by mnemonic; a name nothing has
+// gives no menu.
 TEST(ButtonMenus, AMenuNameFindsASubstackOfTheButtonsStack)
 {
     ButtonCard scene(1);
@@ -837,6 +838,16 @@ TEST(ButtonMenus, AMenuNameFindsASubstackOfTheButtonsStack)
     tools->AppendCard(card);
     tools->SetCurrentCard(card);
     tools->SetRectValue({ 0, 0, 100, 60 });
+    // Its button "Go" has the mnemonic G.
+    auto* go = new QVButton;
+    go->SetNameFromCString("Go");
+    go->SetIdValue(tools->NewObjectId());
+    go->SetRectValue({ 0, 0, 100, 20 });
+    go->SetParent(tools);
+    tools->AddControl(go);
+    card->AppendReference(go->GetId());
+    screen_test::SetScript(go, RecordingScript());
+    go->SetMnemonic(1);
     QVButton& button = *scene.buttons[0];
     button.SetStyleValue(kQVButtonStyleMenu);
     button.SetMenuModeValue(kQVButtonMenuPulldown);
@@ -844,11 +855,14 @@ TEST(ButtonMenus, AMenuNameFindsASubstackOfTheButtonsStack)
     scene.Open();
     ASSERT_TRUE(button.FindMenu(false));
     EXPECT_EQ(button.GetMenuStack(), tools);
+    Output output;
     scene.Press(0);
     EXPECT_TRUE(button.IsMenuOpen());
     EXPECT_TRUE(tools->IsOpen());
-    button.KeyDown(nullptr, 0xFF1B);
+    // The mnemonic clicks the stack's button once the menu closed.
+    button.KeyDown(nullptr, 'g');
     EXPECT_FALSE(tools->IsOpen());
+    EXPECT_EQ(output.Text(), "mouseDown 1|mouseUp 1");
     button.SetMenuNameValue(QVNAME("Nowhere"));
     button.FreeMenu(false);
     EXPECT_FALSE(button.FindMenu(false));
