@@ -65,6 +65,10 @@ struct QVClipboardObjectServices {
     // A ring of paragraphs (taken over) as a styled-text pickle; false when
     // the pickle could not be written.
     bool (*pickle_paragraphs)(QVListNode* paragraphs, QVDataRef& r_pickle);
+    // The clipboard's text, styled where it has it so, as new paragraphs
+    // of the owner (an object whose text paragraphs can be); null when it
+    // holds no text.
+    QVListNode* (*copy_paragraphs)(QVClipboard& clipboard, QVObject* owner);
 };
 QVClipboardObjectServices& QVClipboardObjectServicesGet();
 

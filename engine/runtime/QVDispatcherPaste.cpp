@@ -129,5 +129,9 @@ void QVDispatcherInstallClipboardServices()
     services.unpickle = QVObjectUnpickleData;
     services.paste = Paste;
     services.pickle_paragraphs = QVStyledTextPickleParagraphs;
+    services.copy_paragraphs = [](QVClipboard& clipboard, QVObject* owner) {
+        auto* paragraph_owner = dynamic_cast<QVParagraphOwner*>(owner);
+        return paragraph_owner != nullptr ? QVStyledTextCopyParagraphs(clipboard, paragraph_owner) : nullptr;
+    };
     QVStyledTextInstallConverters();
 }

@@ -410,6 +410,10 @@ public:
     void DeleteRange(int32_t start, int32_t end);
     // "textChanged" to the field.
     void SendTextChanged();
+    // Whether a middle click pastes: the field is open, editable and no
+    // list.
+    bool TakesMiddleClickPaste();
+    void PasteSelectionClipboardAt(int32_t x, int32_t y);
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
     void KeyCenter();

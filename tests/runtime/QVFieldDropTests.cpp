@@ -1,7 +1,8 @@
 // Text dropped onto fields: from one field onto another (moved or copied,
 // the source keeping its text when it takes "dragEnd" itself), within one
 // field (moved past the selection and undone as one move, or dropped inside
-// the selection and left alone), and text from the drag board alone.
+// the selection and left alone), text from the drag board alone, and the
+// selection clipboard pasted by a middle click.
 
 #include "MessageTestSupport.h"
 #include "PathTestSupport.h"
@@ -203,4 +204,33 @@ TEST_F(FieldDropTest, WithinOneFieldTheSelectionMovesPastItselfAndUndoPutsItBack
     Drop(*source, false, kQVDragActionMove, "alpha beta gamma");
     EXPECT_EQ(Text(*source), "alpha beta gamma");
     EXPECT_EQ(output.Text(), "dragDrop|dragEnd");
+}
+
+// A middle click on an editable field pastes the selection clipboard where
+// it was released, undone as one paste; a locked field takes nothing.
+TEST_F(FieldDropTest, AMiddleClickPastesTheSelectionClipboardAtThePointer)
+{
+    ASSERT_TRUE(g_selectionClipboard->Lock());
+    QVStringRef string = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("new ", &string));
+    EXPECT_TRUE(g_selectionClipboard->AddText(string));
+    QVValueRelease(string);
+    g_selectionClipboard->Unlock();
+    message_test::SetObjectScript(target,
+        "on textChanged\n  put \"textChanged\"\nend textChanged\n");
+    const QVRectangle rect = target->GetRect();
+    g_mousePoint = { int16_t(rect.x + 3), int16_t(rect.y + 6) };
+    {
+        path_test::Output output;
+        EXPECT_TRUE(target->MouseDown(2));
+        EXPECT_TRUE(target->MouseUp(2, false));
+        EXPECT_EQ(output.Text(), "textChanged");
+    }
+    EXPECT_EQ(Text(*target), "new alpha beta gamma");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(Text(*target), "alpha beta gamma");
+    target->SetFlagsValue(target->GetFlags() | kQVFieldFlagLockText);
+    target->MouseDown(2);
+    target->MouseUp(2, false);
+    EXPECT_EQ(Text(*target), "alpha beta gamma");
 }
