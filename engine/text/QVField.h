@@ -413,6 +413,8 @@ public:
     // Whether a middle click pastes: the field is open, editable and no
     // list.
     bool TakesMiddleClickPaste();
+    // A drag from a press on the selection carries the selected text.
+    void DragStart() override;
     void PasteSelectionClipboardAt(int32_t x, int32_t y);
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
@@ -587,6 +589,9 @@ private:
     int32_t m_cursorMovement { 0 };
     uint8_t m_pendingState { 0 };
     bool m_textChangedSinceFocus { false };
+    // The press went down on the selection: a drag carries its text, a
+    // release without one is a click.
+    bool m_textDragPending { false };
     // Whether the mouse over the text set the I-beam or the arrow.
     bool m_cursorOverText { false };
     // The offset of the focused paragraph's start, valid while it names

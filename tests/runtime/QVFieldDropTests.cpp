@@ -234,3 +234,40 @@ TEST_F(FieldDropTest, AMiddleClickPastesTheSelectionClipboardAtThePointer)
     target->MouseUp(2, false);
     EXPECT_EQ(Text(*target), "alpha beta gamma");
 }
+
+// A press on the active field's selection starts no new selection: a drag
+// from it carries the selected text, styled, to be moved or copied, and a
+// release without a drag is a plain click that puts the caret there.
+TEST_F(FieldDropTest, APressOnTheSelectionDragsItsTextOrClicksOnRelease)
+{
+    tree.stack->SetKeyFocusControl(source);
+    ASSERT_EQ(QVFieldGetActive(), source);
+    // A point over "beta" (offsets 6 to 10) of the first line.
+    const QVRectangle rect = source->GetRect();
+    QVPoint over { 0, int16_t(rect.y + 6) };
+    for (int16_t x = rect.x; x < rect.x + rect.width && over.x == 0; x++)
+        if (source->OffsetAtPoint(x, over.y) == 8) over.x = x;
+    ASSERT_NE(over.x, 0);
+    for (bool drags : { true, false }) {
+        source->SelectOffsets(6, 10, false);
+        g_mousePoint = over;
+        g_mouseButtonState = 1;
+        g_dragSettings = QVDragSettings {};
+        source->MouseDown(1);
+        EXPECT_EQ(Selection(*source), "6-10") << drags;
+        if (drags) {
+            source->DragStart();
+            QVStringRef text = nullptr;
+            ASSERT_TRUE(g_dragBoard->Lock());
+            EXPECT_TRUE(g_dragBoard->HasStyledText());
+            EXPECT_TRUE(g_dragBoard->CopyAsText(text));
+            g_dragBoard->Unlock();
+            EXPECT_STREQ(QVStringGetCString(text), "beta");
+            QVValueRelease(text);
+            EXPECT_EQ(g_dragSettings.allowable, uint32_t(kQVDragActionMove | kQVDragActionCopy));
+        }
+        g_mouseButtonState = 0;
+        source->MouseUp(1, false);
+        EXPECT_EQ(Selection(*source), drags ? "6-10" : "8-8") << drags;
+    }
+}
