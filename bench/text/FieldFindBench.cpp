@@ -2,9 +2,12 @@
 // mode, exact and caseless, beside memmem over the same bytes (exact) and
 // ICU's usearch over the same UTF-16 text (caseless, primary strength).
 // The field's text is words on lines of about 60 characters; the word
-// looked for comes once, 200 bytes before the end.
+// looked for comes once, 200 bytes before the end. The walk along the
+// paragraph ring alone is measured too: it bounds the find from below.
 
 #include "QVField.h"
+
+#include "QVListNode.h"
 
 #include "QVExecContext.h"
 
@@ -123,5 +126,28 @@ void BM_UsearchNearTheEnd(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextSize));
 }
 BENCHMARK(BM_UsearchNearTheEnd)->Name("FieldFind/peer-usearch")->Unit(benchmark::kMillisecond);
+
+} // namespace
+namespace {
+
+// The floor under the field's find: the walk along the paragraph ring alone,
+// reading no text. The paragraphs of a 10 MB field lie apart in memory (each
+// with its text and runs), so each step waits on memory.
+void BM_ParagraphRingWalk(benchmark::State& state)
+{
+    FindScene scene;
+    QVListNode* ring = scene.field->ResolveParagraphs(0);
+    for (auto _ : state) {
+        size_t count = 0;
+        QVListNode* node = ring;
+        do {
+            node = node->GetNext();
+            count++;
+        } while (node != ring);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextSize));
+}
+BENCHMARK(BM_ParagraphRingWalk)->Name("FieldFind/ring-walk")->Unit(benchmark::kMillisecond);
 
 } // namespace

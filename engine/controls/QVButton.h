@@ -376,6 +376,10 @@ private:
     bool MenuMouseMove();
     bool MenuMouseUp();
     bool MenuKeyDown(uint32_t key);
+    bool IsMenuBarNeighbour(const QVButton& other) const;
+    void SwitchMenuTo(QVButton& other);
+    bool MenuMoveAlongBar(uint32_t key);
+    bool MenuMnemonicKey(uint32_t key);
     void PickItem(QVButton& item);
 
     // The number of menus open, and when and where the last one opened.

@@ -8,6 +8,7 @@
 #include "QVButton.h"
 
 #include "QVCard.h"
+#include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -44,6 +45,48 @@ constexpr uint32_t kKeyEnter = 0xFF8D;
 constexpr uint32_t kKeyEscape = 0xFF1B;
 constexpr uint32_t kKeyUp = 0xFF52;
 constexpr uint32_t kKeyDown = 0xFF54;
+constexpr uint32_t kKeyTab = 0xFF09;
+constexpr uint32_t kKeyLeft = 0xFF51;
+constexpr uint32_t kKeyRight = 0xFF53;
+
+// The menu's items in order.
+std::vector<QVButton*> MenuItems(QVStack* menu)
+{
+    std::vector<QVButton*> items;
+    QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+    if (card == nullptr) return items;
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            if (QVButton* button = QVButtonOf(&control))
+                static_cast<std::vector<QVButton*>*>(context)->push_back(button);
+            return true;
+        },
+        &items);
+    return items;
+}
+
+// The item of the menu whose cascade is open, or null.
+QVButton* OpenCascadeItem(QVStack* menu)
+{
+    for (QVButton* item : MenuItems(menu))
+        if (item->GetMenuMode() == kQVButtonMenuCascade && item->IsMenuOpen()) return item;
+    return nullptr;
+}
+
+// The text a key types: keys up to 126 as themselves, those from 0x1000000
+// as the character of their low 21 bits; null for any other key.
+QVStringRef KeyText(uint32_t key)
+{
+    QVCodepoint codepoint = 0;
+    if (key >= 0x20 && key <= 126)
+        codepoint = key;
+    else if (key >= 0x1000000 && key <= 0x1FFFFFF)
+        codepoint = key & 0x1FFFFF;
+    if (codepoint == 0) return nullptr;
+    return QVButtonMenuStringOf(codepoint > 0xFFFF ? std::u16string { char16_t(0xD7C0 + (codepoint >> 10)),
+                                                         char16_t(0xDC00 | (codepoint & 0x3FF)) }
+                                                   : std::u16string(1, char16_t(codepoint)));
+}
 
 QVStringRef StringOf(std::u16string_view chars)
 {
@@ -74,8 +117,20 @@ std::u16string AcceleratorText(const QVButtonMenuItem& item)
 
 // A stack used as a menu by its name: an open stack, or a substack of the
 // button's stack's main stack.
-QVStack* FindNamedMenu(QVNameRef name)
+// The stack a menu name names: the main stack of the button's stack or one
+// of its substacks first, else an open stack of that name.
+QVStack* FindNamedMenu(const QVObject& button, QVNameRef name)
 {
+    if (QVStack* own = QVStackOf(button)) {
+        QVStack* main = own->GetOwnerStack() != nullptr ? own->GetOwnerStack() : own;
+        if (QVNameIsEqualToCaseless(main->GetName(), name)) return main;
+        QVStack* found = nullptr;
+        QVRingForEach<QVStack>(main->SubstacksRing(), [&](QVStack& substack) {
+            if (QVNameIsEqualToCaseless(substack.GetName(), name)) found = &substack;
+            return found == nullptr;
+        });
+        if (found != nullptr) return found;
+    }
     for (uint32_t number = 1;; number++) {
         QVStack* stack = QVOpenStacks().GetNthStack(number);
         if (stack == nullptr) break;
@@ -251,7 +306,7 @@ bool QVButton::FindMenu(bool rebuild)
     if (rebuild && !IsMenuOpen()) FreeMenu(true);
     if (GetMenuStack() != nullptr) return true;
     if (!QVNameIsEmpty(GetMenuName())) {
-        QVStack* named = FindNamedMenu(GetMenuName());
+        QVStack* named = FindNamedMenu(*this, GetMenuName());
         if (named == nullptr) return false;
         m_menuStack.SetObject(named);
         named->AddMenuUser(this);
@@ -481,12 +536,100 @@ void QVButton::PickItem(QVButton& item)
     QVValueRelease(text);
 }
 
+// Whether the button takes part in moves along the card's menu bar: an
+// open, visible and enabled pulldown button pressed by the same mouse
+// button.
+bool QVButton::IsMenuBarNeighbour(const QVButton& other) const
+{
+    const uint8_t mode = other.m_menuMode == kQVButtonMenuNone ? uint8_t(kQVButtonMenuPulldown) : other.m_menuMode;
+    return other.IsOpen() && other.GetStyle() == kQVButtonStyleMenu && mode == kQVButtonMenuPulldown
+        && other.m_menuMouseButton == m_menuMouseButton && other.Has(kQVObjectFlagVisible)
+        && !other.Has(kQVObjectFlagDisabled);
+}
+
+// The menu closes and the other button's opens, as if it were pressed.
+void QVButton::SwitchMenuTo(QVButton& other)
+{
+    QVObjectHandle held(&other);
+    CloseMenu(true, true);
+    if (!held.IsValid()) return;
+    QVSendWithNumber(other, kQVNameMouseDown, int32_t(other.m_menuMouseButton));
+    if (held.IsValid()) other.OpenMenu(false);
+}
+
+// Left, Right and Tab in an open pulldown: the previous (Left) or next
+// pulldown button of the card takes the menu, wrapping round; Left first
+// closes an open cascade.
+bool QVButton::MenuMoveAlongBar(uint32_t key)
+{
+    if (key == kKeyLeft) {
+        if (QVButton* cascade = OpenCascadeItem(GetMenuStack())) {
+            cascade->CloseMenu(true, false);
+            return true;
+        }
+    }
+    const uint8_t mode = m_menuMode == kQVButtonMenuNone ? uint8_t(kQVButtonMenuPulldown) : m_menuMode;
+    QVStack* stack = QVStackOf(*this);
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (mode != kQVButtonMenuPulldown || card == nullptr) return true;
+    std::vector<QVButton*> bar;
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            if (QVButton* button = QVButtonOf(&control))
+                static_cast<std::vector<QVButton*>*>(context)->push_back(button);
+            return true;
+        },
+        &bar);
+    std::erase_if(bar, [this](QVButton* button) { return button != this && !IsMenuBarNeighbour(*button); });
+    const auto at = std::find(bar.begin(), bar.end(), this);
+    if (bar.size() < 2 || at == bar.end()) return true;
+    const size_t index = size_t(at - bar.begin());
+    const size_t next = key == kKeyLeft ? (index + bar.size() - 1) % bar.size() : (index + 1) % bar.size();
+    SwitchMenuTo(*bar[next]);
+    return true;
+}
+
+// Any other key in an open menu: the item of the innermost open menu whose
+// mnemonic it is picks (a named menu's button is clicked); with none and
+// Alt held, the menu button of an open stack with that mnemonic takes the
+// menu.
+bool QVButton::MenuMnemonicKey(uint32_t key)
+{
+    QVStringRef typed = KeyText(key);
+    if (typed == nullptr) return true;
+    QVStack* menu = GetMenuStack();
+    while (QVButton* cascade = OpenCascadeItem(menu)) menu = cascade->GetMenuStack();
+    QVButton* item = menu != nullptr ? QVButtonOf(menu->FindMnemonic(typed)) : nullptr;
+    QVValueRelease(typed);
+    if (item != nullptr) {
+        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled) || item->m_menuMode == kQVButtonMenuCascade)
+            return true;
+        // The button of a named menu stack is clicked as the stack has it;
+        // an item built from the menu text is picked.
+        if (m_menuNamed) {
+            QVObjectHandle held(item);
+            CloseMenu(true, true);
+            if (held.IsValid()) item->Activate(nullptr, key);
+        } else {
+            PickItem(*item);
+        }
+        return true;
+    }
+    if ((g_modifierState & kQVModifierOption) == 0) return true;
+    QVButton* other = QVButtonOf(QVOpenStacks().FindAccelerator(QVKeyCodeFoldCase(key)));
+    if (other != nullptr && other != this && other->IsOpen() && other->Has(kQVObjectFlagVisible)
+        && !other->Has(kQVObjectFlagDisabled))
+        SwitchMenuTo(*other);
+    return true;
+}
+
 bool QVButton::MenuKeyDown(uint32_t key)
 {
     if (key == kKeyEscape) {
         CloseMenu(true, true);
         return true;
     }
+    if (key == kKeyTab || key == kKeyLeft || key == kKeyRight) return MenuMoveAlongBar(key);
     QVStack* menu = GetMenuStack();
     if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {
         // The arrows move the key focus through the menu's items.
@@ -505,6 +648,7 @@ bool QVButton::MenuKeyDown(uint32_t key)
             CloseMenu(true, true);
             QVSendWithNumber(*this, kQVNameMouseRelease, int32_t(m_menuMouseButton));
         }
+        return true;
     }
-    return true;
+    return MenuMnemonicKey(key);
 }

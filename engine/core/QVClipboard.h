@@ -62,6 +62,13 @@ struct QVClipboardObjectServices {
     // The dispatcher's paste of the system clipboard; the last object pasted
     // (null for text or an image pasted into the focused control).
     bool (*paste)(QVObject*& r_object, bool forced);
+    // A ring of paragraphs (taken over) as a styled-text pickle; false when
+    // the pickle could not be written.
+    bool (*pickle_paragraphs)(QVListNode* paragraphs, QVDataRef& r_pickle);
+    // The clipboard's text, styled where it has it so, as new paragraphs
+    // of the owner (an object whose text paragraphs can be); null when it
+    // holds no text.
+    QVListNode* (*copy_paragraphs)(QVClipboard& clipboard, QVObject* owner);
 };
 QVClipboardObjectServices& QVClipboardObjectServicesGet();
 

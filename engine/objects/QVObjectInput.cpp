@@ -351,10 +351,14 @@ void QVStack::DragStart()
     QVObject* pressed = s_pressed.GetObject();
     if (pressed == nullptr || g_mouseButtonState == 0) return;
     QVObjectHandle held(pressed);
-    SendEvent(*pressed, QVNAME("dragStart"), nullptr);
+    const QVExecStatus status = SendEvent(*pressed, QVNAME("dragStart"), nullptr);
     if (!held.IsValid()) return;
     g_dragSource.SetObject(pressed);
     g_dragStartObject.SetObject(pressed);
+    // Where no handler took the drag, a field drags the selected text its
+    // press went down on.
+    const bool taken = status != kQVExecStatusNotHandled && status != kQVExecStatusPass;
+    if (!taken && pressed->GetType() == kQVObjectTypeField) pressed->DragStart();
 }
 
 QVExecStatus QVControl::Timer(QVNameRef message, QVParameter* parameters)

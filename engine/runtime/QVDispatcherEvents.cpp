@@ -6,7 +6,9 @@
 #include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVField.h"
 #include "QVModeHooks.h"
+#include "QVObjectPickle.h"
 #include "QVInputEvents.h"
 #include "QVStack.h"
 #include "QVStackList.h"
@@ -267,11 +269,45 @@ void QVDispatcher::EndDrop(bool after_engine_drag)
         return;
     }
     if (after_engine_drag || target == nullptr) return;
+    auto* field = dynamic_cast<QVField*>(target);
+    auto* source_field = dynamic_cast<QVField*>(source);
+    // Where the text goes is where the mouse is as it drops, whatever the
+    // handlers do; a drag from a field with a selection carries that text.
+    const int32_t offset = field != nullptr && field->IsOpen() ? field->OffsetAtPoint(g_mousePoint.x, g_mousePoint.y) : 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    const bool text_drag = source_field != nullptr && source_field->IsOpen() && source_field->HasTextSelection();
+    if (text_drag) source_field->GetSelectedOffsets(start, end);
+    const bool move = g_dragSettings.action == kQVDragActionMove;
+    QVObjectHandle held_target(target);
+    if (field != nullptr && field == source_field && text_drag) {
+        // Within one field: a drop outside the selection moves or copies
+        // the text there; one inside it changes nothing.
+        const bool inside = offset >= start && offset <= end;
+        const bool handled = SendDragMessage(*field, kQVNameDragDrop);
+        if (inside) {
+            if (held_target.IsValid()) SendDragMessage(*field, kQVNameDragEnd);
+        } else if (!handled && held_target.IsValid() && g_dragBoard != nullptr) {
+            QVListNode* ring = QVStyledTextCopyParagraphs(*g_dragBoard, field);
+            if (move)
+                field->DropParagraphs(ring, offset);
+            else
+                field->PasteParagraphsAt(ring, offset);
+        }
+        m_dropHandled = true;
+        return;
+    }
     // A drop onto a field takes the drag board's text where no handler
-    // takes "dragDrop"; that comes with the fields.
-    SendDragMessage(*target, kQVNameDragDrop);
+    // takes "dragDrop".
+    const bool handled = SendDragMessage(*target, kQVNameDragDrop);
+    if (!handled && field != nullptr && held_target.IsValid() && g_dragBoard != nullptr && field->TakesPastedText())
+        field->PasteParagraphsAt(QVStyledTextCopyParagraphs(*g_dragBoard, field), offset);
     source = g_dragSource.GetObject();
     if (source == nullptr) return;
     m_dropHandled = true;
-    SendDragMessage(*source, kQVNameDragEnd);
+    // The text moved to another field leaves its source where the source
+    // takes no "dragEnd" itself.
+    QVObjectHandle held_source(source);
+    if (!SendDragMessage(*source, kQVNameDragEnd) && text_drag && move && held_source.IsValid())
+        source_field->DeleteRange(start, end);
 }

@@ -6,6 +6,7 @@
 
 #include "QVToolChoice.h"
 
+#include "QVField.h"
 #include "QVSelectionList.h"
 
 #include "QVImage.h"
@@ -36,19 +37,38 @@ bool Paste(QVObject*& r_object, bool forced)
     return dispatcher != nullptr && dispatcher->PasteClipboard(r_object, forced);
 }
 
-// An image with the key focus takes an image on the clipboard as a pasted
-// selection.
-bool PasteIntoFocusedImage(QVObject*& r_object)
+// The control with the key focus of the focused stack (or of the default
+// stack while none has the focus).
+QVObject* FocusedControl()
 {
-    // The control with the key focus of the focused stack (or of the
-    // default stack while none has the focus).
     QVObject* focused = g_focusObject.GetObject();
     if (focused == nullptr || focused->GetType() != kQVObjectTypeStack)
         focused = g_defaultStack.GetObject();
     auto* stack = focused != nullptr && focused->GetType() == kQVObjectTypeStack
         ? static_cast<QVStack*>(focused)
         : nullptr;
-    auto* image = stack != nullptr ? dynamic_cast<QVImage*>(stack->GetKeyFocusObject()) : nullptr;
+    return stack != nullptr ? stack->GetKeyFocusObject() : nullptr;
+}
+
+// A field with the key focus takes the clipboard's text, styled where the
+// clipboard has it so, in place of its selection, and hears "textChanged".
+bool PasteIntoFocusedField()
+{
+    auto* field = dynamic_cast<QVField*>(FocusedControl());
+    if (field == nullptr || g_systemClipboard == nullptr || !field->TakesPastedText()) return false;
+    QVListNode* ring = QVStyledTextCopyParagraphs(*g_systemClipboard, field);
+    if (ring == nullptr) return false;
+    QVObjectHandle held(field);
+    if (!field->PasteParagraphs(ring, true)) return false;
+    if (held.IsValid()) field->SendTextChanged();
+    return true;
+}
+
+// An image with the key focus takes an image on the clipboard as a pasted
+// selection.
+bool PasteIntoFocusedImage(QVObject*& r_object)
+{
+    auto* image = dynamic_cast<QVImage*>(FocusedControl());
     if (image == nullptr || g_systemClipboard == nullptr) return false;
     QVAutoData data;
     g_systemClipboard->Lock();
@@ -71,6 +91,7 @@ bool PasteIntoFocusedImage(QVObject*& r_object)
 bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
 {
     r_object = nullptr;
+    if (PasteIntoFocusedField()) return true;
     if (PasteIntoFocusedImage(r_object)) return true;
     // A focused field takes text, which comes with the fields.
     auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
@@ -107,5 +128,10 @@ void QVDispatcherInstallClipboardServices()
     services.pickle_objects = PickleObjects;
     services.unpickle = QVObjectUnpickleData;
     services.paste = Paste;
+    services.pickle_paragraphs = QVStyledTextPickleParagraphs;
+    services.copy_paragraphs = [](QVClipboard& clipboard, QVObject* owner) {
+        auto* paragraph_owner = dynamic_cast<QVParagraphOwner*>(owner);
+        return paragraph_owner != nullptr ? QVStyledTextCopyParagraphs(clipboard, paragraph_owner) : nullptr;
+    };
     QVStyledTextInstallConverters();
 }

@@ -19,8 +19,10 @@
 
 #include <stdint.h>
 
+class QVClipboard;
 class QVListNode;
 class QVObject;
+class QVParagraphOwner;
 
 // The versions a pickle is written in, and the range it is read in.
 constexpr uint32_t kQVPickleLegacyVersion = 2700;
@@ -59,3 +61,8 @@ bool QVObjectPickleReadRecord(QVByteStream* stream, uint32_t version, QVObject* 
 // Fills the clipboard's conversions between a styled-text pickle (one
 // styled-text carrier) and plain text.
 void QVStyledTextInstallConverters();
+// The paragraphs (taken over) as a pickle of one styled-text carrier.
+bool QVStyledTextPickleParagraphs(QVListNode* paragraphs, QVDataRef& r_pickle);
+// The clipboard's text (its styled text, RTF, HTML or plain text) as new
+// paragraphs of the owner; null when it holds no text.
+QVListNode* QVStyledTextCopyParagraphs(QVClipboard& clipboard, QVParagraphOwner* owner);

@@ -18,6 +18,7 @@
 
 #include "QVData.h"
 #include "QVString.h"
+#include "QVValue.h"
 
 #include <string>
 
@@ -80,8 +81,35 @@ bool PickleToArray(QVDataRef pickle, QVArrayRef& r_array)
     return written;
 }
 
-// The paragraphs (taken over) as a pickle of one carrier.
-bool ParagraphsToPickle(QVListNode* paragraphs, QVDataRef& r_pickle)
+bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
+{
+    return QVStyledTextPickleParagraphs(QVStyledTextParagraphsFromText(text, nullptr), r_pickle);
+}
+
+bool RtfToPickle(QVDataRef rtf, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    QVListNode* paragraphs = QVRtfReadParagraphs(&owner, QVDataGetBytePtr(rtf), QVDataGetLength(rtf));
+    return QVStyledTextPickleParagraphs(paragraphs, r_pickle);
+}
+
+bool HtmlToPickle(QVStringRef html, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    return QVStyledTextPickleParagraphs(QVHtmlReadValue(&owner, html), r_pickle);
+}
+
+bool ArrayToPickle(QVArrayRef array, QVDataRef& r_pickle)
+{
+    QVStyledText owner;
+    QVListNode* paragraphs = QVStyledArrayRead(&owner, array);
+    if (paragraphs == nullptr) paragraphs = QVStyledTextParagraphsFromText(kQVEmptyString, nullptr);
+    return QVStyledTextPickleParagraphs(paragraphs, r_pickle);
+}
+
+} // namespace
+
+bool QVStyledTextPickleParagraphs(QVListNode* paragraphs, QVDataRef& r_pickle)
 {
     r_pickle = nullptr;
     if (paragraphs == nullptr) return false;
@@ -90,33 +118,19 @@ bool ParagraphsToPickle(QVListNode* paragraphs, QVDataRef& r_pickle)
     return QVObjectPickleToData(&carrier, 0, r_pickle);
 }
 
-bool TextToPickle(QVStringRef text, QVDataRef& r_pickle)
+QVListNode* QVStyledTextCopyParagraphs(QVClipboard& clipboard, QVParagraphOwner* owner)
 {
-    return ParagraphsToPickle(QVStyledTextParagraphsFromText(text, nullptr), r_pickle);
+    QVDataRef pickle = nullptr;
+    clipboard.Lock();
+    const bool copied = (clipboard.HasText() || clipboard.HasAnyStyledText()) && clipboard.CopyAsStyledText(pickle);
+    clipboard.Unlock();
+    QVStyledText* carrier = copied ? UnpickleCarrier(pickle) : nullptr;
+    QVValueRelease(pickle);
+    if (carrier == nullptr) return nullptr;
+    QVListNode* ring = carrier->TakeParagraphs(owner);
+    delete carrier;
+    return ring;
 }
-
-bool RtfToPickle(QVDataRef rtf, QVDataRef& r_pickle)
-{
-    QVStyledText owner;
-    QVListNode* paragraphs = QVRtfReadParagraphs(&owner, QVDataGetBytePtr(rtf), QVDataGetLength(rtf));
-    return ParagraphsToPickle(paragraphs, r_pickle);
-}
-
-bool HtmlToPickle(QVStringRef html, QVDataRef& r_pickle)
-{
-    QVStyledText owner;
-    return ParagraphsToPickle(QVHtmlReadValue(&owner, html), r_pickle);
-}
-
-bool ArrayToPickle(QVArrayRef array, QVDataRef& r_pickle)
-{
-    QVStyledText owner;
-    QVListNode* paragraphs = QVStyledArrayRead(&owner, array);
-    if (paragraphs == nullptr) paragraphs = QVStyledTextParagraphsFromText(kQVEmptyString, nullptr);
-    return ParagraphsToPickle(paragraphs, r_pickle);
-}
-
-} // namespace
 
 void QVStyledTextInstallConverters()
 {

@@ -388,6 +388,34 @@ public:
     void KeyCopy();
     void KeyPaste();
     bool CopySelectionToClipboard();
+    // Whether pasted or dropped text goes in: the field is open, its text
+    // unlocked and its stack modifiable.
+    bool TakesPastedText();
+    // Copies of the ring's paragraphs replace the selection, undone as one
+    // replacement, the caret after them; with destroy the ring is
+    // destroyed afterwards, whatever happened. False when the field takes
+    // no text.
+    bool PasteParagraphs(QVListNode* ring, bool destroy);
+    // The selected text moved to offset (of the text before the move) by a
+    // drop inside the field and selected there, undone as one move; the
+    // ring (the moved text) is destroyed. False when the field takes no
+    // text.
+    bool DropParagraphs(QVListNode* ring, int32_t offset);
+    // A drop from elsewhere: the ring (destroyed) goes in at offset and is
+    // selected there, undone as one replacement. False when the field
+    // takes no text.
+    bool PasteParagraphsAt(QVListNode* ring, int32_t offset);
+    // The text of [start, end) deleted, undone as one deletion (the source
+    // of a move to another field).
+    void DeleteRange(int32_t start, int32_t end);
+    // "textChanged" to the field.
+    void SendTextChanged();
+    // Whether a middle click pastes: the field is open, editable and no
+    // list.
+    bool TakesMiddleClickPaste();
+    // A drag from a press on the selection carries the selected text.
+    void DragStart() override;
+    void PasteSelectionClipboardAt(int32_t x, int32_t y);
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
     void KeyCenter();
@@ -493,9 +521,10 @@ private:
     bool DeleteSelectedText(bool record);
     QVListNode* CopyOffsets(int32_t start, int32_t end);
     int32_t InsertRingAtFocus(QVListNode* ring);
+    QVUndoRecord* TakeOutSelectionForInsert(int32_t& r_start);
+    void InsertAsOneEdit(QVListNode* ring, int32_t kind, int32_t offset, bool select);
     void RetakeTextSize();
     void ClearTextSelection();
-    void SendTextChanged();
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
@@ -560,6 +589,9 @@ private:
     int32_t m_cursorMovement { 0 };
     uint8_t m_pendingState { 0 };
     bool m_textChangedSinceFocus { false };
+    // The press went down on the selection: a drag carries its text, a
+    // release without one is a click.
+    bool m_textDragPending { false };
     // Whether the mouse over the text set the I-beam or the arrow.
     bool m_cursorOverText { false };
     // The offset of the focused paragraph's start, valid while it names

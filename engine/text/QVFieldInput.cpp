@@ -1,12 +1,14 @@
 // The field's input that needs no text editing: the mouse on its embedded
-// scrollbars under the browse tool, and the wheel keys scrolling it (the
-// other keys are QVFieldKeys.cpp's).
+// scrollbars under the browse tool, the middle click that pastes the
+// selection clipboard, and the wheel keys scrolling it (the other keys are
+// QVFieldKeys.cpp's).
 
 #include "QVField.h"
 
 #include "QVInputEvents.h"
 #include "QVStack.h"
 
+#include "QVClipboard.h"
 #include "QVScreen.h"
 
 namespace {
@@ -100,13 +102,36 @@ bool QVField::MouseDown(uint32_t button)
 {
     if (UnderBrowse() && ScrollbarMouseDown(button, m_hScrollbar, m_vScrollbar)) return true;
     if (button == 1 && UnderBrowse()) return SelectionMouseDown();
+    // An editable field's middle press waits for its release, which pastes.
+    if (button == 2 && UnderBrowse() && TakesMiddleClickPaste()) return true;
     return QVControl::MouseDown(button);
+}
+
+bool QVField::TakesMiddleClickPaste()
+{
+    return IsOpen() && (m_flags & (kQVFieldFlagLockText | kQVFieldFlagList)) == 0;
+}
+
+// The selection clipboard's text goes in where the middle button was
+// released, styled where it is so, and the field hears "textChanged".
+void QVField::PasteSelectionClipboardAt(int32_t x, int32_t y)
+{
+    auto copy = QVClipboardObjectServicesGet().copy_paragraphs;
+    if (copy == nullptr || g_selectionClipboard == nullptr) return;
+    QVListNode* ring = copy(*g_selectionClipboard, this);
+    if (ring == nullptr) return;
+    QVObjectHandle self(this);
+    if (PasteParagraphsAt(ring, OffsetAtPoint(x, y)) && self.IsValid()) SendTextChanged();
 }
 
 bool QVField::MouseUp(uint32_t button, bool release)
 {
     if (ScrollbarMouseUp(button, m_hScrollbar, m_vScrollbar)) return true;
     if (button == 1 && UnderBrowse()) return SelectionMouseUp(release);
+    if (button == 2 && UnderBrowse() && TakesMiddleClickPaste()) {
+        PasteSelectionClipboardAt(g_mousePoint.x, g_mousePoint.y);
+        return true;
+    }
     return QVControl::MouseUp(button, release);
 }
 

@@ -10,6 +10,7 @@
 #include "QVTextRings.h"
 
 #include "QVInputEvents.h"
+#include "QVStack.h"
 #include "QVUndoList.h"
 
 #include "QVClipboard.h"
@@ -441,30 +442,41 @@ void QVField::DeleteByFunction(uint8_t code)
 
 // -- The clipboard keys.
 
-// The selection's text goes on the system clipboard as plain text, its
-// paragraphs joined by line breaks; false without a selection or a
-// clipboard, or when the clipboard refuses it.
+// The selection goes on the system clipboard as styled text (with its
+// plain, RTF and HTML forms), or as plain text, its paragraphs joined by
+// line breaks, where no styled-text pickle can be written; false without a
+// selection or a clipboard, or when the clipboard refuses it.
 bool QVField::CopySelectionToClipboard()
 {
     int32_t start = 0;
     int32_t end = 0;
     GetSelectedOffsets(start, end);
     if (start >= end || g_systemClipboard == nullptr) return false;
-    QVListNode* ring = CopyOffsets(start, end);
+    QVDataRef pickle = nullptr;
+    if (auto pickle_paragraphs = QVClipboardObjectServicesGet().pickle_paragraphs) {
+        if (!pickle_paragraphs(CopyOffsets(start, end), pickle)) pickle = nullptr;
+    }
     QVStringRef text = nullptr;
-    bool made = QVStringCreateMutable(uint32_t(end - start), &text);
-    bool first = true;
-    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
-        made = made && (first || QVStringAppendChar(text, '\n'))
-            && QVStringAppend(text, paragraph.GetText());
-        first = false;
-        return made;
-    });
-    QVParagraphRingDestroy(ring);
+    bool made = pickle != nullptr;
+    if (!made) {
+        QVListNode* ring = CopyOffsets(start, end);
+        made = QVStringCreateMutable(uint32_t(end - start), &text);
+        bool first = true;
+        QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+            made = made && (first || QVStringAppendChar(text, '\n'))
+                && QVStringAppend(text, paragraph.GetText());
+            first = false;
+            return made;
+        });
+        QVParagraphRingDestroy(ring);
+    }
     bool written = made && g_systemClipboard->Lock();
-    written = written && g_systemClipboard->AddText(text);
+    if (written) g_systemClipboard->Clear();
+    written = written
+        && (pickle != nullptr ? g_systemClipboard->AddStyledText(pickle) : g_systemClipboard->AddText(text));
     if (made && !g_systemClipboard->Unlock()) written = false;
     QVValueRelease(text);
+    QVValueRelease(pickle);
     return written;
 }
 
@@ -494,6 +506,109 @@ void QVField::KeyPaste()
         QVObject* pasted = nullptr;
         paste(pasted, false);
     }
+}
+
+bool QVField::TakesPastedText()
+{
+    if (!IsOpen() || m_paragraphs == nullptr || (m_flags & kQVFieldFlagLockText) != 0) return false;
+    const QVStack* stack = QVStackOf(*this);
+    return stack == nullptr || !stack->IsCantModify();
+}
+
+// The selection goes (its text kept by the undo record it leaves, or a
+// record of nothing taken out at its start) and the record is handed back
+// for the caller to turn into the edit's own; null when memory ran out.
+QVUndoRecord* QVField::TakeOutSelectionForInsert(int32_t& r_start)
+{
+    if (m_focusedParagraph == nullptr) SelectOffsets(0, 0, false);
+    int32_t end = 0;
+    GetSelectedOffsets(r_start, end);
+    QVUndoListClear();
+    if (HasTextSelection()) DeleteSelectedText(true);
+    else PushRecord(*this, kQVUndoTextReplaced, r_start, false, 0, nullptr);
+    return QVUndoListGetFirstObject() == this ? QVUndoListGetFirstRecord() : nullptr;
+}
+
+// The selection goes and copies of the ring's paragraphs go in at offset
+// (-1: where the selection was), as one edit of the kind for undo: a
+// replacement, or a move from where the selection was. The new text is
+// selected, or the caret put after it.
+void QVField::InsertAsOneEdit(QVListNode* ring, int32_t kind, int32_t offset, bool select)
+{
+    ScreenLock lock;
+    HideCursor();
+    StopComposition(false, true);
+    int32_t start = 0;
+    QVUndoRecord* record = TakeOutSelectionForInsert(start);
+    if (offset < 0)
+        offset = start;
+    else
+        SelectOffsets(offset, offset, false);
+    const int32_t length = InsertRingAtFocus(ring);
+    if (record != nullptr) {
+        record->kind = kind;
+        record->offset = offset;
+        record->second_offset = start;
+        record->paragraph_break = 0;
+        record->length = length;
+    }
+    RetakeTextSize();
+    SelectOffsets(select ? offset : offset + length, offset + length, false);
+    ShowCursor(true, true);
+    NoteTextChanged();
+}
+
+bool QVField::PasteParagraphs(QVListNode* ring, bool destroy)
+{
+    const bool takes = ring != nullptr && TakesPastedText();
+    if (takes) InsertAsOneEdit(ring, kQVUndoTextReplaced, -1, false);
+    if (destroy) QVParagraphRingDestroy(ring);
+    return takes;
+}
+
+bool QVField::PasteParagraphsAt(QVListNode* ring, int32_t offset)
+{
+    const bool takes = ring != nullptr && TakesPastedText();
+    if (takes) {
+        {
+            ScreenLock lock;
+            SelectOffsets(offset, offset, false);
+        }
+        InsertAsOneEdit(ring, kQVUndoTextReplaced, -1, true);
+    }
+    QVParagraphRingDestroy(ring);
+    return takes;
+}
+
+void QVField::DeleteRange(int32_t start, int32_t end)
+{
+    if (!IsOpen() || m_paragraphs == nullptr || end <= start) return;
+    ScreenLock lock;
+    HideCursor();
+    StopComposition(false, true);
+    SelectOffsets(start, end, false);
+    if (HasTextSelection()) {
+        DeleteSelectedText(true);
+        RetakeTextSize();
+        NoteTextChanged();
+    }
+    ShowCursor(true, true);
+}
+
+bool QVField::DropParagraphs(QVListNode* ring, int32_t offset)
+{
+    const bool takes = ring != nullptr && TakesPastedText();
+    if (takes) {
+        int32_t start = 0;
+        int32_t end = 0;
+        if (m_focusedParagraph != nullptr) GetSelectedOffsets(start, end);
+        // The drop offset counts the text before the move: past the
+        // selection it moves back by what the selection takes out.
+        if (end <= offset) offset -= end - start;
+        InsertAsOneEdit(ring, kQVUndoTextMoved, offset, true);
+    }
+    QVParagraphRingDestroy(ring);
+    return takes;
 }
 
 bool QVField::DeleteSelection(bool force)

@@ -15,6 +15,7 @@
 #include "QVStack.h"
 #include "QVUndoList.h"
 
+#include "QVClipboard.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
@@ -704,7 +705,18 @@ bool QVField::SelectionMouseDown()
         if (!self.IsValid()) return true;
         if (!IsFocused()) return false;
     }
-    if ((m_flags & kQVObjectFlagTraversalOn) != 0 || locked)
+    // A press on the active field's selection may start a drag of that
+    // text; the click waits for the release.
+    m_textDragPending = false;
+    if (!locked && QVFieldGetActive() == this && HasTextSelection()
+        && (g_modifierState & kQVModifierShift) == 0) {
+        int32_t start = 0;
+        int32_t end = 0;
+        GetSelectedOffsets(start, end);
+        const int32_t at = OffsetAtPoint(g_mousePoint.x, g_mousePoint.y);
+        m_textDragPending = at >= start && at < end;
+    }
+    if (!m_textDragPending && ((m_flags & kQVObjectFlagTraversalOn) != 0 || locked))
         ClickAt(g_mousePoint.x, g_mousePoint.y, false);
     if (!self.IsValid()) return true;
     // An editable field's press is the selection's alone.
@@ -716,6 +728,12 @@ bool QVField::SelectionMouseDown()
 bool QVField::SelectionMouseUp(bool release)
 {
     QVObjectHandle self(this);
+    // A press on the selection that dragged nothing was a plain click.
+    if (m_textDragPending) {
+        m_textDragPending = false;
+        ClickAt(g_mousePoint.x, g_mousePoint.y, false);
+        if (!self.IsValid()) return true;
+    }
     const bool ended = EndSelecting();
     if (!self.IsValid()) return true;
     Gesture& gesture = TheGesture();
@@ -756,6 +774,8 @@ bool QVField::SelectionMouseMove(int32_t x, int32_t y)
         if ((m_flags & kQVFieldFlagList) == 0) return true;
     }
     if (TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return false;
+    // Moving from a press on the selection drags it, not a new selection.
+    if (m_textDragPending) return true;
     if ((m_flags & kQVFieldFlagList) != 0)
         ListExtendToPoint(x, y);
     else
@@ -772,4 +792,26 @@ bool QVField::SelectionDoubleDown()
     if ((m_flags & kQVObjectFlagTraversalOn) != 0 && QVFieldGetActive() != this) return false;
     ClickAt(g_mousePoint.x, g_mousePoint.y, true);
     return true;
+}
+
+void QVField::DragStart()
+{
+    if (!m_textDragPending) return;
+    m_textDragPending = false;
+    // The selected text goes on the drag board as styled text, to be moved
+    // or copied; a drag board that takes nothing allows no drop.
+    int32_t start = 0;
+    int32_t end = 0;
+    GetSelectedOffsets(start, end);
+    QVDataRef pickle = nullptr;
+    auto pickle_paragraphs = QVClipboardObjectServicesGet().pickle_paragraphs;
+    bool carried = g_dragBoard != nullptr && pickle_paragraphs != nullptr && start < end
+        && pickle_paragraphs(CopyOffsets(start, end), pickle);
+    if (carried && g_dragBoard->Lock()) {
+        g_dragBoard->Clear();
+        carried = g_dragBoard->AddStyledText(pickle);
+        g_dragBoard->Unlock();
+    }
+    QVValueRelease(pickle);
+    g_dragSettings.allowable = carried ? kQVDragActionMove | kQVDragActionCopy : kQVDragActionNone;
 }

@@ -729,6 +729,146 @@ TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
         "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
 }
 
+// Three pulldowns in a row (the middle one hidden on request): the keys
+// of an open menu move along them and pick by mnemonic.
+struct MenuBarCard : ButtonCard {
+    MenuBarCard()
+        : ButtonCard(3)
+    {
+        const char* texts[] = { "&New\n&Open\n-\nE&xit", "&Cut\nC&opy\nCa&scade\n\t&Deep", "&About" };
+        for (uint32_t index = 0; index < 3; index++) {
+            QVButton& button = *buttons[index];
+            button.SetStyleValue(kQVButtonStyleMenu);
+            button.SetMenuModeValue(kQVButtonMenuPulldown);
+            QVStringRef chars = nullptr;
+            EXPECT_TRUE(QVStringCreateWithCString(texts[index], &chars));
+            button.SetMenuTextValue(chars);
+            QVValueRelease(chars);
+            screen_test::SetScript(&button,
+                RecordingScript() + "on menuPick a\n  put \"menuPick\" && the short name of me && a\nend menuPick\n");
+        }
+        Open();
+    }
+    // The button whose menu is open, or -1.
+    int OpenIndex() const
+    {
+        for (size_t index = 0; index < buttons.size(); index++)
+            if (buttons[index]->IsMenuOpen()) return int(index);
+        return -1;
+    }
+    // The key goes to the button with the open menu, as the stack sends it.
+    void Key(uint32_t key)
+    {
+        const int open = OpenIndex();
+        ASSERT_GE(open, 0);
+        buttons[size_t(open)]->KeyDown(nullptr, key);
+    }
+};
+
+TEST(ButtonMenus, LeftRightAndTabMoveTheMenuAlongTheCardsPulldowns)
+{
+    constexpr uint32_t kLeft = 0xFF51;
+    constexpr uint32_t kRight = 0xFF53;
+    constexpr uint32_t kTab = 0xFF09;
+    MenuBarCard scene;
+    Output output;
+    scene.Press(0);
+    scene.Release(0);
+    ASSERT_EQ(scene.OpenIndex(), 0);
+    struct Step {
+        uint32_t key;
+        int open;
+    } steps[] = { { kRight, 1 }, { kTab, 2 }, { kRight, 0 }, { kLeft, 2 }, { kLeft, 1 } };
+    for (const Step& step : steps) {
+        scene.Key(step.key);
+        EXPECT_EQ(scene.OpenIndex(), step.open) << step.key;
+    }
+    // Left closes an open cascade before it moves.
+    std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
+    ASSERT_EQ(items.size(), 3u);
+    items[2]->OpenMenu(false);
+    ASSERT_TRUE(items[2]->IsMenuOpen());
+    scene.Key(kLeft);
+    EXPECT_FALSE(items[2]->IsMenuOpen());
+    EXPECT_EQ(scene.OpenIndex(), 1);
+    // A hidden or disabled pulldown is passed over.
+    scene.buttons[2]->SetFlagsValue(scene.buttons[2]->GetFlags() | kQVObjectFlagDisabled);
+    scene.Key(kRight);
+    EXPECT_EQ(scene.OpenIndex(), 0);
+    scene.Key(0xFF1B);
+    EXPECT_EQ(output.Text(), "mouseDown 1|mouseDown 1|mouseDown 1|mouseDown 1|mouseDown 1|mouseDown 1|mouseDown 1");
+}
+
+TEST(ButtonMenus, AMnemonicPicksItsItemInTheInnermostOpenMenu)
+{
+    MenuBarCard scene;
+    Output output;
+    scene.Press(0);
+    scene.Release(0);
+    // Case folded; a key that is no mnemonic changes nothing.
+    scene.Key('q');
+    EXPECT_EQ(scene.OpenIndex(), 0);
+    scene.Key('X');
+    EXPECT_EQ(scene.OpenIndex(), -1);
+    // In an open cascade its own items answer; the cascade item itself
+    // picks nothing.
+    scene.Press(1);
+    scene.Release(1);
+    scene.Key('s');
+    EXPECT_EQ(scene.OpenIndex(), 1);
+    std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
+    items[2]->OpenMenu(false);
+    scene.Key('d');
+    EXPECT_EQ(scene.OpenIndex(), -1);
+    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep");
+}
+
+// A menu name finds a substack of the button's stack (caselessly), which
+// opens as the menu and clicks its button by mnemonic; a name nothing has
+// gives no menu.
+TEST(ButtonMenus, AMenuNameFindsASubstackOfTheButtonsStack)
+{
+    ButtonCard scene(1);
+    auto* tools = new QVStack;
+    tools->SetNameFromCString("Tools");
+    tools->SetParent(scene.stack);
+    tools->AppendTo(scene.stack->SubstacksRing());
+    auto* card = new QVCard;
+    card->SetIdValue(tools->NewObjectId());
+    tools->AppendCard(card);
+    tools->SetCurrentCard(card);
+    tools->SetRectValue({ 0, 0, 100, 60 });
+    // Its button "Go" has the mnemonic G.
+    auto* go = new QVButton;
+    go->SetNameFromCString("Go");
+    go->SetIdValue(tools->NewObjectId());
+    go->SetRectValue({ 0, 0, 100, 20 });
+    go->SetParent(tools);
+    tools->AddControl(go);
+    card->AppendReference(go->GetId());
+    screen_test::SetScript(go, RecordingScript());
+    go->SetMnemonic(1);
+    QVButton& button = *scene.buttons[0];
+    button.SetStyleValue(kQVButtonStyleMenu);
+    button.SetMenuModeValue(kQVButtonMenuPulldown);
+    button.SetMenuNameValue(QVNAME("tools"));
+    scene.Open();
+    ASSERT_TRUE(button.FindMenu(false));
+    EXPECT_EQ(button.GetMenuStack(), tools);
+    Output output;
+    scene.Press(0);
+    EXPECT_TRUE(button.IsMenuOpen());
+    EXPECT_TRUE(tools->IsOpen());
+    // The mnemonic clicks the stack's button once the menu closed.
+    button.KeyDown(nullptr, 'g');
+    EXPECT_FALSE(tools->IsOpen());
+    EXPECT_EQ(output.Text(), "mouseDown 1|mouseUp 1");
+    button.SetMenuNameValue(QVNAME("Nowhere"));
+    button.FreeMenu(false);
+    EXPECT_FALSE(button.FindMenu(false));
+    button.SetMenuNameValue(kQVEmptyName);
+}
+
 namespace {
 
 // The open menu's window painted and compared with the golden picture.
