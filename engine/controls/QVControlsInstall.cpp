@@ -127,7 +127,12 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
     if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
-    if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
+    if (type == kQVObjectTypeAudioClip) {
+        // The template carries the system's loudness and says sound can play.
+        auto* clip = new (std::nothrow) QVAudioClip;
+        if (clip != nullptr) clip->InitTemplate();
+        return clip;
+    }
     if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
     if (type == kQVObjectTypeWidget) return new (std::nothrow) QVWidget;
     if (type == kQVObjectTypePlayer) return new (std::nothrow) QVPlayer;

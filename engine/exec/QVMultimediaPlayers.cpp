@@ -28,29 +28,9 @@ namespace {
 // A reference this long is movie data, not a name.
 constexpr uint32_t kMovieDataLength = 4096;
 
-// The stack's video clip by number (an ordinal, else an id), else by name.
 QVVideoClip* FindVideoClip(QVStack& stack, QVStringRef reference)
 {
-    QVAutoValue<QVNameRef> name;
-    if (!QVNameCreate(reference, name.Out())) return nullptr;
-    std::vector<QVVideoClip*> clips;
-    QVRingForEach<QVObject>(stack.VideoClipsRing(), [&](QVObject& clip) {
-        // Clips kept as records are not played.
-        if (dynamic_cast<QVOpaqueControl*>(&clip) == nullptr)
-            clips.push_back(static_cast<QVVideoClip*>(&clip));
-        return true;
-    });
-    uint32_t number = 0;
-    if (QVObjectNameIsNumber(name, number)) {
-        if (number >= 1 && number <= clips.size()) return clips[number - 1];
-        for (QVVideoClip* clip : clips)
-            if (clip->GetId() == number) return clip;
-        return nullptr;
-    }
-    for (QVVideoClip* clip : clips)
-        if (clip->GetName() != nullptr && QVNameIsEqualToCaseless(clip->GetName(), name))
-            return clip;
-    return nullptr;
+    return static_cast<QVVideoClip*>(QVMultimediaFindClip(stack.VideoClipsRing(), reference));
 }
 
 // Writes movie bytes into a temporary file through a clip that holds them;
@@ -85,6 +65,29 @@ void Discard(QVPlayer* player)
 }
 
 } // namespace
+
+QVObject* QVMultimediaFindClip(QVListNode*& ring, QVStringRef reference)
+{
+    QVAutoValue<QVNameRef> name;
+    if (!QVNameCreate(reference, name.Out())) return nullptr;
+    std::vector<QVObject*> clips;
+    QVRingForEach<QVObject>(ring, [&](QVObject& clip) {
+        // Clips kept as records are not played.
+        if (dynamic_cast<QVOpaqueControl*>(&clip) == nullptr) clips.push_back(&clip);
+        return true;
+    });
+    uint32_t number = 0;
+    if (QVObjectNameIsNumber(name, number)) {
+        if (number >= 1 && number <= clips.size()) return clips[number - 1];
+        for (QVObject* clip : clips)
+            if (clip->GetId() == number) return clip;
+        return nullptr;
+    }
+    for (QVObject* clip : clips)
+        if (clip->GetName() != nullptr && QVNameIsEqualToCaseless(clip->GetName(), name))
+            return clip;
+    return nullptr;
+}
 
 void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringRef reference,
     bool looping, const QVExecPoint* point, QVStringRef options, bool prepare)

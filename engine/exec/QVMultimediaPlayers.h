@@ -9,8 +9,14 @@
 #include <stdint.h>
 
 class QVExecContext;
+class QVListNode;
+class QVObject;
 class QVPlayer;
 class QVStack;
+
+// The clip of the ring by number (an ordinal, else an id), else by name;
+// clips kept as records are passed over.
+QVObject* QVMultimediaFindClip(QVListNode*& ring, QVStringRef reference);
 
 // Plays (or, preparing, only opens) the clip of the stack named or numbered
 // by the reference, else the movie file it names, else the movie data it

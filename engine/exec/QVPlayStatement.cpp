@@ -4,6 +4,7 @@
 #include "QVPlayStatement.h"
 
 #include "QVMultimediaPlayers.h"
+#include "QVMultimediaSound.h"
 
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
@@ -54,16 +55,10 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
     m_pause = point.SkipWord("pause");
     m_resume = point.SkipWord("resume");
     m_stop = point.SkipWord("stop");
-    if (point.SkipWord({ "audioclip", "ac" })) return QVParseNotImplemented(point);
+    m_audio = point.SkipWord({ "audioclip", "ac" });
     m_video = point.SkipWord({ "videoclip", "vc" });
     if (point.SkipWord({ "background", "bkgnd", "bg", "card", "cd", "player", "id" }))
         return QVParseNotImplemented(point);
-    if (!m_video) {
-        // "play stop" alone stops the sound clip playing, and none plays
-        // until sound clips play: the statement does nothing.
-        if (m_stop && !step && point.AtStatementEnd()) return kQVParseNormal;
-        return QVParseNotImplemented(point);
-    }
     point.SkipWord("url");
     if (!point.AtStatementEnd()) {
         QVSpeculativeParse quiet;
@@ -83,6 +78,14 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
         m_stack.Reset(chunk);
     }
     m_looping = point.SkipWord("looping");
+    if (!m_video) {
+        // A sound's tempo and notes are read and not used.
+        if (point.SkipWord("tempo") && !ParseOperand(point, m_tempo, kQVParseErrorPlayTempo))
+            return kQVParseError;
+        if (!point.AtStatementEnd() && !ParseOperand(point, m_notes, kQVParseErrorPlayClip))
+            return kQVParseError;
+        return kQVParseNormal;
+    }
     if (point.SkipWord("at") && !ParseOperand(point, m_point, kQVParseErrorPlayPoint, kQVExpressionCommaList))
         return kQVParseError;
     if (point.SkipWord("options") && !ParseOperand(point, m_options, kQVParseErrorPlayOptions))
@@ -103,10 +106,12 @@ uint8_t QVPlayStatement::GetCommand() const
 void QVPlayStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
-    if (!m_video) return;
     const uint8_t command = GetCommand();
     if (m_clip == nullptr) {
-        QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
+        if (m_video)
+            QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
+        else if (m_stop)
+            QVMultimediaStopAudio();
         return;
     }
     QVStack* stack = nullptr;
@@ -122,6 +127,10 @@ void QVPlayStatement::Exec(QVExecContext& context)
     }
     QVAutoString reference;
     QV_TRY_EXEC(context.EvalExprAsString(m_clip, kQVExecErrorPlayClip, reference.Out()));
+    if (!m_video) {
+        QVMultimediaPlayAudioClip(context, stack, reference, m_looping);
+        return;
+    }
     if (command != kCommandPlay) {
         QVPlayer* player = nullptr;
         QV_TRY_EXEC(QVMultimediaFindActivePlayer(context, reference, false, player));
@@ -141,6 +150,7 @@ void QVPlayStatement::Dump(std::string& r_out) const
 {
     r_out += m_prepare ? "(prepare" : "(play";
     if (m_video) r_out += " videoclip";
+    if (m_audio) r_out += " audioclip";
     r_out += " command " + std::to_string(GetCommand());
     if (m_clip != nullptr) {
         r_out += " ";

@@ -1,7 +1,8 @@
-// "play" and "prepare": video clips and video files played or opened by
-// temporary players, the current video clip stepped, paused, resumed or
-// stopped, and active players controlled by name or id. The forms of sound
-// clips, players on a card and images parse as not yet built.
+// "play" and "prepare": sound clips, files and URLs played through the wave
+// output; video clips and video files played or opened by temporary
+// players, the current video clip stepped, paused, resumed or stopped, and
+// active players controlled by name or id. The forms of players on a card
+// and images parse as not yet built.
 #pragma once
 
 #include "QVAutoExpression.h"
@@ -49,6 +50,7 @@ private:
     uint32_t m_objectType { kDefaultObjectType };
     uint32_t m_partForm { kDefaultPartForm };
     bool m_video { false };
+    bool m_audio { false };
     bool m_stepForward { false };
     bool m_stepBack { false };
     bool m_pause { false };
@@ -58,5 +60,7 @@ private:
     QVAutoExpression m_clip;
     QVAutoExpression m_point;
     QVAutoExpression m_options;
+    QVAutoExpression m_tempo;
+    QVAutoExpression m_notes;
     QVAutoNode<QVChunk> m_stack;
 };
