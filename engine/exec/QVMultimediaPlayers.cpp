@@ -218,6 +218,30 @@ void QVMultimediaControlPlayer(QVExecContext&, QVPlayer* player, uint8_t command
     }
 }
 
+void QVMultimediaControlCardPlayer(QVExecContext& context, QVStack* stack, QVStringRef reference,
+    uint32_t layer, bool by_id, uint8_t command)
+{
+    if (stack == nullptr) stack = QVStackOf(*g_defaultStack.GetObject());
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    QVAutoValue<QVNameRef> name;
+    if (!QVNameCreate(reference, name.Out())) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVControl* control = nullptr;
+    uint32_t id = 0;
+    if (card != nullptr && by_id) {
+        if (!QVObjectNameIsNumber(name, id)) {
+            context.Throw(kQVExecErrorPlayClip);
+            return;
+        }
+        control = card->FindControlById(kQVObjectTypePlayer, id);
+    } else if (card != nullptr) {
+        control = card->FindControlByNameOrNumber(kQVObjectTypePlayer, name, layer);
+    }
+    QVMultimediaControlPlayer(context, QVPlayerOf(control), command);
+}
+
 bool QVMultimediaFindActivePlayer(
     QVExecContext& context, QVStringRef reference, bool by_id, QVPlayer*& r_player)
 {

@@ -30,6 +30,13 @@ void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringR
 // not playing" into the result when there is none.
 void QVMultimediaControlPlayer(QVExecContext& context, QVPlayer* player, uint8_t command);
 
+// Gives the command to the player of the stack's current card (the default
+// stack's when none is given) named, numbered or (by_id) identified by the
+// reference, among the card's own controls (layer 46), its backgrounds'
+// (45) or all it shows (0).
+void QVMultimediaControlCardPlayer(QVExecContext& context, QVStack* stack, QVStringRef reference,
+    uint32_t layer, bool by_id, uint8_t command);
+
 // The active player named by the reference (or, by_id, whose id it is).
 // False (error thrown) for an id that is not a number.
 bool QVMultimediaFindActivePlayer(

@@ -57,8 +57,14 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
     m_stop = point.SkipWord("stop");
     m_audio = point.SkipWord({ "audioclip", "ac" });
     m_video = point.SkipWord({ "videoclip", "vc" });
-    if (point.SkipWord({ "background", "bkgnd", "bg", "card", "cd", "player", "id" }))
-        return QVParseNotImplemented(point);
+    if (point.SkipWord({ "background", "bkgnd", "bg" })) {
+        m_objectType = kObjectTypeBackground;
+        m_layer = kObjectTypeBackground;
+    } else if (point.SkipWord({ "card", "cd" })) {
+        m_layer = kDefaultObjectType;
+    }
+    m_player = point.SkipWord("player") || m_layer != 0;
+    if (point.SkipWord("id")) m_partForm = kPartFormId;
     point.SkipWord("url");
     if (!point.AtStatementEnd()) {
         QVSpeculativeParse quiet;
@@ -78,7 +84,7 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
         m_stack.Reset(chunk);
     }
     m_looping = point.SkipWord("looping");
-    if (!m_video) {
+    if (!m_video && !m_player) {
         // A sound's tempo and notes are read and not used.
         if (point.SkipWord("tempo") && !ParseOperand(point, m_tempo, kQVParseErrorPlayTempo))
             return kQVParseError;
@@ -110,7 +116,7 @@ void QVPlayStatement::Exec(QVExecContext& context)
     if (m_clip == nullptr) {
         if (m_video)
             QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
-        else if (m_stop)
+        else if (m_stop && !m_player)
             QVMultimediaStopAudio();
         return;
     }
@@ -127,6 +133,11 @@ void QVPlayStatement::Exec(QVExecContext& context)
     }
     QVAutoString reference;
     QV_TRY_EXEC(context.EvalExprAsString(m_clip, kQVExecErrorPlayClip, reference.Out()));
+    if (m_player) {
+        QVMultimediaControlCardPlayer(
+            context, stack, reference, m_layer, m_partForm == kPartFormId, command);
+        return;
+    }
     if (!m_video) {
         QVMultimediaPlayAudioClip(context, stack, reference, m_looping);
         return;
@@ -151,6 +162,8 @@ void QVPlayStatement::Dump(std::string& r_out) const
     r_out += m_prepare ? "(prepare" : "(play";
     if (m_video) r_out += " videoclip";
     if (m_audio) r_out += " audioclip";
+    if (m_player) r_out += " player layer " + std::to_string(m_layer);
+    if (m_partForm == kPartFormId) r_out += " id";
     r_out += " command " + std::to_string(GetCommand());
     if (m_clip != nullptr) {
         r_out += " ";
