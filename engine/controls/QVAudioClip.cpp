@@ -15,7 +15,14 @@
 #include "QVScreen.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
+#include "QVObjectRing.h"
 #include "QVStackFileEncoding.h"
+#include "QVSystemServices.h"
+
+#include "QVAutoValue.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVStringEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,6 +469,40 @@ void QVAudioStopPlaying()
     if (clip == nullptr) return;
     clip->Stop();
     FinishPlaying(*clip);
+}
+
+bool QVAudioStartEffectSound(QVObject& stack, QVStringRef sound, bool may_read_files)
+{
+    QVStack* owner = QVStackOf(stack);
+    QVAutoValue<QVNameRef> name;
+    if (owner == nullptr || !QVNameCreate(sound, name.Out())) return false;
+    QVAudioClip* clip = nullptr;
+    QVRingForEach<QVObject>(owner->AudioClipsRing(), [&](QVObject& candidate) {
+        if (candidate.GetType() != kQVObjectTypeAudioClip || candidate.GetName() == nullptr
+            || !QVNameIsEqualToCaseless(candidate.GetName(), name))
+            return true;
+        clip = dynamic_cast<QVAudioClip*>(&candidate);
+        return clip == nullptr;
+    });
+    if (clip == nullptr) {
+        if (!may_read_files) return false;
+        QVByteStream* stream
+            = QVByteStreamOpenFile(sound, 0, QVFileMapping::Off, QVOpenTarget::File, 0);
+        if (stream == nullptr) return false;
+        clip = new (std::nothrow) QVAudioClip;
+        char* native = nullptr;
+        const bool imported = clip != nullptr && QVStringConvertToCString(sound, &native)
+            && clip->Import(native, stream);
+        QVMemoryDeallocate(native);
+        QVByteStreamClose(&stream);
+        if (!imported) {
+            delete clip;
+            return false;
+        }
+        clip->SetDisposable();
+    }
+    QVAudioPlay(*clip, false);
+    return true;
 }
 
 uint32_t QVAudioGetSystemVolume()

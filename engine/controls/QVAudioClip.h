@@ -147,6 +147,10 @@ void QVAudioPlay(QVAudioClip& clip, bool looping);
 QVAudioClip* QVAudioPollPlaying();
 // Stops the playing clip, if any, as its end would.
 void QVAudioStopPlaying();
+// A visual effect's sound: the stack's clip of that name, else (when files
+// may be read) a clip of its own imported from the file of that name,
+// played once. False when there is no such sound.
+bool QVAudioStartEffectSound(QVObject& stack, QVStringRef sound, bool may_read_files);
 // The system's wave volume in percent (0 while a clip plays or without a
 // device), and setting it.
 uint32_t QVAudioGetSystemVolume();

@@ -4,6 +4,7 @@
 #include "QVControls.h"
 
 #include "QVAudioClip.h"
+#include "QVLayerServices.h"
 #include "QVButton.h"
 #include "QVEps.h"
 #include "QVGraphic.h"
@@ -110,6 +111,9 @@ void QVControlsInstall()
     QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
     QVScrollbarInstallServices();
     QVPlayerInstallServices();
+    QVObjectTreeServices tree = QVObjectTreeServicesGet();
+    tree.start_effect_sound = QVAudioStartEffectSound;
+    QVObjectTreeServicesInstall(tree);
     QVButtonInstallServices();
     QVButtonInstallTextServices();
     QVSelectionServices selection = QVSelectionServicesGet();
