@@ -11,12 +11,14 @@
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
 #include "QVSystemServices.h"
 
 #include "QVAutoValue.h"
+#include "QVData.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -65,6 +67,24 @@ void Discard(QVPlayer* player)
 }
 
 } // namespace
+
+bool QVMultimediaFetchUrl(QVExecContext& context, QVStringRef url, std::vector<uint8_t>& r_bytes)
+{
+    if (!context.EnsureNetworkIsAllowed()) {
+        context.Throw(kQVExecErrorNetworkRestricted);
+        return false;
+    }
+    auto get = QVRuntimeServicesGet().url_get;
+    if (get == nullptr) return true;
+    QVAutoValue<QVValueRef> value;
+    get(context, url, value.Out());
+    QVAutoValue<QVDataRef> data;
+    if (value != nullptr && context.ConvertToData(value, data.Out()) && data != nullptr) {
+        const uint8_t* bytes = QVDataGetBytePtr(data);
+        r_bytes.assign(bytes, bytes + QVDataGetLength(data));
+    }
+    return true;
+}
 
 QVObject* QVMultimediaFindClip(QVListNode*& ring, QVStringRef reference)
 {
@@ -137,20 +157,29 @@ void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringR
         if (length < kMovieDataLength && player->ResolveFileName(reference, resolved.Out())
             && QVServicesFileOrFolderExists(resolved, false)) {
             path.Reset(QVStringRef(QVValueRetain(reference)));
-        } else if (length >= kMovieDataLength) {
+        } else {
+            // Movie data: the reference itself when it is long, else the
+            // contents of the URL it names.
+            std::vector<uint8_t> movie;
+            if (length >= kMovieDataLength) {
+                const char* bytes = QVStringGetCString(reference);
+                movie.assign(bytes, bytes + length);
+            } else if (!QVMultimediaFetchUrl(context, reference, movie)) {
+                Discard(player);
+                return;
+            }
+            if (movie.empty()) {
+                QVExecSetResultToCString("no data in videoClip");
+                Discard(player);
+                return;
+            }
             QVVideoClip data;
-            const char* bytes = QVStringGetCString(reference);
-            data.SetMovie(std::vector<uint8_t>(bytes, bytes + length));
+            data.SetMovie(std::move(movie));
             if (!WriteMovie(data, path.Out())) {
                 Discard(player);
                 return;
             }
             temporary = true;
-        } else {
-            // Neither a clip nor a file: no contents to play.
-            QVExecSetResultToCString("no data in videoClip");
-            Discard(player);
-            return;
         }
         if (!QVNameCreate(reference, name.Out())) name.Reset();
     }

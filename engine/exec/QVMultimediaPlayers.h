@@ -8,11 +8,18 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVExecContext;
 class QVListNode;
 class QVObject;
 class QVPlayer;
 class QVStack;
+
+// The contents of the URL (empty when it does not read: the reason is in
+// the result), once the network may be used; false (680 thrown) when it may
+// not.
+bool QVMultimediaFetchUrl(QVExecContext& context, QVStringRef url, std::vector<uint8_t>& r_bytes);
 
 // The clip of the ring by number (an ordinal, else an id), else by name;
 // clips kept as records are passed over.

@@ -42,26 +42,6 @@ bool ReadFile(QVExecContext& context, QVStringRef path, std::vector<uint8_t>& r_
     return true;
 }
 
-// The URL's contents once the network may be used; false (error thrown)
-// when it may not.
-bool ReadUrl(QVExecContext& context, QVStringRef url, std::vector<uint8_t>& r_bytes)
-{
-    if (!context.EnsureNetworkIsAllowed()) {
-        context.Throw(kQVExecErrorNetworkRestricted);
-        return false;
-    }
-    auto get = QVRuntimeServicesGet().url_get;
-    if (get == nullptr) return true;
-    QVAutoValue<QVValueRef> value;
-    get(context, url, value.Out());
-    QVAutoValue<QVDataRef> data;
-    if (value != nullptr && context.ConvertToData(value, data.Out()) && data != nullptr) {
-        const uint8_t* bytes = QVDataGetBytePtr(data);
-        r_bytes.assign(bytes, bytes + QVDataGetLength(data));
-    }
-    return true;
-}
-
 } // namespace
 
 void QVMultimediaPlayAudioClip(
@@ -79,7 +59,7 @@ void QVMultimediaPlayAudioClip(
     std::vector<uint8_t> bytes;
     bool read = false;
     if (!ReadFile(context, reference, bytes, read)) return;
-    if (!read && !ReadUrl(context, reference, bytes)) return;
+    if (!read && !QVMultimediaFetchUrl(context, reference, bytes)) return;
     if (bytes.empty()) {
         QVExecSetResultToCString("no data in audioClip");
         return;
