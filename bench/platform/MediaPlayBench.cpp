@@ -1,10 +1,13 @@
 // Plays a sound file to the null sink to its end, through the media graph
-// alone ("graph") or through the platform player with its event window and
-// tick ("player"), and prints the process's CPU seconds for the play.
+// alone ("graph"), through the platform player with its event window and
+// tick ("player"), or as an audio clip plays it, through the wave output
+// polled every 250 ms ("clip"), and prints the process's CPU seconds for the
+// play.
 // run_media_play_bench.py runs it beside gst-launch-1.0.
 
 #include "DSGraph.h"
 #include "QVWin32DSPlayer.h"
+#include "QVWin32WaveOutput.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -20,7 +23,11 @@
 #include <cstring>
 #include <string>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -84,17 +91,52 @@ bool PlayPlayer(const char* path)
     return true;
 }
 
+// The samples of a 16-bit PCM WAVE file, as the clip's import takes them.
+bool PlayClip(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    auto u32 = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16
+            | uint32_t(file[at + 3]) << 24;
+    };
+    QVWaveFormat format {};
+    size_t data = 0;
+    uint32_t size = 0;
+    for (size_t at = 12; at + 8 <= file.size(); at += 8 + u32(at + 4)) {
+        if (std::memcmp(&file[at], "fmt ", 4) == 0 && at + 32 <= file.size()) {
+            format.channels = uint16_t(file[at + 10] | file[at + 11] << 8);
+            format.rate = u32(at + 12);
+            format.width = uint16_t((file[at + 22] | file[at + 23] << 8) / 8);
+        } else if (std::memcmp(&file[at], "data", 4) == 0) {
+            data = at + 8;
+            size = std::min<uint32_t>(u32(at + 4), uint32_t(file.size() - data));
+            break;
+        }
+    }
+    if (data == 0 || format.channels == 0) return false;
+    QVWaveOutputDevice* device = QVWin32WaveOutputOpen(format);
+    if (device == nullptr || !device->Write(&file[data], size, 1)) return false;
+    while (!device->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    delete device;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[2], "graph") != 0 && std::strcmp(argv[2], "player") != 0)) {
-        std::fprintf(stderr, "usage: media_play_bench FILE graph|player\n");
+    const char* mode = argc == 3 ? argv[2] : "";
+    if (std::strcmp(mode, "graph") != 0 && std::strcmp(mode, "player") != 0
+        && std::strcmp(mode, "clip") != 0) {
+        std::fprintf(stderr, "usage: media_play_bench FILE graph|player|clip\n");
         return 2;
     }
     setenv("QV_WIN32_AUDIO_SINK", "null", 1);
     const double before = CpuSeconds();
-    const bool played = std::strcmp(argv[2], "graph") == 0 ? PlayGraph(argv[1]) : PlayPlayer(argv[1]);
+    const bool played = std::strcmp(mode, "graph") == 0 ? PlayGraph(argv[1])
+        : std::strcmp(mode, "clip") == 0                 ? PlayClip(argv[1])
+                                                         : PlayPlayer(argv[1]);
     if (!played) {
         std::fprintf(stderr, "media_play_bench: %s did not play to its end\n", argv[1]);
         return 1;

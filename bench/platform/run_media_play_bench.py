@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Plays a 60 s 44.1 kHz 16-bit stereo WAVE to the null sink three ways and
+"""Plays a 60 s 44.1 kHz 16-bit stereo WAVE to the null sink four ways and
 prints the CPU seconds of each: the media graph alone, the platform player
-(its event window and 100 ms tick on top), and gst-launch-1.0 with filesrc,
+(its event window and 100 ms tick on top), an audio clip's wave output
+(polled every 250 ms), and gst-launch-1.0 with filesrc,
 wavparse, audioconvert, audioresample, volume and fakesink sync=true.
 Usage: run_media_play_bench.py path/to/media_play_bench [--seconds N]"""
 
@@ -42,12 +43,14 @@ def main():
         write_wave(wave, arguments.seconds)
         graph = child_cpu([arguments.binary, wave, "graph"])
         player = child_cpu([arguments.binary, wave, "player"])
+        clip = child_cpu([arguments.binary, wave, "clip"])
         launch = child_cpu(["gst-launch-1.0", "-q", "filesrc", "location=" + wave, "!", "wavparse",
                             "!", "audioconvert", "!", "audioresample", "!", "volume", "!",
                             "fakesink", "sync=true"])
     print(f"{arguments.seconds} s of 44.1 kHz stereo to the null sink, CPU seconds:")
     print(f"  media graph      {graph:.3f}  ({graph / launch:.2f}x gst-launch-1.0)")
     print(f"  platform player  {player:.3f}  ({player / launch:.2f}x gst-launch-1.0)")
+    print(f"  wave output      {clip:.3f}  ({clip / launch:.2f}x gst-launch-1.0)")
     print(f"  gst-launch-1.0   {launch:.3f}")
 
 

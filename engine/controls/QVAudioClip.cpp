@@ -7,10 +7,22 @@
 #include "QVObjectVisitor.h"
 
 #include "QVByteStream.h"
+#include "QVCard.h"
 #include "QVGlobals.h"
+#include "QVInputEvents.h"
+#include "QVParameter.h"
+#include "QVPlatformWaveOutput.h"
+#include "QVScreen.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
+#include "QVObjectRing.h"
 #include "QVStackFileEncoding.h"
+#include "QVSystemServices.h"
+
+#include "QVAutoValue.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVStringEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +175,52 @@ bool ImportWave(QVAudioSamples& samples)
     return false;
 }
 
+// What plays: one device, the clip on it, the stack to tell at its end.
+struct WaveState {
+    QVWaveOutputDevice* device = nullptr;
+    QVObjectHandle playing;
+    QVObjectHandle tell;
+    bool told = false;
+    bool looping = false;
+    bool soundAvailable = false;
+    // Without a device: when the clip's "playStopped" is due (0: not queued).
+    double silentEnd = 0;
+};
+
+WaveState s_wave;
+
+// The poll's period.
+constexpr uint32_t kPollMilliseconds = 250;
+// Loops of a looping clip.
+constexpr uint32_t kLoopCount = 65535;
+
+QVStringRef NameText(const QVAudioClip& clip)
+{
+    return clip.GetName() != nullptr ? QVNameGetString(clip.GetName()) : kQVEmptyString;
+}
+
+QVCard* CurrentCardOf(QVObject* object)
+{
+    QVStack* stack = object != nullptr ? QVStackOf(*object) : nullptr;
+    return stack != nullptr && stack->IsOpen() ? stack->GetCurrentCard() : nullptr;
+}
+
+// The end of playing: the engine lets the clip go, the card of the stack
+// remembered when it started hears "playStopped", a disposable clip goes.
+void FinishPlaying(QVAudioClip& clip)
+{
+    if (s_wave.playing.GetObject() == &clip) s_wave.playing = QVObjectHandle();
+    if (s_wave.told) {
+        QVObjectHandle self(&clip);
+        if (QVCard* card = CurrentCardOf(s_wave.tell.GetObject()))
+            card->MessageWithValue(QVNAME("playStopped"), NameText(clip));
+        s_wave.told = false;
+        s_wave.tell = QVObjectHandle();
+        if (!self.IsValid()) return;
+    }
+    if (clip.IsDisposable() && !clip.IsScheduledForDeletion()) clip.ScheduleDeletion();
+}
+
 // Reverses the bytes of each whole sample (the last partial one stays).
 void ReverseSamples(std::vector<uint8_t>& bytes, uint16_t width)
 {
@@ -189,7 +247,13 @@ QVAudioClip::QVAudioClip(const QVAudioClip& other)
 {
 }
 
-QVAudioClip::~QVAudioClip() = default;
+QVAudioClip::~QVAudioClip()
+{
+    if (IsThePlayingClip()) {
+        Stop();
+        s_wave.playing = QVObjectHandle();
+    }
+}
 
 uint32_t QVAudioClip::GetType() const
 {
@@ -281,6 +345,190 @@ bool QVAudioClip::ConvertForPlaying()
         return true;
     default:
         return false;
+    }
+}
+
+bool QVAudioClip::IsThePlayingClip() const
+{
+    return s_wave.playing.GetObject() == this;
+}
+
+bool QVAudioClip::Start()
+{
+    if (s_wave.device != nullptr) return true;
+    if (!ConvertForPlaying()) return false;
+    const QVWaveFormat format { m_samples.channels, m_samples.rate, m_samples.width };
+    QVWaveOutputDevice* device = QVWaveOutputOpen(format);
+    if (device == nullptr) return false;
+    uint32_t global = kQVAudioClipFullLoudness;
+    if (auto* model = dynamic_cast<QVAudioClip*>(g_templates.audio_clip))
+        global = model->GetLoudness();
+    const auto volume = uint16_t(global * m_loudness * kQVWaveVolumeFull / 10000);
+    device->SetVolume(volume, volume);
+    if (!device->Write(m_samples.bytes.data(), GetSize(), s_wave.looping ? kLoopCount : 1)) {
+        delete device;
+        return false;
+    }
+    s_wave.device = device;
+    return true;
+}
+
+bool QVAudioClip::PlayOrPoll()
+{
+    if (Start()) {
+        if (!s_wave.told && s_wave.tell.GetObject() == nullptr) {
+            s_wave.tell = g_defaultStack;
+            s_wave.told = true;
+        }
+        if (s_wave.device->IsDone()) {
+            Stop();
+            return false;
+        }
+        return true;
+    }
+    // No device: the clip "plays" for its duration, and its card hears the
+    // end then (queued once, however often it is polled).
+    const double now = QVScreenGetCurrentTime();
+    if (s_wave.silentEnd == 0) {
+        s_wave.silentEnd = now + GetDuration();
+        QVScreen* screen = QVScreenGet();
+        QVCard* card = CurrentCardOf(g_defaultStack.GetObject());
+        if (screen != nullptr && card != nullptr) {
+            auto* parameter = new (std::nothrow) QVParameter;
+            if (parameter != nullptr) parameter->SetValue(NameText(*this));
+            screen->AddMessage(card, QVNAME("playStopped"), s_wave.silentEnd, parameter);
+        }
+    }
+    return now < s_wave.silentEnd;
+}
+
+void QVAudioClip::Stop()
+{
+    QVObjectCancelTimer(*this, QVNAME("internal"));
+    if (s_wave.device != nullptr) {
+        QVWaveOutputDevice* device = s_wave.device;
+        s_wave.device = nullptr;
+        device->Reset();
+        delete device;
+    }
+}
+
+QVExecStatus QVAudioClip::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (!QVNameIsEqualToCaseless(message, QVNAME("internal")))
+        return QVObject::Timer(message, parameters);
+    if (!IsThePlayingClip()) return kQVExecStatusNormal;
+    if (PlayOrPoll()) {
+        QVObjectAddTimer(*this, QVNAME("internal"), kPollMilliseconds);
+        return kQVExecStatusNormal;
+    }
+    FinishPlaying(*this);
+    return kQVExecStatusNormal;
+}
+
+void QVAudioClip::InitTemplate()
+{
+    s_wave.soundAvailable = true;
+    SetLoudness(int32_t(QVAudioGetSystemVolume()));
+}
+
+bool QVAudioIsSoundAvailable()
+{
+    return s_wave.soundAvailable;
+}
+
+void QVAudioPlay(QVAudioClip& clip, bool looping)
+{
+    QVAudioStopPlaying();
+    s_wave.playing = QVObjectHandle(&clip);
+    s_wave.looping = looping;
+    s_wave.told = false;
+    s_wave.tell = QVObjectHandle();
+    s_wave.silentEnd = 0;
+    QVObjectHandle self(&clip);
+    if (!clip.PlayOrPoll()) {
+        FinishPlaying(clip);
+        return;
+    }
+    if (!self.IsValid()) return;
+    QVObjectAddTimer(clip, QVNAME("internal"), kPollMilliseconds);
+}
+
+QVAudioClip* QVAudioPollPlaying()
+{
+    auto* clip = static_cast<QVAudioClip*>(s_wave.playing.GetObject());
+    if (clip == nullptr) return nullptr;
+    if (clip->PlayOrPoll()) return clip;
+    FinishPlaying(*clip);
+    return nullptr;
+}
+
+void QVAudioStopPlaying()
+{
+    auto* clip = static_cast<QVAudioClip*>(s_wave.playing.GetObject());
+    if (clip == nullptr) return;
+    clip->Stop();
+    FinishPlaying(*clip);
+}
+
+bool QVAudioStartEffectSound(QVObject& stack, QVStringRef sound, bool may_read_files)
+{
+    QVStack* owner = QVStackOf(stack);
+    QVAutoValue<QVNameRef> name;
+    if (owner == nullptr || !QVNameCreate(sound, name.Out())) return false;
+    QVAudioClip* clip = nullptr;
+    QVRingForEach<QVObject>(owner->AudioClipsRing(), [&](QVObject& candidate) {
+        if (candidate.GetType() != kQVObjectTypeAudioClip || candidate.GetName() == nullptr
+            || !QVNameIsEqualToCaseless(candidate.GetName(), name))
+            return true;
+        clip = dynamic_cast<QVAudioClip*>(&candidate);
+        return clip == nullptr;
+    });
+    if (clip == nullptr) {
+        if (!may_read_files) return false;
+        QVByteStream* stream
+            = QVByteStreamOpenFile(sound, 0, QVFileMapping::Off, QVOpenTarget::File, 0);
+        if (stream == nullptr) return false;
+        clip = new (std::nothrow) QVAudioClip;
+        char* native = nullptr;
+        const bool imported = clip != nullptr && QVStringConvertToCString(sound, &native)
+            && clip->Import(native, stream);
+        QVMemoryDeallocate(native);
+        QVByteStreamClose(&stream);
+        if (!imported) {
+            delete clip;
+            return false;
+        }
+        clip->SetDisposable();
+    }
+    QVAudioPlay(*clip, false);
+    return true;
+}
+
+uint32_t QVAudioGetSystemVolume()
+{
+    if (s_wave.device != nullptr) return 0;
+    // A device for no more than its volume.
+    QVWaveOutputDevice* device = QVWaveOutputOpen({ 1, 22050, 1 });
+    if (device == nullptr) return 0;
+    uint16_t left = 0;
+    uint16_t right = 0;
+    const bool read = device->GetVolume(left, right);
+    delete device;
+    if (!read) return 0;
+    return left == kQVWaveVolumeFull ? 100 : uint32_t(left) * 100 / 65536 + 1;
+}
+
+void QVAudioSetSystemVolume(uint32_t percent)
+{
+    const auto volume = uint16_t(std::min<uint32_t>(percent, 100) * kQVWaveVolumeFull / 100);
+    if (s_wave.device != nullptr) {
+        s_wave.device->SetVolume(volume, volume);
+        return;
+    }
+    if (QVWaveOutputDevice* device = QVWaveOutputOpen({ 1, 22050, 1 })) {
+        device->SetVolume(volume, volume);
+        delete device;
     }
 }
 

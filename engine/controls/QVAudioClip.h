@@ -108,7 +108,25 @@ public:
     bool IsDisposable() const { return m_disposable; }
     void SetDisposable() { m_disposable = true; }
 
+    // -- Playing, one clip at a time through the wave output.
+
+    // Opens the device and starts playing; true when playing (or when a
+    // device is open already).
+    bool Start();
+    // Starts or polls: true while the clip still plays. Without a device
+    // the clip ends after its duration, its "playStopped" queued once.
+    bool PlayOrPoll();
+    // Cancels the clip's pending messages and closes the device.
+    void Stop();
+    // The poll timer ("internal"): polls again in 250 ms while the clip
+    // plays; at its end tells the card and lets a disposable clip go.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    // Sets the sound-available flag and the loudness from the system.
+    void InitTemplate();
+
 private:
+    bool IsThePlayingClip() const;
+
     QVAudioSamples m_samples;
     QVAudioSamples m_unconverted;
     bool m_hasUnconverted { false };
@@ -118,3 +136,22 @@ private:
 
 // The 16-bit linear value of a mu-law byte.
 int16_t QVAudioMuLawDecode(uint8_t code);
+
+// Whether a template clip found the audio system; nothing plays until then.
+bool QVAudioIsSoundAvailable();
+// Plays the clip (once, or looping): it becomes the playing clip, is polled
+// once and then every 250 ms until it ends.
+void QVAudioPlay(QVAudioClip& clip, bool looping);
+// The clip being played, after polling it (a clip that has ended is let go);
+// null when none plays.
+QVAudioClip* QVAudioPollPlaying();
+// Stops the playing clip, if any, as its end would.
+void QVAudioStopPlaying();
+// A visual effect's sound: the stack's clip of that name, else (when files
+// may be read) a clip of its own imported from the file of that name,
+// played once. False when there is no such sound.
+bool QVAudioStartEffectSound(QVObject& stack, QVStringRef sound, bool may_read_files);
+// The system's wave volume in percent (0 while a clip plays or without a
+// device), and setting it.
+uint32_t QVAudioGetSystemVolume();
+void QVAudioSetSystemVolume(uint32_t percent);

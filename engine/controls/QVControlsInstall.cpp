@@ -4,6 +4,7 @@
 #include "QVControls.h"
 
 #include "QVAudioClip.h"
+#include "QVLayerServices.h"
 #include "QVButton.h"
 #include "QVEps.h"
 #include "QVGraphic.h"
@@ -110,6 +111,9 @@ void QVControlsInstall()
     QVClipClassRegister(kQVRecordTagVideoClip, NewVideoClip);
     QVScrollbarInstallServices();
     QVPlayerInstallServices();
+    QVObjectTreeServices tree = QVObjectTreeServicesGet();
+    tree.start_effect_sound = QVAudioStartEffectSound;
+    QVObjectTreeServicesInstall(tree);
     QVButtonInstallServices();
     QVButtonInstallTextServices();
     QVSelectionServices selection = QVSelectionServicesGet();
@@ -127,7 +131,12 @@ QVObject* QVControlsMakeTemplate(uint32_t type)
     if (type == kQVObjectTypeEps) return new (std::nothrow) QVEps;
     if (type == kQVObjectTypeScrollbar) return new (std::nothrow) QVScrollbar;
     if (type == kQVObjectTypeField) return new (std::nothrow) QVField;
-    if (type == kQVObjectTypeAudioClip) return new (std::nothrow) QVAudioClip;
+    if (type == kQVObjectTypeAudioClip) {
+        // The template carries the system's loudness and says sound can play.
+        auto* clip = new (std::nothrow) QVAudioClip;
+        if (clip != nullptr) clip->InitTemplate();
+        return clip;
+    }
     if (type == kQVObjectTypeVideoClip) return new (std::nothrow) QVVideoClip;
     if (type == kQVObjectTypeWidget) return new (std::nothrow) QVWidget;
     if (type == kQVObjectTypePlayer) return new (std::nothrow) QVPlayer;

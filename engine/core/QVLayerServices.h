@@ -142,6 +142,10 @@ struct QVObjectTreeServices {
     // when the sort failed (the key's error in the context).
     bool (*sort_object_lines)(QVObject& object, uint32_t card_id, QVExecContext& context,
         uint32_t direction, uint32_t sort_type, QVExpression* key, bool& r_handled);
+    // Plays a visual effect's sound: the stack's audio clip of that name,
+    // else (when files may be read) the sound file of that name. False when
+    // there is no such sound.
+    bool (*start_effect_sound)(QVObject& stack, QVStringRef sound, bool may_read_files);
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();

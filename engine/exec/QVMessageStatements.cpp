@@ -7,6 +7,7 @@
 #include "QVCommandParsing.h"
 #include "QVFontFiles.h"
 #include "QVMessageCommands.h"
+#include "QVAudioClip.h"
 #include "QVPlayer.h"
 #include "QVPrinting.h"
 #include "QVStackNavigation.h"
@@ -616,9 +617,14 @@ void QVStartStopStatement::Exec(QVExecContext& context)
     }
     if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)
         QVScreenGet()->StopMove(object, false);
-    // A player named by "stop player" or "stop playing" pauses.
-    if (m_target == kStartPlayer || m_target == kStartPlaying)
-        if (QVPlayer* player = QVPlayerOf(object)) player->SetPaused(true);
+    // A player named by "stop player" or "stop playing" pauses; "stop
+    // playing" of anything else stops the sound clip playing.
+    if (m_target == kStartPlayer || m_target == kStartPlaying) {
+        if (QVPlayer* player = QVPlayerOf(object))
+            player->SetPaused(true);
+        else if (m_target == kStartPlaying)
+            QVAudioStopPlaying();
+    }
     // Dragging and recording have nothing to stop here.
 }
 

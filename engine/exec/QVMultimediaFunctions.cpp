@@ -2,6 +2,7 @@
 
 #include "QVMultimediaFunctions.h"
 
+#include "QVAudioClip.h"
 #include "QVPlayer.h"
 
 #include "QVExecContext.h"
@@ -25,10 +26,16 @@ void Text(QVExecContext& context, const char* text, QVStringRef& r_value)
 
 } // namespace
 
-// No clip plays until a wave output exists to play it: the answer is "done".
+// Polling may end the clip: then, and when none plays, "done".
 void QVMultimediaGetSound(QVExecContext& context, QVStringRef& r_value)
 {
-    Text(context, kDone, r_value);
+    QVAudioClip* clip = QVAudioPollPlaying();
+    if (clip == nullptr) {
+        Text(context, kDone, r_value);
+        return;
+    }
+    r_value = QVStringRef(QVValueRetain(
+        clip->GetName() != nullptr ? QVNameGetString(clip->GetName()) : kQVEmptyString));
 }
 
 // A temporary player whose media has closed is on its way out: it is not

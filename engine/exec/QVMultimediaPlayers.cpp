@@ -11,12 +11,14 @@
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
 #include "QVSystemServices.h"
 
 #include "QVAutoValue.h"
+#include "QVData.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -28,29 +30,9 @@ namespace {
 // A reference this long is movie data, not a name.
 constexpr uint32_t kMovieDataLength = 4096;
 
-// The stack's video clip by number (an ordinal, else an id), else by name.
 QVVideoClip* FindVideoClip(QVStack& stack, QVStringRef reference)
 {
-    QVAutoValue<QVNameRef> name;
-    if (!QVNameCreate(reference, name.Out())) return nullptr;
-    std::vector<QVVideoClip*> clips;
-    QVRingForEach<QVObject>(stack.VideoClipsRing(), [&](QVObject& clip) {
-        // Clips kept as records are not played.
-        if (dynamic_cast<QVOpaqueControl*>(&clip) == nullptr)
-            clips.push_back(static_cast<QVVideoClip*>(&clip));
-        return true;
-    });
-    uint32_t number = 0;
-    if (QVObjectNameIsNumber(name, number)) {
-        if (number >= 1 && number <= clips.size()) return clips[number - 1];
-        for (QVVideoClip* clip : clips)
-            if (clip->GetId() == number) return clip;
-        return nullptr;
-    }
-    for (QVVideoClip* clip : clips)
-        if (clip->GetName() != nullptr && QVNameIsEqualToCaseless(clip->GetName(), name))
-            return clip;
-    return nullptr;
+    return static_cast<QVVideoClip*>(QVMultimediaFindClip(stack.VideoClipsRing(), reference));
 }
 
 // Writes movie bytes into a temporary file through a clip that holds them;
@@ -85,6 +67,47 @@ void Discard(QVPlayer* player)
 }
 
 } // namespace
+
+bool QVMultimediaFetchUrl(QVExecContext& context, QVStringRef url, std::vector<uint8_t>& r_bytes)
+{
+    if (!context.EnsureNetworkIsAllowed()) {
+        context.Throw(kQVExecErrorNetworkRestricted);
+        return false;
+    }
+    auto get = QVRuntimeServicesGet().url_get;
+    if (get == nullptr) return true;
+    QVAutoValue<QVValueRef> value;
+    get(context, url, value.Out());
+    QVAutoValue<QVDataRef> data;
+    if (value != nullptr && context.ConvertToData(value, data.Out()) && data != nullptr) {
+        const uint8_t* bytes = QVDataGetBytePtr(data);
+        r_bytes.assign(bytes, bytes + QVDataGetLength(data));
+    }
+    return true;
+}
+
+QVObject* QVMultimediaFindClip(QVListNode*& ring, QVStringRef reference)
+{
+    QVAutoValue<QVNameRef> name;
+    if (!QVNameCreate(reference, name.Out())) return nullptr;
+    std::vector<QVObject*> clips;
+    QVRingForEach<QVObject>(ring, [&](QVObject& clip) {
+        // Clips kept as records are not played.
+        if (dynamic_cast<QVOpaqueControl*>(&clip) == nullptr) clips.push_back(&clip);
+        return true;
+    });
+    uint32_t number = 0;
+    if (QVObjectNameIsNumber(name, number)) {
+        if (number >= 1 && number <= clips.size()) return clips[number - 1];
+        for (QVObject* clip : clips)
+            if (clip->GetId() == number) return clip;
+        return nullptr;
+    }
+    for (QVObject* clip : clips)
+        if (clip->GetName() != nullptr && QVNameIsEqualToCaseless(clip->GetName(), name))
+            return clip;
+    return nullptr;
+}
 
 void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringRef reference,
     bool looping, const QVExecPoint* point, QVStringRef options, bool prepare)
@@ -134,20 +157,29 @@ void QVMultimediaPlayVideoClip(QVExecContext& context, QVStack* stack, QVStringR
         if (length < kMovieDataLength && player->ResolveFileName(reference, resolved.Out())
             && QVServicesFileOrFolderExists(resolved, false)) {
             path.Reset(QVStringRef(QVValueRetain(reference)));
-        } else if (length >= kMovieDataLength) {
+        } else {
+            // Movie data: the reference itself when it is long, else the
+            // contents of the URL it names.
+            std::vector<uint8_t> movie;
+            if (length >= kMovieDataLength) {
+                const char* bytes = QVStringGetCString(reference);
+                movie.assign(bytes, bytes + length);
+            } else if (!QVMultimediaFetchUrl(context, reference, movie)) {
+                Discard(player);
+                return;
+            }
+            if (movie.empty()) {
+                QVExecSetResultToCString("no data in videoClip");
+                Discard(player);
+                return;
+            }
             QVVideoClip data;
-            const char* bytes = QVStringGetCString(reference);
-            data.SetMovie(std::vector<uint8_t>(bytes, bytes + length));
+            data.SetMovie(std::move(movie));
             if (!WriteMovie(data, path.Out())) {
                 Discard(player);
                 return;
             }
             temporary = true;
-        } else {
-            // Neither a clip nor a file: no contents to play.
-            QVExecSetResultToCString("no data in videoClip");
-            Discard(player);
-            return;
         }
         if (!QVNameCreate(reference, name.Out())) name.Reset();
     }
@@ -213,6 +245,30 @@ void QVMultimediaControlPlayer(QVExecContext&, QVPlayer* player, uint8_t command
     default:
         break;
     }
+}
+
+void QVMultimediaControlCardPlayer(QVExecContext& context, QVStack* stack, QVStringRef reference,
+    uint32_t layer, bool by_id, uint8_t command)
+{
+    if (stack == nullptr) stack = QVStackOf(*g_defaultStack.GetObject());
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    QVAutoValue<QVNameRef> name;
+    if (!QVNameCreate(reference, name.Out())) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVControl* control = nullptr;
+    uint32_t id = 0;
+    if (card != nullptr && by_id) {
+        if (!QVObjectNameIsNumber(name, id)) {
+            context.Throw(kQVExecErrorPlayClip);
+            return;
+        }
+        control = card->FindControlById(kQVObjectTypePlayer, id);
+    } else if (card != nullptr) {
+        control = card->FindControlByNameOrNumber(kQVObjectTypePlayer, name, layer);
+    }
+    QVMultimediaControlPlayer(context, QVPlayerOf(control), command);
 }
 
 bool QVMultimediaFindActivePlayer(

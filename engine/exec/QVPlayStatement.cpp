@@ -4,6 +4,7 @@
 #include "QVPlayStatement.h"
 
 #include "QVMultimediaPlayers.h"
+#include "QVMultimediaSound.h"
 
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
@@ -54,16 +55,16 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
     m_pause = point.SkipWord("pause");
     m_resume = point.SkipWord("resume");
     m_stop = point.SkipWord("stop");
-    if (point.SkipWord({ "audioclip", "ac" })) return QVParseNotImplemented(point);
+    m_audio = point.SkipWord({ "audioclip", "ac" });
     m_video = point.SkipWord({ "videoclip", "vc" });
-    if (point.SkipWord({ "background", "bkgnd", "bg", "card", "cd", "player", "id" }))
-        return QVParseNotImplemented(point);
-    if (!m_video) {
-        // "play stop" alone stops the sound clip playing, and none plays
-        // until sound clips play: the statement does nothing.
-        if (m_stop && !step && point.AtStatementEnd()) return kQVParseNormal;
-        return QVParseNotImplemented(point);
+    if (point.SkipWord({ "background", "bkgnd", "bg" })) {
+        m_objectType = kObjectTypeBackground;
+        m_layer = kObjectTypeBackground;
+    } else if (point.SkipWord({ "card", "cd" })) {
+        m_layer = kDefaultObjectType;
     }
+    m_player = point.SkipWord("player") || m_layer != 0;
+    if (point.SkipWord("id")) m_partForm = kPartFormId;
     point.SkipWord("url");
     if (!point.AtStatementEnd()) {
         QVSpeculativeParse quiet;
@@ -83,6 +84,14 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
         m_stack.Reset(chunk);
     }
     m_looping = point.SkipWord("looping");
+    if (!m_video && !m_player) {
+        // A sound's tempo and notes are read and not used.
+        if (point.SkipWord("tempo") && !ParseOperand(point, m_tempo, kQVParseErrorPlayTempo))
+            return kQVParseError;
+        if (!point.AtStatementEnd() && !ParseOperand(point, m_notes, kQVParseErrorPlayClip))
+            return kQVParseError;
+        return kQVParseNormal;
+    }
     if (point.SkipWord("at") && !ParseOperand(point, m_point, kQVParseErrorPlayPoint, kQVExpressionCommaList))
         return kQVParseError;
     if (point.SkipWord("options") && !ParseOperand(point, m_options, kQVParseErrorPlayOptions))
@@ -103,10 +112,12 @@ uint8_t QVPlayStatement::GetCommand() const
 void QVPlayStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
-    if (!m_video) return;
     const uint8_t command = GetCommand();
     if (m_clip == nullptr) {
-        QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
+        if (m_video)
+            QVMultimediaControlPlayer(context, QVMultimediaCurrentVideoClip(), command);
+        else if (m_stop && !m_player)
+            QVMultimediaStopAudio();
         return;
     }
     QVStack* stack = nullptr;
@@ -122,6 +133,15 @@ void QVPlayStatement::Exec(QVExecContext& context)
     }
     QVAutoString reference;
     QV_TRY_EXEC(context.EvalExprAsString(m_clip, kQVExecErrorPlayClip, reference.Out()));
+    if (m_player) {
+        QVMultimediaControlCardPlayer(
+            context, stack, reference, m_layer, m_partForm == kPartFormId, command);
+        return;
+    }
+    if (!m_video) {
+        QVMultimediaPlayAudioClip(context, stack, reference, m_looping);
+        return;
+    }
     if (command != kCommandPlay) {
         QVPlayer* player = nullptr;
         QV_TRY_EXEC(QVMultimediaFindActivePlayer(context, reference, false, player));
@@ -141,6 +161,9 @@ void QVPlayStatement::Dump(std::string& r_out) const
 {
     r_out += m_prepare ? "(prepare" : "(play";
     if (m_video) r_out += " videoclip";
+    if (m_audio) r_out += " audioclip";
+    if (m_player) r_out += " player layer " + std::to_string(m_layer);
+    if (m_partForm == kPartFormId) r_out += " id";
     r_out += " command " + std::to_string(GetCommand());
     if (m_clip != nullptr) {
         r_out += " ";

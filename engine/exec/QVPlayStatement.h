@@ -1,7 +1,9 @@
-// "play" and "prepare": video clips and video files played or opened by
-// temporary players, the current video clip stepped, paused, resumed or
-// stopped, and active players controlled by name or id. The forms of sound
-// clips, players on a card and images parse as not yet built.
+// "play" and "prepare": sound clips, files and URLs played through the wave
+// output; video clips and video files played or opened by temporary
+// players, the current video clip stepped, paused, resumed or stopped, and
+// active players controlled by name or id; players of the current card
+// controlled by name, number or id. Preparing images parses as not yet
+// built.
 #pragma once
 
 #include "QVAutoExpression.h"
@@ -17,6 +19,8 @@ class QVPlayStatement final : public QVKeywordStatement {
 public:
     static constexpr uint32_t kDefaultObjectType = 46; // a card
     static constexpr uint32_t kDefaultPartForm = 28; // by expression
+    static constexpr uint32_t kObjectTypeBackground = 45;
+    static constexpr uint32_t kPartFormId = 27;
 
     // What is asked of a player or the current video clip.
     enum Command : uint8_t {
@@ -49,6 +53,11 @@ private:
     uint32_t m_objectType { kDefaultObjectType };
     uint32_t m_partForm { kDefaultPartForm };
     bool m_video { false };
+    bool m_audio { false };
+    bool m_player { false };
+    // Where a player is looked for: 45 the background's, 46 the card's own,
+    // 0 all the card shows.
+    uint32_t m_layer { 0 };
     bool m_stepForward { false };
     bool m_stepBack { false };
     bool m_pause { false };
@@ -58,5 +67,7 @@ private:
     QVAutoExpression m_clip;
     QVAutoExpression m_point;
     QVAutoExpression m_options;
+    QVAutoExpression m_tempo;
+    QVAutoExpression m_notes;
     QVAutoNode<QVChunk> m_stack;
 };

@@ -16,6 +16,7 @@
 #include "QVSecurity.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVRedraw.h"
 #include "QVScreen.h"
 #include "QVUtil.h"
@@ -60,14 +61,14 @@ void FillLogical(QVGContext* context, const QVRectangle& rect, float gray)
 }
 
 // A sound the effect names: the stack's audio clip of that name, else one
-// imported from the file of that name. Audio clips come with the multimedia
-// controls; until then no sound plays. A file is read only while "disk" is
-// not restricted.
-bool StartEffectSound(QVStringRef sound)
+// imported from the file of that name, played by the multimedia controls. A
+// file is read only while "disk" is not restricted.
+bool StartEffectSound(QVObject& stack, QVStringRef sound)
 {
     if (sound == nullptr) return false;
-    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return false;
-    return false;
+    auto start = QVObjectTreeServicesGet().start_effect_sound;
+    const bool may_read_files = (QVSecurityRestrictions & (1u << kQVSecurityDisk)) == 0;
+    return start != nullptr && start(stack, sound, may_read_files);
 }
 
 // Waits until the clock reaches the time (seconds) without dispatching;
@@ -175,7 +176,7 @@ void QVStack::RunVisualEffects(const QVRectangle& rect, bool& r_aborted)
         // The first frame shows the old picture.
         UpdateWindowWithCallback(region, QVVisualEffectRenderStart, &frame);
         if (effect->sound != nullptr) {
-            StartEffectSound(effect->sound);
+            StartEffectSound(*this, effect->sound);
             double sync = double(std::max<uint32_t>(g_properties.sync_rate, 1)) / 1000.0;
             if (WaitUntil(QVScreenGetCurrentTime() + sync, QVWaitEnd::OnAnyEvent)) {
                 // Interrupted before it began: this and every later effect

@@ -15,6 +15,7 @@
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
+#include "QVWin32WaveOutput.h"
 #include "QVWin32ScriptEnvironment.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
@@ -44,6 +45,7 @@ void QVPlatformInstall()
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32DialogsInstall();
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
+    QVWaveOutputSetFactory(QVWin32WaveOutputOpen);
     QVWin32PixelScaleInitialize();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

@@ -10,6 +10,8 @@
 
 #include "QVControlClasses.h"
 
+#include "QVPlatformWaveOutput.h"
+#include "QVScreen.h"
 #include "QVStackFileVersion.h"
 #include "QVSystemServices.h"
 
@@ -202,6 +204,120 @@ TEST(AudioClipPlaying, ConversionToTheWaveConvention)
     EXPECT_EQ(QVAudioMuLawDecode(0x00), -32124);
     EXPECT_EQ(QVAudioMuLawDecode(0x80), 32124);
     EXPECT_EQ(QVAudioMuLawDecode(0xFF), 0);
+}
+
+// A wave output that plays nothing: it keeps what it was given and is done
+// when the test says so.
+struct FakeWaveOutput {
+    static inline int opened = 0;
+    static inline int closed = 0;
+    static inline bool done = false;
+    static inline QVWaveFormat format {};
+    static inline uint16_t volume = 0;
+    static inline uint32_t loops = 0;
+    static inline uint32_t size = 0;
+
+    class Device final : public QVWaveOutputDevice {
+    public:
+        ~Device() override { closed++; }
+        bool SetVolume(uint16_t left, uint16_t) override
+        {
+            volume = left;
+            return true;
+        }
+        bool GetVolume(uint16_t& r_left, uint16_t& r_right) override
+        {
+            r_left = r_right = kQVWaveVolumeFull;
+            return true;
+        }
+        bool Write(const uint8_t*, uint32_t bytes, uint32_t times) override
+        {
+            size = bytes;
+            loops = times;
+            return true;
+        }
+        bool IsDone() override { return done; }
+        void Reset() override {}
+    };
+
+    static QVWaveOutputDevice* Open(const QVWaveFormat& wanted)
+    {
+        opened++;
+        format = wanted;
+        return new Device;
+    }
+};
+
+class AudioClipPlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeWaveOutput::opened = FakeWaveOutput::closed = 0;
+        FakeWaveOutput::done = false;
+        QVWaveOutputSetFactory(nullptr);
+        QVScreenSetTestClock(100);
+    }
+    void TearDown() override
+    {
+        QVAudioStopPlaying();
+        QVWaveOutputSetFactory(nullptr);
+        QVScreenClearTestClock();
+    }
+};
+
+TEST_F(AudioClipPlayback, ADeviceTakesTheFormatLoudnessAndLoopsUntilDone)
+{
+    QVWaveOutputSetFactory(&FakeWaveOutput::Open);
+    QVAudioClip clip;
+    // Stereo 16-bit big-endian at 96 kHz: a rate past 16 bits plays as it is.
+    clip.SetSamples({ Bytes(16, 1), kQVAudioFormatSigned, 2, 2, 96000 });
+    clip.SetLoudness(50);
+    QVAudioPlay(clip, true);
+    EXPECT_EQ(FakeWaveOutput::opened, 1);
+    EXPECT_EQ(FakeWaveOutput::format.channels, 2);
+    EXPECT_EQ(FakeWaveOutput::format.rate, 96000u);
+    EXPECT_EQ(FakeWaveOutput::format.width, 2);
+    EXPECT_EQ(FakeWaveOutput::size, 16u);
+    EXPECT_EQ(FakeWaveOutput::loops, 65535u);
+    // The template's loudness (none here: full) times the clip's.
+    EXPECT_EQ(FakeWaveOutput::volume, 100 * 50 * 65535 / 10000);
+    EXPECT_EQ(QVAudioPollPlaying(), &clip);
+    EXPECT_EQ(FakeWaveOutput::opened, 1) << "a poll opens no second device";
+    FakeWaveOutput::done = true;
+    EXPECT_EQ(QVAudioPollPlaying(), nullptr);
+    EXPECT_EQ(FakeWaveOutput::closed, 1);
+
+    QVAudioPlay(clip, false);
+    EXPECT_EQ(FakeWaveOutput::loops, 1u);
+    QVAudioStopPlaying();
+    EXPECT_EQ(QVAudioPollPlaying(), nullptr);
+    EXPECT_EQ(FakeWaveOutput::closed, 2);
+}
+
+TEST_F(AudioClipPlayback, WithoutADeviceTheClipPlaysForItsDuration)
+{
+    QVAudioClip clip;
+    // Half a second: 4000 bytes of 8-bit mono at 8000 Hz.
+    clip.SetSamples({ Bytes(4000, 0), kQVAudioFormatSigned, 1, 1, 8000 });
+    QVAudioPlay(clip, false);
+    EXPECT_EQ(QVAudioPollPlaying(), &clip);
+    QVScreenAdvanceTestClock(0.4);
+    EXPECT_EQ(QVAudioPollPlaying(), &clip);
+    QVScreenAdvanceTestClock(0.2);
+    EXPECT_EQ(QVAudioPollPlaying(), nullptr);
+}
+
+TEST_F(AudioClipPlayback, DeletingThePlayingClipStopsIt)
+{
+    QVWaveOutputSetFactory(&FakeWaveOutput::Open);
+    {
+        QVAudioClip clip;
+        clip.SetSamples({ Bytes(8, 0), kQVAudioFormatWave, 1, 1, 8000 });
+        QVAudioPlay(clip, false);
+        EXPECT_EQ(FakeWaveOutput::opened, 1);
+    }
+    EXPECT_EQ(FakeWaveOutput::closed, 1);
+    EXPECT_EQ(QVAudioPollPlaying(), nullptr);
 }
 
 TEST(AudioClipRecord, ReadAndSavedToTheSameBytes)

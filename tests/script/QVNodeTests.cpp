@@ -191,9 +191,10 @@ TEST_F(QVNodeTest, RecordParsesItsForms)
     }
 }
 
-// The play statement's video forms: the words in their order, a clip that
-// only a step or a stop may leave out, and the forms still to come.
-TEST_F(QVNodeTest, PlayParsesItsVideoForms)
+// The play statement's forms: the words in their order, a clip that only a
+// step or a stop may leave out, a sound's tempo and notes, and where a
+// player is looked for.
+TEST_F(QVNodeTest, PlayParsesItsForms)
 {
     const struct {
         const char* text;
@@ -212,6 +213,15 @@ TEST_F(QVNodeTest, PlayParsesItsVideoForms)
         { "play videoClip", false, nullptr, "274," },
         { "play videoClip \"a\" at", false, nullptr, "275," },
         { "play videoClip \"a\" options", false, nullptr, "276," },
+        { "play audioClip \"a\" looping", true, "(play audioclip command 0 \"a\" looping)", "" },
+        { "play ac \"a\" tempo 120 \"c d e\"", true, "(play audioclip command 0 \"a\")", "" },
+        { "play \"a.wav\"", true, "(play command 0 \"a.wav\")", "" },
+        { "play \"a\" tempo", false, nullptr, "277," },
+        { "play stop audioClip", true, "(play audioclip command 10)", "" },
+        { "play card player \"p\"", true, "(play player layer 46 command 0 \"p\")", "" },
+        { "play pause bg player id 3", true, "(play player layer 45 id command 6 3)", "" },
+        { "play step player \"p\"", true, "(play player layer 0 command 3 \"p\")", "" },
+        { "play player", false, nullptr, "274," },
     };
     for (const auto& test : cases) {
         QVParseErrors().Clear();

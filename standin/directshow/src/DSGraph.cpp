@@ -1,9 +1,10 @@
 #include "DSGraph.h"
 
+#include "DSAudioSink.h"
+
 #include "Win32Internal.h"
 
 #include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -23,21 +24,6 @@ std::atomic<uint32_t> s_prerollLimit { 10000 };
 
 // GStreamer times are in nanoseconds; the graph's in 100 ns.
 constexpr int64_t kNanosecondsPerUnit = 100;
-
-bool InitializeOnce(std::string& r_error)
-{
-    static std::once_flag once;
-    static bool initialized = false;
-    static std::string failure;
-    std::call_once(once, [] {
-        GError* error = nullptr;
-        initialized = gst_init_check(nullptr, nullptr, &error);
-        if (!initialized) failure = error != nullptr ? error->message : "gst_init_check failed";
-        if (error != nullptr) g_error_free(error);
-    });
-    if (!initialized) r_error = failure;
-    return initialized;
-}
 
 std::string UriOf(const std::string& uri_or_path)
 {
@@ -66,10 +52,7 @@ struct Graph::Impl {
     GstElement* pipeline = nullptr;
     GstElement* flip = nullptr;
     std::vector<GstElement*> volumes;
-    std::string recordPath; // the file sink's WAVE, empty without one
-    std::vector<uint8_t> recorded;
-    int recordRate = 44100;
-    int recordChannels = 2;
+    AudioSink audio;
     std::atomic<uint32_t> types { 0 };
 
     mutable std::mutex lock; // the frame, the events, the notify function, the error
@@ -88,95 +71,6 @@ struct Graph::Impl {
             wake = notify;
         }
         if (wake) wake();
-    }
-
-    // The audio sink the environment names; a file is written by one stream
-    // only, any further audio stream is discarded.
-    GstElement* AudioSink()
-    {
-        const char* choice = std::getenv("QV_WIN32_AUDIO_SINK");
-        if (choice != nullptr && std::strncmp(choice, "file:", 5) == 0 && recordPath.empty()) {
-            GstElement* sink = Make("appsink");
-            if (sink == nullptr) return nullptr;
-            GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
-                "layout", G_TYPE_STRING, "interleaved", nullptr);
-            g_object_set(sink, "caps", caps, "sync", TRUE, nullptr);
-            gst_caps_unref(caps);
-            GstAppSinkCallbacks callbacks {};
-            callbacks.new_sample = [](GstAppSink* s, gpointer d) {
-                return static_cast<Impl*>(d)->Record(s);
-            };
-            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-            recordPath = choice + 5;
-            return sink;
-        }
-        if (choice == nullptr) {
-            if (GstElement* device = Make("autoaudiosink")) return device;
-        }
-        GstElement* sink = Make("fakesink");
-        if (sink != nullptr) g_object_set(sink, "sync", TRUE, nullptr);
-        return sink;
-    }
-
-    // Keeps the samples that reached the file sink; only what plays does
-    // (a prerolled buffer comes again as a sample when it is played).
-    GstFlowReturn Record(GstAppSink* sink)
-    {
-        GstSample* sample = gst_app_sink_pull_sample(sink);
-        if (sample == nullptr) return GST_FLOW_OK;
-        GstStructure* format = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-        int rate = 0;
-        int channels = 0;
-        gst_structure_get_int(format, "rate", &rate);
-        gst_structure_get_int(format, "channels", &channels);
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        // A buffer reaches past the segment a seek or a stop made: only the
-        // part inside it plays, as an audio device would play it.
-        if (buffer != nullptr && rate > 0 && channels > 0)
-            buffer = gst_audio_buffer_clip(gst_buffer_ref(buffer), gst_sample_get_segment(sample),
-                rate, channels * 2);
-        else
-            buffer = nullptr;
-        GstMapInfo map;
-        if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            std::lock_guard<std::mutex> guard(lock);
-            recordRate = rate;
-            recordChannels = channels;
-            recorded.insert(recorded.end(), map.data, map.data + map.size);
-            gst_buffer_unmap(buffer, &map);
-        }
-        if (buffer != nullptr) gst_buffer_unref(buffer);
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-
-    // Writes what the file sink kept as a 16-bit WAVE file.
-    void WriteRecording()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (recordPath.empty()) return;
-        FILE* file = std::fopen(recordPath.c_str(), "wb");
-        if (file == nullptr) return;
-        auto put = [&](uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
-        };
-        const auto size = static_cast<uint32_t>(recorded.size());
-        const auto rate = static_cast<uint32_t>(recordRate);
-        const auto channels = static_cast<uint32_t>(recordChannels);
-        std::fputs("RIFF", file);
-        put(36 + size, 4);
-        std::fputs("WAVEfmt ", file);
-        put(16, 4);
-        put(1, 2);
-        put(channels, 2);
-        put(rate, 4);
-        put(rate * channels * 2, 4);
-        put(channels * 2, 2);
-        put(16, 2);
-        std::fputs("data", file);
-        put(size, 4);
-        std::fwrite(recorded.data(), 1, recorded.size(), file);
-        std::fclose(file);
     }
 
     bool LinkChain(GstPad* pad, std::vector<GstElement*>& chain)
@@ -203,7 +97,7 @@ struct Graph::Impl {
         std::vector<GstElement*> chain { Make("audioconvert"), Make("audioresample") };
         GstElement* volume = Make("volume");
         chain.push_back(volume);
-        chain.push_back(AudioSink());
+        chain.push_back(audio.Make());
         if (!LinkChain(pad, chain)) return;
         volumes.push_back(volume);
         types |= kMediaAudio;
@@ -281,7 +175,7 @@ struct Graph::Impl {
         auto* self = static_cast<Impl*>(data);
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            self->WriteRecording();
+            self->audio.WriteRecording();
             self->Queue(kEventComplete);
             break;
         case GST_MESSAGE_ERROR: {
@@ -317,7 +211,7 @@ void SetPrerollLimit(uint32_t milliseconds)
 
 Graph* Graph::Build(const std::string& uri_or_path, std::string& r_error)
 {
-    if (!InitializeOnce(r_error)) return nullptr;
+    if (!InitializeMedia(r_error)) return nullptr;
     const std::string uri = UriOf(uri_or_path);
     if (uri.empty()) {
         r_error = "not a file or URL: " + uri_or_path;
@@ -394,7 +288,7 @@ Graph::~Graph()
     if (m_impl == nullptr) return;
     if (m_impl->pipeline != nullptr) {
         gst_element_set_state(m_impl->pipeline, GST_STATE_NULL);
-        m_impl->WriteRecording();
+        m_impl->audio.WriteRecording();
         GstBus* bus = gst_element_get_bus(m_impl->pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);

@@ -3,7 +3,7 @@
  * are linked as they appear while the pipeline prerolls (bounded), so a
  * built graph knows its media types, video size, frame duration and
  * duration before it is run. Audio goes through conversion, resampling and
- * a volume element to the sink QV_WIN32_AUDIO_SINK names ("null": a
+ * a volume element to the sink QV_WIN32_AUDIO_SINK names (DSAudioSink.h; "null": a
  * discarding sink in real time; "file:PATH": a 16-bit WAVE file of what
  * played, written at each end of the stream and when the graph goes;
  * "none": no device, the audio streams are discarded; unset: the system's

@@ -587,6 +587,64 @@ DWORD WINAPI timeGetTime(void);
 MCIERROR WINAPI mciSendStringW(LPCWSTR command, LPWSTR reply, UINT reply_size, HWND callback);
 BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size);
 
+/* Wave output: one PCM stream a device, fed by prepared headers. The
+ * stand-in's devices play through the media graph's audio sink (the one
+ * QV_WIN32_AUDIO_SINK names); with "none" there is no device and
+ * waveOutOpen fails. A header written with WHDR_BEGINLOOP and WHDR_ENDLOOP
+ * plays dwLoops times; WHDR_DONE is set (from another thread) once it has
+ * played or the device was reset. The volume's low word is the left
+ * channel, its high word the right. */
+typedef UINT MMRESULT;
+typedef struct HWAVEOUT__* HWAVEOUT;
+typedef HWAVEOUT* LPHWAVEOUT;
+#define MMSYSERR_NOERROR 0
+#define MMSYSERR_ERROR 1
+#define MMSYSERR_INVALHANDLE 5
+#define MMSYSERR_NODRIVER 6
+#define MMSYSERR_NOMEM 7
+#define MMSYSERR_INVALPARAM 11
+#define WAVERR_BADFORMAT 32
+#define WAVERR_STILLPLAYING 33
+#define WAVERR_UNPREPARED 34
+#define WAVE_MAPPER ((UINT)-1)
+#define WAVE_FORMAT_PCM 1
+#define WAVE_ALLOWSYNC 0x0002
+#define CALLBACK_NULL 0x00000000
+#define WHDR_DONE 0x00000001
+#define WHDR_PREPARED 0x00000002
+#define WHDR_BEGINLOOP 0x00000004
+#define WHDR_ENDLOOP 0x00000008
+#define WHDR_INQUEUE 0x00000010
+typedef struct tWAVEFORMATEX {
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;
+    WORD wBitsPerSample;
+    WORD cbSize;
+} WAVEFORMATEX, *LPWAVEFORMATEX;
+typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
+typedef struct wavehdr_tag {
+    LPSTR lpData;
+    DWORD dwBufferLength;
+    DWORD dwBytesRecorded;
+    DWORD_PTR dwUser;
+    DWORD dwFlags;
+    DWORD dwLoops;
+    struct wavehdr_tag* lpNext;
+    DWORD_PTR reserved;
+} WAVEHDR, *LPWAVEHDR;
+MMRESULT WINAPI waveOutOpen(LPHWAVEOUT r_device, UINT device_id, LPCWAVEFORMATEX format,
+                            DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+MMRESULT WINAPI waveOutClose(HWAVEOUT device);
+MMRESULT WINAPI waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
+MMRESULT WINAPI waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
+MMRESULT WINAPI waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size);
+MMRESULT WINAPI waveOutReset(HWAVEOUT device);
+MMRESULT WINAPI waveOutSetVolume(HWAVEOUT device, DWORD volume);
+MMRESULT WINAPI waveOutGetVolume(HWAVEOUT device, LPDWORD r_volume);
+
 /* The system's version, disk space, drives and locales. The stand-in
  * reports the version 6.2 (QVWin32SetVersion changes it); the free space of
  * a drive is that of the file system holding the drive's root folder, in
