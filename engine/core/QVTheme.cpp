@@ -10,6 +10,9 @@
 
 namespace {
 
+// "lookandfeel" of the platform's own look ("Windows 95").
+constexpr uint32_t kLookPlatform = 5;
+
 QVThemeServices s_themeServices {};
 QVThemeDrawing* s_drawingTheme = nullptr;
 
@@ -33,6 +36,25 @@ uint32_t QVThemeDrawingId()
 void QVThemeServicesInstall(const QVThemeServices& services)
 {
     s_themeServices = services;
+}
+
+void QVThemeStartUp(bool with_user_interface)
+{
+    if (s_themeServices.load_theme == nullptr) return;
+    if (with_user_interface) s_themeServices.load_theme();
+    // The platform's look whether or not its theme loaded.
+    g_properties.look_and_feel = kLookPlatform;
+}
+
+bool QVThemeLoad()
+{
+    return s_themeServices.load_theme != nullptr && s_themeServices.load_theme();
+}
+
+void QVThemeUnload()
+{
+    if (s_themeServices.unload_theme != nullptr) s_themeServices.unload_theme();
+    g_theme = nullptr;
 }
 
 bool QVThemeGetSystemColor(

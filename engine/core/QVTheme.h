@@ -57,6 +57,12 @@ struct QVThemeServices {
     // false, no font made, for a property other than the font.
     bool (*get_control_font)(
         uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font);
+    // Makes and loads the platform's native theme, which becomes the current
+    // one (g_theme) in place of any other; false, the current one kept, when
+    // it cannot load.
+    bool (*load_theme)();
+    // Unloads and deletes the current native theme.
+    void (*unload_theme)();
 };
 
 void QVThemeServicesInstall(const QVThemeServices& services);
@@ -65,6 +71,15 @@ bool QVThemeGetSystemColor(
     uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVColor& r_color);
 bool QVThemeGetControlFont(
     uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font);
+
+// The native theme at start-up: loaded with a user interface when the
+// platform has one to load; then "lookandfeel" is the platform's look (5)
+// whether or not it loaded. Unfilled services change nothing.
+void QVThemeStartUp(bool with_user_interface);
+// A new native theme in place of the current one; false when none loads.
+bool QVThemeLoad();
+// No native theme from now on.
+void QVThemeUnload();
 
 // Whether a native theme is loaded, so that objects inherit its colours and
 // fonts. Inline: every object that opens asks.

@@ -384,7 +384,7 @@ void QVResetStatement::Exec(QVExecContext& context)
 {
     switch (m_what) {
     case kResetCursors:
-        if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
+        QVModeResetCursors();
         break;
     case kResetPaint:
         QVInterfaceResetPaint(context);

@@ -8,6 +8,7 @@
 #include "QVSecurity.h"
 
 #include "QVGlobals.h"
+#include "QVModeHooks.h"
 #include "QVOpenItemTables.h"
 
 #include "QVAutoValue.h"
@@ -313,7 +314,7 @@ bool QVFilesSpecialFolderPath(QVExecContext& context, QVStringRef name, QVString
     if (QVStringIsEqualToCString(name, "resources", kQVStringCompareCaseless)
         && (!found || QVStringIsEmpty(r_path))) {
         if (found) QVValueRelease(r_path);
-        found = QVServicesGetResourcesFolder(false, r_path);
+        found = QVModeGetResourcesFolder(r_path);
     }
     QVValueRelease(folder);
     // A folder the system cannot give is, to the script, no folder.

@@ -115,16 +115,7 @@ void QVObjectCommandCloneStack(
 {
     auto append = QVRuntimeServicesGet().append_stack;
     QVStack* stack = nullptr;
-    if (append == nullptr || !QVModeCreateStack(stack)) {
-        delete stack;
-        context.ThrowOutOfMemory();
-        return;
-    }
-    stack->SetRectValue(source.GetRect());
-    stack->SetFlagsValue(source.GetFlags());
-    stack->SetScriptValue(source.GetScript());
-    if (!stack->CopyStackSettings(source)) {
-        delete stack;
+    if (append == nullptr || !QVModeCloneStack(source, stack)) {
         context.ThrowOutOfMemory();
         return;
     }

@@ -3,8 +3,12 @@
 #include "QVModeHooks.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
+#include "QVScreen.h"
 #include "QVStack.h"
+#include "QVStackList.h"
+#include "QVSystemServices.h"
 
 #include "QVExecContext.h"
 #include "QVParentScript.h"
@@ -126,10 +130,78 @@ bool QVModeCreateStack(QVStack*& r_stack)
     return r_stack != nullptr;
 }
 
+bool QVModeCloneStack(const QVStack& source, QVStack*& r_copy)
+{
+    r_copy = nullptr;
+    QVStack* stack = nullptr;
+    if (!QVModeCreateStack(stack)) return false;
+    stack->SetRectValue(source.GetRect());
+    stack->SetFlagsValue(source.GetFlags());
+    stack->SetScriptValue(source.GetScript());
+    if (!stack->CopyStackSettings(source)) {
+        delete stack;
+        return false;
+    }
+    r_copy = stack;
+    return true;
+}
+
 bool QVModeRefuseDo(QVExecContext& context)
 {
     context.Throw(702);
     return false;
+}
+
+uint32_t QVModeRefuseSave(const QVStack& stack, QVStringRef)
+{
+    auto home = QVRuntimeServicesGet().home_stack;
+    if (home == nullptr || home() != &stack) return kQVModeSaveAllowed;
+    QVExecSetResultToCString("can't save into installer");
+    return kQVModeSaveRefused;
+}
+
+uintptr_t QVModeGetParentWindow()
+{
+    auto native_of = [](const QVObject* object) -> uintptr_t {
+        if (object == nullptr || object->GetType() != kQVObjectTypeStack) return 0;
+        return static_cast<const QVStack*>(object)->GetNativeWindowHandle();
+    };
+    if (uintptr_t window = native_of(g_defaultStack.GetObject())) return window;
+    return native_of(QVOpenStacks().GetTopStack());
+}
+
+void QVModeSetTextFocus(QVStack*, bool gained)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->SetTextInputFocus(gained);
+}
+
+void QVModeConfigureIme(QVObject*, bool flag, int32_t, int32_t)
+{
+    // The input-method window places itself here; only a cancel reaches the
+    // screen.
+    if (flag) return;
+    if (QVScreen* screen = QVScreenGet()) screen->CancelComposition(nullptr);
+}
+
+void QVModeResetCursors()
+{
+    if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
+}
+
+bool QVModeGetResourcesFolder(QVStringRef& r_folder)
+{
+    return QVServicesGetResourcesFolder(false, r_folder);
+}
+
+void QVModeFileDialogHook(
+    QVStringRef, QVStringRef, QVStringRef, QVStringRef, uint32_t, QVStringRef& r_result)
+{
+    r_result = nullptr;
+}
+
+void QVModeFolderDialogHook(QVStringRef, QVStringRef, QVStringRef, uint32_t, QVStringRef& r_result)
+{
+    r_result = nullptr;
 }
 
 void QVModeMenuAttached() { }

@@ -488,6 +488,8 @@ public:
     // The record the headless screen changes when the platform moves or
     // resizes the window.
     QVStackWindowRecord* GetWindow() { return m_window; }
+    // The platform's window behind the record (0 when there is none).
+    uintptr_t GetNativeWindowHandle() const;
     bool EnsureWindow();
     void DestroyWindow();
     // Makes the window again after a change of style or decorations.

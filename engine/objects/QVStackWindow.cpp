@@ -72,6 +72,11 @@ bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& wi
     return interrupted;
 }
 
+uintptr_t QVStack::GetNativeWindowHandle() const
+{
+    return m_window != nullptr ? m_window->native : 0;
+}
+
 bool QVStack::EnsureWindow()
 {
     if (m_window != nullptr) return true;

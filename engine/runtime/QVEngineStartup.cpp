@@ -15,6 +15,7 @@
 #include "QVExternals.h"
 #include "QVFont.h"
 #include "QVGlobals.h"
+#include "QVTheme.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
 #include "QVModeHooks.h"
@@ -514,6 +515,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     QVScreen* screen = QVScreenCreate();
     g_screen = screen;
     if (g_noUserInterface == 0 && !screen->Open()) return false;
+    QVThemeStartUp(g_noUserInterface == 0);
 
     // 16. Open the dispatcher.
     dispatcher->Open();
@@ -711,6 +713,7 @@ int32_t QVGlobalsFinalize()
         printer->Finalize();
         delete printer;
     }
+    QVThemeUnload();
     delete screen;
     g_screen = nullptr;
     g_systemPrinter = g_currentPrinter = nullptr;

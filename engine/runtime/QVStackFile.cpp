@@ -473,12 +473,7 @@ bool QVStackFileCheckSaveTarget(
     QVStack* stack, QVStringRef path, const char* no_permission, QVStringRef& r_target)
 {
     r_target = nullptr;
-    QVDispatcher* dispatcher = QVDispatcherGet();
-    // This build is the installer: its own main stack is never saved.
-    if (dispatcher != nullptr && dispatcher->GetFirstStack() == stack) {
-        QVExecSetResultToCString("can't save into installer");
-        return false;
-    }
+    if (QVModeRefuseSave(*stack, path) != kQVModeSaveAllowed) return false;
     QVAutoString target(TargetPath(stack, path));
     if (target == nullptr) return false;
     if (QVServicesFileOrFolderExists(target, true)

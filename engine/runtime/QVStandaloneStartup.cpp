@@ -279,7 +279,7 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // FIXME: the pre-open step, the image cache and the paint-tool images
     // join here with the stack window and the image layer.
     dispatcher.ResolvePendingBehaviors();
-    if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
+    QVModeResetCursors();
 
     // 9 and 10. The startUp message, then the main stack opens unless a
     // handler quit. The start-up script runs first, only now that every

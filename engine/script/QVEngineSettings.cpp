@@ -17,6 +17,7 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVTheme.h"
 #include "QVImageFrames.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
@@ -780,6 +781,7 @@ namespace {
 
 // "lookandfeel" values.
 constexpr uint32_t kLookAppearanceManager = 1;
+constexpr uint32_t kLookPlatform = 5;
 
 // Everything the screen draws depends on these settings: a change redraws
 // every stack.
@@ -825,13 +827,19 @@ void QVInterfaceGetLookAndFeel(QVExecContext&, const Target&, uint32_t& r_value)
     r_value = g_theme != nullptr ? kLookAppearanceManager : g_properties.look_and_feel;
 }
 
-// "Appearance Manager" asks for a native theme: this platform has none to
-// load, so the look stays as it was. Any other look drops the theme.
+// "Appearance Manager" keeps a native theme that is loaded, else asks the
+// platform for one: when none loads the look stays as it was. Any other look
+// drops the theme.
 void QVInterfaceSetLookAndFeel(QVExecContext&, const Target&, uint32_t value)
 {
-    if (value == kLookAppearanceManager) return;
+    if (value == kLookAppearanceManager) {
+        if (g_theme != nullptr || !QVThemeLoad()) return;
+        g_properties.look_and_feel = kLookPlatform;
+        RedrawAllStacks();
+        return;
+    }
     bool changed = g_theme != nullptr || g_properties.look_and_feel != value;
-    g_theme = nullptr;
+    QVThemeUnload();
     g_properties.look_and_feel = value;
     if (changed) RedrawAllStacks();
 }

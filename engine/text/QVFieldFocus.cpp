@@ -9,6 +9,8 @@
 #include "QVTextRings.h"
 
 #include "QVInputEvents.h"
+#include "QVModeHooks.h"
+#include "QVStack.h"
 
 #include "QVGlobals.h"
 
@@ -101,6 +103,7 @@ void QVField::FocusIn()
     if ((m_flags & kQVFieldFlagAutoTab) != 0 && (m_stateFlags & kQVControlStateHeld) == 0)
         SelectAll();
     m_textChangedSinceFocus = false;
+    QVModeSetTextFocus(static_cast<QVStack*>(GetStack().GetObject()), true);
     Send(*this, (m_flags & kQVFieldFlagLockText) == 0 ? "openField" : "focusIn");
 }
 
@@ -112,6 +115,8 @@ void QVField::FocusOut()
     StopComposition(false, true);
     HideCursor();
     m_stateFlags &= ~kQVObjectStateKeyFocus;
+    if ((m_flags & kQVFieldFlagList) == 0)
+        QVModeSetTextFocus(static_cast<QVStack*>(GetStack().GetObject()), false);
     QVObjectHandle self(this);
     if ((m_flags & kQVFieldFlagList) != 0) {
         if (QVFieldGetActive() == this) Unselect();

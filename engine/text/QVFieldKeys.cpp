@@ -17,6 +17,7 @@
 #include "QVUndoList.h"
 
 #include "QVGlobals.h"
+#include "QVModeHooks.h"
 #include "QVScreen.h"
 
 #include "QVName.h"
@@ -514,8 +515,7 @@ void QVField::DeleteCompositionText()
 void QVField::StopComposition(bool erase, bool notify)
 {
     if (!IsComposing()) return;
-    if (notify)
-        if (QVScreen* screen = QVScreenGet()) screen->CancelComposition(nullptr);
+    if (notify) QVModeConfigureIme(this, false, 0, 0);
     if (erase) {
         HideCursor();
         DeleteCompositionText();

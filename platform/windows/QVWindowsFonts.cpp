@@ -107,11 +107,28 @@ void CopyFace(WCHAR (&r_face)[LF_FACESIZE], const char16_t* face)
     r_face[length] = 0;
 }
 
-// The stand-in offers no non-client metrics, so every interface font has the
-// fallback face.
-void CopySystemFace(WCHAR (&r_face)[LF_FACESIZE], SystemFace)
+// The face of the system's message, menu or status font, read from the
+// non-client metrics once for the process; the fallback face when the
+// system gives none.
+void CopySystemFace(WCHAR (&r_face)[LF_FACESIZE], SystemFace face)
 {
-    CopyFace(r_face, kInterfaceFace);
+    static WCHAR s_faces[3][LF_FACESIZE] {};
+    WCHAR (&cached)[LF_FACESIZE] = s_faces[size_t(face)];
+    if (cached[0] == 0) {
+        NONCLIENTMETRICSW metrics {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+            && metrics.lfMessageFont.lfFaceName[0] != 0) {
+            const LOGFONTW& font = face == SystemFace::Menu ? metrics.lfMenuFont
+                : face == SystemFace::Status                ? metrics.lfStatusFont
+                                                            : metrics.lfMessageFont;
+            std::memcpy(cached, font.lfFaceName, sizeof cached);
+            cached[kQVWin32FaceLength] = 0;
+        } else {
+            CopyFace(cached, kInterfaceFace);
+        }
+    }
+    std::memcpy(r_face, cached, sizeof cached);
 }
 
 void MapFontFace(WCHAR (&x_face)[LF_FACESIZE], bool printer)

@@ -1,6 +1,7 @@
 // System colours and interface fonts by control kind and state.
 
 #include "QVWindowsTheme.h"
+#include "QVWin32Theme.h"
 
 #include "QVFont.h"
 #include "QVTheme.h"
@@ -183,5 +184,7 @@ void QVWindowsThemeInstall()
     QVThemeServices services {};
     services.get_system_color = QVWin32ThemeGetSystemColor;
     services.get_control_font = QVWin32ThemeGetControlFont;
+    services.load_theme = QVWin32ThemeLoadCurrent;
+    services.unload_theme = QVWin32ThemeUnloadCurrent;
     QVThemeServicesInstall(services);
 }

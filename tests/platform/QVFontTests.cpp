@@ -191,6 +191,14 @@ TEST(QVFontList, LogicalFontsTakeTheCellHeightWeightSlantAndSubstituteFaces)
         EXPECT_EQ(logical.lfCharSet, test.charset) << test.name;
         EXPECT_EQ(logical.lfOutPrecision, test.precision) << test.name;
     }
+    // The interface names take the face of the system's non-client fonts.
+    for (const char* name : { "(menu)", "(Tooltip)", "(Styled Text)", "(System)" }) {
+        LOGFONTW logical {};
+        ASSERT_EQ(GetObjectW(list.GetFont(Name(name), 12, kPlain, false)->handle, sizeof logical, &logical),
+            int(sizeof logical));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(logical.lfFaceName)), u"Segoe UI")
+            << name;
+    }
 }
 
 TEST(QVFontList, ListsAreEmptyWithoutAUserInterface)

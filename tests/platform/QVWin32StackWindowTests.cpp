@@ -184,3 +184,50 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
 }
 
 } // namespace
+
+// A stack whose window mask has a transparent right half: its window takes
+// the clicks and shows on the desktop only where the mask has pixels, and is
+// whole again once the mask goes.
+TEST(Win32StackWindows, AShapedStacksWindowIsOnlyWhereItsShapeIs)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    message_test::MessageTree tree { "", "" };
+    tree.stack->SetRectValue({ 300, 200, 100, 100 });
+    tree.card->SetRectValue({ 0, 0, 100, 100 });
+    tree.stack->AppendCard(tree.card);
+    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    std::vector<uint32_t> pixels(100 * 100, 0);
+    for (uint32_t y = 0; y < 100; y++)
+        for (uint32_t x = 0; x < 50; x++)
+            pixels[y * 100 + x] = 0xFFFFFFFF;
+    QVGImage* mask = nullptr;
+    ASSERT_TRUE(QVGImageCreateWithRaster(
+        { kQVGRasterFormatPremultiplied, 100, 100, 400, pixels.data() }, mask));
+    tree.stack->SetWindowMask(mask);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    QVStackWindowRecord* record = tree.stack->GetWindow();
+    ASSERT_NE(record, nullptr);
+    HWND window = reinterpret_cast<HWND>(record->native);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    const POINT inside = { corner.x + 25, corner.y + 50 };
+    const POINT outside = { corner.x + 75, corner.y + 50 };
+    EXPECT_EQ(WindowFromPoint(inside), window);
+    EXPECT_NE(WindowFromPoint(outside), window);
+    const uint32_t background = QVWin32ReadDesktopPixel(1900, 1030);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(outside.x, outside.y), background);
+
+    tree.stack->SetWindowMask(nullptr);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    EXPECT_EQ(WindowFromPoint(outside), window);
+
+    QVRedrawForceUnlockScreen();
+    tree.stack->Close();
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
+}

@@ -4,6 +4,7 @@
 #include "QVWin32Dialogs.h"
 
 #include "QVDialogReplies.h"
+#include "QVModeHooks.h"
 #include "QVNativeText.h"
 #include "QVSystemDialogs.h"
 
@@ -160,7 +161,7 @@ HRESULT RunFileDialog(const std::u16string& filter, QVStringRef prompt, QVString
         if (FAILED(result = dialog->SetFileTypeIndex(1))) return result;
     }
     dialog->SetTitle(Units(prompt).c_str());
-    if (FAILED(result = dialog->Show(nullptr))) return result;
+    if (FAILED(result = dialog->Show(reinterpret_cast<HWND>(QVModeGetParentWindow())))) return result;
     if (save) {
         IShellItem* item = nullptr;
         if (FAILED(result = dialog->GetResult(&item))) return result;
@@ -194,6 +195,16 @@ uint32_t FinishFileDialog(const std::u16string& filter, QVStringRef prompt, QVSt
 {
     r_paths = nullptr;
     r_result = nullptr;
+    // The build mode may answer the dialog itself; this one never does.
+    QVStringRef answered = nullptr;
+    if ((flags & kQVWin32FileDialogFolder) != 0)
+        QVModeFolderDialogHook(nullptr, prompt, initial, flags, answered);
+    else
+        QVModeFileDialogHook(nullptr, prompt, nullptr, initial, flags, answered);
+    if (answered != nullptr) {
+        r_paths = answered;
+        return 0;
+    }
     std::u16string paths;
     uint32_t index = 0;
     HRESULT result = RunFileDialog(filter, prompt, initial, flags, paths, index);
@@ -359,7 +370,7 @@ bool QVWin32ShowColorDialog(const char16_t*, const QVColor& initial, bool& r_cho
 {
     CHOOSECOLORW choose = {};
     choose.lStructSize = sizeof choose;
-    choose.hwndOwner = nullptr; // no owner window yet: the chooser stands alone
+    choose.hwndOwner = reinterpret_cast<HWND>(QVModeGetParentWindow());
     choose.Flags = CC_RGBINIT;
     choose.lpCustColors = s_custom_colors;
     choose.rgbResult = RGB(initial.red >> 8, initial.green >> 8, initial.blue >> 8);

@@ -2,6 +2,7 @@
 // pointer, the keys and the beep.
 
 #include "QVWin32Screen.h"
+#include "QVWin32StatusIcon.h"
 
 #include "QVWin32ColorTransforms.h"
 
@@ -94,6 +95,9 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
     case WM_USER:
         // A wake-up of the wait: its arrival is all it carries.
         return 0;
+    case kQVWin32StatusIconMessage:
+        QVWin32ProcessStatusIconMessage(uint32_t(lparam));
+        return 0;
     case WM_CLOSE:
         // A window is never closed by default processing: its stack decides.
         return 0;
@@ -152,8 +156,15 @@ bool QVWin32Screen::Open()
     return true;
 }
 
+void QVWin32Screen::ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip)
+{
+    QVWin32ConfigureStatusIcon(icon, menu, tooltip);
+}
+
 bool QVWin32Screen::Close(bool)
 {
+    // The icon goes with the screen.
+    if (QVWin32StatusIcon().shown) QVWin32ConfigureStatusIcon(0, nullptr, nullptr);
     QVWin32StackWindowsUninstall();
     for (void** context : { &m_memoryContextA, &m_memoryContextB }) {
         if (*context != nullptr) DeleteDC(static_cast<HDC>(*context));

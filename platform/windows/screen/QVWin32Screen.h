@@ -63,6 +63,8 @@ public:
     // The system printer and the spooler's printers, in
     // platform/windows/printing/QVWin32Printer.cpp.
     QVPrinter* CreatePrinter() override;
+    // The notification area's icon (platform/windows/screen/QVWin32StatusIcon.cpp).
+    void ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip) override;
     bool ListPrinters(QVStringRef& r_list) override;
 
     // The window that receives the wake-ups, socket and status-icon

@@ -36,6 +36,9 @@ struct NativeWindow {
     QVStackWindowRecord* record { nullptr };
     uint32_t synced_paint { UINT32_MAX };
     std::u16string title;
+    // The stack's window mask the window's region was made from (held, so
+    // that a new mask is never taken for it), or null for none.
+    QVGImage* shaped_by { nullptr };
 };
 
 std::map<HWND, NativeWindow> s_windows;
@@ -134,6 +137,54 @@ void CopyPixels(HWND window, const QVStackWindowRecord& record)
     DeleteObject(bitmap);
 }
 
+// The region of the mask's pixels that are not fully transparent, a run of
+// a row at a time; null when the mask has no pixels to read.
+HRGN RegionOfMask(QVGImage* mask)
+{
+    QVGRaster raster {};
+    if (!QVGImageGetRaster(mask, raster) || raster.pixels == nullptr) return nullptr;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (region == nullptr) return nullptr;
+    const bool opaque = raster.format == kQVGRasterFormatNoAlpha;
+    for (uint32_t y = 0; y < raster.height; y++) {
+        auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(raster.pixels) + size_t(y) * raster.stride);
+        uint32_t x = 0;
+        while (x < raster.width) {
+            while (x < raster.width && !opaque && (row[x] >> 24) == 0)
+                x++;
+            uint32_t start = x;
+            while (x < raster.width && (opaque || (row[x] >> 24) != 0))
+                x++;
+            if (x == start) continue;
+            HRGN run = CreateRectRgn(int(start), int(y), int(x), int(y + 1));
+            if (run == nullptr) continue;
+            CombineRgn(region, region, run, RGN_OR);
+            DeleteObject(run);
+        }
+    }
+    return region;
+}
+
+// Gives the window the region of the stack's window mask, placed at its
+// content, when the mask changed; no mask, no region.
+void SyncShape(QVStack& stack, HWND window, NativeWindow& native)
+{
+    QVGImage* mask = stack.GetWindowMask();
+    if (mask == native.shaped_by) return;
+    if (native.shaped_by != nullptr) QVGImageRelease(native.shaped_by);
+    native.shaped_by = mask != nullptr ? QVGImageRetain(mask) : nullptr;
+    HRGN region = mask != nullptr ? RegionOfMask(mask) : nullptr;
+    if (region != nullptr) {
+        RECT frame;
+        GetWindowRect(window, &frame);
+        POINT content = { 0, 0 };
+        ClientToScreen(window, &content);
+        OffsetRgn(region, content.x - frame.left, content.y - frame.top);
+    }
+    SetWindowRgn(window, region, TRUE);
+}
+
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
@@ -181,6 +232,7 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style)
         SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
     if (layered) SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
+    SyncShape(stack, window, native);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
         CopyPixels(window, record);
         native.synced_paint = record.paint_count + record.callback_updates;
@@ -210,6 +262,9 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
 void Destroy(QVStackWindowRecord& record)
 {
     HWND window = reinterpret_cast<HWND>(record.native);
+    auto found = s_windows.find(window);
+    if (found != s_windows.end() && found->second.shaped_by != nullptr)
+        QVGImageRelease(found->second.shaped_by);
     s_windows.erase(window);
     record.native = 0;
     DestroyWindow(window);

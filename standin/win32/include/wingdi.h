@@ -45,6 +45,31 @@ typedef struct tagLOGFONTW {
     WCHAR lfFaceName[LF_FACESIZE];
 } LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
 
+/* The metrics of the non-client area: its interface fonts are "Segoe UI" at
+ * a height of -12, its sizes the standard ones. */
+typedef struct tagNONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
+#define SPI_GETNONCLIENTMETRICS 0x0029
+/* SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICSW whose cbSize (and
+ * size argument) is its size; every other action answers FALSE. */
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT parameter, LPVOID data, UINT flags);
+
 /* A new font object holding a copy of the logical font; null (with
  * ERROR_INVALID_PARAMETER) for a null pointer. */
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logical_font);

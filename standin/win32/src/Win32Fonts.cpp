@@ -58,3 +58,31 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
     s_fonts.erase(found);
     return TRUE;
 }
+
+static_assert(sizeof(NONCLIENTMETRICSW) == 504, "the non-client metrics record is 504 bytes");
+
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT size, LPVOID data, UINT)
+{
+    auto* metrics = static_cast<NONCLIENTMETRICSW*>(data);
+    if (action != SPI_GETNONCLIENTMETRICS || metrics == nullptr || size != sizeof(NONCLIENTMETRICSW)
+        || metrics->cbSize != sizeof(NONCLIENTMETRICSW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *metrics = {};
+    metrics->cbSize = sizeof(NONCLIENTMETRICSW);
+    metrics->iBorderWidth = 1;
+    metrics->iScrollWidth = metrics->iScrollHeight = 17;
+    metrics->iCaptionWidth = metrics->iCaptionHeight = 23;
+    metrics->iSmCaptionWidth = metrics->iSmCaptionHeight = 22;
+    metrics->iMenuWidth = metrics->iMenuHeight = 19;
+    for (LOGFONTW* font : { &metrics->lfCaptionFont, &metrics->lfSmCaptionFont, &metrics->lfMenuFont,
+             &metrics->lfStatusFont, &metrics->lfMessageFont }) {
+        font->lfHeight = -12;
+        font->lfWeight = 400;
+        font->lfCharSet = DEFAULT_CHARSET;
+        const char16_t face[] = u"Segoe UI";
+        std::memcpy(font->lfFaceName, face, sizeof face);
+    }
+    return TRUE;
+}

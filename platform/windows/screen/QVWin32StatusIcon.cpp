@@ -1,0 +1,197 @@
+// The status icon's menu text, its configuration and its notifications.
+
+#include "QVWin32StatusIcon.h"
+
+#include "QVDispatcher.h"
+
+#include "QVCard.h"
+#include "QVGlobals.h"
+#include "QVObject.h"
+#include "QVStack.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace {
+
+QVWin32StatusIconState s_icon;
+QVWin32StatusMenuChooser s_chooser = nullptr;
+
+std::u16string Units(QVStringRef text)
+{
+    if (text == nullptr) return std::u16string();
+    std::u16string units(QVStringGetLength(text), u'\0');
+    QVStringGetChars(text, 0, uint32_t(units.size()), reinterpret_cast<QVChar*>(units.data()));
+    return units;
+}
+
+// Moves the items from flat[x_index] on that are at least as deep as that
+// first one into r_list; the deeper followers of each go into its submenu.
+void Nest(std::vector<QVWin32StatusMenuItem>& flat, size_t& x_index,
+    std::vector<QVWin32StatusMenuItem>& r_list)
+{
+    const uint32_t depth = flat[x_index].depth;
+    while (x_index < flat.size() && flat[x_index].depth >= depth) {
+        QVWin32StatusMenuItem item = std::move(flat[x_index++]);
+        if (x_index < flat.size() && flat[x_index].depth > item.depth) Nest(flat, x_index, item.children);
+        r_list.push_back(std::move(item));
+    }
+}
+
+// The card the icon's messages go to: the default stack's current card.
+QVObject* Target()
+{
+    QVObject* object = g_defaultStack.GetObject();
+    if (object == nullptr || object->GetType() != kQVObjectTypeStack) return nullptr;
+    return static_cast<QVStack*>(object)->GetCurrentCard();
+}
+
+void SendWithButton(const char* message, int32_t button)
+{
+    if (QVObject* target = Target()) target->MessageWithInteger(QVNAME(message), button);
+}
+
+void ShowMenu()
+{
+    if (!s_icon.has_menu) return;
+    QVObject* target = Target();
+    if (target == nullptr) return;
+    QVObjectHandle held(target);
+    // The handler may configure the icon anew: the menu shown is the one
+    // that stands afterwards.
+    target->Message(QVNAME("statusIconMenuOpening"), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    if (held.GetObject() == nullptr || !s_icon.has_menu) return;
+    uint32_t id = s_chooser != nullptr ? s_chooser(s_icon.menu) : 0;
+    std::u16string text;
+    if (id == 0 || !QVWin32GetStatusMenuPickText(s_icon.menu, id, text)) return;
+    QVStringRef pick = nullptr;
+    if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(text.data()), uint32_t(text.size()), &pick))
+        return;
+    target->MessageWithValue(QVNAME("statusIconMenuPick"), pick);
+    QVValueRelease(pick);
+}
+
+} // namespace
+
+std::vector<QVWin32StatusMenuItem> QVWin32ParseStatusMenu(const std::u16string& text)
+{
+    std::vector<QVWin32StatusMenuItem> flat;
+    uint32_t next_id = 1;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        QVWin32StatusMenuItem item;
+        size_t at = start;
+        while (at < end && text[at] == u'\t') {
+            item.depth++;
+            at++;
+        }
+        item.disabled = at < end && text[at] == u'(' && (at + 1 >= end || text[at + 1] != u'(');
+        size_t bar = text.find(u'|', at);
+        if (bar == std::u16string::npos || bar > end) bar = end;
+        item.label = text.substr(at, bar - at);
+        if (bar < end) item.tag = text.substr(bar + 1, end - bar - 1);
+        item.id = next_id++;
+        flat.push_back(std::move(item));
+        start = end + 1;
+    }
+    std::vector<QVWin32StatusMenuItem> menu;
+    size_t index = 0;
+    while (index < flat.size())
+        Nest(flat, index, menu);
+    return menu;
+}
+
+bool QVWin32GetStatusMenuPickText(
+    const std::vector<QVWin32StatusMenuItem>& menu, uint32_t id, std::u16string& r_text)
+{
+    for (const QVWin32StatusMenuItem& item : menu) {
+        if (item.id == id) {
+            r_text = item.PickText() + r_text;
+            return true;
+        }
+        if (!item.children.empty() && QVWin32GetStatusMenuPickText(item.children, id, r_text)) {
+            r_text = item.PickText() + u"|" + r_text;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVWin32StatusIconState& QVWin32StatusIcon()
+{
+    return s_icon;
+}
+
+void QVWin32StatusIconReset()
+{
+    s_icon = QVWin32StatusIconState();
+}
+
+void QVWin32SetStatusMenuChooser(QVWin32StatusMenuChooser chooser)
+{
+    s_chooser = chooser;
+}
+
+void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip)
+{
+    // The icon is an image of the open stacks; an id that names none removes
+    // the icon.
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    bool found = icon != 0 && dispatcher != nullptr
+        && dispatcher->FindObjectByTypeAndId(kQVObjectTypeImage, icon) != nullptr;
+    s_icon.menu.clear();
+    s_icon.has_menu = false;
+    s_icon.operation_count++;
+    if (!found) {
+        s_icon.last_operation = QVWin32StatusIconOperation::Delete;
+        s_icon.shown = false;
+        s_icon.icon = 0;
+        s_icon.tip.clear();
+        return;
+    }
+    s_icon.last_operation
+        = s_icon.shown ? QVWin32StatusIconOperation::Modify : QVWin32StatusIconOperation::Add;
+    s_icon.icon = icon;
+    s_icon.tip = Units(tooltip).substr(0, kQVWin32StatusTipLength);
+    if (menu != nullptr && QVStringGetLength(menu) != 0) {
+        s_icon.menu = QVWin32ParseStatusMenu(Units(menu));
+        s_icon.has_menu = true;
+    }
+    s_icon.shown = true;
+}
+
+void QVWin32ProcessStatusIconMessage(uint32_t notification)
+{
+    switch (notification) {
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (s_icon.double_click_pending) {
+            s_icon.double_click_pending = false;
+            return;
+        }
+        SendWithButton("statusIconClick",
+            notification == WM_LBUTTONUP ? 1 : notification == WM_RBUTTONUP ? 2 : 3);
+        return;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        s_icon.double_click_pending = true;
+        SendWithButton("statusIconDoubleClick",
+            notification == WM_LBUTTONDBLCLK ? 1 : notification == WM_RBUTTONDBLCLK ? 2 : 3);
+        return;
+    case WM_RBUTTONDOWN:
+        ShowMenu();
+        return;
+    default:
+        return;
+    }
+}
