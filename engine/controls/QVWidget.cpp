@@ -442,12 +442,29 @@ bool QVWidget::SetProp(QVExecContext& context, uint32_t part, uint32_t property,
     return QVControl::SetProp(context, part, property, key, effective, x_value);
 }
 
+namespace {
+
+// A property with an array key ("the hilited[3] of widget ...") arrives
+// with the property as the set name and the key as the property; a set
+// name that is the object's current set is the plain form.
+bool IsKeyedForm(const QVWidget& widget, QVNameRef set)
+{
+    if (set == nullptr || QVNameIsEmpty(set)) return false;
+    QVNameRef current = widget.GetPropertySetName();
+    return current == nullptr || !QVNameIsEqualToCaseless(set, current);
+}
+
+} // namespace
+
 bool QVWidget::GetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
     QVNameRef property, QVExecValue& r_value)
 {
     if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
         bool ok = true;
         if (s_services->get_property(*this, context, property, r_value, ok)) return ok;
+    } else if (m_bound && s_services != nullptr && IsKeyedForm(*this, set)) {
+        bool ok = true;
+        if (s_services->get_element(*this, context, set, property, r_value, ok)) return ok;
     }
     return QVControl::GetCustomProp(context, part, set, property, r_value);
 }
@@ -458,6 +475,9 @@ bool QVWidget::SetCustomProp(QVExecContext& context, uint32_t part, QVNameRef se
     if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
         bool ok = true;
         if (s_services->set_property(*this, context, property, value, ok)) return ok;
+    } else if (m_bound && s_services != nullptr && IsKeyedForm(*this, set)) {
+        bool ok = true;
+        if (s_services->set_element(*this, context, set, property, value, ok)) return ok;
     }
     return QVControl::SetCustomProp(context, part, set, property, value);
 }

@@ -50,6 +50,12 @@ struct QVWidgetServices {
         QVExecValue& r_value, bool& r_ok);
     bool (*set_property)(QVWidget& widget, QVExecContext& context, QVNameRef property,
         QVExecValue& x_value, bool& r_ok);
+    // A module property read or written with an array key, through the
+    // module's keyed accessors; the same answers as get_property.
+    bool (*get_element)(QVWidget& widget, QVExecContext& context, QVNameRef property,
+        QVNameRef key, QVExecValue& r_value, bool& r_ok);
+    bool (*set_element)(QVWidget& widget, QVExecContext& context, QVNameRef property,
+        QVNameRef key, QVExecValue& x_value, bool& r_ok);
     // A handler of the root with the list's values as its arguments, the
     // control its target; failures are reported as the control's errors.
     void (*call_handler)(QVWidget& widget, QVNameRef handler, QVProperListRef arguments);

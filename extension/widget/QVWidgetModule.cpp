@@ -6,6 +6,7 @@
 #include "QVWidgetModule.h"
 
 #include "QVWidgetObjects.h"
+#include "QVWidgetPopup.h"
 
 #include "QVCanvasInternal.h"
 #include "QVEngineModule.h"
@@ -249,6 +250,57 @@ void QVWidgetGetClickCount(bool current, QVNumberRef* r_count)
     MakeNumber(QVWidgetEventsGetClickCount(), r_count);
 }
 
+void QVWidgetGetTouchId(QVNumberRef* r_id)
+{
+    if (Current() == nullptr) return;
+    int32_t number = 0;
+    if (QVWidgetEventsGetTouchNumber(number)) MakeNumber(number, r_id);
+}
+
+void QVWidgetGetTouchPosition(QVCanvasPointRef* r_point)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    int32_t number = 0;
+    float x = 0, y = 0;
+    if (QVWidgetEventsGetTouchNumber(number) && QVWidgetEventsGetTouchPosition(number, x, y))
+        MakePoint(widget, x, y, r_point);
+}
+
+void QVWidgetGetNumberOfTouches(QVNumberRef* r_count)
+{
+    if (Current() != nullptr) MakeNumber(QVWidgetEventsGetTouchCount(), r_count);
+}
+
+void QVWidgetGetPositionOfTouch(uint32_t number, QVCanvasPointRef* r_point)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr || number > uint32_t(INT32_MAX)) return;
+    float x = 0, y = 0;
+    if (QVWidgetEventsGetTouchPosition(int32_t(number), x, y)) MakePoint(widget, x, y, r_point);
+}
+
+void QVWidgetGetTouchIDs(QVProperListRef* r_ids)
+{
+    if (Current() == nullptr) return;
+    std::vector<int32_t> numbers;
+    QVWidgetEventsGetTouchNumbers(numbers);
+    if (numbers.empty()) return;
+    QVProperListRef list = nullptr;
+    if (!QVProperListCreateMutable(&list)) return;
+    for (int32_t number : numbers) {
+        QVNumberRef value = nullptr;
+        const bool pushed = QVNumberCreateWithInteger(number, &value)
+            && QVProperListPushElementOntoBack(list, value);
+        QVValueRelease(value);
+        if (!pushed) {
+            QVValueRelease(list);
+            return;
+        }
+    }
+    QVProperListCopyAndRelease(list, r_ids);
+}
+
 void QVWidgetEvalIsPointWithinRect(QVCanvasPointRef point, QVCanvasRectangleRef rect, bool* r_in)
 {
     const QVGPoint p = QVCanvasPointGetQVGPoint(point);
@@ -422,6 +474,24 @@ void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget)
     if (CheckOwner(widget)) QVWidgetSetDisabled(widget, disabled);
 }
 
+void QVWidgetGetAnnotationOfWidget(QVStringRef name, QVValueRef widget, QVValueRef* r_value)
+{
+    if (!CheckOwner(widget)) return;
+    QVNameRef key = nullptr;
+    if (!QVNameCreate(name, &key)) return;
+    QVWidgetGetAnnotation(widget, key, r_value);
+    QVValueRelease(key);
+}
+
+void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return;
+    QVNameRef key = nullptr;
+    if (!QVNameCreate(name, &key)) return;
+    QVWidgetSetAnnotation(widget, key, value);
+    QVValueRelease(key);
+}
+
 // ---- the control's services ---------------------------------------------------
 
 namespace {
@@ -539,6 +609,45 @@ bool SetProperty(QVWidget& control, QVExecContext& context, QVNameRef property,
     return true;
 }
 
+// The keyed accessors are named for the element type: "GetHilitedOfElement".
+bool GetElement(QVWidget& control, QVExecContext& context, QVNameRef property, QVNameRef key,
+    QVExecValue& r_value, bool& r_ok)
+{
+    QVValueRef root = control.GetRoot();
+    if (!QVWidgetQueryAccessor(root, property, QVNAME("Element"), true, nullptr)) return false;
+    QVValueRef value = nullptr;
+    r_ok = QVWidgetCallGetAccessor(root, property, QVNAME("Element"), QVNameGetString(key), &value);
+    if (r_ok && value == nullptr) value = QVValueRetain(kQVNull);
+    r_ok = r_ok && QVExtensionValueToScript(context, value);
+    if (!r_ok) {
+        QVValueRelease(value);
+        QVExtensionThrowPendingError(context);
+        return true;
+    }
+    r_value = QVExecValueFromValue(value);
+    return true;
+}
+
+bool SetElement(QVWidget& control, QVExecContext& context, QVNameRef property, QVNameRef key,
+    QVExecValue& x_value, bool& r_ok)
+{
+    QVValueRef root = control.GetRoot();
+    QVTypeInfoRef type = nullptr;
+    if (!QVWidgetQueryAccessor(root, property, QVNAME("Element"), false, &type)) return false;
+    QVValueRef value = nullptr;
+    if (!context.ExecValueToValue(x_value, value)) {
+        QVValueRelease(type);
+        r_ok = false;
+        return true;
+    }
+    r_ok = (type == nullptr || QVExtensionValueFromScript(context, type, value))
+        && QVWidgetCallSetAccessor(root, property, QVNAME("Element"), QVNameGetString(key), value);
+    QVValueRelease(type);
+    QVValueRelease(value);
+    if (!r_ok) QVExtensionThrowPendingError(context);
+    return true;
+}
+
 void CallHandler(QVWidget& control, QVNameRef handler, QVProperListRef arguments)
 {
     std::vector<QVValueRef> values;
@@ -556,7 +665,7 @@ void CallHandler(QVWidget& control, QVNameRef handler, QVProperListRef arguments
 
 const QVWidgetServices kServices = { CreateRoot, SaveState, Paint, QVWidgetEventsMouseMove,
     MouseDown, MouseUp, QVWidgetEventsMouseLeave, QVWidgetEventsKeyDown, Timer, Open, Close,
-    ToolChanged, Notify, GetProperty, SetProperty, CallHandler };
+    ToolChanged, Notify, GetProperty, SetProperty, GetElement, SetElement, CallHandler };
 
 // clang-format off
 const QVScriptForeignTableEntry kEntries323[] = {
@@ -583,10 +692,23 @@ const QVScriptForeignTableEntry kEntries339[] = {
     QVForeignEntry<&QVWidgetGetClickPosition>,
     QVForeignEntry<&QVWidgetGetClickButton>,
     QVForeignEntry<&QVWidgetGetClickCount>,
+    QVForeignEntry<&QVWidgetGetTouchId>,
+    QVForeignEntry<&QVWidgetGetTouchPosition>,
+    QVForeignEntry<&QVWidgetGetNumberOfTouches>,
+    QVForeignEntry<&QVWidgetGetPositionOfTouch>,
+    QVForeignEntry<&QVWidgetGetTouchIDs>,
 };
 const QVScriptForeignTableEntry kEntries348[] = {
     QVForeignEntry<&QVWidgetEvalIsPointWithinRect>,
     QVForeignEntry<&QVWidgetEvalIsPointNotWithinRect>,
+};
+const QVScriptForeignTableEntry kEntries350[] = {
+    QVForeignEntry<&QVWidgetExecPopupMenuAtLocation>,
+    QVForeignEntry<&QVWidgetExecPopupAtLocation>,
+    QVForeignEntry<&QVWidgetExecPopupAtLocationWithProperties>,
+    QVForeignEntry<&QVWidgetEvalIsPopup>,
+    QVForeignEntry<&QVWidgetExecClosePopup>,
+    QVForeignEntry<&QVWidgetExecClosePopupWithResult>,
 };
 const QVScriptForeignTableEntry kEntries356[] = {
     QVForeignTypeEntry<&QVWidgetTypeInfo>,
@@ -613,6 +735,8 @@ const QVScriptForeignTableEntry kEntries368[] = {
     QVForeignEntry<&QVWidgetSetEnabledOfWidget>,
     QVForeignEntry<&QVWidgetGetDisabledOfWidget>,
     QVForeignEntry<&QVWidgetSetDisabledOfWidget>,
+    QVForeignEntry<&QVWidgetGetAnnotationOfWidget>,
+    QVForeignEntry<&QVWidgetSetAnnotationOfWidget>,
 };
 // clang-format on
 
@@ -629,7 +753,7 @@ template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTa
 
 const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(329, kEntries329),
     MakeRun(334, kEntries334), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
-    MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
+    MakeRun(350, kEntries350), MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
 
 QVObject* CurrentHost(bool& r_child)
 {
@@ -684,6 +808,7 @@ bool QVWidgetModuleInstall()
     QVWidgetSetServices(&kServices);
     QVEngineSetWidgetServices(&kEngineServices);
     QVCanvasSetCurrentStackHook(CurrentStack);
+    QVWidgetPopupInstall();
     return true;
 }
 

@@ -27,6 +27,11 @@ QV_API void QVWidgetGetMousePosition(bool current, QVCanvasPointRef* r_point);
 QV_API void QVWidgetGetClickPosition(bool current, QVCanvasPointRef* r_point);
 QV_API void QVWidgetGetClickButton(bool current, QVNumberRef* r_button);
 QV_API void QVWidgetGetClickCount(bool current, QVNumberRef* r_count);
+QV_API void QVWidgetGetTouchId(QVNumberRef* r_id);
+QV_API void QVWidgetGetTouchPosition(QVCanvasPointRef* r_point);
+QV_API void QVWidgetGetNumberOfTouches(QVNumberRef* r_count);
+QV_API void QVWidgetGetPositionOfTouch(uint32_t number, QVCanvasPointRef* r_point);
+QV_API void QVWidgetGetTouchIDs(QVProperListRef* r_ids);
 QV_API void QVWidgetEvalIsPointWithinRect(
     QVCanvasPointRef point, QVCanvasRectangleRef rect, bool* r_in);
 QV_API void QVWidgetEvalIsPointNotWithinRect(
@@ -53,6 +58,8 @@ QV_API void QVWidgetGetEnabledOfWidget(QVValueRef widget, bool* r_enabled);
 QV_API void QVWidgetSetEnabledOfWidget(bool enabled, QVValueRef widget);
 QV_API void QVWidgetGetDisabledOfWidget(QVValueRef widget, bool* r_disabled);
 QV_API void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget);
+QV_API void QVWidgetGetAnnotationOfWidget(QVStringRef name, QVValueRef widget, QVValueRef* r_value);
+QV_API void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRef widget);
 
 QV_EXTERN_C_END
 
