@@ -199,6 +199,28 @@ QVStreamStatus QVWidget::Load(QVRecordReader& reader, uint32_t version)
     });
 }
 
+// A printer takes what the module paints as a picture of the area, drawn
+// off-screen at its size.
+void QVWidget::DrawForPrinter(QVContext& context, const QVRectangle& area)
+{
+    QVGContext* offscreen = nullptr;
+    if (!QVGContextCreate(area.width, area.height, kQVGHasAlpha, offscreen)) return;
+    QVGContextTranslate(offscreen, -float(area.x), -float(area.y));
+    s_services->paint(*this, offscreen);
+    QVGImage* image = nullptr;
+    if (QVGContextCopyImage(offscreen, image)) {
+        QVImageDescriptor descriptor {};
+        descriptor.transform = QVGAffineTransformMakeIdentity();
+        descriptor.filter = kQVGImageFilterNone;
+        descriptor.scale_x = 1.0f;
+        descriptor.scale_y = 1.0f;
+        descriptor.image = image;
+        context.DrawImage(descriptor, 0, 0, area.width, area.height, area.x, area.y);
+        QVGImageRelease(image);
+    }
+    QVGContextRelease(offscreen);
+}
+
 void QVWidget::Draw(
     QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {
@@ -208,6 +230,10 @@ void QVWidget::Draw(
     }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
     if (area.width == 0 || area.height == 0) return;
+    if (m_bound && s_services != nullptr && context.GetType() == kQVContextTypePrinter) {
+        DrawForPrinter(context, area);
+        return;
+    }
     if (m_bound) {
         QVGContext* gcontext = nullptr;
         if (s_services != nullptr && context.LockGContext(gcontext)) {

@@ -135,6 +135,8 @@ public:
     bool IsBound() const { return m_bound; }
 
 private:
+    void DrawForPrinter(QVContext& context, const QVRectangle& area);
+
     QVNameRef m_kind { nullptr };
     QVValueRef m_savedState { nullptr };
     QVValueRef m_root { nullptr };

@@ -20,6 +20,7 @@
 #include "QVInputEvents.h"
 #include "QVObjectDrawing.h"
 #include "QVParameter.h"
+#include "QVPropertyIds.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 
@@ -113,6 +114,43 @@ void QVWidgetExecCancelTimer()
 void QVWidgetEvalInEditMode(bool* r_edit)
 {
     *r_edit = QVCurrentTool() != QVTool::Browse;
+}
+
+// Tells whoever watches the host's custom properties that they changed.
+void QVWidgetExecTriggerAll()
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    while (!QVWidgetIsRoot(widget)) {
+        widget = QVWidgetGetOwner(widget);
+        if (widget == nullptr) return;
+    }
+    if (QVWidget* host = QVWidgetGetHost(widget)) host->MarkStackEdited(kQVPropertyCustom);
+}
+
+void QVWidgetGetMyScriptObject(QVValueRef* r_object)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    QVWidget* host = QVWidgetIsRoot(widget) ? QVWidgetGetHost(widget) : nullptr;
+    if (host == nullptr) {
+        ThrowNoCurrentWidget();
+        return;
+    }
+    QVEngineScriptObjectCreate(host, 0, r_object);
+}
+
+void QVWidgetGetMyPixelScale(double* r_scale)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    QVWidget* host = QVWidgetGetHost(widget);
+    if (host == nullptr) {
+        ThrowNoCurrentWidget();
+        return;
+    }
+    auto* stack = static_cast<QVStack*>(host->GetStackObject());
+    *r_scale = stack != nullptr ? double(stack->GetDeviceScale()) : 1.0;
 }
 
 void QVWidgetGetMyName(QVStringRef* r_name)
@@ -674,6 +712,10 @@ const QVScriptForeignTableEntry kEntries323[] = {
     QVForeignEntry<&QVWidgetExecCancelTimer>,
     QVForeignEntry<&QVWidgetEvalInEditMode>,
 };
+const QVScriptForeignTableEntry kEntries327[] = {
+    QVForeignEntry<&QVWidgetExecTriggerAll>,
+    QVForeignEntry<&QVWidgetGetMyScriptObject>,
+};
 const QVScriptForeignTableEntry kEntries329[] = {
     QVForeignEntry<&QVWidgetGetMyName>,
     QVForeignEntry<&QVWidgetGetMyRectangle>,
@@ -686,6 +728,7 @@ const QVScriptForeignTableEntry kEntries334[] = {
     QVForeignEntry<&QVWidgetGetMyEnabled>,
     QVForeignEntry<&QVWidgetGetMyDisabled>,
     QVForeignEntry<&QVWidgetGetMyPaint>,
+    QVForeignEntry<&QVWidgetGetMyPixelScale>,
 };
 const QVScriptForeignTableEntry kEntries339[] = {
     QVForeignEntry<&QVWidgetGetMousePosition>,
@@ -751,7 +794,8 @@ template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTa
     return { first, entries, uint32_t(N) };
 }
 
-const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(329, kEntries329),
+const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(327, kEntries327),
+    MakeRun(329, kEntries329),
     MakeRun(334, kEntries334), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
     MakeRun(350, kEntries350), MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
 
