@@ -428,6 +428,12 @@ void QVWidget::ToolChanged(uint32_t tool)
     if (m_bound && s_services != nullptr) s_services->tool_changed(*this, tool);
 }
 
+void QVWidget::VisibilityChanged(bool visible)
+{
+    QVControl::VisibilityChanged(visible);
+    if (m_bound && s_services != nullptr) s_services->visibility_changed(*this, visible);
+}
+
 void QVWidget::LayerChanged()
 {
     QVControl::LayerChanged();

@@ -43,6 +43,8 @@ struct QVWidgetServices {
     void (*close)(QVWidget& widget);
     void (*tool_changed)(QVWidget& widget, uint32_t tool);
     void (*notify)(QVWidget& widget, const char* handler);
+    // The control was shown or hidden: hiding cancels its touches.
+    void (*visibility_changed)(QVWidget& widget, bool visible);
     // A module property: false (untouched) when the module has no such
     // property; otherwise true, with r_ok false when the access failed (its
     // error recorded in the context).
@@ -101,6 +103,7 @@ public:
     void WillClose() override;
     void ToolChanged(uint32_t tool) override;
     void LayerChanged() override;
+    void VisibilityChanged(bool visible) override;
     void GeometryChanged(const QVRectangle& rect) override;
     bool GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
         bool effective, QVExecValue& r_value) override;

@@ -226,6 +226,11 @@ bool QVWidgetEventsTouch(QVWidget& control, int32_t platform_id, uint32_t phase,
     return true;
 }
 
+void QVWidgetEventsCancelTouches(QVValueRef subtree)
+{
+    if (subtree != nullptr) CancelTouches(subtree);
+}
+
 bool QVWidgetEventsGetTouchNumber(int32_t& r_number)
 {
     if (s_manager.current_touch == 0) return false;

@@ -612,6 +612,14 @@ void Notify(QVWidget& control, const char* handler)
     QVWidgetCallHandler(control.GetRoot(), handler, nullptr, 0, nullptr);
 }
 
+void VisibilityChanged(QVWidget& control, bool visible)
+{
+    if (!visible) QVWidgetEventsCancelTouches(control.GetRoot());
+    QVValueRef argument = QVValueRetain(visible ? kQVTrue : kQVFalse);
+    QVWidgetCallHandler(control.GetRoot(), "OnVisibilityChanged", &argument, 1, nullptr);
+    QVValueRelease(argument);
+}
+
 bool GetProperty(QVWidget& control, QVExecContext& context, QVNameRef property,
     QVExecValue& r_value, bool& r_ok)
 {
@@ -703,7 +711,7 @@ void CallHandler(QVWidget& control, QVNameRef handler, QVProperListRef arguments
 
 const QVWidgetServices kServices = { CreateRoot, SaveState, Paint, QVWidgetEventsMouseMove,
     MouseDown, MouseUp, QVWidgetEventsMouseLeave, QVWidgetEventsKeyDown, Timer, Open, Close,
-    ToolChanged, Notify, GetProperty, SetProperty, GetElement, SetElement, CallHandler };
+    ToolChanged, Notify, VisibilityChanged, GetProperty, SetProperty, GetElement, SetElement, CallHandler };
 
 // clang-format off
 const QVScriptForeignTableEntry kEntries323[] = {

@@ -112,6 +112,8 @@ void QVWidgetEventsClose(QVWidget& control);
 // every touch of a sequence goes to the widget its first touch started on.
 // False when nothing heard it.
 bool QVWidgetEventsTouch(QVWidget& control, int32_t platform_id, uint32_t phase, float x, float y);
+// Cancels the touches of a sequence whose widget lies in the subtree.
+void QVWidgetEventsCancelTouches(QVValueRef subtree);
 // The number of the touch being dispatched (false outside a touch event),
 // the card position of an active touch by number, how many are active and
 // their numbers in ascending order.

@@ -2,7 +2,7 @@
 // its first touch started on, touch numbers count from 1 within a sequence
 // and start again once every finger is up, the active numbers are listed in
 // order, touches that do not fit the sequence are refused, and unplacing
-// the touched widget cancels its touches.
+// the touched widget or hiding its control cancels its touches.
 
 #include "QVWidgetObjects.h"
 
@@ -217,3 +217,12 @@ TEST_F(WidgetTouches, TheManagersCloseCancelsTheTouchesOfTheTree)
 }
 
 } // namespace
+
+TEST_F(WidgetTouches, HidingTheControlCancelsItsTouchesBeforeTellingTheWidget)
+{
+    EXPECT_TRUE(Touch(1, kStart, 10));
+    m_widget->VisibilityChanged(false);
+    m_widget->VisibilityChanged(true);
+    EXPECT_EQ(Log(), "start1@10/1 cancel1@10/1 hidden shown");
+    EXPECT_EQ(QVWidgetEventsGetTouchCount(), 0u);
+}
