@@ -199,6 +199,28 @@ QVStreamStatus QVWidget::Load(QVRecordReader& reader, uint32_t version)
     });
 }
 
+// A printer takes what the module paints as a picture of the area, drawn
+// off-screen at its size.
+void QVWidget::DrawForPrinter(QVContext& context, const QVRectangle& area)
+{
+    QVGContext* offscreen = nullptr;
+    if (!QVGContextCreate(area.width, area.height, kQVGHasAlpha, offscreen)) return;
+    QVGContextTranslate(offscreen, -float(area.x), -float(area.y));
+    s_services->paint(*this, offscreen);
+    QVGImage* image = nullptr;
+    if (QVGContextCopyImage(offscreen, image)) {
+        QVImageDescriptor descriptor {};
+        descriptor.transform = QVGAffineTransformMakeIdentity();
+        descriptor.filter = kQVGImageFilterNone;
+        descriptor.scale_x = 1.0f;
+        descriptor.scale_y = 1.0f;
+        descriptor.image = image;
+        context.DrawImage(descriptor, 0, 0, area.width, area.height, area.x, area.y);
+        QVGImageRelease(image);
+    }
+    QVGContextRelease(offscreen);
+}
+
 void QVWidget::Draw(
     QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {
@@ -208,6 +230,10 @@ void QVWidget::Draw(
     }
     const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
     if (area.width == 0 || area.height == 0) return;
+    if (m_bound && s_services != nullptr && context.GetType() == kQVContextTypePrinter) {
+        DrawForPrinter(context, area);
+        return;
+    }
     if (m_bound) {
         QVGContext* gcontext = nullptr;
         if (s_services != nullptr && context.LockGContext(gcontext)) {
@@ -402,6 +428,12 @@ void QVWidget::ToolChanged(uint32_t tool)
     if (m_bound && s_services != nullptr) s_services->tool_changed(*this, tool);
 }
 
+void QVWidget::VisibilityChanged(bool visible)
+{
+    QVControl::VisibilityChanged(visible);
+    if (m_bound && s_services != nullptr) s_services->visibility_changed(*this, visible);
+}
+
 void QVWidget::LayerChanged()
 {
     QVControl::LayerChanged();
@@ -442,12 +474,29 @@ bool QVWidget::SetProp(QVExecContext& context, uint32_t part, uint32_t property,
     return QVControl::SetProp(context, part, property, key, effective, x_value);
 }
 
+namespace {
+
+// A property with an array key ("the hilited[3] of widget ...") arrives
+// with the property as the set name and the key as the property; a set
+// name that is the object's current set is the plain form.
+bool IsKeyedForm(const QVWidget& widget, QVNameRef set)
+{
+    if (set == nullptr || QVNameIsEmpty(set)) return false;
+    QVNameRef current = widget.GetPropertySetName();
+    return current == nullptr || !QVNameIsEqualToCaseless(set, current);
+}
+
+} // namespace
+
 bool QVWidget::GetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
     QVNameRef property, QVExecValue& r_value)
 {
     if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
         bool ok = true;
         if (s_services->get_property(*this, context, property, r_value, ok)) return ok;
+    } else if (m_bound && s_services != nullptr && IsKeyedForm(*this, set)) {
+        bool ok = true;
+        if (s_services->get_element(*this, context, set, property, r_value, ok)) return ok;
     }
     return QVControl::GetCustomProp(context, part, set, property, r_value);
 }
@@ -458,6 +507,9 @@ bool QVWidget::SetCustomProp(QVExecContext& context, uint32_t part, QVNameRef se
     if (m_bound && s_services != nullptr && (set == nullptr || QVNameIsEmpty(set))) {
         bool ok = true;
         if (s_services->set_property(*this, context, property, value, ok)) return ok;
+    } else if (m_bound && s_services != nullptr && IsKeyedForm(*this, set)) {
+        bool ok = true;
+        if (s_services->set_element(*this, context, set, property, value, ok)) return ok;
     }
     return QVControl::SetCustomProp(context, part, set, property, value);
 }

@@ -43,6 +43,8 @@ struct QVWidgetServices {
     void (*close)(QVWidget& widget);
     void (*tool_changed)(QVWidget& widget, uint32_t tool);
     void (*notify)(QVWidget& widget, const char* handler);
+    // The control was shown or hidden: hiding cancels its touches.
+    void (*visibility_changed)(QVWidget& widget, bool visible);
     // A module property: false (untouched) when the module has no such
     // property; otherwise true, with r_ok false when the access failed (its
     // error recorded in the context).
@@ -50,6 +52,12 @@ struct QVWidgetServices {
         QVExecValue& r_value, bool& r_ok);
     bool (*set_property)(QVWidget& widget, QVExecContext& context, QVNameRef property,
         QVExecValue& x_value, bool& r_ok);
+    // A module property read or written with an array key, through the
+    // module's keyed accessors; the same answers as get_property.
+    bool (*get_element)(QVWidget& widget, QVExecContext& context, QVNameRef property,
+        QVNameRef key, QVExecValue& r_value, bool& r_ok);
+    bool (*set_element)(QVWidget& widget, QVExecContext& context, QVNameRef property,
+        QVNameRef key, QVExecValue& x_value, bool& r_ok);
     // A handler of the root with the list's values as its arguments, the
     // control its target; failures are reported as the control's errors.
     void (*call_handler)(QVWidget& widget, QVNameRef handler, QVProperListRef arguments);
@@ -95,6 +103,7 @@ public:
     void WillClose() override;
     void ToolChanged(uint32_t tool) override;
     void LayerChanged() override;
+    void VisibilityChanged(bool visible) override;
     void GeometryChanged(const QVRectangle& rect) override;
     bool GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
         bool effective, QVExecValue& r_value) override;
@@ -129,6 +138,8 @@ public:
     bool IsBound() const { return m_bound; }
 
 private:
+    void DrawForPrinter(QVContext& context, const QVRectangle& area);
+
     QVNameRef m_kind { nullptr };
     QVValueRef m_savedState { nullptr };
     QVValueRef m_root { nullptr };

@@ -208,6 +208,14 @@ struct QVRuntimeServices {
     // Tells the listeners of every top-level stack and of each of its
     // substacks, in the dispatcher's order, that the tool changed.
     void (*notify_tool_changed)();
+    // Popup stacks outside the object tree: the dispatcher finds the windows
+    // of the stacks it is given (and forgets them again), and the active
+    // menu (null: none) takes every mouse and key event while it is set.
+    void (*append_menu_stack)(QVObject& stack);
+    void (*remove_menu_stack)(QVObject& stack);
+    void (*set_active_menu)(QVObject* stack);
+    // Does the engine's pending work of the mask (1: the redraw).
+    uint32_t (*flush_pending)(uint32_t mask);
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

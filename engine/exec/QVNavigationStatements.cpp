@@ -977,13 +977,21 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
 
 void QVTopLevelStatement::Exec(QVExecContext& context)
 {
-    // 1. A widget kind pops up a chooser: none exists on the headless
-    // screen, so the choice is always cancelled.
+    // 1. A widget kind pops up a widget of that kind and waits for its
+    // choice.
     if (m_widgetKind != nullptr) {
         QVAutoName kind;
         QV_TRY_EXEC(context.EvalExprAsName(m_widgetKind, kQVExecErrorWindowMode, kind.Out()));
-        context.SetItToEmpty();
-        context.SetResultToCString("Cancel");
+        QVExecPoint location { 0, 0 };
+        if (m_at != nullptr && !context.EvalExprAsPoint(m_at, kQVExecErrorWindowMode, location))
+            return;
+        QVArrayRef properties = nullptr;
+        if (!context.EvalOptionalExprAsArrayOrNull(
+                m_properties, kQVExecErrorWindowMode, properties))
+            return;
+        const QVPoint point { location.x, location.y };
+        QVInterfacePopupWidget(context, kind, m_at != nullptr ? &point : nullptr, properties);
+        QVValueRelease(properties);
         return;
     }
     // 2. A stack or a button; else the text names a stack.

@@ -23,6 +23,7 @@
 #include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
+#include "QVValueUtil.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -630,4 +631,32 @@ void QVInterfaceRemoveGroupFromCard(
     }
     static_cast<QVCard*>(card)->RemoveObject(group);
     group->SetFlagOn(kQVObjectFlagSharedGroup);
+}
+
+namespace {
+
+QVPopupWidgetService s_popup_widget = nullptr;
+
+} // namespace
+
+void QVInterfaceSetPopupWidgetService(QVPopupWidgetService service)
+{
+    s_popup_widget = service;
+}
+
+void QVInterfacePopupWidget(
+    QVExecContext& context, QVNameRef kind, const QVPoint* point, QVArrayRef properties)
+{
+    const QVPoint location = point != nullptr ? *point : g_mousePoint;
+    QVValueRef value = nullptr;
+    if (s_popup_widget != nullptr && s_popup_widget(context, kind, location, properties, &value)
+        && value != nullptr && !QVValueIsEmpty(value)) {
+        context.ClearResult();
+        context.SetItToValue(value);
+        QVValueRelease(value);
+        return;
+    }
+    QVValueRelease(value);
+    context.SetItToEmpty();
+    context.SetResultToCString("Cancel");
 }

@@ -67,6 +67,22 @@ void QVInterfaceOpenStackAsDrawer(QVExecContext& context, QVStack& stack, QVStri
 // the mouse there first.
 void QVInterfaceOpenStackAsMenu(
     QVExecContext& context, QVStack& stack, const QVPoint* point, uint32_t mode);
+// "popup widget": shows a popup of the widget kind at the point (the mouse
+// stack's coordinates; null: the mouse location) with the properties (null:
+// none) and waits until it closes. What it closed with goes into "it" with
+// "the result" cleared; when it closed with nothing or could not open (its
+// error reported into the context), "it" is empty and "the result" is
+// "Cancel".
+void QVInterfacePopupWidget(
+    QVExecContext& context, QVNameRef kind, const QVPoint* point, QVArrayRef properties);
+// What shows the popup, installed by the widget layer: false when it could
+// not open, with its error reported into the context; otherwise r_value is
+// what it closed with as a script value (a new reference; null or empty:
+// nothing). Without one every popup is cancelled.
+using QVPopupWidgetService = bool (*)(QVExecContext& context, QVNameRef kind, QVPoint location,
+    QVArrayRef properties, QVValueRef* r_value);
+void QVInterfaceSetPopupWidgetService(QVPopupWidgetService service);
+
 // The stack found by name from the stack of the running script, or null with
 // "can't find stack" in an unset result.
 QVStack* QVInterfaceFindStackOrReport(QVExecContext& context, QVStringRef name);

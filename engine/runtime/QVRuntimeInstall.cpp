@@ -165,6 +165,28 @@ bool FetchImageUrl(QVStringRef url, QVDataRef& r_data)
     return done;
 }
 
+void AppendMenuStack(QVObject& stack)
+{
+    if (QVDispatcher* dispatcher = QVDispatcherGet())
+        dispatcher->AppendMenuStack(static_cast<QVStack*>(&stack));
+}
+
+void RemoveMenuStack(QVObject& stack)
+{
+    if (QVDispatcher* dispatcher = QVDispatcherGet())
+        dispatcher->RemoveMenuStack(static_cast<QVStack*>(&stack));
+}
+
+void SetActiveMenu(QVObject* stack)
+{
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    if (dispatcher == nullptr) return;
+    if (stack != nullptr)
+        dispatcher->SetActiveMenu(static_cast<QVStack*>(stack));
+    else
+        dispatcher->ClearActiveMenu();
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -205,6 +227,10 @@ void QVRuntimeInstall()
     services.add_timer = AddTimer;
     services.cancel_timer = CancelTimer;
     services.notify_tool_changed = NotifyToolChanged;
+    services.append_menu_stack = AppendMenuStack;
+    services.remove_menu_stack = RemoveMenuStack;
+    services.set_active_menu = SetActiveMenu;
+    services.flush_pending = QVEngineFlushPending;
     QVRuntimeServicesInstall(services);
     QVDispatcherInstallClipboardServices();
 }

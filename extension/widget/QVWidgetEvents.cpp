@@ -1,6 +1,7 @@
 // The widget event manager: which widget is under the mouse and which holds
-// the grab, where and how often the user clicked, and the bubbling of mouse
-// events from a widget through its owners.
+// the grab, where and how often the user clicked, which touches are down,
+// and the bubbling of mouse and touch events from a widget through its
+// owners.
 
 #include "QVWidgetObjects.h"
 
@@ -14,10 +15,22 @@
 #include "QVNumber.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+// A finger down: the platform's id, the number module code sees (1, 2, 3 ...
+// within a sequence) and where it is, in card coordinates.
+struct TouchRecord {
+    bool active;
+    int32_t platform_id;
+    int32_t number;
+    float x;
+    float y;
+};
 
 struct Manager {
     float mouse_x = FLT_MIN;
@@ -35,6 +48,14 @@ struct Manager {
     bool settings_read = false;
     uint32_t interval = 250;
     float delta = 4;
+    // Records are reused once their touch ends.
+    std::vector<TouchRecord> touches;
+    uint32_t active_touches = 0;
+    uint32_t touch_sequence = 0;
+    // The widget every touch of the sequence goes to.
+    QVValueRef touch_widget = nullptr;
+    // The platform id of the touch being dispatched; 0 otherwise.
+    int32_t current_touch = 0;
 };
 
 Manager s_manager;
@@ -120,12 +141,126 @@ void Cancel(QVValueRef widget)
 
 bool InSubtree(QVValueRef widget, QVValueRef root)
 {
-    for (QVValueRef walk = widget; walk != nullptr; walk = QVWidgetGetOwner(walk))
-        if (walk == root) return true;
-    return false;
+    return QVWidgetInSubtree(widget, root);
+}
+
+const char* const kTouchHandlers[] = { "OnTouchStart", "OnTouchMove", "OnTouchFinish",
+    "OnTouchCancel" };
+
+void DispatchTouch(QVValueRef widget, const TouchRecord& record, uint32_t phase)
+{
+    s_manager.current_touch = record.platform_id;
+    Bubble(false, widget, kTouchHandlers[phase]);
+    s_manager.current_touch = 0;
+}
+
+void EndTouch(TouchRecord& record)
+{
+    record.active = false;
+    if (s_manager.active_touches > 0) s_manager.active_touches--;
+    if (s_manager.active_touches == 0) {
+        Replace(s_manager.touch_widget, nullptr);
+        s_manager.touch_sequence = 0;
+    }
+}
+
+// Every touch of the sequence is cancelled when its widget lies in the
+// subtree that goes away or hides.
+void CancelTouches(QVValueRef subtree)
+{
+    if (s_manager.touch_widget == nullptr || !InSubtree(s_manager.touch_widget, subtree)) return;
+    QVValueRef widget = QVValueRetain(s_manager.touch_widget);
+    QVWidget* host = QVWidgetGetHost(widget);
+    for (size_t i = 0; i < s_manager.touches.size(); i++) {
+        if (!s_manager.touches[i].active) continue;
+        if (host != nullptr && host->IsLive()) DispatchTouch(widget, s_manager.touches[i], 3);
+        EndTouch(s_manager.touches[i]);
+    }
+    QVValueRelease(widget);
+}
+
+const TouchRecord* FindActiveTouch(bool by_number, int32_t id)
+{
+    for (const TouchRecord& record : s_manager.touches)
+        if (record.active && (by_number ? record.number : record.platform_id) == id)
+            return &record;
+    return nullptr;
 }
 
 } // namespace
+
+bool QVWidgetEventsTouch(QVWidget& control, int32_t platform_id, uint32_t phase, float x, float y)
+{
+    if (!control.IsLive() || control.GetRoot() == nullptr || phase > 3) return false;
+    QVValueRef widget = s_manager.touch_widget;
+    if (widget == nullptr) {
+        if (phase != 0) return false;
+        widget = QVWidgetHitTest(control.GetRoot(), x, y);
+        if (widget == nullptr) return false;
+    }
+    if (!QVWidgetHasTouchHandlers(widget)) return false;
+    size_t at = s_manager.touches.size();
+    for (size_t i = 0; i < s_manager.touches.size(); i++)
+        if (s_manager.touches[i].active && s_manager.touches[i].platform_id == platform_id) at = i;
+    const bool found = at < s_manager.touches.size();
+    if (found == (phase == 0)) return false;
+    if (phase == 0) {
+        for (at = 0; at < s_manager.touches.size() && s_manager.touches[at].active; at++) { }
+        if (at == s_manager.touches.size()) s_manager.touches.push_back(TouchRecord {});
+        s_manager.touches[at] = TouchRecord { true, platform_id,
+            int32_t(++s_manager.touch_sequence), x, y };
+        s_manager.active_touches++;
+    }
+    QVValueRef kept = QVValueRetain(widget);
+    Replace(s_manager.touch_widget, kept);
+    s_manager.touches[at].x = x;
+    s_manager.touches[at].y = y;
+    // A handler may start or end other touches: the record is copied.
+    const TouchRecord record = s_manager.touches[at];
+    DispatchTouch(kept, record, phase);
+    QVValueRelease(kept);
+    if (phase >= 2) {
+        for (TouchRecord& entry : s_manager.touches)
+            if (entry.active && entry.platform_id == platform_id) EndTouch(entry);
+    }
+    return true;
+}
+
+void QVWidgetEventsCancelTouches(QVValueRef subtree)
+{
+    if (subtree != nullptr) CancelTouches(subtree);
+}
+
+bool QVWidgetEventsGetTouchNumber(int32_t& r_number)
+{
+    if (s_manager.current_touch == 0) return false;
+    const TouchRecord* record = FindActiveTouch(false, s_manager.current_touch);
+    if (record == nullptr) return false;
+    r_number = record->number;
+    return true;
+}
+
+bool QVWidgetEventsGetTouchPosition(int32_t number, float& r_x, float& r_y)
+{
+    const TouchRecord* record = FindActiveTouch(true, number);
+    if (record == nullptr) return false;
+    r_x = record->x;
+    r_y = record->y;
+    return true;
+}
+
+uint32_t QVWidgetEventsGetTouchCount()
+{
+    return s_manager.active_touches;
+}
+
+void QVWidgetEventsGetTouchNumbers(std::vector<int32_t>& r_numbers)
+{
+    r_numbers.clear();
+    for (const TouchRecord& record : s_manager.touches)
+        if (record.active) r_numbers.push_back(record.number);
+    std::sort(r_numbers.begin(), r_numbers.end());
+}
 
 bool QVWidgetEventsMouseMove(QVWidget& control, int32_t x, int32_t y)
 {
@@ -286,7 +421,9 @@ void QVWidgetEventsKeyDown(QVWidget& control, uint32_t key)
 void QVWidgetEventsClose(QVWidget& control)
 {
     QVWidgetEventsMouseLeave(control);
-    if (control.GetRoot() != nullptr) QVWidgetClose(control.GetRoot());
+    if (control.GetRoot() == nullptr) return;
+    CancelTouches(control.GetRoot());
+    QVWidgetClose(control.GetRoot());
 }
 
 void QVWidgetEventsForget(QVValueRef widget)
@@ -298,6 +435,7 @@ void QVWidgetEventsForget(QVValueRef widget)
     }
     if (s_manager.mouse_widget != nullptr && InSubtree(s_manager.mouse_widget, widget))
         Replace(s_manager.mouse_widget, nullptr);
+    CancelTouches(widget);
 }
 
 void QVWidgetEventsGetMousePosition(float& r_x, float& r_y)
@@ -338,5 +476,6 @@ void QVWidgetEventsReset()
 {
     QVValueRelease(s_manager.mouse_widget);
     QVValueRelease(s_manager.grabbed_widget);
+    QVValueRelease(s_manager.touch_widget);
     s_manager = Manager {};
 }

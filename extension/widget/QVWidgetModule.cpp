@@ -6,6 +6,7 @@
 #include "QVWidgetModule.h"
 
 #include "QVWidgetObjects.h"
+#include "QVWidgetPopup.h"
 
 #include "QVCanvasInternal.h"
 #include "QVEngineModule.h"
@@ -19,6 +20,7 @@
 #include "QVInputEvents.h"
 #include "QVObjectDrawing.h"
 #include "QVParameter.h"
+#include "QVPropertyIds.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 
@@ -112,6 +114,43 @@ void QVWidgetExecCancelTimer()
 void QVWidgetEvalInEditMode(bool* r_edit)
 {
     *r_edit = QVCurrentTool() != QVTool::Browse;
+}
+
+// Tells whoever watches the host's custom properties that they changed.
+void QVWidgetExecTriggerAll()
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    while (!QVWidgetIsRoot(widget)) {
+        widget = QVWidgetGetOwner(widget);
+        if (widget == nullptr) return;
+    }
+    if (QVWidget* host = QVWidgetGetHost(widget)) host->MarkStackEdited(kQVPropertyCustom);
+}
+
+void QVWidgetGetMyScriptObject(QVValueRef* r_object)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    QVWidget* host = QVWidgetIsRoot(widget) ? QVWidgetGetHost(widget) : nullptr;
+    if (host == nullptr) {
+        ThrowNoCurrentWidget();
+        return;
+    }
+    QVEngineScriptObjectCreate(host, 0, r_object);
+}
+
+void QVWidgetGetMyPixelScale(double* r_scale)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    QVWidget* host = QVWidgetGetHost(widget);
+    if (host == nullptr) {
+        ThrowNoCurrentWidget();
+        return;
+    }
+    auto* stack = static_cast<QVStack*>(host->GetStackObject());
+    *r_scale = stack != nullptr ? double(stack->GetDeviceScale()) : 1.0;
 }
 
 void QVWidgetGetMyName(QVStringRef* r_name)
@@ -247,6 +286,57 @@ void QVWidgetGetClickCount(bool current, QVNumberRef* r_count)
         return;
     }
     MakeNumber(QVWidgetEventsGetClickCount(), r_count);
+}
+
+void QVWidgetGetTouchId(QVNumberRef* r_id)
+{
+    if (Current() == nullptr) return;
+    int32_t number = 0;
+    if (QVWidgetEventsGetTouchNumber(number)) MakeNumber(number, r_id);
+}
+
+void QVWidgetGetTouchPosition(QVCanvasPointRef* r_point)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr) return;
+    int32_t number = 0;
+    float x = 0, y = 0;
+    if (QVWidgetEventsGetTouchNumber(number) && QVWidgetEventsGetTouchPosition(number, x, y))
+        MakePoint(widget, x, y, r_point);
+}
+
+void QVWidgetGetNumberOfTouches(QVNumberRef* r_count)
+{
+    if (Current() != nullptr) MakeNumber(QVWidgetEventsGetTouchCount(), r_count);
+}
+
+void QVWidgetGetPositionOfTouch(uint32_t number, QVCanvasPointRef* r_point)
+{
+    QVValueRef widget = Current();
+    if (widget == nullptr || number > uint32_t(INT32_MAX)) return;
+    float x = 0, y = 0;
+    if (QVWidgetEventsGetTouchPosition(int32_t(number), x, y)) MakePoint(widget, x, y, r_point);
+}
+
+void QVWidgetGetTouchIDs(QVProperListRef* r_ids)
+{
+    if (Current() == nullptr) return;
+    std::vector<int32_t> numbers;
+    QVWidgetEventsGetTouchNumbers(numbers);
+    if (numbers.empty()) return;
+    QVProperListRef list = nullptr;
+    if (!QVProperListCreateMutable(&list)) return;
+    for (int32_t number : numbers) {
+        QVNumberRef value = nullptr;
+        const bool pushed = QVNumberCreateWithInteger(number, &value)
+            && QVProperListPushElementOntoBack(list, value);
+        QVValueRelease(value);
+        if (!pushed) {
+            QVValueRelease(list);
+            return;
+        }
+    }
+    QVProperListCopyAndRelease(list, r_ids);
 }
 
 void QVWidgetEvalIsPointWithinRect(QVCanvasPointRef point, QVCanvasRectangleRef rect, bool* r_in)
@@ -422,6 +512,24 @@ void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget)
     if (CheckOwner(widget)) QVWidgetSetDisabled(widget, disabled);
 }
 
+void QVWidgetGetAnnotationOfWidget(QVStringRef name, QVValueRef widget, QVValueRef* r_value)
+{
+    if (!CheckOwner(widget)) return;
+    QVNameRef key = nullptr;
+    if (!QVNameCreate(name, &key)) return;
+    QVWidgetGetAnnotation(widget, key, r_value);
+    QVValueRelease(key);
+}
+
+void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return;
+    QVNameRef key = nullptr;
+    if (!QVNameCreate(name, &key)) return;
+    QVWidgetSetAnnotation(widget, key, value);
+    QVValueRelease(key);
+}
+
 // ---- the control's services ---------------------------------------------------
 
 namespace {
@@ -504,6 +612,14 @@ void Notify(QVWidget& control, const char* handler)
     QVWidgetCallHandler(control.GetRoot(), handler, nullptr, 0, nullptr);
 }
 
+void VisibilityChanged(QVWidget& control, bool visible)
+{
+    if (!visible) QVWidgetEventsCancelTouches(control.GetRoot());
+    QVValueRef argument = QVValueRetain(visible ? kQVTrue : kQVFalse);
+    QVWidgetCallHandler(control.GetRoot(), "OnVisibilityChanged", &argument, 1, nullptr);
+    QVValueRelease(argument);
+}
+
 bool GetProperty(QVWidget& control, QVExecContext& context, QVNameRef property,
     QVExecValue& r_value, bool& r_ok)
 {
@@ -539,6 +655,45 @@ bool SetProperty(QVWidget& control, QVExecContext& context, QVNameRef property,
     return true;
 }
 
+// The keyed accessors are named for the element type: "GetHilitedOfElement".
+bool GetElement(QVWidget& control, QVExecContext& context, QVNameRef property, QVNameRef key,
+    QVExecValue& r_value, bool& r_ok)
+{
+    QVValueRef root = control.GetRoot();
+    if (!QVWidgetQueryAccessor(root, property, QVNAME("Element"), true, nullptr)) return false;
+    QVValueRef value = nullptr;
+    r_ok = QVWidgetCallGetAccessor(root, property, QVNAME("Element"), QVNameGetString(key), &value);
+    if (r_ok && value == nullptr) value = QVValueRetain(kQVNull);
+    r_ok = r_ok && QVExtensionValueToScript(context, value);
+    if (!r_ok) {
+        QVValueRelease(value);
+        QVExtensionThrowPendingError(context);
+        return true;
+    }
+    r_value = QVExecValueFromValue(value);
+    return true;
+}
+
+bool SetElement(QVWidget& control, QVExecContext& context, QVNameRef property, QVNameRef key,
+    QVExecValue& x_value, bool& r_ok)
+{
+    QVValueRef root = control.GetRoot();
+    QVTypeInfoRef type = nullptr;
+    if (!QVWidgetQueryAccessor(root, property, QVNAME("Element"), false, &type)) return false;
+    QVValueRef value = nullptr;
+    if (!context.ExecValueToValue(x_value, value)) {
+        QVValueRelease(type);
+        r_ok = false;
+        return true;
+    }
+    r_ok = (type == nullptr || QVExtensionValueFromScript(context, type, value))
+        && QVWidgetCallSetAccessor(root, property, QVNAME("Element"), QVNameGetString(key), value);
+    QVValueRelease(type);
+    QVValueRelease(value);
+    if (!r_ok) QVExtensionThrowPendingError(context);
+    return true;
+}
+
 void CallHandler(QVWidget& control, QVNameRef handler, QVProperListRef arguments)
 {
     std::vector<QVValueRef> values;
@@ -556,7 +711,7 @@ void CallHandler(QVWidget& control, QVNameRef handler, QVProperListRef arguments
 
 const QVWidgetServices kServices = { CreateRoot, SaveState, Paint, QVWidgetEventsMouseMove,
     MouseDown, MouseUp, QVWidgetEventsMouseLeave, QVWidgetEventsKeyDown, Timer, Open, Close,
-    ToolChanged, Notify, GetProperty, SetProperty, CallHandler };
+    ToolChanged, Notify, VisibilityChanged, GetProperty, SetProperty, GetElement, SetElement, CallHandler };
 
 // clang-format off
 const QVScriptForeignTableEntry kEntries323[] = {
@@ -564,6 +719,10 @@ const QVScriptForeignTableEntry kEntries323[] = {
     QVForeignEntry<&QVWidgetExecScheduleTimerIn>,
     QVForeignEntry<&QVWidgetExecCancelTimer>,
     QVForeignEntry<&QVWidgetEvalInEditMode>,
+};
+const QVScriptForeignTableEntry kEntries327[] = {
+    QVForeignEntry<&QVWidgetExecTriggerAll>,
+    QVForeignEntry<&QVWidgetGetMyScriptObject>,
 };
 const QVScriptForeignTableEntry kEntries329[] = {
     QVForeignEntry<&QVWidgetGetMyName>,
@@ -577,16 +736,30 @@ const QVScriptForeignTableEntry kEntries334[] = {
     QVForeignEntry<&QVWidgetGetMyEnabled>,
     QVForeignEntry<&QVWidgetGetMyDisabled>,
     QVForeignEntry<&QVWidgetGetMyPaint>,
+    QVForeignEntry<&QVWidgetGetMyPixelScale>,
 };
 const QVScriptForeignTableEntry kEntries339[] = {
     QVForeignEntry<&QVWidgetGetMousePosition>,
     QVForeignEntry<&QVWidgetGetClickPosition>,
     QVForeignEntry<&QVWidgetGetClickButton>,
     QVForeignEntry<&QVWidgetGetClickCount>,
+    QVForeignEntry<&QVWidgetGetTouchId>,
+    QVForeignEntry<&QVWidgetGetTouchPosition>,
+    QVForeignEntry<&QVWidgetGetNumberOfTouches>,
+    QVForeignEntry<&QVWidgetGetPositionOfTouch>,
+    QVForeignEntry<&QVWidgetGetTouchIDs>,
 };
 const QVScriptForeignTableEntry kEntries348[] = {
     QVForeignEntry<&QVWidgetEvalIsPointWithinRect>,
     QVForeignEntry<&QVWidgetEvalIsPointNotWithinRect>,
+};
+const QVScriptForeignTableEntry kEntries350[] = {
+    QVForeignEntry<&QVWidgetExecPopupMenuAtLocation>,
+    QVForeignEntry<&QVWidgetExecPopupAtLocation>,
+    QVForeignEntry<&QVWidgetExecPopupAtLocationWithProperties>,
+    QVForeignEntry<&QVWidgetEvalIsPopup>,
+    QVForeignEntry<&QVWidgetExecClosePopup>,
+    QVForeignEntry<&QVWidgetExecClosePopupWithResult>,
 };
 const QVScriptForeignTableEntry kEntries356[] = {
     QVForeignTypeEntry<&QVWidgetTypeInfo>,
@@ -613,6 +786,8 @@ const QVScriptForeignTableEntry kEntries368[] = {
     QVForeignEntry<&QVWidgetSetEnabledOfWidget>,
     QVForeignEntry<&QVWidgetGetDisabledOfWidget>,
     QVForeignEntry<&QVWidgetSetDisabledOfWidget>,
+    QVForeignEntry<&QVWidgetGetAnnotationOfWidget>,
+    QVForeignEntry<&QVWidgetSetAnnotationOfWidget>,
 };
 // clang-format on
 
@@ -627,9 +802,10 @@ template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTa
     return { first, entries, uint32_t(N) };
 }
 
-const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(329, kEntries329),
+const Run kRuns[] = { MakeRun(323, kEntries323), MakeRun(327, kEntries327),
+    MakeRun(329, kEntries329),
     MakeRun(334, kEntries334), MakeRun(339, kEntries339), MakeRun(348, kEntries348),
-    MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
+    MakeRun(350, kEntries350), MakeRun(356, kEntries356), MakeRun(368, kEntries368) };
 
 QVObject* CurrentHost(bool& r_child)
 {
@@ -684,6 +860,7 @@ bool QVWidgetModuleInstall()
     QVWidgetSetServices(&kServices);
     QVEngineSetWidgetServices(&kEngineServices);
     QVCanvasSetCurrentStackHook(CurrentStack);
+    QVWidgetPopupInstall();
     return true;
 }
 

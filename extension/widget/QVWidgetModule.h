@@ -14,6 +14,9 @@ QV_API void QVWidgetExecRedrawAll(void);
 QV_API void QVWidgetExecScheduleTimerIn(double seconds);
 QV_API void QVWidgetExecCancelTimer(void);
 QV_API void QVWidgetEvalInEditMode(bool* r_edit);
+QV_API void QVWidgetExecTriggerAll(void);
+QV_API void QVWidgetGetMyScriptObject(QVValueRef* r_object);
+QV_API void QVWidgetGetMyPixelScale(double* r_scale);
 QV_API void QVWidgetGetMyName(QVStringRef* r_name);
 QV_API void QVWidgetGetMyRectangle(QVCanvasRectangleRef* r_rect);
 QV_API void QVWidgetGetMyBounds(QVCanvasRectangleRef* r_rect);
@@ -27,6 +30,11 @@ QV_API void QVWidgetGetMousePosition(bool current, QVCanvasPointRef* r_point);
 QV_API void QVWidgetGetClickPosition(bool current, QVCanvasPointRef* r_point);
 QV_API void QVWidgetGetClickButton(bool current, QVNumberRef* r_button);
 QV_API void QVWidgetGetClickCount(bool current, QVNumberRef* r_count);
+QV_API void QVWidgetGetTouchId(QVNumberRef* r_id);
+QV_API void QVWidgetGetTouchPosition(QVCanvasPointRef* r_point);
+QV_API void QVWidgetGetNumberOfTouches(QVNumberRef* r_count);
+QV_API void QVWidgetGetPositionOfTouch(uint32_t number, QVCanvasPointRef* r_point);
+QV_API void QVWidgetGetTouchIDs(QVProperListRef* r_ids);
 QV_API void QVWidgetEvalIsPointWithinRect(
     QVCanvasPointRef point, QVCanvasRectangleRef rect, bool* r_in);
 QV_API void QVWidgetEvalIsPointNotWithinRect(
@@ -53,6 +61,8 @@ QV_API void QVWidgetGetEnabledOfWidget(QVValueRef widget, bool* r_enabled);
 QV_API void QVWidgetSetEnabledOfWidget(bool enabled, QVValueRef widget);
 QV_API void QVWidgetGetDisabledOfWidget(QVValueRef widget, bool* r_disabled);
 QV_API void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget);
+QV_API void QVWidgetGetAnnotationOfWidget(QVStringRef name, QVValueRef widget, QVValueRef* r_value);
+QV_API void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRef widget);
 
 QV_EXTERN_C_END
 

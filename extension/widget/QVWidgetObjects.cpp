@@ -15,6 +15,7 @@
 #include "QVObject.h"
 #include "QVScreen.h"
 
+#include "QVArray.h"
 #include "QVError.h"
 #include "QVName.h"
 #include "QVProperList.h"
@@ -49,6 +50,7 @@ struct WidgetRecord {
 
 QVTypeInfoRef s_widget_type = nullptr;
 QVTypeInfoRef s_no_current_error = nullptr;
+QVTypeInfoRef s_size_format_error = nullptr;
 QVValueRef s_current = nullptr;
 // While above zero, handlers run without a script context.
 uint32_t s_script_access_refused = 0;
@@ -206,12 +208,17 @@ bool QVWidgetTypesInitialize()
     if (!QVNamedCustomTypeInfoCreate(QVNAME("com.tarnwick.widget.Widget"), kQVNullTypeInfo,
             &kWidgetCallbacks, &s_widget_type))
         return false;
-    QVStringRef message = nullptr;
-    if (!QVStringCreateWithCString("No current widget.", &message)) return false;
-    const bool made = QVNamedErrorTypeInfoCreate(QVNAME("com.tarnwick.widget.NoCurrentWidgetError"),
-        QVNAME("widget"), message, &s_no_current_error);
-    QVValueRelease(message);
-    return made;
+    auto error_type = [](const char* name, const char* text, QVTypeInfoRef* r_type) {
+        QVStringRef message = nullptr;
+        if (!QVStringCreateWithCString(text, &message)) return false;
+        const bool made = QVNamedErrorTypeInfoCreate(QVNAME(name), QVNAME("widget"), message, r_type);
+        QVValueRelease(message);
+        return made;
+    };
+    return error_type("com.tarnwick.widget.NoCurrentWidgetError", "No current widget.",
+               &s_no_current_error)
+        && error_type("com.tarnwick.widget.WidgetSizeFormatError",
+            "Size must be a list of two numbers", &s_size_format_error);
 }
 
 void QVWidgetTypesFinalize()
@@ -220,6 +227,13 @@ void QVWidgetTypesFinalize()
     s_widget_type = nullptr;
     QVValueRelease(s_no_current_error);
     s_no_current_error = nullptr;
+    QVValueRelease(s_size_format_error);
+    s_size_format_error = nullptr;
+}
+
+QVTypeInfoRef QVWidgetSizeFormatErrorType()
+{
+    return s_size_format_error;
 }
 
 QVTypeInfoRef QVWidgetGetType()
@@ -328,6 +342,14 @@ void QVWidgetSetDisabled(QVValueRef widget, bool disabled)
     if (record.root || record.disabled == disabled) return;
     record.disabled = disabled;
     QVWidgetDispatchToTree(widget, "OnParentPropertyChanged");
+}
+
+void QVWidgetMapToCard(QVValueRef widget, float& x_x, float& x_y)
+{
+    float x = 0, y = 0;
+    QVWidgetMapFromCard(widget, x, y);
+    x_x -= x;
+    x_y -= y;
 }
 
 void QVWidgetMapFromCard(QVValueRef widget, float& x_x, float& x_y)
@@ -661,4 +683,155 @@ bool QVWidgetSetProperty(QVValueRef widget, QVNameRef property, QVValueRef value
 bool QVWidgetScriptAccessRefused()
 {
     return s_script_access_refused > 0;
+}
+
+bool QVWidgetGetAnnotation(QVValueRef widget, QVNameRef name, QVValueRef* r_value)
+{
+    WidgetRecord& record = RecordOf(widget);
+    QVValueRef value = nullptr;
+    if (record.annotations != nullptr
+        && QVArrayFetchValue(record.annotations, true, name, &value)) {
+        *r_value = QVValueRetain(value);
+        return true;
+    }
+    *r_value = QVValueRetain(kQVNull);
+    return true;
+}
+
+bool QVWidgetSetAnnotation(QVValueRef widget, QVNameRef name, QVValueRef value)
+{
+    WidgetRecord& record = RecordOf(widget);
+    if (record.annotations == nullptr && !QVArrayCreateMutable(&record.annotations)) return false;
+    return QVArrayStoreValue(
+        record.annotations, true, name, value != nullptr ? value : kQVNull);
+}
+
+namespace {
+
+// The handler the format "%s%@Of%@" names ("GetHilitedOfElement") when the
+// module exports it with the parameter count an accessor of its kind takes;
+// the name is a new reference.
+bool AccessorName(WidgetRecord& record, const char* verb, QVNameRef property,
+    QVNameRef type_name, bool getter, QVNameRef* r_handler, QVTypeInfoRef* r_type)
+{
+    if (record.instance == nullptr) return false;
+    QVStringRef text = nullptr;
+    if (!QVStringFormat(&text, "%s%@Of%@", verb, QVNameGetString(property),
+            QVNameGetString(type_name))) {
+        DropError();
+        return false;
+    }
+    QVNameRef handler = nullptr;
+    const bool named = QVNameCreate(text, &handler);
+    QVValueRelease(text);
+    if (!named) {
+        DropError();
+        return false;
+    }
+    QVTypeInfoRef signature = nullptr;
+    if (!QVScriptQueryHandlerSignatureOfModule(
+            QVScriptGetModuleOfInstance(record.instance), handler, &signature)) {
+        DropError();
+        QVValueRelease(handler);
+        return false;
+    }
+    const uint32_t wanted = getter ? 1 : 2;
+    QVResolvedTypeInfo resolved {};
+    const bool fits = QVTypeInfoResolve(signature, &resolved)
+        && QVHandlerTypeInfoGetParameterCount(resolved.type) == wanted;
+    if (fits && r_type != nullptr) {
+        QVTypeInfoRef type = getter ? QVHandlerTypeInfoGetReturnType(resolved.type)
+                                    : QVHandlerTypeInfoGetParameterType(resolved.type, 1);
+        *r_type = type != nullptr ? static_cast<QVTypeInfoRef>(QVValueRetain(type)) : nullptr;
+    }
+    QVValueRelease(signature);
+    if (!fits) {
+        QVValueRelease(handler);
+        return false;
+    }
+    *r_handler = handler;
+    return true;
+}
+
+} // namespace
+
+bool QVWidgetQueryAccessor(QVValueRef widget, QVNameRef property, QVNameRef type_name,
+    bool getter, QVTypeInfoRef* r_type)
+{
+    QVNameRef handler = nullptr;
+    if (!AccessorName(RecordOf(widget), getter ? "Get" : "Set", property, type_name, getter,
+            &handler, r_type))
+        return false;
+    QVValueRelease(handler);
+    return true;
+}
+
+namespace {
+
+bool CallAccessor(QVValueRef widget, const char* verb, QVNameRef property, QVNameRef type_name,
+    QVValueRef* arguments, uint32_t count, QVValueRef* r_result)
+{
+    WidgetRecord& record = RecordOf(widget);
+    QVNameRef handler = nullptr;
+    if (!AccessorName(record, verb, property, type_name, count == 1, &handler, nullptr))
+        return QVErrorThrowGeneric(QVSTR("no accessor for the property"));
+    QVValueRef previous = s_current;
+    s_current = widget;
+    s_script_access_refused++;
+    QVValueRef result = nullptr;
+    const bool called = QVScriptCallHandlerOfInstanceByName(
+        record.instance, handler, arguments, count, r_result != nullptr ? &result : nullptr);
+    s_script_access_refused--;
+    s_current = previous;
+    QVValueRelease(handler);
+    if (r_result != nullptr) *r_result = called ? result : nullptr;
+    return called;
+}
+
+} // namespace
+
+bool QVWidgetCallGetAccessor(QVValueRef widget, QVNameRef property, QVNameRef type_name,
+    QVValueRef key, QVValueRef* r_value)
+{
+    QVValueRef arguments[] = { key };
+    return CallAccessor(widget, "Get", property, type_name, arguments, 1, r_value);
+}
+
+bool QVWidgetCallSetAccessor(
+    QVValueRef widget, QVNameRef property, QVNameRef type_name, QVValueRef key, QVValueRef value)
+{
+    QVValueRef arguments[] = { key, value };
+    return CallAccessor(widget, "Set", property, type_name, arguments, 2, nullptr);
+}
+
+bool QVWidgetHasTouchHandlers(QVValueRef widget)
+{
+    static const char* const kHandlers[]
+        = { "OnTouchStart", "OnTouchMove", "OnTouchFinish", "OnTouchCancel" };
+    for (QVValueRef at = widget; at != nullptr; at = QVWidgetGetOwner(at)) {
+        WidgetRecord& record = RecordOf(at);
+        if (record.instance == nullptr) continue;
+        QVScriptModuleRef module = QVScriptGetModuleOfInstance(record.instance);
+        for (const char* name : kHandlers) {
+            QVNameRef handler = nullptr;
+            if (!QVNameCreateWithNativeChars(name, uint32_t(strlen(name)), &handler)) {
+                DropError();
+                return false;
+            }
+            QVTypeInfoRef signature = nullptr;
+            const bool found = QVScriptQueryHandlerSignatureOfModule(module, handler, &signature);
+            QVValueRelease(handler);
+            QVValueRelease(signature);
+            if (found) return true;
+            DropError();
+        }
+    }
+    return false;
+}
+
+bool QVWidgetInSubtree(QVValueRef widget, QVValueRef root)
+{
+    for (QVValueRef at = widget; at != nullptr; at = QVWidgetGetOwner(at))
+        if (at == root) return true;
+    return false;
 }

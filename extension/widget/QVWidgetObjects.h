@@ -7,6 +7,8 @@
 
 #include "QVBase.h"
 
+#include <vector>
+
 class QVWidget;
 struct QVGContext;
 
@@ -15,6 +17,7 @@ bool QVWidgetTypesInitialize();
 void QVWidgetTypesFinalize();
 QVTypeInfoRef QVWidgetGetType();
 QVTypeInfoRef QVWidgetNoCurrentWidgetErrorType();
+QVTypeInfoRef QVWidgetSizeFormatErrorType();
 
 // A root for the control, or an unplaced child; each calls OnCreate.
 bool QVWidgetCreateRoot(QVWidget& control, QVNameRef kind, QVValueRef* r_widget);
@@ -38,6 +41,8 @@ bool QVWidgetGetDisabled(QVValueRef widget);
 void QVWidgetSetDisabled(QVValueRef widget, bool disabled);
 // Card coordinates into the widget's own.
 void QVWidgetMapFromCard(QVValueRef widget, float& x_x, float& x_y);
+// The widget's own coordinates into the card's.
+void QVWidgetMapToCard(QVValueRef widget, float& x_x, float& x_y);
 
 // Handler calls. With the host context the control is the current target
 // and its stack the default stack; failures are reported as the control's
@@ -75,6 +80,27 @@ bool QVWidgetHasProperty(QVValueRef widget, QVNameRef property, QVTypeInfoRef* r
 bool QVWidgetGetProperty(QVValueRef widget, QVNameRef property, QVValueRef* r_value);
 bool QVWidgetSetProperty(QVValueRef widget, QVNameRef property, QVValueRef value);
 
+// Annotations: values module code keeps on a widget under case-sensitive
+// names; an absent one reads as the null value. New references out.
+bool QVWidgetGetAnnotation(QVValueRef widget, QVNameRef name, QVValueRef* r_value);
+bool QVWidgetSetAnnotation(QVValueRef widget, QVNameRef name, QVValueRef value);
+
+// Keyed accessors of a module property: the handlers "Get<property>Of<type>"
+// (one parameter, the key) and "Set<property>Of<type>" (the key and the
+// value). r_type (a new reference or null) is the getter's result type or
+// the setter's value type. Calls run without a script context.
+bool QVWidgetQueryAccessor(QVValueRef widget, QVNameRef property, QVNameRef type_name,
+    bool getter, QVTypeInfoRef* r_type);
+bool QVWidgetCallGetAccessor(QVValueRef widget, QVNameRef property, QVNameRef type_name,
+    QVValueRef key, QVValueRef* r_value);
+bool QVWidgetCallSetAccessor(
+    QVValueRef widget, QVNameRef property, QVNameRef type_name, QVValueRef key, QVValueRef value);
+
+// Whether the widget or an owner exports a touch handler.
+bool QVWidgetHasTouchHandlers(QVValueRef widget);
+// Whether the widget is the root or lies below it.
+bool QVWidgetInSubtree(QVValueRef widget, QVValueRef root);
+
 // The event manager: the control's input.
 bool QVWidgetEventsMouseMove(QVWidget& control, int32_t x, int32_t y);
 bool QVWidgetEventsMouseDown(QVWidget& control, uint32_t button);
@@ -82,7 +108,21 @@ bool QVWidgetEventsMouseUp(QVWidget& control, uint32_t button, bool release);
 void QVWidgetEventsMouseLeave(QVWidget& control);
 void QVWidgetEventsKeyDown(QVWidget& control, uint32_t key);
 void QVWidgetEventsClose(QVWidget& control);
-// A widget left the tree: drops it as the mouse or grabbed widget.
+// A touch (phase 0 start, 1 move, 2 finish, 3 cancel) at a card point:
+// every touch of a sequence goes to the widget its first touch started on.
+// False when nothing heard it.
+bool QVWidgetEventsTouch(QVWidget& control, int32_t platform_id, uint32_t phase, float x, float y);
+// Cancels the touches of a sequence whose widget lies in the subtree.
+void QVWidgetEventsCancelTouches(QVValueRef subtree);
+// The number of the touch being dispatched (false outside a touch event),
+// the card position of an active touch by number, how many are active and
+// their numbers in ascending order.
+bool QVWidgetEventsGetTouchNumber(int32_t& r_number);
+bool QVWidgetEventsGetTouchPosition(int32_t number, float& r_x, float& r_y);
+uint32_t QVWidgetEventsGetTouchCount();
+void QVWidgetEventsGetTouchNumbers(std::vector<int32_t>& r_numbers);
+// A widget left the tree: drops it as the mouse or grabbed widget and
+// cancels the touches of its subtree.
 void QVWidgetEventsForget(QVValueRef widget);
 // What the module reads: positions in card coordinates.
 void QVWidgetEventsGetMousePosition(float& r_x, float& r_y);
