@@ -15,8 +15,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,6 +39,95 @@ void ReleaseAndClear(T*& object)
 {
     if (object != nullptr) object->Release();
     object = nullptr;
+}
+
+// A glyph run of a laid-out text as the layout handed it to the renderer,
+// its face retained.
+struct ShapedGlyphRun {
+    IDWriteFontFace* face = nullptr;
+    FLOAT em_size = 0;
+    UINT32 bidi_level = 0;
+    std::vector<UINT16> glyphs;
+    std::vector<FLOAT> advances;
+    std::vector<DWRITE_GLYPH_OFFSET> offsets;  // empty when the run had none
+
+    ShapedGlyphRun() = default;
+    ShapedGlyphRun(const ShapedGlyphRun&) = delete;
+    ShapedGlyphRun& operator=(const ShapedGlyphRun&) = delete;
+    ShapedGlyphRun(ShapedGlyphRun&& other) noexcept
+        : face(other.face), em_size(other.em_size), bidi_level(other.bidi_level),
+          glyphs(std::move(other.glyphs)), advances(std::move(other.advances)),
+          offsets(std::move(other.offsets))
+    {
+        other.face = nullptr;
+    }
+    ~ShapedGlyphRun() { ReleaseAndClear(face); }
+};
+
+// A drawn text's runs and its width: what drawing it again needs, so that
+// text drawn over and over (a line redrawn at every keystroke) is shaped
+// once.
+struct ShapedText {
+    float width = 0;
+    std::vector<ShapedGlyphRun> runs;
+};
+
+// The shapes of drawn texts, keyed by the text and what the text format is
+// made from (the face name, weight, slant and size), so that a font made
+// again under another handle finds them. Emptied with the measurement cache
+// and whenever the private collection changes; a full cache starts again.
+constexpr size_t kShapedTextBound = 4096;
+std::mutex s_shapes_mutex;
+std::unordered_map<std::u16string, std::shared_ptr<const ShapedText>> s_shapes;
+
+void FlushShapes()
+{
+    std::lock_guard<std::mutex> lock(s_shapes_mutex);
+    s_shapes.clear();
+}
+
+// The key: the format's parts, then the text. False when the font has no
+// GDI record.
+bool ShapeKey(const QVChar* text, uint32_t byte_length, const QVGFont& font, std::u16string& r_key)
+{
+    LOGFONTW logical {};
+    if (GetObjectW(font.handle, sizeof logical, &logical) == 0) return false;
+    logical.lfFaceName[LF_FACESIZE - 1] = 0;
+    const size_t name_length = std::char_traits<char16_t>::length(
+        reinterpret_cast<const char16_t*>(logical.lfFaceName));
+    const uint32_t units = byte_length / 2;
+    try {
+        r_key.clear();
+        r_key.reserve(name_length + 5 + units);
+        r_key.append(reinterpret_cast<const char16_t*>(logical.lfFaceName), name_length);
+        r_key.push_back(0);
+        r_key.push_back(char16_t(logical.lfWeight));
+        r_key.push_back(char16_t((logical.lfItalic != 0 ? 1 : 0) | (logical.lfOrientation > 0 ? 2 : 0)));
+        r_key.push_back(char16_t(font.size));
+        r_key.push_back(0);
+        r_key.append(reinterpret_cast<const char16_t*>(text), units);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const ShapedText> FindShape(const std::u16string& key)
+{
+    std::lock_guard<std::mutex> lock(s_shapes_mutex);
+    auto found = s_shapes.find(key);
+    return found != s_shapes.end() ? found->second : nullptr;
+}
+
+void KeepShape(std::u16string&& key, std::shared_ptr<const ShapedText> shape)
+{
+    std::lock_guard<std::mutex> lock(s_shapes_mutex);
+    try {
+        if (s_shapes.size() >= kShapedTextBound) s_shapes.clear();
+        s_shapes.emplace(std::move(key), std::move(shape));
+    } catch (const std::bad_alloc&) {
+        // Not kept: the text is shaped again next time.
+    }
 }
 
 // What every object handed to the text service shares: its reference count,
@@ -170,13 +264,25 @@ public:
         *r_pixels_per_dip = std::sqrt((t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d) / 2);
         return S_OK;
     }
+    // Each run drawn from now on is also copied into the record.
+    void RecordInto(ShapedText* record) { m_record = record; }
+
     HRESULT DrawGlyphRun(void*, FLOAT, FLOAT, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
                          const DWRITE_GLYPH_RUN_DESCRIPTION*, IUnknown*) override
     {
+        if (m_record != nullptr) {
+            HRESULT recorded = Record(run);
+            if (FAILED(recorded)) return recorded;
+        }
         HRESULT result = SetupGlyphPaint(run);
         if (FAILED(result)) return result;
         if (!m_canvas->IsLayerOpaque()) m_paint.subpixel = false;
         m_paint.anti_alias = true;
+        try {
+            m_placements.resize(run->glyphCount);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         for (UINT32 i = 0; i < run->glyphCount; i++) {
             if (m_right_to_left) *m_pen += run->glyphAdvances[i] * m_direction;
             float x = m_x + *m_pen, y = m_y;
@@ -185,8 +291,9 @@ public:
                 y += run->glyphOffsets[i].ascenderOffset;
             }
             if (!m_right_to_left) *m_pen += run->glyphAdvances[i] * m_direction;
-            m_canvas->DrawGlyph(m_paint, run->glyphIndices[i], x, y);
+            m_placements[i] = { run->glyphIndices[i], x, y };
         }
+        m_canvas->DrawGlyphs(m_paint, m_placements.data(), run->glyphCount);
         return S_OK;
     }
     HRESULT DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override
@@ -205,6 +312,25 @@ public:
 
 private:
     ~QVGTextRenderer() { ReleaseAndClear(m_paint.typeface); }
+
+    HRESULT Record(const DWRITE_GLYPH_RUN* run)
+    {
+        try {
+            ShapedGlyphRun copy;
+            copy.em_size = run->fontEmSize;
+            copy.bidi_level = run->bidiLevel;
+            copy.glyphs.assign(run->glyphIndices, run->glyphIndices + run->glyphCount);
+            copy.advances.assign(run->glyphAdvances, run->glyphAdvances + run->glyphCount);
+            if (run->glyphOffsets != nullptr)
+                copy.offsets.assign(run->glyphOffsets, run->glyphOffsets + run->glyphCount);
+            m_record->runs.push_back(std::move(copy));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        run->fontFace->AddRef();
+        m_record->runs.back().face = run->fontFace;
+        return S_OK;
+    }
 
     // The run's face becomes the paint's typeface, found as a font of the
     // private collection or else of the system's.
@@ -238,11 +364,13 @@ private:
 
     float* m_pen;
     QVGGlyphPaint m_paint;
+    std::vector<QVGGlyphPlacement> m_placements;
     QVGTextCanvas* m_canvas;
     bool m_right_to_left;
     float m_direction;
     float m_x;
     float m_y;
+    ShapedText* m_record = nullptr;
 };
 
 // Replaces the private list and collection with those built from the list;
@@ -256,6 +384,7 @@ bool RebuildFontCollection(QVProperListRef list)
     s_private_fonts = QVValueRetain(list);
     ReleaseAndClear(s_private_collection);
     s_private_collection = collection;
+    FlushShapes();
     return true;
 }
 
@@ -332,8 +461,14 @@ void QVGPlatformTextInitialize()
         s_private_fonts = QVValueRetain(kQVEmptyProperList);
 }
 
+void QVGPlatformTextFlushShapes()
+{
+    FlushShapes();
+}
+
 void QVGPlatformTextFinalize()
 {
+    FlushShapes();
     QVValueRelease(s_private_fonts);
     s_private_fonts = nullptr;
     ReleaseAndClear(s_private_collection);
@@ -457,18 +592,43 @@ void QVGTextCanvasDrawPlatformText(QVGTextCanvas* canvas, const QVChar* text,
                                    bool right_to_left)
 {
     if (canvas == nullptr || !canvas->IsValid()) return;
+    QVGGlyphPaint paint {};
+    if (!canvas->GetFillColor(paint.color)) return;
+    std::u16string key;
+    const bool keyed = ShapeKey(text, byte_length, font, key);
+    if (std::shared_ptr<const ShapedText> shape = keyed ? FindShape(key) : nullptr) {
+        // Drawn before: its runs go to the renderer as the layout gave them.
+        float pen = right_to_left ? shape->width : 0;
+        auto renderer = new QVGTextRenderer(&pen, paint, canvas, right_to_left, x, y);
+        for (const ShapedGlyphRun& shaped : shape->runs) {
+            DWRITE_GLYPH_RUN run {};
+            run.fontFace = shaped.face;
+            run.fontEmSize = shaped.em_size;
+            run.glyphCount = UINT32(shaped.glyphs.size());
+            run.glyphIndices = shaped.glyphs.data();
+            run.glyphAdvances = shaped.advances.data();
+            run.glyphOffsets = shaped.offsets.empty() ? nullptr : shaped.offsets.data();
+            run.bidiLevel = shaped.bidi_level;
+            if (FAILED(renderer->DrawGlyphRun(canvas, 0, 0, DWRITE_MEASURING_MODE_NATURAL, &run,
+                                              nullptr, nullptr)))
+                break;
+        }
+        renderer->Release();
+        return;
+    }
     IDWriteTextLayout* layout = nullptr;
     if (!CreateLayout(text, byte_length, font, layout)) return;
-    float pen = 0;
     DWRITE_TEXT_METRICS metrics {};
-    if (right_to_left && SUCCEEDED(layout->GetMetrics(&metrics))) pen = metrics.width;
-    QVGGlyphPaint paint {};
-    if (canvas->GetFillColor(paint.color)) {
-        auto renderer = new QVGTextRenderer(&pen, paint, canvas, right_to_left, x, y);
-        layout->Draw(canvas, renderer, 0, 0);
-        renderer->Release();
-    }
+    auto record = std::make_shared<ShapedText>();
+    bool measured = SUCCEEDED(layout->GetMetrics(&metrics));
+    record->width = measured ? metrics.width : 0;
+    float pen = right_to_left ? record->width : 0;
+    auto renderer = new QVGTextRenderer(&pen, paint, canvas, right_to_left, x, y);
+    if (keyed && measured) renderer->RecordInto(record.get());
+    bool drawn = SUCCEEDED(layout->Draw(canvas, renderer, 0, 0));
+    renderer->Release();
     layout->Release();
+    if (keyed && measured && drawn) KeepShape(std::move(key), std::move(record));
 }
 
 float QVGContextMeasurePlatformTextWidth(QVGContext*, const QVChar* text, uint32_t byte_length,

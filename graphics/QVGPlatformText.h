@@ -1,7 +1,8 @@
 // Platform text: runs shaped, measured and drawn by the platform's text
 // service, and the private font files that scripts load beside the system's
-// fonts. Every draw and measure builds its text format and layout afresh from
-// the font; repeated widths are served by the measurement cache.
+// fonts. A measure or a first draw builds its text format and layout afresh
+// from the font; repeated widths are served by the measurement cache, and
+// repeated draws by the glyph runs kept of the texts drawn.
 #pragma once
 
 #include "QVGraphics.h"
@@ -42,9 +43,16 @@ struct QVGGlyphPaint {
     bool embedded_bitmaps;
 };
 
+// A glyph of a run and its origin in user space.
+struct QVGGlyphPlacement {
+    uint16_t glyph;
+    float x;
+    float y;
+};
+
 // What platform text draws into: the parts of a drawing context its glyph
-// renderer reads, and the one-glyph draw of its canvas. A context adapts
-// itself to this; QVGRasterTextCanvas is the plain one over a raster.
+// renderer reads, and the glyph draws of its canvas. A context adapts itself
+// to this; QVGRasterTextCanvas is the plain one over a raster.
 class QVGTextCanvas {
 public:
     virtual bool IsValid() = 0;
@@ -54,6 +62,13 @@ public:
     virtual bool GetFillColor(uint32_t& r_color) = 0;
     // Draws the glyph with its origin at (x, y) in user space.
     virtual void DrawGlyph(const QVGGlyphPaint& paint, uint16_t glyph, float x, float y) = 0;
+    // Draws a run's glyphs in order, as one glyph draw each; a canvas whose
+    // target takes setting up does it once for the run.
+    virtual void DrawGlyphs(const QVGGlyphPaint& paint, const QVGGlyphPlacement* glyphs, uint32_t count)
+    {
+        for (uint32_t index = 0; index < count; index++)
+            DrawGlyph(paint, glyphs[index].glyph, glyphs[index].x, glyphs[index].y);
+    }
 
 protected:
     ~QVGTextCanvas() = default;
@@ -113,7 +128,8 @@ bool QVGPlatformTextListFontFamilies(QVProperListRef& r_families);
 
 // Draws the run (UTF-16, byte length bytes) with its baseline origin at
 // (x, y) in the canvas's user space in its fill colour; a right-to-left run
-// ends at x plus its width.
+// ends at x plus its width. The run's glyphs are kept by its text and font,
+// so that drawing it again lays nothing out.
 void QVGTextCanvasDrawPlatformText(QVGTextCanvas* canvas, const QVChar* text,
                                    uint32_t byte_length, float x, float y, const QVGFont& font,
                                    bool right_to_left);
@@ -151,10 +167,14 @@ bool QVGContextMeasurePlatformTextImageBounds(QVGContext* context, const QVChar*
                                               QVGRectangle& r_bounds);
 
 // The measurement cache: created by the layer's start-up, emptied by its
-// cache flush, destroyed at shut-down.
+// cache flush (which also empties the shapes that draws keep of the texts
+// they drew), destroyed at shut-down.
 bool QVGTextMeasurementCacheInitialize();
 void QVGTextMeasurementCacheFinalize();
 void QVGTextMeasurementCacheFlush();
+// Empties the drawn texts' shapes alone (the private collection's changes
+// do it too).
+void QVGPlatformTextFlushShapes();
 // The cached width of a run under a transform's scale and rotation: a run of
 // 65,536 bytes or more is measured directly; without a cache the width is 0.
 float QVGContextMeasurePlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length,

@@ -40,6 +40,7 @@ void QVGTextMeasurementCacheFinalize()
 void QVGTextMeasurementCacheFlush()
 {
     QVGCacheTableClear(s_cache);
+    QVGPlatformTextFlushShapes();
 }
 
 float QVGContextMeasurePlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length,

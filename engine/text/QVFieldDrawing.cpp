@@ -164,18 +164,28 @@ void QVField::DrawRuledLines(QVContext& context, const QVRectangle& area)
     if (text.IsEmpty()) return;
     context.SetForeground(context.GetBlackColor());
     // Dotted: one pixel on, one off, from the line's start.
+    static constexpr uint8_t kRuledDashes[] = { 1, 1 };
+    uint16_t width = 0;
+    uint16_t style = 0;
+    uint16_t cap = 0;
+    uint16_t join = 0;
+    context.GetLineAttributes(width, style, cap, join);
+    context.Save();
+    context.ClipToRect(text);
+    context.SetDashes(0, kRuledDashes, 2);
+    context.SetLineAttributes(1, kQVLineStyleDashed, kQVLineCapButt, kQVLineJoinMiter);
     const int32_t from = int32_t(GetTextRect().x) + left_margin - m_textX - 2;
     const int32_t length = std::max<int32_t>(m_textWidth, int32_t(text.width) + 4);
-    const int32_t left = std::max<int32_t>(from, text.x);
-    const int32_t right = std::min<int32_t>(from + length, int32_t(text.x) + text.width);
-    const int32_t first_dot = left + ((left - from) & 1);
+    const int16_t left = int16_t(std::clamp<int32_t>(from, INT16_MIN, INT16_MAX));
+    const int16_t right = int16_t(std::clamp<int32_t>(from + length - 1, INT16_MIN, INT16_MAX));
     const int32_t bottom = int32_t(text.y) + text.height;
     int32_t y = GetContentTop() + FirstParagraphY() + m_fixedAscent;
     // The first row's baseline at or below the area's top.
     if (y < text.y) y += (int32_t(text.y) - y + m_fixedHeight - 1) / m_fixedHeight * m_fixedHeight;
     for (; y < bottom; y += m_fixedHeight)
-        for (int32_t x = first_dot; x < right; x += 2)
-            context.FillRect({ int16_t(x), int16_t(y), 1, 1 }, QVShapeInset::kOnEdge);
+        context.DrawLine(left, int16_t(y), right, int16_t(y));
+    context.SetLineAttributes(width, style, cap, join);
+    context.Restore();
 }
 
 // Each paragraph whose lines meet the area draws at its place, from the

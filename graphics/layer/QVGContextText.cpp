@@ -42,6 +42,13 @@ public:
 
     void DrawGlyph(const QVGGlyphPaint& paint, uint16_t glyph, float x, float y) override
     {
+        const QVGGlyphPlacement placement { glyph, x, y };
+        DrawGlyphs(paint, &placement, 1);
+    }
+
+    // The clip's part of the layer's pixels is found once for the run.
+    void DrawGlyphs(const QVGGlyphPaint& paint, const QVGGlyphPlacement* glyphs, uint32_t count) override
+    {
         kit::Canvas& canvas = *m_context->layer->canvas;
         const kit::Bitmap& bitmap = canvas.bitmap();
         kit::IRect clip = canvas.getDeviceClipBounds();
@@ -54,7 +61,8 @@ public:
         QVGAffineTransform device = GetDeviceTransform();
         device.tx -= float(left);
         device.ty -= float(top);
-        QVGGlyphMaskDraw(raster, device, paint, glyph, x, y);
+        for (uint32_t index = 0; index < count; index++)
+            QVGGlyphMaskDraw(raster, device, paint, glyphs[index].glyph, glyphs[index].x, glyphs[index].y);
     }
 
 private:

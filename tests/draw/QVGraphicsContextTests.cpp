@@ -874,3 +874,38 @@ TEST_F(GraphicsContextTest, SceneInkClipLayerAndImage)
 }
 
 } // namespace
+
+// A one-on, one-off dash on a line one pixel wide lights every other pixel
+// from the line's start, aliased or not, hairline or width 1, along lines
+// and round a rectangle; longer dashes light as many pixels as they are long.
+TEST_F(GraphicsContextTest, SceneOnePixelDashesLightWholePixels)
+{
+    Scene scene(48, 44);
+    QVContext& c = *scene.context;
+    c.SetForeground(Color(0, 0, 0));
+    const uint8_t dots[] = { 1, 1 };
+    const uint8_t longer[] = { 3, 2 };
+    int16_t y = 2;
+    for (QVDrawQuality quality : { kQVDrawQualityNormal, kQVDrawQualityAntialiased })
+        for (uint16_t width : { 0, 1 }) {
+            c.SetQuality(quality);
+            c.SetDashes(0, dots, 2);
+            c.SetLineAttributes(width, kQVLineStyleDashed, kQVLineCapButt, kQVLineJoinMiter);
+            c.DrawLine(2, y, 30, y);
+            for (int x = 2; x < 30; x++)
+                EXPECT_EQ(scene.At(uint32_t(x), uint32_t(y)), x % 2 == 0 ? 0xFF000000u : kWhite)
+                    << "quality " << quality << " width " << width << " x " << x;
+            c.DrawLine(int16_t(34 + width * 4 + quality * 8), 2, int16_t(34 + width * 4 + quality * 8), 30);
+            c.SetDashes(0, longer, 2);
+            c.DrawLine(2, int16_t(y + 2), 30, int16_t(y + 2));
+            y = int16_t(y + 6);
+        }
+    EXPECT_EQ(scene.PaintedIn(2, 4, 5, 1), 3u);
+    c.SetQuality(kQVDrawQualityNormal);
+    c.SetDashes(0, dots, 2);
+    c.SetLineAttributes(0, kQVLineStyleDashed, kQVLineCapButt, kQVLineJoinMiter);
+    c.DrawRect({ 2, 28, 15, 13 }, QVShapeInset::kOnEdge);
+    c.SetQuality(kQVDrawQualityAntialiased);
+    c.DrawRect({ 20, 28, 15, 13 }, QVShapeInset::kOnEdge);
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "context-dotted-lines", { 2, 0 }));
+}

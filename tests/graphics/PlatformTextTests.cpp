@@ -222,6 +222,52 @@ TEST(PlatformText, RightToLeftGlyphsEndAtTheWidthAndRunLeftwards)
     EXPECT_LT(canvas.glyphs[4].x, 100);
 }
 
+// A text drawn again is not laid out again: its glyphs are the first draw's,
+// at the new origin, in either direction; fonts that differ only in size,
+// weight or name never share a draw's glyphs.
+TEST(PlatformText, ADrawRepeatedGivesTheFirstDrawsGlyphs)
+{
+    TestFont sans(u"DejaVu Sans", 16);
+    TestFont larger(u"DejaVu Sans", 17);
+    TestFont bold(u"DejaVu Sans", 16, FW_BOLD);
+    TestFont mono(u"DejaVu Sans Mono", 16);
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool right_to_left;
+    };
+    const Case cases[] = {
+        { "left to right", u"Repeated words", false },
+        { "right to left", u"\u05E9\u05DC\u05D5\u05DD \u05E9", true },
+        { "a combining mark", u"e\u0301te\u0301", false },
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas first;
+        Draw(first, c.text, sans.font, 10, 30, c.right_to_left);
+        ASSERT_FALSE(first.glyphs.empty()) << c.what;
+        RecordingCanvas again;
+        Draw(again, c.text, sans.font, 50, 70, c.right_to_left);
+        ASSERT_EQ(again.glyphs.size(), first.glyphs.size()) << c.what;
+        for (size_t i = 0; i < first.glyphs.size(); i++) {
+            EXPECT_EQ(again.glyphs[i].index, first.glyphs[i].index) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(again.glyphs[i].x - 40, first.glyphs[i].x) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(again.glyphs[i].y - 40, first.glyphs[i].y) << c.what << " " << i;
+        }
+        for (const TestFont* other : { &larger, &bold, &mono }) {
+            RecordingCanvas canvas;
+            Draw(canvas, c.text, other->font, 10, 30, c.right_to_left);
+            ASSERT_EQ(canvas.glyphs.size(), first.glyphs.size()) << c.what;
+            bool differs = false;
+            for (size_t i = 0; i < first.glyphs.size(); i++)
+                differs = differs || canvas.glyphs[i].x != first.glyphs[i].x
+                    || canvas.glyphs[i].index != first.glyphs[i].index
+                    || canvas.glyphs[i].paint.text_size != first.glyphs[i].paint.text_size
+                    || canvas.glyphs[i].face_path != first.glyphs[i].face_path;
+            EXPECT_TRUE(differs) << c.what;
+        }
+    }
+}
+
 TEST(PlatformText, SubpixelRenderingOnlyOverOpaqueLayers)
 {
     TestFont sans(u"DejaVu Sans", 16);

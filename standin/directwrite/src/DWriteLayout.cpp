@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace qvdwrite {
@@ -383,8 +384,14 @@ public:
     DWRITE_TEXTURE_TYPE m_type = DWRITE_TEXTURE_CLEARTYPE_3x1;
     RECT m_bounds {};
     std::vector<BYTE> m_coverage;  // over m_bounds, channels() bytes a pixel
+    // A run of one glyph lends the face's rendering instead of a copy.
+    std::shared_ptr<const RenderedGlyph> m_single;
 
     int Channels() const { return m_type == DWRITE_TEXTURE_CLEARTYPE_3x1 ? 3 : 1; }
+    const BYTE* Coverage() const
+    {
+        return m_single != nullptr ? m_single->coverage.data() : m_coverage.data();
+    }
 };
 
 HRESULT GlyphRunAnalysis::CreateAlphaTexture(DWRITE_TEXTURE_TYPE type, const RECT* bounds,
@@ -397,7 +404,14 @@ HRESULT GlyphRunAnalysis::CreateAlphaTexture(DWRITE_TEXTURE_TYPE type, const REC
     long width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
     if (uint64_t(width) * uint64_t(height) * uint64_t(channels) > buffer_size)
         return E_NOT_SUFFICIENT_BUFFER;
-    std::fill(r_texture, r_texture + width * height * channels, BYTE(0));
+    const size_t size = size_t(width * height * channels);
+    // The whole texture asked for, as the usual caller does, is one copy.
+    if (type == m_type && bounds->left == m_bounds.left && bounds->top == m_bounds.top
+        && bounds->right == m_bounds.right && bounds->bottom == m_bounds.bottom) {
+        if (size != 0) std::memcpy(r_texture, Coverage(), size);
+        return S_OK;
+    }
+    std::fill(r_texture, r_texture + size, BYTE(0));
     if (type != m_type) return S_OK;
     long own_width = m_bounds.right - m_bounds.left;
     // The columns both rectangles hold go over a row at a time.
@@ -408,7 +422,7 @@ HRESULT GlyphRunAnalysis::CreateAlphaTexture(DWRITE_TEXTURE_TYPE type, const REC
         long y = bounds->top + row;
         if (y < m_bounds.top || y >= m_bounds.bottom) continue;
         const BYTE* from
-            = &m_coverage[size_t(((y - m_bounds.top) * own_width + (first - m_bounds.left)) * channels)];
+            = Coverage() + size_t(((y - m_bounds.top) * own_width + (first - m_bounds.left)) * channels);
         std::copy(from, from + (last - first) * channels,
                   r_texture + (row * width + (first - bounds->left)) * channels);
     }
@@ -564,7 +578,7 @@ HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
     long width = bounds.right - bounds.left;
     // One glyph (the usual run of the drawing layer) is its coverage as is.
     if (images.size() == 1) {
-        analysis->m_coverage = images.front().glyph->coverage;
+        analysis->m_single = images.front().glyph;
         *r_analysis = analysis;
         return S_OK;
     }

@@ -347,6 +347,51 @@ void CairoEmitPath(cairo_t* cr, const Path& path, const Matrix& matrix, float to
 
 namespace {
 
+// The larger of the matrix's two axis scales.
+float StrokeScale(const Matrix& matrix)
+{
+    return std::max(std::hypot(matrix.get(Matrix::kScaleX), matrix.get(Matrix::kSkewY)),
+        std::hypot(matrix.get(Matrix::kSkewX), matrix.get(Matrix::kScaleY)));
+}
+
+// Whether the stroke is at most a pixel wide on the device (a hairline is).
+bool IsThinStroke(const Paint& paint, const Matrix& matrix)
+{
+    return paint.stroke_width <= 0 || paint.stroke_width * StrokeScale(matrix) <= 1;
+}
+
+// A stroke's dashes. A stroke at most a pixel wide lights the pixels whose
+// centres lie inside a dash, as a hairline does: a path through pixel
+// centres has its dash ends at centres too, so each dash drawn as it is
+// would cover halves of two pixels and a one-on, one-off pattern would come
+// out as an even grey. Such a dash is drawn a pixel shorter with square
+// caps, half a pixel at each end, so that it covers whole pixels; its gap
+// takes what it gave up, keeping the period.
+void SetCairoDash(cairo_t* cr, const DashEffect& dash, bool thin)
+{
+    // Cairo leaves out some dashes of no length, so the shortest is a
+    // sliver, too thin to show beyond its caps.
+    constexpr double kShortestDash = 1.0 / 1024;
+    std::vector<double> intervals(dash.intervals.begin(), dash.intervals.end());
+    if (thin) {
+        for (size_t index = 0; index + 1 < intervals.size(); index += 2) {
+            const double shortened = std::max(kShortestDash, intervals[index] - 1);
+            intervals[index + 1] += intervals[index] - shortened;
+            intervals[index] = shortened;
+        }
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    }
+    cairo_set_dash(cr, intervals.data(), int(intervals.size()), dash.phase);
+}
+
+// Cairo's aliased stroker closes one-pixel gaps between dashes, so a thin
+// dashed stroke without anti-aliasing is rasterised anti-aliased and its
+// coverage cut at a half.
+bool IsAliasedThinDash(const Paint& paint, const Matrix& matrix)
+{
+    return !paint.antialias && paint.dash != nullptr && IsThinStroke(paint, matrix);
+}
+
 // Draws a shape's coverage (its fill, or its stroke under the matrix) into an
 // 8-bit mask over bounds.
 bool RasterizeShape(const Path& path, const Matrix& matrix, const Paint* stroke, const IRect& bounds,
@@ -362,7 +407,8 @@ bool RasterizeShape(const Path& path, const Matrix& matrix, const Paint* stroke,
         CAIRO_FORMAT_A8, width, height, stride);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, -bounds.left, -bounds.top);
-    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    const bool threshold = stroke != nullptr && IsAliasedThinDash(*stroke, matrix);
+    cairo_set_antialias(cr, antialias || threshold ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     if (stroke == nullptr) {
         CairoEmitPath(cr, path, matrix, 0.25f);
@@ -390,16 +436,15 @@ bool RasterizeShape(const Path& path, const Matrix& matrix, const Paint* stroke,
                     ? CAIRO_LINE_CAP_ROUND
                     : (stroke->cap == Cap::kSquare ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT));
             cairo_set_miter_limit(cr, std::max(1.0f, stroke->miter_limit));
-            if (stroke->dash != nullptr) {
-                std::vector<double> dashes(stroke->dash->intervals.begin(), stroke->dash->intervals.end());
-                cairo_set_dash(cr, dashes.data(), int(dashes.size()), stroke->dash->phase);
-            }
+            if (stroke->dash != nullptr) SetCairoDash(cr, *stroke->dash, IsThinStroke(*stroke, matrix));
             cairo_stroke(cr);
         }
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    if (threshold)
+        for (uint8_t& coverage : r_mask.image) coverage = coverage >= 128 ? 255 : 0;
     return true;
 }
 
@@ -724,7 +769,7 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
         fill = false;
     }
     if (stroke && paint.mask_filter == nullptr && paint.shader == nullptr
-        && paint.blend_mode == BlendMode::kSrcOver) {
+        && paint.blend_mode == BlendMode::kSrcOver && !IsAliasedThinDash(paint, m_matrix)) {
         // A plain colour over the surface is stroked straight onto it: the
         // same coverage as the mask below, without a mask to make and
         // composite. (An operator that reaches outside the shape needs the
@@ -759,11 +804,7 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
                     ? CAIRO_LINE_CAP_ROUND
                     : (paint.cap == Cap::kSquare ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT));
             cairo_set_miter_limit(cr, std::max(1.0f, paint.miter_limit));
-            if (paint.dash != nullptr) {
-                std::vector<double> dashes(
-                    paint.dash->intervals.begin(), paint.dash->intervals.end());
-                cairo_set_dash(cr, dashes.data(), int(dashes.size()), paint.dash->phase);
-            }
+            if (paint.dash != nullptr) SetCairoDash(cr, *paint.dash, IsThinStroke(paint, m_matrix));
             cairo_stroke(cr);
             cairo_restore(cr);
         }
