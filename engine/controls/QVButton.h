@@ -14,6 +14,7 @@
 #include <vector>
 
 class QVCard;
+class QVImage;
 
 // The button's meanings of the object flag word.
 constexpr uint32_t kQVButtonFlagStyleMask = 0x7;
@@ -354,6 +355,8 @@ private:
     void DrawComboFrame(QVContext& context, const QVRectangle& rect);
     void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
     void DrawTabs(QVContext& context, const QVRectangle& rect);
+    void DrawThemedTabs(QVContext& context, const QVRectangle& rect);
+    bool DrawThemedItem(QVContext& context, const QVRectangle& rect);
     void DrawMacFace(QVContext& context, const QVRectangle& rect);
     void DrawMacOutline(QVContext& context, const QVRectangle& rect);
     void DrawMacDefaultRing(QVContext& context, const QVRectangle& rect);
@@ -425,6 +428,15 @@ const QVButton* QVButtonOf(const QVObject* object);
 // "card button N" or "bkgnd button N" by its number among them. Empty when
 // none is; null when memory runs out.
 QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t family);
+
+// The Macintosh look's radio button pictures: hidden images the engine
+// carries, made on first use (or by Create) and freed by Destroy at shutdown.
+enum class QVButtonRadioImage : uint32_t { Off = 0, OffPressed = 1, On = 2, OnPressed = 3 };
+constexpr uint32_t kQVButtonRadioImageCount = 4;
+void QVButtonCreateBuiltinImages();
+void QVButtonDestroyBuiltinImages();
+// The picture of the state, null when it could not be made.
+QVImage* QVButtonGetRadioImage(QVButtonRadioImage which);
 
 // Fills the object tree's button services with this class.
 void QVButtonInstallServices();
