@@ -219,9 +219,10 @@ public:
     bool IsHovering() const { return m_hover; }
     // A menu button: a menu name, a menu stack or the menu style.
     bool IsMenuButton() const;
-    // A menu button takes the window's press and release itself: it opens
-    // its menu, tracks it and sends what the press makes of it.
-    bool TracksBrowseMouse() const override { return IsMenuButton(); }
+    // A button takes the window's press, moves and release itself: it
+    // hilites and arms while held (a menu button opens and tracks its
+    // menu) and sends what the press makes of it.
+    bool TracksBrowseMouse() const override { return true; }
     // The tab of a tabbed button under the card's x (0 the first; -1 over
     // none), and a tab's text (a new reference; null past the last).
     int32_t TabAtPoint(int32_t x) const;
