@@ -14,6 +14,7 @@
 #include <vector>
 
 class QVCard;
+class QVImage;
 
 // The button's meanings of the object flag word.
 constexpr uint32_t kQVButtonFlagStyleMask = 0x7;
@@ -218,9 +219,10 @@ public:
     bool IsHovering() const { return m_hover; }
     // A menu button: a menu name, a menu stack or the menu style.
     bool IsMenuButton() const;
-    // A menu button takes the window's press and release itself: it opens
-    // its menu, tracks it and sends what the press makes of it.
-    bool TracksBrowseMouse() const override { return IsMenuButton(); }
+    // A button takes the window's press, moves and release itself: it
+    // hilites and arms while held (a menu button opens and tracks its
+    // menu) and sends what the press makes of it.
+    bool TracksBrowseMouse() const override { return true; }
     // The tab of a tabbed button under the card's x (0 the first; -1 over
     // none), and a tab's text (a new reference; null past the last).
     int32_t TabAtPoint(int32_t x) const;
@@ -354,6 +356,8 @@ private:
     void DrawComboFrame(QVContext& context, const QVRectangle& rect);
     void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
     void DrawTabs(QVContext& context, const QVRectangle& rect);
+    void DrawThemedTabs(QVContext& context, const QVRectangle& rect);
+    bool DrawThemedItem(QVContext& context, const QVRectangle& rect);
     void DrawMacFace(QVContext& context, const QVRectangle& rect);
     void DrawMacOutline(QVContext& context, const QVRectangle& rect);
     void DrawMacDefaultRing(QVContext& context, const QVRectangle& rect);
@@ -429,6 +433,15 @@ const QVButton* QVButtonOf(const QVObject* object);
 // "card button N" or "bkgnd button N" by its number among them. Empty when
 // none is; null when memory runs out.
 QVStringRef QVButtonCopySelectedInFamily(QVCard& card, bool background, uint32_t family);
+
+// The Macintosh look's radio button pictures: hidden images the engine
+// carries, made on first use (or by Create) and freed by Destroy at shutdown.
+enum class QVButtonRadioImage : uint32_t { Off = 0, OffPressed = 1, On = 2, OnPressed = 3 };
+constexpr uint32_t kQVButtonRadioImageCount = 4;
+void QVButtonCreateBuiltinImages();
+void QVButtonDestroyBuiltinImages();
+// The picture of the state, null when it could not be made.
+QVImage* QVButtonGetRadioImage(QVButtonRadioImage which);
 
 // Fills the object tree's button services with this class.
 void QVButtonInstallServices();

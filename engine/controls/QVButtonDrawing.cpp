@@ -13,6 +13,7 @@
 #include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -36,6 +37,8 @@ constexpr uint8_t kFocusDashes[2] = { 1, 1 };
 constexpr uint8_t kInkCopy = 3;
 constexpr uint8_t kInkXor = 10;
 constexpr uint8_t kDisabledOpacity = 127;
+// The colour index of text drawn by a theme's own parts.
+constexpr uint32_t kTextForeground = 13;
 
 uint32_t Look()
 {
@@ -127,6 +130,37 @@ bool TabDisabled(QVStringRef tab)
     return QVStringGetLength(tab) > 0 && QVStringGetCharAtIndex(tab, 0) == '(';
 }
 
+// Whether the platform theme draws the widget kind.
+bool ThemeDraws(uint32_t kind)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    return theme != nullptr && theme->IsWidgetSupported(kind);
+}
+
+int32_t ThemeMetric(uint32_t number)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    return theme != nullptr ? theme->GetMetric(number) : 0;
+}
+
+QVThemeWidgetInfo ThemeInfo(const QVObject& object, uint32_t kind, uint32_t state)
+{
+    QVThemeWidgetInfo info;
+    info.type = kind;
+    info.state = state;
+    info.object = &object;
+    return info;
+}
+
+// The theme's part for the button's face: the push button for standard
+// buttons, the other push button for the rest.
+uint32_t FacePart(uint32_t style)
+{
+    return style == kQVButtonStyleStandard ? kQVThemeWidgetPushButton : kQVThemeWidgetBevelButton;
+}
+
+constexpr uint32_t kThemeFaceDefault = 8;
+
 // The object's font held for one draw.
 struct FontHold {
     explicit FontHold(const QVObject& object)
@@ -164,10 +198,30 @@ QVRectangle QVButton::ContentRect() const
 
 bool QVButton::FaceIsDrawn() const
 {
-    return Look() == kLookMacintosh && GetStyle() == kQVButtonStyleStandard
+    const uint32_t style = GetStyle();
+    const bool themed = QVThemeGetDrawing() != nullptr;
+    const bool face_style = style == kQVButtonStyleStandard
+        || (style == kQVButtonStyleRectangle && ThemeDraws(kQVThemeWidgetBevelButton));
+    return face_style && ((Look() == kLookMacintosh && !themed) || ThemeDraws(FacePart(style)))
         && Has(kQVObjectFlagShowBorder) && Has(kQVObjectFlagThreeD) && Has(kQVObjectFlagOpaque)
         && !Has(kQVButtonFlagAutoArm) && !Has(kQVObjectFlagShadow)
         && !HasOwnSlot(*this, kQVDrawBackground);
+}
+
+// A theme that draws the menubar's buttons or a menu's items draws this one
+// whole but for its label: true when it did.
+bool QVButton::DrawThemedItem(QVContext& context, const QVRectangle& rect)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    if (theme == nullptr || (GetStyle() != kQVButtonStyleMenu && m_itemKind == 0)) return false;
+    const QVThemeWidgetInfo info = ThemeInfo(*this, 0, GetThemeState());
+    if (m_itemKind == 1 || m_itemKind == 2) return theme->DrawMenuItem(context, info, rect);
+    if (m_menuMode != kQVButtonMenuPulldown) return false;
+    const QVObject* owner = GetParent();
+    const QVStack* stack = QVStackOf(*this);
+    if (owner == nullptr || stack == nullptr || stack->GetMenubar() == nullptr) return false;
+    if (!QVNameIsEqualToCaseless(owner->GetName(), stack->GetMenubar())) return false;
+    return theme->DrawMenubarItem(context, info, rect);
 }
 
 void QVButton::Draw(
@@ -204,9 +258,29 @@ void QVButton::Draw(
             uint16_t(kQVButtonMotifFocusWidth));
     }
     const bool face = FaceIsDrawn();
+    const uint32_t style = GetStyle();
+    // A face the theme draws over the whole button takes no fill of its own.
+    const bool theme_face = (style == kQVButtonStyleStandard || style == kQVButtonStyleRectangle)
+        && ThemeDraws(FacePart(style)) && Has(kQVObjectFlagShowBorder) && !Has(kQVObjectFlagShadow)
+        && !HasOwnSlot(*this, kQVDrawBackground);
+    const bool themed_tabs = tabbed && ThemeDraws(kQVThemeWidgetTabPane);
+
+    if (DrawThemedItem(context, rect)) {
+        Slot(context, *this, kTextForeground);
+        DrawIcon(context, rect, 0);
+        DrawLabelLines(context, rect, dirty);
+        if (IsMark() && !Has(kQVButtonFlagShowIcon) && (hilited || !Has(kQVButtonFlagShowHilite))) {
+            if (IsCheckbox())
+                DrawCheckMark(context, rect);
+            else
+                DrawRadioMark(context, rect);
+        }
+        if (!isolated) context.EndLayer();
+        return;
+    }
 
     // The background.
-    if (Has(kQVObjectFlagOpaque)) {
+    if (Has(kQVObjectFlagOpaque) && !theme_face && !themed_tabs) {
         const bool marks = IsMark() && !Has(kQVButtonFlagShowIcon);
         const bool pressed_offset = look == kLookWindows95 && hilited && Has(kQVObjectFlagThreeD)
             && (GetStyle() == kQVButtonStyleStandard || (IsMark() && Has(kQVButtonFlagShowIcon)));
@@ -244,8 +318,8 @@ void QVButton::Draw(
             context.FillRect(fill, QVShapeInset::kOnEdge);
     }
 
-    // The active default button's ring.
-    if (InState(kQVButtonStateActiveDefault)) {
+    // The active default button's ring; a theme shows it in the face's state.
+    if (InState(kQVButtonStateActiveDefault) && QVThemeGetDrawing() == nullptr) {
         if (look == kLookMotif) {
             const QVRectangle ring = Inset(rect, -4);
             QVObjectDrawThreeDBorder(context, *this, ring, kQVBevelPressed, uint16_t(border / 2));
@@ -272,7 +346,7 @@ void QVButton::Draw(
         } else {
             Slot(context, *this, kQVDrawTop);
         }
-    } else if ((face && hilited)
+    } else if ((face && hilited && QVThemeGetDrawing() == nullptr)
         || (armed && Has(kQVButtonFlagAutoArm) && !Has(kQVObjectFlagShowBorder))) {
         Slot(context, *this, kQVDrawBackground);
     } else {
@@ -374,8 +448,13 @@ void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)
             DrawComboFrame(context, rect);
             return;
         case kQVButtonMenuPulldown:
-            if (border != 0 && (show_border || (armed && look == kLookMotif)))
-                QVObjectDrawThreeDBorder(context, *this, rect, kQVBevelNormal, border);
+            if (border != 0 && (show_border || (armed && look == kLookMotif))) {
+                if (ThemeDraws(kQVThemeWidgetPulldownMenu))
+                    QVThemeGetDrawing()->DrawWidget(context,
+                        ThemeInfo(*this, kQVThemeWidgetPulldownMenu, GetThemeState()), rect);
+                else
+                    QVObjectDrawThreeDBorder(context, *this, rect, kQVBevelNormal, border);
+            }
             return;
         case kQVButtonMenuCascade:
             if (!Has(kQVButtonFlagAutoArm)) return;
@@ -569,6 +648,11 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
     int32_t x = rect.x + GetMargin(QVMarginSide::Left) - 2;
     int32_t y = rect.y + (int32_t(rect.height) - kQVButtonMarkWidth) / 2 + 1;
     QVRectangle box = Box(x, y, kQVButtonMarkWidth, kQVButtonMarkWidth);
+    if (!auto_arm && ThemeDraws(kQVThemeWidgetCheckbox)) {
+        QVThemeGetDrawing()->DrawWidget(
+            context, ThemeInfo(*this, kQVThemeWidgetCheckbox, GetThemeState()), box);
+        return;
+    }
     if (look == kLookMotif) {
         box.x = int16_t(box.x + 2);
         box.y = int16_t(box.y - 1);
@@ -581,7 +665,7 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
         context.FillRect(Inset(box, 2), QVShapeInset::kOnEdge);
         return;
     }
-    if (look == kLookMacintosh && !auto_arm) {
+    if (look == kLookMacintosh && !auto_arm && QVThemeGetDrawing() == nullptr) {
         box.width = box.height = 12;
         const QVRectangle inside = Inset(box, 1);
         if (disabled) {
@@ -648,6 +732,15 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
     const bool auto_arm = Has(kQVButtonFlagAutoArm);
     const int32_t l = rect.x + GetMargin(QVMarginSide::Left) - 1;
     const int32_t v = rect.y + int32_t(rect.height) / 2;
+    if (!auto_arm && ThemeDraws(kQVThemeWidgetRadioButton)) {
+        // The check mark's box.
+        const QVRectangle box = Box(rect.x + GetMargin(QVMarginSide::Left) - 2,
+            rect.y + (int32_t(rect.height) - kQVButtonMarkWidth) / 2 + 1, kQVButtonMarkWidth,
+            kQVButtonMarkWidth);
+        QVThemeGetDrawing()->DrawWidget(
+            context, ThemeInfo(*this, kQVThemeWidgetRadioButton, GetThemeState()), box);
+        return;
+    }
     if (look == kLookMotif) {
         const QVPoint diamond[4]
             = { P(l + 1, v - 1), P(l + 7, v - 6), P(l + 13, v - 1), P(l + 7, v + 5) };
@@ -665,14 +758,26 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
         return;
     }
     const QVRectangle circle = Box(l, v - 6, 12, 12);
-    if (look == kLookMacintosh && !auto_arm) {
-        // The four pictures of this look come with the image control: an
-        // outline stands for them, filled at its middle when hilited.
-        context.SetQuality(kQVDrawQualityAntialiased);
-        context.SetForeground(disabled ? context.GetGrayColor() : context.GetBlackColor());
-        context.DrawArc(circle, 0, 360, QVShapeInset::kInside);
-        if (hilited && !disabled) context.FillArc(Inset(circle, 3), 0, 360, QVShapeInset::kInside);
-        context.SetQuality(kQVDrawQualityNormal);
+    if (look == kLookMacintosh && !auto_arm && QVThemeGetDrawing() == nullptr) {
+        if (disabled) {
+            // Only the circle's two outlines, both grey.
+            context.SetForeground(context.GetGrayColor());
+            context.DrawArc(circle, 45, 180, QVShapeInset::kInside);
+            context.DrawArc(circle, 225, 180, QVShapeInset::kInside);
+            return;
+        }
+        // One of the look's four pictures, centred on the mark.
+        const bool pressed_in
+            = InState(kQVControlStateHeld) && !InState(kQVObjectStateSelected) && PointerInside();
+        QVButtonRadioImage which = QVButtonRadioImage::Off;
+        if (hilited && pressed_in)
+            which = QVButtonRadioImage::OnPressed;
+        else if (pressed_in)
+            which = QVButtonRadioImage::OffPressed;
+        else if (hilited)
+            which = QVButtonRadioImage::On;
+        if (QVImage* image = QVButtonGetRadioImage(which))
+            image->DrawCentered(context, int16_t(l + 5), int16_t(v));
         return;
     }
     if (look != kLookWindows95 && look != kLookMacintosh) return;
@@ -712,6 +817,11 @@ void QVButton::DrawOptionIndicator(QVContext& context, const QVRectangle& rect)
 {
     const uint32_t look = Look();
     const int32_t border = GetBorderWidthValue();
+    if (ThemeDraws(kQVThemeWidgetOptionMenu)) {
+        QVThemeGetDrawing()->DrawWidget(
+            context, ThemeInfo(*this, kQVThemeWidgetOptionMenu, GetThemeState()), rect);
+        return;
+    }
     if (look == kLookMotif) {
         const QVRectangle box
             = Box(rect.x + int32_t(rect.width) - 6 - border - kOptionArrowWidth + 2,
@@ -746,6 +856,11 @@ void QVButton::DrawComboFrame(QVContext& context, const QVRectangle& rect)
     const uint32_t look = Look();
     const int32_t border = GetBorderWidthValue();
     const int32_t side = rect.height;
+    if (ThemeDraws(kQVThemeWidgetCombobox)) {
+        QVThemeGetDrawing()->DrawWidget(
+            context, ThemeInfo(*this, kQVThemeWidgetCombobox, GetThemeState()), rect);
+        return;
+    }
     if (look == kLookMacintosh) {
         Slot(context, *this, kQVDrawBorder);
         QVObjectDrawBorderRect(
@@ -803,6 +918,8 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
 {
     QVStringRef text = GetMenuText();
     if (QVStringIsEmpty(text)) return;
+    if (ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab))
+        return DrawThemedTabs(context, rect);
     FontHold hold(*this);
     QVFont* font = hold.font;
     const double a = font != nullptr ? font->GetAscent() : 0.0;
@@ -814,7 +931,7 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     const uint32_t look = Look();
     const bool mac = look == kLookMacintosh;
     // Both the drawing and the hit test take this one advance a tab.
-    if (mac) m -= 2;
+    if (mac && QVThemeGetDrawing() == nullptr) m -= 2;
     std::vector<QVStringRef> tabs = SplitLines(text);
     const int32_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     const int32_t chosen = int32_t(m_menuHistory) - 1;
@@ -956,6 +1073,84 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     context.DrawLines(dark, 3, QVLineClosure::kOpen);
 }
 
+// The tabs and their pane as the theme's parts: each tab's state says
+// whether it is disabled, chosen, pressed; its position whether it is next
+// to the chosen one, the first or the last. The pane goes just before the
+// chosen tab, with that tab's offset and width.
+void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    FontHold hold(*this);
+    QVFont* font = hold.font;
+    const double a = font != nullptr ? font->GetAscent() : 0.0;
+    const double d = font != nullptr ? font->GetDescent() : 0.0;
+    const double leading = font != nullptr ? QVFontGetLeading(font) : 0.0;
+    const int32_t m = int32_t(std::ceil(a + d));
+    const int32_t th = theme->GetMetric(17) != 0 ? theme->GetMetric(17) : m + 4;
+    const int32_t baseline_top = (th - m + 1) / 2 + int32_t(std::ceil(a + leading));
+    const int32_t unchosen_drop = theme->GetMetric(3);
+    const int32_t text_inset = theme->GetMetric(2);
+    const int32_t tab_extra = theme->GetMetric(1) + theme->GetMetric(2);
+    const int32_t x = rect.x, y = rect.y;
+    const int32_t right = rect.x + int32_t(rect.width), bottom = rect.y + int32_t(rect.height);
+    std::vector<QVStringRef> tabs = SplitLines(GetMenuText());
+    std::vector<int32_t> advances = TabAdvances();
+    const int32_t count = int32_t(tabs.size());
+    const int32_t chosen = int32_t(m_menuHistory) - 1;
+    const int32_t pressed = InState(kQVControlStateHeld) && PointerInside()
+            && TabAtPoint(g_mousePoint.x) == s_pressedTab
+        ? s_pressedTab
+        : -1;
+    const bool disabled_button = Has(kQVObjectFlagDisabled);
+    int32_t t = x + theme->GetMetric(4);
+    for (int32_t index = 0; index < count; index++) {
+        QVStringRef tab = tabs[size_t(index)];
+        const bool disabled = TabDisabled(tab) || disabled_button;
+        QVStringRef shown = tab;
+        QVStringRef stripped = nullptr;
+        if (TabDisabled(tab)
+            && QVStringCopySubstring(tab, QVRangeMake(1, QVStringGetLength(tab) - 1), &stripped))
+            shown = stripped;
+        const int32_t wt = MeasureText(shown).width;
+        const bool is_chosen = index == chosen;
+        const int32_t u = is_chosen ? 0 : unchosen_drop;
+        if (is_chosen) {
+            const int32_t pane[2] = { t - x, wt + tab_extra };
+            QVThemeWidgetInfo info = ThemeInfo(*this, kQVThemeWidgetTabPane, GetThemeState());
+            info.data_kind = 2;
+            info.data = pane;
+            theme->DrawWidget(context, info, Box(x, y + th, right - x, bottom - y - th));
+        }
+        uint32_t state = disabled ? 1u : 0u;
+        if (is_chosen)
+            state += 4;
+        else if (index == pressed)
+            state += 0x12;
+        uint32_t position = 0;
+        if (chosen >= 0 && index == chosen + 1) position += 0x2000;
+        if (chosen >= 0 && index == chosen - 1) position += 0x4000;
+        if (index == 0) position += 0x208000;
+        if (index == count - 1) position += 0x400000;
+        QVThemeWidgetInfo info = ThemeInfo(*this, kQVThemeWidgetTab, state);
+        info.attributes = position;
+        // The corners belong to the tab.
+        theme->DrawWidget(context, info, Box(t, y + u, wt + tab_extra + 1, th - u + 1));
+        const int32_t text_x = t + text_inset;
+        const int32_t text_y = y + baseline_top + u;
+        if (disabled) {
+            Slot(context, *this, kQVDrawTop);
+            QVObjectDrawText(context, int16_t(text_x), int16_t(text_y + 1), shown, font);
+            Slot(context, *this, kQVDrawBottom);
+        } else {
+            Slot(context, *this, kTextForeground);
+        }
+        QVObjectDrawText(context, int16_t(text_x), int16_t(text_y), shown, font);
+        if (stripped != nullptr) QVValueRelease(stripped);
+        t += index < int32_t(advances.size()) ? advances[size_t(index)] : wt;
+    }
+    ReleaseLines(tabs);
+}
+
 std::vector<int32_t> QVButton::TabAdvances() const
 {
     std::vector<int32_t> advances;
@@ -964,8 +1159,9 @@ std::vector<int32_t> QVButton::TabAdvances() const
     FontHold hold(*this);
     const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
     const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
-    const bool mac = Look() == kLookMacintosh;
-    const int32_t m = int32_t(std::ceil(a + d)) - (mac ? 2 : 0);
+    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    const bool mac = Look() == kLookMacintosh && !themed;
+    const int32_t m = int32_t(std::ceil(a + d)) - (mac && QVThemeGetDrawing() == nullptr ? 2 : 0);
     std::vector<QVStringRef> tabs = SplitLines(text);
     for (QVStringRef tab : tabs) {
         QVStringRef stripped = nullptr;
@@ -973,7 +1169,8 @@ std::vector<int32_t> QVButton::TabAdvances() const
             QVStringCopySubstring(tab, QVRangeMake(1, QVStringGetLength(tab) - 1), &stripped);
         const int32_t wt = MeasureText(stripped != nullptr ? stripped : tab).width;
         if (stripped != nullptr) QVValueRelease(stripped);
-        advances.push_back(TabAdvance(wt, m, mac));
+        advances.push_back(themed ? wt + ThemeMetric(1) + ThemeMetric(2) - ThemeMetric(0)
+                                  : TabAdvance(wt, m, mac));
     }
     ReleaseLines(tabs);
     return advances;
@@ -982,7 +1179,8 @@ std::vector<int32_t> QVButton::TabAdvances() const
 int32_t QVButton::TabAtPoint(int32_t x) const
 {
     if (QVStringIsEmpty(GetMenuText())) return -1;
-    int32_t t = ContentRect().x + 2;
+    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    int32_t t = ContentRect().x + (themed ? ThemeMetric(4) : 2);
     int32_t index = 0;
     for (int32_t advance : TabAdvances()) {
         if (x >= t && x < t + advance) return index;
@@ -1016,6 +1214,13 @@ void QVButton::DrawMacOutline(QVContext& context, const QVRectangle& rect)
 
 void QVButton::DrawMacFace(QVContext& context, const QVRectangle& rect)
 {
+    const uint32_t part = FacePart(GetStyle());
+    if (ThemeDraws(part)) {
+        uint32_t state = GetThemeState();
+        if (InState(kQVButtonStateActiveDefault)) state |= kThemeFaceDefault;
+        QVThemeGetDrawing()->DrawWidget(context, ThemeInfo(*this, part, state), rect);
+        return;
+    }
     DrawMacOutline(context, rect);
     if (Has(kQVObjectFlagDisabled)) return;
     const bool hilited = IsHilited();

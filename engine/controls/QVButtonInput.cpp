@@ -191,7 +191,12 @@ void QVButton::ApplyReleaseHilite(bool inside)
         RedrawForState();
     }
     SetHilite(0, IsHilited() ? QVButtonHilite::On : QVButtonHilite::Off);
-    if (IsHilited()) UnhiliteFamily();
+    if (!IsHilited()) return;
+    // A press the window handed the button itself passes no group on its
+    // way: a group with radio behaviour keeps one hilite all the same.
+    if (auto* group = dynamic_cast<QVGroup*>(GetParent()))
+        group->ApplyRadioBehavior(CurrentCardId(), *this);
+    UnhiliteFamily();
 }
 
 bool QVButton::MouseUp(uint32_t button, bool release)

@@ -486,8 +486,17 @@ void SetDefault(QVExecContext&, const QVPropertyTarget& target, bool value)
     QVButton& button = ButtonOf(target);
     if (button.Has(kQVButtonFlagDefault) == value) return;
     button.SetFlag(value, kQVButtonFlagDefault);
-    if (button.IsOpen() && button.InState(kQVButtonStateActiveDefault) != value)
-        button.SetActiveDefault(value);
+    if (!button.IsOpen() || button.InState(kQVButtonStateActiveDefault) == value) return;
+    // The card's default button is the one Return reaches when nothing has
+    // the focus.
+    QVStack* stack = QVStackOf(button);
+    if (QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr) {
+        if (value)
+            card->SetDefaultButton(&button);
+        else if (card->GetDefaultButton() == &button)
+            card->SetDefaultButton(nullptr);
+    }
+    button.SetActiveDefault(value);
 }
 
 template<bool Height>

@@ -114,6 +114,13 @@ bool QVThemeColorOfObject(
 // The platform theme's widget drawing. Widget kinds the engine draws
 // through it; a record tells the theme what it draws.
 enum QVThemeWidgetKind : uint32_t {
+    kQVThemeWidgetCheckbox = 2,
+    kQVThemeWidgetPushButton = 3,
+    kQVThemeWidgetBevelButton = 4,
+    kQVThemeWidgetRadioButton = 5,
+    kQVThemeWidgetOptionMenu = 6,
+    kQVThemeWidgetCombobox = 9,
+    kQVThemeWidgetPulldownMenu = 13,
     kQVThemeWidgetTabPane = 14,
     kQVThemeWidgetTab = 15,
     kQVThemeWidgetFieldFrame = 17,
@@ -149,7 +156,18 @@ public:
     virtual int32_t GetMetric(uint32_t number) const = 0;
     virtual bool IsWidgetSupported(uint32_t kind) const = 0;
     virtual void DrawWidget(
-        QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect) = 0;
+        QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect)
+        = 0;
+    // A button of the menubar and an item of a menu drawn whole by the
+    // theme; false when the theme leaves it to the engine.
+    virtual bool DrawMenubarItem(QVContext&, const QVThemeWidgetInfo&, const QVRectangle&)
+    {
+        return false;
+    }
+    virtual bool DrawMenuItem(QVContext&, const QVThemeWidgetInfo&, const QVRectangle&)
+    {
+        return false;
+    }
 };
 
 // The theme that draws widgets, none until the platform installs one (no

@@ -37,6 +37,7 @@
 #include "QVStackWindow.h"
 #include "QVTooltip.h"
 
+#include "QVButton.h"
 #include "QVControls.h"
 #include "QVImage.h"
 #include "QVImageEditor.h"
@@ -665,6 +666,7 @@ int32_t QVGlobalsFinalize()
     delete g_tooltipStack.GetObject();
     if (screen != nullptr) screen->Close(true);
     QVImagePaintShapesFinalize();
+    QVButtonDestroyBuiltinImages();
     DeleteTemplate(g_templates.image);
     DeleteTemplate(g_templates.button);
     DeleteTemplate(g_templates.graphic);

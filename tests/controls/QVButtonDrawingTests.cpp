@@ -5,10 +5,12 @@
 // its hilite draws no box while off, the Windows 95 embossed label).
 
 #include "EngineTestSupport.h"
+#include "FakeTheme.h"
 
 #include "GraphicsGolden.h"
 
 #include "QVButton.h"
+#include "QVImage.h"
 
 #include "QVGraphicsContext.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,243 @@ TEST(ButtonDrawing, AMotifCheckboxHasNoCheckOnlyTheHiliteFill)
         for (uint32_t y = 10; y < 19; y++)
             ASSERT_EQ(scene.At(x, y), hilite) << x << "," << y;
     EXPECT_NE(hilite, kWhite);
+}
+
+// Under the Macintosh look an enabled radio button shows the picture of its
+// state (each of the four different), a disabled one only a grey outline.
+TEST(ButtonDrawing, AMacintoshRadioShowsThePictureOfItsState)
+{
+    Look look(kLookMacintosh);
+    struct Case {
+        const char* name;
+        uint32_t state;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        { "off", 0, 0 },
+        { "on", kQVButtonStateHilited, 0 },
+        { "disabled", 0, kQVObjectFlagDisabled },
+    };
+    std::vector<std::vector<uint32_t>> drawn;
+    for (const Case& test : cases) {
+        Scene scene(40, 30);
+        QVButton& radio = scene.Add({ 0, 0, 40, 30 }, kQVButtonStyleRadio, "");
+        radio.SetFlagOff(kQVButtonFlagShowName);
+        radio.SetExtraFlag(true, test.state);
+        radio.SetFlagOn(test.flags);
+        scene.Draw();
+        uint32_t dark = 0, grey = 0;
+        for (uint32_t pixel : scene.pixels) {
+            const uint32_t red = (pixel >> 16) & 0xFF;
+            dark += red < 0x40;
+            grey += red >= 0x40 && red < 0xE0;
+        }
+        if (test.flags != 0) {
+            EXPECT_EQ(dark, 0u) << test.name;
+            EXPECT_GT(grey, 20u) << test.name;
+        } else {
+            EXPECT_GT(dark, 20u) << test.name;
+        }
+        drawn.push_back(scene.pixels);
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
+    // The pictures themselves: 16 pixels square, one for each state.
+    const QVButtonRadioImage states[] = { QVButtonRadioImage::Off, QVButtonRadioImage::OffPressed,
+        QVButtonRadioImage::On, QVButtonRadioImage::OnPressed };
+    std::vector<std::vector<uint32_t>> pictures;
+    for (QVButtonRadioImage state : states) {
+        QVImage* image = QVButtonGetRadioImage(state);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetRect().width, 16);
+        EXPECT_EQ(image->GetRect().height, 16);
+        Scene scene(16, 16);
+        image->DrawCentered(*scene.context, 8, 8);
+        for (const auto& other : pictures)
+            EXPECT_NE(other, scene.pixels);
+        pictures.push_back(scene.pixels);
+    }
+    QVButtonDestroyBuiltinImages();
+}
+
+// A platform theme with the metrics tabs ask for: the inset of the first
+// tab (4), a tab's margins (1, 2) and overlap (0), the drop of the tabs not
+// chosen (3) and the tab height (17).
+class TabTheme : public FakeTheme {
+public:
+    using FakeTheme::FakeTheme;
+    int32_t GetMetric(uint32_t number) const override
+    {
+        switch (number) {
+        case 0:
+            return 2;
+        case 1:
+        case 2:
+            return 6;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 17:
+            return 22;
+        default:
+            return FakeTheme::GetMetric(number);
+        }
+    }
+};
+
+const std::set<uint32_t> kButtonParts = { kQVThemeWidgetCheckbox, kQVThemeWidgetPushButton,
+    kQVThemeWidgetBevelButton, kQVThemeWidgetRadioButton, kQVThemeWidgetOptionMenu,
+    kQVThemeWidgetCombobox, kQVThemeWidgetPulldownMenu, kQVThemeWidgetTabPane, kQVThemeWidgetTab };
+
+// Under a theme that draws them, each style asks for its part, in the
+// button's rectangle or, for the marks, their 13-pixel box; the active
+// default adds 8 to the face's state; a menu item's mark is the engine's.
+TEST(ButtonTheme, EachStyleAsksForItsPart)
+{
+    struct Case {
+        const char* name;
+        uint32_t style;
+        uint8_t mode;
+        uint32_t state;
+        uint32_t flags;
+        uint32_t part; // 0: no part asked for
+        bool whole; // the part fills the button's rectangle, else a 13-pixel box
+    };
+    const Case cases[] = {
+        { "push", kQVButtonStyleStandard, 0, 0, 0, kQVThemeWidgetPushButton, true },
+        { "default push", kQVButtonStyleStandard, 0, kQVButtonStateActiveDefault, 0,
+            kQVThemeWidgetPushButton, true },
+        { "rectangle", kQVButtonStyleRectangle, 0, 0, 0, kQVThemeWidgetBevelButton, true },
+        { "checkbox", kQVButtonStyleCheckbox, 0, kQVButtonStateHilited, 0, kQVThemeWidgetCheckbox,
+            false },
+        { "radio", kQVButtonStyleRadio, 0, 0, 0, kQVThemeWidgetRadioButton, false },
+        { "menu item checkbox", kQVButtonStyleCheckbox, 0, kQVButtonStateHilited,
+            kQVButtonFlagAutoArm, 0, false },
+        { "option", kQVButtonStyleMenu, kQVButtonMenuOption, 0, 0, kQVThemeWidgetOptionMenu, true },
+        { "combobox", kQVButtonStyleMenu, kQVButtonMenuCombobox, 0, 0, kQVThemeWidgetCombobox,
+            true },
+        { "pulldown", kQVButtonStyleMenu, kQVButtonMenuPulldown, 0, 0, kQVThemeWidgetPulldownMenu,
+            true },
+    };
+    for (const Case& test : cases) {
+        FakeTheme theme(kQVThemeIdWindows, kButtonParts);
+        Look look(kLookWindows95);
+        Scene scene(120, 40);
+        // A rectangle button without colours of its own, so that the
+        // theme draws its face.
+        const bool plain = test.style == kQVButtonStyleRectangle;
+        QVButton& button
+            = scene.Add({ 10, 5, 100, 30 }, plain ? kQVButtonStyleStandard : test.style, "Label");
+        if (plain) button.SetStyleValue(test.style);
+        button.SetMenuModeValue(test.mode);
+        button.SetExtraFlag(true, test.state);
+        button.SetFlagOn(test.flags);
+        button.SetFlagOn(kQVObjectFlagShowBorder);
+        scene.Draw();
+        const FakeTheme::Call* asked = nullptr;
+        for (const FakeTheme::Call& call : theme.calls)
+            if (call.info.type == test.part) asked = &call;
+        if (test.part == 0) {
+            for (const FakeTheme::Call& call : theme.calls)
+                EXPECT_NE(call.info.type, kQVThemeWidgetCheckbox) << test.name;
+            continue;
+        }
+        ASSERT_NE(asked, nullptr) << test.name;
+        EXPECT_EQ(asked->info.object, &button) << test.name;
+        if (test.whole) {
+            EXPECT_EQ(asked->rect.x, 10) << test.name;
+            EXPECT_EQ(asked->rect.width, 100) << test.name;
+            EXPECT_EQ(asked->rect.height, 30) << test.name;
+        } else {
+            EXPECT_EQ(asked->rect.width, kQVButtonMarkWidth) << test.name;
+            EXPECT_EQ(asked->rect.height, kQVButtonMarkWidth) << test.name;
+        }
+        const bool face = test.part == kQVThemeWidgetPushButton;
+        EXPECT_EQ((asked->info.state & 8) != 0, face && test.state == kQVButtonStateActiveDefault)
+            << test.name;
+    }
+}
+
+// The theme draws a push button's face: the button fills nothing of its own
+// inside the part, and without the theme the same button does.
+TEST(ButtonTheme, AThemedFaceTakesNoFillOfItsOwn)
+{
+    Look look(kLookWindows95);
+    Scene scene(60, 30);
+    QVButton& button = scene.Add({ 0, 0, 60, 30 }, kQVButtonStyleStandard, "");
+    button.SetFlagOn(kQVObjectFlagOpaque | kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+    button.SetFlagOff(kQVButtonFlagShowName);
+    // Over a green ground, to see whether the button fills its middle.
+    constexpr uint32_t kGreen = 0xFF00FF00;
+    const auto draw = [&] {
+        std::fill(scene.pixels.begin(), scene.pixels.end(), kGreen);
+        button.Draw(
+            *scene.context, { 0, 0, 60, 30 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    };
+    draw();
+    EXPECT_NE(scene.At(30, 15), kGreen);
+    FakeTheme theme(kQVThemeIdWindows, kButtonParts);
+    draw();
+    EXPECT_EQ(scene.At(30, 15), kGreen);
+    ASSERT_EQ(theme.calls.size(), 1u);
+    EXPECT_EQ(theme.calls[0].info.type, kQVThemeWidgetPushButton);
+}
+
+// Tabs under a theme: each is the theme's tab part, its state saying
+// disabled (1) or chosen (4), its position first (0x208000), last
+// (0x400000), after (0x2000) or before (0x4000) the chosen one; the pane
+// comes just before the chosen tab with its offset and width; the tabs not
+// chosen drop by metric 3; the hit test finds each tab where it is drawn.
+TEST(ButtonTheme, TabsAreTheThemesTabsAndPane)
+{
+    TabTheme theme(kQVThemeIdWindows, kButtonParts);
+    Look look(kLookWindows95);
+    Scene scene(260, 80);
+    QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
+    tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+    SetText(tabs, "One\nTwo\n(Off", true);
+    tabs.SetMenuHistoryValue(2);
+    scene.Draw();
+    ASSERT_EQ(theme.calls.size(), 4u);
+    const FakeTheme::Call& first = theme.calls[0];
+    const FakeTheme::Call& pane = theme.calls[1];
+    const FakeTheme::Call& chosen = theme.calls[2];
+    const FakeTheme::Call& last = theme.calls[3];
+    EXPECT_EQ(first.info.type, kQVThemeWidgetTab);
+    EXPECT_EQ(first.info.state, 0u);
+    EXPECT_EQ(first.info.attributes, 0x208000u + 0x4000u);
+    EXPECT_EQ(first.rect.x, 8 + 3);
+    EXPECT_EQ(first.rect.y, 8 + 2);
+    EXPECT_EQ(pane.info.type, kQVThemeWidgetTabPane);
+    EXPECT_EQ(pane.rect.y, 8 + 22);
+    EXPECT_EQ(pane.rect.x + pane.rect.width, 8 + 240);
+    EXPECT_EQ(pane.rect.y + pane.rect.height, 8 + 64);
+    EXPECT_EQ(pane.info.data_kind, 2u);
+    EXPECT_EQ(chosen.info.state, 4u);
+    EXPECT_EQ(chosen.info.attributes, 0u);
+    EXPECT_EQ(chosen.rect.y, 8);
+    EXPECT_EQ(chosen.rect.height, 22 + 1);
+    EXPECT_EQ(last.info.state, 1u);
+    EXPECT_EQ(last.info.attributes, 0x2000u + 0x400000u);
+    // Each tab is wider than its text by metrics 1 and 2 and the next one
+    // starts metric 0 inside its right edge.
+    EXPECT_EQ(chosen.rect.x, first.rect.x + first.rect.width - 1 - 2);
+    EXPECT_EQ(last.rect.x, chosen.rect.x + chosen.rect.width - 1 - 2);
+    EXPECT_EQ(tabs.TabAtPoint(first.rect.x + 1), 0);
+    EXPECT_EQ(tabs.TabAtPoint(chosen.rect.x + 1), 1);
+    EXPECT_EQ(tabs.TabAtPoint(last.rect.x + 1), 2);
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "button-tabs-themed", kSmooth));
+}
+
+// Every style in every state under a theme that draws every button part.
+TEST(ButtonTheme, EveryStyleInEveryState)
+{
+    FakeTheme theme(kQVThemeIdWindows, kButtonParts);
+    Look look(kLookWindows95);
+    Scene scene(uint32_t(8 + 6 * kCellWidth), uint32_t(8 + 11 * kCellHeight));
+    AddTable(scene);
+    scene.Draw();
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "button-styles-themed", kSmooth));
 }
 
 } // namespace
