@@ -11,15 +11,18 @@
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32Bitmaps.h"
 #include "QVWin32DSPlayer.h"
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
+#include "QVWin32SystemClipboard.h"
 #include "QVWin32ScriptEnvironment.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
 
+#include "QVRawClipboard.h"
 #include "QVRunningInstances.h"
 #include "QVSystemInterface.h"
 #include "QVSystemServices.h"
@@ -45,6 +48,8 @@ void QVPlatformInstall()
     QVWin32DialogsInstall();
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
     QVWin32PixelScaleInitialize();
+    QVRawClipboardSetImageCompanionMaker(QVWin32ImageDataToDIBV5);
+    QVWin32ClipboardInstall();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();
 }
