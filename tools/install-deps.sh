@@ -64,6 +64,9 @@ packages=(
     libxtst-dev
     xvfb
     xauth
+    # the other programs of the clipboard tests on a display
+    xclip
+    xsel
 )
 
 missing=()

@@ -37,10 +37,13 @@ const char* const kKnownTypeStrings[kQVRawClipboardKnownTypeCount] = {
 };
 
 // What the platform clipboard holds and which view of it wrote it last.
+// With a backend the system's clipboard holds the item and the store only
+// says which view published it.
 struct PlatformStore {
     QVRawClipboardItem* item { nullptr };
     const QVRawClipboard* owner { nullptr };
     uint32_t pushes { 0 };
+    const QVPlatformClipboardBackend* backend { nullptr };
 };
 PlatformStore s_platform;
 
@@ -72,31 +75,45 @@ public:
         // The platform keeps what the engine left there, owned by no one.
         if (s_platform.owner == this) s_platform.owner = nullptr;
     }
-    bool IsOwned() const override { return s_platform.owner == this; }
+    bool IsOwned() const override
+    {
+        return s_platform.owner == this && (s_platform.backend == nullptr || s_platform.backend->is_published());
+    }
     bool PullUpdates() override
     {
         if (IsOwned()) return true;
         ReleaseItems();
         m_external = false;
-        if (s_platform.item == nullptr) return true;
-        QVRawClipboardItem* copy = s_platform.item->Copy();
-        if (copy == nullptr) return false;
+        QVRawClipboardItem* copy = nullptr;
+        if (s_platform.backend != nullptr) {
+            if (!s_platform.backend->copy_contents(copy)) return false;
+        } else if (s_platform.item != nullptr) {
+            copy = s_platform.item->Copy();
+            if (copy == nullptr) return false;
+        }
+        if (copy == nullptr) return true;
         m_items.push_back(copy);
         m_external = true;
         return true;
     }
     bool PushUpdates() override
     {
-        QVRawClipboardItem* item = nullptr;
-        if (!m_items.empty()) {
-            item = m_items[0]->Copy();
-            if (item == nullptr) return false;
+        if (s_platform.backend != nullptr) {
+            if (!s_platform.backend->publish(m_items.empty() ? nullptr : m_items[0])) return false;
+            s_platform.owner = this;
+        } else {
+            QVRawClipboardItem* item = nullptr;
+            if (!m_items.empty()) {
+                item = m_items[0]->Copy();
+                if (item == nullptr) return false;
+            }
+            PlatformSet(item, this);
         }
-        PlatformSet(item, this);
         m_external = false;
         s_platform.pushes++;
         return true;
     }
+    bool FlushData() override { return s_platform.backend == nullptr || s_platform.backend->flush(); }
 };
 
 } // namespace
@@ -151,7 +168,29 @@ const Companion kCompanions[] = {
     { "CF_HDROP", "Preferred DropEffect", { 0x01, 0x00, 0x00, 0x00 } },
 };
 
+// Encoded images get a version-5 bitmap beside them.
+const char* const kImageTypes[] = { "PNG", "GIF", "JFIF" };
+constexpr const char* kImageCompanionType = "CF_DIBV5";
+QVRawClipboardImageCompanionMaker s_imageCompanionMaker = nullptr;
+
+bool IsImageType(const char* type)
+{
+    for (const char* image_type : kImageTypes)
+        if (strcasecmp(type, image_type) == 0) return true;
+    return false;
+}
+
 } // namespace
+
+void QVRawClipboardSetImageCompanionMaker(QVRawClipboardImageCompanionMaker maker)
+{
+    s_imageCompanionMaker = maker;
+}
+
+QVRawClipboardImageCompanionMaker QVRawClipboardGetImageCompanionMaker()
+{
+    return s_imageCompanionMaker;
+}
 
 bool QVRawClipboardItem::AddRepresentation(const char* type, QVDataRef data)
 {
@@ -174,6 +213,20 @@ bool QVRawClipboardItem::AddRepresentation(const char* type, QVDataRef data)
         if (!QVDataCreateWithBytes(companion.bytes, 4, &bytes)) return false;
         m_representations.push_back({ companion.type, bytes });
     }
+    if (s_imageCompanionMaker != nullptr && IsImageType(type)) {
+        QVDataRef dib = nullptr;
+        if (!s_imageCompanionMaker(data, dib)) return false;
+        const bool added = AddRepresentation(kImageCompanionType, dib);
+        QVValueRelease(dib);
+        return added;
+    }
+    return true;
+}
+
+bool QVRawClipboardItem::AppendRepresentation(const char* type, QVDataRef data)
+{
+    if (type == nullptr || data == nullptr) return false;
+    m_representations.push_back({ type, QVDataRef(QVValueRetain(data)) });
     return true;
 }
 
@@ -194,8 +247,10 @@ QVRawClipboardItem* QVRawClipboardItem::Copy() const
 {
     QVRawClipboardItem* copy = Create();
     if (copy == nullptr) return nullptr;
+    // The companions are copied as they are, not made again.
     for (const QVRawClipboardRepresentation& representation : m_representations)
-        copy->AddRepresentation(representation.type.c_str(), representation.data);
+        copy->m_representations.push_back(
+            { representation.type, QVDataRef(QVValueRetain(representation.data)) });
     return copy;
 }
 
@@ -251,13 +306,28 @@ void QVRawClipboard::TestSetExternalItem(QVRawClipboardItem* item)
     m_external = item != nullptr;
 }
 
+void QVPlatformClipboardSetBackend(const QVPlatformClipboardBackend* backend)
+{
+    PlatformSet(nullptr, nullptr);
+    s_platform.backend = backend;
+}
+
 void QVPlatformClipboard::TestPutExternal(QVRawClipboardItem* item)
 {
+    if (s_platform.backend != nullptr) {
+        s_platform.backend->test_put_external(item);
+        s_platform.owner = nullptr;
+        return;
+    }
     PlatformSet(item != nullptr ? item->Retain() : nullptr, nullptr);
 }
 
 QVRawClipboardItem* QVPlatformClipboard::TestCopyContents()
 {
+    if (s_platform.backend != nullptr) {
+        QVRawClipboardItem* item = nullptr;
+        return s_platform.backend->copy_contents(item) ? item : nullptr;
+    }
     return s_platform.item != nullptr ? s_platform.item->Retain() : nullptr;
 }
 
@@ -268,6 +338,7 @@ uint32_t QVPlatformClipboard::TestPushCount()
 
 void QVPlatformClipboard::TestReset()
 {
+    if (s_platform.backend != nullptr) s_platform.backend->test_reset();
     PlatformSet(nullptr, nullptr);
     s_platform.pushes = 0;
 }

@@ -50,6 +50,13 @@ constexpr uint32_t kQVRawClipboardKnownTypeCount = 21;
 // The platform type string of a known type, or null when it has none.
 const char* QVRawClipboardKnownTypeString(QVRawClipboardKnownType type);
 
+// Makes the device-independent bitmap that the platform's bitmap readers
+// take beside encoded image data (PNG, GIF, JPEG); the platform fills it at
+// install. While it is unset no bitmap is added beside images.
+using QVRawClipboardImageCompanionMaker = bool (*)(QVDataRef image, QVDataRef& r_dib);
+void QVRawClipboardSetImageCompanionMaker(QVRawClipboardImageCompanionMaker maker);
+QVRawClipboardImageCompanionMaker QVRawClipboardGetImageCompanionMaker();
+
 // One representation: a type string and its bytes (owned).
 struct QVRawClipboardRepresentation {
     std::string type;
@@ -66,7 +73,14 @@ public:
     void Release();
 
     // Adds (or replaces) the representation of the type; the data is retained.
+    // The companions readers look for come with it: the locale beside native
+    // text, the drop effect beside a file list, and a bitmap beside an
+    // encoded image, whose answer this is: false for image data that cannot
+    // be decoded, although the image itself was added.
     bool AddRepresentation(const char* type, QVDataRef data);
+    // Appends the representation exactly as given: no replacement and no
+    // companions (what another program offered is taken as it is).
+    bool AppendRepresentation(const char* type, QVDataRef data);
     bool HasRepresentation(const char* type) const;
     // The representation of the type, lent; null when the item has none.
     const QVRawClipboardRepresentation* FetchRepresentationByType(const char* type) const;
@@ -146,6 +160,26 @@ protected:
     uint32_t m_maximumItems;
     bool m_external { false };
 };
+
+// The system's clipboard as the platform offers it, filled at install. While
+// it is unset the process keeps a clipboard of its own (below), which no
+// other program sees.
+struct QVPlatformClipboardBackend {
+    // Puts the item's representations on the system clipboard with this
+    // process as its owner; null empties it.
+    bool (*publish)(QVRawClipboardItem* item);
+    // Whether what the system clipboard holds is still what was published.
+    bool (*is_published)();
+    // What the system clipboard holds, as a new item (null when empty).
+    bool (*copy_contents)(QVRawClipboardItem*& r_item);
+    // Leaves what was published on the clipboard after the process ends.
+    bool (*flush)();
+    // Test controls: another program's contents (null empties the
+    // clipboard), and a reset of everything.
+    void (*test_put_external)(QVRawClipboardItem* item);
+    void (*test_reset)();
+};
+void QVPlatformClipboardSetBackend(const QVPlatformClipboardBackend* backend);
 
 // The process's platform clipboard under the system raw clipboard: the item
 // it holds and who put it there. Tests stand in for other programs through

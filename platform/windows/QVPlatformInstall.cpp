@@ -11,16 +11,19 @@
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
+#include "QVWin32Bitmaps.h"
 #include "QVWin32DSPlayer.h"
 #include "QVWin32Dialogs.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
+#include "QVWin32SystemClipboard.h"
 #include "QVWin32WaveOutput.h"
 #include "QVWin32ScriptEnvironment.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVWindowsTheme.h"
 
+#include "QVRawClipboard.h"
 #include "QVRunningInstances.h"
 #include "QVSystemInterface.h"
 #include "QVSystemServices.h"
@@ -47,6 +50,8 @@ void QVPlatformInstall()
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
     QVWaveOutputSetFactory(QVWin32WaveOutputOpen);
     QVWin32PixelScaleInitialize();
+    QVRawClipboardSetImageCompanionMaker(QVWin32ImageDataToDIBV5);
+    QVWin32ClipboardInstall();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();
 }

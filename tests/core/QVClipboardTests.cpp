@@ -73,10 +73,21 @@ void PutExternal(const std::vector<std::pair<const char*, std::string>>& represe
     item->Release();
 }
 
+// The model's own behaviour: image data is taken by its signature, without
+// the bitmap the platform decodes beside it.
 class ClipboardTest : public ::testing::Test {
 protected:
-    void SetUp() override { QVPlatformClipboard::TestReset(); }
-    void TearDown() override { QVPlatformClipboard::TestReset(); }
+    void SetUp() override
+    {
+        QVPlatformClipboard::TestReset();
+        QVRawClipboardSetImageCompanionMaker(nullptr);
+    }
+    void TearDown() override
+    {
+        QVRawClipboardSetImageCompanionMaker(m_companionMaker);
+        QVPlatformClipboard::TestReset();
+    }
+    QVRawClipboardImageCompanionMaker m_companionMaker { QVRawClipboardGetImageCompanionMaker() };
     ClipboardPtr m_system { QVClipboard::CreateSystem() };
 };
 

@@ -131,3 +131,15 @@ void QVWin32ResetDesktop(void);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+/* The OLE clipboard as another program leaves it: the data object (which
+ * gains a reference; null empties the clipboard) becomes what
+ * OleGetClipboard answers, and no data object of this process is current. */
+struct IDataObject;
+void QVWin32TestPlaceClipboard(IDataObject* data_object);
+/* How many times OleSetClipboard has succeeded since the last reset; the
+ * reset also empties the clipboard. */
+unsigned QVWin32TestClipboardSetCount(void);
+void QVWin32TestResetClipboard(void);
+#endif

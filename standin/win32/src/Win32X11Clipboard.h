@@ -1,0 +1,51 @@
+// The OLE clipboard on an X display (QV_WIN32_BACKEND=x11): the display's
+// CLIPBOARD selection. What this process publishes is served from a copy of
+// its bytes by a thread of its own on a connection of its own, answering
+// TARGETS and each target, large ones piece by piece (INCR); what another
+// client owns is asked for on a second connection, waiting a bounded time
+// for each answer, and read piece by piece when it comes that way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+struct SelectionTarget {
+    std::string name; // the target's atom name ("UTF8_STRING", "text/html" ...)
+    std::vector<uint8_t> bytes;
+};
+
+// Whether the OLE clipboard is the display's: the x11 backend is chosen and
+// its display can be reached (asked once, until X11ClipboardClose).
+bool X11ClipboardActive();
+// Owns the selection with these targets (the list may be empty); false when
+// the display refuses the ownership.
+bool X11ClipboardPublish(std::vector<SelectionTarget> targets);
+// Gives up the selection if this process holds it.
+void X11ClipboardRelease();
+// Whether this process still owns the selection (no other client took it).
+bool X11ClipboardOwned();
+// The targets the selection's owner offers; false when there is no owner or
+// it does not answer in time.
+bool X11ClipboardTargets(std::vector<std::string>& r_targets);
+// One target's bytes from the owner; false when it refuses or does not
+// answer in time.
+bool X11ClipboardFetch(const std::string& target, std::vector<uint8_t>& r_bytes);
+// Stops serving and closes both connections.
+void X11ClipboardClose();
+
+// The OLE clipboard's formats and the display's targets (Win32OleX11.cpp).
+struct ClipboardFormatBytes {
+    unsigned format; // a clipboard format id
+    std::vector<uint8_t> bytes;
+};
+// The targets that carry the formats: text as UTF-8, the HTML document of
+// "HTML Format", RTF, PNG, a file list as file URIs, and registered formats
+// under their own names.
+std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatBytes>& formats);
+// What the selection's owner offers, fetched and converted the other way.
+std::vector<ClipboardFormatBytes> FormatsOfSelection();
+
+} // namespace win32
