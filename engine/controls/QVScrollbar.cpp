@@ -486,10 +486,15 @@ void QVScrollbar::Open()
     const bool first = !IsOpen();
     QVControl::Open();
     // An embedded scrollbar is as thick as its owner's scrollbar width says.
+    // A narrow bar widens to the usual size, except under the theme whose
+    // bars are narrow, where the usual size narrows.
     if (first && IsPlain() && !m_embedded) {
         SetBorderWidthValue(kOpenBorderWidth);
-        if (m_rect.width == kNarrowSize) m_rect.width = kQVScrollbarDefaultSize;
-        if (m_rect.height == kNarrowSize) m_rect.height = kQVScrollbarDefaultSize;
+        const bool narrow_theme = QVThemeDrawingId() == kQVThemeIdSeven;
+        const uint16_t from = narrow_theme ? kQVScrollbarDefaultSize : kNarrowSize;
+        const uint16_t to = narrow_theme ? kNarrowSize : kQVScrollbarDefaultSize;
+        if (m_rect.width == from) m_rect.width = to;
+        if (m_rect.height == from) m_rect.height = to;
     }
     UpdateOrientation();
     ComputeBarLength();

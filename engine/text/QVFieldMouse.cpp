@@ -21,6 +21,7 @@
 #include "QVScreen.h"
 #include "QVTextRings.h"
 #include "QVTextStyle.h"
+#include "QVTheme.h"
 
 #include "QVContext.h"
 #include "QVObjectDrawing.h"
@@ -215,8 +216,13 @@ void QVField::DrawCursor(QVContext& context)
 // Windows 95 look, plain in others.
 void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
 {
+    // No ring in the Macintosh look, under a theme of that look or under
+    // theme 8, nor on a menu's list.
+    const QVThemeDrawing* theme = QVThemeGetDrawing();
     if (m_focusedParagraph == nullptr || m_focusedParagraph->GetLength() == 0
-        || g_properties.look_and_feel == kLookMacintosh || (m_stateFlags & kExtraFlagMenuList) != 0)
+        || g_properties.look_and_feel == kLookMacintosh || (m_stateFlags & kExtraFlagMenuList) != 0
+        || (theme != nullptr
+            && (theme->GetLookAndFeel() == kLookMacintosh || theme->GetThemeId() == kQVThemeIdEight)))
         return;
     QVObjectSetForeground(context, *this, kQVDrawForeground, false, true, false);
     if (g_properties.look_and_feel != kLookWindows95) {

@@ -198,6 +198,43 @@ TEST(ScrollbarDrawing, APlatformThemeDrawsTheWidgetsItHas)
     EXPECT_EQ(short_bar.GetWidgetKind(), kQVThemeWidgetSmallScrollbar);
 }
 
+// The first open of a plain bar gives it a border of 2 and widens a side of
+// 16 to 20; under theme 7 a side of 20 narrows to 16 instead. Scales keep
+// their size.
+TEST(ScrollbarGeometry, TheFirstOpenSetsTheUsualThickness)
+{
+    struct Case {
+        uint32_t theme;
+        uint32_t style;
+        QVRectangle rect;
+        uint16_t width;
+        uint16_t height;
+    };
+    const Case cases[] = {
+        { 0, kQVScrollbarStyleScrollbar, { 0, 0, 16, 100 }, 20, 100 },
+        { 0, kQVScrollbarStyleScrollbar, { 0, 0, 100, 16 }, 100, 20 },
+        { 0, kQVScrollbarStyleScrollbar, { 0, 0, 20, 100 }, 20, 100 },
+        { kQVThemeIdSeven, kQVScrollbarStyleScrollbar, { 0, 0, 20, 100 }, 16, 100 },
+        { kQVThemeIdSeven, kQVScrollbarStyleScrollbar, { 0, 0, 100, 16 }, 100, 16 },
+        { kQVThemeIdEight, kQVScrollbarStyleScrollbar, { 0, 0, 16, 100 }, 20, 100 },
+        { 0, kQVScrollbarStyleScale, { 0, 0, 16, 100 }, 16, 100 },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<FakeTheme> theme;
+        if (c.theme != 0) theme = std::make_unique<FakeTheme>(c.theme, std::set<uint32_t> {});
+        QVScrollbar bar;
+        bar.SetRectValue(c.rect);
+        bar.SetStyleValue(c.style);
+        bar.Open();
+        EXPECT_EQ(bar.GetRect().width, c.width) << "theme " << c.theme << " style " << c.style;
+        EXPECT_EQ(bar.GetRect().height, c.height) << "theme " << c.theme << " style " << c.style;
+        if (c.style == kQVScrollbarStyleScrollbar) {
+            EXPECT_EQ(bar.GetBorderWidthValue(), 2);
+        }
+        bar.Close();
+    }
+}
+
 TEST(ScrollbarDrawing, AProgressBarAQuarterAlongFillsAQuarterOfItsBar)
 {
     Look look(kLookMotif);

@@ -1068,6 +1068,24 @@ TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
     }
 }
 
+// The focused line's ring is left out under the theme whose identifier is 8.
+TEST(FieldDrawing, NoListFocusRingUnderThemeEight)
+{
+    LookScope scope(5);
+    auto dark = [](uint32_t theme_id) {
+        KeyScene scene({ "apples", "pears" }, kQVFieldFlagList | kQVFieldFlagLockText);
+        QVField& field = scene.first();
+        const uint32_t lines[] = { 2 };
+        EXPECT_TRUE(field.SetHilitedLines(lines, 1, true));
+        FakeTheme theme(theme_id, {});
+        int count = 0;
+        for (uint32_t pixel : DrawField(field, 220, 120))
+            count += (pixel & 0xFFFFFF) == 0;
+        return count;
+    };
+    EXPECT_LT(dark(kQVThemeIdEight), dark(kQVThemeIdWindows));
+}
+
 // A drag over a field shows the caret at the text under the mouse, the
 // selection as it was; the proposed action is a copy from outside (a move
 // with Alt when the source allows it) and a move from inside (a copy with
