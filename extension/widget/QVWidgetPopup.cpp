@@ -38,6 +38,8 @@
 namespace {
 
 constexpr uint32_t kPopupMode = 8;
+// The popup's window takes the rectangle it is given, not the mouse's place.
+constexpr int32_t kPopupAtRect = 1;
 // A popup's stack and card are the engine's own, not the user's.
 constexpr uint32_t kExtraEngineObject = 1;
 // The nested loop wakes at least this often to look at the stack.
@@ -92,7 +94,8 @@ public:
         if (const auto set_active = QVRuntimeServicesGet().set_active_menu) set_active(this);
         m_widget->ChangeRect(QVRectangle { 0, 0, clamp16(width), clamp16(height) });
         const QVRectangle rect { location.x, location.y, clamp16(width), clamp16(height) };
-        return OpenInMode(rect, kPopupMode, nullptr, 0, 0) == 1;
+        SetRectValue(rect);
+        return OpenInMode(rect, kPopupMode, nullptr, kPopupAtRect, 0) == 1;
     }
 
     QVWidget* GetWidget() const { return m_widget; }
