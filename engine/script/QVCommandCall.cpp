@@ -86,16 +86,18 @@ void QVCommandCall::Exec(QVExecContext& context)
         CallCommandDirect(context);
         return;
     }
-    if (CanCallOnPath(context)) {
-        QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-            *this, context);
-        return;
-    }
     ExecLookingUp(context);
 }
 
 __attribute__((noinline)) void QVCommandCall::ExecLookingUp(QVExecContext& context)
 {
+    // The handler on the object's path found last time, called again after
+    // the one test (here, so that Exec stays a plain jump to either path).
+    if (CanCallOnPath(context)) {
+        QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+            *this, context);
+        return;
+    }
     if (FindDirect(context, false)) {
         CallCommandFound(context);
         return;

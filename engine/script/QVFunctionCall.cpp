@@ -31,17 +31,19 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
         CallFunctionDirect(context, r_value);
         return;
     }
-    if (CanCallOnPath(context)) {
-        QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-            *this, context, r_value);
-        return;
-    }
     EvalLookingUp(context, r_value);
 }
 
 __attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
     QVExecContext& context, QVExecValue& r_value)
 {
+    // The handler on the object's path found last time, called again after
+    // the one test (here, so that Eval stays a plain jump to either path).
+    if (CanCallOnPath(context)) {
+        QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+            *this, context, r_value);
+        return;
+    }
     if (FindDirect(context, true)) {
         CallFunctionFound(context, r_value);
         return;
