@@ -1,7 +1,7 @@
 // A 1920 by 1080 card of 10,000 graphics (rectangles, ovals, polygons and
 // dashed lines, anti-aliased, half of them filled, a tenth of those with a
 // linear gradient) drawn whole by the card, beside Cairo drawing the same
-// shapes straight onto a surface of the same size.
+// shapes with the same joins straight onto a surface of the same size.
 
 #include "QVCard.h"
 #include "QVGraphic.h"
@@ -180,6 +180,11 @@ void BM_GraphicCardCairo(benchmark::State& state)
             }
             path();
             SetSource(cr, shape.fore);
+            // The joins the graphics stroke with: mitred rectangles, bevelled
+            // ovals, round corners for polygons and lines.
+            cairo_set_line_join(cr, shape.style == kQVGraphicStyleRectangle ? CAIRO_LINE_JOIN_MITER
+                    : shape.style == kQVGraphicStyleOval                    ? CAIRO_LINE_JOIN_BEVEL
+                                                                            : CAIRO_LINE_JOIN_ROUND);
             if (shape.style == kQVGraphicStyleLine) cairo_set_dash(cr, dashes, 2, 0);
             cairo_stroke(cr);
             if (shape.style == kQVGraphicStyleLine) cairo_set_dash(cr, nullptr, 0, 0);

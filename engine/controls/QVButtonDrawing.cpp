@@ -974,6 +974,14 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
             outline[7].y = int16_t(y + m);
             context.SetForeground(context.GetBlackColor());
             context.DrawLines(outline, 8, QVLineClosure::kOpen);
+            if (!is_chosen) {
+                const QVPoint inner[8]
+                    = { P(t + 1, y + m), P(t + s + 1, y + 3), P(t + s + 2, y + 2),
+                          P(t + s + 4, y + 1), P(t + s + wt + 5, y + 1), P(t + s + wt + 7, y + 2),
+                          P(t + s + wt + 9, y + 3), P(t + 2 * s + wt + 9, y + m) };
+                Slot(context, *this, kQVDrawBottom);
+                context.DrawLines(inner, 8, QVLineClosure::kOpen);
+            }
             const QVPoint light[5] = { P(t + 2, y + m), P(t + s + 1, y + 5), P(t + s + 3, y + 3),
                 P(t + s + 4, y + 2), P(t + s + wt + 6, y + 2) };
             Slot(context, *this, kQVDrawTop);
@@ -1051,10 +1059,18 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
     if (mac) {
         const int32_t c = chosen_left >= 0 ? chosen_left : x;
         const int32_t cr = chosen_left >= 0 ? chosen_left + chosen_width : x;
-        const QVPoint panel[6] = { P(c, y + m), P(x, y + m), P(x, y + h - 1),
-            P(x + w - 1, y + h - 1), P(x + w - 1, y + m), P(cr, y + m) };
-        context.SetForeground(context.GetBlackColor());
-        context.DrawLines(panel, 6, QVLineClosure::kOpen);
+        // The panel's outline, then the same path one and two pixels
+        // inside it.
+        for (int32_t in = 0; in < 3; in++) {
+            const QVPoint panel[6] = { P(c + (in > 0 ? 1 : 0), y + m + in), P(x + in, y + m + in),
+                P(x + in, y + h - 1 - in), P(x + w - 1 - in, y + h - 1 - in),
+                P(x + w - 1 - in, y + m + in), P(cr, y + m + in) };
+            if (in == 0)
+                context.SetForeground(context.GetBlackColor());
+            else
+                Slot(context, *this, in == 1 ? kQVDrawBottom : kQVDrawTop);
+            context.DrawLines(panel, 6, QVLineClosure::kOpen);
+        }
         return;
     }
     const int32_t c = chosen_left >= 0 ? chosen_left : x + 2;

@@ -3,6 +3,7 @@
 
 #include "QVEps.h"
 
+#include "QVImage.h"
 #include "QVInputEvents.h"
 #include "QVObjectDrawing.h"
 #include "QVObjectVisitor.h"
@@ -114,33 +115,14 @@ bool QVEps::Accept(QVObjectVisitor& visitor)
 
 QVControl* QVEps::Clone()
 {
-    if (m_kept != nullptr) return nullptr;
-    return new (std::nothrow) QVEps(*this);
-}
-
-QVControl* QVEps::FindByOrdinal(uint32_t type, uint32_t& x_counter)
-{
-    return m_kept != nullptr ? nullptr : QVControl::FindByOrdinal(type, x_counter);
-}
-
-QVControl* QVEps::FindByName(uint32_t type, QVNameRef name)
-{
-    return m_kept != nullptr ? nullptr : QVControl::FindByName(type, name);
-}
-
-QVControl* QVEps::FindById(uint32_t type, uint32_t id, bool alternate)
-{
-    return m_kept != nullptr ? nullptr : QVControl::FindById(type, id, alternate);
-}
-
-bool QVEps::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
-{
-    return m_kept != nullptr ? false : QVControl::CountUpTo(type, target, x_counter);
-}
-
-uint32_t QVEps::GetMinimumFileVersion() const
-{
-    return m_kept != nullptr ? m_kept->GetMinimumFileVersion() : QVControl::GetMinimumFileVersion();
+    auto* copy = new (std::nothrow) QVEps(*this);
+    if (copy == nullptr || m_preview == nullptr) return copy;
+    copy->m_preview.reset(new (std::nothrow) QVImage(*m_preview));
+    if (copy->m_preview == nullptr) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
 }
 
 // -- Size and scales.
@@ -248,7 +230,6 @@ bool QVEps::Import(const uint8_t* bytes, uint32_t length, const char* path)
 QVStreamStatus QVEps::Save(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
-    if (m_kept != nullptr) return m_kept->Save(stream, part, force_extended, version);
     if (g_recordTailWritten) return kQVStreamStatusNormal;
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagEps, stream));
     QV_TRY_STREAM(QVObject::Save(stream, part, force_extended, version));
@@ -264,6 +245,9 @@ QVStreamStatus QVEps::Save(
     QV_TRY_STREAM(QVByteStreamWriteInt16(m_box.bottom, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt16(m_box.width, stream));
     QV_TRY_STREAM(QVByteStreamWriteUInt16(m_box.height, stream));
+    // The preview's own save begins with the image's tag.
+    if ((m_flags & kQVEpsFlagPreview) != 0 && m_preview != nullptr)
+        QV_TRY_STREAM(m_preview->Save(stream, part, force_extended, version));
     if (version > kQVStackFileVersion1300) {
         QV_TRY_STREAM(QVByteStreamWriteUInt16(m_currentPage, stream));
         QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(m_pages.size()), stream));
@@ -286,19 +270,9 @@ QVStreamStatus QVEps::LoadExtended(QVObjectInputStream& stream, uint32_t version
 QVStreamStatus QVEps::Load(QVRecordReader& reader, uint32_t version)
 {
     return reader.WithStream([&](QVByteStream* stream) -> QVStreamStatus {
-        const int64_t start = QVByteStreamTell(stream);
         {
             QVRecordReader record(stream);
             QV_TRY_STREAM(LoadRecord(record, version, QVObjectNameReading::Deferred));
-        }
-        if ((m_flags & kQVEpsFlagPreview) != 0) {
-            // The preview is an image record, which no class reads yet: the
-            // whole record, and what follows it, is kept as it was read.
-            if (start < 0) return kQVStreamStatusError;
-            QV_TRY_STREAM(QVByteStreamSeekAbsolute(stream, start));
-            m_kept.reset(new (std::nothrow) QVOpaqueControl(kQVRecordTagEps));
-            if (m_kept == nullptr) return kQVStreamStatusError;
-            return m_kept->Load(stream, version);
         }
         uint32_t size = 0;
         QV_TRY_STREAM(QVByteStreamReadUInt32(size, stream));
@@ -329,6 +303,7 @@ QVStreamStatus QVEps::Load(QVRecordReader& reader, uint32_t version)
         QV_TRY_STREAM(QVByteStreamReadInt16(m_box.bottom, stream));
         QV_TRY_STREAM(QVByteStreamReadUInt16(m_box.width, stream));
         QV_TRY_STREAM(QVByteStreamReadUInt16(m_box.height, stream));
+        if ((m_flags & kQVEpsFlagPreview) != 0) QV_TRY_STREAM(LoadPreview(stream, version));
         if (version > kQVStackFileVersion1300) {
             uint16_t count = 0;
             QV_TRY_STREAM(QVByteStreamReadUInt16(m_currentPage, stream));
@@ -345,11 +320,30 @@ QVStreamStatus QVEps::Load(QVRecordReader& reader, uint32_t version)
     });
 }
 
+// The preview's image record. Saves write the image's tag before it and
+// older writers did not: the tag is taken when it is there (an image record
+// itself begins with an id, never so large that its first byte is 14).
+QVStreamStatus QVEps::LoadPreview(QVByteStream* stream, uint32_t version)
+{
+    const int64_t at = QVByteStreamTell(stream);
+    uint8_t tag = 0;
+    QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
+    if (tag != kQVRecordTagImage) {
+        if (at < 0) return kQVStreamStatusError;
+        QV_TRY_STREAM(QVByteStreamSeekAbsolute(stream, at));
+    }
+    std::unique_ptr<QVImage> image(new (std::nothrow) QVImage);
+    if (image == nullptr) return kQVStreamStatusError;
+    QVRecordReader record(stream);
+    QV_TRY_STREAM(image->Load(record, version));
+    m_preview = std::move(image);
+    return kQVStreamStatusNormal;
+}
+
 // -- Drawing and the mouse.
 
 void QVEps::Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite)
 {
-    if (m_kept != nullptr) return;
     QVRectangle rect = m_rect;
     const bool border = (m_flags & kQVObjectFlagShowBorder) != 0;
     if (border) rect = QVUtilRectangleInset(rect, GetBorderWidthValue());

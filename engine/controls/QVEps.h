@@ -1,8 +1,8 @@
 // The EPS object: an Encapsulated PostScript document kept as its text,
 // prolog, scales, bounding box and page positions. It renders no
 // PostScript: it shows its background, its border and, while resized, a
-// dashed cross. A record that carries a preview picture is kept as its
-// bytes until the image control can read it.
+// dashed cross. A record may carry a preview picture, an image control the
+// EPS owns.
 #pragma once
 
 #include "QVControl.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class QVOpaqueControl;
+class QVImage;
 
 // The EPS object's meanings of the flag word.
 enum : uint32_t {
@@ -52,7 +52,6 @@ public:
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
-    uint32_t GetMinimumFileVersion() const override;
 
     bool MouseDown(uint32_t button) override;
     bool MouseUp(uint32_t button, bool release) override;
@@ -61,12 +60,8 @@ public:
         QVDrawSprite sprite) override;
     QVControl* Clone() override;
 
-    // A record with a preview answers as a kept record.
-    bool IsKeptRecord() const override { return m_kept != nullptr; }
-    QVControl* FindByOrdinal(uint32_t type, uint32_t& x_counter) override;
-    QVControl* FindByName(uint32_t type, QVNameRef name) override;
-    QVControl* FindById(uint32_t type, uint32_t id, bool alternate) override;
-    bool CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter) override;
+    // The preview picture, null without one.
+    const QVImage* GetPreview() const { return m_preview.get(); }
 
     // Takes the document's text, names the object after the path's last
     // part, reads its header and sizes it from the scales; false when the
@@ -98,6 +93,8 @@ public:
     static double PointsPerPixelY();
 
 private:
+    QVStreamStatus LoadPreview(QVByteStream* stream, uint32_t version);
+
     std::string m_text;
     std::string m_prolog;
     double m_xScale { kQVEpsDefaultScale };
@@ -106,6 +103,5 @@ private:
     QVEpsBox m_box { 0, 0, kQVEpsDefaultBoxWidth, kQVEpsDefaultBoxHeight };
     uint16_t m_currentPage { 1 };
     std::vector<uint32_t> m_pages;
-    // The whole record of one with a preview picture.
-    std::unique_ptr<QVOpaqueControl> m_kept;
+    std::unique_ptr<QVImage> m_preview;
 };

@@ -5,6 +5,7 @@
 // the default button; mnemonics and accelerators; and the button tool.
 
 #include "ControlCardTestSupport.h"
+#include "FakeTheme.h"
 
 #include "GraphicsGolden.h"
 #include "ImagingTestSupport.h"
@@ -881,6 +882,73 @@ namespace {
     const QVStackWindowRecord& window = *menu->GetWindow();
     if (window.surface == nullptr) return ::testing::AssertionFailure() << "the menu window has no pixels";
     return QVGMatchesGolden(window.surface->GetRaster(), name, { 2, 0 });
+}
+
+// A theme that draws the menubar's buttons itself.
+class MenubarTheme : public FakeTheme {
+public:
+    MenubarTheme(bool draws)
+        : FakeTheme(kQVThemeIdWindows, { kQVThemeWidgetPulldownMenu })
+        , m_draws(draws)
+    {
+    }
+    bool DrawMenubarItem(QVContext&, const QVThemeWidgetInfo& info, const QVRectangle&) override
+    {
+        items.push_back(info.object);
+        return m_draws;
+    }
+    std::vector<const QVObject*> items;
+
+private:
+    bool m_draws;
+};
+
+// A pulldown button of the stack's menubar group is offered to the theme's
+// menubar operation: drawn there, it draws no frame of its own; declined,
+// it draws its pulldown frame as the theme's part. A pulldown elsewhere is
+// never offered.
+TEST(ButtonTheme, AMenubarButtonIsOfferedToTheThemesMenubarItem)
+{
+    ButtonCard scene(1);
+    auto* group = new QVGroup;
+    group->SetIdValue(scene.stack->NewObjectId());
+    group->SetParent(scene.stack);
+    group->SetNameFromCString("Bar");
+    scene.stack->AddControl(group);
+    scene.card->AppendReference(group->GetId());
+    auto* item = new QVButton;
+    item->SetIdValue(scene.stack->NewObjectId());
+    item->SetRectValue({ 10, 50, 60, 20 });
+    item->SetParent(group);
+    item->AppendTo(group->ChildrenRing());
+    QVButton& elsewhere = *scene.buttons[0];
+    for (QVButton* button : { item, &elsewhere }) {
+        button->SetStyleValue(kQVButtonStyleMenu);
+        button->SetMenuModeValue(kQVButtonMenuPulldown);
+        button->SetFlagOn(kQVObjectFlagShowBorder);
+    }
+    scene.stack->SetMenubar(QVNAME("bar"));
+    scene.Open();
+    std::vector<uint32_t> pixels(400 * 300, 0xFFFFFFFF);
+    auto context
+        = QVGraphicsContext::CreateWithPixels(400, 300, 400 * 4, pixels.data(), kQVGHasAlpha);
+    const auto frames = [](const FakeTheme& theme) {
+        uint32_t count = 0;
+        for (const FakeTheme::Call& call : theme.calls)
+            count += call.info.type == kQVThemeWidgetPulldownMenu;
+        return count;
+    };
+    for (bool draws : { true, false }) {
+        MenubarTheme theme(draws);
+        item->Draw(*context, { 0, 0, 400, 300 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        ASSERT_EQ(theme.items.size(), 1u);
+        EXPECT_EQ(theme.items[0], item);
+        EXPECT_EQ(frames(theme), draws ? 0u : 1u);
+        elsewhere.Draw(
+            *context, { 0, 0, 400, 300 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_EQ(theme.items.size(), 1u);
+        EXPECT_EQ(frames(theme), draws ? 1u : 2u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The EPS object: its header (DOS files, previews, a box given at the end,
 // pages), its size and scales, and its record read from its layout, saved
-// to the same bytes, and kept whole when it carries a preview picture.
+// to the same bytes, with the preview picture it may carry.
 
 #include "RecordTestSupport.h"
 
@@ -8,6 +8,7 @@
 
 #include "QVControlClasses.h"
 #include "QVGroup.h"
+#include "QVImage.h"
 #include "QVOpaqueControl.h"
 
 #include "QVStackFileVersion.h"
@@ -121,7 +122,8 @@ void Put32(Bytes& x_bytes, uint32_t value)
 }
 
 // An EPS record from its layout: a plain control writes the object record.
-Bytes Generate(uint32_t version, uint32_t flags, const std::string& text, const char* prolog)
+Bytes Generate(uint32_t version, uint32_t flags, const std::string& text, const char* prolog,
+    const Bytes& preview = {})
 {
     TestControl base(kQVObjectTypeEps, "EPS");
     base.SetFlag(true, flags);
@@ -143,6 +145,7 @@ Bytes Generate(uint32_t version, uint32_t flags, const std::string& text, const 
     Put16(bytes, uint16_t(-3));
     for (uint32_t value : { 1u, 2u, 300u, 400u })
         Put16(bytes, value);
+    bytes.insert(bytes.end(), preview.begin(), preview.end());
     if (version > kQVStackFileVersion1300) {
         Put16(bytes, 2);
         Put16(bytes, 2);
@@ -224,29 +227,72 @@ TEST(EpsRecord, SeedsForTheFuzzer)
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
     }
+    // A record with a preview picture.
+    QVImage picture;
+    picture.SetIdValue(3);
+    picture.SetRectValue({ 0, 0, 4, 4 });
+    const Bytes preview
+        = WriteBytes([&](QVByteStream* stream) { return picture.Save(stream, 0, false, 7000); });
+    Bytes bytes = Generate(7000, 0x800 | kQVEpsFlagPreview, "%!PS\n", nullptr, preview);
+    bytes[0] = 2;
+    bytes.insert(bytes.begin(), 1);
+    bytes.push_back(0);
+    FILE* file = fopen((std::string(folder) + "/record-7000-preview").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
 }
 
-TEST(EpsRecord, OneWithAPreviewIsKeptWhole)
+// A preview is the image record its save writes after the box, with the
+// image's tag; a record whose preview lacks the tag reads the same and
+// saves with it; a damaged preview fails the record.
+TEST(EpsRecord, APreviewIsAnImageRecordWithOrWithoutItsTag)
 {
-    Bytes bytes = Generate(kQVStackFileVersion7000, 0x800 | kQVEpsFlagPreview, "%!PS\n", nullptr);
-    // What follows (an image record, then the rest of the file) is kept.
-    const Bytes rest { 14, 1, 2, 3, 4, 5 };
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    constexpr uint32_t version = kQVStackFileVersion7000;
+    QVImage picture;
+    picture.SetIdValue(77);
+    picture.SetRectValue({ 0, 0, 24, 16 });
+    const Bytes tagged
+        = WriteBytes([&](QVByteStream* stream) { return picture.Save(stream, 0, false, version); });
+    ASSERT_FALSE(tagged.empty());
+    ASSERT_EQ(tagged[0], kQVRecordTagImage);
+    const Bytes untagged(tagged.begin() + 1, tagged.end());
+    const uint32_t flags = 0x800 | kQVEpsFlagConstructed | kQVEpsFlagPreview;
+    const Bytes expected = Generate(version, flags, "%!PS\n", nullptr, tagged);
+    for (const Bytes* preview : { &tagged, &untagged }) {
+        SCOPED_TRACE(preview == &tagged ? "tagged" : "untagged");
+        const Bytes bytes = Generate(version, flags, "%!PS\n", nullptr, *preview);
+        std::unique_ptr<QVControl> control(QVControlCreateForTag(kQVRecordTagEps));
+        auto& eps = static_cast<QVEps&>(*control);
+        Bytes body(bytes.begin() + 1, bytes.end());
+        body.push_back(0);
+        int64_t left = -1;
+        ASSERT_EQ(ReadBytes(
+                      body, [&](QVByteStream* stream) { return eps.Load(stream, version); }, &left),
+            kQVStreamStatusNormal);
+        EXPECT_EQ(left, 1);
+        EXPECT_FALSE(eps.IsKeptRecord());
+        ASSERT_NE(eps.GetPreview(), nullptr);
+        EXPECT_EQ(eps.GetPreview()->GetId(), 77u);
+        EXPECT_EQ(eps.GetPreview()->GetRect().width, 24);
+        EXPECT_EQ(eps.GetPageOffsets().size(), 2u);
+        EXPECT_EQ(
+            WriteBytes([&](QVByteStream* stream) { return eps.Save(stream, 0, false, version); }),
+            expected);
+        // A copy carries its own preview.
+        std::unique_ptr<QVControl> copy(eps.Clone());
+        ASSERT_NE(copy, nullptr);
+        const QVImage* copied = static_cast<QVEps&>(*copy).GetPreview();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, eps.GetPreview());
+    }
+    // Cut inside the preview, the record fails.
+    Bytes cut
+        = Generate(version, flags, "%!PS\n", nullptr, Bytes(tagged.begin(), tagged.begin() + 6));
     std::unique_ptr<QVControl> control(QVControlCreateForTag(kQVRecordTagEps));
-    Bytes body(bytes.begin() + 1, bytes.end());
-    body.push_back(0);
-    ASSERT_EQ(
-        ReadBytes(body,
-            [&](QVByteStream* stream) { return control->Load(stream, kQVStackFileVersion7000); }),
+    Bytes body(cut.begin() + 1, cut.begin() + int64_t(cut.size()) - 12);
+    EXPECT_NE(ReadBytes(body, [&](QVByteStream* stream) { return control->Load(stream, version); }),
         kQVStreamStatusNormal);
-    EXPECT_TRUE(control->IsKeptRecord());
-    EXPECT_EQ(control->Clone(), nullptr);
-    g_recordTailWritten = false;
-    const Bytes saved = WriteBytes([&](QVByteStream* stream) {
-        return control->Save(stream, 0, false, kQVStackFileVersion7000);
-    });
-    g_recordTailWritten = false;
-    EXPECT_EQ(saved, bytes);
 }
 
 } // namespace
