@@ -167,6 +167,8 @@ struct QVRuntimeServices {
     // The home stack: the first of the dispatcher's top-level stacks, or
     // null.
     QVObject* (*home_stack)();
+    // Whether a drag and drop is over one of the engine's windows.
+    bool (*is_drag_over)();
     // A stack read from the bytes of a stack file and only loaded (not
     // opened, no message sent), or null.
     QVObject* (*load_stack_from_data)(const uint8_t* bytes, uint32_t length);

@@ -328,6 +328,13 @@ public:
     // A control kept as its unread record answers no lookup and no list.
     virtual bool IsKeptRecord() const { return false; }
 
+    // A drag over the control that no "dragEnter" or "dragMove" handler
+    // took: the drop action the control takes at the point (kQVDragAction
+    // values), showing where it would drop; none here. The feedback goes
+    // again as the drag leaves.
+    virtual uint32_t AcceptDrop(int32_t x, int32_t y);
+    virtual void EndDropFeedback() { }
+
     // The aspect ratio a resize keeps: height over width, a width of 0
     // counting as 1 so that the ratio stays finite.
     static double AspectRatioOf(const QVRectangle& rect);

@@ -10,7 +10,10 @@
 #include "QVSelectionServices.h"
 #include "QVTooltip.h"
 
+#include "QVClipboard.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVScreen.h"
 
 #include "QVName.h"
 
@@ -22,6 +25,20 @@ void Send(QVObject& object, const char* message)
 {
     object.Message(QVNameRef(QVNAME(message)), nullptr, QVMessageDefaults::Change,
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
+}
+
+bool DragIsOver()
+{
+    auto is_drag_over = QVRuntimeServicesGet().is_drag_over;
+    return is_drag_over != nullptr && is_drag_over();
+}
+
+// A control that takes a drop under the mouse sets the drag's action; one
+// that takes none leaves the action a handler chose.
+void OfferDrop(QVControl& control, int32_t x, int32_t y)
+{
+    const uint32_t action = control.AcceptDrop(x, y);
+    if (action != kQVDragActionNone) g_dragSettings.action = action;
 }
 
 QVPoint Clamped(int32_t x, int32_t y)
@@ -86,8 +103,12 @@ bool QVControl::MouseMove(int32_t x, int32_t y)
     bool held = (m_stateFlags & kQVControlStateHeld) != 0;
     QVTool tool = QVCurrentTool();
     if ((inside || held) && (IsMouseControl() || tool == QVTool::Pointer)) {
-        QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
+        // While a drag is over the window the control hears "dragMove",
+        // and a drop target that took the drag follows the mouse.
+        const bool dragging = DragIsOver();
+        QVSendWithPoint(*this, QVNAME(dragging ? "dragMove" : "mouseMove"), x, y);
         if (!self.IsValid()) return true;
+        if (dragging && inside && g_dropTarget.GetObject() == this) OfferDrop(*this, x, y);
     }
     switch (tool) {
     case QVTool::Browse:
@@ -109,8 +130,20 @@ void QVControl::MouseEnter()
         if (control != nullptr) control->LeaveMouseControl();
     }
     QVObjectHandle self(this);
-    Send(*this, "mouseEnter");
-    if (!self.IsValid()) return;
+    if (DragIsOver()) {
+        // A drag arriving: the control is the drop target, and takes the
+        // drop itself unless "dragEnter" is handled.
+        g_dropTarget.SetObject(this);
+        const QVExecStatus status = Message(QVNAME("dragEnter"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+        if (!self.IsValid()) return;
+        if (status == kQVExecStatusNotHandled || status == kQVExecStatusPass)
+            OfferDrop(*this, g_mousePoint.x, g_mousePoint.y);
+        if (!self.IsValid()) return;
+    } else {
+        Send(*this, "mouseEnter");
+        if (!self.IsValid()) return;
+    }
     QVStartWithinTimer(*this);
     QVTooltip* tip = QVTooltipGet();
     if (tip != nullptr && QVCurrentTool() == QVTool::Browse) tip->SetTip(GetTooltip());
@@ -120,8 +153,21 @@ void QVControl::MouseEnter()
 void QVControl::LeaveMouseControl()
 {
     QVObject* control = g_mouseObject.GetObject();
-    if (control != nullptr) Send(*control, "mouseLeave");
+    if (control != nullptr && DragIsOver()) {
+        // A drag leaving: the control drops its feedback and hears
+        // "dragLeave"; there is no drop target until another takes it.
+        if (QVControl* target = QVControlOf(control)) target->EndDropFeedback();
+        Send(*control, "dragLeave");
+        g_dropTarget.SetObject(nullptr);
+    } else if (control != nullptr) {
+        Send(*control, "mouseLeave");
+    }
     g_mouseObject.SetObject(nullptr);
+}
+
+uint32_t QVControl::AcceptDrop(int32_t, int32_t)
+{
+    return kQVDragActionNone;
 }
 
 void QVControl::MouseLeave()

@@ -212,6 +212,10 @@ void QVRuntimeInstall()
     services.find_stack_file = FindStackFile;
     services.find_stack_by_id = FindStackById;
     services.home_stack = HomeStack;
+    services.is_drag_over = [] {
+        QVDispatcher* dispatcher = QVDispatcherGet();
+        return dispatcher != nullptr && dispatcher->IsDragging();
+    };
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
     services.save_stack = SaveStack;

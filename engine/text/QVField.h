@@ -415,6 +415,10 @@ public:
     bool TakesMiddleClickPaste();
     // A drag from a press on the selection carries the selected text.
     void DragStart() override;
+    // An editable field takes a drag of text, an image or files: its drop
+    // caret follows the mouse.
+    uint32_t AcceptDrop(int32_t x, int32_t y) override;
+    void EndDropFeedback() override;
     void PasteSelectionClipboardAt(int32_t x, int32_t y);
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);

@@ -821,3 +821,22 @@ void QVField::DragStart()
     QVValueRelease(pickle);
     g_dragSettings.allowable = carried ? kQVDragActionMove | kQVDragActionCopy : kQVDragActionNone;
 }
+
+uint32_t QVField::AcceptDrop(int32_t x, int32_t y)
+{
+    if (!IsOpen() || (m_flags & kQVFieldFlagLockText) != 0 || g_dragBoard == nullptr) return kQVDragActionNone;
+    g_dragBoard->Lock();
+    const bool supported = g_dragBoard->HasSupportedData();
+    g_dragBoard->Unlock();
+    if (!supported) return kQVDragActionNone;
+    // A drag from another program has no source in the engine.
+    const bool from_outside = g_dragSource.GetObject() == nullptr;
+    const uint32_t action
+        = ShowDropCaret(x, y, from_outside, (g_dragSettings.allowable & kQVDragActionMove) != 0);
+    return action == kQVDropActionMove ? uint32_t(kQVDragActionMove) : uint32_t(kQVDragActionCopy);
+}
+
+void QVField::EndDropFeedback()
+{
+    HideCursor();
+}

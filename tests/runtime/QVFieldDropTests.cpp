@@ -271,3 +271,55 @@ TEST_F(FieldDropTest, APressOnTheSelectionDragsItsTextOrClicksOnRelease)
         EXPECT_EQ(Selection(*source), drags ? "6-10" : "8-8") << drags;
     }
 }
+
+// A drag over the window: a field the mouse enters is the drop target and,
+// editable and unless "dragEnter" is handled, takes the drop (a copy of
+// another program's text); it hears "dragMove" and, as the mouse leaves,
+// "dragLeave".
+TEST_F(FieldDropTest, ADragOverAnEditableFieldMakesItTheDropTarget)
+{
+    ASSERT_TRUE(tree.stack->EnsureWindow());
+    tree.dispatcher->AppendStack(tree.stack);
+    tree.dispatcher->WindowDragEnter(tree.stack->GetWindow());
+    ASSERT_TRUE(tree.dispatcher->IsDragging());
+    ASSERT_TRUE(g_dragBoard->Lock());
+    QVStringRef string = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("dragged", &string));
+    EXPECT_TRUE(g_dragBoard->AddText(string));
+    QVValueRelease(string);
+    g_dragBoard->Unlock();
+    const char* recording = "on dragEnter\n  put \"dragEnter\"\n  pass dragEnter\nend dragEnter\n"
+                            "on dragMove\n  put \"dragMove\"\nend dragMove\n"
+                            "on dragLeave\n  put \"dragLeave\"\nend dragLeave\n";
+    struct Case {
+        const char* what;
+        bool locked;
+        const char* script;
+        uint32_t action;
+    } cases[] = {
+        { "editable", false, recording, kQVDragActionCopy },
+        { "locked", true, recording, kQVDragActionNone },
+        { "dragEnter handled", false, "on dragEnter\n  put \"dragEnter\"\nend dragEnter\n", kQVDragActionNone },
+    };
+    for (const Case& c : cases) {
+        source->SetFlagsValue(c.locked ? source->GetFlags() | kQVFieldFlagLockText
+                                       : source->GetFlags() & ~uint32_t(kQVFieldFlagLockText));
+        message_test::SetObjectScript(source, c.script);
+        g_dragSettings.action = kQVDragActionNone;
+        const QVRectangle rect = source->GetRect();
+        g_mousePoint = { int16_t(rect.x + 5), int16_t(rect.y + 5) };
+        path_test::Output output;
+        source->MouseEnter();
+        EXPECT_EQ(g_dropTarget.GetObject(), source) << c.what;
+        EXPECT_EQ(g_dragSettings.action, c.action) << c.what;
+        source->MouseMove(rect.x + 6, rect.y + 5);
+        source->LeaveMouseControl();
+        EXPECT_EQ(g_dropTarget.GetObject(), nullptr) << c.what;
+        if (c.script == recording) {
+            EXPECT_EQ(output.Text(), "dragEnter|dragMove|dragLeave") << c.what;
+        }
+    }
+    tree.dispatcher->WindowDragLeave(tree.stack->GetWindow());
+    EXPECT_FALSE(tree.dispatcher->IsDragging());
+    tree.dispatcher->RemoveStack(tree.stack);
+}
