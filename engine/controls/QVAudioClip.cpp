@@ -211,11 +211,14 @@ void FinishPlaying(QVAudioClip& clip)
 {
     if (s_wave.playing.GetObject() == &clip) s_wave.playing = QVObjectHandle();
     if (s_wave.told) {
-        QVObjectHandle self(&clip);
-        if (QVCard* card = CurrentCardOf(s_wave.tell.GetObject()))
-            card->MessageWithValue(QVNAME("playStopped"), NameText(clip));
-        s_wave.told = false;
+        // Forgotten before the card hears it: its handler may play again.
+        QVObjectHandle tell = std::move(s_wave.tell);
         s_wave.tell = QVObjectHandle();
+        s_wave.told = false;
+        QVObjectHandle self(&clip);
+        QVAutoValue<QVStringRef> name(QVStringRef(QVValueRetain(NameText(clip))));
+        if (QVCard* card = CurrentCardOf(tell.GetObject()))
+            card->MessageWithValue(QVNAME("playStopped"), name);
         if (!self.IsValid()) return;
     }
     if (clip.IsDisposable() && !clip.IsScheduledForDeletion()) clip.ScheduleDeletion();
@@ -460,7 +463,8 @@ QVAudioClip* QVAudioPollPlaying()
     if (clip == nullptr) return nullptr;
     if (clip->PlayOrPoll()) return clip;
     FinishPlaying(*clip);
-    return nullptr;
+    // The card told of the end may have started another.
+    return static_cast<QVAudioClip*>(s_wave.playing.GetObject());
 }
 
 void QVAudioStopPlaying()

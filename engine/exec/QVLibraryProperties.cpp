@@ -1,8 +1,8 @@
 // The library's engine-wide properties: the file system's (the default
 // folder, the standard folders, the file-creation mask, the file type, the
 // serial port set-up, the console windows and the shell command), the font
-// files in use and the playback and recording settings, which this platform
-// only stores.
+// files in use, the playback settings and the recording settings, which
+// this platform only stores.
 
 #include "QVLibraryProperties.h"
 
@@ -11,6 +11,7 @@
 #include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
 #include "QVMessageCommands.h"
+#include "QVMultimediaFunctions.h"
 #include "QVPropertyIds.h"
 
 #include "QVExecContext.h"
@@ -234,6 +235,8 @@ const QVGlobalPropertyBinding kBindings[] = {
     { kQVPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
     { kQVPropertyStacksInUse, GetStacksInUse, nullptr },
     { kQVPropertyColorDialogColors, QVDialogGetColorDialogColors, QVDialogSetColorDialogColors },
+    { kQVPropertyPlayLoudness, QVMultimediaGetPlayLoudness, QVMultimediaSetPlayLoudness },
+    { kQVPropertyPlayDestination, QVMultimediaGetPlayDestination, QVMultimediaSetPlayDestination },
 };
 
 } // namespace

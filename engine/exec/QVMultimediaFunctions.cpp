@@ -6,6 +6,7 @@
 #include "QVPlayer.h"
 
 #include "QVExecContext.h"
+#include "QVGlobals.h"
 
 #include "QVString.h"
 #include "QVSystemServices.h"
@@ -97,4 +98,33 @@ void QVMultimediaGetRecordLoudness(QVExecContext&, int32_t& r_value)
 {
     QVExecSetResultToCString(kNotSupported);
     r_value = 0;
+}
+
+void QVMultimediaGetPlayLoudness(QVExecContext&, const QVPropertyTarget&, uint16_t& r_value)
+{
+    r_value = uint16_t(QVAudioGetSystemVolume());
+}
+
+void QVMultimediaSetPlayLoudness(QVExecContext&, const QVPropertyTarget&, uint16_t value)
+{
+    const uint16_t loudness = value > 100 ? 100 : value;
+    for (QVPlayer* player = QVPlayerListFirst(); player != nullptr;
+         player = player->GetNextPlayer()) {
+        player->SetLoudnessValue(loudness);
+        player->ApplyLoudness();
+    }
+    QVAudioSetSystemVolume(loudness);
+    if (auto* model = dynamic_cast<QVAudioClip*>(g_templates.audio_clip))
+        model->SetLoudness(loudness);
+}
+
+void QVMultimediaGetPlayDestination(QVExecContext&, const QVPropertyTarget&, uint32_t& r_value)
+{
+    const QVObject* model = g_templates.audio_clip;
+    r_value = model != nullptr && (model->GetFlags() & kQVAudioClipFlagExternal) != 0 ? 0 : 1;
+}
+
+void QVMultimediaSetPlayDestination(QVExecContext&, const QVPropertyTarget&, uint32_t value)
+{
+    if (QVObject* model = g_templates.audio_clip) model->SetFlag(value == 0, kQVAudioClipFlagExternal);
 }

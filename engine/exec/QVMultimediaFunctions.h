@@ -28,3 +28,14 @@ void QVMultimediaGetRecordCompressionTypes(QVExecContext& context, QVStringRef& 
 void QVMultimediaGetRecordFormats(QVExecContext& context, QVStringRef& r_value);
 // 0, with "not supported" in the result.
 void QVMultimediaGetRecordLoudness(QVExecContext& context, int32_t& r_value);
+
+struct QVPropertyTarget;
+// "playLoudness": the wave output's volume in percent; set (limited to 100)
+// on every active player, the wave output and the template audio clip.
+void QVMultimediaGetPlayLoudness(QVExecContext& context, const QVPropertyTarget&, uint16_t& r_value);
+void QVMultimediaSetPlayLoudness(QVExecContext& context, const QVPropertyTarget&, uint16_t value);
+// "playDestination": the template audio clip's (0 external, 1 internal).
+void QVMultimediaGetPlayDestination(
+    QVExecContext& context, const QVPropertyTarget&, uint32_t& r_value);
+void QVMultimediaSetPlayDestination(
+    QVExecContext& context, const QVPropertyTarget&, uint32_t value);

@@ -185,6 +185,13 @@ TEST_F(DSWaveOutTest, VolumeIsKeptAndErrorsAreTheSystemOnes)
     EXPECT_EQ(waveOutSetVolume(device, 0x40008000), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutGetVolume(device, &volume), MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x40008000u);
+    // The program's volume: another device reads it too.
+    HWAVEOUT other = nullptr;
+    ASSERT_EQ(waveOutOpen(&other, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutGetVolume(other, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0x40008000u);
+    EXPECT_EQ(waveOutSetVolume(other, 0xFFFFFFFF), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(other), MMSYSERR_NOERROR);
     uint8_t sample = 128;
     WAVEHDR header {};
     header.lpData = reinterpret_cast<LPSTR>(&sample);

@@ -15,6 +15,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
@@ -25,6 +26,10 @@ namespace {
 // is heard at once, large enough to keep the pushes few.
 constexpr DWORD kBlockBytes = 16384;
 constexpr DWORD kFullVolume = 0xFFFFFFFF;
+
+// The program's wave volume: every device plays at it, and setting it
+// through one sets it for all (as a session volume is).
+std::atomic<DWORD> s_volume { kFullVolume };
 
 void MarkDone(LPWAVEHDR header)
 {
@@ -62,7 +67,6 @@ struct HWAVEOUT__ {
     GstElement* volume = nullptr;
     qvds::AudioSink audio;
     DWORD bytesPerSecond = 0;
-    DWORD volumeValue = kFullVolume;
     // Whether the pipeline has run since it was last stopped.
     bool started = false;
 
@@ -171,7 +175,7 @@ struct HWAVEOUT__ {
     void SetLevel()
     {
         if (volume != nullptr)
-            g_object_set(volume, "volume", double(volumeValue & 0xFFFF) / 0xFFFF, nullptr);
+            g_object_set(volume, "volume", double(s_volume.load() & 0xFFFF) / 0xFFFF, nullptr);
     }
 
     static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data)
@@ -283,7 +287,7 @@ MMRESULT WINAPI waveOutReset(HWAVEOUT device)
 MMRESULT WINAPI waveOutSetVolume(HWAVEOUT device, DWORD volume)
 {
     if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    device->volumeValue = volume;
+    s_volume = volume;
     device->SetLevel();
     return MMSYSERR_NOERROR;
 }
@@ -292,7 +296,7 @@ MMRESULT WINAPI waveOutGetVolume(HWAVEOUT device, LPDWORD r_volume)
 {
     if (device == nullptr) return MMSYSERR_INVALHANDLE;
     if (r_volume == nullptr) return MMSYSERR_INVALPARAM;
-    *r_volume = device->volumeValue;
+    *r_volume = s_volume;
     return MMSYSERR_NOERROR;
 }
 

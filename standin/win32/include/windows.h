@@ -593,7 +593,8 @@ BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size);
  * waveOutOpen fails. A header written with WHDR_BEGINLOOP and WHDR_ENDLOOP
  * plays dwLoops times; WHDR_DONE is set (from another thread) once it has
  * played or the device was reset. The volume's low word is the left
- * channel, its high word the right. */
+ * channel, its high word the right; it is the program's, set through any
+ * device for all of them. */
 typedef UINT MMRESULT;
 typedef struct HWAVEOUT__* HWAVEOUT;
 typedef HWAVEOUT* LPHWAVEOUT;
