@@ -7,12 +7,22 @@
 #include "QVGlobals.h"
 #include "QVTheme.h"
 
+#include "QVSystemInterface.h"
+#include "QVSystemServices.h"
+
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <QVWin32Testing.h>
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +33,12 @@ QVThemeWidgetInfo Widget(uint32_t kind, uint32_t state, uint32_t part = 0)
     info.state = state;
     info.part = part;
     return info;
+}
+
+std::string Rect(const QVRectangle& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + ","
+        + std::to_string(r.height);
 }
 
 std::string Text(QVStringRef text)
@@ -268,6 +284,110 @@ TEST(QVWin32Theme, TheLookIsThePlatformsWithoutATheme)
     EXPECT_EQ(g_properties.look_and_feel, 5u);
     EXPECT_EQ(g_theme, nullptr);
     EXPECT_FALSE(QVThemeLoad());
+    QVThemeUnload();
+    EXPECT_EQ(g_theme, nullptr);
+    g_properties.look_and_feel = saved;
+}
+
+namespace {
+
+// The flat test theme loads for the test, with a registry of its own read
+// through the system services (made for the test when there are none).
+struct FlatTheme {
+    FlatTheme()
+    {
+        before = QVServicesGet();
+        if (before == nullptr) QVServicesInitialize();
+        setenv("QV_WIN32_THEME", "flat", 1);
+        registry = testing::TempDir() + "theme-registry-" + std::to_string(getpid());
+        std::remove(registry.c_str());
+        QVWin32SetRegistryFile(registry.c_str());
+    }
+    ~FlatTheme()
+    {
+        unsetenv("QV_WIN32_THEME");
+        QVWin32SetRegistryFile(nullptr);
+        std::remove(registry.c_str());
+        if (before == nullptr) {
+            QVServicesFinalize();
+            delete QVServicesReplace(nullptr);
+        }
+    }
+    static void SetColor(const char* name, const char* value)
+    {
+        std::string path = std::string("HKEY_CURRENT_USER\\Control Panel\\Colors\\") + name;
+        QVStringRef key = nullptr;
+        QVStringRef text = nullptr;
+        QVStringRef error = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(path.c_str(), &key));
+        ASSERT_TRUE(QVStringCreateWithCString(value, &text));
+        ASSERT_TRUE(QVServicesSetRegistry(key, text, REG_SZ, error));
+        EXPECT_EQ(error, nullptr) << (error != nullptr ? QVStringGetCString(error) : "");
+        QVValueRelease(key);
+        QVValueRelease(text);
+    }
+    std::string registry;
+    QVSystemInterface* before { nullptr };
+};
+
+} // namespace
+
+TEST(QVWin32Theme, TheFlatThemeLoadsReadsTheMenuColoursAndMakesDrawRecords)
+{
+    FlatTheme flat;
+    FlatTheme::SetColor("MenuHilight", "212 208 200");
+    FlatTheme::SetColor("ButtonShadow", "1 2 3");
+    QVWin32Theme theme;
+    ASSERT_TRUE(theme.Load());
+    EXPECT_TRUE(theme.IsLoaded());
+    EXPECT_EQ(Text(theme.GetColorString(Widget(60, 0), 1)), "212,208,200");
+    EXPECT_EQ(Text(theme.GetColorString(Widget(60, 0), 3)), "1,2,3");
+    EXPECT_EQ(Text(theme.GetColorString(Widget(60, 0), 0)), "0,0,0");
+    EXPECT_TRUE(theme.IsWidgetSupported(3));
+    EXPECT_TRUE(theme.IsWidgetSupported(24));
+    EXPECT_FALSE(theme.IsWidgetSupported(40));
+
+    QVWin32ThemeDrawInfo records[8];
+    ASSERT_EQ(theme.MakeDrawRecords(Widget(2, D | C), { 0, 0, 13, 13 }, records), 1u);
+    EXPECT_EQ(records[0].part, 3);
+    EXPECT_EQ(records[0].state, 8);
+
+    // A tall bar: both arrows, two tracks and the thumb; a short one two
+    // little arrows.
+    QVWin32ThemeRange range { 0, 50, 100, 10 };
+    QVThemeWidgetInfo bar = Widget(24, 0);
+    bar.attributes = kQVWin32ThemeAttributeVertical;
+    bar.data_kind = kQVWin32ThemeDataRange;
+    bar.data = &range;
+    ASSERT_EQ(theme.MakeDrawRecords(bar, { 0, 0, 16, 200 }, records), 5u);
+    EXPECT_EQ(Rect(records[0].bounds), "0,0,16,16");
+    EXPECT_EQ(Rect(records[4].bounds), "0,184,16,16");
+    ASSERT_EQ(theme.MakeDrawRecords(bar, { 0, 0, 16, 20 }, records), 2u);
+    EXPECT_EQ(Rect(records[0].bounds), "0,0,16,10");
+    EXPECT_EQ(records[0].part, 1); // little arrow 11 less 10
+
+    // A progress bar from 10 to 20 at 15: the bar and a chunk of half its
+    // width.
+    QVWin32ThemeRange progress { 10, 15, 20, 0 };
+    QVThemeWidgetInfo meter = Widget(44, 0);
+    meter.data_kind = kQVWin32ThemeDataRange;
+    meter.data = &progress;
+    ASSERT_EQ(theme.MakeDrawRecords(meter, { 0, 0, 100, 16 }, records), 2u);
+    EXPECT_EQ(records[1].bounds.width, 50);
+
+    theme.Unload();
+    EXPECT_FALSE(theme.IsLoaded());
+    EXPECT_EQ(Text(theme.GetColorString(Widget(60, 0), 1)), "255,0,0");
+}
+
+// "Appearance Manager" loads the platform's theme when one can load; another
+// look drops it.
+TEST(QVWin32Theme, AppearanceManagerLoadsTheFlatTheme)
+{
+    FlatTheme flat;
+    const uint32_t saved = g_properties.look_and_feel;
+    ASSERT_TRUE(QVThemeLoad());
+    EXPECT_NE(g_theme, nullptr);
     QVThemeUnload();
     EXPECT_EQ(g_theme, nullptr);
     g_properties.look_and_feel = saved;

@@ -19,6 +19,12 @@ size_t WideLength(const WCHAR* text);
 bool IsDriveMapped(char drive);
 // A Windows path ("C:\x\y", "\x", "x/y") in its POSIX form.
 std::string PosixPath(LPCWSTR path);
+// The flat test theme's module for a library path naming "UxTheme.dll" when
+// QV_WIN32_THEME is "flat" (else null), whether a handle is that module, and
+// its entry points by name (Win32Theme.cpp).
+HMODULE FlatThemeModuleFor(const std::u16string& path);
+bool IsFlatThemeModule(HMODULE module);
+FARPROC FlatThemeProcedure(LPCSTR name);
 // A POSIX path in the Windows form that scripts see ("C:\x\y").
 std::u16string WindowsPath(const std::string& posix);
 

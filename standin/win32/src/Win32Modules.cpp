@@ -33,6 +33,7 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR path, HANDLE, DWORD)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (HMODULE theme = win32::FlatThemeModuleFor(reinterpret_cast<const char16_t*>(path))) return theme;
     std::string posix = win32::PosixPath(path);
     void* module = dlopen(posix.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -111,6 +112,11 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
 {
+    if (win32::IsFlatThemeModule(module)) {
+        FARPROC procedure = win32::FlatThemeProcedure(name);
+        if (procedure == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
+        return procedure;
+    }
     void* symbol = dlsym(module, name);
     if (symbol == nullptr) {
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -121,6 +127,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
 
 BOOL WINAPI FreeLibrary(HMODULE module)
 {
+    if (win32::IsFlatThemeModule(module)) return TRUE;
     if (module == nullptr || dlclose(module) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
