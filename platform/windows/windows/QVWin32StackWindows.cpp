@@ -6,6 +6,7 @@
 
 #include "QVWin32StackWindows.h"
 
+#include "QVWin32DragDrop.h"
 #include "QVWin32Keys.h"
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
@@ -149,6 +150,7 @@ bool Create(QVStack& stack, QVStackWindowRecord& record)
     SetWindowLongA(window, GWL_USERDATA, LONG(record.mode));
     record.native = reinterpret_cast<uintptr_t>(window);
     s_windows[window] = { &record, UINT32_MAX, title };
+    QVWin32DropTargetAttach(window, &record);
     return true;
 }
 
@@ -212,6 +214,7 @@ void Destroy(QVStackWindowRecord& record)
     HWND window = reinterpret_cast<HWND>(record.native);
     s_windows.erase(window);
     record.native = 0;
+    QVWin32DropTargetDetach(window);
     DestroyWindow(window);
 }
 

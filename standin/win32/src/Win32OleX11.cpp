@@ -256,11 +256,11 @@ std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatB
     return targets;
 }
 
-std::vector<ClipboardFormatBytes> FormatsOfSelection()
+std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection)
 {
     std::vector<ClipboardFormatBytes> formats;
     std::vector<std::string> targets;
-    if (!X11ClipboardTargets(targets)) return formats;
+    if (!X11ClipboardTargets(targets, selection)) return formats;
     auto offered = [&targets](const char* name) {
         for (const std::string& target : targets)
             if (target == name) return true;
@@ -269,16 +269,16 @@ std::vector<ClipboardFormatBytes> FormatsOfSelection()
     std::vector<uint8_t> bytes;
     // Text: UTF-8 when it is offered, else Latin-1.
     for (const char* target : { kUtf8Target, kPlainUtf8Target }) {
-        if (!offered(target) || !X11ClipboardFetch(target, bytes)) continue;
+        if (!offered(target) || !X11ClipboardFetch(target, bytes, selection)) continue;
         const std::u16string text = Utf8ToUtf16(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         formats.push_back({ CF_UNICODETEXT, Utf16Text(text) });
         break;
     }
-    if (formats.empty() && offered(kLatin1Target) && X11ClipboardFetch(kLatin1Target, bytes)) {
+    if (formats.empty() && offered(kLatin1Target) && X11ClipboardFetch(kLatin1Target, bytes, selection)) {
         std::u16string text(bytes.begin(), bytes.end());
         formats.push_back({ CF_UNICODETEXT, Utf16Text(text) });
     }
-    if (offered(kUriListTarget) && X11ClipboardFetch(kUriListTarget, bytes)) {
+    if (offered(kUriListTarget) && X11ClipboardFetch(kUriListTarget, bytes, selection)) {
         std::vector<uint8_t> block = DropFilesOfUriList(std::string(bytes.begin(), bytes.end()));
         if (!block.empty()) formats.push_back({ CF_HDROP, std::move(block) });
     }
@@ -288,7 +288,7 @@ std::vector<ClipboardFormatBytes> FormatsOfSelection()
         for (const Renamed& renamed : kRenamed)
             if (target == renamed.target) name = renamed.format_name;
         const unsigned format = FormatOfName(name);
-        if (format == 0 || !X11ClipboardFetch(target, bytes)) continue;
+        if (format == 0 || !X11ClipboardFetch(target, bytes, selection)) continue;
         if (target == kHtmlTarget)
             formats.push_back({ format, HtmlClipboardDocument(std::string(bytes.begin(), bytes.end())) });
         else
