@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -349,6 +350,31 @@ TEST_F(Win32X11Clipboard, WhatOtherClientsOwnComesIn)
 
 namespace {
 
+xcb_atom_t PeerAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply->atom;
+    free(reply);
+    return value;
+}
+
+// A protocol message from the peer's window: its window first, then the
+// four further words.
+void PeerSend(xcb_connection_t* connection, xcb_window_t to, xcb_window_t from, xcb_atom_t type,
+    std::array<uint32_t, 4> words)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = to;
+    message.type = type;
+    message.data.data32[0] = from;
+    for (size_t index = 0; index < 4; index++) message.data.data32[index + 1] = words[index];
+    xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 // A drag source of the display's own: it owns the drag's selection, serving
 // text and a file list, and speaks the protocol to the window at a point
 // until its drop is finished (or the time is up).
@@ -366,13 +392,7 @@ struct XdndPeer {
         const xcb_window_t window = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
             XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        auto atom = [connection](const char* name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-            const xcb_atom_t value = reply->atom;
-            free(reply);
-            return value;
-        };
+        auto atom = [connection](const char* name) { return PeerAtom(connection, name); };
         const xcb_atom_t selection = atom("XdndSelection"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
                          uris = atom("text/uri-list"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                          status = atom("XdndStatus"), drop = atom("XdndDrop"), finished_type = atom("XdndFinished"),
@@ -385,18 +405,7 @@ struct XdndPeer {
         const xcb_window_t target = at != nullptr ? at->child : 0;
         free(at);
         auto send = [&](xcb_atom_t type, uint32_t second, uint32_t third, uint32_t fourth, uint32_t fifth) {
-            xcb_client_message_event_t message {};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = target;
-            message.type = type;
-            message.data.data32[0] = window;
-            message.data.data32[1] = second;
-            message.data.data32[2] = third;
-            message.data.data32[3] = fourth;
-            message.data.data32[4] = fifth;
-            xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-            xcb_flush(connection);
+            PeerSend(connection, target, window, type, { second, third, fourth, fifth });
         };
         send(enter, 5u << 24, utf8, uris, 0);
         send(position, 0, (uint32_t(x) << 16) | uint32_t(y), XCB_CURRENT_TIME, copy);
@@ -554,13 +563,7 @@ struct XdndTargetPeer {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), 100, 100, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
-        auto atom = [connection](const char* name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-            const xcb_atom_t value = reply->atom;
-            free(reply);
-            return value;
-        };
+        auto atom = [connection](const char* name) { return PeerAtom(connection, name); };
         const xcb_atom_t aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                          status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
                          leave = atom("XdndLeave"), copy = atom("XdndActionCopy"), selection = atom("XdndSelection"),
@@ -572,18 +575,7 @@ struct XdndTargetPeer {
         ready = true;
         xcb_window_t source = 0;
         auto answer = [&](xcb_atom_t type, uint32_t second, uint32_t third, uint32_t fourth, uint32_t fifth) {
-            xcb_client_message_event_t message {};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = source;
-            message.type = type;
-            message.data.data32[0] = window;
-            message.data.data32[1] = second;
-            message.data.data32[2] = third;
-            message.data.data32[3] = fourth;
-            message.data.data32[4] = fifth;
-            xcb_send_event(connection, 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-            xcb_flush(connection);
+            PeerSend(connection, source, window, type, { second, third, fourth, fifth });
         };
         while (!stop) {
             xcb_generic_event_t* event = xcb_poll_for_event(connection);

@@ -122,10 +122,11 @@ struct State {
     Reader reader;
 };
 
+// Never destroyed: the serving thread may still run while the process ends.
 State& TheState()
 {
-    static State s_state;
-    return s_state;
+    static State* s_state = new State;
+    return *s_state;
 }
 
 void Notify(Server& server, const xcb_selection_request_event_t& request, xcb_atom_t property)
