@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct ClipboardFormatBytes {
 std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatBytes>& formats);
 // What the selection's owner offers, fetched and converted the other way.
 std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection = "CLIPBOARD");
+// The same for offered targets whose bytes the fetch hands over (false for
+// a target it cannot): the conversion alone, for any source of targets.
+using TargetFetch = std::function<bool(const std::string& target, std::vector<uint8_t>& r_bytes)>;
+std::vector<ClipboardFormatBytes> FormatsOfTargets(const std::vector<std::string>& targets, const TargetFetch& fetch);
 // Every format a data object offers in global memory, read at once
 // (Win32Ole.cpp); false when it cannot list its formats.
 bool ReadDataObjectFormats(IDataObject* data_object, std::vector<ClipboardFormatBytes>& r_formats);
