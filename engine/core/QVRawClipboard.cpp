@@ -299,7 +299,7 @@ bool QVRawClipboard::PushItem(QVRawClipboardItem* item)
     return true;
 }
 
-void QVRawClipboard::TestSetExternalItem(QVRawClipboardItem* item)
+void QVRawClipboard::SetExternalItem(QVRawClipboardItem* item)
 {
     ReleaseItems();
     if (item != nullptr) m_items.push_back(item->Retain());

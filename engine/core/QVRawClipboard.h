@@ -132,9 +132,12 @@ public:
         return QVRawClipboardKnownTypeString(type);
     }
 
+    // Another program's contents (an incoming drag's data): the item
+    // (retained; null empties the clipboard) replaces what was held.
+    void SetExternalItem(QVRawClipboardItem* item);
     // Test control: contents put here as if another program (or an incoming
-    // drag) had left them; the item is retained.
-    void TestSetExternalItem(QVRawClipboardItem* item);
+    // drag) had left them.
+    void TestSetExternalItem(QVRawClipboardItem* item) { SetExternalItem(item); }
 
     // The transfer forms. A file list (paths separated by line feeds) as a
     // drop-files block of wide, zero-terminated paths and back.

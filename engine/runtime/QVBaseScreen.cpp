@@ -5,6 +5,7 @@
 
 #include "QVScreen.h"
 
+#include "QVClipboard.h"
 #include "QVGlobals.h"
 
 #include "QVEventQueue.h"
@@ -513,9 +514,10 @@ void QVScreen::NoOpHook100(void*) { }
 void QVScreen::NoOpHook101(void*, void*, void*, void*) { }
 void QVScreen::NoOpHook102() { }
 
-uint32_t QVScreen::DoDragDrop(void*, uint32_t, void*, const QVPoint*)
+// Without a window system to drag on, the drag answers what a test scripted.
+uint32_t QVScreen::DoDragDrop(void*, uint32_t actions, void*, const QVPoint*)
 {
-    return 0;
+    return QVHeadlessDoDragDrop(actions);
 }
 
 QVScriptEnvironment* QVScreen::CreateScriptEnvironment(QVStringRef language)

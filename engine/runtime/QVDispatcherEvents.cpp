@@ -246,7 +246,10 @@ void QVDispatcher::WindowDragStart(const QVStackWindowRecord* window)
         if (QVControlOf(started) != nullptr) started->MouseLeave();
         stack->MouseLeave();
         g_dragBoard->PushUpdates(true);
-        g_dragSettings.action = QVHeadlessDoDragDrop(g_dragSettings.allowable);
+        QVScreen* screen = QVScreenGet();
+        g_dragSettings.action = screen != nullptr
+            ? screen->DoDragDrop(nullptr, g_dragSettings.allowable, nullptr, nullptr)
+            : QVHeadlessDoDragDrop(g_dragSettings.allowable);
         EndDrop(true);
         g_dragBoard->Clear();
         g_dragBoard->PushUpdates(false);

@@ -1,12 +1,17 @@
 // The OLE clipboard on an X display (a virtual server of each test's own),
 // with xclip and xsel as the other programs: text, HTML and file lists both
 // ways, 4 MB both ways piece by piece, and the ownership another client
-// takes away.
+// takes away; and a drop from a drag source of the display's own onto a
+// desktop window.
 
 #include "XvfbDisplay.h"
 
 #include <QVWin32Testing.h>
 #include <objidl.h>
+#include <oleidl.h>
+#include <windows.h>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +245,17 @@ std::string LargeText()
     return text;
 }
 
+// Lets the desktop take its messages and the display's events for a while.
+void PumpFor(int milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (int(GetTickCount() - start) < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 class Win32X11Clipboard : public ::testing::Test {
 protected:
     void SetUp() override
@@ -328,4 +346,318 @@ TEST_F(Win32X11Clipboard, WhatOtherClientsOwnComesIn)
         EXPECT_EQ(text.size(), 2 * large.size() + 2);
         EXPECT_TRUE(text == Utf16(wide) + std::string(2, '\0'));
     }
+}
+
+namespace {
+
+xcb_atom_t PeerAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply->atom;
+    free(reply);
+    return value;
+}
+
+// A protocol message from the peer's window: its window first, then the
+// four further words.
+void PeerSend(xcb_connection_t* connection, xcb_window_t to, xcb_window_t from, xcb_atom_t type,
+    std::array<uint32_t, 4> words)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = to;
+    message.type = type;
+    message.data.data32[0] = from;
+    for (size_t index = 0; index < 4; index++) message.data.data32[index + 1] = words[index];
+    xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// A drag source of the display's own: it owns the drag's selection, serving
+// text and a file list, and speaks the protocol to the window at a point
+// until its drop is finished (or the time is up).
+struct XdndPeer {
+    std::atomic<bool> done { false };
+    bool accepted_position { false };
+    bool finished { false };
+    bool finished_accepted { false };
+    std::string finished_action;
+
+    void Run(int x, int y)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        auto atom = [connection](const char* name) { return PeerAtom(connection, name); };
+        const xcb_atom_t selection = atom("XdndSelection"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
+                         uris = atom("text/uri-list"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
+                         status = atom("XdndStatus"), drop = atom("XdndDrop"), finished_type = atom("XdndFinished"),
+                         copy = atom("XdndActionCopy");
+        xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
+        // The window at the point, a child of the root.
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, screen->root, screen->root, int16_t(x), int16_t(y)),
+            nullptr);
+        const xcb_window_t target = at != nullptr ? at->child : 0;
+        free(at);
+        auto send = [&](xcb_atom_t type, uint32_t second, uint32_t third, uint32_t fourth, uint32_t fifth) {
+            PeerSend(connection, target, window, type, { second, third, fourth, fifth });
+        };
+        send(enter, 5u << 24, utf8, uris, 0);
+        send(position, 0, (uint32_t(x) << 16) | uint32_t(y), XCB_CURRENT_TIME, copy);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!finished && std::chrono::steady_clock::now() < deadline) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection);
+            if (event == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                xcb_selection_notify_event_t notify {};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                const std::string text = "dropped text";
+                const std::string list = "file:///tmp/dropped%20file\r\n";
+                if (request->target == targets) {
+                    const xcb_atom_t offered[] = { targets, utf8, uris };
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                        XCB_ATOM_ATOM, 32, 3, offered);
+                } else if (request->target == utf8 || request->target == uris) {
+                    const std::string& bytes = request->target == utf8 ? text : list;
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                        request->target, 8, uint32_t(bytes.size()), bytes.data());
+                } else {
+                    notify.property = XCB_NONE;
+                }
+                xcb_send_event(
+                    connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+                xcb_flush(connection);
+            } else if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->type == status) {
+                    accepted_position = (message->data.data32[1] & 1) != 0;
+                    send(drop, 0, XCB_CURRENT_TIME, 0, 0);
+                } else if (message->type == finished_type) {
+                    finished = true;
+                    finished_accepted = (message->data.data32[1] & 1) != 0;
+                    finished_action = message->data.data32[2] == copy ? "copy" : "other";
+                }
+            }
+            free(event);
+        }
+        xcb_disconnect(connection);
+        done = true;
+    }
+};
+
+// A desktop window's target: what it was told, and the text it took.
+class DropRecorder final : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* x_effect) override
+    {
+        calls += "enter;";
+        *x_effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL point, DWORD* x_effect) override
+    {
+        calls += "over " + std::to_string(point.x) + "," + std::to_string(point.y) + ";";
+        *x_effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        calls += "leave;";
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data_object, DWORD, POINTL, DWORD* x_effect) override
+    {
+        calls += "drop;";
+        for (UINT format : { UINT(CF_UNICODETEXT), UINT(CF_HDROP) }) {
+            FORMATETC wanted { CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+            STGMEDIUM medium {};
+            if (data_object->GetData(&wanted, &medium) != S_OK) continue;
+            const auto* start = static_cast<const char*>(GlobalLock(medium.hGlobal));
+            dropped.emplace_back(start, GlobalSize(medium.hGlobal));
+            GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        *x_effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    std::string calls;
+    std::vector<std::string> dropped;
+
+private:
+    ~DropRecorder() = default;
+    ULONG m_references { 1 };
+};
+
+} // namespace
+
+TEST_F(Win32X11Clipboard, ADisplayClientsDragDropsOnADesktopWindow)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info {};
+    info.lpfnWndProc = DefWindowProcW;
+    info.lpszClassName = u"DropClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    HWND window = CreateWindowExW(0, u"DropClass", u"drop", WS_POPUP, 40, 40, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    auto* recorder = new DropRecorder;
+    ASSERT_EQ(RegisterDragDrop(window, recorder), S_OK);
+    // The window shows on the display before the drag comes.
+    for (int tries = 0; tries < 50 && !m_display->AnyWindowShown(); tries++) PumpFor(20);
+    ASSERT_TRUE(m_display->AnyWindowShown());
+
+    XdndPeer peer;
+    std::thread source([&peer] { peer.Run(60, 70); });
+    for (int tries = 0; tries < 500 && !peer.done; tries++) PumpFor(20);
+    source.join();
+    EXPECT_TRUE(peer.accepted_position);
+    EXPECT_TRUE(peer.finished);
+    EXPECT_TRUE(peer.finished_accepted);
+    EXPECT_EQ(peer.finished_action, "copy");
+    EXPECT_EQ(recorder->calls, "enter;over 60,70;drop;");
+    ASSERT_EQ(recorder->dropped.size(), 2u);
+    EXPECT_EQ(recorder->dropped[0], Utf16(u"dropped text") + std::string(2, '\0'));
+    EXPECT_NE(recorder->dropped[1].find(Utf16(u"C:\\tmp\\dropped file")), std::string::npos);
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    recorder->Release();
+    DestroyWindow(window);
+    UnregisterClassW(u"DropClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
+namespace {
+
+// A drop target of the display's own: a window that takes drops, accepting
+// copies, and reading the text of the drop it is given.
+struct XdndTargetPeer {
+    std::atomic<bool> ready { false };
+    std::atomic<bool> stop { false };
+    std::string events;
+    std::string text;
+
+    void Run(int x, int y)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), 100, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        auto atom = [connection](const char* name) { return PeerAtom(connection, name); };
+        const xcb_atom_t aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
+                         status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+                         leave = atom("XdndLeave"), copy = atom("XdndActionCopy"), selection = atom("XdndSelection"),
+                         utf8 = atom("UTF8_STRING"), property = atom("PEER_DROP");
+        const uint32_t version = 5;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, aware, XCB_ATOM_ATOM, 32, 1, &version);
+        xcb_map_window(connection, window);
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        ready = true;
+        xcb_window_t source = 0;
+        auto answer = [&](xcb_atom_t type, uint32_t second, uint32_t third, uint32_t fourth, uint32_t fifth) {
+            PeerSend(connection, source, window, type, { second, third, fourth, fifth });
+        };
+        while (!stop) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection);
+            if (event == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const uint8_t kind = event->response_type & 0x7F;
+            if (kind == XCB_CLIENT_MESSAGE) {
+                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                source = message->data.data32[0];
+                if (message->type == enter) {
+                    events += "enter;";
+                } else if (message->type == position) {
+                    if (events.find("position;") == std::string::npos) events += "position;";
+                    answer(status, 1, 0, 0, copy);
+                } else if (message->type == leave) {
+                    events += "leave;";
+                } else if (message->type == drop) {
+                    events += "drop;";
+                    xcb_convert_selection(connection, window, selection, utf8, property, XCB_CURRENT_TIME);
+                    xcb_flush(connection);
+                }
+            } else if (kind == XCB_SELECTION_NOTIFY) {
+                xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+                    xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
+                if (reply != nullptr)
+                    text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        size_t(xcb_get_property_value_length(reply)));
+                free(reply);
+                answer(finished, 1, copy, 0, 0);
+            }
+            free(event);
+        }
+        xcb_disconnect(connection);
+    }
+};
+
+// The engine's drop source: a released button drops.
+class ButtonSource final : public IDropSource {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT QueryContinueDrag(BOOL escape, DWORD keys) override
+    {
+        if (escape) return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) != 0 ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+} // namespace
+
+TEST_F(Win32X11Clipboard, ADragGoesOutToADisplayClient)
+{
+    XdndTargetPeer peer;
+    std::thread target([&peer] { peer.Run(200, 20); });
+    for (int tries = 0; tries < 200 && !peer.ready; tries++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(peer.ready);
+    auto* data_object = new TestDataObject({ { CF_UNICODETEXT, Utf16(u"dragged out") } });
+    ButtonSource source;
+    // The press that starts the drag, then the pointer's way to the client
+    // and the release there, while the drag runs.
+    m_display->Move(20, 20);
+    m_display->Button(1, true);
+    std::thread hand([this] {
+        for (int step = 0; step < 4; step++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            m_display->Move(150 + 30 * step, 60);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        m_display->Button(1, false);
+    });
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = DoDragDrop(data_object, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    hand.join();
+    peer.stop = true;
+    target.join();
+    data_object->Release();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(peer.events, "enter;position;drop;");
+    EXPECT_EQ(peer.text, "dragged out");
 }

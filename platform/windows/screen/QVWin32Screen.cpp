@@ -6,11 +6,13 @@
 
 #include "QVWin32ColorTransforms.h"
 
+#include "QVWin32DragDrop.h"
 #include "QVWin32Keys.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
 
+#include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVPropertyIds.h"
@@ -421,4 +423,9 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
             while (PeekMessageW(&message, nullptr, id, id, PM_REMOVE)) { }
     }
     QVScreen::FlushEvents(kind);
+}
+
+uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void*, const QVPoint*)
+{
+    return QVWin32DesktopShown() ? QVWin32DoDragDrop(actions) : QVHeadlessDoDragDrop(actions);
 }

@@ -55,6 +55,10 @@ public:
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
     // True when a display shows the desktop.
     bool UserCanAnswer() override;
+    // The engine's drag: through OLE's drag loop while a display shows the
+    // desktop (a user's pointer drives it), else the scripted headless
+    // answer.
+    uint32_t DoDragDrop(void* window, uint32_t actions, void* image, const QVPoint* offset) override;
     // Colour transforms into the display's profile (the standard RGB one),
     // in platform/windows/media/QVWin32ColorTransforms.cpp.
     void* CreateColorTransform(const void* color_space) override;

@@ -6,6 +6,7 @@
 
 #include "QVWin32StackWindows.h"
 
+#include "QVWin32DragDrop.h"
 #include "QVWin32Keys.h"
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
@@ -200,6 +201,7 @@ bool Create(QVStack& stack, QVStackWindowRecord& record)
     SetWindowLongA(window, GWL_USERDATA, LONG(record.mode));
     record.native = reinterpret_cast<uintptr_t>(window);
     s_windows[window] = { &record, UINT32_MAX, title };
+    QVWin32DropTargetAttach(window, &record);
     return true;
 }
 
@@ -267,6 +269,7 @@ void Destroy(QVStackWindowRecord& record)
         QVGImageRelease(found->second.shaped_by);
     s_windows.erase(window);
     record.native = 0;
+    QVWin32DropTargetDetach(window);
     DestroyWindow(window);
 }
 

@@ -142,4 +142,11 @@ void QVWin32TestPlaceClipboard(IDataObject* data_object);
  * reset also empties the clipboard. */
 unsigned QVWin32TestClipboardSetCount(void);
 void QVWin32TestResetClipboard(void);
+/* Converts what a display's client offers (count targets, each a name with
+ * its bytes) to clipboard formats as a paste or a drop from it reads them,
+ * handing each format to the callback, and then those formats back to
+ * targets as the display's clients would be offered them. */
+void QVWin32TestConvertTargets(unsigned count, const char* const* names, const unsigned char* const* bytes,
+    const size_t* sizes, void (*take)(void* context, unsigned format, const unsigned char* bytes, size_t size),
+    void* context);
 #endif

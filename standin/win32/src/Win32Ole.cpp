@@ -251,11 +251,9 @@ bool PublishOnDisplay(IDataObject* data_object)
         win32::X11ClipboardRelease();
         return true;
     }
-    std::vector<FlushedDataObject::Entry> entries;
-    if (!ReadAllFormats(data_object, entries)) return false;
     std::vector<win32::ClipboardFormatBytes> formats;
-    for (FlushedDataObject::Entry& entry : entries) formats.push_back({ entry.format.cfFormat, std::move(entry.bytes) });
-    return win32::X11ClipboardPublish(win32::TargetsOfFormats(formats));
+    return win32::ReadDataObjectFormats(data_object, formats)
+        && win32::X11ClipboardPublish(win32::TargetsOfFormats(formats));
 }
 
 bool OwnedHere()
@@ -411,4 +409,18 @@ void QVWin32TestResetClipboard(void)
     win32::X11ClipboardClose();
     ClipboardReplace(nullptr, false);
     s_clipboard.set_count = 0;
+}
+
+IDataObject* win32::CreateFormatsDataObject(const std::vector<ClipboardFormatBytes>& formats)
+{
+    return new (std::nothrow) FlushedDataObject(formats);
+}
+
+bool win32::ReadDataObjectFormats(IDataObject* data_object, std::vector<ClipboardFormatBytes>& r_formats)
+{
+    r_formats.clear();
+    std::vector<FlushedDataObject::Entry> entries;
+    if (data_object == nullptr || !ReadAllFormats(data_object, entries)) return false;
+    for (FlushedDataObject::Entry& entry : entries) r_formats.push_back({ entry.format.cfFormat, std::move(entry.bytes) });
+    return true;
 }

@@ -4,6 +4,7 @@
 // registered formats under their names.
 
 #include "Win32Internal.h"
+#include "QVWin32Testing.h"
 #include "Win32X11Clipboard.h"
 #include "objidl.h"
 
@@ -256,11 +257,18 @@ std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatB
     return targets;
 }
 
-std::vector<ClipboardFormatBytes> FormatsOfSelection()
+std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection)
+{
+    std::vector<std::string> targets;
+    if (!X11ClipboardTargets(targets, selection)) return {};
+    return FormatsOfTargets(targets, [selection](const std::string& target, std::vector<uint8_t>& r_bytes) {
+        return X11ClipboardFetch(target, r_bytes, selection);
+    });
+}
+
+std::vector<ClipboardFormatBytes> FormatsOfTargets(const std::vector<std::string>& targets, const TargetFetch& fetch)
 {
     std::vector<ClipboardFormatBytes> formats;
-    std::vector<std::string> targets;
-    if (!X11ClipboardTargets(targets)) return formats;
     auto offered = [&targets](const char* name) {
         for (const std::string& target : targets)
             if (target == name) return true;
@@ -269,16 +277,16 @@ std::vector<ClipboardFormatBytes> FormatsOfSelection()
     std::vector<uint8_t> bytes;
     // Text: UTF-8 when it is offered, else Latin-1.
     for (const char* target : { kUtf8Target, kPlainUtf8Target }) {
-        if (!offered(target) || !X11ClipboardFetch(target, bytes)) continue;
+        if (!offered(target) || !fetch(target, bytes)) continue;
         const std::u16string text = Utf8ToUtf16(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         formats.push_back({ CF_UNICODETEXT, Utf16Text(text) });
         break;
     }
-    if (formats.empty() && offered(kLatin1Target) && X11ClipboardFetch(kLatin1Target, bytes)) {
+    if (formats.empty() && offered(kLatin1Target) && fetch(kLatin1Target, bytes)) {
         std::u16string text(bytes.begin(), bytes.end());
         formats.push_back({ CF_UNICODETEXT, Utf16Text(text) });
     }
-    if (offered(kUriListTarget) && X11ClipboardFetch(kUriListTarget, bytes)) {
+    if (offered(kUriListTarget) && fetch(kUriListTarget, bytes)) {
         std::vector<uint8_t> block = DropFilesOfUriList(std::string(bytes.begin(), bytes.end()));
         if (!block.empty()) formats.push_back({ CF_HDROP, std::move(block) });
     }
@@ -288,7 +296,7 @@ std::vector<ClipboardFormatBytes> FormatsOfSelection()
         for (const Renamed& renamed : kRenamed)
             if (target == renamed.target) name = renamed.format_name;
         const unsigned format = FormatOfName(name);
-        if (format == 0 || !X11ClipboardFetch(target, bytes)) continue;
+        if (format == 0 || !fetch(target, bytes)) continue;
         if (target == kHtmlTarget)
             formats.push_back({ format, HtmlClipboardDocument(std::string(bytes.begin(), bytes.end())) });
         else
@@ -298,3 +306,23 @@ std::vector<ClipboardFormatBytes> FormatsOfSelection()
 }
 
 } // namespace win32
+
+void QVWin32TestConvertTargets(unsigned count, const char* const* names, const unsigned char* const* bytes,
+    const size_t* sizes, void (*take)(void* context, unsigned format, const unsigned char* bytes, size_t size),
+    void* context)
+{
+    std::vector<std::string> targets;
+    for (unsigned index = 0; index < count; index++) targets.emplace_back(names[index]);
+    const std::vector<win32::ClipboardFormatBytes> formats
+        = win32::FormatsOfTargets(targets, [&](const std::string& target, std::vector<uint8_t>& r_bytes) {
+              for (unsigned index = 0; index < count; index++)
+                  if (target == names[index]) {
+                      r_bytes.assign(bytes[index], bytes[index] + sizes[index]);
+                      return true;
+                  }
+              return false;
+          });
+    for (const win32::ClipboardFormatBytes& format : formats)
+        take(context, format.format, format.bytes.data(), format.bytes.size());
+    win32::TargetsOfFormats(formats);
+}

@@ -10,6 +10,7 @@
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
+#include "Win32X11Dnd.h"
 
 #include <QVWin32Testing.h>
 
@@ -347,6 +348,7 @@ Mirror Create(Display& display, const ShownWindow& shown)
         XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual, mask, values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, mirror.id, display.protocols,
         XCB_ATOM_ATOM, 32, 1, &display.delete_window);
+    X11DndMakeAware(connection, mirror.id);
     // The window draws its own frame and caption: the window manager is
     // asked for none, and to keep the place the program chose.
     uint32_t motif[5] = { 2, 0, 0, 0, 0 };
@@ -538,6 +540,7 @@ void WindowChange(Display& display, xcb_generic_event_t* event)
         return;
     }
     auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+    if (X11DndClientMessage(display.connection, *message)) return;
     HWND handle = WindowOf(display, message->window);
     if (handle != nullptr && message->type == display.protocols
         && message->data.data32[0] == display.delete_window)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -90,6 +91,12 @@ struct Target {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
 };
 
+// What one selection offers while this process owns it.
+struct Offer {
+    std::vector<Target> targets;
+    bool owned { false };
+};
+
 struct Server {
     xcb_connection_t* connection { nullptr };
     xcb_window_t window { 0 };
@@ -97,9 +104,8 @@ struct Server {
     std::thread thread;
     int wake[2] { -1, -1 };
     std::atomic<bool> stop { false };
-    std::mutex lock; // the targets and the ownership
-    std::vector<Target> targets;
-    bool owned { false };
+    std::mutex lock; // the offers
+    std::map<xcb_atom_t, Offer> offers; // by selection
     std::vector<Transfer> transfers; // the thread's alone
 };
 
@@ -116,10 +122,11 @@ struct State {
     Reader reader;
 };
 
+// Never destroyed: the serving thread may still run while the process ends.
 State& TheState()
 {
-    static State s_state;
-    return s_state;
+    static State* s_state = new State;
+    return *s_state;
 }
 
 void Notify(Server& server, const xcb_selection_request_event_t& request, xcb_atom_t property)
@@ -143,13 +150,15 @@ void Answer(Server& server, const xcb_selection_request_event_t& request)
     bool owned = false;
     {
         std::lock_guard<std::mutex> guard(server.lock);
-        owned = server.owned;
-        for (const Target& target : server.targets) {
-            offered.push_back(target.atom);
-            if (target.atom == request.target) bytes = target.bytes;
-        }
+        auto offer = server.offers.find(request.selection);
+        owned = offer != server.offers.end() && offer->second.owned;
+        if (owned)
+            for (const Target& target : offer->second.targets) {
+                offered.push_back(target.atom);
+                if (target.atom == request.target) bytes = target.bytes;
+            }
     }
-    if (!owned || request.selection != server.atoms.clipboard) {
+    if (!owned) {
         Notify(server, request, XCB_ATOM_NONE);
     } else if (request.target == server.atoms.targets) {
         xcb_change_property(server.connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
@@ -215,7 +224,7 @@ void Serve(Server& server)
                 break;
             case XCB_SELECTION_CLEAR: {
                 std::lock_guard<std::mutex> guard(server.lock);
-                server.owned = false;
+                server.offers[reinterpret_cast<xcb_selection_clear_event_t*>(event)->selection].owned = false;
                 break;
             }
             default:
@@ -273,12 +282,13 @@ bool ReadProperty(Reader& reader, bool remove, std::vector<uint8_t>& x_bytes, xc
     return true;
 }
 
-bool Convert(Reader& reader, xcb_atom_t target, std::vector<uint8_t>& r_bytes, xcb_atom_t& r_type)
+bool Convert(
+    Reader& reader, xcb_atom_t selection, xcb_atom_t target, std::vector<uint8_t>& r_bytes, xcb_atom_t& r_type)
 {
     r_bytes.clear();
     xcb_delete_property(reader.connection, reader.window, reader.atoms.property);
-    xcb_convert_selection(reader.connection, reader.window, reader.atoms.clipboard, target, reader.atoms.property,
-        XCB_CURRENT_TIME);
+    xcb_convert_selection(
+        reader.connection, reader.window, selection, target, reader.atoms.property, XCB_CURRENT_TIME);
     xcb_flush(reader.connection);
     xcb_generic_event_t* event = WaitFor(reader, [](xcb_generic_event_t* event) {
         return (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
@@ -326,27 +336,27 @@ bool X11ClipboardActive()
     return state.active;
 }
 
-bool X11ClipboardPublish(std::vector<SelectionTarget> targets)
+bool X11ClipboardPublish(std::vector<SelectionTarget> targets, const char* selection)
 {
     if (!X11ClipboardActive()) return false;
     Server& server = TheState().server;
+    const xcb_atom_t selection_atom = Intern(server.connection, selection);
     std::vector<Target> atoms;
     for (SelectionTarget& target : targets)
         atoms.push_back({ Intern(server.connection, target.name),
             std::make_shared<const std::vector<uint8_t>>(std::move(target.bytes)) });
     {
         std::lock_guard<std::mutex> guard(server.lock);
-        server.targets = std::move(atoms);
-        server.owned = true;
+        server.offers[selection_atom] = Offer { std::move(atoms), true };
     }
-    xcb_set_selection_owner(server.connection, server.window, server.atoms.clipboard, XCB_CURRENT_TIME);
+    xcb_set_selection_owner(server.connection, server.window, selection_atom, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        server.connection, xcb_get_selection_owner(server.connection, server.atoms.clipboard), nullptr);
+        server.connection, xcb_get_selection_owner(server.connection, selection_atom), nullptr);
     const bool owner = reply != nullptr && reply->owner == server.window;
     free(reply);
     if (!owner) {
         std::lock_guard<std::mutex> guard(server.lock);
-        server.owned = false;
+        server.offers[selection_atom].owned = false;
     }
     return owner;
 }
@@ -357,8 +367,7 @@ void X11ClipboardRelease()
     Server& server = TheState().server;
     {
         std::lock_guard<std::mutex> guard(server.lock);
-        server.owned = false;
-        server.targets.clear();
+        server.offers[server.atoms.clipboard] = Offer {};
     }
     xcb_set_selection_owner(server.connection, XCB_NONE, server.atoms.clipboard, XCB_CURRENT_TIME);
     xcb_flush(server.connection);
@@ -369,17 +378,20 @@ bool X11ClipboardOwned()
     if (!X11ClipboardActive()) return false;
     Server& server = TheState().server;
     std::lock_guard<std::mutex> guard(server.lock);
-    return server.owned;
+    auto offer = server.offers.find(server.atoms.clipboard);
+    return offer != server.offers.end() && offer->second.owned;
 }
 
-bool X11ClipboardTargets(std::vector<std::string>& r_targets)
+bool X11ClipboardTargets(std::vector<std::string>& r_targets, const char* selection)
 {
     r_targets.clear();
     if (!X11ClipboardActive()) return false;
     Reader& reader = TheState().reader;
     std::vector<uint8_t> bytes;
     xcb_atom_t type = 0;
-    if (!Convert(reader, reader.atoms.targets, bytes, type) || type != XCB_ATOM_ATOM) return false;
+    if (!Convert(reader, Intern(reader.connection, selection), reader.atoms.targets, bytes, type)
+        || type != XCB_ATOM_ATOM)
+        return false;
     for (size_t offset = 0; offset + 4 <= bytes.size(); offset += 4) {
         xcb_atom_t atom = 0;
         memcpy(&atom, bytes.data() + offset, 4);
@@ -390,14 +402,14 @@ bool X11ClipboardTargets(std::vector<std::string>& r_targets)
     return true;
 }
 
-bool X11ClipboardFetch(const std::string& target, std::vector<uint8_t>& r_bytes)
+bool X11ClipboardFetch(const std::string& target, std::vector<uint8_t>& r_bytes, const char* selection)
 {
     r_bytes.clear();
     if (!X11ClipboardActive()) return false;
     Reader& reader = TheState().reader;
     xcb_atom_t type = 0;
     const xcb_atom_t atom = Intern(reader.connection, target);
-    return atom != XCB_ATOM_NONE && Convert(reader, atom, r_bytes, type);
+    return atom != XCB_ATOM_NONE && Convert(reader, Intern(reader.connection, selection), atom, r_bytes, type);
 }
 
 void X11ClipboardClose()
@@ -419,9 +431,8 @@ void X11ClipboardClose()
     if (state.reader.connection != nullptr) xcb_disconnect(state.reader.connection);
     server.connection = nullptr;
     state.reader.connection = nullptr;
-    server.targets.clear();
+    server.offers.clear();
     server.transfers.clear();
-    server.owned = false;
     state.asked = false;
     state.active = false;
 }

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct IDataObject;
 
 namespace win32 {
 
@@ -20,19 +23,19 @@ struct SelectionTarget {
 // Whether the OLE clipboard is the display's: the x11 backend is chosen and
 // its display can be reached (asked once, until X11ClipboardClose).
 bool X11ClipboardActive();
-// Owns the selection with these targets (the list may be empty); false when
-// the display refuses the ownership.
-bool X11ClipboardPublish(std::vector<SelectionTarget> targets);
+// Owns the selection (CLIPBOARD, or the one named) with these targets (the
+// list may be empty); false when the display refuses the ownership.
+bool X11ClipboardPublish(std::vector<SelectionTarget> targets, const char* selection = "CLIPBOARD");
 // Gives up the selection if this process holds it.
 void X11ClipboardRelease();
 // Whether this process still owns the selection (no other client took it).
 bool X11ClipboardOwned();
-// The targets the selection's owner offers; false when there is no owner or
-// it does not answer in time.
-bool X11ClipboardTargets(std::vector<std::string>& r_targets);
+// The targets the selection's owner offers (CLIPBOARD, or the one named);
+// false when there is no owner or it does not answer in time.
+bool X11ClipboardTargets(std::vector<std::string>& r_targets, const char* selection = "CLIPBOARD");
 // One target's bytes from the owner; false when it refuses or does not
 // answer in time.
-bool X11ClipboardFetch(const std::string& target, std::vector<uint8_t>& r_bytes);
+bool X11ClipboardFetch(const std::string& target, std::vector<uint8_t>& r_bytes, const char* selection = "CLIPBOARD");
 // Stops serving and closes both connections.
 void X11ClipboardClose();
 
@@ -46,6 +49,16 @@ struct ClipboardFormatBytes {
 // under their own names.
 std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatBytes>& formats);
 // What the selection's owner offers, fetched and converted the other way.
-std::vector<ClipboardFormatBytes> FormatsOfSelection();
+std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection = "CLIPBOARD");
+// The same for offered targets whose bytes the fetch hands over (false for
+// a target it cannot): the conversion alone, for any source of targets.
+using TargetFetch = std::function<bool(const std::string& target, std::vector<uint8_t>& r_bytes)>;
+std::vector<ClipboardFormatBytes> FormatsOfTargets(const std::vector<std::string>& targets, const TargetFetch& fetch);
+// Every format a data object offers in global memory, read at once
+// (Win32Ole.cpp); false when it cannot list its formats.
+bool ReadDataObjectFormats(IDataObject* data_object, std::vector<ClipboardFormatBytes>& r_formats);
+// A data object of this process offering the formats in global memory
+// (Win32Ole.cpp), with one reference.
+IDataObject* CreateFormatsDataObject(const std::vector<ClipboardFormatBytes>& formats);
 
 } // namespace win32
