@@ -104,6 +104,8 @@ bool QVWindowsFileStream::Write(const void* buffer, uint32_t count)
 {
     if (!DropReadAhead()) return false;
     m_exhausted = false;
+    // An empty write (of empty data, whose buffer may be null) writes nothing.
+    if (count == 0) return true;
     auto* in = static_cast<const uint8_t*>(buffer);
     if (count >= kBufferSize) {
         if (!FlushWrites()) return false;
