@@ -127,9 +127,13 @@ void ReportOrSendErrorDialog(QVObject& object)
     if (g_noUserInterface != 0) {
         ReportUnhandledError(object);
         QVExecutionErrors().Clear();
-    } else {
-        object.SendErrorDialog();
+        return;
     }
+    // Windows that no one watches: the error output says it too, since no
+    // one sees the dialog.
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr && !screen->UserCanAnswer()) ReportUnhandledError(object);
+    object.SendErrorDialog();
 }
 
 } // namespace

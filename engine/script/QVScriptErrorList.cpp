@@ -11,6 +11,7 @@
 #include "QVNativeText.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
+#include "QVScreen.h"
 #include "QVUtil.h"
 
 #include "QVError.h"
@@ -74,7 +75,12 @@ QVObject* QVExecutionErrorsGetFailingObject()
 void QVParseErrorsReportFailedCompile(
     const QVObject* object, QVCompiledText text, uint16_t wrapper_lines, uint16_t file_lines_before)
 {
-    if (g_noUserInterface == 0) return;
+    // Where a user sees the windows the script editor shows the failure;
+    // a run that no one watches says it on its standard error.
+    if (g_noUserInterface == 0) {
+        QVScreen* screen = QVScreenGet();
+        if (screen == nullptr || screen->UserCanAnswer()) return;
+    }
     uint16_t line = 0;
     uint16_t column = 0;
     g_parseErrorList.GetFirstPosition(&line, &column);
