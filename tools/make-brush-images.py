@@ -11,6 +11,8 @@ The output is a C++ include of byte arrays and a table of them:
 
 import sys
 
+import small_gif
+
 
 def square(size):
     return size, [[True] * size for _ in range(size)]
@@ -78,47 +80,10 @@ def shapes():
     return table
 
 
-def lzw(indexes):
-    """Codes of two-bit minimum size, a clear code after every two pixels so
-    that the code size stays 3 bits and no decoder's table grows."""
-    clear, end = 4, 5
-    codes = []
-    for i, value in enumerate(indexes):
-        if i % 2 == 0:
-            codes.append(clear)
-        codes.append(value)
-    codes.append(end)
-    out = bytearray()
-    bits = 0
-    count = 0
-    for code in codes:
-        bits |= code << count
-        count += 3
-        while count >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            count -= 8
-    if count:
-        out.append(bits & 0xFF)
-    return bytes(out)
-
-
 def gif(size, rows):
-    data = bytearray(b"GIF89a")
-    data += size.to_bytes(2, "little") + size.to_bytes(2, "little")
-    data += bytes([0x80, 0, 0])  # global table of 2 entries
-    data += bytes([255, 255, 255, 0, 0, 0])  # 0 white (transparent), 1 black
-    data += bytes([0x21, 0xF9, 4, 0x01, 0, 0, 0, 0])  # entry 0 transparent
-    data += bytes([0x2C, 0, 0, 0, 0]) + size.to_bytes(2, "little") + size.to_bytes(2, "little")
-    data += bytes([0])
     indexes = [1 if covered else 0 for row in rows for covered in row]
-    stream = lzw(indexes)
-    data += bytes([2])
-    for start in range(0, len(stream), 255):
-        block = stream[start:start + 255]
-        data += bytes([len(block)]) + block
-    data += bytes([0, 0x3B])
-    return bytes(data)
+    # 0 white (transparent), 1 black
+    return small_gif.gif(size, size, [(255, 255, 255), (0, 0, 0)], indexes)
 
 
 def main():
@@ -127,13 +92,7 @@ def main():
     out.write("// The built-in brush shapes 1 to 36 as GIF bytes, with their sizes.\n\n")
     table = shapes()
     for number, (size, rows) in enumerate(table, start=1):
-        data = gif(size, rows)
-        out.write(f"const uint8_t kBrush{number}[] = {{")
-        for i, byte in enumerate(data):
-            if i % 16 == 0:
-                out.write("\n    ")
-            out.write(f"0x{byte:02X},")
-        out.write("\n};\n")
+        small_gif.write_array(out, f"kBrush{number}", gif(size, rows))
     out.write("\nconst BrushImageData kBrushImageData[] = {\n")
     for number, (size, _) in enumerate(table, start=1):
         out.write(f"    {{ kBrush{number}, sizeof kBrush{number}, {size} }},\n")

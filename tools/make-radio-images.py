@@ -11,6 +11,8 @@ four by four. The output is a C++ include of byte arrays and a table of them:
 
 import sys
 
+import small_gif
+
 SIDE = 16
 CENTRE = 7.5
 OUTER = 6.0  # the ring's outer radius
@@ -61,47 +63,8 @@ def picture(on, pressed):
     return rows
 
 
-def lzw(indexes):
-    """Codes of four-bit minimum size, a clear code after every eight pixels
-    so that the code size stays 5 bits and no decoder's table grows."""
-    clear, end = 16, 17
-    codes = []
-    for i, value in enumerate(indexes):
-        if i % 8 == 0:
-            codes.append(clear)
-        codes.append(value)
-    codes.append(end)
-    out = bytearray()
-    bits = 0
-    count = 0
-    for code in codes:
-        bits |= code << count
-        count += 5
-        while count >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            count -= 8
-    if count:
-        out.append(bits & 0xFF)
-    return bytes(out)
-
-
 def gif(rows):
-    data = bytearray(b"GIF89a")
-    data += SIDE.to_bytes(2, "little") + SIDE.to_bytes(2, "little")
-    data += bytes([0x83, 0, 0])  # global table of 16 entries
-    for colour in PALETTE:
-        data += bytes(colour)
-    data += bytes([0x21, 0xF9, 4, 0x01, 0, 0, 0, 0])  # entry 0 transparent
-    data += bytes([0x2C, 0, 0, 0, 0]) + SIDE.to_bytes(2, "little") + SIDE.to_bytes(2, "little")
-    data += bytes([0])
-    stream = lzw([index for row in rows for index in row])
-    data += bytes([4])
-    for start in range(0, len(stream), 255):
-        block = stream[start:start + 255]
-        data += bytes([len(block)]) + block
-    data += bytes([0, 0x3B])
-    return bytes(data)
+    return small_gif.gif(SIDE, SIDE, PALETTE, [index for row in rows for index in row])
 
 
 def main():
@@ -112,13 +75,7 @@ def main():
     states = [("Off", False, False), ("OffPressed", False, True), ("On", True, False),
               ("OnPressed", True, True)]
     for name, on, pressed in states:
-        data = gif(picture(on, pressed))
-        out.write(f"const uint8_t kRadio{name}[] = {{")
-        for i, byte in enumerate(data):
-            if i % 16 == 0:
-                out.write("\n    ")
-            out.write(f"0x{byte:02X},")
-        out.write("\n};\n")
+        small_gif.write_array(out, f"kRadio{name}", gif(picture(on, pressed)))
     out.write("\nconst RadioImageData kRadioImageData[] = {\n")
     for name, _, _ in states:
         out.write(f"    {{ kRadio{name}, sizeof kRadio{name} }},\n")
