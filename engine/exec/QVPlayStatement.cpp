@@ -12,11 +12,15 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 
+#include "QVImage.h"
+#include "QVImageRep.h"
+#include "QVImageReps.h"
 #include "QVPlayer.h"
 
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVStack.h"
+#include "QVSystemServices.h"
 
 #include "QVAutoValue.h"
 #include "QVValue.h"
@@ -41,8 +45,30 @@ bool ParseOperand(QVScriptPoint& point, QVAutoExpression& r_operand, uint32_t er
 QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    // Images, sound clips and players on a card are forms still to come.
-    if (m_prepare && point.SkipWord("image")) return QVParseNotImplemented(point);
+    if (m_prepare) {
+        // "prepare image file" path, or "prepare image" and the rest of an
+        // image chunk.
+        QVTokenType type;
+        if (point.NextToken(type) == kQVParseNormal) {
+            const bool image
+                = type == kQVTokenTypeWord && (point.TokenIs("image") || point.TokenIs("img"));
+            if (image && point.SkipWord("file")) {
+                m_imageFile = true;
+                return ParseOperand(point, m_clip, kQVParseErrorPlayClip) ? kQVParseNormal
+                                                                           : kQVParseError;
+            }
+            point.Backup();
+            if (image) {
+                auto* chunk = new (std::nothrow) QVChunk(0);
+                if (chunk == nullptr || chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
+                    QVExpressionDelete(chunk);
+                    return QVCommandParseFail(point, kQVParseErrorPlayStack);
+                }
+                m_image.Reset(chunk);
+                return kQVParseNormal;
+            }
+        }
+    }
     if (point.SkipWord("video")) return QVParseNotImplemented(point);
     bool step = false;
     if (point.SkipWord("step")) {
@@ -112,6 +138,10 @@ uint8_t QVPlayStatement::GetCommand() const
 void QVPlayStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
+    if (m_imageFile || m_image != nullptr) {
+        PrepareImage(context);
+        return;
+    }
     const uint8_t command = GetCommand();
     if (m_clip == nullptr) {
         if (m_video)
@@ -157,8 +187,45 @@ void QVPlayStatement::Exec(QVExecContext& context)
         m_point != nullptr ? &point : nullptr, options, m_prepare);
 }
 
+// The picture's first frame decoded once ahead of its use (at the device
+// scale of the image's stack), so that the decoded frame is at hand.
+void QVPlayStatement::PrepareImage(QVExecContext& context)
+{
+    QVImageRep* rep = nullptr;
+    float scale = 1;
+    if (m_imageFile) {
+        QVAutoString path;
+        QV_TRY_EXEC(context.EvalExprAsString(m_clip, kQVExecErrorPlayClip, path.Out()));
+        QVAutoString resolved;
+        if (!QVServicesResolvePath(path, resolved.Out()) || !QVImageRepCreateWithPath(resolved, rep))
+            rep = nullptr;
+    } else {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!m_image->ResolveObject(context, object, part) || object == nullptr
+            || object->GetType() != kQVObjectTypeImage) {
+            context.Throw(kQVExecErrorPlayClip);
+            return;
+        }
+        rep = static_cast<QVImage*>(object)->GetRep();
+        if (rep != nullptr) rep->Retain();
+        if (QVStack* stack = QVStackOf(*object)) scale = stack->GetDeviceScale();
+    }
+    if (rep == nullptr) return;
+    QVImageFrame frame {};
+    if (rep->LockFrame(0, scale, frame)) rep->UnlockFrame(0, frame);
+    rep->Release();
+}
+
 void QVPlayStatement::Dump(std::string& r_out) const
 {
+    if (m_imageFile || m_image != nullptr) {
+        r_out += m_imageFile ? "(prepare image file " : "(prepare image ";
+        if (m_imageFile) QVExpressionDump(m_clip, r_out);
+        else QVExpressionDump(m_image, r_out);
+        r_out += ")";
+        return;
+    }
     r_out += m_prepare ? "(prepare" : "(play";
     if (m_video) r_out += " videoclip";
     if (m_audio) r_out += " audioclip";

@@ -2,8 +2,8 @@
 // output; video clips and video files played or opened by temporary
 // players, the current video clip stepped, paused, resumed or stopped, and
 // active players controlled by name or id; players of the current card
-// controlled by name, number or id. Preparing images parses as not yet
-// built.
+// controlled by name, number or id; images and image files decoded ahead
+// of their use.
 #pragma once
 
 #include "QVAutoExpression.h"
@@ -48,6 +48,7 @@ public:
 
 private:
     uint8_t GetCommand() const;
+    void PrepareImage(QVExecContext& context);
 
     bool m_prepare;
     uint32_t m_objectType { kDefaultObjectType };
@@ -70,4 +71,8 @@ private:
     QVAutoExpression m_tempo;
     QVAutoExpression m_notes;
     QVAutoNode<QVChunk> m_stack;
+    // "prepare image": the image chunk, or (with m_imageFile) the path in
+    // m_clip.
+    QVAutoNode<QVChunk> m_image;
+    bool m_imageFile { false };
 };
