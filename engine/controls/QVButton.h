@@ -350,6 +350,7 @@ private:
     QVRectangle ContentRect() const;
     void DrawFrame(QVContext& context, const QVRectangle& rect);
     void DrawLabelLines(QVContext& context, const QVRectangle& rect, const QVRectangle& dirty);
+    void DrawMark(QVContext& context, const QVRectangle& rect, bool hilited);
     void DrawCheckMark(QVContext& context, const QVRectangle& rect);
     void DrawRadioMark(QVContext& context, const QVRectangle& rect);
     void DrawOptionIndicator(QVContext& context, const QVRectangle& rect);

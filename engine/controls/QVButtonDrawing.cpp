@@ -269,12 +269,7 @@ void QVButton::Draw(
         Slot(context, *this, kTextForeground);
         DrawIcon(context, rect, 0);
         DrawLabelLines(context, rect, dirty);
-        if (IsMark() && !Has(kQVButtonFlagShowIcon) && (hilited || !Has(kQVButtonFlagShowHilite))) {
-            if (IsCheckbox())
-                DrawCheckMark(context, rect);
-            else
-                DrawRadioMark(context, rect);
-        }
+        DrawMark(context, rect, hilited);
         if (!isolated) context.EndLayer();
         return;
     }
@@ -357,12 +352,7 @@ void QVButton::Draw(
     DrawLabelLines(context, rect, dirty);
     if (faded) context.SetOpacity(opacity);
 
-    if (IsMark() && !Has(kQVButtonFlagShowIcon) && (hilited || !Has(kQVButtonFlagShowHilite))) {
-        if (IsCheckbox())
-            DrawCheckMark(context, rect);
-        else
-            DrawRadioMark(context, rect);
-    }
+    DrawMark(context, rect, hilited);
     if (!isolated) context.EndLayer();
 }
 
@@ -635,6 +625,18 @@ void QVButton::DrawLabelLines(QVContext& context, const QVRectangle& rect, const
         context.SetLineAttributes(0, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
     }
     ReleaseLines(lines);
+}
+
+void QVButton::DrawMark(QVContext& context, const QVRectangle& rect, bool hilited)
+{
+    // A checkbox or radio button without an icon shows its mark, but for
+    // an unhilited one whose hilite alone shows its state.
+    if (!IsMark() || Has(kQVButtonFlagShowIcon) || (!hilited && Has(kQVButtonFlagShowHilite)))
+        return;
+    if (IsCheckbox())
+        DrawCheckMark(context, rect);
+    else
+        DrawRadioMark(context, rect);
 }
 
 void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)

@@ -6,11 +6,9 @@
 #include "QVButton.h"
 
 #include "QVImage.h"
-#include "QVImageReps.h"
 
 #include <cstdint>
 #include <iterator>
-#include <new>
 
 namespace {
 
@@ -28,22 +26,6 @@ static_assert(kRadioImageCount == kQVButtonRadioImageCount);
 QVImage* s_radioImages[kRadioImageCount] {};
 bool s_radioImagesMade = false;
 
-QVImage* MakeRadioImage(const RadioImageData& data)
-{
-    QVImageRep* rep = nullptr;
-    if (!QVImageRepCreateWithEncodedData(data.bytes, data.size, rep)) return nullptr;
-    auto* image = new (std::nothrow) QVImage;
-    if (image == nullptr) {
-        rep->Release();
-        return nullptr;
-    }
-    image->SetRectValue({ 0, 0, kRadioImageSide, kRadioImageSide });
-    image->SetFlag(false, kQVObjectFlagVisible);
-    image->SetRep(rep);
-    rep->Release();
-    return image;
-}
-
 } // namespace
 
 void QVButtonCreateBuiltinImages()
@@ -51,7 +33,8 @@ void QVButtonCreateBuiltinImages()
     if (s_radioImagesMade) return;
     s_radioImagesMade = true;
     for (uint32_t index = 0; index < kRadioImageCount; index++)
-        s_radioImages[index] = MakeRadioImage(kRadioImageData[index]);
+        s_radioImages[index] = QVImageCreateHiddenFromBytes(
+            kRadioImageData[index].bytes, kRadioImageData[index].size, kRadioImageSide);
 }
 
 void QVButtonDestroyBuiltinImages()

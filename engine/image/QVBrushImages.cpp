@@ -38,21 +38,12 @@ bool s_brushImagesMade = false;
 QVImage* MakeBrushImage(uint32_t index)
 {
     const BrushImageData& data = kBrushImageData[index];
-    QVImageRep* rep = nullptr;
-    if (!QVImageRepCreateWithEncodedData(data.bytes, data.size, rep)) return nullptr;
-    auto* image = new (std::nothrow) QVImage;
-    if (image == nullptr) {
-        rep->Release();
-        return nullptr;
-    }
+    QVImage* image = QVImageCreateHiddenFromBytes(data.bytes, data.size, data.side);
+    if (image == nullptr) return nullptr;
     image->SetIdValue(kFirstBrushImageId + index);
-    image->SetRectValue({ 0, 0, data.side, data.side });
-    image->SetFlag(false, kQVObjectFlagVisible);
     image->SetFlag(true, kQVImageFlagAlwaysBuffer);
     const int16_t hot = int16_t(data.side > 1 ? data.side / 2 : 1);
     image->SetHotSpot(hot, hot);
-    image->SetRep(rep);
-    rep->Release();
     return image;
 }
 
@@ -104,4 +95,20 @@ void QVImagePaintShapesInitialize()
              Default { kDefaultEraser, QVTool::Eraser }, Default { kDefaultSpray, QVTool::Spray } }) {
         if (QVImage* image = ShapeImage(shape.id)) image->SetAsShape(uint32_t(shape.tool));
     }
+}
+
+QVImage* QVImageCreateHiddenFromBytes(const uint8_t* bytes, uint32_t size, uint16_t side)
+{
+    QVImageRep* rep = nullptr;
+    if (!QVImageRepCreateWithEncodedData(bytes, size, rep)) return nullptr;
+    auto* image = new (std::nothrow) QVImage;
+    if (image == nullptr) {
+        rep->Release();
+        return nullptr;
+    }
+    image->SetRectValue({ 0, 0, side, side });
+    image->SetFlag(false, kQVObjectFlagVisible);
+    image->SetRep(rep);
+    rep->Release();
+    return image;
 }

@@ -391,3 +391,7 @@ QVRectangle QVImageGetMagnifiedRegion();
 void QVImageAdvanceOutlinePhase();
 // The tools that paint in the magnifier as on the image.
 bool QVImageToolEditsInMagnifier(uint32_t tool);
+// A hidden image of a square side showing the encoded picture (GIF bytes
+// the engine carries, say), not on any card; null when the bytes make no rep
+// or memory runs out.
+QVImage* QVImageCreateHiddenFromBytes(const uint8_t* bytes, uint32_t size, uint16_t side);
