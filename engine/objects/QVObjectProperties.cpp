@@ -788,7 +788,9 @@ void SetTraversalOn(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     QVObject& object = Of(target);
     if (!object.ChangeFlag(value, kQVObjectFlagTraversalOn)) return;
-    if (!value) object.SetStateFlag(false, kQVObjectStateKeyFocus);
+    // The key-focus bit lives in the state word; the look flags are not
+    // touched (their bit 0x10 is another thing).
+    if (!value) object.SetExtraFlag(false, kQVObjectStateKeyFocus);
 }
 
 void GetCantSelect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)

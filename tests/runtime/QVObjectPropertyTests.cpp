@@ -157,6 +157,22 @@ TEST(QVObjectProperties, BaseRowsSetAndRead)
         EXPECT_EQ(RunInButton(test.body), test.output) << test.body;
 }
 
+// Turning traversal off drops the object's key-focus bit from its state word
+// and leaves its look flags as they were.
+TEST(QVObjectProperties, TraversalOffDropsTheFocusBitOnly)
+{
+    MessageOutput output;
+    MessageTree tree("on m\nset the traversalOn of me to false\nput the traversalOn of me\nend m\n");
+    tree.button->SetFlagOn(kQVObjectFlagTraversalOn);
+    tree.button->SetExtraFlag(true, kQVObjectStateKeyFocus);
+    const uint8_t look = uint8_t(0x10 | kQVLookFlagCantSelect);
+    tree.button->SetLookFlagsValue(look);
+    tree.Send("m");
+    EXPECT_EQ(output.Text(), "false");
+    EXPECT_EQ(tree.button->GetStateFlags() & kQVObjectStateKeyFocus, 0u);
+    EXPECT_EQ(tree.button->GetLookFlags(), look);
+}
+
 // The id changes only to a free, non-zero, new one, telling the object;
 // the width and height keep the centre unless the location is locked.
 TEST(QVObjectProperties, IdAndSize)
