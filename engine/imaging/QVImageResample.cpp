@@ -7,7 +7,9 @@
 #include "QVMemory.h"
 
 #include <algorithm>
+#include <stdint.h>
 #include <string.h>
+#include <type_traits>
 
 namespace {
 
@@ -144,52 +146,76 @@ void EliminateDiagonal(uint32_t n, double* diagonal, double* factors)
     }
 }
 
-// The spline through n samples of L lanes (channels) at once, to m outputs:
-// sample(k, lane) reads a sample as a value of 0 to 1, store(i, values)
-// writes output i of every lane. Each lane is computed exactly as alone;
-// running lanes side by side lets their divisions overlap. D is room for
-// L x n slopes; factors, when given, are the diagonal's reciprocals.
-template<uint32_t L, typename Sample, typename Write>
-void SplineLanes(uint32_t n, uint32_t m, Sample sample, Write store, const double* diagonal,
-    const double* factors, double* D)
+// Four lanes of doubles as two pairs, so that the compiler keeps them in
+// vector registers; every operation is the lane's own IEEE operation, so a
+// lane computes exactly what it would alone.
+typedef double DoublePair __attribute__((vector_size(16)));
+struct Quad {
+    DoublePair lo, hi;
+};
+inline Quad operator+(Quad a, Quad b) { return { a.lo + b.lo, a.hi + b.hi }; }
+inline Quad operator-(Quad a, Quad b) { return { a.lo - b.lo, a.hi - b.hi }; }
+inline Quad operator*(Quad a, Quad b) { return { a.lo * b.lo, a.hi * b.hi }; }
+inline Quad operator/(Quad a, Quad b) { return { a.lo / b.lo, a.hi / b.hi }; }
+inline Quad Splat(double v) { return { DoublePair { v, v }, DoublePair { v, v } }; }
+inline Quad operator*(Quad a, double s) { return a * Splat(s); }
+inline Quad operator*(double s, Quad a) { return Splat(s) * a; }
+inline Quad operator/(Quad a, double s) { return a / Splat(s); }
+
+template<typename V>
+V Zero()
 {
-    for (uint32_t c = 0; c < L; c++)
-        D[(n - 1) * L + c] = 3 * (sample(n - 1, c) - sample(n - 2, c));
+    if constexpr (std::is_same_v<V, double>)
+        return 0.0;
+    else
+        return Splat(0.0);
+}
+
+// The spline through n samples to m outputs, for one lane (V double) or
+// four at once (V Quad): sample(k) reads sample k as values of 0 to 1,
+// store(i, values) writes output i. D is room for n slopes; factors, when
+// given, are the diagonal's reciprocals.
+template<typename V, typename Sample, typename Write>
+void SplineLanes(uint32_t n, uint32_t m, Sample sample, Write store, const double* diagonal,
+    const double* factors, V* D)
+{
+    D[n - 1] = 3 * (sample(n - 1) - sample(n - 2));
     for (uint32_t k = n - 1; k-- > 0;) {
         double factor = factors != nullptr ? factors[k + 1] : 1 / diagonal[k + 1];
         uint32_t before = k == 0 ? 0 : k - 1;
-        for (uint32_t c = 0; c < L; c++) {
-            double right = 3 * (sample(k + 1, c) - sample(before, c));
-            D[k * L + c] = right - factor * D[(k + 1) * L + c];
-        }
+        V right = 3 * (sample(k + 1) - sample(before));
+        D[k] = right - factor * D[k + 1];
     }
-    for (uint32_t c = 0; c < L; c++)
-        D[c] /= diagonal[0];
+    D[0] = D[0] / diagonal[0];
     for (uint32_t k = 1; k < n; k++)
-        for (uint32_t c = 0; c < L; c++)
-            D[k * L + c] = (D[k * L + c] - D[(k - 1) * L + c]) / diagonal[k];
+        D[k] = (D[k] - D[k - 1]) / diagonal[k];
 
-    // Segment k of every lane: P(x) = y + D x + c x^2 + d x^3.
-    struct Lanes {
-        double y[L], slope[L], c[L], d[L];
+    // Segment k: P(x) = y + D x + c x^2 + d x^3, with what its integral
+    // from 0 to x (y x + D x^2 / 2 + c / 3 x^3 + d / 4 x^4) and from 0 to 1
+    // need. Consecutive outputs share segments, so the last one is kept.
+    struct Segment {
+        V y, slope, c, d, c3, d4, whole;
     };
-    auto segment = [&](uint32_t k, Lanes& r) {
-        for (uint32_t c = 0; c < L; c++) {
-            double y0 = sample(k, c), y1 = sample(k + 1, c);
-            double d0 = D[k * L + c], d1 = D[(k + 1) * L + c];
-            r.y[c] = y0;
-            r.slope[c] = d0;
-            r.c[c] = 3 * (y1 - y0) - 2 * d0 - d1;
-            r.d[c] = 2 * (y0 - y1) + d0 + d1;
-        }
+    Segment f {};
+    uint32_t held = UINT32_MAX;
+    auto segment = [&](uint32_t k) -> const Segment& {
+        if (held == k) return f;
+        held = k;
+        V y0 = sample(k), y1 = sample(k + 1);
+        V d0 = D[k], d1 = D[k + 1];
+        f.y = y0;
+        f.slope = d0;
+        f.c = 3 * (y1 - y0) - 2 * d0 - d1;
+        f.d = 2 * (y0 - y1) + d0 + d1;
+        f.c3 = f.c / 3;
+        f.d4 = f.d / 4;
+        f.whole = f.y + f.slope / 2 + f.c3 + f.d4;
+        return f;
     };
-    auto integral = [](const Lanes& g, uint32_t c, double x) {
-        return g.y[c] * x + g.slope[c] * x * x / 2 + g.c[c] / 3 * x * x * x
-            + g.d[c] / 4 * x * x * x * x;
+    auto integral = [](const Segment& g, double x) {
+        return g.y * x + g.slope * x * x / 2 + g.c3 * x * x * x + g.d4 * x * x * x * x;
     };
     double B = double(n - 1) / m;
-    Lanes f;
-    double values[L];
     if (n < m) {
         for (uint32_t i = 0; i < m; i++) {
             double p = i * B;
@@ -200,46 +226,37 @@ void SplineLanes(uint32_t n, uint32_t m, Sample sample, Write store, const doubl
                 x = 0;
             }
             if (k >= n - 1) {
-                for (uint32_t c = 0; c < L; c++)
-                    values[c] = sample(n - 1, c);
+                store(i, sample(n - 1));
             } else {
-                segment(k, f);
-                for (uint32_t c = 0; c < L; c++)
-                    values[c] = f.y[c] + x * (f.slope[c] + x * (f.c[c] + x * f.d[c]));
+                const Segment& g = segment(k);
+                store(i, g.y + x * (g.slope + x * (g.c + x * g.d)));
             }
-            store(i, values);
         }
         return;
     }
     uint32_t k = 0;
     double x = 0; // where the previous interval ended in segment k
     for (uint32_t i = 0; i < m; i++) {
-        double sum[L] = {}, used = 0;
+        V sum = Zero<V>();
+        double used = 0;
         if (x > 0 && k < n - 1) {
-            segment(k, f);
-            for (uint32_t c = 0; c < L; c++)
-                sum[c] += integral(f, c, 1) - integral(f, c, x);
+            const Segment& g = segment(k);
+            sum = sum + (g.whole - integral(g, x));
             used = 1 - x;
             k++;
             x = 0;
         }
         while (used + 1 <= B + 1e-8 && k < n - 1) {
-            segment(k, f);
-            for (uint32_t c = 0; c < L; c++)
-                sum[c] += integral(f, c, 1);
+            sum = sum + segment(k).whole;
             used += 1;
             k++;
         }
         double rest = B - used;
         if (rest > 1e-8 && k < n - 1) {
-            segment(k, f);
-            for (uint32_t c = 0; c < L; c++)
-                sum[c] += integral(f, c, rest);
+            sum = sum + integral(segment(k), rest);
             x = rest;
         }
-        for (uint32_t c = 0; c < L; c++)
-            values[c] = sum[c] / B;
-        store(i, values);
+        store(i, sum / B);
     }
 }
 
@@ -280,10 +297,9 @@ void ResampleChannel(const uint32_t* source, uint32_t count_in, uint32_t step_in
         return;
     }
 
-    SplineLanes<1>(
-        n, m, [&](uint32_t k, uint32_t) { return unit[in(k)]; },
-        [&](uint32_t i, const double* values) { out(i, Store(values[0])); }, diagonal, factors,
-        slopes);
+    SplineLanes<double>(
+        n, m, [&](uint32_t k) { return unit[in(k)]; },
+        [&](uint32_t i, double value) { out(i, Store(value)); }, diagonal, factors, slopes);
 }
 
 // The four channels of a row or column at once, in the order red, green,
@@ -300,18 +316,21 @@ void ResampleFourChannels(const uint32_t* source, uint32_t count_in, uint32_t* d
         return;
     }
     const double* unit = UnitTable();
-    for (uint32_t k = 0; k < n; k++)
-        for (uint32_t c = 0; c < 4; c++)
-            samples[k * 4 + c] = unit[(source[k] >> kShifts[c]) & 255];
-    SplineLanes<4>(
-        n, m, [&](uint32_t k, uint32_t c) { return samples[k * 4 + c]; },
-        [&](uint32_t i, const double* values) {
-            uint32_t word = 0;
-            for (uint32_t c = 0; c < 4; c++)
-                word |= uint32_t(Store(values[c])) << kShifts[c];
-            destination[i] |= word;
+    Quad* lanes = reinterpret_cast<Quad*>(samples);
+    for (uint32_t k = 0; k < n; k++) {
+        uint32_t word = source[k];
+        lanes[k] = { DoublePair { unit[(word >> kShifts[0]) & 255], unit[(word >> kShifts[1]) & 255] },
+            DoublePair { unit[(word >> kShifts[2]) & 255], unit[(word >> kShifts[3]) & 255] } };
+    }
+    SplineLanes<Quad>(
+        n, m, [&](uint32_t k) { return lanes[k]; },
+        [&](uint32_t i, Quad values) {
+            destination[i] |= uint32_t(Store(values.lo[0])) << kShifts[0]
+                | uint32_t(Store(values.lo[1])) << kShifts[1]
+                | uint32_t(Store(values.hi[0])) << kShifts[2]
+                | uint32_t(Store(values.hi[1])) << kShifts[3];
         },
-        diagonal, factors, slopes);
+        diagonal, factors, reinterpret_cast<Quad*>(slopes));
 }
 
 } // namespace
