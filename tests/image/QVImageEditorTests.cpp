@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -689,6 +691,120 @@ TEST_F(ImageEditorTest, ToolPicturesMatchTheirGoldens)
             Move(image, c.points[index].x, c.points[index].y);
         Release(image);
         EXPECT_TRUE(QVGMatchesGolden(Raster(image), c.name, { 2, 0 })) << c.name;
+    }
+}
+
+// The other gestures, each from its own starting picture and settings.
+TEST_F(ImageEditorTest, GesturePicturesMatchTheirGoldens)
+{
+    struct Case {
+        const char* name;
+        uint32_t fill;
+        std::function<void(QVImage&)> paint;
+    };
+    auto stroke = [](QVImage& image, QVTool tool, std::vector<QVPoint> points, uint32_t button = 1) {
+        Tool(tool);
+        Press(image, points[0].x, points[0].y, button);
+        for (size_t index = 1; index < points.size(); index++) Move(image, points[index].x, points[index].y);
+        Release(image, button);
+    };
+    const Case cases[] = {
+        { "paint-erase", kRed,
+            [&](QVImage& image) { stroke(image, QVTool::Brush, { { 8, 32 }, { 32, 10 }, { 56, 32 } }, 3); } },
+        { "paint-spray", kWhite,
+            [&](QVImage& image) { stroke(image, QVTool::Spray, { { 10, 10 }, { 30, 20 }, { 50, 50 } }); } },
+        // A one-pixel diagonal is a wall with diagonal gaps: the fill keeps
+        // to its side.
+        { "paint-bucket-diagonal", kWhite,
+            [&](QVImage& image) {
+                stroke(image, QVTool::Pencil, { { 0, 63 }, { 63, 0 } });
+                stroke(image, QVTool::Bucket, { { 5, 5 } });
+            } },
+        { "paint-line-shift", kWhite,
+            [&](QVImage& image) {
+                g_modifierState = kQVModifierShift;
+                g_properties.line_size = 1;
+                stroke(image, QVTool::Line, { { 8, 8 }, { 56, 14 } });
+                stroke(image, QVTool::Line, { { 8, 30 }, { 50, 44 } });
+            } },
+        { "paint-square-shift", kWhite,
+            [&](QVImage& image) {
+                g_modifierState = kQVModifierShift;
+                g_properties.line_size = 2;
+                stroke(image, QVTool::Rectangle, { { 10, 10 }, { 50, 30 } });
+            } },
+        { "paint-oval-centred", kWhite,
+            [&](QVImage& image) {
+                g_properties.centered = true;
+                g_properties.filled = true;
+                stroke(image, QVTool::Oval, { { 32, 32 }, { 52, 42 } });
+            } },
+        { "paint-arc-90", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                g_properties.line_size = 1;
+                g_properties.arc_angle = 90;
+                stroke(image, QVTool::Oval, { { 4, 4 }, { 59, 59 } });
+            } },
+        { "paint-arc-720", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                g_properties.line_size = 1;
+                g_properties.arc_angle = 720;
+                stroke(image, QVTool::Oval, { { 4, 4 }, { 59, 59 } });
+            } },
+        { "paint-polygon-filled", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                g_properties.line_size = 1;
+                const QVPoint vertices[] = { { 6, 6 }, { 58, 14 }, { 40, 58 }, { 10, 40 }, { 6, 6 } };
+                Tool(QVTool::Polygon);
+                for (size_t index = 0; index + 1 < std::size(vertices); index++) {
+                    Press(image, vertices[index].x, vertices[index].y);
+                    Move(image, vertices[index + 1].x, vertices[index + 1].y);
+                    Release(image);
+                }
+                Press(image, 6, 6);
+                Release(image);
+            } },
+        { "paint-select-move", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                stroke(image, QVTool::Rectangle, { { 6, 6 }, { 26, 20 } });
+                stroke(image, QVTool::Select, { { 4, 4 }, { 30, 24 } });
+                stroke(image, QVTool::Select, { { 10, 10 }, { 40, 46 } });
+                image.CommitSelection();
+            } },
+        { "paint-select-copy", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                stroke(image, QVTool::Oval, { { 4, 4 }, { 20, 16 } });
+                stroke(image, QVTool::Select, { { 2, 2 }, { 22, 18 } });
+                g_modifierState = kQVModifierControl;
+                stroke(image, QVTool::Select, { { 10, 10 }, { 30, 30 } });
+                stroke(image, QVTool::Select, { { 30, 30 }, { 50, 50 } });
+                image.CommitSelection();
+            } },
+        { "paint-rotate-45", kWhite,
+            [&](QVImage& image) {
+                g_properties.filled = true;
+                g_properties.line_size = 2;
+                stroke(image, QVTool::Rectangle, { { 16, 24 }, { 48, 40 } });
+                image.SelectAll();
+                image.RotateSelection(45);
+                image.CommitSelection();
+            } },
+    };
+    for (const Case& c : cases) {
+        g_properties.pen_color = Colour(0xFFFF, 0, 0);
+        g_properties.brush_color = Colour(0, 0x8000, 0xFFFF);
+        QVImage& image = Image(64, 64, c.fill);
+        c.paint(image);
+        g_modifierState = 0;
+        EXPECT_TRUE(QVGMatchesGolden(Raster(image), c.name, { 2, 8 })) << c.name;
+        // The next case starts from the fixture's settings.
+        TearDown();
+        SetUp();
     }
 }
 

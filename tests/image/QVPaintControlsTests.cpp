@@ -293,6 +293,47 @@ TEST_F(QVPaintControls, AMagnifiedImageShowsItsRegionEnlargedUntilTheViewStops)
     g_modifierState = modifiers;
 }
 
+// A window-less screen of a given depth.
+struct DepthScreen : QVScreen {
+    explicit DepthScreen(uint32_t bits) : depth(bits) { }
+    uint32_t GetDepth() override { return depth; }
+    uint32_t depth;
+};
+
+// The palette's grid and the magnified view as drawn on screens of 32 and 4
+// bits.
+TEST_F(QVPaintControls, PaletteAndMagnifierPicturesAtDepths32And4)
+{
+    void* const kept = g_screen;
+    for (uint32_t depth : { 32u, 4u }) {
+        DepthScreen screen(depth);
+        g_screen = &screen;
+        const std::string suffix = "-" + std::to_string(depth);
+
+        StackPtr stack = StackWithPaintControls();
+        auto* palette = static_cast<QVColorPalette*>(Controls(*stack).at(1));
+        palette->SetRectValue({ 0, 0, 68, 68 });
+        palette->SetBorderWidthValue(2);
+        palette->SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+        auto surface = QVGraphicsContext::CreateWithRaster(68, 68, kQVGHasAlpha);
+        ASSERT_NE(surface, nullptr);
+        palette->Draw(*surface, { 0, 0, 68, 68 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_TRUE(QVGMatchesGolden(surface->GetGContext(), "color-palette" + suffix, { 0, 0 }));
+
+        MagnifyScene scene;
+        ASSERT_EQ(scene.stack->OpenInMode(scene.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0),
+            1u);
+        scene.image->StartMagnify(5, 5);
+        ASSERT_TRUE(scene.image->IsMagnifying());
+        auto view = QVGraphicsContext::CreateWithRaster(80, 80, kQVGHasAlpha);
+        ASSERT_NE(view, nullptr);
+        scene.lens->Draw(*view, { 0, 0, 80, 80 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_TRUE(QVGMatchesGolden(view->GetGContext(), "magnifier" + suffix, { 0, 0 }));
+        scene.image->StopMagnifying();
+        g_screen = kept;
+    }
+}
+
 TEST_F(QVPaintControls, WithoutAMagnifyStackMagnifyingDoesNothing)
 {
     StackPtr stack(new QVStack);
