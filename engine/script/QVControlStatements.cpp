@@ -209,7 +209,9 @@ enum class CountedPasses : uint8_t {
 
 // The passes of a counted loop whose plain variable holds a double: each
 // step replaces the double in place, as a store of it into the variable
-// would, change hook included.
+// would, change hook included. A pass runs only when the stepped value is
+// still within the end, so a step that does not divide the range never
+// takes the variable past it.
 template<bool ascending>
 CountedPasses RunDoublePasses(
     QVExecContext& context, QVVariable& variable, double step, double end, QVStatement* body)
@@ -217,9 +219,9 @@ CountedPasses RunDoublePasses(
     for (;;) {
         const QVExecValue& held = variable.GetExecValue();
         if (held.type != kQVExecValueTypeDouble) return CountedPasses::kNotDouble;
-        double value = held.doubleValue;
-        if (ascending ? !(value < end) : !(value > end)) return CountedPasses::kEnded;
-        variable.ReplaceDouble(value + step);
+        const double next = held.doubleValue + step;
+        if (ascending ? !(next <= end) : !(next >= end)) return CountedPasses::kEnded;
+        variable.ReplaceDouble(next);
         variable.Synchronize(context, true);
         if (!RunLoopPass(context, body)) return CountedPasses::kStopped;
     }
@@ -770,6 +772,9 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+// The variable starts a step before the start; each pass adds the step
+// and runs while the result is not past the end (1 to 4 step 2 runs 1 and
+// 3, and leaves 3).
 void QVRepeatStatement::ExecWith(QVExecContext& context)
 {
     double step = m_step;
@@ -809,7 +814,7 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
         } else if (!context.EvalExprAsReal(m_loopVariable, kQVExecErrorRepeatVariable, value)) {
             return;
         }
-        if (step >= 0 ? !(value < end) : !(value > end)) break;
+        if (step >= 0 ? !(value + step <= end) : !(value + step >= end)) break;
         if (direct != nullptr) {
             QVExecValue next;
             next.doubleValue = value + step;

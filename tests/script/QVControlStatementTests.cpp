@@ -79,8 +79,12 @@ TEST(QVControlStatements, RepeatForms)
             "/8" },
         { "repeat with i = 1 to 10 step 3\n put i & \",\" after s\nend repeat\nreturn s",
             "1,4,7,10," },
-        // The end is compared before the step is added: the last pass passes it.
-        { "repeat with i = 1 to 4 step 2\n put i after s\nend repeat\nreturn s", "135" },
+        // A step that does not divide the range stops before passing the end.
+        { "repeat with i = 1 to 4 step 2\n put i after s\nend repeat\nreturn s & \"/\" & i", "13/3" },
+        { "repeat with i = 9 down to 1 step -4\n put i after s\nend repeat\nreturn s", "951" },
+        { "repeat with i = 9 down to 2 step -4\n put i after s\nend repeat\nreturn s", "95" },
+        { "repeat with i = 0 to 1 step 0.25\n put i & \",\" after s\nend repeat\nreturn s",
+            "0,0.25,0.5,0.75,1," },
         { "repeat 3 times\n put \"x\" after s\nend repeat\nreturn s", "xxx" },
         { "repeat for 2\n put \"y\" after s\nend repeat\nreturn s", "yy" },
         { "repeat 0 times\n put \"x\" after s\nend repeat\nrepeat -3\n put \"x\" after s\n"
