@@ -39,7 +39,9 @@ bool ReadRest(QVByteStream* stream, QVImageCompressedData& x_record)
     return true;
 }
 
-// Every pixel whose mask pixel is not white becomes clear.
+// Every pixel whose mask pixel is white becomes clear: black is opaque, as
+// the export's PBM mask writes it (a bit set where the pixel shows), so a
+// picture exported with its mask imports with the same transparency.
 bool ApplyMask(QVByteStream* mask_stream, QVImageBitmap* bitmap)
 {
     QVImageLoader* loader = nullptr;
@@ -52,7 +54,7 @@ bool ApplyMask(QVByteStream* mask_stream, QVImageBitmap* bitmap)
     if (done) {
         for (uint32_t y = 0; y < bitmap->height; y++)
             for (uint32_t x = 0; x < bitmap->width; x++)
-                if (QVImageBitmapGetPixel(frames[0].bitmap, x, y) != 0xFFFFFFFFu)
+                if (QVImageBitmapGetPixel(frames[0].bitmap, x, y) == 0xFFFFFFFFu)
                     QVImageBitmapSetPixel(
                         bitmap, x, y, QVImageBitmapGetPixel(bitmap, x, y) & 0x00FFFFFFu);
         QVImageBitmapCheckTransparency(bitmap);
