@@ -48,6 +48,8 @@ constexpr uint32_t kKeyDown = 0xFF54;
 constexpr uint32_t kKeyTab = 0xFF09;
 constexpr uint32_t kKeyLeft = 0xFF51;
 constexpr uint32_t kKeyRight = 0xFF53;
+constexpr uint32_t kKeyWheelFirst = 0xFF1C;
+constexpr uint32_t kKeyWheelLast = 0xFF1F;
 
 // The menu's items in order.
 std::vector<QVButton*> MenuItems(QVStack* menu)
@@ -204,9 +206,7 @@ private:
         const bool separator = !name.empty() && name[0] == u'-';
         button->m_itemKind = separator ? 2 : 1;
         button->m_menuMouseButton = m_root.m_menuMouseButton;
-        const int32_t text_height = m_root.GetTextHeightValue() != 0
-            ? int32_t(m_root.GetTextHeightValue())
-            : int32_t(m_root.GetEffectiveTextSize()) * 4 / 3;
+        const int32_t text_height = m_root.MenuTextHeight();
         if (separator) {
             button->SetFlagsValue(kSeparatorFlags);
             button->SetRectValue({ 0, 0, 0, kSeparatorHeight });
@@ -316,6 +316,7 @@ bool QVButton::FindMenu(bool rebuild)
     const std::u16string text = CharsOf(GetMenuText());
     if (GetStyle() != kQVButtonStyleMenu || text.empty() || m_menuMode == kQVButtonMenuTabbed)
         return false;
+    if (m_menuMode == kQVButtonMenuCombobox) return BuildListMenu(text);
     // Items get room for a mark when any line starts with one.
     bool marks = false;
     size_t start = 0;
@@ -456,6 +457,7 @@ QVButton* QVButton::ItemAt(int32_t screen_x, int32_t screen_y)
 
 bool QVButton::MenuMouseMove()
 {
+    if (QVField* list = ListMenuField()) return ListMenuMouseMove(*list);
     QVButton* item = ItemUnderPointer();
     if (item == nullptr || item->m_itemKind == 2) return true;
     // Moving onto a cascade's item opens its submenu beside it.
@@ -476,6 +478,7 @@ bool QVButton::MenuMouseUp()
         return true;
     // A pulldown menu stays open after the release of the press that opened
     // it over the button; a later release there closes it.
+    if (QVField* list = ListMenuField()) return ListMenuMouseUp(*list);
     const bool pulldown = m_menuMode == kQVButtonMenuPulldown || m_menuMode == kQVButtonMenuNone;
     if (pulldown && PointerInside()) {
         if (!m_releaseKept) {
@@ -629,6 +632,9 @@ bool QVButton::MenuKeyDown(uint32_t key)
         CloseMenu(true, true);
         return true;
     }
+    if (QVField* list = ListMenuField()) return ListMenuKeyDown(*list, key);
+    // The wheel scrolls only a list menu's field.
+    if (key >= kKeyWheelFirst && key <= kKeyWheelLast) return true;
     if (key == kKeyTab || key == kKeyLeft || key == kKeyRight) return MenuMoveAlongBar(key);
     QVStack* menu = GetMenuStack();
     if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {

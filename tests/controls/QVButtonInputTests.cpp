@@ -20,6 +20,7 @@
 
 #include "QVCard.h"
 #include "QVDispatcher.h"
+#include "QVField.h"
 #include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVSelectionServices.h"
@@ -730,6 +731,131 @@ TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
         "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
 }
 
+namespace {
+
+// The first control of a menu stack as a field: a list menu's field.
+QVField* ListOf(QVStack* menu)
+{
+    QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+    QVField* found = nullptr;
+    if (card == nullptr) return nullptr;
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            *static_cast<QVField**>(context) = dynamic_cast<QVField*>(&control);
+            return false;
+        },
+        &found);
+    return found;
+}
+
+// The point, in the button's card coordinates, over the line of the open
+// list menu whose text starts at offset start; (0, 0) when no line there
+// shows.
+QVPoint OverListLine(MenuCard& scene, int32_t start, int32_t end)
+{
+    QVStack* menu = scene.menu.GetMenuStack();
+    QVField* list = ListOf(menu);
+    const QVRectangle text = list->GetTextRect();
+    const QVRectangle frame = menu->GetRect();
+    const QVRectangle own = scene.stack->GetRect();
+    const int32_t x = text.x + 10;
+    for (int32_t y = text.y; y < text.y + int32_t(text.height); y++) {
+        const int32_t offset = list->OffsetAtPoint(x, y);
+        if (offset >= start && offset <= end)
+            return { int16_t(frame.x - own.x + x), int16_t(frame.y - own.y + y + 2) };
+    }
+    return { 0, 0 };
+}
+
+} // namespace
+
+// A combobox's menu is a list field of its lines as wide as the button,
+// showing the menu lines (5) of a longer text with a scrollbar. The line
+// under the pointer is hilited and a release on it (after 250 ms) picks it
+// as the label and the history; the arrows move the hilite for Return, the
+// wheel scrolls the list, and Escape closes it without a pick.
+TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    QVStack* menu = scene.menu.GetMenuStack();
+    QVField* list = ListOf(menu);
+    ASSERT_NE(list, nullptr);
+    const int32_t line_height = int32_t(scene.menu.GetEffectiveTextSize()) * 4 / 3;
+    EXPECT_EQ(menu->GetRect().width, scene.menu.GetRect().width);
+    EXPECT_EQ(int32_t(menu->GetRect().height), 5 * line_height + 4);
+    EXPECT_EQ(list->GetRect().x, 1);
+    EXPECT_EQ(int32_t(list->GetRect().width), int32_t(scene.menu.GetRect().width) - 2);
+    EXPECT_TRUE((list->GetFlags() & kQVFieldFlagLockText) != 0);
+    EXPECT_TRUE((list->GetFlags() & kQVFieldFlagList) != 0);
+
+    // "Three" is offsets 8 to 13.
+    const QVPoint three = OverListLine(scene, 8, 13);
+    ASSERT_NE(three.y, 0);
+    scene.MoveTo(0, three);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 3 });
+    scene.Release(0);
+    EXPECT_TRUE(scene.menu.IsMenuOpen()) << "released within 250 ms of opening";
+    QVScreenAdvanceTestClock(0.3);
+    g_mouseButtonState = 1;
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Three");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
+
+    // Keys: Down twice from line 1, Up once, Return picks line 2.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u, 0xFF52u })
+        scene.menu.KeyDown(nullptr, key);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 2 });
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Two");
+
+    // The wheel scrolls the list down and back; Escape picks nothing.
+    scene.Press(0);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetTextY(), 0);
+    scene.menu.KeyDown(nullptr, 0xFF1C);
+    const int32_t scrolled = list->GetTextY();
+    EXPECT_GT(scrolled, 0);
+    scene.menu.KeyDown(nullptr, 0xFF1D);
+    EXPECT_LT(list->GetTextY(), scrolled);
+    scene.menu.KeyDown(nullptr, 0xFF1B);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Two");
+    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Three|mouseDown 1|menuPick Two|mouseDown 1");
+}
+
+// Held outside an open combobox list, the pointer scrolls the list a line
+// at a time: down below the button's bottom edge, up above it.
+TEST(ButtonMenus, AHeldPointerOutsideAComboboxListScrollsIt)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight");
+    scene.Press(0);
+    QVField* list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    const QVRectangle button = scene.menu.GetRect();
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y + button.height + 100) });
+    const int32_t down = list->GetTextY();
+    EXPECT_GT(down, 0);
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y + button.height + 101) });
+    EXPECT_GT(list->GetTextY(), down);
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y) });
+    EXPECT_EQ(list->GetTextY(), down);
+    // Released, the pointer scrolls nothing.
+    g_mouseButtonState = 0;
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y) });
+    EXPECT_EQ(list->GetTextY(), down);
+    scene.menu.CloseMenu(true, true);
+}
+
 // Three pulldowns in a row (the middle one hidden on request): the keys
 // of an open menu move along them and pick by mnemonic.
 struct MenuBarCard : ButtonCard {
@@ -972,4 +1098,14 @@ TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
     ASSERT_TRUE(option.menu.IsMenuOpen());
     EXPECT_TRUE(MenuWindowMatches(option.menu.GetMenuStack(), "button-menu-option"));
     option.menu.CloseMenu(true, true);
+
+    // A combobox's list: five of its seven lines, the third hilited, and
+    // its scrollbar.
+    MenuCard combobox(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
+    combobox.Press(0);
+    ASSERT_TRUE(combobox.menu.IsMenuOpen());
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u })
+        combobox.menu.KeyDown(nullptr, key);
+    EXPECT_TRUE(MenuWindowMatches(combobox.menu.GetMenuStack(), "button-menu-combobox"));
+    combobox.menu.CloseMenu(true, true);
 }
