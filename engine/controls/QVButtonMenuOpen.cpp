@@ -75,6 +75,13 @@ QVButton* OpenCascadeItem(QVStack* menu)
     return nullptr;
 }
 
+// The innermost open menu: through the open cascades of the menu's items.
+QVStack* InnermostMenu(QVStack* menu)
+{
+    while (QVButton* cascade = OpenCascadeItem(menu)) menu = cascade->GetMenuStack();
+    return menu;
+}
+
 // The text a key types: keys up to 126 as themselves, those from 0x1000000
 // as the character of their low 21 bits; null for any other key.
 QVStringRef KeyText(uint32_t key)
@@ -600,13 +607,19 @@ bool QVButton::MenuMnemonicKey(uint32_t key)
 {
     QVStringRef typed = KeyText(key);
     if (typed == nullptr) return true;
-    QVStack* menu = GetMenuStack();
-    while (QVButton* cascade = OpenCascadeItem(menu)) menu = cascade->GetMenuStack();
+    QVStack* menu = InnermostMenu(GetMenuStack());
     QVButton* item = menu != nullptr ? QVButtonOf(menu->FindMnemonic(typed)) : nullptr;
     QVValueRelease(typed);
     if (item != nullptr) {
-        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled) || item->m_menuMode == kQVButtonMenuCascade)
+        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled)) return true;
+        if (item->m_menuMode == kQVButtonMenuCascade) {
+            // A cascade's item is no choice: it opens its submenu, whose
+            // first item takes the keys that follow.
+            if (!item->IsMenuOpen()) item->OpenMenu(false);
+            if (QVStack* submenu = item->GetMenuStack(); submenu != nullptr && item->IsMenuOpen())
+                submenu->FocusNext();
             return true;
+        }
         // The button of a named menu stack is clicked as the stack has it;
         // an item built from the menu text is picked.
         if (m_menuNamed) {
@@ -636,7 +649,8 @@ bool QVButton::MenuKeyDown(uint32_t key)
     // The wheel scrolls only a list menu's field.
     if (key >= kKeyWheelFirst && key <= kKeyWheelLast) return true;
     if (key == kKeyTab || key == kKeyLeft || key == kKeyRight) return MenuMoveAlongBar(key);
-    QVStack* menu = GetMenuStack();
+    // The arrows and Return work in the innermost open menu.
+    QVStack* menu = InnermostMenu(GetMenuStack());
     if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {
         // The arrows move the key focus through the menu's items.
         if (key == kKeyDown) menu->FocusNext();

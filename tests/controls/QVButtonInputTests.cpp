@@ -937,17 +937,20 @@ TEST(ButtonMenus, AMnemonicPicksItsItemInTheInnermostOpenMenu)
     EXPECT_EQ(scene.OpenIndex(), 0);
     scene.Key('X');
     EXPECT_EQ(scene.OpenIndex(), -1);
-    // In an open cascade its own items answer; the cascade item itself
-    // picks nothing.
-    scene.Press(1);
-    scene.Release(1);
-    scene.Key('s');
-    EXPECT_EQ(scene.OpenIndex(), 1);
-    std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
-    items[2]->OpenMenu(false);
-    scene.Key('d');
-    EXPECT_EQ(scene.OpenIndex(), -1);
-    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep");
+    // A cascade item's mnemonic picks nothing: it opens the submenu, whose
+    // own items then answer, and Return picks the submenu's focused item.
+    for (bool by_return : { false, true }) {
+        scene.Press(1);
+        scene.Release(1);
+        scene.Key('s');
+        EXPECT_EQ(scene.OpenIndex(), 1);
+        std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
+        EXPECT_TRUE(items[2]->IsMenuOpen()) << by_return;
+        scene.Key(by_return ? 0xFF0D : 'd');
+        EXPECT_EQ(scene.OpenIndex(), -1) << by_return;
+    }
+    EXPECT_EQ(output.Text(),
+        "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep|mouseDown 1|menuPick b2 Cascade|Deep");
 }
 
 // A menu name finds a substack of the button's stack (caselessly), which
