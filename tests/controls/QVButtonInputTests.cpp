@@ -856,6 +856,67 @@ TEST(ButtonMenus, AHeldPointerOutsideAComboboxListScrollsIt)
     scene.menu.CloseMenu(true, true);
 }
 
+// The Windows theme lays menus out its own way: from its system's version
+// 6.0 on with a gutter (items 49 wider, 2 taller, 32 in) and separators 6
+// high set 31 in, each taking 10 pixels; before it with a border of 3,
+// margins of 17 and separators 1 high between 4-pixel gaps. Without it the
+// engine's border of 2 and the root's margins.
+TEST(ButtonMenus, TheWindowsThemeLaysOutMenusByItsSystemVersion)
+{
+    MenuCard scene(kQVButtonMenuPulldown, "Open\n-\nQuit");
+    ASSERT_TRUE(scene.menu.FindMenu(true));
+    std::vector<QVButton*> items = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(items.size(), 3u);
+    const int32_t left = scene.menu.GetMargin(QVMarginSide::Left);
+    const int32_t right = scene.menu.GetMargin(QVMarginSide::Right);
+    const int32_t height = items[0]->GetRect().height;
+    // The labels' and accelerators' room, plus 12.
+    const int32_t room = int32_t(items[0]->GetRect().width) - left - right;
+    EXPECT_EQ(items[0]->GetRect().x, 2);
+    EXPECT_EQ(items[1]->GetRect().height, 2);
+    EXPECT_EQ(items[2]->GetRect().y, 2 + height + 2 + 2 + 2);
+    EXPECT_EQ(int32_t(scene.menu.GetMenuStack()->GetRect().width), room + left + right + 4);
+
+    struct Case {
+        uint32_t version;
+        QVRectangle open, separator, quit;
+        int32_t open_left, open_right;
+        int32_t stack_width, stack_height;
+    };
+    const auto u16 = [](int32_t value) { return uint16_t(value); };
+    const auto i16 = [](int32_t value) { return int16_t(value); };
+    const Case cases[] = {
+        { 0x501, { 3, 3, u16(room + 34), u16(height) }, { 3, i16(3 + height + 4), u16(room + 34), 1 },
+            { 3, i16(3 + height + 9), u16(room + 34), u16(height) }, 17, 17, room + 40,
+            3 + height + 9 + height + 3 },
+        { 0xA00, { 3, 3, u16(room + 49), u16(height + 2) }, { 31, i16(3 + height + 2 + 1), u16(room + 21), 6 },
+            { 3, i16(3 + height + 2 + 10), u16(room + 49), u16(height + 2) }, 32, 17, room + 55,
+            3 + height + 2 + 10 + height + 2 },
+    };
+    for (const Case& c : cases) {
+        FakeTheme theme(kQVThemeIdWindows, {});
+        theme.system_version = c.version;
+        ASSERT_TRUE(scene.menu.FindMenu(true));
+        items = MenuCard::Items(scene.menu.GetMenuStack());
+        ASSERT_EQ(items.size(), 3u);
+        const auto same = [](const QVRectangle& a, const QVRectangle& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        EXPECT_TRUE(same(items[0]->GetRect(), c.open)) << c.version;
+        EXPECT_TRUE(same(items[1]->GetRect(), c.separator)) << c.version;
+        EXPECT_TRUE(same(items[2]->GetRect(), c.quit)) << c.version;
+        EXPECT_FALSE(items[1]->Has(kQVObjectFlagThreeD)) << c.version;
+        EXPECT_EQ(items[0]->GetMargin(QVMarginSide::Left), c.open_left) << c.version;
+        EXPECT_EQ(items[0]->GetMargin(QVMarginSide::Right), c.open_right) << c.version;
+        const QVRectangle stack = scene.menu.GetMenuStack()->GetRect();
+        EXPECT_EQ(int32_t(stack.width), c.stack_width) << c.version;
+        EXPECT_EQ(int32_t(stack.height), c.stack_height) << c.version;
+    }
+    // Without the theme again, the engine's own layout.
+    ASSERT_TRUE(scene.menu.FindMenu(true));
+    EXPECT_EQ(MenuCard::Items(scene.menu.GetMenuStack())[0]->GetRect().x, 2);
+}
+
 // Three pulldowns in a row (the middle one hidden on request): the keys
 // of an open menu move along them and pick by mnemonic.
 struct MenuBarCard : ButtonCard {
