@@ -406,9 +406,10 @@ public:
     // takes no text.
     bool PasteParagraphsAt(QVListNode* ring, int32_t offset);
     // The text of [start, end) deleted (the source of a move to another
-    // field): its record joins the undo list's, so that one undo puts back
-    // both the drop and the source.
-    void DeleteRange(int32_t start, int32_t end);
+    // field), undone as one deletion; with joins_operation its record joins
+    // those already in the undo list (the drop's paste), so that one undo
+    // puts back both fields.
+    void DeleteRange(int32_t start, int32_t end, bool joins_operation = false);
     // "textChanged" to the field.
     void SendTextChanged();
     // Whether a middle click pastes: the field is open, editable and no

@@ -582,7 +582,7 @@ bool QVField::PasteParagraphsAt(QVListNode* ring, int32_t offset)
     return takes;
 }
 
-void QVField::DeleteRange(int32_t start, int32_t end)
+void QVField::DeleteRange(int32_t start, int32_t end, bool joins_operation)
 {
     if (!IsOpen() || m_paragraphs == nullptr || end <= start) return;
     ScreenLock lock;
@@ -590,7 +590,7 @@ void QVField::DeleteRange(int32_t start, int32_t end)
     StopComposition(false, true);
     SelectOffsets(start, end, false);
     if (HasTextSelection()) {
-        DeleteSelectedText(true, true);
+        DeleteSelectedText(true, joins_operation);
         RetakeTextSize();
         NoteTextChanged();
     }

@@ -160,7 +160,8 @@ TEST_F(FieldDropTest, TextFromAnotherFieldGoesInAtTheMouseAndAMoveTakesItFromThe
 
 // A move to another field is one operation: one undo takes the text out of
 // the target and puts it back into the source, and a second does the move
-// again.
+// again; where the target takes nothing, only the source's deletion is
+// undone.
 TEST_F(FieldDropTest, OneUndoPutsBackBothFieldsOfAMoveBetweenThem)
 {
     source->SelectOffsets(6, 10, false);
@@ -174,6 +175,21 @@ TEST_F(FieldDropTest, OneUndoPutsBackBothFieldsOfAMoveBetweenThem)
     EXPECT_TRUE(QVUndoListUndo());
     EXPECT_EQ(Text(*source), "alpha  gamma");
     EXPECT_EQ(Text(*target), "betaalpha beta gamma");
+
+    // A target whose handler takes the drop pastes nothing: the source's
+    // deletion is an operation of its own, and undoing it leaves the
+    // target's earlier edit alone.
+    SetText(*source, "alpha beta gamma");
+    SetText(*target, "alpha beta gamma");
+    target->DeleteRange(0, 6);
+    message_test::SetObjectScript(target, "on dragDrop\nend dragDrop\n");
+    source->SelectOffsets(6, 10, false);
+    g_dragSource.SetObject(source);
+    Drop(*target, false, kQVDragActionMove, "beta");
+    EXPECT_EQ(Text(*source), "alpha  gamma");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(Text(*source), "alpha beta gamma");
+    EXPECT_EQ(Text(*target), "beta gamma");
 }
 
 TEST_F(FieldDropTest, ADropHandlerOrALockedTargetTakesNoText)
