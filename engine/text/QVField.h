@@ -142,7 +142,7 @@ public:
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     // "internal" blinks the caret of the focused field; "internal2" is the
-    // drag selection's tick.
+    // tick of a drag selection or of text dragged over the field.
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     void FocusOut() override;
     // 2 while focused with a border and the focus border shown (not in the
@@ -536,7 +536,8 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
-    // The drag selection's tick ("internal2"), queued after the sync rate.
+    // The tick ("internal2") of a drag selection or of text dragged over
+    // the field, queued after the sync rate.
     void ScheduleDragTick();
     void DragTick();
     // Scrolls so that a caret at (x, y) of the given height shows; true

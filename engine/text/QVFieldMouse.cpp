@@ -425,7 +425,8 @@ void QVField::ScheduleDragTick()
 }
 
 // While the mouse is held outside the text the selection goes on towards
-// it, which scrolls the field; the tick stops with the gesture.
+// it, which scrolls the field, and so does the drop position of text
+// dragged over the field; the tick stops with the gesture or the drag.
 void QVField::DragTick()
 {
     if (!IsOpen()) return;
