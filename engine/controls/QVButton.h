@@ -14,6 +14,7 @@
 #include <vector>
 
 class QVCard;
+class QVField;
 class QVImage;
 
 // The button's meanings of the object flag word.
@@ -386,6 +387,21 @@ private:
     bool MenuMoveAlongBar(uint32_t key);
     bool MenuMnemonicKey(uint32_t key);
     void PickItem(QVButton& item);
+    // The height of a menu's line: the text height, else four thirds of
+    // the text size.
+    int32_t MenuTextHeight() const;
+    // A combobox's list menu (QVButtonListMenu.cpp): built from the menu
+    // text; its field (null for a menu of items); the line under the
+    // pointer (0 off the list's text); hilited, picked; the moves, release
+    // and keys of the open list.
+    bool BuildListMenu(const std::u16string& text);
+    QVField* ListMenuField() const;
+    uint32_t ListLineUnderPointer(QVField& list);
+    void HiliteListLine(QVField& list, uint32_t line);
+    void PickListLine(uint32_t line);
+    bool ListMenuMouseMove(QVField& list);
+    bool ListMenuMouseUp(QVField& list);
+    bool ListMenuKeyDown(QVField& list, uint32_t key);
 
     // The number of menus open, and when and where the last one opened.
     static inline uint32_t s_menuDepth = 0;

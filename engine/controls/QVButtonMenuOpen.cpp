@@ -18,6 +18,7 @@
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -38,6 +39,24 @@ constexpr int32_t kMarkRoom = 13;
 constexpr int32_t kBorder = 2;
 constexpr int32_t kSeparatorHeight = 2;
 constexpr int32_t kSeparatorGap = 2;
+// The Windows theme's menus: from its system's version 6.0 on, a border of
+// 3, items 49 wider with a 32-pixel left margin, separators 6 high set 31
+// in and 28 narrower, each taking 10 pixels; before it, a border of 3,
+// item margins of 17 and separators 1 high with 4 pixels above and below.
+constexpr uint32_t kWindows6Version = 0x600;
+constexpr int32_t kWindows6Extra = 49;
+constexpr int32_t kWindows6Border = 3;
+constexpr int32_t kWindows6SeparatorX = 31;
+constexpr int32_t kWindows6SeparatorInset = 28;
+constexpr int32_t kWindows6SeparatorHeight = 6;
+constexpr int32_t kWindows6SeparatorRoom = 10;
+constexpr int16_t kWindows6LeftMargin = 32;
+constexpr int32_t kThemeBorder = 3;
+constexpr int16_t kThemeItemMargin = 17;
+constexpr int32_t kThemeSeparatorGap = 4;
+constexpr int32_t kThemeMarkMinimum = 12;
+constexpr int32_t kThemeMarkRoom = 11;
+constexpr uint32_t kLookMacintosh = 4;
 constexpr uint32_t kReleaseIgnoreMilliseconds = 250;
 constexpr int32_t kPopupSlop = 4;
 constexpr uint32_t kKeyReturn = 0xFF0D;
@@ -48,6 +67,8 @@ constexpr uint32_t kKeyDown = 0xFF54;
 constexpr uint32_t kKeyTab = 0xFF09;
 constexpr uint32_t kKeyLeft = 0xFF51;
 constexpr uint32_t kKeyRight = 0xFF53;
+constexpr uint32_t kKeyWheelFirst = 0xFF1C;
+constexpr uint32_t kKeyWheelLast = 0xFF1F;
 
 // The menu's items in order.
 std::vector<QVButton*> MenuItems(QVStack* menu)
@@ -71,6 +92,24 @@ QVButton* OpenCascadeItem(QVStack* menu)
     for (QVButton* item : MenuItems(menu))
         if (item->GetMenuMode() == kQVButtonMenuCascade && item->IsMenuOpen()) return item;
     return nullptr;
+}
+
+// Which layout menus take: the Windows theme's from version 6.0 on, its
+// older one, or the engine's own without that theme.
+enum class MenuTheme { None, Windows, Windows6 };
+
+MenuTheme TheMenuTheme()
+{
+    const QVThemeDrawing* theme = QVThemeGetDrawing();
+    if (theme == nullptr || theme->GetThemeId() != kQVThemeIdWindows) return MenuTheme::None;
+    return theme->GetSystemVersion() >= kWindows6Version ? MenuTheme::Windows6 : MenuTheme::Windows;
+}
+
+// The innermost open menu: through the open cascades of the menu's items.
+QVStack* InnermostMenu(QVStack* menu)
+{
+    while (QVButton* cascade = OpenCascadeItem(menu)) menu = cascade->GetMenuStack();
+    return menu;
 }
 
 // The text a key types: keys up to 126 as themselves, those from 0x1000000
@@ -204,12 +243,12 @@ private:
         const bool separator = !name.empty() && name[0] == u'-';
         button->m_itemKind = separator ? 2 : 1;
         button->m_menuMouseButton = m_root.m_menuMouseButton;
-        const int32_t text_height = m_root.GetTextHeightValue() != 0
-            ? int32_t(m_root.GetTextHeightValue())
-            : int32_t(m_root.GetEffectiveTextSize()) * 4 / 3;
+        const int32_t text_height = m_root.MenuTextHeight();
         if (separator) {
-            button->SetFlagsValue(kSeparatorFlags);
-            button->SetRectValue({ 0, 0, 0, kSeparatorHeight });
+            // The Windows theme's separator is a flat line.
+            const bool themed = TheMenuTheme() != MenuTheme::None;
+            button->SetFlagsValue(themed ? kSeparatorFlags & ~uint32_t(kQVObjectFlagThreeD) : kSeparatorFlags);
+            button->SetRectValue({ 0, 0, 0, uint16_t(themed ? 1 : kSeparatorHeight) });
         } else {
             uint32_t flags = kItemFlags | (m_root.GetFlags() & kQVObjectFlagDisabled);
             if (m_marks) flags = (flags & ~kStyleBits) | kQVButtonStyleCheckbox;
@@ -251,35 +290,84 @@ private:
         return button;
     }
 
-    // Lays out the level's items one below the other in a new menu stack.
+    // Lays out the level's items one below the other in a new menu stack:
+    // the Windows theme's menus from its system's version 6.0 on have a
+    // gutter for marks left of the labels and taller items; before it,
+    // wider margins and a thinner separator; without it the root's own
+    // margins.
     void Finish()
     {
         Level level = std::move(m_levels.back());
         m_levels.pop_back();
         if (level.items.empty()) return;
-        const int32_t left = m_root.GetMargin(QVMarginSide::Left);
-        const int32_t right = m_root.GetMargin(QVMarginSide::Right);
-        int32_t width = level.widest_label + level.widest_accelerator + 12 + left + right;
-        if (m_marks) width += left + kMarkRoom;
-        int32_t y = kBorder;
+        const MenuTheme theme = TheMenuTheme();
+        const int32_t root_left = m_root.GetMargin(QVMarginSide::Left);
+        int32_t width = level.widest_label + level.widest_accelerator + 12;
+        int32_t y = 0;
+        int32_t stack_width = 0;
+        int32_t stack_height = 0;
         QVListNode* ring = nullptr;
-        for (QVButton* item : level.items) {
-            QVRectangle rect = item->GetRect();
-            const bool separator = item->m_itemKind == 2;
-            if (separator) y += kSeparatorGap;
-            rect.x = int16_t(kBorder);
-            rect.y = int16_t(y);
-            rect.width = uint16_t(std::max(width, 1));
-            item->SetRectValue(rect);
-            y += rect.height + (separator ? kSeparatorGap : 0);
-            item->AppendTo(ring);
+        if (theme == MenuTheme::Windows6) {
+            width += kWindows6Extra;
+            y = kWindows6Border;
+            for (QVButton* item : level.items) {
+                QVRectangle rect = item->GetRect();
+                if (item->m_itemKind == 2) {
+                    rect = { int16_t(kWindows6SeparatorX), int16_t(y + 1),
+                        uint16_t(std::max(width - kWindows6SeparatorInset, 1)), uint16_t(kWindows6SeparatorHeight) };
+                    y += kWindows6SeparatorRoom;
+                } else {
+                    rect = { int16_t(kWindows6Border), int16_t(y), uint16_t(std::max(width, 1)),
+                        uint16_t(rect.height + 2) };
+                    item->SetMargin(QVMarginSide::Top, int16_t(item->GetMargin(QVMarginSide::Top) + 2));
+                    item->SetMargin(QVMarginSide::Bottom, int16_t(item->GetMargin(QVMarginSide::Bottom) + 2));
+                    item->SetMargin(QVMarginSide::Left, kWindows6LeftMargin);
+                    item->SetMargin(QVMarginSide::Right, kThemeItemMargin);
+                    y += rect.height;
+                }
+                item->SetRectValue(rect);
+                item->AppendTo(ring);
+            }
+            stack_width = width + 2 * kWindows6Border;
+            stack_height = y;
+        } else {
+            const bool themed = theme == MenuTheme::Windows;
+            const bool macintosh = g_properties.look_and_feel == kLookMacintosh;
+            const int32_t border = themed ? kThemeBorder : macintosh ? 1 : kBorder;
+            const int32_t left = themed ? kThemeItemMargin : root_left;
+            const int32_t right = themed ? kThemeItemMargin : m_root.GetMargin(QVMarginSide::Right);
+            const int32_t gap = themed ? kThemeSeparatorGap : kSeparatorGap;
+            width += left + right;
+            // Marked items: room for the mark, or under the theme a left
+            // margin from what its own margin leaves beside the root's.
+            const int32_t spare = kThemeItemMargin - root_left;
+            const int32_t marked_left = spare >= kThemeMarkMinimum ? spare - kThemeMarkRoom : 0;
+            if (m_marks && !themed) width += root_left + kMarkRoom;
+            if (macintosh && !themed && m_root.m_menuMode == kQVButtonMenuOption)
+                width = std::max(width, int32_t(m_root.GetRect().width) - int32_t(m_root.GetRect().height) - 12);
+            y = border;
+            for (QVButton* item : level.items) {
+                QVRectangle rect = item->GetRect();
+                const bool separator = item->m_itemKind == 2;
+                if (separator) y += gap;
+                if (themed && !separator) {
+                    item->SetMargin(QVMarginSide::Left, int16_t(m_marks ? marked_left : left));
+                    item->SetMargin(QVMarginSide::Right, int16_t(right));
+                }
+                rect.x = int16_t(border);
+                rect.y = int16_t(y);
+                rect.width = uint16_t(std::max(width, 1));
+                item->SetRectValue(rect);
+                y += rect.height + (separator ? gap : 0);
+                item->AppendTo(ring);
+            }
+            stack_width = width + 2 * border;
+            stack_height = y + border;
         }
         auto* stack = new QVStack;
         stack->SetNameFromCString("menu");
-        const auto stack_width = uint16_t(width + 2 * kBorder);
-        const auto stack_height = uint16_t(y + kBorder);
-        stack->BuildMenuStack(ring, stack_width, stack_height);
-        stack->SetMenuNaturalHeight(stack_height);
+        stack->BuildMenuStack(ring, uint16_t(stack_width), uint16_t(stack_height));
+        stack->SetMenuNaturalHeight(uint16_t(stack_height));
         stack->AddMenuUser(level.parent);
         QVButton& parent = *level.parent;
         parent.m_menuStack.SetObject(stack);
@@ -316,6 +404,7 @@ bool QVButton::FindMenu(bool rebuild)
     const std::u16string text = CharsOf(GetMenuText());
     if (GetStyle() != kQVButtonStyleMenu || text.empty() || m_menuMode == kQVButtonMenuTabbed)
         return false;
+    if (m_menuMode == kQVButtonMenuCombobox) return BuildListMenu(text);
     // Items get room for a mark when any line starts with one.
     bool marks = false;
     size_t start = 0;
@@ -456,6 +545,7 @@ QVButton* QVButton::ItemAt(int32_t screen_x, int32_t screen_y)
 
 bool QVButton::MenuMouseMove()
 {
+    if (QVField* list = ListMenuField()) return ListMenuMouseMove(*list);
     QVButton* item = ItemUnderPointer();
     if (item == nullptr || item->m_itemKind == 2) return true;
     // Moving onto a cascade's item opens its submenu beside it.
@@ -476,6 +566,7 @@ bool QVButton::MenuMouseUp()
         return true;
     // A pulldown menu stays open after the release of the press that opened
     // it over the button; a later release there closes it.
+    if (QVField* list = ListMenuField()) return ListMenuMouseUp(*list);
     const bool pulldown = m_menuMode == kQVButtonMenuPulldown || m_menuMode == kQVButtonMenuNone;
     if (pulldown && PointerInside()) {
         if (!m_releaseKept) {
@@ -597,13 +688,19 @@ bool QVButton::MenuMnemonicKey(uint32_t key)
 {
     QVStringRef typed = KeyText(key);
     if (typed == nullptr) return true;
-    QVStack* menu = GetMenuStack();
-    while (QVButton* cascade = OpenCascadeItem(menu)) menu = cascade->GetMenuStack();
+    QVStack* menu = InnermostMenu(GetMenuStack());
     QVButton* item = menu != nullptr ? QVButtonOf(menu->FindMnemonic(typed)) : nullptr;
     QVValueRelease(typed);
     if (item != nullptr) {
-        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled) || item->m_menuMode == kQVButtonMenuCascade)
+        if (item->m_itemKind == 2 || item->Has(kQVObjectFlagDisabled)) return true;
+        if (item->m_menuMode == kQVButtonMenuCascade) {
+            // A cascade's item is no choice: it opens its submenu, whose
+            // first item takes the keys that follow.
+            if (!item->IsMenuOpen()) item->OpenMenu(false);
+            if (QVStack* submenu = item->GetMenuStack(); submenu != nullptr && item->IsMenuOpen())
+                submenu->FocusNext();
             return true;
+        }
         // The button of a named menu stack is clicked as the stack has it;
         // an item built from the menu text is picked.
         if (m_menuNamed) {
@@ -629,8 +726,12 @@ bool QVButton::MenuKeyDown(uint32_t key)
         CloseMenu(true, true);
         return true;
     }
+    if (QVField* list = ListMenuField()) return ListMenuKeyDown(*list, key);
+    // The wheel scrolls only a list menu's field.
+    if (key >= kKeyWheelFirst && key <= kKeyWheelLast) return true;
     if (key == kKeyTab || key == kKeyLeft || key == kKeyRight) return MenuMoveAlongBar(key);
-    QVStack* menu = GetMenuStack();
+    // The arrows and Return work in the innermost open menu.
+    QVStack* menu = InnermostMenu(GetMenuStack());
     if ((key == kKeyUp || key == kKeyDown) && menu != nullptr) {
         // The arrows move the key focus through the menu's items.
         if (key == kKeyDown) menu->FocusNext();

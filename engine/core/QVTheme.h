@@ -154,6 +154,9 @@ public:
     virtual uint32_t GetThemeId() const = 0;
     virtual uint32_t GetLookAndFeel() const = 0;
     virtual int32_t GetMetric(uint32_t number) const = 0;
+    // The version of the system whose looks the theme draws (major version
+    // times 256 plus minor), which lays out its menus; 0 when it has none.
+    virtual uint32_t GetSystemVersion() const { return 0; }
     virtual bool IsWidgetSupported(uint32_t kind) const = 0;
     virtual void DrawWidget(
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect)

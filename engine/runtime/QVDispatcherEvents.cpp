@@ -303,14 +303,16 @@ void QVDispatcher::EndDrop(bool after_engine_drag)
     // A drop onto a field takes the drag board's text where no handler
     // takes "dragDrop".
     const bool handled = SendDragMessage(*target, kQVNameDragDrop);
-    if (!handled && field != nullptr && held_target.IsValid() && g_dragBoard != nullptr && field->TakesPastedText())
-        field->PasteParagraphsAt(QVStyledTextCopyParagraphs(*g_dragBoard, field), offset);
+    const bool pasted = !handled && field != nullptr && held_target.IsValid() && g_dragBoard != nullptr
+        && field->TakesPastedText()
+        && field->PasteParagraphsAt(QVStyledTextCopyParagraphs(*g_dragBoard, field), offset);
     source = g_dragSource.GetObject();
     if (source == nullptr) return;
     m_dropHandled = true;
     // The text moved to another field leaves its source where the source
-    // takes no "dragEnd" itself.
+    // takes no "dragEnd" itself; after the target's paste the two are one
+    // step to undo.
     QVObjectHandle held_source(source);
     if (!SendDragMessage(*source, kQVNameDragEnd) && text_drag && move && held_source.IsValid())
-        source_field->DeleteRange(start, end);
+        source_field->DeleteRange(start, end, pasted);
 }

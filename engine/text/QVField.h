@@ -142,7 +142,7 @@ public:
     // Key focus: see QVFieldFocus.cpp.
     void FocusIn() override;
     // "internal" blinks the caret of the focused field; "internal2" is the
-    // drag selection's tick.
+    // tick of a drag selection or of text dragged over the field.
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     void FocusOut() override;
     // 2 while focused with a border and the focus border shown (not in the
@@ -405,9 +405,11 @@ public:
     // selected there, undone as one replacement. False when the field
     // takes no text.
     bool PasteParagraphsAt(QVListNode* ring, int32_t offset);
-    // The text of [start, end) deleted, undone as one deletion (the source
-    // of a move to another field).
-    void DeleteRange(int32_t start, int32_t end);
+    // The text of [start, end) deleted (the source of a move to another
+    // field), undone as one deletion; with joins_operation its record joins
+    // those already in the undo list (the drop's paste), so that one undo
+    // puts back both fields.
+    void DeleteRange(int32_t start, int32_t end, bool joins_operation = false);
     // "textChanged" to the field.
     void SendTextChanged();
     // Whether a middle click pastes: the field is open, editable and no
@@ -420,6 +422,7 @@ public:
     uint32_t AcceptDrop(int32_t x, int32_t y) override;
     void EndDropFeedback() override;
     void PasteSelectionClipboardAt(int32_t x, int32_t y);
+    QVListNode* KeepTypedCharacters(QVListNode* ring);
     void KeyTab(QVStringRef text);
     void KeyFocusMove(uint8_t code);
     void KeyCenter();
@@ -454,7 +457,8 @@ public:
     // While a drag-and-drop is over the field the caret stands at the text
     // under the card point (the selection untouched); answers the drop
     // action proposed: copy or move.
-    uint32_t ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move);
+    // With scroll, a drop position outside the text is scrolled into view.
+    uint32_t ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move, bool scroll = false);
     // Mouse selection (QVFieldMouse.cpp): the text offset under a card
     // point; a press there (by words for a double click, by paragraphs for
     // the press after one, extending with Shift); the held mouse moving the
@@ -522,7 +526,7 @@ private:
     // change of heights or of the paragraphs themselves, the one it was
     // may have moved or gone.
     void AnchorTopAtFirst();
-    bool DeleteSelectedText(bool record);
+    bool DeleteSelectedText(bool record, bool joins_operation = false);
     QVListNode* CopyOffsets(int32_t start, int32_t end);
     int32_t InsertRingAtFocus(QVListNode* ring);
     QVUndoRecord* TakeOutSelectionForInsert(int32_t& r_start);
@@ -532,9 +536,13 @@ private:
     void SendSelectionChanged();
     bool KeyScroll(uint8_t code);
     bool SelectionMouseDown();
-    // The drag selection's tick ("internal2"), queued after the sync rate.
+    // The tick ("internal2") of a drag selection or of text dragged over
+    // the field, queued after the sync rate.
     void ScheduleDragTick();
     void DragTick();
+    // Scrolls so that a caret at (x, y) of the given height shows; true
+    // when the field moved (its scrollbars then follow).
+    bool ScrollCaretIntoView(int32_t x, int32_t y, int32_t height);
     bool LinkMouseDown();
     // A list field's press and held moves: the line under the point is
     // hilited (with Shift on a multiple-hilite field, every line from the
@@ -596,6 +604,8 @@ private:
     // The press went down on the selection: a drag carries its text, a
     // release without one is a click.
     bool m_textDragPending { false };
+    // Text is dragged over the field: its tick scrolls the drop position.
+    bool m_dropScrolling { false };
     // Whether the mouse over the text set the I-beam or the arrow.
     bool m_cursorOverText { false };
     // The offset of the focused paragraph's start, valid while it names

@@ -5,11 +5,21 @@
 
 #include "QVField.h"
 
+#include "QVParagraph.h"
+#include "QVStyledText.h"
+#include "QVTextRings.h"
+
 #include "QVInputEvents.h"
 #include "QVStack.h"
 
 #include "QVClipboard.h"
+#include "QVPredefinedNames.h"
 #include "QVScreen.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <string>
 
 namespace {
 
@@ -112,8 +122,76 @@ bool QVField::TakesMiddleClickPaste()
     return IsOpen() && (m_flags & (kQVFieldFlagLockText | kQVFieldFlagList)) == 0;
 }
 
+namespace {
+
+// A text this short goes in as if typed: each character is offered to the
+// field's "keyDown" (and "keyUp"), and only those no handler took go in.
+constexpr uint32_t kTypedPasteLimit = 32;
+
+// The text of the ring, its paragraphs joined by line feeds; null when
+// memory ran out.
+QVStringRef RingText(QVListNode* ring)
+{
+    QVStringRef text = nullptr;
+    if (!QVStringCreateMutable(0, &text)) return nullptr;
+    bool made = true;
+    bool first = true;
+    QVEachParagraph(ring, [&](QVParagraph& paragraph) {
+        made = (first || QVStringAppendChar(text, '\n')) && QVStringAppend(text, paragraph.GetText());
+        first = false;
+        return made;
+    });
+    if (made) return text;
+    QVValueRelease(text);
+    return nullptr;
+}
+
+} // namespace
+
+// Offers a short text to "keyDown" a character at a time; answers the
+// characters no handler took (all of them: the ring as it is; some: a
+// plain ring of those; none: null), destroying the ring when it is not
+// answered.
+QVListNode* QVField::KeepTypedCharacters(QVListNode* ring)
+{
+    QVStringRef text = RingText(ring);
+    if (text == nullptr) return ring;
+    const uint32_t length = QVStringGetLength(text);
+    if (length == 0 || length >= kTypedPasteLimit) {
+        QVValueRelease(text);
+        return ring;
+    }
+    std::u16string chars(length, u'\0');
+    QVStringGetChars(text, 0, length, chars.data());
+    std::u16string kept;
+    QVObjectHandle self(this);
+    for (uint32_t at = 0; at < length && self.IsValid();) {
+        // A surrogate pair is one character.
+        const uint32_t size = at + 1 < length && chars[at] >= 0xD800 && chars[at] < 0xDC00 ? 2 : 1;
+        QVStringRef character = nullptr;
+        if (!QVStringCreateWithChars(chars.data() + at, size, &character)) break;
+        const bool taken = MessageWithValue(kQVNameKeyDown, character) == kQVExecStatusNormal;
+        if (self.IsValid()) MessageWithValue(kQVNameKeyUp, character);
+        QVValueRelease(character);
+        if (!taken) kept.append(chars, at, size);
+        at += size;
+    }
+    const bool whole = kept.size() == length;
+    QVValueRelease(text);
+    if (whole) return ring;
+    QVParagraphRingDestroy(ring);
+    if (kept.empty() || !self.IsValid()) return nullptr;
+    QVStringRef rest = nullptr;
+    if (!QVStringCreateWithChars(kept.data(), uint32_t(kept.size()), &rest))
+        return nullptr;
+    QVListNode* plain = QVStyledTextParagraphsFromText(rest, this);
+    QVValueRelease(rest);
+    return plain;
+}
+
 // The selection clipboard's text goes in where the middle button was
-// released, styled where it is so, and the field hears "textChanged".
+// released, styled where it is so, and the field hears "textChanged"; a
+// short text is offered to "keyDown" first.
 void QVField::PasteSelectionClipboardAt(int32_t x, int32_t y)
 {
     auto copy = QVClipboardObjectServicesGet().copy_paragraphs;
@@ -121,6 +199,11 @@ void QVField::PasteSelectionClipboardAt(int32_t x, int32_t y)
     QVListNode* ring = copy(*g_selectionClipboard, this);
     if (ring == nullptr) return;
     QVObjectHandle self(this);
+    ring = KeepTypedCharacters(ring);
+    if (ring == nullptr || !self.IsValid()) {
+        QVParagraphRingDestroy(ring);
+        return;
+    }
     if (PasteParagraphsAt(ring, OffsetAtPoint(x, y)) && self.IsValid()) SendTextChanged();
 }
 

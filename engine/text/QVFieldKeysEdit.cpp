@@ -64,8 +64,10 @@ QVListNode* BreakRing()
     return ring;
 }
 
+// The record of one edit; it starts a new operation (the list cleared
+// first) unless it joins the records of one already under way.
 bool PushRecord(QVField& field, int32_t kind, int32_t offset, bool paragraph_break,
-    int32_t length, QVListNode* paragraphs)
+    int32_t length, QVListNode* paragraphs, bool joins_operation = false)
 {
     auto* record = new (std::nothrow) QVUndoRecord;
     if (record == nullptr) {
@@ -77,7 +79,7 @@ bool PushRecord(QVField& field, int32_t kind, int32_t offset, bool paragraph_bre
     record->paragraph_break = paragraph_break ? 1 : 0;
     record->length = length;
     record->paragraphs = paragraphs;
-    QVUndoListClear();
+    if (!joins_operation) QVUndoListClear();
     return QVUndoListPush(field, record);
 }
 
@@ -580,7 +582,7 @@ bool QVField::PasteParagraphsAt(QVListNode* ring, int32_t offset)
     return takes;
 }
 
-void QVField::DeleteRange(int32_t start, int32_t end)
+void QVField::DeleteRange(int32_t start, int32_t end, bool joins_operation)
 {
     if (!IsOpen() || m_paragraphs == nullptr || end <= start) return;
     ScreenLock lock;
@@ -588,7 +590,7 @@ void QVField::DeleteRange(int32_t start, int32_t end)
     StopComposition(false, true);
     SelectOffsets(start, end, false);
     if (HasTextSelection()) {
-        DeleteSelectedText(true);
+        DeleteSelectedText(true, joins_operation);
         RetakeTextSize();
         NoteTextChanged();
     }
@@ -618,7 +620,7 @@ bool QVField::DeleteSelection(bool force)
     return DeleteSelectedText(true);
 }
 
-bool QVField::DeleteSelectedText(bool record)
+bool QVField::DeleteSelectedText(bool record, bool joins_operation)
 {
     const bool span = m_selectionFirst != nullptr && m_selectionLast != nullptr
         && m_selectionFirst != m_selectionLast;
@@ -647,7 +649,7 @@ bool QVField::DeleteSelectedText(bool record)
                 if (walk == last) break;
             }
         }
-        PushRecord(*this, kQVUndoTextDeleted, offset, false, 0, copy);
+        PushRecord(*this, kQVUndoTextDeleted, offset, false, 0, copy, joins_operation);
     }
     if (!span) {
         paragraph->DeleteRange(start, end, QVDeleteStyle::Deleted);

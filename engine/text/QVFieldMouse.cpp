@@ -109,25 +109,9 @@ void QVField::ShowCursor(bool scroll, bool remember)
     int32_t x = 0;
     int32_t y = 0;
     place(x, y);
-    if (scroll) {
-        const QVRectangle text = GetTextRect();
-        const int32_t text_bottom = int32_t(text.y) + text.height;
-        bool moved = false;
-        if (y < text.y + 1)
-            moved = VScrollBy(y - text.y - 1, true);
-        else if (y + rect.height > text_bottom)
-            moved = VScrollBy(y + rect.height - text_bottom, true);
-        const int32_t left = text.x - 2 + GetMargin(QVMarginSide::Left);
-        const int32_t right = int32_t(text.x) + text.width - kQVParagraphCursorWidth;
-        if (x < left)
-            moved = HScrollBy(x - left, true) || moved;
-        else if (x > right)
-            moved = HScrollBy(x - right, true) || moved;
-        if (moved) {
-            locate(paragraph, index, top);
-            place(x, y);
-            UpdateScrollbars(true);
-        }
+    if (scroll && ScrollCaretIntoView(x, y, rect.height)) {
+        locate(paragraph, index, top);
+        place(x, y);
     }
     HideCursor();
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
@@ -141,13 +125,40 @@ void QVField::ShowCursor(bool scroll, bool remember)
     QVInvalidateWithHandles(*this, shown);
 }
 
-uint32_t QVField::ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move)
+bool QVField::ScrollCaretIntoView(int32_t x, int32_t y, int32_t height)
+{
+    const QVRectangle text = GetTextRect();
+    const int32_t text_bottom = int32_t(text.y) + text.height;
+    bool moved = false;
+    if (y < text.y + 1)
+        moved = VScrollBy(y - text.y - 1, true);
+    else if (y + height > text_bottom)
+        moved = VScrollBy(y + height - text_bottom, true);
+    const int32_t left = text.x - 2 + GetMargin(QVMarginSide::Left);
+    const int32_t right = int32_t(text.x) + text.width - kQVParagraphCursorWidth;
+    if (x < left)
+        moved = HScrollBy(x - left, true) || moved;
+    else if (x > right)
+        moved = HScrollBy(x - right, true) || moved;
+    if (moved) UpdateScrollbars(true);
+    return moved;
+}
+
+uint32_t QVField::ShowDropCaret(int32_t x, int32_t y, bool from_outside, bool allows_move, bool scroll)
 {
     HideCursor();
     if (IsOpen() && m_paragraphs != nullptr) {
         int32_t index = 0;
         int32_t top = 0;
-        QVParagraph* paragraph = ParagraphAtOffset(OffsetAtPoint(x, y), index, top);
+        const int32_t offset = OffsetAtPoint(x, y);
+        QVParagraph* paragraph = ParagraphAtOffset(offset, index, top);
+        if (paragraph != nullptr && scroll) {
+            // The drop position under a mouse outside the text comes into
+            // view, a step a tick.
+            const QVRectangle rect = paragraph->GetCursorRect(index, m_fixedHeight, false, 0);
+            if (ScrollCaretIntoView(GetContentLeft() + rect.x, GetContentTop() + top + rect.y - 1, rect.height + 2))
+                paragraph = ParagraphAtOffset(offset, index, top);
+        }
         if (paragraph != nullptr) {
             QVRectangle rect = paragraph->GetCursorRect(index, m_fixedHeight, false, 0);
             QVRectangle shown { Clamp16(GetContentLeft() + rect.x),
@@ -414,16 +425,31 @@ void QVField::ScheduleDragTick()
 }
 
 // While the mouse is held outside the text the selection goes on towards
-// it, which scrolls the field; the tick stops with the gesture.
+// it, which scrolls the field, and so does the drop position of text
+// dragged over the field; the tick stops with the gesture or the drag.
 void QVField::DragTick()
 {
-    if (!IsOpen() || TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return;
+    if (!IsOpen()) return;
     const QVRectangle text = GetTextRect();
     const int32_t x = g_mousePoint.x;
     const int32_t y = g_mousePoint.y;
     const bool outside = x < text.x || y < text.y || x >= int32_t(text.x) + text.width
         || y >= int32_t(text.y) + text.height;
     QVObjectHandle self(this);
+    if (m_dropScrolling) {
+        // Text dragged over the field: the drop position scrolls while the
+        // mouse is outside the text, until the drag leaves or drops.
+        if (g_dropTarget.GetObject() != this) {
+            m_dropScrolling = false;
+            return;
+        }
+        if (outside)
+            ShowDropCaret(x, y, g_dragSource.GetObject() == nullptr,
+                (g_dragSettings.allowable & kQVDragActionMove) != 0, true);
+        if (self.IsValid()) ScheduleDragTick();
+        return;
+    }
+    if (TheGesture().field.GetObject() != this || g_mouseButtonState == 0) return;
     if (outside) {
         if ((m_flags & kQVFieldFlagList) != 0)
             ListExtendToPoint(x, y);
@@ -832,11 +858,17 @@ uint32_t QVField::AcceptDrop(int32_t x, int32_t y)
     // A drag from another program has no source in the engine.
     const bool from_outside = g_dragSource.GetObject() == nullptr;
     const uint32_t action
-        = ShowDropCaret(x, y, from_outside, (g_dragSettings.allowable & kQVDragActionMove) != 0);
+        = ShowDropCaret(x, y, from_outside, (g_dragSettings.allowable & kQVDragActionMove) != 0, false);
+    // The tick scrolls the drop position while the mouse is outside the text.
+    if (!m_dropScrolling) {
+        m_dropScrolling = true;
+        ScheduleDragTick();
+    }
     return action == kQVDropActionMove ? uint32_t(kQVDragActionMove) : uint32_t(kQVDragActionCopy);
 }
 
 void QVField::EndDropFeedback()
 {
+    m_dropScrolling = false;
     HideCursor();
 }

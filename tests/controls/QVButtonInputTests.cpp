@@ -20,6 +20,7 @@
 
 #include "QVCard.h"
 #include "QVDispatcher.h"
+#include "QVField.h"
 #include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVSelectionServices.h"
@@ -730,6 +731,192 @@ TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
         "mouseDown 1|menuPick Large|mouseDown 1|mouseDown 1|menuPick Small|mouseDown 1|menuPick Medium");
 }
 
+namespace {
+
+// The first control of a menu stack as a field: a list menu's field.
+QVField* ListOf(QVStack* menu)
+{
+    QVCard* card = menu != nullptr ? menu->GetCurrentCard() : nullptr;
+    QVField* found = nullptr;
+    if (card == nullptr) return nullptr;
+    card->ForEachControl(
+        [](QVControl& control, void* context) {
+            *static_cast<QVField**>(context) = dynamic_cast<QVField*>(&control);
+            return false;
+        },
+        &found);
+    return found;
+}
+
+// The point, in the button's card coordinates, over the line of the open
+// list menu whose text starts at offset start; (0, 0) when no line there
+// shows.
+QVPoint OverListLine(MenuCard& scene, int32_t start, int32_t end)
+{
+    QVStack* menu = scene.menu.GetMenuStack();
+    QVField* list = ListOf(menu);
+    const QVRectangle text = list->GetTextRect();
+    const QVRectangle frame = menu->GetRect();
+    const QVRectangle own = scene.stack->GetRect();
+    const int32_t x = text.x + 10;
+    for (int32_t y = text.y; y < text.y + int32_t(text.height); y++) {
+        const int32_t offset = list->OffsetAtPoint(x, y);
+        if (offset >= start && offset <= end)
+            return { int16_t(frame.x - own.x + x), int16_t(frame.y - own.y + y + 2) };
+    }
+    return { 0, 0 };
+}
+
+} // namespace
+
+// A combobox's menu is a list field of its lines as wide as the button,
+// showing the menu lines (5) of a longer text with a scrollbar. The line
+// under the pointer is hilited and a release on it (after 250 ms) picks it
+// as the label and the history; the arrows move the hilite for Return, the
+// wheel scrolls the list, and Escape closes it without a pick.
+TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    QVStack* menu = scene.menu.GetMenuStack();
+    QVField* list = ListOf(menu);
+    ASSERT_NE(list, nullptr);
+    const int32_t line_height = int32_t(scene.menu.GetEffectiveTextSize()) * 4 / 3;
+    EXPECT_EQ(menu->GetRect().width, scene.menu.GetRect().width);
+    EXPECT_EQ(int32_t(menu->GetRect().height), 5 * line_height + 4);
+    EXPECT_EQ(list->GetRect().x, 1);
+    EXPECT_EQ(int32_t(list->GetRect().width), int32_t(scene.menu.GetRect().width) - 2);
+    EXPECT_TRUE((list->GetFlags() & kQVFieldFlagLockText) != 0);
+    EXPECT_TRUE((list->GetFlags() & kQVFieldFlagList) != 0);
+
+    // "Three" is offsets 8 to 13.
+    const QVPoint three = OverListLine(scene, 8, 13);
+    ASSERT_NE(three.y, 0);
+    scene.MoveTo(0, three);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 3 });
+    scene.Release(0);
+    EXPECT_TRUE(scene.menu.IsMenuOpen()) << "released within 250 ms of opening";
+    QVScreenAdvanceTestClock(0.3);
+    g_mouseButtonState = 1;
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Three");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
+
+    // Keys: Down twice from line 1, Up once, Return picks line 2.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u, 0xFF52u })
+        scene.menu.KeyDown(nullptr, key);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 2 });
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Two");
+
+    // The wheel scrolls the list down and back; Escape picks nothing.
+    scene.Press(0);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetTextY(), 0);
+    scene.menu.KeyDown(nullptr, 0xFF1C);
+    const int32_t scrolled = list->GetTextY();
+    EXPECT_GT(scrolled, 0);
+    scene.menu.KeyDown(nullptr, 0xFF1D);
+    EXPECT_LT(list->GetTextY(), scrolled);
+    scene.menu.KeyDown(nullptr, 0xFF1B);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Two");
+    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Three|mouseDown 1|menuPick Two|mouseDown 1");
+}
+
+// Held outside an open combobox list, the pointer scrolls the list a line
+// at a time: down below the button's bottom edge, up above it.
+TEST(ButtonMenus, AHeldPointerOutsideAComboboxListScrollsIt)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight");
+    scene.Press(0);
+    QVField* list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    const QVRectangle button = scene.menu.GetRect();
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y + button.height + 100) });
+    const int32_t down = list->GetTextY();
+    EXPECT_GT(down, 0);
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y + button.height + 101) });
+    EXPECT_GT(list->GetTextY(), down);
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y) });
+    EXPECT_EQ(list->GetTextY(), down);
+    // Released, the pointer scrolls nothing.
+    g_mouseButtonState = 0;
+    scene.MoveTo(0, { int16_t(button.x + 300), int16_t(button.y) });
+    EXPECT_EQ(list->GetTextY(), down);
+    scene.menu.CloseMenu(true, true);
+}
+
+// The Windows theme lays menus out its own way: from its system's version
+// 6.0 on with a gutter (items 49 wider, 2 taller, 32 in) and separators 6
+// high set 31 in, each taking 10 pixels; before it with a border of 3,
+// margins of 17 and separators 1 high between 4-pixel gaps. Without it the
+// engine's border of 2 and the root's margins.
+TEST(ButtonMenus, TheWindowsThemeLaysOutMenusByItsSystemVersion)
+{
+    MenuCard scene(kQVButtonMenuPulldown, "Open\n-\nQuit");
+    ASSERT_TRUE(scene.menu.FindMenu(true));
+    std::vector<QVButton*> items = MenuCard::Items(scene.menu.GetMenuStack());
+    ASSERT_EQ(items.size(), 3u);
+    const int32_t left = scene.menu.GetMargin(QVMarginSide::Left);
+    const int32_t right = scene.menu.GetMargin(QVMarginSide::Right);
+    const int32_t height = items[0]->GetRect().height;
+    // The labels' and accelerators' room, plus 12.
+    const int32_t room = int32_t(items[0]->GetRect().width) - left - right;
+    EXPECT_EQ(items[0]->GetRect().x, 2);
+    EXPECT_EQ(items[1]->GetRect().height, 2);
+    EXPECT_EQ(items[2]->GetRect().y, 2 + height + 2 + 2 + 2);
+    EXPECT_EQ(int32_t(scene.menu.GetMenuStack()->GetRect().width), room + left + right + 4);
+
+    struct Case {
+        uint32_t version;
+        QVRectangle open, separator, quit;
+        int32_t open_left, open_right;
+        int32_t stack_width, stack_height;
+    };
+    const auto u16 = [](int32_t value) { return uint16_t(value); };
+    const auto i16 = [](int32_t value) { return int16_t(value); };
+    const Case cases[] = {
+        { 0x501, { 3, 3, u16(room + 34), u16(height) }, { 3, i16(3 + height + 4), u16(room + 34), 1 },
+            { 3, i16(3 + height + 9), u16(room + 34), u16(height) }, 17, 17, room + 40,
+            3 + height + 9 + height + 3 },
+        { 0xA00, { 3, 3, u16(room + 49), u16(height + 2) }, { 31, i16(3 + height + 2 + 1), u16(room + 21), 6 },
+            { 3, i16(3 + height + 2 + 10), u16(room + 49), u16(height + 2) }, 32, 17, room + 55,
+            3 + height + 2 + 10 + height + 2 },
+    };
+    for (const Case& c : cases) {
+        FakeTheme theme(kQVThemeIdWindows, {});
+        theme.system_version = c.version;
+        ASSERT_TRUE(scene.menu.FindMenu(true));
+        items = MenuCard::Items(scene.menu.GetMenuStack());
+        ASSERT_EQ(items.size(), 3u);
+        const auto same = [](const QVRectangle& a, const QVRectangle& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        EXPECT_TRUE(same(items[0]->GetRect(), c.open)) << c.version;
+        EXPECT_TRUE(same(items[1]->GetRect(), c.separator)) << c.version;
+        EXPECT_TRUE(same(items[2]->GetRect(), c.quit)) << c.version;
+        EXPECT_FALSE(items[1]->Has(kQVObjectFlagThreeD)) << c.version;
+        EXPECT_EQ(items[0]->GetMargin(QVMarginSide::Left), c.open_left) << c.version;
+        EXPECT_EQ(items[0]->GetMargin(QVMarginSide::Right), c.open_right) << c.version;
+        const QVRectangle stack = scene.menu.GetMenuStack()->GetRect();
+        EXPECT_EQ(int32_t(stack.width), c.stack_width) << c.version;
+        EXPECT_EQ(int32_t(stack.height), c.stack_height) << c.version;
+    }
+    // Without the theme again, the engine's own layout.
+    ASSERT_TRUE(scene.menu.FindMenu(true));
+    EXPECT_EQ(MenuCard::Items(scene.menu.GetMenuStack())[0]->GetRect().x, 2);
+}
+
 // Three pulldowns in a row (the middle one hidden on request): the keys
 // of an open menu move along them and pick by mnemonic.
 struct MenuBarCard : ButtonCard {
@@ -811,17 +998,20 @@ TEST(ButtonMenus, AMnemonicPicksItsItemInTheInnermostOpenMenu)
     EXPECT_EQ(scene.OpenIndex(), 0);
     scene.Key('X');
     EXPECT_EQ(scene.OpenIndex(), -1);
-    // In an open cascade its own items answer; the cascade item itself
-    // picks nothing.
-    scene.Press(1);
-    scene.Release(1);
-    scene.Key('s');
-    EXPECT_EQ(scene.OpenIndex(), 1);
-    std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
-    items[2]->OpenMenu(false);
-    scene.Key('d');
-    EXPECT_EQ(scene.OpenIndex(), -1);
-    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep");
+    // A cascade item's mnemonic picks nothing: it opens the submenu, whose
+    // own items then answer, and Return picks the submenu's focused item.
+    for (bool by_return : { false, true }) {
+        scene.Press(1);
+        scene.Release(1);
+        scene.Key('s');
+        EXPECT_EQ(scene.OpenIndex(), 1);
+        std::vector<QVButton*> items = MenuCard::Items(scene.buttons[1]->GetMenuStack());
+        EXPECT_TRUE(items[2]->IsMenuOpen()) << by_return;
+        scene.Key(by_return ? 0xFF0D : 'd');
+        EXPECT_EQ(scene.OpenIndex(), -1) << by_return;
+    }
+    EXPECT_EQ(output.Text(),
+        "mouseDown 1|menuPick b1 Exit|mouseDown 1|menuPick b2 Cascade|Deep|mouseDown 1|menuPick b2 Cascade|Deep");
 }
 
 // A menu name finds a substack of the button's stack (caselessly), which
@@ -972,4 +1162,14 @@ TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
     ASSERT_TRUE(option.menu.IsMenuOpen());
     EXPECT_TRUE(MenuWindowMatches(option.menu.GetMenuStack(), "button-menu-option"));
     option.menu.CloseMenu(true, true);
+
+    // A combobox's list: five of its seven lines, the third hilited, and
+    // its scrollbar.
+    MenuCard combobox(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
+    combobox.Press(0);
+    ASSERT_TRUE(combobox.menu.IsMenuOpen());
+    for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u })
+        combobox.menu.KeyDown(nullptr, key);
+    EXPECT_TRUE(MenuWindowMatches(combobox.menu.GetMenuStack(), "button-menu-combobox"));
+    combobox.menu.CloseMenu(true, true);
 }

@@ -34,6 +34,7 @@ public:
     uint32_t GetThemeId() const override { return m_id; }
     uint32_t GetLookAndFeel() const override { return 5; }
     int32_t GetMetric(uint32_t number) const override { return number == 11 ? 17 : 0; }
+    uint32_t GetSystemVersion() const override { return system_version; }
     bool IsWidgetSupported(uint32_t kind) const override { return m_kinds.count(kind) != 0; }
     void DrawWidget(
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect) override
@@ -65,6 +66,7 @@ public:
     }
 
     std::vector<Call> calls;
+    uint32_t system_version { 0 };
 
 private:
     static QVColor Colour(uint16_t red, uint16_t green, uint16_t blue)

@@ -16,6 +16,7 @@
 
 #include "QVClipboard.h"
 #include "QVGlobals.h"
+#include "QVPredefinedNames.h"
 #include "QVRawClipboard.h"
 #include "QVScreen.h"
 
@@ -157,6 +158,40 @@ TEST_F(FieldDropTest, TextFromAnotherFieldGoesInAtTheMouseAndAMoveTakesItFromThe
     }
 }
 
+// A move to another field is one operation: one undo takes the text out of
+// the target and puts it back into the source, and a second does the move
+// again; where the target takes nothing, only the source's deletion is
+// undone.
+TEST_F(FieldDropTest, OneUndoPutsBackBothFieldsOfAMoveBetweenThem)
+{
+    source->SelectOffsets(6, 10, false);
+    g_dragSource.SetObject(source);
+    Drop(*target, false, kQVDragActionMove, "beta");
+    ASSERT_EQ(Text(*source), "alpha  gamma");
+    ASSERT_EQ(Text(*target), "betaalpha beta gamma");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(Text(*source), "alpha beta gamma");
+    EXPECT_EQ(Text(*target), "alpha beta gamma");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(Text(*source), "alpha  gamma");
+    EXPECT_EQ(Text(*target), "betaalpha beta gamma");
+
+    // A target whose handler takes the drop pastes nothing: the source's
+    // deletion is an operation of its own, and undoing it leaves the
+    // target's earlier edit alone.
+    SetText(*source, "alpha beta gamma");
+    SetText(*target, "alpha beta gamma");
+    target->DeleteRange(0, 6);
+    message_test::SetObjectScript(target, "on dragDrop\nend dragDrop\n");
+    source->SelectOffsets(6, 10, false);
+    g_dragSource.SetObject(source);
+    Drop(*target, false, kQVDragActionMove, "beta");
+    EXPECT_EQ(Text(*source), "alpha  gamma");
+    EXPECT_TRUE(QVUndoListUndo());
+    EXPECT_EQ(Text(*source), "alpha beta gamma");
+    EXPECT_EQ(Text(*target), "beta gamma");
+}
+
 TEST_F(FieldDropTest, ADropHandlerOrALockedTargetTakesNoText)
 {
     SetText(*target, "kept");
@@ -233,6 +268,44 @@ TEST_F(FieldDropTest, AMiddleClickPastesTheSelectionClipboardAtThePointer)
     target->MouseDown(2);
     target->MouseUp(2, false);
     EXPECT_EQ(Text(*target), "alpha beta gamma");
+}
+
+// A middle click with a short text offers each character to "keyDown":
+// only those no handler takes go in. A text of 32 characters or more goes
+// in whole.
+TEST_F(FieldDropTest, AShortMiddleClickTextGoesInAsTypedKeys)
+{
+    message_test::SetObjectScript(target,
+        "on keyDown k\n  put \"down \" & k\n  if k is not \"e\" then pass keyDown\nend keyDown\n"
+        "on keyUp k\n  put \"up\"\nend keyUp\n");
+    const std::string long_text(32, 'e');
+    struct Case {
+        std::string clipped;
+        const char* text_after;
+        const char* messages;
+    } cases[] = {
+        { "new ", "nw alpha beta gamma", "down n|up|down e|up|down w|up|down  |up" },
+        { "e", "alpha beta gamma", "down e|up" },
+        { long_text, nullptr, "" },
+    };
+    for (const Case& c : cases) {
+        SetText(*target, "alpha beta gamma");
+        ASSERT_TRUE(g_selectionClipboard->Lock());
+        g_selectionClipboard->Clear();
+        QVStringRef string = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(c.clipped.c_str(), &string));
+        EXPECT_TRUE(g_selectionClipboard->AddText(string));
+        QVValueRelease(string);
+        g_selectionClipboard->Unlock();
+        const QVRectangle rect = target->GetRect();
+        g_mousePoint = { int16_t(rect.x + 3), int16_t(rect.y + 6) };
+        path_test::Output output;
+        EXPECT_TRUE(target->MouseDown(2));
+        EXPECT_TRUE(target->MouseUp(2, false));
+        const std::string expected = c.text_after != nullptr ? c.text_after : c.clipped + "alpha beta gamma";
+        EXPECT_EQ(Text(*target), expected) << c.clipped;
+        EXPECT_EQ(output.Text(), c.messages) << c.clipped;
+    }
 }
 
 // A press on the active field's selection starts no new selection: a drag
@@ -322,4 +395,43 @@ TEST_F(FieldDropTest, ADragOverAnEditableFieldMakesItTheDropTarget)
     tree.dispatcher->WindowDragLeave(tree.stack->GetWindow());
     EXPECT_FALSE(tree.dispatcher->IsDragging());
     tree.dispatcher->RemoveStack(tree.stack);
+}
+
+// Text dragged over a field with the mouse outside its text (over its
+// border) brings the drop position into view a step at each tick; inside
+// the text, or once the drag has left, the ticks scroll nothing.
+TEST_F(FieldDropTest, ADragOverAFieldsEdgeScrollsItAtEachTick)
+{
+    std::string lines;
+    for (int line = 0; line < 30; line++)
+        lines += "row " + std::to_string(line) + "\n";
+    SetText(*target, lines.c_str());
+    ASSERT_TRUE(g_dragBoard->Lock());
+    QVStringRef string = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("dragged", &string));
+    EXPECT_TRUE(g_dragBoard->AddText(string));
+    QVValueRelease(string);
+    g_dragBoard->Unlock();
+    const QVRectangle rect = target->GetRect();
+    const QVPoint edge { int16_t(rect.x + 20), int16_t(rect.y + rect.height - 1) };
+    const QVRectangle text = target->GetTextRect();
+    ASSERT_GE(edge.y, text.y + text.height);
+    g_mousePoint = edge;
+    g_dropTarget.SetObject(target);
+    EXPECT_EQ(target->AcceptDrop(edge.x, edge.y), uint32_t(kQVDragActionCopy));
+    int32_t scroll = target->GetTextY();
+    for (int tick = 0; tick < 3; tick++) {
+        target->Timer(kQVNameInternal2, nullptr);
+        EXPECT_GT(target->GetTextY(), scroll) << "tick " << tick;
+        EXPECT_TRUE(target->IsCursorShown()) << "tick " << tick;
+        scroll = target->GetTextY();
+    }
+    g_mousePoint = { int16_t(rect.x + 20), int16_t(rect.y + 15) };
+    target->Timer(kQVNameInternal2, nullptr);
+    EXPECT_EQ(target->GetTextY(), scroll);
+    g_mousePoint = edge;
+    g_dropTarget.SetObject(nullptr);
+    target->EndDropFeedback();
+    target->Timer(kQVNameInternal2, nullptr);
+    EXPECT_EQ(target->GetTextY(), scroll);
 }

@@ -487,6 +487,11 @@ int32_t QVWin32Theme::GetMetric(uint32_t number) const
     }
 }
 
+uint32_t QVWin32Theme::GetSystemVersion() const
+{
+    return m_module != nullptr ? m_version : s_systemVersion;
+}
+
 bool QVWin32Theme::IsWidgetSupported(uint32_t kind) const
 {
     return const_cast<QVWin32Theme*>(this)->OpenClass(kind) != 0;
@@ -494,7 +499,7 @@ bool QVWin32Theme::IsWidgetSupported(uint32_t kind) const
 
 int32_t QVWin32Theme::GetTooltipExtraHeight() const
 {
-    const uint32_t version = m_module != nullptr ? m_version : s_systemVersion;
+    const uint32_t version = GetSystemVersion();
     if (version >= 0x600) return 3;
     return version >= 0x500 ? 2 : 0;
 }

@@ -120,6 +120,7 @@ public:
     uint32_t GetThemeId() const override { return kQVThemeIdWindows; }
     uint32_t GetLookAndFeel() const override { return 5; }
     int32_t GetMetric(uint32_t number) const override;
+    uint32_t GetSystemVersion() const override;
     bool IsWidgetSupported(uint32_t kind) const override;
     void DrawWidget(
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect) override;
