@@ -132,10 +132,11 @@ struct QVObjectTreeServices {
     bool (*set_object_text)(QVObject& object, uint32_t card_id, QVStringRef text);
     // Replaces [start, finish) of the object's text (code units, each
     // paragraph break counting one; a start past the end appends) by the
-    // text, what is around it keeping its styles; false when the object
-    // takes no such edit or memory runs out.
-    bool (*replace_object_text_range)(
-        QVObject& object, uint32_t card_id, uint32_t start, uint32_t finish, QVStringRef text);
+    // text, what is around it keeping its styles; the new text takes the
+    // style of the text it replaces when asked, else plain style. False
+    // when the object takes no such edit or memory runs out.
+    bool (*replace_object_text_range)(QVObject& object, uint32_t card_id, uint32_t start,
+        uint32_t finish, QVStringRef text, bool takes_replaced_style);
     // Sorts the lines of the object's text on the card by the sort's
     // direction, type and key (null for the line itself), each line keeping
     // its styles; r_handled false when the object has no such lines. False

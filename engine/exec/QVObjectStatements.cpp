@@ -219,7 +219,7 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
                 context.Throw(kQVScriptErrorNotImplemented);
                 return;
             }
-            if (!replace(*ref.object, ref.part_id, ref.mark.start, ref.mark.finish, kQVEmptyString)) {
+            if (!replace(*ref.object, ref.part_id, ref.mark.start, ref.mark.finish, kQVEmptyString, true)) {
                 context.Throw(kQVExecErrorCannotTakeText);
                 return;
             }

@@ -4,9 +4,12 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVChunkMark.h"
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExecContext.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
 #include "QVScriptPoint.h"
 
 #include "QVString.h"
@@ -72,10 +75,7 @@ void QVReplaceStatement::Exec(QVExecContext& context)
     QV_TRY_EXEC(context.EvalExprAsString(
         m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()));
     if (m_styles != Styles::None) {
-        // FIXME: the styled form replaces in a field's text, which is not
-        // reached from here yet; every container is refused as no field.
-        context.SetPosition(GetLine(), GetColumn());
-        context.Throw(kQVExecErrorNotAField);
+        ExecInField(context, pattern, replacement);
         return;
     }
     QVAutoString text;
@@ -89,6 +89,41 @@ void QVReplaceStatement::Exec(QVExecContext& context)
     }
     QVExecValue value = QVExecValueFromValue(replaced.Take());
     m_container->SetValue(context, kPrepositionInto, value, false);
+}
+
+void QVReplaceStatement::ExecInField(
+    QVExecContext& context, QVStringRef pattern, QVStringRef replacement)
+{
+    QVObjectChunkRef ref;
+    auto replace = QVObjectTreeServicesGet().replace_object_text_range;
+    if (m_container->HasNoObjectParts() || !m_container->MarkObjectText(context, kQVChunkMarkPlain, ref)
+        || ref.object->GetType() != kQVObjectTypeField || replace == nullptr) {
+        context.SetPosition(GetLine(), GetColumn());
+        context.Throw(kQVExecErrorNotAField);
+        return;
+    }
+    // The matches are those of the text as it was, each after the end of
+    // the one before; the running difference of the lengths moves the later
+    // ones, so a replacement never makes a new match.
+    const bool preserving = m_styles == Styles::Preserving;
+    const auto options = static_cast<QVStringCompareOption>(context.GetStringOptions());
+    QVStringRef text = static_cast<QVStringRef>(ref.mark.value);
+    const uint32_t finish = ref.mark.finish;
+    const int64_t replacement_length = QVStringGetLength(replacement);
+    int64_t shift = 0;
+    uint32_t from = ref.mark.start;
+    QVRange found {};
+    while (from < finish && QVStringFind(text, { from, finish - from }, pattern, options, &found)
+        && found.length > 0) {
+        const auto at = uint32_t(int64_t(found.offset) + shift);
+        if (!replace(*ref.object, ref.part_id, at, at + found.length, replacement, preserving)) {
+            context.SetPosition(GetLine(), GetColumn());
+            context.Throw(kQVExecErrorCannotTakeText);
+            return;
+        }
+        shift += replacement_length - int64_t(found.length);
+        from = found.offset + found.length;
+    }
 }
 
 void QVReplaceStatement::Dump(std::string& r_out) const

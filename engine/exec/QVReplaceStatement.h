@@ -22,6 +22,10 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
+    // The styled forms: each occurrence in the field chunk is replaced in
+    // the field's paragraphs, the text around it keeping its styles.
+    void ExecInField(QVExecContext& context, QVStringRef pattern, QVStringRef replacement);
+
     QVAutoExpression m_pattern;
     QVAutoExpression m_replacement;
     QVChunk* m_container { nullptr };

@@ -1143,7 +1143,7 @@ bool QVChunk::PutIntoObjectRange(QVExecContext& context, uint32_t preposition, Q
     else if (preposition == kPrepositionBefore)
         finish = start;
     if (!QVObjectTreeServicesGet().replace_object_text_range(
-            *ref.object, ref.part_id, start, finish, string)) {
+            *ref.object, ref.part_id, start, finish, string, true)) {
         context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }

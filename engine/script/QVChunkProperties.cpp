@@ -44,7 +44,7 @@ bool QVObjectTextRanges::ReplaceParagraphs(
     uint32_t part_id, uint32_t start, uint32_t finish, QVStringRef text)
 {
     auto replace = QVObjectTreeServicesGet().replace_object_text_range;
-    return replace != nullptr && replace(m_object, part_id, start, finish, text);
+    return replace != nullptr && replace(m_object, part_id, start, finish, text, true);
 }
 
 bool QVChunk::MarkObjectText(QVExecContext& context, uint32_t options, QVObjectChunkRef& r_ref)

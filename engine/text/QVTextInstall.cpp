@@ -48,12 +48,12 @@ void QVTextInstall()
         return field != nullptr && field->SetPlainText(card_id, text);
     };
     tree.replace_object_text_range = [](QVObject& object, uint32_t card_id, uint32_t start,
-                                         uint32_t finish, QVStringRef text) {
+                                         uint32_t finish, QVStringRef text, bool takes_replaced_style) {
         QVField* field = QVFieldOf(&object);
         auto clamp = [](uint32_t offset) { return int32_t(offset > INT32_MAX ? INT32_MAX : offset); };
         return field != nullptr
-            && field->ReplaceParagraphs(
-                card_id, clamp(start), clamp(finish), text, false, QVDeleteStyle::Deleted);
+            && field->ReplaceParagraphs(card_id, clamp(start), clamp(finish), text, false,
+                takes_replaced_style ? QVDeleteStyle::Deleted : QVDeleteStyle::Plain);
     };
     tree.sort_object_lines = [](QVObject& object, uint32_t card_id, QVExecContext& context,
                                  uint32_t direction, uint32_t sort_type, QVExpression* key,
