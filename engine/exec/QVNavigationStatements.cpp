@@ -1013,8 +1013,15 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     }
     // 3. A button only pops up its menu.
     if (object != nullptr && object->GetType() == kQVObjectTypeButton) {
-        // FIXME: popping up a button's menu comes with the button class.
-        context.Throw(kQVExecErrorWindowModeButton);
+        if (m_mode != kQVWindowModePopup) {
+            context.Throw(kQVExecErrorWindowModeButton);
+            return;
+        }
+        QVExecPoint location { 0, 0 };
+        if (m_at != nullptr && !context.EvalExprAsPoint(m_at, kQVExecErrorWindowMode, location))
+            return;
+        const QVPoint point { location.x, location.y };
+        QVInterfacePopupButton(context, *object, m_at != nullptr ? &point : nullptr);
         return;
     }
     QVStack* stack = AsStack(object);

@@ -4,6 +4,7 @@
 // it current and opens its stack, in its window or in another stack's.
 
 #include "QVStackNavigation.h"
+#include "QVButton.h"
 
 #include "QVObjectRefs.h"
 
@@ -336,6 +337,25 @@ void QVInterfaceOpenStackAsDrawer(QVExecContext& context, QVStack& stack, QVStri
     bool this_stack, uint32_t edge, uint32_t alignment)
 {
     OpenAttached(context, stack, parent_name, this_stack, kQVStackModeDrawer, edge, alignment);
+}
+
+void QVInterfacePopupButton(QVExecContext& context, QVObject& object, const QVPoint* point)
+{
+    QVButton* button = QVButtonOf(&object);
+    if (!g_mouseStack.IsValid() || button == nullptr) {
+        context.Throw(kQVExecErrorWindowModeButton);
+        return;
+    }
+    if (point != nullptr) g_mousePoint = *point;
+    QVObjectHandle held(button);
+    button->SetMenuMode(kQVButtonMenuPopup);
+    if (!button->FindMenu(false)) return;
+    // A press still held would otherwise end on the menu's first release.
+    for (uint32_t bit = 0; bit < 16; bit++) {
+        if ((g_mouseButtonState & (1u << bit)) == 0) continue;
+        if (QVObject* target = g_currentTarget.GetObject()) target->MouseUp(bit + 1, true);
+    }
+    if (held.IsValid()) button->OpenMenu(false);
 }
 
 void QVInterfaceOpenStackAsMenu(

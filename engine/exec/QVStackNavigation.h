@@ -67,6 +67,11 @@ void QVInterfaceOpenStackAsDrawer(QVExecContext& context, QVStack& stack, QVStri
 // the mouse there first.
 void QVInterfaceOpenStackAsMenu(
     QVExecContext& context, QVStack& stack, const QVPoint* point, uint32_t mode);
+// "popup" of a button: over the stack under the mouse (else error 583),
+// at the point when given (the mouse stack's coordinates), the button's
+// menu opens as a popup menu; the mouse buttons held are first released,
+// outside, on the target, so that no press stays pending.
+void QVInterfacePopupButton(QVExecContext& context, QVObject& button, const QVPoint* point);
 // "popup widget": shows a popup of the widget kind at the point (the mouse
 // stack's coordinates; null: the mouse location) with the properties (null:
 // none) and waits until it closes. What it closed with goes into "it" with
