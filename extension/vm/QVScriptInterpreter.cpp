@@ -17,6 +17,7 @@
 #include "QVString.h"
 #include "QVTypeInfo.h"
 #include "QVValue.h"
+#include "QVValueCount.h"
 
 #include <string.h>
 
@@ -117,17 +118,39 @@ QVNameRef QVScriptRegisterName(
     return local < handler->local_name_count ? handler->local_names[local] : kQVEmptyName;
 }
 
+namespace {
+
+// The counts and type reads of the hot paths, inline: a retain or a release
+// that only moves the count, and the type of a number, take no call.
+template<typename T> inline T Retain(T value)
+{
+    return static_cast<T>(QVValueRetainInline(value));
+}
+
+inline void Release(QVValueRef value)
+{
+    QVValueReleaseInline(value);
+}
+
+inline QVTypeInfoRef TypeOf(QVValueRef value)
+{
+    return QVValueTypeCodeOf(value) == kQVValueTypeCodeNumber ? kQVNumberTypeInfo
+                                                              : QVValueGetTypeInfo(value);
+}
+
+} // namespace
+
 // --- conversion -----------------------------------------------------------------
 
 bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
 {
-    if (type == nullptr || type == kQVAnyTypeInfo || QVValueGetTypeInfo(value) == type) {
-        *r_value = QVValueRetain(value);
+    if (type == nullptr || type == kQVAnyTypeInfo || TypeOf(value) == type) {
+        *r_value = Retain(value);
         return true;
     }
     QVResolvedTypeInfo target, source;
     if (!QVTypeInfoResolve(type, &target)) return false;
-    if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &source)) return false;
+    if (!QVTypeInfoResolve(TypeOf(value), &source)) return false;
     if (!QVResolvedTypeInfoConforms(&source, &target)) {
         if (QVErrorIsPending()) return false;
         *r_value = nullptr;
@@ -139,20 +162,20 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
         || (target_foreign && source_foreign
             && QVForeignTypeInfoGetDescriptor(target.type)
                 == QVForeignTypeInfoGetDescriptor(source.type))) {
-        *r_value = QVValueRetain(value);
+        *r_value = Retain(value);
         return true;
     }
     if (source_foreign) {
         const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(source.type);
         if (descriptor->import_value == nullptr) {
-            *r_value = QVValueRetain(value);
+            *r_value = Retain(value);
             return true;
         }
         return descriptor->import_value(descriptor,
             QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false, r_value);
     }
     if ((target.flags & kQVResolvedTypeInfoFlagOptional) != 0 && value == kQVNull) {
-        *r_value = QVValueRetain(kQVNull);
+        *r_value = Retain(kQVNull);
         return true;
     }
     // The value keeps the named type it was reached through, else the
@@ -175,7 +198,7 @@ namespace {
 inline bool Convert(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
 {
     if (type == nullptr) {
-        *r_value = QVValueRetain(value);
+        *r_value = Retain(value);
         return true;
     }
     return QVScriptConvertValue(value, type, r_value);
@@ -230,7 +253,7 @@ bool AllocateFrame(
 void FreeFrame(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
-        if (frame->slots[index] != nullptr) QVValueRelease(frame->slots[index]);
+        if (frame->slots[index] != nullptr) Release(frame->slots[index]);
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -268,14 +291,14 @@ bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
         = reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
     QVValueRef converted;
     if (type == nullptr) {
-        converted = QVValueRetain(value);
+        converted = Retain(value);
     } else {
         if (!QVScriptConvertValue(value, type, &converted)) return false;
         if (converted == nullptr)
             return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
                 QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
     }
-    QVValueRelease(frame->slots[reg]);
+    Release(frame->slots[reg]);
     frame->slots[reg] = converted;
     return true;
 }
@@ -292,13 +315,13 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
 // the reference itself when storing converts nothing.
 bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
 {
-    if (StoresAsItIs(frame, reg, QVValueGetTypeInfo(owned))) {
-        QVValueRelease(frame->slots[reg]);
+    if (StoresAsItIs(frame, reg, TypeOf(owned))) {
+        Release(frame->slots[reg]);
         frame->slots[reg] = owned;
         return true;
     }
     bool done = StoreRegister(frame, reg, owned);
-    QVValueRelease(owned);
+    Release(owned);
     return done;
 }
 
@@ -401,11 +424,11 @@ public:
                 || caller->body->conversion_types[reg] == nullptr) {
                 // The caller's register takes the result as it is: the
                 // reference the conversion made moves into it.
-                QVValueRelease(caller->slots[reg]);
+                Release(caller->slots[reg]);
                 caller->slots[reg] = converted;
             } else {
                 done = StoreRegister(caller, reg, converted);
-                QVValueRelease(converted);
+                Release(converted);
             }
             for (uint32_t index = 0; done && index < frame->argument_map_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
@@ -416,13 +439,13 @@ public:
             FreeFrame(frame);
             return done;
         }
-        QVValueRelease(converted);
-        if (m_execution.outer_result != nullptr) *m_execution.outer_result = QVValueRetain(result);
+        Release(converted);
+        if (m_execution.outer_result != nullptr) *m_execution.outer_result = Retain(result);
         if (m_execution.outer_count != 0) {
             for (uint32_t index = 0; index < body->parameter_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
-                QVValueRelease(m_execution.outer_arguments[index]);
-                m_execution.outer_arguments[index] = QVValueRetain(frame->slots[index]);
+                Release(m_execution.outer_arguments[index]);
+                m_execution.outer_arguments[index] = Retain(frame->slots[index]);
             }
         }
         m_execution.frame = nullptr;
@@ -460,7 +483,7 @@ public:
     // that resolves to the same descriptor).
     static bool IsForeignBool(QVValueRef value)
     {
-        QVTypeInfoRef type = QVValueGetTypeInfo(value);
+        QVTypeInfoRef type = TypeOf(value);
         if (type == kQVBoolTypeInfo || type == kQVCBoolTypeInfo) return true;
         static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
         static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
@@ -481,7 +504,7 @@ public:
     {
         if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue) {
             QVResolvedTypeInfo resolved;
-            if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
+            if (!QVTypeInfoResolve(TypeOf(value), &resolved)) return false;
             const QVForeignTypeDescriptor* descriptor
                 = QVForeignTypeInfoGetDescriptor(resolved.type);
             if (descriptor != nullptr && descriptor->import_value != nullptr)
@@ -489,7 +512,7 @@ public:
                     QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false,
                     r_value);
         }
-        *r_value = QVValueRetain(value);
+        *r_value = Retain(value);
         return true;
     }
 
@@ -511,18 +534,18 @@ public:
         }
         QVProperListRef list = nullptr;
         if (done) {
-            done = count == 0 ? (list = QVValueRetain(kQVEmptyProperList), true)
+            done = count == 0 ? (list = Retain(kQVEmptyProperList), true)
                               : QVProperListCreateWithBuffer(elements, count, &list);
             if (done) elements = nullptr;
         }
         if (elements != nullptr) {
             for (uint32_t index = 0; index < made; index++)
-                QVValueRelease(elements[index]);
+                Release(elements[index]);
             QVMemoryDeleteArray(elements);
         }
         if (!done) return false;
         done = StoreRegister(frame, instruction.arguments[0], list);
-        QVValueRelease(list);
+        Release(list);
         return done;
     }
 
@@ -547,18 +570,18 @@ public:
             done = Bridge(value, &bridged);
             if (done) {
                 done = QVArrayStoreValue(array, false, name, bridged);
-                QVValueRelease(bridged);
+                Release(bridged);
             }
-            QVValueRelease(name);
+            Release(name);
         }
         QVArrayRef result = nullptr;
         if (done)
             done = QVArrayCopyAndRelease(array, &result);
         else
-            QVValueRelease(array);
+            Release(array);
         if (!done) return false;
         done = StoreRegister(frame, instruction.arguments[0], result);
-        QVValueRelease(result);
+        Release(result);
         return done;
     }
 
@@ -569,8 +592,8 @@ public:
             uint32_t reg = instruction.arguments[index];
             QVTypeInfoRef type = RegisterType(frame, reg);
             QVValueRef fallback = type != nullptr ? QVTypeInfoGetDefault(type) : nullptr;
-            QVValueRelease(frame->slots[reg]);
-            frame->slots[reg] = fallback != nullptr ? QVValueRetain(fallback) : nullptr;
+            Release(frame->slots[reg]);
+            frame->slots[reg] = fallback != nullptr ? Retain(fallback) : nullptr;
         }
         return true;
     }
@@ -638,7 +661,7 @@ public:
             return QVScriptThrowGlobalVariableValueTypeError(
                 module->name, QVScriptDefinitionName(module, definition), type, value);
         QVScriptInstanceRef instance = InstanceFor(frame, module);
-        QVValueRelease(instance->slots[variable->slot_index]);
+        Release(instance->slots[variable->slot_index]);
         instance->slots[variable->slot_index] = converted;
         return true;
     }
@@ -656,7 +679,7 @@ public:
         for (uint32_t index = 0; index < count; index++) {
             QVValueRef value = nullptr;
             if (!ReadRegister(frame, arguments[index], &value)) return false;
-            if (index < 4) types[index] = QVValueGetTypeInfo(value);
+            if (index < 4) types[index] = TypeOf(value);
         }
         QVScriptGroupCache* cache = instruction.group_cache;
         if (cacheable && cache != nullptr && cache->chosen != nullptr
@@ -693,7 +716,7 @@ public:
                     == kQVHandlerTypeFieldModeOut)
                     continue;
                 QVTypeInfoRef parameter = QVHandlerTypeInfoGetParameterType(resolved.type, index);
-                QVTypeInfoRef argument = QVValueGetTypeInfo(frame->slots[arguments[index]]);
+                QVTypeInfoRef argument = TypeOf(frame->slots[arguments[index]]);
                 if (argument == parameter) continue;
                 if (QVTypeInfoConforms(argument, parameter))
                     score++;
@@ -735,7 +758,7 @@ public:
         QVStringRef handlers, types;
         if (!QVStringCreateMutable(0, &handlers)) return false;
         if (!QVStringCreateMutable(0, &types)) {
-            QVValueRelease(handlers);
+            Release(handlers);
             return false;
         }
         bool done = true;
@@ -746,15 +769,15 @@ public:
             QVValueRef value = m_execution.frame->slots[arguments[index]];
             QVStringRef description = nullptr;
             if (value != nullptr)
-                done = QVValueCopyDescription(QVValueGetTypeInfo(value), &description);
+                done = QVValueCopyDescription(TypeOf(value), &description);
             if (done)
                 done = QVStringAppendFormat(types, index == 0 ? "%@" : ",%@",
                     description != nullptr ? QVValueRef(description) : kQVNull);
-            QVValueRelease(description);
+            Release(description);
         }
         if (done) QVScriptThrowNoMatchingHandler(handlers, types);
-        QVValueRelease(handlers);
-        QVValueRelease(types);
+        Release(handlers);
+        Release(types);
         return false;
     }
 
@@ -791,7 +814,7 @@ public:
         QVValueRef count = frame->slots[count_register];
         const QVValueRef* bools = s_sharedBools;
         if (result_register == count_register || count == nullptr
-            || QVValueGetTypeInfo(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
+            || TypeOf(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
             || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
             || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
             return true;
@@ -804,8 +827,8 @@ public:
         QVScriptBuiltinRepeatCounted(contents);
         QVValueRef& result = frame->slots[result_register];
         if (result != answer) {
-            QVValueRelease(result);
-            result = QVValueRetain(answer);
+            Release(result);
+            result = Retain(answer);
         }
         TakeLoopJump(result_register, answer == bools[1]);
         return true;
@@ -844,8 +867,8 @@ public:
         const uint32_t* registers = instruction.arguments + 2;
         QVValueRef first = frame->slots[registers[0]];
         QVValueRef second = frame->slots[registers[1]];
-        if (first == nullptr || second == nullptr || QVValueGetTypeInfo(first) != kQVNumberTypeInfo
-            || QVValueGetTypeInfo(second) != kQVNumberTypeInfo)
+        if (first == nullptr || second == nullptr || TypeOf(first) != kQVNumberTypeInfo
+            || TypeOf(second) != kQVNumberTypeInfo)
             return true;
         auto left = static_cast<QVNumberRef>(first);
         auto right = static_cast<QVNumberRef>(second);
@@ -869,16 +892,16 @@ public:
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, bool*)>(entry.function)(
                 left, right, &answer);
             output_register = registers[2];
-            output = static_cast<QVNumberRef>(QVValueRetain(bools[answer ? 1 : 0]));
+            output = static_cast<QVNumberRef>(Retain(bools[answer ? 1 : 0]));
             break;
         }
         case kQVScriptNumberEntryUpdate:
-            output = static_cast<QVNumberRef>(QVValueRetain(right));
+            output = static_cast<QVNumberRef>(Retain(right));
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
             output_register = registers[1];
             break;
         case kQVScriptNumberEntryUpdateFirst:
-            output = static_cast<QVNumberRef>(QVValueRetain(left));
+            output = static_cast<QVNumberRef>(Retain(left));
             reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
             output_register = registers[0];
             break;
@@ -887,11 +910,11 @@ public:
             return true;
         }
         if (!was_pending && QVErrorIsPending()) {
-            QVValueRelease(output);
+            Release(output);
             return false;
         }
         if (!PutRegister(frame, output_register,
-                output != nullptr ? QVValueRef(output) : QVValueRetain(kQVNull)))
+                output != nullptr ? QVValueRef(output) : Retain(kQVNull)))
             return false;
         // A result register that holds the null value already keeps it.
         uint32_t result_register = instruction.arguments[1];
@@ -958,13 +981,13 @@ public:
         for (uint32_t index = 0; done && index < count; index++) {
             QVValueRef value = nullptr;
             done = ReadRegister(frame, registers[index], &value);
-            if (done) values[index] = QVValueRetain(value);
+            if (done) values[index] = Retain(value);
         }
         QVValueRef result = nullptr;
         if (done) done = QVHandlerInvoke(handler, values, count, &result);
         if (done) {
             QVResolvedTypeInfo resolved;
-            done = QVTypeInfoResolve(QVValueGetTypeInfo(handler), &resolved);
+            done = QVTypeInfoResolve(TypeOf(handler), &resolved);
             uint32_t parameters = done && QVTypeInfoIsHandler(resolved.type)
                 ? QVHandlerTypeInfoGetParameterCount(resolved.type)
                 : 0;
@@ -976,9 +999,9 @@ public:
                 done = StoreRegister(
                     frame, instruction.arguments[1], result != nullptr ? result : kQVNull);
         }
-        QVValueRelease(result);
+        Release(result);
         for (uint32_t index = 0; index < count; index++)
-            QVValueRelease(values[index]);
+            Release(values[index]);
         QVMemoryDeleteArray(values);
         return done;
     }
@@ -1105,7 +1128,7 @@ bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, 
 {
     QVValueRef value = nullptr;
     if (!ReadRegister(execution->frame, reg, &value)) return false;
-    *r_value = QVValueRetain(value);
+    *r_value = Retain(value);
     return true;
 }
 
@@ -1215,6 +1238,6 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
     }
     bool added = interpreter.Unwind(error, address);
     if (added) QVErrorThrow(error);
-    QVValueRelease(error);
+    Release(error);
     return false;
 }
