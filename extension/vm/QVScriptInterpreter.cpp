@@ -881,6 +881,8 @@ public:
         bool was_pending = QVErrorIsPending();
         uint32_t output_register;
         QVNumberRef output = nullptr;
+        bool moved = entry.shape == kQVScriptNumberEntryUpdate
+            || entry.shape == kQVScriptNumberEntryUpdateFirst;
         switch (entry.shape) {
         case kQVScriptNumberEntryBinary:
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
@@ -895,22 +897,30 @@ public:
             output = static_cast<QVNumberRef>(Retain(bools[answer ? 1 : 0]));
             break;
         }
+        // The target's reference moves out of its register for the call, so
+        // that a number no one else holds changes in place; a failure puts
+        // it back.
         case kQVScriptNumberEntryUpdate:
-            output = static_cast<QVNumberRef>(Retain(right));
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
             output_register = registers[1];
+            output = right;
+            frame->slots[output_register] = nullptr;
+            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
             break;
         case kQVScriptNumberEntryUpdateFirst:
-            output = static_cast<QVNumberRef>(Retain(left));
-            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
             output_register = registers[0];
+            output = left;
+            frame->slots[output_register] = nullptr;
+            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
             break;
         default:
             *r_taken = false;
             return true;
         }
         if (!was_pending && QVErrorIsPending()) {
-            Release(output);
+            if (moved)
+                frame->slots[output_register] = output;
+            else
+                Release(output);
             return false;
         }
         if (!PutRegister(frame, output_register,
