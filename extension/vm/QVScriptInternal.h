@@ -297,6 +297,11 @@ typedef struct QVScriptInstruction {
     uint32_t next_address; /* the byte address after the instruction */
     uint32_t target; /* jumps: the index of the target instruction */
     QVScriptGroupCache* group_cache;
+    /* Invokes: the definition the callee index names, followed to the
+     * module that defines it, set at the first call (a usable module's
+     * imports no longer change). */
+    QVScriptDefinition* callee;
+    QVScriptModuleRef callee_module;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

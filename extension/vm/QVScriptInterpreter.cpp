@@ -197,7 +197,7 @@ namespace {
 // null conversion type) shares the value without a call.
 inline bool Convert(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
 {
-    if (type == nullptr) {
+    if (type == nullptr || type == kQVAnyTypeInfo || TypeOf(value) == type) {
         *r_value = Retain(value);
         return true;
     }
@@ -293,7 +293,7 @@ bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
     if (type == nullptr) {
         converted = Retain(value);
     } else {
-        if (!QVScriptConvertValue(value, type, &converted)) return false;
+        if (!Convert(value, type, &converted)) return false;
         if (converted == nullptr)
             return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
                 QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
@@ -937,10 +937,15 @@ public:
     bool Invoke(const QVScriptInstruction& instruction)
     {
         Frame* frame = m_execution.frame;
-        QVScriptModuleRef module;
-        QVScriptDefinition* definition;
-        QVScriptResolveDefinition(frame->module,
-            frame->module->definitions[instruction.arguments[0]], &module, &definition);
+        QVScriptModuleRef module = instruction.callee_module;
+        QVScriptDefinition* definition = instruction.callee;
+        if (__builtin_expect(definition == nullptr, 0)) {
+            QVScriptResolveDefinition(frame->module,
+                frame->module->definitions[instruction.arguments[0]], &module, &definition);
+            auto& cached = const_cast<QVScriptInstruction&>(instruction);
+            cached.callee = definition;
+            cached.callee_module = module;
+        }
         if (definition->kind == kQVScriptDefinitionKindForeignHandler
             && reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->function
                 == g_qvScriptRepeatCountedEntry) {
