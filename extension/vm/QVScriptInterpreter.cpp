@@ -37,6 +37,7 @@ struct Frame {
     QVScriptModuleRef module;
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
+    const QVScriptInstruction* code; // the body's instructions
     uint32_t return_index; // the caller's instruction to continue at
     uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
     QVValueRef* slots;
@@ -241,6 +242,7 @@ bool AllocateFrame(
     frame->module = instance->module;
     frame->handler = handler;
     frame->body = handler->body;
+    frame->code = handler->body->instructions;
     frame->return_index = 0;
     frame->return_address = UINT32_MAX;
     frame->result_register = 0;
@@ -814,7 +816,7 @@ public:
         QVValueRef count = frame->slots[count_register];
         const QVValueRef* bools = s_sharedBools;
         if (result_register == count_register || count == nullptr
-            || TypeOf(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
+            || QVValueHeader(count)->references != 1 || TypeOf(count) != kQVUIntTypeInfo
             || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
             || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
             return true;
@@ -1024,7 +1026,7 @@ public:
     bool Step()
     {
         Frame* frame = m_execution.frame;
-        const QVScriptInstruction& instruction = frame->body->instructions[m_execution.pc];
+        const QVScriptInstruction& instruction = frame->code[m_execution.pc];
         m_execution.instruction = &instruction;
         if (g_qvScriptStepBudget != 0 && --g_qvScriptStepBudget == 0) {
             // Spent: every later step fails too, until the budget is set again.
