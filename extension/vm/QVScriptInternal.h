@@ -323,6 +323,9 @@ typedef struct QVScriptDecodedBody {
     uint32_t typed_register_count;
     /* The parameter modes, one a parameter. */
     uint8_t* parameter_modes;
+    /* Every parameter is in and takes its argument as it is: a call shares
+     * the caller's values without a conversion. */
+    bool plain_parameters;
 } QVScriptDecodedBody;
 
 void QVScriptFreeDecodedBody(QVScriptDecodedBody* body);

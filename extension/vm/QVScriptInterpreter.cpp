@@ -359,6 +359,18 @@ public:
                 module->name, QVScriptDefinitionName(module, &handler->base));
         Frame* frame;
         if (!AllocateFrame(instance, handler, &frame)) return false;
+        if (body->plain_parameters) {
+            // No conversion runs, so the current module stays as it is.
+            for (uint32_t index = 0; index < argument_count; index++) {
+                QVValueRef value = nullptr;
+                if (!ReadRegister(caller, argument_registers[index], &value)) {
+                    FreeFrame(frame);
+                    return false;
+                }
+                frame->slots[index] = Retain(value);
+            }
+            return EnterFrame(frame, result_register);
+        }
         QVScriptModuleRef previous = QVScriptSetCurrentModule(module);
         for (uint32_t index = 0; index < argument_count; index++) {
             if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
@@ -388,7 +400,13 @@ public:
             memcpy(frame->argument_map, argument_registers, argument_count * sizeof(uint32_t));
             frame->argument_map_count = argument_count;
         }
-        frame->caller = caller;
+        return EnterFrame(frame, result_register);
+    }
+
+    // Makes the frame, its arguments in place, the current one.
+    bool EnterFrame(Frame* frame, uint32_t result_register)
+    {
+        frame->caller = m_execution.frame;
         frame->return_index = m_execution.pc + 1;
         frame->return_address = m_execution.instruction->next_address;
         frame->result_register = result_register;
