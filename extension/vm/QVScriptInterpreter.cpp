@@ -135,8 +135,14 @@ inline void Release(QVValueRef value)
 
 inline QVTypeInfoRef TypeOf(QVValueRef value)
 {
-    return QVValueTypeCodeOf(value) == kQVValueTypeCodeNumber ? kQVNumberTypeInfo
-                                                              : QVValueGetTypeInfo(value);
+    switch (QVValueTypeCodeOf(value)) {
+    case kQVValueTypeCodeNumber:
+        return kQVNumberTypeInfo;
+    case kQVValueTypeCodeNull:
+        return kQVNullTypeInfo;
+    default:
+        return QVValueGetTypeInfo(value);
+    }
 }
 
 } // namespace
@@ -287,21 +293,29 @@ inline bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
     return true;
 }
 
-bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
+[[gnu::noinline]] bool StoreConvertedRegister(
+    Frame* frame, uint32_t reg, QVValueRef value, QVTypeInfoRef type)
+{
+    QVValueRef converted;
+    if (!Convert(value, type, &converted)) return false;
+    if (converted == nullptr)
+        return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
+            QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
+    Release(frame->slots[reg]);
+    frame->slots[reg] = converted;
+    return true;
+}
+
+// A register that takes any value as it is shares the value inline; a typed
+// one converts it first.
+inline bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
 {
     QVTypeInfoRef type
         = reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
-    QVValueRef converted;
-    if (type == nullptr) {
-        converted = Retain(value);
-    } else {
-        if (!Convert(value, type, &converted)) return false;
-        if (converted == nullptr)
-            return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
-                QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
-    }
+    if (type != nullptr) return StoreConvertedRegister(frame, reg, value, type);
+    Retain(value);
     Release(frame->slots[reg]);
-    frame->slots[reg] = converted;
+    frame->slots[reg] = value;
     return true;
 }
 
@@ -694,19 +708,27 @@ public:
         Frame* frame = m_execution.frame;
         const uint32_t* arguments = instruction.arguments + 2;
         uint32_t count = instruction.argument_count - 2;
-        QVTypeInfoRef types[4] = {};
         bool cacheable = count <= 4;
+        // The choice made for the same argument types before: the types
+        // past the count are empty in the cache as in a fresh look.
+        QVScriptGroupCache* cache = instruction.group_cache;
+        if (cacheable && cache != nullptr && cache->chosen != nullptr) {
+            uint32_t index = 0;
+            for (; index < count; index++) {
+                QVValueRef value = frame->slots[arguments[index]];
+                if (value == nullptr || TypeOf(value) != cache->argument_types[index]) break;
+            }
+            if (index == count) {
+                *r_module = cache->chosen_module;
+                *r_definition = cache->chosen;
+                return true;
+            }
+        }
+        QVTypeInfoRef types[4] = {};
         for (uint32_t index = 0; index < count; index++) {
             QVValueRef value = nullptr;
             if (!ReadRegister(frame, arguments[index], &value)) return false;
             if (index < 4) types[index] = TypeOf(value);
-        }
-        QVScriptGroupCache* cache = instruction.group_cache;
-        if (cacheable && cache != nullptr && cache->chosen != nullptr
-            && memcmp(cache->argument_types, types, sizeof types) == 0) {
-            *r_module = cache->chosen_module;
-            *r_definition = cache->chosen;
-            return true;
         }
         QVScriptModuleRef best_module = nullptr;
         QVScriptDefinition* best = nullptr;
