@@ -240,8 +240,8 @@ bool AllocateFrame(
         s_freeFrames = frame;
         return false;
     }
-    // A handler without registers may have no slot array at all.
-    if (registers != 0) memset(frame->slots, 0, registers * sizeof(QVValueRef));
+    // A free frame's slots are all empty (freeing empties them, and a new or
+    // grown slot array is zero-filled), so the frame starts empty as it is.
     frame->slot_count = registers;
     frame->caller = nullptr;
     frame->instance = instance;
@@ -261,7 +261,10 @@ bool AllocateFrame(
 void FreeFrame(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
-        if (frame->slots[index] != nullptr) Release(frame->slots[index]);
+        if (QVValueRef value = frame->slots[index]) {
+            frame->slots[index] = nullptr;
+            Release(value);
+        }
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -353,12 +356,6 @@ public:
     explicit Interpreter(QVScriptExecution& execution)
         : m_execution(execution)
     {
-    }
-
-    bool Fail()
-    {
-        m_execution.error = true;
-        return false;
     }
 
     // Pushes a frame for a bytecode handler called from the current frame.
@@ -1137,8 +1134,12 @@ public:
 
     void Run()
     {
-        while (!m_execution.error && m_execution.frame != nullptr)
-            if (!Step()) m_execution.error = true;
+        // Only a failed step sets the error, which ends the run.
+        while (m_execution.frame != nullptr)
+            if (!Step()) {
+                m_execution.error = true;
+                return;
+            }
     }
 
     // Adds one backtrace level per frame left, innermost first, and frees
