@@ -223,8 +223,8 @@ bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t ele
     return true;
 }
 
-bool AllocateFrame(
-    QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+// A frame with room for the registers: a new one, or a free one grown.
+[[gnu::noinline]] bool MakeFrame(uint32_t registers, Frame** r_frame)
 {
     Frame* frame = s_freeFrames;
     if (frame != nullptr) {
@@ -233,13 +233,26 @@ bool AllocateFrame(
         if (!QVMemoryNew(sizeof(Frame), reinterpret_cast<void**>(&frame))) return false;
         memset(frame, 0, sizeof *frame);
     }
-    uint32_t registers = handler->register_count;
     if (!GrowArray(reinterpret_cast<void**>(&frame->slots), &frame->slot_capacity, registers,
             sizeof(QVValueRef))) {
         frame->next_free = s_freeFrames;
         s_freeFrames = frame;
         return false;
     }
+    *r_frame = frame;
+    return true;
+}
+
+// Takes a free frame that has room, the common case, inline.
+inline bool AllocateFrame(
+    QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+{
+    uint32_t registers = handler->register_count;
+    Frame* frame = s_freeFrames;
+    if (__builtin_expect(frame != nullptr && registers <= frame->slot_capacity, 1))
+        s_freeFrames = frame->next_free;
+    else if (!MakeFrame(registers, &frame))
+        return false;
     // A free frame's slots are all empty (freeing empties them, and a new or
     // grown slot array is zero-filled), so the frame starts empty as it is.
     frame->slot_count = registers;
