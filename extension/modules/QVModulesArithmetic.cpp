@@ -52,10 +52,10 @@ void PutReal(double value, QVNumberRef* r_output)
     if (QVNumberCreateWithReal(value, &number)) QVModulesPut(r_output, number);
 }
 
+// A target no one else holds takes the value in place.
 void AssignReal(double value, QVNumberRef* x_target)
 {
-    QVNumberRef number;
-    if (QVNumberCreateWithReal(value, &number)) QVModulesAssign(x_target, number);
+    QVNumberAssignReal(x_target, value);
 }
 
 // The one-based remainder of indexes: 5 wrap 3 is 2, 3 wrap 3 is 3, -5 wrap

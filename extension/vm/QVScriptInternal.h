@@ -297,6 +297,11 @@ typedef struct QVScriptInstruction {
     uint32_t next_address; /* the byte address after the instruction */
     uint32_t target; /* jumps: the index of the target instruction */
     QVScriptGroupCache* group_cache;
+    /* Invokes: the definition the callee index names, followed to the
+     * module that defines it, set at the first call (a usable module's
+     * imports no longer change). */
+    QVScriptDefinition* callee;
+    QVScriptModuleRef callee_module;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {
@@ -318,6 +323,9 @@ typedef struct QVScriptDecodedBody {
     uint32_t typed_register_count;
     /* The parameter modes, one a parameter. */
     uint8_t* parameter_modes;
+    /* Every parameter is in and takes its argument as it is: a call shares
+     * the caller's values without a conversion. */
+    bool plain_parameters;
 } QVScriptDecodedBody;
 
 void QVScriptFreeDecodedBody(QVScriptDecodedBody* body);

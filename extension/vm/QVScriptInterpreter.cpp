@@ -17,6 +17,7 @@
 #include "QVString.h"
 #include "QVTypeInfo.h"
 #include "QVValue.h"
+#include "QVValueCount.h"
 
 #include <string.h>
 
@@ -36,6 +37,7 @@ struct Frame {
     QVScriptModuleRef module;
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
+    const QVScriptInstruction* code; // the body's instructions
     uint32_t return_index; // the caller's instruction to continue at
     uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
     QVValueRef* slots;
@@ -117,17 +119,45 @@ QVNameRef QVScriptRegisterName(
     return local < handler->local_name_count ? handler->local_names[local] : kQVEmptyName;
 }
 
+namespace {
+
+// The counts and type reads of the hot paths, inline: a retain or a release
+// that only moves the count, and the type of a number, take no call.
+template<typename T> inline T Retain(T value)
+{
+    return static_cast<T>(QVValueRetainInline(value));
+}
+
+inline void Release(QVValueRef value)
+{
+    QVValueReleaseInline(value);
+}
+
+inline QVTypeInfoRef TypeOf(QVValueRef value)
+{
+    switch (QVValueTypeCodeOf(value)) {
+    case kQVValueTypeCodeNumber:
+        return kQVNumberTypeInfo;
+    case kQVValueTypeCodeNull:
+        return kQVNullTypeInfo;
+    default:
+        return QVValueGetTypeInfo(value);
+    }
+}
+
+} // namespace
+
 // --- conversion -----------------------------------------------------------------
 
 bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
 {
-    if (type == nullptr || type == kQVAnyTypeInfo || QVValueGetTypeInfo(value) == type) {
-        *r_value = QVValueRetain(value);
+    if (type == nullptr || type == kQVAnyTypeInfo || TypeOf(value) == type) {
+        *r_value = Retain(value);
         return true;
     }
     QVResolvedTypeInfo target, source;
     if (!QVTypeInfoResolve(type, &target)) return false;
-    if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &source)) return false;
+    if (!QVTypeInfoResolve(TypeOf(value), &source)) return false;
     if (!QVResolvedTypeInfoConforms(&source, &target)) {
         if (QVErrorIsPending()) return false;
         *r_value = nullptr;
@@ -139,20 +169,20 @@ bool QVScriptConvertValue(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_va
         || (target_foreign && source_foreign
             && QVForeignTypeInfoGetDescriptor(target.type)
                 == QVForeignTypeInfoGetDescriptor(source.type))) {
-        *r_value = QVValueRetain(value);
+        *r_value = Retain(value);
         return true;
     }
     if (source_foreign) {
         const QVForeignTypeDescriptor* descriptor = QVForeignTypeInfoGetDescriptor(source.type);
         if (descriptor->import_value == nullptr) {
-            *r_value = QVValueRetain(value);
+            *r_value = Retain(value);
             return true;
         }
         return descriptor->import_value(descriptor,
             QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false, r_value);
     }
     if ((target.flags & kQVResolvedTypeInfoFlagOptional) != 0 && value == kQVNull) {
-        *r_value = QVValueRetain(kQVNull);
+        *r_value = Retain(kQVNull);
         return true;
     }
     // The value keeps the named type it was reached through, else the
@@ -174,8 +204,8 @@ namespace {
 // null conversion type) shares the value without a call.
 inline bool Convert(QVValueRef value, QVTypeInfoRef type, QVValueRef* r_value)
 {
-    if (type == nullptr) {
-        *r_value = QVValueRetain(value);
+    if (type == nullptr || type == kQVAnyTypeInfo || TypeOf(value) == type) {
+        *r_value = Retain(value);
         return true;
     }
     return QVScriptConvertValue(value, type, r_value);
@@ -193,8 +223,8 @@ bool GrowArray(void** x_block, uint32_t* x_capacity, uint32_t wanted, size_t ele
     return true;
 }
 
-bool AllocateFrame(
-    QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+// A frame with room for the registers: a new one, or a free one grown.
+[[gnu::noinline]] bool MakeFrame(uint32_t registers, Frame** r_frame)
 {
     Frame* frame = s_freeFrames;
     if (frame != nullptr) {
@@ -203,21 +233,35 @@ bool AllocateFrame(
         if (!QVMemoryNew(sizeof(Frame), reinterpret_cast<void**>(&frame))) return false;
         memset(frame, 0, sizeof *frame);
     }
-    uint32_t registers = handler->register_count;
     if (!GrowArray(reinterpret_cast<void**>(&frame->slots), &frame->slot_capacity, registers,
             sizeof(QVValueRef))) {
         frame->next_free = s_freeFrames;
         s_freeFrames = frame;
         return false;
     }
-    // A handler without registers may have no slot array at all.
-    if (registers != 0) memset(frame->slots, 0, registers * sizeof(QVValueRef));
+    *r_frame = frame;
+    return true;
+}
+
+// Takes a free frame that has room, the common case, inline.
+inline bool AllocateFrame(
+    QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler, Frame** r_frame)
+{
+    uint32_t registers = handler->register_count;
+    Frame* frame = s_freeFrames;
+    if (__builtin_expect(frame != nullptr && registers <= frame->slot_capacity, 1))
+        s_freeFrames = frame->next_free;
+    else if (!MakeFrame(registers, &frame))
+        return false;
+    // A free frame's slots are all empty (freeing empties them, and a new or
+    // grown slot array is zero-filled), so the frame starts empty as it is.
     frame->slot_count = registers;
     frame->caller = nullptr;
     frame->instance = instance;
     frame->module = instance->module;
     frame->handler = handler;
     frame->body = handler->body;
+    frame->code = handler->body->instructions;
     frame->return_index = 0;
     frame->return_address = UINT32_MAX;
     frame->result_register = 0;
@@ -230,7 +274,10 @@ bool AllocateFrame(
 void FreeFrame(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
-        if (frame->slots[index] != nullptr) QVValueRelease(frame->slots[index]);
+        if (QVValueRef value = frame->slots[index]) {
+            frame->slots[index] = nullptr;
+            Release(value);
+        }
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
@@ -262,21 +309,29 @@ inline bool ReadRegister(const Frame* frame, uint32_t reg, QVValueRef* r_value)
     return true;
 }
 
-bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
+[[gnu::noinline]] bool StoreConvertedRegister(
+    Frame* frame, uint32_t reg, QVValueRef value, QVTypeInfoRef type)
+{
+    QVValueRef converted;
+    if (!Convert(value, type, &converted)) return false;
+    if (converted == nullptr)
+        return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
+            QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
+    Release(frame->slots[reg]);
+    frame->slots[reg] = converted;
+    return true;
+}
+
+// A register that takes any value as it is shares the value inline; a typed
+// one converts it first.
+inline bool StoreRegister(Frame* frame, uint32_t reg, QVValueRef value)
 {
     QVTypeInfoRef type
         = reg < frame->body->typed_register_count ? frame->body->conversion_types[reg] : nullptr;
-    QVValueRef converted;
-    if (type == nullptr) {
-        converted = QVValueRetain(value);
-    } else {
-        if (!QVScriptConvertValue(value, type, &converted)) return false;
-        if (converted == nullptr)
-            return QVScriptThrowLocalVariableValueTypeError(frame->module->name, HandlerName(frame),
-                QVScriptRegisterName(frame->module, frame->handler, reg), type, value);
-    }
-    QVValueRelease(frame->slots[reg]);
-    frame->slots[reg] = converted;
+    if (type != nullptr) return StoreConvertedRegister(frame, reg, value, type);
+    Retain(value);
+    Release(frame->slots[reg]);
+    frame->slots[reg] = value;
     return true;
 }
 
@@ -292,13 +347,13 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
 // the reference itself when storing converts nothing.
 bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
 {
-    if (StoresAsItIs(frame, reg, QVValueGetTypeInfo(owned))) {
-        QVValueRelease(frame->slots[reg]);
+    if (StoresAsItIs(frame, reg, TypeOf(owned))) {
+        Release(frame->slots[reg]);
         frame->slots[reg] = owned;
         return true;
     }
     bool done = StoreRegister(frame, reg, owned);
-    QVValueRelease(owned);
+    Release(owned);
     return done;
 }
 
@@ -316,12 +371,6 @@ public:
     {
     }
 
-    bool Fail()
-    {
-        m_execution.error = true;
-        return false;
-    }
-
     // Pushes a frame for a bytecode handler called from the current frame.
     bool PushNested(QVScriptInstanceRef instance, QVScriptHandlerDefinition* handler,
         uint32_t result_register, const uint32_t* argument_registers, uint32_t argument_count)
@@ -334,6 +383,18 @@ public:
                 module->name, QVScriptDefinitionName(module, &handler->base));
         Frame* frame;
         if (!AllocateFrame(instance, handler, &frame)) return false;
+        if (body->plain_parameters) {
+            // No conversion runs, so the current module stays as it is.
+            for (uint32_t index = 0; index < argument_count; index++) {
+                QVValueRef value = nullptr;
+                if (!ReadRegister(caller, argument_registers[index], &value)) {
+                    FreeFrame(frame);
+                    return false;
+                }
+                frame->slots[index] = Retain(value);
+            }
+            return EnterFrame(frame, result_register);
+        }
         QVScriptModuleRef previous = QVScriptSetCurrentModule(module);
         for (uint32_t index = 0; index < argument_count; index++) {
             if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
@@ -363,7 +424,13 @@ public:
             memcpy(frame->argument_map, argument_registers, argument_count * sizeof(uint32_t));
             frame->argument_map_count = argument_count;
         }
-        frame->caller = caller;
+        return EnterFrame(frame, result_register);
+    }
+
+    // Makes the frame, its arguments in place, the current one.
+    bool EnterFrame(Frame* frame, uint32_t result_register)
+    {
+        frame->caller = m_execution.frame;
         frame->return_index = m_execution.pc + 1;
         frame->return_address = m_execution.instruction->next_address;
         frame->result_register = result_register;
@@ -401,11 +468,11 @@ public:
                 || caller->body->conversion_types[reg] == nullptr) {
                 // The caller's register takes the result as it is: the
                 // reference the conversion made moves into it.
-                QVValueRelease(caller->slots[reg]);
+                Release(caller->slots[reg]);
                 caller->slots[reg] = converted;
             } else {
                 done = StoreRegister(caller, reg, converted);
-                QVValueRelease(converted);
+                Release(converted);
             }
             for (uint32_t index = 0; done && index < frame->argument_map_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
@@ -416,13 +483,13 @@ public:
             FreeFrame(frame);
             return done;
         }
-        QVValueRelease(converted);
-        if (m_execution.outer_result != nullptr) *m_execution.outer_result = QVValueRetain(result);
+        Release(converted);
+        if (m_execution.outer_result != nullptr) *m_execution.outer_result = Retain(result);
         if (m_execution.outer_count != 0) {
             for (uint32_t index = 0; index < body->parameter_count; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeIn) continue;
-                QVValueRelease(m_execution.outer_arguments[index]);
-                m_execution.outer_arguments[index] = QVValueRetain(frame->slots[index]);
+                Release(m_execution.outer_arguments[index]);
+                m_execution.outer_arguments[index] = Retain(frame->slots[index]);
             }
         }
         m_execution.frame = nullptr;
@@ -460,7 +527,7 @@ public:
     // that resolves to the same descriptor).
     static bool IsForeignBool(QVValueRef value)
     {
-        QVTypeInfoRef type = QVValueGetTypeInfo(value);
+        QVTypeInfoRef type = TypeOf(value);
         if (type == kQVBoolTypeInfo || type == kQVCBoolTypeInfo) return true;
         static const QVForeignTypeDescriptor* const s_bool = BoolDescriptor(kQVBoolTypeInfo);
         static const QVForeignTypeDescriptor* const s_cBool = BoolDescriptor(kQVCBoolTypeInfo);
@@ -481,7 +548,7 @@ public:
     {
         if (QVValueGetTypeCode(value) == kQVValueTypeCodeForeignValue) {
             QVResolvedTypeInfo resolved;
-            if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), &resolved)) return false;
+            if (!QVTypeInfoResolve(TypeOf(value), &resolved)) return false;
             const QVForeignTypeDescriptor* descriptor
                 = QVForeignTypeInfoGetDescriptor(resolved.type);
             if (descriptor != nullptr && descriptor->import_value != nullptr)
@@ -489,7 +556,7 @@ public:
                     QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(value)), false,
                     r_value);
         }
-        *r_value = QVValueRetain(value);
+        *r_value = Retain(value);
         return true;
     }
 
@@ -511,18 +578,18 @@ public:
         }
         QVProperListRef list = nullptr;
         if (done) {
-            done = count == 0 ? (list = QVValueRetain(kQVEmptyProperList), true)
+            done = count == 0 ? (list = Retain(kQVEmptyProperList), true)
                               : QVProperListCreateWithBuffer(elements, count, &list);
             if (done) elements = nullptr;
         }
         if (elements != nullptr) {
             for (uint32_t index = 0; index < made; index++)
-                QVValueRelease(elements[index]);
+                Release(elements[index]);
             QVMemoryDeleteArray(elements);
         }
         if (!done) return false;
         done = StoreRegister(frame, instruction.arguments[0], list);
-        QVValueRelease(list);
+        Release(list);
         return done;
     }
 
@@ -547,18 +614,18 @@ public:
             done = Bridge(value, &bridged);
             if (done) {
                 done = QVArrayStoreValue(array, false, name, bridged);
-                QVValueRelease(bridged);
+                Release(bridged);
             }
-            QVValueRelease(name);
+            Release(name);
         }
         QVArrayRef result = nullptr;
         if (done)
             done = QVArrayCopyAndRelease(array, &result);
         else
-            QVValueRelease(array);
+            Release(array);
         if (!done) return false;
         done = StoreRegister(frame, instruction.arguments[0], result);
-        QVValueRelease(result);
+        Release(result);
         return done;
     }
 
@@ -569,8 +636,8 @@ public:
             uint32_t reg = instruction.arguments[index];
             QVTypeInfoRef type = RegisterType(frame, reg);
             QVValueRef fallback = type != nullptr ? QVTypeInfoGetDefault(type) : nullptr;
-            QVValueRelease(frame->slots[reg]);
-            frame->slots[reg] = fallback != nullptr ? QVValueRetain(fallback) : nullptr;
+            Release(frame->slots[reg]);
+            frame->slots[reg] = fallback != nullptr ? Retain(fallback) : nullptr;
         }
         return true;
     }
@@ -638,7 +705,7 @@ public:
             return QVScriptThrowGlobalVariableValueTypeError(
                 module->name, QVScriptDefinitionName(module, definition), type, value);
         QVScriptInstanceRef instance = InstanceFor(frame, module);
-        QVValueRelease(instance->slots[variable->slot_index]);
+        Release(instance->slots[variable->slot_index]);
         instance->slots[variable->slot_index] = converted;
         return true;
     }
@@ -651,19 +718,27 @@ public:
         Frame* frame = m_execution.frame;
         const uint32_t* arguments = instruction.arguments + 2;
         uint32_t count = instruction.argument_count - 2;
-        QVTypeInfoRef types[4] = {};
         bool cacheable = count <= 4;
+        // The choice made for the same argument types before: the types
+        // past the count are empty in the cache as in a fresh look.
+        QVScriptGroupCache* cache = instruction.group_cache;
+        if (cacheable && cache != nullptr && cache->chosen != nullptr) {
+            uint32_t index = 0;
+            for (; index < count; index++) {
+                QVValueRef value = frame->slots[arguments[index]];
+                if (value == nullptr || TypeOf(value) != cache->argument_types[index]) break;
+            }
+            if (index == count) {
+                *r_module = cache->chosen_module;
+                *r_definition = cache->chosen;
+                return true;
+            }
+        }
+        QVTypeInfoRef types[4] = {};
         for (uint32_t index = 0; index < count; index++) {
             QVValueRef value = nullptr;
             if (!ReadRegister(frame, arguments[index], &value)) return false;
-            if (index < 4) types[index] = QVValueGetTypeInfo(value);
-        }
-        QVScriptGroupCache* cache = instruction.group_cache;
-        if (cacheable && cache != nullptr && cache->chosen != nullptr
-            && memcmp(cache->argument_types, types, sizeof types) == 0) {
-            *r_module = cache->chosen_module;
-            *r_definition = cache->chosen;
-            return true;
+            if (index < 4) types[index] = TypeOf(value);
         }
         QVScriptModuleRef best_module = nullptr;
         QVScriptDefinition* best = nullptr;
@@ -693,7 +768,7 @@ public:
                     == kQVHandlerTypeFieldModeOut)
                     continue;
                 QVTypeInfoRef parameter = QVHandlerTypeInfoGetParameterType(resolved.type, index);
-                QVTypeInfoRef argument = QVValueGetTypeInfo(frame->slots[arguments[index]]);
+                QVTypeInfoRef argument = TypeOf(frame->slots[arguments[index]]);
                 if (argument == parameter) continue;
                 if (QVTypeInfoConforms(argument, parameter))
                     score++;
@@ -735,7 +810,7 @@ public:
         QVStringRef handlers, types;
         if (!QVStringCreateMutable(0, &handlers)) return false;
         if (!QVStringCreateMutable(0, &types)) {
-            QVValueRelease(handlers);
+            Release(handlers);
             return false;
         }
         bool done = true;
@@ -746,15 +821,15 @@ public:
             QVValueRef value = m_execution.frame->slots[arguments[index]];
             QVStringRef description = nullptr;
             if (value != nullptr)
-                done = QVValueCopyDescription(QVValueGetTypeInfo(value), &description);
+                done = QVValueCopyDescription(TypeOf(value), &description);
             if (done)
                 done = QVStringAppendFormat(types, index == 0 ? "%@" : ",%@",
                     description != nullptr ? QVValueRef(description) : kQVNull);
-            QVValueRelease(description);
+            Release(description);
         }
         if (done) QVScriptThrowNoMatchingHandler(handlers, types);
-        QVValueRelease(handlers);
-        QVValueRelease(types);
+        Release(handlers);
+        Release(types);
         return false;
     }
 
@@ -791,7 +866,7 @@ public:
         QVValueRef count = frame->slots[count_register];
         const QVValueRef* bools = s_sharedBools;
         if (result_register == count_register || count == nullptr
-            || QVValueGetTypeInfo(count) != kQVUIntTypeInfo || QVValueGetRetainCount(count) != 1
+            || QVValueHeader(count)->references != 1 || TypeOf(count) != kQVUIntTypeInfo
             || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
             || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
             return true;
@@ -804,8 +879,8 @@ public:
         QVScriptBuiltinRepeatCounted(contents);
         QVValueRef& result = frame->slots[result_register];
         if (result != answer) {
-            QVValueRelease(result);
-            result = QVValueRetain(answer);
+            Release(result);
+            result = Retain(answer);
         }
         TakeLoopJump(result_register, answer == bools[1]);
         return true;
@@ -844,8 +919,8 @@ public:
         const uint32_t* registers = instruction.arguments + 2;
         QVValueRef first = frame->slots[registers[0]];
         QVValueRef second = frame->slots[registers[1]];
-        if (first == nullptr || second == nullptr || QVValueGetTypeInfo(first) != kQVNumberTypeInfo
-            || QVValueGetTypeInfo(second) != kQVNumberTypeInfo)
+        if (first == nullptr || second == nullptr || TypeOf(first) != kQVNumberTypeInfo
+            || TypeOf(second) != kQVNumberTypeInfo)
             return true;
         auto left = static_cast<QVNumberRef>(first);
         auto right = static_cast<QVNumberRef>(second);
@@ -858,6 +933,8 @@ public:
         bool was_pending = QVErrorIsPending();
         uint32_t output_register;
         QVNumberRef output = nullptr;
+        bool moved = entry.shape == kQVScriptNumberEntryUpdate
+            || entry.shape == kQVScriptNumberEntryUpdateFirst;
         switch (entry.shape) {
         case kQVScriptNumberEntryBinary:
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
@@ -869,29 +946,37 @@ public:
             reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, bool*)>(entry.function)(
                 left, right, &answer);
             output_register = registers[2];
-            output = static_cast<QVNumberRef>(QVValueRetain(bools[answer ? 1 : 0]));
+            output = static_cast<QVNumberRef>(Retain(bools[answer ? 1 : 0]));
             break;
         }
+        // The target's reference moves out of its register for the call, so
+        // that a number no one else holds changes in place; a failure puts
+        // it back.
         case kQVScriptNumberEntryUpdate:
-            output = static_cast<QVNumberRef>(QVValueRetain(right));
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
             output_register = registers[1];
+            output = right;
+            frame->slots[output_register] = nullptr;
+            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
             break;
         case kQVScriptNumberEntryUpdateFirst:
-            output = static_cast<QVNumberRef>(QVValueRetain(left));
-            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
             output_register = registers[0];
+            output = left;
+            frame->slots[output_register] = nullptr;
+            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
             break;
         default:
             *r_taken = false;
             return true;
         }
         if (!was_pending && QVErrorIsPending()) {
-            QVValueRelease(output);
+            if (moved)
+                frame->slots[output_register] = output;
+            else
+                Release(output);
             return false;
         }
         if (!PutRegister(frame, output_register,
-                output != nullptr ? QVValueRef(output) : QVValueRetain(kQVNull)))
+                output != nullptr ? QVValueRef(output) : Retain(kQVNull)))
             return false;
         // A result register that holds the null value already keeps it.
         uint32_t result_register = instruction.arguments[1];
@@ -904,10 +989,15 @@ public:
     bool Invoke(const QVScriptInstruction& instruction)
     {
         Frame* frame = m_execution.frame;
-        QVScriptModuleRef module;
-        QVScriptDefinition* definition;
-        QVScriptResolveDefinition(frame->module,
-            frame->module->definitions[instruction.arguments[0]], &module, &definition);
+        QVScriptModuleRef module = instruction.callee_module;
+        QVScriptDefinition* definition = instruction.callee;
+        if (__builtin_expect(definition == nullptr, 0)) {
+            QVScriptResolveDefinition(frame->module,
+                frame->module->definitions[instruction.arguments[0]], &module, &definition);
+            auto& cached = const_cast<QVScriptInstruction&>(instruction);
+            cached.callee = definition;
+            cached.callee_module = module;
+        }
         if (definition->kind == kQVScriptDefinitionKindForeignHandler
             && reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->function
                 == g_qvScriptRepeatCountedEntry) {
@@ -958,13 +1048,13 @@ public:
         for (uint32_t index = 0; done && index < count; index++) {
             QVValueRef value = nullptr;
             done = ReadRegister(frame, registers[index], &value);
-            if (done) values[index] = QVValueRetain(value);
+            if (done) values[index] = Retain(value);
         }
         QVValueRef result = nullptr;
         if (done) done = QVHandlerInvoke(handler, values, count, &result);
         if (done) {
             QVResolvedTypeInfo resolved;
-            done = QVTypeInfoResolve(QVValueGetTypeInfo(handler), &resolved);
+            done = QVTypeInfoResolve(TypeOf(handler), &resolved);
             uint32_t parameters = done && QVTypeInfoIsHandler(resolved.type)
                 ? QVHandlerTypeInfoGetParameterCount(resolved.type)
                 : 0;
@@ -976,9 +1066,9 @@ public:
                 done = StoreRegister(
                     frame, instruction.arguments[1], result != nullptr ? result : kQVNull);
         }
-        QVValueRelease(result);
+        Release(result);
         for (uint32_t index = 0; index < count; index++)
-            QVValueRelease(values[index]);
+            Release(values[index]);
         QVMemoryDeleteArray(values);
         return done;
     }
@@ -986,7 +1076,7 @@ public:
     bool Step()
     {
         Frame* frame = m_execution.frame;
-        const QVScriptInstruction& instruction = frame->body->instructions[m_execution.pc];
+        const QVScriptInstruction& instruction = frame->code[m_execution.pc];
         m_execution.instruction = &instruction;
         if (g_qvScriptStepBudget != 0 && --g_qvScriptStepBudget == 0) {
             // Spent: every later step fails too, until the budget is set again.
@@ -1057,8 +1147,12 @@ public:
 
     void Run()
     {
-        while (!m_execution.error && m_execution.frame != nullptr)
-            if (!Step()) m_execution.error = true;
+        // Only a failed step sets the error, which ends the run.
+        while (m_execution.frame != nullptr)
+            if (!Step()) {
+                m_execution.error = true;
+                return;
+            }
     }
 
     // Adds one backtrace level per frame left, innermost first, and frees
@@ -1105,7 +1199,7 @@ bool QVScriptExecutionFetchRegister(QVScriptExecution* execution, uint32_t reg, 
 {
     QVValueRef value = nullptr;
     if (!ReadRegister(execution->frame, reg, &value)) return false;
-    *r_value = QVValueRetain(value);
+    *r_value = Retain(value);
     return true;
 }
 
@@ -1215,6 +1309,6 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
     }
     bool added = interpreter.Unwind(error, address);
     if (added) QVErrorThrow(error);
-    QVValueRelease(error);
+    Release(error);
     return false;
 }

@@ -196,6 +196,7 @@ bool IsJump(QVScriptOpcode opcode)
 // for a type that takes any value as it is.
 QVTypeInfoRef ConversionType(QVTypeInfoRef type)
 {
+    if (type == kQVAnyTypeInfo) return nullptr;
     QVResolvedTypeInfo resolved;
     if (type == nullptr || !QVTypeInfoResolve(type, &resolved)) {
         QVErrorReset();
@@ -233,6 +234,9 @@ bool DescribeRegisters(QVScriptModuleRef module, QVScriptHandlerDefinition* hand
     for (uint32_t index = 0; index < typed; index++)
         body->conversion_types[index] = ConversionType(body->register_types[index]);
     body->return_conversion = ConversionType(QVHandlerTypeInfoGetReturnType(signature));
+    body->plain_parameters = !body->has_out_parameters;
+    for (uint32_t index = 0; index < parameters; index++)
+        if (body->conversion_types[index] != nullptr) body->plain_parameters = false;
     return true;
 }
 

@@ -22,6 +22,11 @@ QV_API extern QVNumberRef kQVMinusOne;
 
 QV_API bool QVNumberCreateWithInteger(int32_t value, QVNumberRef* r_number);
 QV_API bool QVNumberCreateWithReal(double value, QVNumberRef* r_number);
+/* Makes *x_number a number of the double value: the number itself changes
+ * when the caller holds its only reference and it is not interned (no one
+ * else can see it), else a new number replaces the reference, which is
+ * released. False when out of memory, *x_number unchanged. */
+QV_API bool QVNumberAssignReal(QVNumberRef* x_number, double value);
 /* An integer below 2^31, a double holding the value otherwise. */
 QV_API bool QVNumberCreateWithUnsignedInteger(uint32_t value, QVNumberRef* r_number);
 

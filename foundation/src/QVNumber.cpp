@@ -307,6 +307,22 @@ bool QVNumberCreateWithReal(double value, QVNumberRef* r_number)
     return NumberCreate(true, 0, value, r_number);
 }
 
+bool QVNumberAssignReal(QVNumberRef* x_number, double value)
+{
+    QVNumberRef number = *x_number;
+    if (number != nullptr && QVValueTypeCodeOf(number) == kQVValueTypeCodeNumber
+        && QVValueHeader(number)->references == 1 && !QVValueIsInterned(number)) {
+        QVValueSetTypeFlags(number, kNumberFlagReal, true);
+        number->real = value;
+        return true;
+    }
+    QVNumberRef made;
+    if (!NumberCreate(true, 0, value, &made)) return false;
+    QVValueRelease(*x_number);
+    *x_number = made;
+    return true;
+}
+
 bool QVNumberCreateWithUnsignedInteger(uint32_t value, QVNumberRef* r_number)
 {
     if (value < 0x80000000u)

@@ -150,6 +150,46 @@ TEST(QVNumber, IntegersAndDoublesCompareAndHashAlike)
         QVValueRelease(n);
 }
 
+// A number changes in place only where no one else can see it: held once
+// and not interned. Every other holder keeps the value it had.
+TEST(QVNumber, AssignRealChangesOnlyANumberNoOneElseHolds)
+{
+    QVNumberRef alone;
+    ASSERT_TRUE(QVNumberCreateWithInteger(7, &alone));
+    QVNumberRef before = alone;
+    ASSERT_TRUE(QVNumberAssignReal(&alone, 2.5));
+    EXPECT_EQ(alone, before) << "the sole holder's number changes in place";
+    EXPECT_TRUE(QVNumberIsReal(alone));
+    EXPECT_EQ(QVNumberFetchAsReal(alone), 2.5);
+
+    QVNumberRef shared = QVValueRetain(alone);
+    ASSERT_TRUE(QVNumberAssignReal(&shared, 4.0));
+    EXPECT_NE(shared, alone);
+    EXPECT_EQ(QVNumberFetchAsReal(shared), 4.0);
+    EXPECT_EQ(QVNumberFetchAsReal(alone), 2.5) << "the other holder keeps its value";
+    EXPECT_EQ(QVValueGetRetainCount(alone), 1u) << "the shared reference was given up";
+
+    QVValueRef interned;
+    ASSERT_TRUE(QVValueInter(alone, &interned));
+    QVValueRelease(alone);
+    auto number = static_cast<QVNumberRef>(interned);
+    ASSERT_TRUE(QVNumberAssignReal(&number, 9.0));
+    EXPECT_NE(QVValueRef(number), interned) << "an interned number is never changed";
+    QVValueRef again;
+    QVNumberRef probe;
+    ASSERT_TRUE(QVNumberCreateWithReal(2.5, &probe));
+    ASSERT_TRUE(QVValueInter(probe, &again));
+    EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(again)), 2.5);
+    QVValueRelease(again);
+    QVValueRelease(probe);
+
+    QVNumberRef empty = nullptr;
+    ASSERT_TRUE(QVNumberAssignReal(&empty, -1.0));
+    EXPECT_EQ(QVNumberFetchAsReal(empty), -1.0);
+    for (QVNumberRef n : { shared, number, empty })
+        QVValueRelease(n);
+}
+
 TEST(QVNumberParse, WholeString)
 {
     struct Case {

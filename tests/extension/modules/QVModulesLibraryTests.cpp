@@ -409,6 +409,8 @@ TEST(ModulesLibrary, ScalarsUpdatedInTheirRegisters)
         { "inplace_doubleInteger", { "402653184" }, kOverflow },
         { "inplace_doubleInteger", { "-7" }, "[-7, -14, -56]" },
         { "inplace_doubleNumber", { "1.5" }, "[1.5, 3.0, 6.0]" },
+        { "inplace_quadrupleNumber", { "1.5" }, "6.0" },
+        { "inplace_squareNumber", { "3" }, "[3, 9.0, 6561.0]" },
         { "inplace_typedSum", { "2", "3" }, "5" },
         { "inplace_typedSum", { "1.5", "1" }, "2" },
     });

@@ -71,6 +71,9 @@ TEST_F(Runtime, Opcodes)
             "test.runtime.branch_on_empty" },
         { "copy", { three }, "3" },
         { "nested", { three }, "3" },
+        { "pass_empty", {},
+            "error: Variables must be assigned before being used - variable  in "
+            "test.runtime.pass_empty" },
         { "indirect", { text }, "words" },
         { "call_value", { three, three }, "error: Value is not a handler" },
         { "fetch_constant", {}, "300" },
