@@ -24,6 +24,9 @@
 #include "QVStack.h"
 #include "QVValueUtil.h"
 
+#include "QVContext.h"
+#include "QVGraphicsLayer.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVName.h"
@@ -79,6 +82,26 @@ public:
         }
         Close();
         return true;
+    }
+
+    // The popup's window shows only what its widget draws: its other
+    // pixels are transparent.
+    bool IsOpaque() const override { return false; }
+
+    void Render(QVContext& context, const QVRectangle& rect) override
+    {
+        QVGContext* gcontext = nullptr;
+        if (context.LockGContext(gcontext)) {
+            QVGContextSave(gcontext);
+            QVGContextSetBlendMode(gcontext, kQVGBlendModeClear);
+            QVGContextBeginPath(gcontext);
+            QVGContextAddRectangle(gcontext, QVUtilRectangleToFloatRect(rect));
+            QVGContextFill(gcontext);
+            QVGContextRestore(gcontext);
+            context.UnlockGContext(gcontext);
+        }
+        if (m_widget != nullptr)
+            m_widget->Draw(context, rect, QVDrawIsolation::Isolated, QVDrawSprite::No);
     }
 
     bool OpenPopup(QVNameRef kind, QVPoint location, QVArrayRef properties)
