@@ -1,13 +1,21 @@
 // A widget drawn among the other controls of its card: in a layer of its
 // own that takes its blend level and ink, and, with bitmap effects, in a
 // layer with those effects, whose shadows and overlays reach what the
-// module painted and may reach past the control's rectangle.
+// module painted and may reach past the control's rectangle. A host with a
+// native layer shows the layer's view while live and, under the edit
+// tools, lets the layer paint when it can.
 
 #include "QVWidget.h"
+#include "QVWidgetModule.h"
+#include "QVWidgetObjects.h"
 
 #include "QVBitmapEffects.h"
 #include "QVCard.h"
+#include "QVGlobals.h"
 #include "QVGraphicsContext.h"
+#include "QVGraphicsLayer.h"
+#include "QVInputEvents.h"
+#include "QVNativeLayer.h"
 #include "QVStack.h"
 
 #include "QVData.h"
@@ -145,6 +153,123 @@ TEST_F(WidgetDrawing, IsolatedDrawingTakesNeitherBlendLevelNorEffects)
     m_widget->Draw(*context, { 0, 0, kSize, kSize }, QVDrawIsolation::Isolated, QVDrawSprite::No);
     EXPECT_EQ(Pixel(15, 15), 0xFFFF0000u);
     EXPECT_EQ(Pixel(31, 31), 0u);
+}
+
+// A layer over a view that paints itself green when it may, and notes
+// whether it is attached.
+class GreenLayer final : public QVNativeLayer {
+public:
+    explicit GreenLayer(void* view) : m_view(view) { }
+    void OnOpen() override { }
+    void OnClose() override { }
+    void OnAttach(bool attached) override { s_attached = attached; }
+    void OnGeometryChanged(const QVRectangle&) override { }
+    void OnViewTransformChanged() override { }
+    void OnViewportGeometryChanged(const QVRectangle&) override { }
+    void OnVisibilityChanged(bool) override { }
+    void OnToolChanged(uint32_t) override { }
+    void OnLayerChanged() override { }
+    bool GetNativeView(void*& r_view) override
+    {
+        r_view = m_view;
+        return true;
+    }
+    bool GetCanRenderToContext() const override { return m_renders; }
+    void SetCanRenderToContext(bool renders) override { m_renders = renders; }
+    bool RenderToContext(QVGContext* context) override
+    {
+        QVGContextSetFillRGBA(context, 0, 1, 0, 1);
+        QVGContextBeginPath(context);
+        QVGContextAddRectangle(context, QVGRectangle { 0, 0, 20, 20 });
+        QVGContextFill(context);
+        return true;
+    }
+
+    static bool s_attached;
+
+private:
+    void* m_view;
+    bool m_renders { false };
+};
+
+bool GreenLayer::s_attached = false;
+
+class WidgetNativeLayer : public WidgetDrawing {
+protected:
+    void SetUp() override
+    {
+        WidgetDrawing::SetUp();
+        m_tool = g_properties.tool;
+        QVNativeLayerSetViewFactory(
+            [](QVObject*, void* view) -> QVNativeLayer* { return new GreenLayer(view); });
+    }
+    void TearDown() override
+    {
+        QVNativeLayerSetViewFactory(nullptr);
+        g_properties.tool = m_tool;
+        WidgetDrawing::TearDown();
+    }
+    uint32_t m_tool { 0 };
+    int m_view { 0 };
+};
+
+TEST_F(WidgetNativeLayer, AViewTakesThePlaceOfTheDrawingWhileLive)
+{
+    QVValueRef root = m_widget->GetRoot();
+    void* view = nullptr;
+    bool renders = true;
+    EXPECT_FALSE(QVWidgetGetNativeLayerOfWidget(root, &view));
+    EXPECT_FALSE(QVWidgetGetNativeLayerCanRenderToContext(root, &renders));
+    ASSERT_TRUE(QVWidgetSetNativeLayerOfWidget(&m_view, root));
+    ASSERT_TRUE(QVWidgetGetNativeLayerOfWidget(root, &view));
+    EXPECT_EQ(view, &m_view);
+    ASSERT_TRUE(QVWidgetGetNativeLayerCanRenderToContext(root, &renders));
+    EXPECT_FALSE(renders);
+
+    struct Case {
+        QVTool tool;
+        bool renders;
+        uint32_t pixel; // at the middle of the widget
+    };
+    const Case cases[] = {
+        { QVTool::Browse, false, 0 }, // the view shows itself
+        { QVTool::Browse, true, 0 },
+        { QVTool::Pointer, false, 0xFFFF0000u }, // the module paints
+        { QVTool::Pointer, true, 0xFF00FF00u }, // the view paints itself
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << uint32_t(each.tool) << " " << each.renders);
+        g_properties.tool = uint32_t(each.tool);
+        ASSERT_TRUE(QVWidgetSetNativeLayerCanRenderToContext(each.renders, root));
+        Draw();
+        EXPECT_EQ(Pixel(15, 15), each.pixel);
+    }
+
+    // The view is attached once the widget has opened and detached as it
+    // closes.
+    QVWidgetOpen(root);
+    EXPECT_TRUE(GreenLayer::s_attached);
+    QVWidgetClose(root);
+    EXPECT_FALSE(GreenLayer::s_attached);
+
+    // A null view removes the layer: the module paints again.
+    g_properties.tool = uint32_t(QVTool::Browse);
+    ASSERT_TRUE(QVWidgetSetNativeLayerOfWidget(nullptr, root));
+    EXPECT_EQ(m_widget->GetNativeLayer(), nullptr);
+    Draw();
+    EXPECT_EQ(Pixel(15, 15), 0xFFFF0000u);
+}
+
+TEST_F(WidgetNativeLayer, WithoutAPlatformFactoryNoLayerIsMade)
+{
+    QVNativeLayerSetViewFactory(nullptr);
+    EXPECT_FALSE(QVWidgetSetNativeLayerOfWidget(&m_view, m_widget->GetRoot()));
+    EXPECT_EQ(m_widget->GetNativeLayer(), nullptr);
+    // The widget has no current widget to answer for it.
+    void* view = nullptr;
+    EXPECT_FALSE(QVWidgetGetMyNativeLayer(&view));
+    EXPECT_TRUE(QVErrorIsPending());
+    QVErrorReset();
 }
 
 } // namespace
