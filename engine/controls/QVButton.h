@@ -103,6 +103,14 @@ enum QVButtonIconSlot : uint32_t {
 constexpr int32_t kQVButtonMarkWidth = 13;
 constexpr int32_t kQVButtonMotifFocusWidth = 2;
 
+// Takes the picks of a button's menu in place of its "menuPick" message:
+// what engine code that shows a menu of its own waits for.
+class QVButtonPickReceiver {
+public:
+    virtual ~QVButtonPickReceiver() = default;
+    virtual void Picked(QVStringRef item) = 0;
+};
+
 class QVButton : public QVControl {
 public:
     QVButton();
@@ -245,6 +253,9 @@ public:
     // A pick: "menuPick" with the text (and the previous line when given),
     // then "mouseUp" when nothing handled it.
     void MenuPick(QVStringRef text);
+    // A receiver (null for none, the default) takes the menu's picks
+    // without any message; the caller keeps it alive while it is set.
+    void SetPickReceiver(QVButtonPickReceiver* receiver) { m_pickReceiver = receiver; }
     void SendMenuPick(QVStringRef text, QVStringRef previous);
     // The "text" setter: the menu text, the history back to 1 and the label
     // from it.
@@ -411,6 +422,7 @@ private:
     QVObjectHandle m_menuStack;
     bool m_menuNamed { false };
     bool m_pickDelivered { false };
+    QVButtonPickReceiver* m_pickReceiver { nullptr };
     // The first release over a pulldown's button kept its menu open.
     bool m_releaseKept { false };
     QVListNode* m_cardData { nullptr };

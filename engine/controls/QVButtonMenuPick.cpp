@@ -109,6 +109,10 @@ void QVButton::SendMenuPick(QVStringRef text, QVStringRef previous)
 
 void QVButton::MenuPick(QVStringRef text)
 {
+    if (m_pickReceiver != nullptr) {
+        m_pickReceiver->Picked(text);
+        return;
+    }
     SendMenuPick(text, nullptr);
 }
 

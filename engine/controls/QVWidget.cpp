@@ -224,12 +224,33 @@ void QVWidget::DrawForPrinter(QVContext& context, const QVRectangle& area)
 void QVWidget::Draw(
     QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {
-    if (isolation == QVDrawIsolation::AmongOthers && sprite == QVDrawSprite::No) {
-        context.SetInk(m_ink);
-        context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
+    const bool isolated = isolation == QVDrawIsolation::Isolated;
+    QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
+    if (!isolated) {
+        if (sprite == QVDrawSprite::No) {
+            context.SetOpacity(uint8_t(uint32_t(m_blendLevel) * 255 / 100));
+            context.SetInk(m_ink);
+        }
+        // The widget's drawing goes into a layer of its own, so that its
+        // ink and blend level apply to it as a whole; with effects the
+        // layer reaches as far as the focus border and the effects draw
+        // around it, and the area is what the layer lets through.
+        if (GetBitmapEffects() != nullptr) {
+            const int32_t grow = int32_t(GetFocusBorderWidth());
+            const QVRectangle grown { int16_t(m_rect.x - grow), int16_t(m_rect.y - grow),
+                uint16_t(m_rect.width + 2 * grow), uint16_t(m_rect.height + 2 * grow) };
+            if (!context.BeginLayerWithEffects(GetBitmapEffects(), grown)) return;
+            area = QVUtilRectangleIntersect(context.GetClipBounds(), grown);
+        } else {
+            context.BeginLayer(kQVGLayerIfNeeded);
+        }
     }
-    const QVRectangle area = QVUtilRectangleIntersect(dirty, m_rect);
-    if (area.width == 0 || area.height == 0) return;
+    if (area.width != 0 && area.height != 0) DrawContent(context, area);
+    if (!isolated) context.EndLayer();
+}
+
+void QVWidget::DrawContent(QVContext& context, const QVRectangle& area)
+{
     if (m_bound && s_services != nullptr && context.GetType() == kQVContextTypePrinter) {
         DrawForPrinter(context, area);
         return;

@@ -139,6 +139,9 @@ public:
 
 private:
     void DrawForPrinter(QVContext& context, const QVRectangle& area);
+    // What the widget draws over the area: its module's paint, or the
+    // placeholder while unbound.
+    void DrawContent(QVContext& context, const QVRectangle& area);
 
     QVNameRef m_kind { nullptr };
     QVValueRef m_savedState { nullptr };

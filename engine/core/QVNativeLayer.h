@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 class QVObject;
+struct QVGContext;
 
 class QVNativeLayer {
 public:
@@ -23,6 +24,12 @@ public:
     virtual void OnLayerChanged() = 0;
     virtual ~QVNativeLayer() = default;
     virtual bool GetNativeView(void*& r_view) = 0;
+    // Whether the layer can paint what its view shows into a drawing
+    // context (for the edit tools and off-screen drawing), and that
+    // painting; a layer that cannot leaves the drawing to its object.
+    virtual bool GetCanRenderToContext() const { return false; }
+    virtual void SetCanRenderToContext(bool) { }
+    virtual bool RenderToContext(QVGContext*) { return false; }
 };
 
 typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object);
@@ -31,3 +38,10 @@ typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object);
 QVNativeLayer* QVNativeLayerCreate(QVObject* object);
 // Installs the platform's factory (null removes it).
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory);
+
+// A layer over a view that extension code made itself (a platform view
+// handed over by pointer), from the factory the platform installs; null
+// without one.
+typedef QVNativeLayer* (*QVNativeLayerViewFactory)(QVObject* object, void* view);
+QVNativeLayer* QVNativeLayerCreateForView(QVObject* object, void* view);
+void QVNativeLayerSetViewFactory(QVNativeLayerViewFactory factory);

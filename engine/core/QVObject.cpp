@@ -34,6 +34,7 @@
 namespace {
 
 QVNativeLayerFactory s_nativeLayerFactory = nullptr;
+QVNativeLayerViewFactory s_nativeLayerViewFactory = nullptr;
 
 // Position of a slot in an array: the set bits below it in its half of the
 // mask.
@@ -86,6 +87,16 @@ QVNativeLayer* QVNativeLayerCreate(QVObject* object)
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
 {
     s_nativeLayerFactory = factory;
+}
+
+QVNativeLayer* QVNativeLayerCreateForView(QVObject* object, void* view)
+{
+    return s_nativeLayerViewFactory != nullptr ? s_nativeLayerViewFactory(object, view) : nullptr;
+}
+
+void QVNativeLayerSetViewFactory(QVNativeLayerViewFactory factory)
+{
+    s_nativeLayerViewFactory = factory;
 }
 
 QVObject::QVObject(const QVObject& other)
@@ -1392,6 +1403,21 @@ bool QVObject::SetNativeLayer(bool create)
         layer = QVNativeLayerCreate(this);
         if (layer == nullptr) return false;
     }
+    return AdoptNativeLayer(layer);
+}
+
+bool QVObject::SetNativeLayerOverView(void* view)
+{
+    QVNativeLayer* layer = nullptr;
+    if (view != nullptr) {
+        layer = QVNativeLayerCreateForView(this, view);
+        if (layer == nullptr) return false;
+    }
+    return AdoptNativeLayer(layer);
+}
+
+bool QVObject::AdoptNativeLayer(QVNativeLayer* layer)
+{
     delete m_nativeLayer;
     m_nativeLayer = layer;
     if (layer == nullptr) return true;

@@ -703,6 +703,9 @@ public:
     bool SetBehaviorObject(QVObject& behavior);
     void ClearBehavior();
     bool SetNativeLayer(bool create);
+    // A layer over the given view in place of the present one (none for a
+    // null view); false, nothing changed, when no layer can be made.
+    bool SetNativeLayerOverView(void* view);
     // The name or id in one of the name forms; false for any other form or
     // when memory runs out.
 
@@ -1001,6 +1004,9 @@ protected:
     char m_pendingNameBytes[kQVObjectPendingNameRoom];
 
 private:
+    // Takes the layer (null for none) in place of the present one and tells
+    // it the object's state.
+    bool AdoptNativeLayer(QVNativeLayer* layer);
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
     // Makes the weak-reference cell GetProxy answers (none once the

@@ -626,8 +626,14 @@ public:
     QVTileCache* GetFrameTileCache(const QVCard* card) const;
 
     // Drawing (QVStackRender.cpp). Render draws the stack's rectangle (its
-    // own coordinates) into the context: the current card does the work.
-    void Render(QVContext& context, const QVRectangle& rect);
+    // own coordinates) into the context: the current card does the work. A
+    // stack class that draws otherwise (a popup over a transparent window)
+    // overrides it.
+    virtual void Render(QVContext& context, const QVRectangle& rect);
+    // Whether the stack's window covers its whole area with opaque pixels.
+    // One that does not is made a borderless popup window whose pixels
+    // carry their own transparency.
+    virtual bool IsOpaque() const { return true; }
     // Draws a rectangle of the view (stack coordinates less the scroll)
     // into a graphics-layer context whose transform maps the view.
     void RenderOffscreen(QVGContext* context, const QVRectangle& rect);

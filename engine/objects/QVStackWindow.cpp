@@ -93,6 +93,7 @@ bool QVStack::EnsureWindow()
     window->resizable = (m_flags & kQVStackFlagResizable) != 0;
     window->decorations = HasDecorations() ? m_decorations : 0;
     window->z_order = QVStackWindowNextZOrder();
+    window->opaque = IsOpaque();
     if (s_nativeWindows != nullptr && !s_nativeWindows->create(*this, *window)) {
         delete window;
         return false;

@@ -31,6 +31,9 @@ struct QVStackWindowRecord {
     uint16_t decorations { 0 };
     // Clicks pass through the window (the stack's ignoreMouseEvents).
     bool ignores_mouse { false };
+    // The window's pixels are all opaque; when not, the platform's window
+    // shows their transparency (a popup that is not rectangular).
+    bool opaque { true };
     // The image id the window's shape was last built from (0: rectangular).
     uint32_t shape_image { 0 };
     // The platform's window behind the record (0: none).

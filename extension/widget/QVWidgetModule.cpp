@@ -18,11 +18,13 @@
 #include "QVExecContext.h"
 #include "QVFont.h"
 #include "QVInputEvents.h"
+#include "QVNativeLayer.h"
 #include "QVObjectDrawing.h"
 #include "QVParameter.h"
 #include "QVPropertyIds.h"
 #include "QVScreen.h"
 #include "QVStack.h"
+#include "QVStackWindow.h"
 
 #include "QVError.h"
 #include "QVName.h"
@@ -532,6 +534,121 @@ void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRe
 
 // ---- the control's services ---------------------------------------------------
 
+// ---- native layers ------------------------------------------------------------
+
+namespace {
+
+// The host of a widget its caller may reach (see CheckOwner), or null with
+// the error raised.
+QVWidget* ReachableHost(QVValueRef widget)
+{
+    if (!CheckOwner(widget)) return nullptr;
+    QVWidget* host = QVWidgetGetHost(widget);
+    if (host == nullptr) ThrowNoCurrentWidget();
+    return host;
+}
+
+// The current widget when it is its host's own (a placed child has none of
+// its own), or null with NoCurrentWidgetError raised.
+QVValueRef CurrentOwnWidget()
+{
+    QVValueRef widget = Current();
+    if (widget != nullptr && QVWidgetGetOwner(widget) != nullptr) {
+        ThrowNoCurrentWidget();
+        return nullptr;
+    }
+    return widget;
+}
+
+} // namespace
+
+bool QVWidgetGetNativeLayerOfWidget(QVValueRef widget, void** r_view)
+{
+    QVWidget* host = ReachableHost(widget);
+    QVNativeLayer* layer = host != nullptr ? host->GetNativeLayer() : nullptr;
+    void* view = nullptr;
+    if (layer == nullptr || !layer->GetNativeView(view)) return false;
+    *r_view = view;
+    return true;
+}
+
+bool QVWidgetSetNativeLayerOfWidget(void* view, QVValueRef widget)
+{
+    QVWidget* host = ReachableHost(widget);
+    return host != nullptr && host->SetNativeLayerOverView(view);
+}
+
+bool QVWidgetGetStackNativeViewOfWidget(QVValueRef widget, void** r_view)
+{
+    QVWidget* host = ReachableHost(widget);
+    QVStack* stack = host != nullptr ? QVStackOf(*host) : nullptr;
+    const QVStackWindowRecord* window = stack != nullptr ? stack->GetWindow() : nullptr;
+    if (window == nullptr || window->native == 0) return false;
+    *r_view = reinterpret_cast<void*>(window->native);
+    return true;
+}
+
+bool QVWidgetGetStackNativeDisplayOfWidget(QVValueRef widget, void**)
+{
+    // Windows have no display connection to hand out.
+    ReachableHost(widget);
+    return false;
+}
+
+bool QVWidgetGetNativeLayerCanRenderToContext(QVValueRef widget, bool* r_can)
+{
+    QVWidget* host = ReachableHost(widget);
+    QVNativeLayer* layer = host != nullptr ? host->GetNativeLayer() : nullptr;
+    if (layer == nullptr) return false;
+    *r_can = layer->GetCanRenderToContext();
+    return true;
+}
+
+bool QVWidgetSetNativeLayerCanRenderToContext(bool can, QVValueRef widget)
+{
+    QVWidget* host = ReachableHost(widget);
+    QVNativeLayer* layer = host != nullptr ? host->GetNativeLayer() : nullptr;
+    if (layer == nullptr) return false;
+    layer->SetCanRenderToContext(can);
+    return true;
+}
+
+bool QVWidgetGetMyNativeLayer(void** r_view)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetGetNativeLayerOfWidget(widget, r_view);
+}
+
+bool QVWidgetSetMyNativeLayer(void* view)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetSetNativeLayerOfWidget(view, widget);
+}
+
+bool QVWidgetGetMyStackNativeView(void** r_view)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetGetStackNativeViewOfWidget(widget, r_view);
+}
+
+bool QVWidgetGetMyStackNativeDisplay(void** r_display)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetGetStackNativeDisplayOfWidget(widget, r_display);
+}
+
+bool QVWidgetGetMyNativeLayerCanRenderToContext(bool* r_can)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetGetNativeLayerCanRenderToContext(widget, r_can);
+}
+
+bool QVWidgetSetMyNativeLayerCanRenderToContext(bool can)
+{
+    QVValueRef widget = CurrentOwnWidget();
+    return widget != nullptr && QVWidgetSetNativeLayerCanRenderToContext(can, widget);
+}
+
 namespace {
 
 bool CreateRoot(QVWidget& control, QVNameRef kind, QVValueRef state, QVValueRef* r_root)
@@ -788,6 +905,18 @@ const QVScriptForeignTableEntry kEntries368[] = {
     QVForeignEntry<&QVWidgetSetDisabledOfWidget>,
     QVForeignEntry<&QVWidgetGetAnnotationOfWidget>,
     QVForeignEntry<&QVWidgetSetAnnotationOfWidget>,
+    QVForeignEntry<&QVWidgetGetNativeLayerOfWidget>,
+    QVForeignEntry<&QVWidgetSetNativeLayerOfWidget>,
+    QVForeignEntry<&QVWidgetGetStackNativeViewOfWidget>,
+    QVForeignEntry<&QVWidgetGetStackNativeDisplayOfWidget>,
+    QVForeignEntry<&QVWidgetGetMyNativeLayer>,
+    QVForeignEntry<&QVWidgetSetMyNativeLayer>,
+    QVForeignEntry<&QVWidgetGetMyStackNativeView>,
+    QVForeignEntry<&QVWidgetGetMyStackNativeDisplay>,
+    QVForeignEntry<&QVWidgetGetNativeLayerCanRenderToContext>,
+    QVForeignEntry<&QVWidgetSetNativeLayerCanRenderToContext>,
+    QVForeignEntry<&QVWidgetGetMyNativeLayerCanRenderToContext>,
+    QVForeignEntry<&QVWidgetSetMyNativeLayerCanRenderToContext>,
 };
 // clang-format on
 

@@ -64,6 +64,22 @@ QV_API void QVWidgetSetDisabledOfWidget(bool disabled, QVValueRef widget);
 QV_API void QVWidgetGetAnnotationOfWidget(QVStringRef name, QVValueRef widget, QVValueRef* r_value);
 QV_API void QVWidgetSetAnnotationOfWidget(QVValueRef value, QVStringRef name, QVValueRef widget);
 
+// Native layers: the view a widget's host shows in place of its drawing
+// while live. Each answers false when there is no layer (or none could be
+// made), with nothing raised.
+QV_API bool QVWidgetGetNativeLayerOfWidget(QVValueRef widget, void** r_view);
+QV_API bool QVWidgetSetNativeLayerOfWidget(void* view, QVValueRef widget);
+QV_API bool QVWidgetGetStackNativeViewOfWidget(QVValueRef widget, void** r_view);
+QV_API bool QVWidgetGetStackNativeDisplayOfWidget(QVValueRef widget, void** r_display);
+QV_API bool QVWidgetGetMyNativeLayer(void** r_view);
+QV_API bool QVWidgetSetMyNativeLayer(void* view);
+QV_API bool QVWidgetGetMyStackNativeView(void** r_view);
+QV_API bool QVWidgetGetMyStackNativeDisplay(void** r_display);
+QV_API bool QVWidgetGetNativeLayerCanRenderToContext(QVValueRef widget, bool* r_can);
+QV_API bool QVWidgetSetNativeLayerCanRenderToContext(bool can, QVValueRef widget);
+QV_API bool QVWidgetGetMyNativeLayerCanRenderToContext(bool* r_can);
+QV_API bool QVWidgetSetMyNativeLayerCanRenderToContext(bool can);
+
 QV_EXTERN_C_END
 
 // Fills the table's widget entries and installs the control's services.

@@ -12,6 +12,7 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVInputEvents.h"
+#include "QVNativeLayer.h"
 #include "QVObject.h"
 #include "QVScreen.h"
 
@@ -448,6 +449,17 @@ void QVWidgetDispatchToTree(QVValueRef widget, const char* handler)
         QVWidgetDispatchToTree(child, handler);
 }
 
+namespace {
+
+// The native layer of the control hosting the widget, or null.
+QVNativeLayer* HostLayer(QVValueRef widget)
+{
+    QVWidget* host = QVWidgetGetHost(widget);
+    return host != nullptr ? host->GetNativeLayer() : nullptr;
+}
+
+} // namespace
+
 void QVWidgetOpen(QVValueRef widget)
 {
     bool ok = QVWidgetCallHandler(widget, "OnOpen", nullptr, 0, nullptr);
@@ -455,11 +467,15 @@ void QVWidgetOpen(QVValueRef widget)
     ChildList(RecordOf(widget), children);
     for (QVValueRef child : children)
         QVWidgetOpen(child);
-    if (ok) QVWidgetCallHandler(widget, "OnAttach", nullptr, 0, nullptr);
+    if (ok && QVWidgetCallHandler(widget, "OnAttach", nullptr, 0, nullptr)) {
+        if (QVNativeLayer* layer = HostLayer(widget)) layer->OnAttach(true);
+    }
 }
 
 void QVWidgetClose(QVValueRef widget)
 {
+    // The view goes before the widget hears that it is detached.
+    if (QVNativeLayer* layer = HostLayer(widget)) layer->OnAttach(false);
     if (!QVWidgetCallHandler(widget, "OnDetach", nullptr, 0, nullptr)) return;
     std::vector<QVValueRef> children;
     ChildList(RecordOf(widget), children);
@@ -478,7 +494,15 @@ void PaintTree(QVValueRef widget, QVGContext* context)
     QVGContextSave(context);
     QVGContextClipToRect(context, QVGRectangle { frame[0], frame[1], frame[2], frame[3] });
     QVGContextTranslate(context, frame[0], frame[1]);
-    QVWidgetCallHandlerWithoutContext(widget, "OnPaint", nullptr, 0, nullptr);
+    // A host with a native layer shows its view while live; under the edit
+    // tools the view paints itself when it can, else the widget paints.
+    QVNativeLayer* layer = HostLayer(widget);
+    QVWidget* host = QVWidgetGetHost(widget);
+    if (layer == nullptr)
+        QVWidgetCallHandlerWithoutContext(widget, "OnPaint", nullptr, 0, nullptr);
+    else if (host != nullptr && !host->IsLive()
+        && !(layer->GetCanRenderToContext() && layer->RenderToContext(context)))
+        QVWidgetCallHandlerWithoutContext(widget, "OnPaint", nullptr, 0, nullptr);
     std::vector<QVValueRef> children;
     ChildList(RecordOf(widget), children);
     for (QVValueRef child : children)

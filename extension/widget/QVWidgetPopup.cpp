@@ -15,6 +15,8 @@
 #include "QVStackNavigation.h"
 #include "QVWidget.h"
 
+#include "QVButton.h"
+
 #include "QVCard.h"
 #include "QVEngineUtil.h"
 #include "QVExecContext.h"
@@ -23,6 +25,9 @@
 #include "QVScreen.h"
 #include "QVStack.h"
 #include "QVValueUtil.h"
+
+#include "QVContext.h"
+#include "QVGraphicsLayer.h"
 
 #include "QVArray.h"
 #include "QVError.h"
@@ -79,6 +84,26 @@ public:
         }
         Close();
         return true;
+    }
+
+    // The popup's window shows only what its widget draws: its other
+    // pixels are transparent.
+    bool IsOpaque() const override { return false; }
+
+    void Render(QVContext& context, const QVRectangle& rect) override
+    {
+        QVGContext* gcontext = nullptr;
+        if (context.LockGContext(gcontext)) {
+            QVGContextSave(gcontext);
+            QVGContextSetBlendMode(gcontext, kQVGBlendModeClear);
+            QVGContextBeginPath(gcontext);
+            QVGContextAddRectangle(gcontext, QVUtilRectangleToFloatRect(rect));
+            QVGContextFill(gcontext);
+            QVGContextRestore(gcontext);
+            context.UnlockGContext(gcontext);
+        }
+        if (m_widget != nullptr)
+            m_widget->Draw(context, rect, QVDrawIsolation::Isolated, QVDrawSprite::No);
     }
 
     bool OpenPopup(QVNameRef kind, QVPoint location, QVArrayRef properties)
@@ -294,13 +319,67 @@ void QVWidgetPopupInstall()
 
 // ---- the widget module's popup functions --------------------------------------
 
-QVValueRef QVWidgetExecPopupMenuAtLocation(QVStringRef, QVCanvasPointRef)
+QVValueRef QVWidgetExecPopupMenuAtLocation(QVStringRef menu, QVCanvasPointRef location)
 {
-    // Popup menus are built from a button's menu, which cannot report its
-    // pick to extension code yet: no item is ever picked.
-    if (QVWidgetGetCurrent() == nullptr)
+    QVValueRef widget = QVWidgetGetCurrent();
+    if (widget == nullptr) {
         QVErrorCreateAndThrow(QVWidgetNoCurrentWidgetErrorType(), nullptr);
-    return nullptr;
+        return nullptr;
+    }
+    QVWidget* host = QVWidgetGetHost(widget);
+    QVStack* stack = host != nullptr ? QVStackOf(*host) : nullptr;
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) {
+        QVErrorCreateAndThrow(QVWidgetNoCurrentWidgetErrorType(), nullptr);
+        return nullptr;
+    }
+    // The menu is a hidden popup menu button of the host's card, made and
+    // deleted without telling scripts; its pick comes back here.
+    struct Receiver final : QVButtonPickReceiver {
+        ~Receiver() override { QVValueRelease(item); }
+        void Picked(QVStringRef picked) override
+        {
+            QVValueRelease(item);
+            item = static_cast<QVStringRef>(QVValueRetain(picked));
+        }
+        QVStringRef item { nullptr };
+    } receiver;
+    auto* button = new (std::nothrow) QVButton();
+    if (button == nullptr) return QVErrorThrowOutOfMemory(), nullptr;
+    const uint8_t lock = g_messageLock;
+    g_messageLock = 1;
+    const bool attached
+        = button->AttachToOwner(*card, QVPlacement::Keep, QVAttachVisibility::Hidden);
+    g_messageLock = lock;
+    if (!attached) {
+        delete button;
+        return QVErrorThrowOutOfMemory(), nullptr;
+    }
+    QVObjectHandle held(button);
+    button->SetPickReceiver(&receiver);
+    button->SetStyleValue(kQVButtonStyleMenu);
+    button->SetMenuMode(kQVButtonMenuPopup);
+    button->SetMenuText(menu != nullptr ? menu : kQVEmptyString);
+    // A popup menu opens at the pointer: at the location given (card
+    // coordinates), else where the last click was.
+    const QVPoint saved_point = g_mousePoint;
+    QVObjectHandle saved_stack(g_mouseStack.GetObject());
+    g_mousePoint = location != nullptr ? ClampedCardPoint(widget, location) : g_clickPoint;
+    g_mouseStack.SetObject(stack);
+    button->OpenMenu(false);
+    g_mousePoint = saved_point;
+    g_mouseStack.SetObject(saved_stack.GetObject());
+    while (held.IsValid() && button->IsMenuOpen() && g_quitFlag == 0)
+        RunNestedTurn();
+    if (held.IsValid()) {
+        button->SetPickReceiver(nullptr);
+        g_messageLock = 1;
+        button->CloseMenu(false, true);
+        button->Delete();
+        g_messageLock = lock;
+    }
+    if (receiver.item == nullptr) return nullptr;
+    return QVValueRetain(receiver.item);
 }
 
 QVValueRef QVWidgetExecPopupAtLocationWithProperties(

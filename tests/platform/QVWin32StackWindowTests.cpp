@@ -7,6 +7,8 @@
 #include "QVWin32Screen.h"
 #include "QVWin32StackWindows.h"
 
+#include "QVCard.h"
+#include "QVContext.h"
 #include "QVDispatcher.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
@@ -14,6 +16,8 @@
 #include "QVStack.h"
 #include "QVStackView.h"
 #include "QVStackWindow.h"
+
+#include "QVGraphicsLayer.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
@@ -229,5 +233,74 @@ TEST(Win32StackWindows, AShapedStacksWindowIsOnlyWhereItsShapeIs)
     QVRedrawForceUnlockScreen();
     tree.stack->Close();
     tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
+}
+
+namespace {
+
+// A stack whose window is not opaque: it clears what it draws and paints
+// only its left half red.
+class HalfPaintedStack final : public QVStack {
+public:
+    bool IsOpaque() const override { return false; }
+    void Render(QVContext& context, const QVRectangle& rect) override
+    {
+        QVGContext* g = nullptr;
+        if (!context.LockGContext(g)) return;
+        QVGContextSetBlendMode(g, kQVGBlendModeClear);
+        QVGContextBeginPath(g);
+        QVGContextAddRectangle(g, QVUtilRectangleToFloatRect(rect));
+        QVGContextFill(g);
+        QVGContextSetBlendMode(g, kQVGBlendModeSourceOver);
+        QVGContextSetFillRGBA(g, 1, 0, 0, 1);
+        QVGContextBeginPath(g);
+        QVGContextAddRectangle(g, QVUtilRectangleToFloatRect({ 0, 0, 50, 100 }));
+        QVGContextFill(g);
+        context.UnlockGContext(g);
+    }
+};
+
+} // namespace
+
+TEST(Win32StackWindows, AStackThatIsNotOpaqueShowsWhatIsBehindItsClearPixels)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    message_test::MessageTree tree { "", "" };
+    auto* stack = new HalfPaintedStack;
+    auto* card = new QVCard;
+    stack->SetParent(tree.dispatcher);
+    card->SetParent(stack);
+    stack->SetRectValue({ 300, 200, 100, 100 });
+    card->SetRectValue({ 0, 0, 100, 100 });
+    stack->AppendCard(card);
+    stack->SetCurrentCard(card);
+    ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModePopup, nullptr, 1, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    QVStackWindowRecord* record = stack->GetWindow();
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->opaque);
+    HWND window = reinterpret_cast<HWND>(record->native);
+    ASSERT_TRUE(IsWindowVisible(window));
+    EXPECT_NE(uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_LAYERED, 0u);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    const POINT painted = { corner.x + 25, corner.y + 50 };
+    const POINT clear = { corner.x + 75, corner.y + 50 };
+    const uint32_t background = QVWin32ReadDesktopPixel(1900, 1030);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(painted.x, painted.y) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(WindowFromPoint(painted), window);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
+    EXPECT_NE(WindowFromPoint(clear), window);
+
+    QVRedrawForceUnlockScreen();
+    stack->Close();
+    stack->SetCurrentCard(nullptr);
+    card->RemoveFrom(stack->CardsRing());
+    delete card;
+    delete stack;
     QVStackViewSetDisplay(saved_display);
 }

@@ -84,6 +84,7 @@ void Styles(
     traits.decorations = stack.GetDecorations();
     traits.resizable = (stack.GetFlags() & kQVStackFlagResizable) != 0;
     traits.alpha_mask_shape = record.shape_image != 0;
+    traits.opaque = record.opaque;
     traits.opacity = uint8_t(uint32_t(Opacity(stack, record)) * 100 / 255);
     traits.ignores_mouse = record.ignores_mouse;
     QVWin32GetWindowStyles(traits, r_style, r_ex_style);
@@ -108,8 +109,10 @@ std::u16string Title(QVStack& stack, const QVStackWindowRecord& record)
     return title;
 }
 
-// Copies the record's pixels into the window's surface.
-void CopyPixels(HWND window, const QVStackWindowRecord& record)
+// Hands a memory context holding the record's pixels (a top-down 32-bit
+// section) and their size to the caller; nothing without pixels.
+template <typename Use>
+void WithRecordPixels(const QVStackWindowRecord& record, Use use)
 {
     if (record.surface == nullptr) return;
     const QVHeadlessWindowSurface& surface = *record.surface;
@@ -130,12 +133,32 @@ void CopyPixels(HWND window, const QVStackWindowRecord& record)
             pixels[size_t(y) * width + x] = surface.GetPixel(uint32_t(x), uint32_t(y));
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    HDC target = GetDC(window);
-    BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    ReleaseDC(window, target);
+    use(memory, width, height);
     SelectObject(memory, previous);
     DeleteDC(memory);
     DeleteObject(bitmap);
+}
+
+// Copies the record's pixels into the window's surface.
+void CopyPixels(HWND window, const QVStackWindowRecord& record)
+{
+    WithRecordPixels(record, [window](HDC memory, int width, int height) {
+        HDC target = GetDC(window);
+        BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        ReleaseDC(window, target);
+    });
+}
+
+// Gives a window whose pixels carry their own transparency the record's
+// pixels (premultiplied) as its picture, blended at the window's opacity.
+void UpdatePicture(HWND window, const QVStackWindowRecord& record, uint8_t opacity)
+{
+    WithRecordPixels(record, [window, opacity](HDC memory, int, int) {
+        POINT origin = { 0, 0 };
+        BLENDFUNCTION blend = { AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA };
+        UpdateLayeredWindow(
+            window, nullptr, nullptr, nullptr, memory, &origin, 0, &blend, ULW_ALPHA);
+    });
 }
 
 // The region of the mask's pixels that are not fully transparent, a run of
@@ -233,10 +256,16 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     bool layered = (ex_style & WS_EX_LAYERED) != 0;
     if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style)
         SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
-    if (layered) SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
+    // A window with transparent pixels takes them as its picture; another
+    // layered one blends at one alpha.
+    if (layered && record.opaque)
+        SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
     SyncShape(stack, window, native);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
-        CopyPixels(window, record);
+        if (record.opaque)
+            CopyPixels(window, record);
+        else
+            UpdatePicture(window, record, Opacity(stack, record));
         native.synced_paint = record.paint_count + record.callback_updates;
     }
     bool shown = record.visible && !record.iconified;
