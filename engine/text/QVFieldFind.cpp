@@ -13,8 +13,10 @@
 #include "QVStack.h"
 
 #include "QVString.h"
+#include "QVStringIndex.h"
 #include "QVUnicode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,8 +31,10 @@ bool IsBreak(QVCodepoint codepoint)
     return QVUnicodeIsWhitespace(codepoint) || QVUnicodeIsPunctuation(codepoint);
 }
 
-// Whether a hit of the mode at [hit, hit + length) of the paragraph's text
-// stands, and the length the find then covers.
+// Whether a hit of the mode at [hit, hit + length) of the text stands, and
+// the length the find then covers. The text is a field's searchable copy,
+// where a line feed stands between paragraphs: a break, as the start and
+// end of a paragraph are.
 bool AcceptHit(QVStringRef text, uint32_t mode, int32_t hit, int32_t length, int32_t& r_found_length)
 {
     const int32_t size = int32_t(QVStringGetLength(text));
@@ -84,10 +88,8 @@ int32_t NumberOf(QVField& field)
     return int32_t(card->GetControlPosition(field, kQVObjectTypeField, layer));
 }
 
-// The exact search of a native needle in native paragraphs: the needle's
-// first byte found by memchr, the rest compared. The library's memmem sets
-// up tables on every call, which costs more than the search itself in
-// paragraphs of a line or two.
+// The exact search of a native needle in native text by the library's
+// memmem, else nothing (the string search then applies).
 class NativeExactSearch {
 public:
     NativeExactSearch(QVStringRef needle, uint32_t options)
@@ -95,42 +97,61 @@ public:
         if (QVStringCompareOption(options) != kQVStringCompareExact) return;
         const QVNativeChar* bytes = QVStringGetNativeCharPtr(needle);
         if (bytes == nullptr) return;
-        m_needle = reinterpret_cast<const char*>(bytes);
+        m_needle = bytes;
         m_length = QVStringGetLength(needle);
     }
 
-    // Whether the search applies to the paragraph's text.
+    // Whether the search applies to the text.
     bool Applies(QVStringRef chars) const
     {
         return m_needle != nullptr && m_length != 0 && QVStringGetNativeCharPtr(chars) != nullptr;
     }
 
-    // The first hit at or after from, or false.
-    bool Find(QVStringRef chars, uint32_t size, uint32_t from, QVRange& r_hit) const
+    // The first hit inside [from, to), or false.
+    bool Find(QVStringRef chars, uint32_t from, uint32_t to, QVRange& r_hit) const
     {
-        const char* text = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(chars));
-        if (size < m_length) return false;
-        const char first = m_needle[0];
-        const uint32_t last_start = size - m_length;
-        while (from <= last_start) {
-            const void* at = memchr(text + from, first, last_start - from + 1);
-            if (at == nullptr) return false;
-            const auto offset = uint32_t(static_cast<const char*>(at) - text);
-            if (memcmp(text + offset + 1, m_needle + 1, m_length - 1) == 0) {
-                r_hit = QVRangeMake(offset, m_length);
-                return true;
-            }
-            from = offset + 1;
-        }
-        return false;
+        if (to <= from || to - from < m_length) return false;
+        const QVNativeChar* text = QVStringGetNativeCharPtr(chars);
+        const void* at = memmem(text + from, to - from, m_needle, m_length);
+        if (at == nullptr) return false;
+        r_hit = QVRangeMake(uint32_t(static_cast<const QVNativeChar*>(at) - text), m_length);
+        return true;
     }
 
 private:
-    const char* m_needle { nullptr };
+    const QVNativeChar* m_needle { nullptr };
     uint32_t m_length { 0 };
 };
 
+// The text a find copies from the paragraphs before searching it: a region
+// ends at a paragraph's end once it holds this many code units, so that a
+// hit near the start copies little.
+constexpr uint32_t kSearchRegionUnits = 64 * 1024;
+
 } // namespace
+
+bool QVField::ExtendSearchCopy(QVListNode* ring)
+{
+    SearchCopy& copy = m_searchCopy;
+    if (copy.complete) return false;
+    const uint32_t before = QVStringGetLength(copy.text);
+    uint32_t size = before;
+    QVParagraph* paragraph = copy.next;
+    do {
+        copy.starts.push_back(int32_t(size));
+        QVStringRef chars = paragraph->GetText();
+        if (!QVStringAppend(copy.text, chars) || !QVStringAppendNativeChars(copy.text,
+                reinterpret_cast<const QVNativeChar*>("\n"), 1)) {
+            copy = {};
+            return false;
+        }
+        size += QVStringGetLength(chars) + 1;
+        paragraph = paragraph->GetNextParagraph();
+    } while (paragraph != ring && size - before < kSearchRegionUnits);
+    copy.next = paragraph;
+    copy.complete = paragraph == ring;
+    return true;
+}
 
 bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
     bool continuing, bool mark_found)
@@ -140,38 +161,46 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
     if (ring == nullptr) return false;
     int32_t start = 0;
     if (continuing && QVFieldGetFound() == this) start = m_foundOffset + m_foundLength;
-    int32_t end = start;
-    int32_t ordinal = 0;
-    QVParagraph* paragraph = IndexToParagraph(ring, start, end, &ordinal);
-    // The offset of the paragraph in the whole text.
-    int32_t base = 0;
-    for (QVParagraph* before = static_cast<QVParagraph*>(ring); before != paragraph;
-         before = before->GetNextParagraph())
-        base += before->GetLength() + 1;
+    if (start < 0) start = 0;
+    SearchCopy& copy = m_searchCopy;
+    const uint64_t stamp = QVParagraphGetEditStamp();
+    if (copy.ring != ring || copy.stamp != stamp || copy.text.Get() == nullptr) {
+        copy = {};
+        if (!QVStringCreateMutable(0, copy.text.Out())) return false;
+        copy.ring = ring;
+        copy.stamp = stamp;
+        copy.next = static_cast<QVParagraph*>(ring);
+    }
     const uint32_t options = context.GetStringOptions();
     const NativeExactSearch native(text, options);
+    // Regions already copied are searched first, then each new one as it
+    // is copied.
+    uint32_t from = uint32_t(start);
     for (;;) {
-        // The paragraphs are apart in memory: the next one is asked for
-        // while this one is searched.
-        __builtin_prefetch(paragraph->GetNextParagraph());
-        QVStringRef chars = paragraph->GetText();
+        QVStringRef chars = copy.text;
         const uint32_t size = QVStringGetLength(chars);
-        uint32_t from = uint32_t(start);
-        QVRange hit {};
         const bool fast = native.Applies(chars);
-        while (from <= size
-            && (fast ? native.Find(chars, size, from, hit)
+        QVRange hit {};
+        while (from < size
+            && (fast ? native.Find(chars, from, size, hit)
                      : QVStringFind(chars, QVRangeMake(from, size - from), text,
                          QVStringCompareOption(options), &hit))) {
+            // The paragraph holding the hit's start; a hit that runs over
+            // its end crosses a paragraph break, which a find never does.
+            const auto after = std::upper_bound(
+                copy.starts.begin(), copy.starts.end(), int32_t(hit.offset));
+            const uint32_t paragraph_end
+                = after == copy.starts.end() ? size - 1 : uint32_t(*after) - 1;
             int32_t found_length = 0;
-            if (AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
+            if (hit.offset + hit.length <= paragraph_end
+                && AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
                 if (mark_found) {
                     QVField* previous = QVFieldGetFound();
                     if (previous != nullptr && previous != this) {
                         previous->ForgetFound();
                         previous->Redraw();
                     }
-                    m_foundOffset = base + int32_t(hit.offset);
+                    m_foundOffset = int32_t(hit.offset);
                     m_foundLength = found_length;
                     QVFieldSetFound(this);
                     if (IsOpen()) Redraw();
@@ -179,12 +208,12 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
                 return true;
             }
             // A rejected hit: the search goes on one character later.
-            from = uint32_t(paragraph->NextCodepointIndex(int32_t(hit.offset)));
+            from = hit.offset + (QVStringIsValidSurrogatePair(chars, hit.offset) ? 2 : 1);
         }
-        base += int32_t(size) + 1;
-        paragraph = paragraph->GetNextParagraph();
-        if (paragraph == ring) return false;
-        start = 0;
+        // A region ends with a paragraph's break, which no hit crosses: the
+        // next one is searched from its start.
+        from = std::max(from, size);
+        if (!ExtendSearchCopy(ring)) return false;
     }
 }
 
@@ -204,7 +233,7 @@ bool QVField::GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end)
     QVListNode* ring = ResolveParagraphs(0);
     int32_t start = r_start;
     int32_t end = r_start;
-    QVParagraph* paragraph = IndexToParagraph(ring, start, end, nullptr);
+    QVParagraph* paragraph = LocateParagraph(ring, start, end, nullptr);
     if (paragraph == nullptr) return false;
     r_start -= start;
     r_end = r_start + paragraph->GetLength();
@@ -256,7 +285,7 @@ bool QVField::DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text)
     int32_t first = 0;
     int32_t relative_start = start;
     int32_t relative_end = start;
-    IndexToParagraph(ring, relative_start, relative_end, &first);
+    LocateParagraph(ring, relative_start, relative_end, &first);
     // The last line is the one where the running sum of the lengths, each
     // plus 1, first reaches end.
     int32_t last = 0;
