@@ -81,6 +81,16 @@ template<bool Caseless> void BM_FieldFindNearTheEnd(benchmark::State& state)
     FindScene scene;
     QVExecContext context;
     context.SetStringOptions(Caseless ? uint32_t(kQVExecStringCaseless) : 0u);
+    // The find must answer the needle's one place, not only that it found.
+    int32_t found_start = -1;
+    int32_t found_end = -1;
+    if (!scene.field->Find(context, 0, kStringMode, scene.needle, false, true)
+        || !scene.field->GetFoundRange(false, found_start, found_end)
+        || size_t(found_start) != Haystack().find(kNeedle)) {
+        state.SkipWithError("found at the wrong place");
+        return;
+    }
+    QVFieldSetFound(nullptr);
     for (auto _ : state) {
         bool found = scene.field->Find(context, 0, kStringMode, scene.needle, false, false);
         if (!found) state.SkipWithError("not found");
