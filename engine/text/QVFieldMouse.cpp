@@ -131,7 +131,17 @@ void QVField::ShowCursor(bool scroll, bool remember)
     }
     HideCursor();
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
-    if (!IsFocused() || locked || HasTextSelection()) return;
+    if (!IsFocused() || locked) return;
+    // Beside a selection the cursor shows, except in the Macintosh look
+    // (or under a theme of that look, or theme 7), whose selections hide it.
+    if (m_focusedParagraph->HasSelection()) {
+        const QVThemeDrawing* theme = QVThemeGetDrawing();
+        if (g_properties.look_and_feel == kLookMacintosh
+            || (theme != nullptr
+                && (theme->GetLookAndFeel() == kLookMacintosh
+                    || theme->GetThemeId() == kQVThemeIdSeven)))
+            return;
+    }
     QVRectangle shown { Clamp16(x), Clamp16(y), rect.width, rect.height };
     shown = QVUtilRectangleIntersect(shown, GetTextRect());
     if (shown.IsEmpty()) return;
