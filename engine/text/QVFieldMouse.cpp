@@ -24,6 +24,7 @@
 #include "QVTheme.h"
 
 #include "QVContext.h"
+#include "QVInk.h"
 #include "QVObjectDrawing.h"
 #include "QVObjectHandle.h"
 #include "QVPropertyIds.h"
@@ -239,7 +240,14 @@ void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
         context.DrawRect(rect, QVShapeInset::kInside);
         return;
     }
-    // Dotted: every other pixel round the rectangle.
+    // Dotted: every other pixel round the rectangle, each dot white xor
+    // what it covers, so that the ring shows on the hilite as on the
+    // background. The context's srcXor ink composites by the xor operator,
+    // which would clear the opaque pixels it covers and leave holes; the
+    // exclusion blend of white gives the xor's inversion and keeps them
+    // opaque.
+    context.SetForeground(context.GetWhiteColor());
+    context.SetInk(kQVInkBlendExclusion);
     const int32_t right = int32_t(rect.x) + rect.width - 1;
     const int32_t bottom = int32_t(rect.y) + rect.height - 1;
     auto dot = [&](int32_t x, int32_t y) {
@@ -253,6 +261,7 @@ void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
         dot(rect.x, y);
         dot(right, y);
     }
+    context.SetInk(kQVInkSrcCopy);
 }
 
 // -- Mouse selection.

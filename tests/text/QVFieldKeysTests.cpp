@@ -1065,6 +1065,19 @@ TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
         const QVGRaster raster { kQVGRasterFormatPremultiplied, 220, 120, 220 * 4, pixels.data() };
         EXPECT_TRUE(QVGMatchesGolden(
             raster, look == 2 ? "field-list-motif" : "field-list-windows95", { 2, 0 }));
+        // The ring leaves every pixel opaque, and its dots show on the
+        // hilited line it rings: inverted in the Windows 95 look (its right
+        // edge, clear of the text).
+        for (uint32_t pixel : pixels)
+            ASSERT_EQ(pixel >> 24, 0xFFu);
+        if (look != 5) continue;
+        const QVRectangle ring = field.GetCursorRect();
+        int inverted = 0;
+        for (int32_t y = ring.y + 2; y < ring.y + ring.height - 2; y++) {
+            const size_t at = size_t(y) * 220 + size_t(ring.x + ring.width - 1);
+            inverted += (pixels[at] & 0xFFFFFF) == (~pixels[at - 1] & 0xFFFFFF);
+        }
+        EXPECT_GE(inverted, ring.height / 2 - 4);
     }
 }
 
