@@ -637,6 +637,10 @@ private:
         bool complete { false };
     };
     SearchCopy m_searchCopy;
+    // The ring and stamp of the last find that searched the paragraphs
+    // themselves.
+    const QVListNode* m_searchedRing { nullptr };
+    uint64_t m_searchedStamp { 0 };
     bool ExtendSearchCopy(QVListNode* ring);
 };
 

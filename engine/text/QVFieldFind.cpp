@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -107,25 +108,46 @@ public:
         return m_needle != nullptr && m_length != 0 && QVStringGetNativeCharPtr(chars) != nullptr;
     }
 
-    // The first hit inside [from, to), or false.
+    // The first hit inside [from, to), or false. The library's memmem sets
+    // up tables on every call, which costs more than the search itself in
+    // a paragraph of a line or two: a short range finds the needle's first
+    // byte by memchr and compares the rest.
     bool Find(QVStringRef chars, uint32_t from, uint32_t to, QVRange& r_hit) const
     {
         if (to <= from || to - from < m_length) return false;
-        const QVNativeChar* text = QVStringGetNativeCharPtr(chars);
-        const void* at = memmem(text + from, to - from, m_needle, m_length);
-        if (at == nullptr) return false;
-        r_hit = QVRangeMake(uint32_t(static_cast<const QVNativeChar*>(at) - text), m_length);
-        return true;
+        const auto* text = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(chars));
+        const auto* needle = reinterpret_cast<const char*>(m_needle);
+        if (to - from >= kLongRange) {
+            const void* at = memmem(text + from, to - from, needle, m_length);
+            if (at == nullptr) return false;
+            r_hit = QVRangeMake(uint32_t(static_cast<const char*>(at) - text), m_length);
+            return true;
+        }
+        const uint32_t last_start = to - m_length;
+        while (from <= last_start) {
+            const void* at = memchr(text + from, needle[0], last_start - from + 1);
+            if (at == nullptr) return false;
+            const auto offset = uint32_t(static_cast<const char*>(at) - text);
+            if (memcmp(text + offset + 1, needle + 1, m_length - 1) == 0) {
+                r_hit = QVRangeMake(offset, m_length);
+                return true;
+            }
+            from = offset + 1;
+        }
+        return false;
     }
 
 private:
+    static constexpr uint32_t kLongRange = 4096;
     const QVNativeChar* m_needle { nullptr };
     uint32_t m_length { 0 };
 };
 
 // The text a find copies from the paragraphs before searching it: a region
-// ends at a paragraph's end once it holds this many code units, so that a
-// hit near the start copies little.
+// ends at a paragraph's end once it holds this many code units, or as many
+// as were copied before it (so that the copy grows by doubling): a hit near
+// the start copies little, and a long text is appended to the copy only a
+// few times.
 constexpr uint32_t kSearchRegionUnits = 64 * 1024;
 
 } // namespace
@@ -136,18 +158,39 @@ bool QVField::ExtendSearchCopy(QVListNode* ring)
     if (copy.complete) return false;
     const uint32_t before = QVStringGetLength(copy.text);
     uint32_t size = before;
+    // Native text gathers in one buffer appended once for the region; a
+    // paragraph of other text is appended by itself.
+    const uint32_t region = std::max(kSearchRegionUnits, before);
+    std::string pending;
+    pending.reserve(region + 1024);
+    bool ok = true;
+    auto flush = [&]() {
+        if (pending.empty()) return;
+        ok = ok
+            && QVStringAppendNativeChars(copy.text,
+                reinterpret_cast<const QVNativeChar*>(pending.data()), uint32_t(pending.size()));
+        pending.clear();
+    };
     QVParagraph* paragraph = copy.next;
     do {
         copy.starts.push_back(int32_t(size));
         QVStringRef chars = paragraph->GetText();
-        if (!QVStringAppend(copy.text, chars) || !QVStringAppendNativeChars(copy.text,
-                reinterpret_cast<const QVNativeChar*>("\n"), 1)) {
-            copy = {};
-            return false;
+        const uint32_t length = QVStringGetLength(chars);
+        if (const QVNativeChar* native = QVStringGetNativeCharPtr(chars)) {
+            pending.append(reinterpret_cast<const char*>(native), length);
+        } else {
+            flush();
+            ok = ok && QVStringAppend(copy.text, chars);
         }
-        size += QVStringGetLength(chars) + 1;
+        pending.push_back('\n');
+        size += length + 1;
         paragraph = paragraph->GetNextParagraph();
-    } while (paragraph != ring && size - before < kSearchRegionUnits);
+    } while (paragraph != ring && size - before < region);
+    flush();
+    if (!ok) {
+        copy = {};
+        return false;
+    }
     copy.next = paragraph;
     copy.complete = paragraph == ring;
     return true;
@@ -162,22 +205,14 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
     int32_t start = 0;
     if (continuing && QVFieldGetFound() == this) start = m_foundOffset + m_foundLength;
     if (start < 0) start = 0;
-    SearchCopy& copy = m_searchCopy;
-    const uint64_t stamp = QVParagraphGetEditStamp();
-    if (copy.ring != ring || copy.stamp != stamp || copy.text.Get() == nullptr) {
-        copy = {};
-        if (!QVStringCreateMutable(0, copy.text.Out())) return false;
-        copy.ring = ring;
-        copy.stamp = stamp;
-        copy.next = static_cast<QVParagraph*>(ring);
-    }
     const uint32_t options = context.GetStringOptions();
     const NativeExactSearch native(text, options);
-    // Regions already copied are searched first, then each new one as it
-    // is copied.
-    uint32_t from = uint32_t(start);
-    for (;;) {
-        QVStringRef chars = copy.text;
+    SearchCopy& copy = m_searchCopy;
+    // The first hit of [from, end of chars) that stands; starts (the
+    // copy's paragraph offsets) rejects a hit that crosses a paragraph
+    // break, which a find never does.
+    auto search = [&](QVStringRef chars, uint32_t from, const std::vector<int32_t>* starts,
+                      int32_t& r_offset, int32_t& r_length) {
         const uint32_t size = QVStringGetLength(chars);
         const bool fast = native.Applies(chars);
         QVRange hit {};
@@ -185,34 +220,77 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
             && (fast ? native.Find(chars, from, size, hit)
                      : QVStringFind(chars, QVRangeMake(from, size - from), text,
                          QVStringCompareOption(options), &hit))) {
-            // The paragraph holding the hit's start; a hit that runs over
-            // its end crosses a paragraph break, which a find never does.
-            const auto after = std::upper_bound(
-                copy.starts.begin(), copy.starts.end(), int32_t(hit.offset));
-            const uint32_t paragraph_end
-                = after == copy.starts.end() ? size - 1 : uint32_t(*after) - 1;
-            int32_t found_length = 0;
-            if (hit.offset + hit.length <= paragraph_end
-                && AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
-                if (mark_found) {
-                    QVField* previous = QVFieldGetFound();
-                    if (previous != nullptr && previous != this) {
-                        previous->ForgetFound();
-                        previous->Redraw();
-                    }
-                    m_foundOffset = int32_t(hit.offset);
-                    m_foundLength = found_length;
-                    QVFieldSetFound(this);
-                    if (IsOpen()) Redraw();
-                }
+            bool inside = true;
+            if (starts != nullptr) {
+                const auto after
+                    = std::upper_bound(starts->begin(), starts->end(), int32_t(hit.offset));
+                const uint32_t paragraph_end
+                    = after == starts->end() ? size - 1 : uint32_t(*after) - 1;
+                inside = hit.offset + hit.length <= paragraph_end;
+            }
+            if (inside
+                && AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), r_length)) {
+                r_offset = int32_t(hit.offset);
                 return true;
             }
             // A rejected hit: the search goes on one character later.
             from = hit.offset + (QVStringIsValidSurrogatePair(chars, hit.offset) ? 2 : 1);
         }
+        return false;
+    };
+    auto found = [&](int32_t offset, int32_t length) {
+        if (mark_found) {
+            QVField* previous = QVFieldGetFound();
+            if (previous != nullptr && previous != this) {
+                previous->ForgetFound();
+                previous->Redraw();
+            }
+            m_foundOffset = offset;
+            m_foundLength = length;
+            QVFieldSetFound(this);
+            if (IsOpen()) Redraw();
+        }
+        return true;
+    };
+    int32_t offset = 0;
+    int32_t length = 0;
+    const uint64_t stamp = QVParagraphGetEditStamp();
+    const bool copied = copy.ring == ring && copy.stamp == stamp && copy.text.Get() != nullptr;
+    if (!copied && (m_searchedRing != ring || m_searchedStamp != stamp)) {
+        // The first find in this text since it changed searches the
+        // paragraphs where they are; a second one copies the text, which
+        // later finds search at the speed of contiguous text.
+        m_searchedRing = ring;
+        m_searchedStamp = stamp;
+        const TextPlace place = PlaceOffsetNear(ring, start);
+        QVParagraph* paragraph = place.paragraph;
+        int64_t base = place.start;
+        uint32_t from = uint32_t(place.index);
+        for (;;) {
+            QVStringRef chars = paragraph->GetText();
+            if (search(chars, from, nullptr, offset, length))
+                return found(int32_t(base + offset), length);
+            base += int64_t(QVStringGetLength(chars)) + 1;
+            paragraph = paragraph->GetNextParagraph();
+            if (paragraph == ring) return false;
+            from = 0;
+        }
+    }
+    if (!copied) {
+        copy = {};
+        if (!QVStringCreateMutable(0, copy.text.Out())) return false;
+        copy.ring = ring;
+        copy.stamp = stamp;
+        copy.next = static_cast<QVParagraph*>(ring);
+    }
+    // Regions already copied are searched first, then each new one as it
+    // is copied.
+    uint32_t from = uint32_t(start);
+    for (;;) {
+        if (search(copy.text, from, &copy.starts, offset, length)) return found(offset, length);
         // A region ends with a paragraph's break, which no hit crosses: the
         // next one is searched from its start.
-        from = std::max(from, size);
+        from = std::max(from, QVStringGetLength(copy.text));
         if (!ExtendSearchCopy(ring)) return false;
     }
 }
