@@ -3,9 +3,11 @@
 // ICU's usearch over the same UTF-16 text (caseless, primary strength).
 // The field's text is words on lines of about 60 characters; the word
 // looked for comes once, 200 bytes before the end. The walk along the
-// paragraph ring alone is measured too: it bounds the find from below.
+// paragraph ring alone is measured too: it bounds from below the first
+// find after an edit, measured as well.
 
 #include "QVField.h"
+#include "QVParagraph.h"
 
 #include "QVListNode.h"
 
@@ -81,6 +83,16 @@ template<bool Caseless> void BM_FieldFindNearTheEnd(benchmark::State& state)
     FindScene scene;
     QVExecContext context;
     context.SetStringOptions(Caseless ? uint32_t(kQVExecStringCaseless) : 0u);
+    // The find must answer the needle's one place, not only that it found.
+    int32_t found_start = -1;
+    int32_t found_end = -1;
+    if (!scene.field->Find(context, 0, kStringMode, scene.needle, false, true)
+        || !scene.field->GetFoundRange(false, found_start, found_end)
+        || size_t(found_start) != Haystack().find(kNeedle)) {
+        state.SkipWithError("found at the wrong place");
+        return;
+    }
+    QVFieldSetFound(nullptr);
     for (auto _ : state) {
         bool found = scene.field->Find(context, 0, kStringMode, scene.needle, false, false);
         if (!found) state.SkipWithError("not found");
@@ -90,6 +102,32 @@ template<bool Caseless> void BM_FieldFindNearTheEnd(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_FieldFindNearTheEnd, false)->Name("FieldFind/exact")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_FieldFindNearTheEnd, true)->Name("FieldFind/caseless")->Unit(benchmark::kMillisecond);
+
+// The same exact find when the text changed since the last one: a
+// character typed into the first line and taken out again (untimed) before
+// each find, which then searches the paragraphs where they lie.
+void BM_FieldFindAfterAnEdit(benchmark::State& state)
+{
+    FindScene scene;
+    QVExecContext context;
+    context.SetStringOptions(0);
+    QVStringRef letter = nullptr;
+    QVStringCreateWithCString("x", &letter);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* first = static_cast<QVParagraph*>(scene.field->ResolveParagraphs(0));
+        first->SetFocusedIndex(0);
+        first->InsertText(letter, 0, 1);
+        first->DeleteRange(0, 1, QVDeleteStyle::Plain);
+        state.ResumeTiming();
+        bool found = scene.field->Find(context, 0, kStringMode, scene.needle, false, false);
+        if (!found) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(found);
+    }
+    QVValueRelease(letter);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextSize));
+}
+BENCHMARK(BM_FieldFindAfterAnEdit)->Name("FieldFind/exact-after-an-edit")->Unit(benchmark::kMillisecond);
 
 void BM_MemmemNearTheEnd(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include "QVControl.h"
 #include "QVScrollbarServices.h"
 
+#include "QVAutoValue.h"
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -229,6 +230,14 @@ public:
     // empty range at the end of the last paragraph for a start past the
     // end) and its 1-based ordinal; null for no ring.
     static QVParagraph* IndexToParagraph(
+        QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
+    // The same answers, the walk starting from the place this field found
+    // last in the same ring, forwards or backwards (or from the ring's
+    // start when nearer), when no paragraph changed since; the place found
+    // is remembered. Consecutive lookups over a long text (a script styling
+    // its words one by one) then walk only the paragraphs between them.
+    TextPlace PlaceOffsetNear(QVListNode* ring, int32_t offset);
+    QVParagraph* LocateParagraph(
         QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal);
     // A fresh field made a button's list menu: locked, whole-line hilites,
     // one shared text, lines of the given height, with a vertical scrollbar
@@ -612,6 +621,37 @@ private:
     // the focused paragraph.
     const QVParagraph* m_offsetParagraph { nullptr };
     int32_t m_focusedOffset { 0 };
+    // The place PlaceOffsetNear found last: the ring, the paragraph, the
+    // offset its text starts at and its ordinal, valid while the paragraph
+    // edit stamp is the one taken with it.
+    struct RememberedPlace {
+        const QVListNode* ring { nullptr };
+        QVParagraph* paragraph { nullptr };
+        int64_t start { 0 };
+        int32_t ordinal { 0 };
+        uint64_t stamp { 0 };
+    };
+    RememberedPlace m_place;
+    // A copy of the text of the ring searched last, one string with a line
+    // feed after each paragraph, so that a find runs over contiguous text
+    // instead of hopping from paragraph to paragraph. It grows region by
+    // region as finds reach further (next: the first paragraph not copied
+    // yet) and holds while the paragraph edit stamp is the one taken with
+    // it. starts: the offset of each copied paragraph's text.
+    struct SearchCopy {
+        const QVListNode* ring { nullptr };
+        uint64_t stamp { 0 };
+        QVAutoString text;
+        std::vector<int32_t> starts;
+        QVParagraph* next { nullptr };
+        bool complete { false };
+    };
+    SearchCopy m_searchCopy;
+    // The ring and stamp of the last find that searched the paragraphs
+    // themselves.
+    const QVListNode* m_searchedRing { nullptr };
+    uint64_t m_searchedStamp { 0 };
+    bool ExtendSearchCopy(QVListNode* ring);
 };
 
 QVField* QVFieldOf(QVObject* object);

@@ -22,7 +22,7 @@ bool QVFieldChunkLocate(QVExecContext& context, const QVPropertyTarget& target, 
     int32_t finish = int32_t(ref->mark.finish > INT32_MAX ? INT32_MAX : ref->mark.finish);
     r_span.field = field;
     r_span.ring = ring;
-    r_span.first = QVField::IndexToParagraph(ring, start, finish, nullptr);
+    r_span.first = field->LocateParagraph(ring, start, finish, nullptr);
     r_span.start = start;
     r_span.finish = finish;
     return true;

@@ -55,7 +55,7 @@ bool Locate(QVExecContext& context, const QVPropertyTarget& target, Place& r_pla
     if (!ChunkRange(context, target, field, ring, start, end)) return false;
     if (!field->IsOpen() || ring != field->GetShownParagraphs()) return true;
     const int32_t fixed = field->HasFixedLineHeight() ? field->GetEffectiveLineHeight() : 0;
-    QVParagraph* first = QVField::IndexToParagraph(ring, start, end, nullptr);
+    QVParagraph* first = field->LocateParagraph(ring, start, end, nullptr);
     float start_x = 0;
     int32_t start_y = 0;
     first->GetPointOfIndex(start, fixed, start_x, start_y);

@@ -13,9 +13,12 @@
 #include "QVStack.h"
 
 #include "QVString.h"
+#include "QVStringIndex.h"
 #include "QVUnicode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -29,8 +32,10 @@ bool IsBreak(QVCodepoint codepoint)
     return QVUnicodeIsWhitespace(codepoint) || QVUnicodeIsPunctuation(codepoint);
 }
 
-// Whether a hit of the mode at [hit, hit + length) of the paragraph's text
-// stands, and the length the find then covers.
+// Whether a hit of the mode at [hit, hit + length) of the text stands, and
+// the length the find then covers. The text is a field's searchable copy,
+// where a line feed stands between paragraphs: a break, as the start and
+// end of a paragraph are.
 bool AcceptHit(QVStringRef text, uint32_t mode, int32_t hit, int32_t length, int32_t& r_found_length)
 {
     const int32_t size = int32_t(QVStringGetLength(text));
@@ -84,10 +89,8 @@ int32_t NumberOf(QVField& field)
     return int32_t(card->GetControlPosition(field, kQVObjectTypeField, layer));
 }
 
-// The exact search of a native needle in native paragraphs: the needle's
-// first byte found by memchr, the rest compared. The library's memmem sets
-// up tables on every call, which costs more than the search itself in
-// paragraphs of a line or two.
+// The exact search of a native needle in native text by the library's
+// memmem, else nothing (the string search then applies).
 class NativeExactSearch {
 public:
     NativeExactSearch(QVStringRef needle, uint32_t options)
@@ -95,28 +98,37 @@ public:
         if (QVStringCompareOption(options) != kQVStringCompareExact) return;
         const QVNativeChar* bytes = QVStringGetNativeCharPtr(needle);
         if (bytes == nullptr) return;
-        m_needle = reinterpret_cast<const char*>(bytes);
+        m_needle = bytes;
         m_length = QVStringGetLength(needle);
     }
 
-    // Whether the search applies to the paragraph's text.
+    // Whether the search applies to the text.
     bool Applies(QVStringRef chars) const
     {
         return m_needle != nullptr && m_length != 0 && QVStringGetNativeCharPtr(chars) != nullptr;
     }
 
-    // The first hit at or after from, or false.
-    bool Find(QVStringRef chars, uint32_t size, uint32_t from, QVRange& r_hit) const
+    // The first hit inside [from, to), or false. The library's memmem sets
+    // up tables on every call, which costs more than the search itself in
+    // a paragraph of a line or two: a short range finds the needle's first
+    // byte by memchr and compares the rest.
+    bool Find(QVStringRef chars, uint32_t from, uint32_t to, QVRange& r_hit) const
     {
-        const char* text = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(chars));
-        if (size < m_length) return false;
-        const char first = m_needle[0];
-        const uint32_t last_start = size - m_length;
+        if (to <= from || to - from < m_length) return false;
+        const auto* text = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(chars));
+        const auto* needle = reinterpret_cast<const char*>(m_needle);
+        if (to - from >= kLongRange) {
+            const void* at = memmem(text + from, to - from, needle, m_length);
+            if (at == nullptr) return false;
+            r_hit = QVRangeMake(uint32_t(static_cast<const char*>(at) - text), m_length);
+            return true;
+        }
+        const uint32_t last_start = to - m_length;
         while (from <= last_start) {
-            const void* at = memchr(text + from, first, last_start - from + 1);
+            const void* at = memchr(text + from, needle[0], last_start - from + 1);
             if (at == nullptr) return false;
             const auto offset = uint32_t(static_cast<const char*>(at) - text);
-            if (memcmp(text + offset + 1, m_needle + 1, m_length - 1) == 0) {
+            if (memcmp(text + offset + 1, needle + 1, m_length - 1) == 0) {
                 r_hit = QVRangeMake(offset, m_length);
                 return true;
             }
@@ -126,11 +138,63 @@ public:
     }
 
 private:
-    const char* m_needle { nullptr };
+    static constexpr uint32_t kLongRange = 4096;
+    const QVNativeChar* m_needle { nullptr };
     uint32_t m_length { 0 };
 };
 
+// The text a find copies from the paragraphs before searching it: a region
+// ends at a paragraph's end once it holds this many code units, or as many
+// as were copied before it (so that the copy grows by doubling): a hit near
+// the start copies little, and a long text is appended to the copy only a
+// few times.
+constexpr uint32_t kSearchRegionUnits = 64 * 1024;
+
 } // namespace
+
+bool QVField::ExtendSearchCopy(QVListNode* ring)
+{
+    SearchCopy& copy = m_searchCopy;
+    if (copy.complete) return false;
+    const uint32_t before = QVStringGetLength(copy.text);
+    uint32_t size = before;
+    // Native text gathers in one buffer appended once for the region; a
+    // paragraph of other text is appended by itself.
+    const uint32_t region = std::max(kSearchRegionUnits, before);
+    std::string pending;
+    pending.reserve(region + 1024);
+    bool ok = true;
+    auto flush = [&]() {
+        if (pending.empty()) return;
+        ok = ok
+            && QVStringAppendNativeChars(copy.text,
+                reinterpret_cast<const QVNativeChar*>(pending.data()), uint32_t(pending.size()));
+        pending.clear();
+    };
+    QVParagraph* paragraph = copy.next;
+    do {
+        copy.starts.push_back(int32_t(size));
+        QVStringRef chars = paragraph->GetText();
+        const uint32_t length = QVStringGetLength(chars);
+        if (const QVNativeChar* native = QVStringGetNativeCharPtr(chars)) {
+            pending.append(reinterpret_cast<const char*>(native), length);
+        } else {
+            flush();
+            ok = ok && QVStringAppend(copy.text, chars);
+        }
+        pending.push_back('\n');
+        size += length + 1;
+        paragraph = paragraph->GetNextParagraph();
+    } while (paragraph != ring && size - before < region);
+    flush();
+    if (!ok) {
+        copy = {};
+        return false;
+    }
+    copy.next = paragraph;
+    copy.complete = paragraph == ring;
+    return true;
+}
 
 bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVStringRef text,
     bool continuing, bool mark_found)
@@ -140,51 +204,94 @@ bool QVField::Find(QVExecContext& context, uint32_t card_id, uint32_t mode, QVSt
     if (ring == nullptr) return false;
     int32_t start = 0;
     if (continuing && QVFieldGetFound() == this) start = m_foundOffset + m_foundLength;
-    int32_t end = start;
-    int32_t ordinal = 0;
-    QVParagraph* paragraph = IndexToParagraph(ring, start, end, &ordinal);
-    // The offset of the paragraph in the whole text.
-    int32_t base = 0;
-    for (QVParagraph* before = static_cast<QVParagraph*>(ring); before != paragraph;
-         before = before->GetNextParagraph())
-        base += before->GetLength() + 1;
+    if (start < 0) start = 0;
     const uint32_t options = context.GetStringOptions();
     const NativeExactSearch native(text, options);
-    for (;;) {
-        // The paragraphs are apart in memory: the next one is asked for
-        // while this one is searched.
-        __builtin_prefetch(paragraph->GetNextParagraph());
-        QVStringRef chars = paragraph->GetText();
+    SearchCopy& copy = m_searchCopy;
+    // The first hit of [from, end of chars) that stands; starts (the
+    // copy's paragraph offsets) rejects a hit that crosses a paragraph
+    // break, which a find never does.
+    auto search = [&](QVStringRef chars, uint32_t from, const std::vector<int32_t>* starts,
+                      int32_t& r_offset, int32_t& r_length) {
         const uint32_t size = QVStringGetLength(chars);
-        uint32_t from = uint32_t(start);
-        QVRange hit {};
         const bool fast = native.Applies(chars);
-        while (from <= size
-            && (fast ? native.Find(chars, size, from, hit)
+        QVRange hit {};
+        while (from < size
+            && (fast ? native.Find(chars, from, size, hit)
                      : QVStringFind(chars, QVRangeMake(from, size - from), text,
                          QVStringCompareOption(options), &hit))) {
-            int32_t found_length = 0;
-            if (AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), found_length)) {
-                if (mark_found) {
-                    QVField* previous = QVFieldGetFound();
-                    if (previous != nullptr && previous != this) {
-                        previous->ForgetFound();
-                        previous->Redraw();
-                    }
-                    m_foundOffset = base + int32_t(hit.offset);
-                    m_foundLength = found_length;
-                    QVFieldSetFound(this);
-                    if (IsOpen()) Redraw();
-                }
+            bool inside = true;
+            if (starts != nullptr) {
+                const auto after
+                    = std::upper_bound(starts->begin(), starts->end(), int32_t(hit.offset));
+                const uint32_t paragraph_end
+                    = after == starts->end() ? size - 1 : uint32_t(*after) - 1;
+                inside = hit.offset + hit.length <= paragraph_end;
+            }
+            if (inside
+                && AcceptHit(chars, mode, int32_t(hit.offset), int32_t(hit.length), r_length)) {
+                r_offset = int32_t(hit.offset);
                 return true;
             }
             // A rejected hit: the search goes on one character later.
-            from = uint32_t(paragraph->NextCodepointIndex(int32_t(hit.offset)));
+            from = hit.offset + (QVStringIsValidSurrogatePair(chars, hit.offset) ? 2 : 1);
         }
-        base += int32_t(size) + 1;
-        paragraph = paragraph->GetNextParagraph();
-        if (paragraph == ring) return false;
-        start = 0;
+        return false;
+    };
+    auto found = [&](int32_t offset, int32_t length) {
+        if (mark_found) {
+            QVField* previous = QVFieldGetFound();
+            if (previous != nullptr && previous != this) {
+                previous->ForgetFound();
+                previous->Redraw();
+            }
+            m_foundOffset = offset;
+            m_foundLength = length;
+            QVFieldSetFound(this);
+            if (IsOpen()) Redraw();
+        }
+        return true;
+    };
+    int32_t offset = 0;
+    int32_t length = 0;
+    const uint64_t stamp = QVParagraphGetEditStamp();
+    const bool copied = copy.ring == ring && copy.stamp == stamp && copy.text.Get() != nullptr;
+    if (!copied && (m_searchedRing != ring || m_searchedStamp != stamp)) {
+        // The first find in this text since it changed searches the
+        // paragraphs where they are; a second one copies the text, which
+        // later finds search at the speed of contiguous text.
+        m_searchedRing = ring;
+        m_searchedStamp = stamp;
+        const TextPlace place = PlaceOffsetNear(ring, start);
+        QVParagraph* paragraph = place.paragraph;
+        int64_t base = place.start;
+        uint32_t from = uint32_t(place.index);
+        for (;;) {
+            QVStringRef chars = paragraph->GetText();
+            if (search(chars, from, nullptr, offset, length))
+                return found(int32_t(base + offset), length);
+            base += int64_t(QVStringGetLength(chars)) + 1;
+            paragraph = paragraph->GetNextParagraph();
+            if (paragraph == ring) return false;
+            from = 0;
+        }
+    }
+    if (!copied) {
+        copy = {};
+        if (!QVStringCreateMutable(0, copy.text.Out())) return false;
+        copy.ring = ring;
+        copy.stamp = stamp;
+        copy.next = static_cast<QVParagraph*>(ring);
+    }
+    // Regions already copied are searched first, then each new one as it
+    // is copied.
+    uint32_t from = uint32_t(start);
+    for (;;) {
+        if (search(copy.text, from, &copy.starts, offset, length)) return found(offset, length);
+        // A region ends with a paragraph's break, which no hit crosses: the
+        // next one is searched from its start.
+        from = std::max(from, QVStringGetLength(copy.text));
+        if (!ExtendSearchCopy(ring)) return false;
     }
 }
 
@@ -204,7 +311,7 @@ bool QVField::GetFoundRange(bool line_mode, int32_t& r_start, int32_t& r_end)
     QVListNode* ring = ResolveParagraphs(0);
     int32_t start = r_start;
     int32_t end = r_start;
-    QVParagraph* paragraph = IndexToParagraph(ring, start, end, nullptr);
+    QVParagraph* paragraph = LocateParagraph(ring, start, end, nullptr);
     if (paragraph == nullptr) return false;
     r_start -= start;
     r_end = r_start + paragraph->GetLength();
@@ -256,7 +363,7 @@ bool QVField::DescribeLineRange(int32_t start, int32_t end, QVStringRef& r_text)
     int32_t first = 0;
     int32_t relative_start = start;
     int32_t relative_end = start;
-    IndexToParagraph(ring, relative_start, relative_end, &first);
+    LocateParagraph(ring, relative_start, relative_end, &first);
     // The last line is the one where the running sum of the lengths, each
     // plus 1, first reaches end.
     int32_t last = 0;

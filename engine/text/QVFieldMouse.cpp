@@ -24,6 +24,7 @@
 #include "QVTheme.h"
 
 #include "QVContext.h"
+#include "QVInk.h"
 #include "QVObjectDrawing.h"
 #include "QVObjectHandle.h"
 #include "QVPropertyIds.h"
@@ -115,7 +116,17 @@ void QVField::ShowCursor(bool scroll, bool remember)
     }
     HideCursor();
     const bool locked = (m_flags & kQVFieldFlagLockText) != 0;
-    if (!IsFocused() || locked || HasTextSelection()) return;
+    if (!IsFocused() || locked) return;
+    // Beside a selection the cursor shows, except in the Macintosh look
+    // (or under a theme of that look, or theme 7), whose selections hide it.
+    if (m_focusedParagraph->HasSelection()) {
+        const QVThemeDrawing* theme = QVThemeGetDrawing();
+        if (g_properties.look_and_feel == kLookMacintosh
+            || (theme != nullptr
+                && (theme->GetLookAndFeel() == kLookMacintosh
+                    || theme->GetThemeId() == kQVThemeIdSeven)))
+            return;
+    }
     QVRectangle shown { Clamp16(x), Clamp16(y), rect.width, rect.height };
     shown = QVUtilRectangleIntersect(shown, GetTextRect());
     if (shown.IsEmpty()) return;
@@ -240,7 +251,14 @@ void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
         context.DrawRect(rect, QVShapeInset::kInside);
         return;
     }
-    // Dotted: every other pixel round the rectangle.
+    // Dotted: every other pixel round the rectangle, each dot white xor
+    // what it covers, so that the ring shows on the hilite as on the
+    // background. The context's srcXor ink composites by the xor operator,
+    // which would clear the opaque pixels it covers and leave holes; the
+    // exclusion blend of white gives the xor's inversion and keeps them
+    // opaque.
+    context.SetForeground(context.GetWhiteColor());
+    context.SetInk(kQVInkBlendExclusion);
     const int32_t right = int32_t(rect.x) + rect.width - 1;
     const int32_t bottom = int32_t(rect.y) + rect.height - 1;
     auto dot = [&](int32_t x, int32_t y) {
@@ -254,6 +272,7 @@ void QVField::DrawListCursor(QVContext& context, const QVRectangle& rect)
         dot(rect.x, y);
         dot(right, y);
     }
+    context.SetInk(kQVInkSrcCopy);
 }
 
 // -- Mouse selection.

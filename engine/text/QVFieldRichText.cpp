@@ -324,6 +324,7 @@ bool QVFieldReplaceRange(QVField& field, uint32_t card_id, int32_t start, int32_
         paragraph->InsertBefore(tail);
         last_new = paragraph;
     }
+    QVParagraphNoteEdit();
     // 3. joined to the text around them: an empty start takes the first new
     // paragraph's attributes, the end keeps the last one's
     const bool joined_end = last_new->JoinNext(true);

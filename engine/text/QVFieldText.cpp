@@ -105,11 +105,12 @@ QVField::TextPlace QVField::PlaceOffset(
     return place;
 }
 
-QVParagraph* QVField::IndexToParagraph(
-    QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
+namespace {
+
+// The paragraph of a place, start and end made relative to it.
+QVParagraph* RelativeToPlace(
+    const QVField::TextPlace& place, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
 {
-    if (ring == nullptr) return nullptr;
-    const TextPlace place = PlaceOffset(ring, x_start);
     QVParagraph* paragraph = place.paragraph;
     // Past the end: an empty range at the end of the last paragraph.
     x_end = place.past_end ? place.index : x_end - place.start;
@@ -118,6 +119,68 @@ QVParagraph* QVField::IndexToParagraph(
     if (paragraph->PeekBlocks() == nullptr) paragraph->Clear();
     if (r_ordinal != nullptr) *r_ordinal = place.ordinal;
     return paragraph;
+}
+
+} // namespace
+
+QVParagraph* QVField::IndexToParagraph(
+    QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
+{
+    if (ring == nullptr) return nullptr;
+    return RelativeToPlace(PlaceOffset(ring, x_start), x_start, x_end, r_ordinal);
+}
+
+QVField::TextPlace QVField::PlaceOffsetNear(QVListNode* ring, int32_t offset)
+{
+    TextPlace place;
+    if (ring == nullptr) return place;
+    auto* head = static_cast<QVParagraph*>(ring);
+    const uint64_t stamp = QVParagraphGetEditStamp();
+    if (m_place.ring != ring || m_place.stamp != stamp || m_place.paragraph == nullptr)
+        m_place = { ring, head, 0, 1, stamp };
+    QVParagraph* paragraph = m_place.paragraph;
+    int64_t start = m_place.start;
+    int32_t ordinal = m_place.ordinal;
+    if (offset < start) {
+        if (offset < start / 2) {
+            paragraph = head;
+            start = 0;
+            ordinal = 1;
+        } else {
+            // Backwards: the paragraph before starts its length and break
+            // earlier.
+            while (offset < start && paragraph != head) {
+                paragraph = paragraph->GetPrevParagraph();
+                start -= int64_t(paragraph->GetLength()) + 1;
+                ordinal--;
+            }
+        }
+    }
+    for (;;) {
+        const int64_t end = start + paragraph->GetLength();
+        if (offset <= end) break;
+        if (paragraph->GetNext() == ring) {
+            place.past_end = true;
+            break;
+        }
+        start = end + 1;
+        paragraph = paragraph->GetNextParagraph();
+        ordinal++;
+    }
+    m_place = { ring, paragraph, start, ordinal, stamp };
+    const int32_t length = paragraph->GetLength();
+    place.paragraph = paragraph;
+    place.index = int32_t(std::clamp<int64_t>(int64_t(offset) - start, 0, length));
+    place.start = int32_t(std::min<int64_t>(start, INT32_MAX));
+    place.ordinal = ordinal;
+    return place;
+}
+
+QVParagraph* QVField::LocateParagraph(
+    QVListNode* ring, int32_t& x_start, int32_t& x_end, int32_t* r_ordinal)
+{
+    if (ring == nullptr) return nullptr;
+    return RelativeToPlace(PlaceOffsetNear(ring, x_start), x_start, x_end, r_ordinal);
 }
 
 namespace {
@@ -300,6 +363,7 @@ bool QVField::SortLines(QVExecContext& context, uint32_t card_id, uint32_t direc
         trailing->RemoveFrom(ring);
         trailing->AppendTo(sorted);
     }
+    QVParagraphNoteEdit();
     QVUndoListRemoveObject(*this);
     if (IsOpen() && m_paragraphs != nullptr && ResolveParagraphs(card_id) == m_paragraphs) {
         m_paragraphs = sorted;

@@ -26,11 +26,24 @@ bool MakeMutableCopy(QVStringRef text, QVStringRef& r_copy)
     return QVStringMutableCopy(text, &r_copy);
 }
 
+uint64_t s_editStamp = 0;
+
 } // namespace
+
+uint64_t QVParagraphGetEditStamp()
+{
+    return s_editStamp;
+}
+
+void QVParagraphNoteEdit()
+{
+    s_editStamp++;
+}
 
 QVParagraph::QVParagraph()
     : m_owner(&QVParagraphOwnerDefault())
 {
+    QVParagraphNoteEdit();
     if (!QVStringCreateMutable(0, &m_text))
         m_text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
@@ -42,6 +55,7 @@ QVParagraph::QVParagraph(const QVParagraph& other)
           other.m_attrs != nullptr ? std::make_unique<QVParagraphAttrs>(*other.m_attrs) : nullptr)
     , m_direction(other.m_direction)
 {
+    QVParagraphNoteEdit();
     if (!MakeMutableCopy(other.m_text, m_text))
         m_text = static_cast<QVStringRef>(QVValueRetain(other.m_text));
     QVListNode* head = nullptr;
@@ -56,6 +70,7 @@ QVParagraph::QVParagraph(const QVParagraph& other)
 
 QVParagraph::~QVParagraph()
 {
+    QVParagraphNoteEdit();
     DropLayout();
     DestroyBlocks();
     QVValueRelease(m_text);
@@ -100,6 +115,7 @@ bool QVParagraph::SetText(QVStringRef text)
 {
     QVStringRef copy = nullptr;
     if (!MakeMutableCopy(text, copy)) return false;
+    QVParagraphNoteEdit();
     QVValueRelease(m_text);
     m_text = copy;
     auto* block = new QVBlock;
@@ -146,6 +162,7 @@ QVBlock* QVParagraph::AppendRun(QVStringRef string)
     const uint32_t room = kQVParagraphMaxLength - uint32_t(GetLength());
     const uint32_t count = std::min(QVStringGetLength(string), room);
     const int32_t start = GetLength();
+    QVParagraphNoteEdit();
     if (count != 0 && !QVStringAppendSubstring(m_text, string, QVRangeMake(0, count)))
         return nullptr;
     QVBlock* block = last;

@@ -418,3 +418,11 @@ private:
 
 // Destroys every paragraph of a ring and empties the head.
 void QVParagraphRingDestroy(QVListNode*& x_ring);
+
+// A count of the changes that can move text offsets in a ring of
+// paragraphs: a paragraph made or destroyed, its text changed, or the
+// paragraph taken out of its ring or put into one. A place remembered in a
+// ring (a paragraph and the offset its text starts at) or a copy of a
+// ring's text holds only while the count is what it was when taken.
+uint64_t QVParagraphGetEditStamp();
+void QVParagraphNoteEdit();

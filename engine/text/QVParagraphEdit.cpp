@@ -36,6 +36,7 @@ bool QVParagraph::InsertText(QVStringRef string, uint32_t start, uint32_t count)
     if (count == 0) return true;
     // The receiving block is found over the text as it was.
     QVBlock* block = FindBlock(m_focusedIndex, true, false);
+    QVParagraphNoteEdit();
     if (!QVStringInsertSubstring(
             m_text, uint32_t(m_focusedIndex), string, QVRangeMake(start, count)))
         return false;
@@ -136,6 +137,7 @@ bool QVParagraph::DeleteRange(int32_t start, int32_t end, QVDeleteStyle style)
         block.SetRange(std::min(block.GetIndex(), start), before + behind);
         return true;
     });
+    QVParagraphNoteEdit();
     if (count != 0 && !QVStringRemove(m_text, QVRangeMake(uint32_t(start), uint32_t(count))))
         return false;
     if (first_affected != nullptr) RemoveEmptyBlocks(first_affected);
@@ -151,6 +153,7 @@ QVParagraph* QVParagraph::Split(int32_t index)
     if (!QVStringMutableCopySubstring(
             m_text, QVRangeMake(uint32_t(index), uint32_t(length - index)), &tail_text))
         return nullptr;
+    QVParagraphNoteEdit();
     if (!QVStringRemove(m_text, QVRangeMake(uint32_t(index), uint32_t(length - index)))) {
         QVValueRelease(tail_text);
         return nullptr;
@@ -212,6 +215,7 @@ bool QVParagraph::JoinNext(bool keep_own_attributes)
     const uint64_t joined = uint64_t(GetLength()) + uint64_t(next->GetLength());
     if (joined >= kQVParagraphJoinLimit) return false;
     const int32_t join_point = GetLength();
+    QVParagraphNoteEdit();
     if (!QVStringAppend(m_text, next->m_text)) return false;
     if (!keep_own_attributes && join_point == 0) CopyAttributes(*next);
     m_focusedIndex = join_point;

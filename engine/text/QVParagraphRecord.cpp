@@ -195,6 +195,7 @@ QVStreamStatus QVParagraph::Load(QVByteStream* stream, uint32_t version, bool ex
 {
     DestroyBlocks();
     m_attrs.reset();
+    QVParagraphNoteEdit();
     QVStringRef empty = nullptr;
     if (!QVStringCreateMutable(0, &empty)) return kQVStreamStatusError;
     QVValueRelease(m_text);

@@ -307,6 +307,7 @@ bool QVParagraph::DecomposePreviousGrapheme()
     const int32_t delta = int32_t(QVStringGetLength(decomposed)) - (end - start);
     bool replaced = true;
     if (delta != 0) {
+        QVParagraphNoteEdit();
         replaced = QVStringReplace(
             m_text, QVRangeMake(uint32_t(start), uint32_t(end - start)), decomposed);
         if (replaced) {

@@ -19,6 +19,7 @@
 #include "QVObjectProperties.h"
 #include "QVPropertyTypes.h"
 #include "QVGlobals.h"
+#include "QVSort.h"
 
 #include <memory>
 #include <string>
@@ -414,4 +415,112 @@ TEST(FieldSelection, RangesAndTheirDescriptions)
     ASSERT_TRUE(scene.field->GetSelectionRange(true, start, end));
     EXPECT_EQ(end, 8) << "the second line's break is in the line range";
     EXPECT_EQ(describe(true), "line 1 to 2 of field 1");
+}
+
+// Lookups that start from the place found last answer as a walk from the
+// text's start does, in whatever order they come, and follow the text
+// after an edit: a paragraph's text changed, paragraphs joined, the lines
+// sorted (relinked, none made or destroyed).
+TEST(FieldChunk, RememberedPlacesFollowTheText)
+{
+    LoneField scene("alpha\nbe\n\ngamma delta\nepsilon\nz");
+    QVField& field = *scene.field;
+    auto check = [&](const char* when) {
+        QVListNode* ring = scene.Ring();
+        const int32_t length = QVField::GetTextLength(ring);
+        // Backwards from past the end (the first lookup starts from the
+        // place remembered before the edit), forwards, far jumps both ways.
+        std::vector<int32_t> offsets;
+        for (int32_t offset = length + 1; offset >= -1; offset--)
+            offsets.push_back(offset);
+        for (int32_t offset = 0; offset <= length + 1; offset++)
+            offsets.push_back(offset);
+        for (int32_t step = 0; step < 2 * length; step++)
+            offsets.push_back((step * 7919) % (length + 3) - 1);
+        for (int32_t offset : offsets) {
+            const QVField::TextPlace walked = QVField::PlaceOffset(ring, offset);
+            const QVField::TextPlace near = field.PlaceOffsetNear(ring, offset);
+            ASSERT_EQ(near.paragraph, walked.paragraph) << when << " at " << offset;
+            ASSERT_EQ(near.index, walked.index) << when << " at " << offset;
+            ASSERT_EQ(near.start, walked.start) << when << " at " << offset;
+            ASSERT_EQ(near.ordinal, walked.ordinal) << when << " at " << offset;
+            ASSERT_EQ(near.past_end, walked.past_end) << when << " at " << offset;
+        }
+    };
+    check("made");
+    // The place is remembered deep in the text before each edit.
+    field.PlaceOffsetNear(scene.Ring(), 25);
+    auto* second = static_cast<QVParagraph*>(scene.Ring())->GetNextParagraph();
+    second->SetFocusedIndex(1);
+    ASSERT_TRUE(second->InsertText(Text("xxxx"), 0, 4));
+    check("typed into");
+    field.PlaceOffsetNear(scene.Ring(), 25);
+    ASSERT_TRUE(field.ReplaceParagraphs(0, 3, 14, Text("-"), false, QVDeleteStyle::Plain));
+    check("joined");
+    field.PlaceOffsetNear(scene.Ring(), 12);
+    ASSERT_TRUE(field.SortLines(scene.context, 0, kQVSortDescending, kQVSortTypeText, nullptr));
+    check("sorted");
+}
+
+// A find over text copied region by region: hits in the first region, at
+// a region's start and near the end; a needle with a line feed never
+// matches across a paragraph break; a continuing find reaches later
+// regions; an edit between finds is seen; text outside the native
+// characters is searched too.
+TEST(FieldFind, FindsOverLongTextAndAfterEdits)
+{
+    // About 200,000 code units on lines of 50, "needle" on three lines.
+    std::string text;
+    std::vector<int32_t> at;
+    for (int line = 0; line < 4000; line++) {
+        std::string words = "abcdefghi jklmnopqr stuvwxyz0 123456789 ABCDEFGH";
+        if (line == 3 || line == 1400 || line == 3999) {
+            at.push_back(int32_t(text.size()) + 10);
+            words.replace(10, 6, "needle");
+        }
+        text += words;
+        if (line != 3999) text += '\n';
+    }
+    CardField scene;
+    ASSERT_TRUE(scene.field->SetPlainText(0, Text(text)));
+    QVField& field = *scene.field;
+    QVExecContext context;
+    context.SetStringOptions(0);
+    auto found = [&](uint32_t mode, const std::string& needle, bool continuing) -> int32_t {
+        if (!field.Find(context, 0, mode, Text(needle), continuing, true)) return -1;
+        int32_t start = 0;
+        int32_t end = 0;
+        EXPECT_TRUE(field.GetFoundRange(false, start, end));
+        return start;
+    };
+    EXPECT_EQ(found(kQVFindModeString, "needle", false), at[0]);
+    EXPECT_EQ(found(kQVFindModeString, "needle", true), at[1]);
+    EXPECT_EQ(found(kQVFindModeString, "needle", true), at[2]);
+    EXPECT_EQ(found(kQVFindModeString, "needle", true), -1);
+    // Normal finds "ne" at a word's start and covers the word.
+    EXPECT_EQ(found(kQVFindModeNormal, "needl", false), at[0]);
+    int32_t start = 0;
+    int32_t end = 0;
+    ASSERT_TRUE(field.GetFoundRange(false, start, end));
+    EXPECT_EQ(end - start, 9);
+    // The break between lines is no character a needle can match.
+    EXPECT_EQ(found(kQVFindModeString, "ABCDEFGH\nabc", false), -1);
+    EXPECT_EQ(found(kQVFindModeString, "FGH", false), 45);
+    // Whole: the last line's word ends the text.
+    EXPECT_EQ(found(kQVFindModeWhole, "ABCDEFGH", false), 40);
+    context.SetStringOptions(kQVExecStringCaseless);
+    EXPECT_EQ(found(kQVFindModeString, "NEEDLE", false), at[0]);
+    context.SetStringOptions(0);
+
+    // An edit between finds: the first needle goes, one comes near the end.
+    ASSERT_TRUE(field.ReplaceParagraphs(0, at[0], at[0] + 6, Text("thread"), false,
+        QVDeleteStyle::Plain));
+    EXPECT_EQ(found(kQVFindModeString, "needle", false), at[1]);
+    EXPECT_EQ(found(kQVFindModeString, "thread", false), at[0]);
+    // Text past the native characters: a surrogate pair before the hit.
+    ASSERT_TRUE(field.ReplaceParagraphs(0, 0, 0, Text("\xF0\x9F\x98\x80\xE6\x97\xA5 ne\n"),
+        false, QVDeleteStyle::Plain));
+    EXPECT_EQ(found(kQVFindModeWhole, "ne", false), 4);
+    EXPECT_EQ(found(kQVFindModeString, "\xE6\x97\xA5", false), 2);
+    EXPECT_EQ(found(kQVFindModeString, "needle", false), at[1] + 7);
 }

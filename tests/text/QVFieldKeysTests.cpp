@@ -1065,6 +1065,19 @@ TEST(FieldDrawing, ListFieldsInTheMotifAndWindows95Looks)
         const QVGRaster raster { kQVGRasterFormatPremultiplied, 220, 120, 220 * 4, pixels.data() };
         EXPECT_TRUE(QVGMatchesGolden(
             raster, look == 2 ? "field-list-motif" : "field-list-windows95", { 2, 0 }));
+        // The ring leaves every pixel opaque, and its dots show on the
+        // hilited line it rings: inverted in the Windows 95 look (its right
+        // edge, clear of the text).
+        for (uint32_t pixel : pixels)
+            ASSERT_EQ(pixel >> 24, 0xFFu);
+        if (look != 5) continue;
+        const QVRectangle ring = field.GetCursorRect();
+        int inverted = 0;
+        for (int32_t y = ring.y + 2; y < ring.y + ring.height - 2; y++) {
+            const size_t at = size_t(y) * 220 + size_t(ring.x + ring.width - 1);
+            inverted += (pixels[at] & 0xFFFFFF) == (~pixels[at - 1] & 0xFFFFFF);
+        }
+        EXPECT_GE(inverted, ring.height / 2 - 4);
     }
 }
 
@@ -1084,6 +1097,79 @@ TEST(FieldDrawing, NoListFocusRingUnderThemeEight)
         return count;
     };
     EXPECT_LT(dark(kQVThemeIdEight), dark(kQVThemeIdWindows));
+}
+
+// A theme of the Macintosh look, which hides the cursor beside a selection
+// as that look does.
+class MacintoshTheme : public FakeTheme {
+public:
+    MacintoshTheme()
+        : FakeTheme(kQVThemeIdWindows, {})
+    {
+    }
+    uint32_t GetLookAndFeel() const override { return 4; }
+};
+
+// Beside a selection the cursor shows at its moving end, except in the
+// Macintosh look, under a theme of that look and under theme 7; without a
+// selection it shows in every look. Drawn in the Motif and Windows 95
+// looks.
+TEST(FieldMouse, TheCursorBesideASelectionByLook)
+{
+    enum class Theme { None, Seven, Eight, Macintosh };
+    const struct {
+        uint32_t look;
+        Theme theme;
+        bool shown;
+    } kCases[] = {
+        { 2, Theme::None, true },
+        { 5, Theme::None, true },
+        { 4, Theme::None, false },
+        { 5, Theme::Seven, false },
+        { 5, Theme::Eight, true },
+        { 5, Theme::Macintosh, false },
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(std::to_string(test.look) + " theme " + std::to_string(int(test.theme)));
+        LookScope scope(test.look);
+        std::unique_ptr<FakeTheme> theme;
+        if (test.theme == Theme::Seven)
+            theme = std::make_unique<FakeTheme>(kQVThemeIdSeven, std::set<uint32_t> {});
+        if (test.theme == Theme::Eight)
+            theme = std::make_unique<FakeTheme>(kQVThemeIdEight, std::set<uint32_t> {});
+        if (test.theme == Theme::Macintosh) theme = std::make_unique<MacintoshTheme>();
+        KeyScene scene({ "select some words", "here" });
+        QVField& field = scene.first();
+        scene.Place(3);
+        field.ShowCursor(true, false);
+        ASSERT_TRUE(field.IsCursorShown());
+        field.SelectOffsets(7, 11, false);
+        field.ShowCursor(true, false);
+        ASSERT_EQ(scene.Selection(), "7-11");
+        EXPECT_EQ(field.IsCursorShown(), test.shown);
+        if (!test.shown) continue;
+        // At the selection's end, where the focus is.
+        const QVPoint end = scene.PointOf(11);
+        EXPECT_NEAR(field.GetCursorRect().x, end.x - 1, 1);
+        field.SelectOffsets(7, 11, true);
+        field.ShowCursor(true, false);
+        const QVPoint start = scene.PointOf(7);
+        EXPECT_NEAR(field.GetCursorRect().x, start.x - 1, 1);
+        if (test.theme != Theme::None) continue;
+        field.SelectOffsets(7, 11, false);
+        field.ShowCursor(true, false);
+        std::vector<uint32_t> pixels = DrawField(field, 220, 120);
+        // The caret's column is dark where the space after the selection
+        // shows the background.
+        const QVRectangle caret = field.GetCursorRect();
+        const size_t row = size_t(caret.y + caret.height / 2) * 220;
+        EXPECT_EQ(pixels[row + size_t(caret.x)] & 0xFFFFFF, 0u);
+        EXPECT_NE(pixels[row + size_t(caret.x) + 2] & 0xFFFFFF, 0u);
+        const QVGRaster raster { kQVGRasterFormatPremultiplied, 220, 120, 220 * 4, pixels.data() };
+        EXPECT_TRUE(QVGMatchesGolden(raster,
+            test.look == 2 ? "field-selection-cursor-motif" : "field-selection-cursor-windows95",
+            { 2, 0 }));
+    }
 }
 
 // A drag over a field shows the caret at the text under the mouse, the
