@@ -25,9 +25,11 @@ public:
     virtual bool GetNativeView(void*& r_view) = 0;
 };
 
-typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object);
+// The platform's layer for an object showing the native view (which stays
+// the object's: the layer never destroys it).
+typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object, void* view);
 
-// The platform's native layer for an object, or null.
-QVNativeLayer* QVNativeLayerCreate(QVObject* object);
+// The platform's native layer for an object and its view, or null.
+QVNativeLayer* QVNativeLayerCreate(QVObject* object, void* view);
 // Installs the platform's factory (null removes it).
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory);

@@ -78,9 +78,9 @@ bool PropertyNotHandled(QVExecContext& context)
 
 } // namespace
 
-QVNativeLayer* QVNativeLayerCreate(QVObject* object)
+QVNativeLayer* QVNativeLayerCreate(QVObject* object, void* view)
 {
-    return s_nativeLayerFactory != nullptr ? s_nativeLayerFactory(object) : nullptr;
+    return s_nativeLayerFactory != nullptr ? s_nativeLayerFactory(object, view) : nullptr;
 }
 
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
@@ -1385,11 +1385,11 @@ void QVObject::ClearBehavior()
     m_behavior = nullptr;
 }
 
-bool QVObject::SetNativeLayer(bool create)
+bool QVObject::SetNativeLayer(bool create, void* view)
 {
     QVNativeLayer* layer = nullptr;
     if (create) {
-        layer = QVNativeLayerCreate(this);
+        layer = QVNativeLayerCreate(this, view);
         if (layer == nullptr) return false;
     }
     delete m_nativeLayer;

@@ -158,6 +158,20 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
 } WNDCLASSA;
+typedef struct tagWNDCLASSEXA {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXA;
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -471,6 +485,7 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* window_class);
 ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class);
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* window_class);
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance);
 /* Sends WM_NCCREATE and WM_CREATE (a failure of either, FALSE or -1,
  * destroys the window and answers NULL); CW_USEDEFAULT places the window

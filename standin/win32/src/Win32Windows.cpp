@@ -908,6 +908,18 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* info)
     return AddClass(std::move(window_class));
 }
 
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* info)
+{
+    if (info == nullptr || info->cbSize != sizeof *info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSA plain = { info->style, info->lpfnWndProc, info->cbClsExtra, info->cbWndExtra,
+        info->hInstance, info->hIcon, info->hCursor, info->hbrBackground, info->lpszMenuName,
+        info->lpszClassName };
+    return RegisterClassA(&plain);
+}
+
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
