@@ -215,6 +215,33 @@ TEST(Win32NativeLayer, PaintingDrawsAPictureOfTheViewAndKeepsItUntilAMove)
     EXPECT_EQ(pixels[7 * 20 + 13], kViewPixel);
 }
 
+// A stack window that goes takes its children with it: the open controls
+// of the card are told first, so their views leave it and survive, and go
+// into the window that replaces it.
+TEST(Win32NativeLayer, AViewOutlivesTheStackWindowItShowedIn)
+{
+    {
+        StackInWindow stack;
+        QVNativeLayerSetFactory(QVWin32NativeLayerCreate);
+        stack.tree.card->AddObject(stack.tree.button);
+        stack.tree.button->SetRectValue({ 10, 10, 30, 20 });
+        stack.tree.button->Open();
+        ASSERT_TRUE(stack.tree.button->SetNativeLayer(true, stack.view));
+        ASSERT_TRUE(IsChild(stack.window, stack.view));
+        stack.tree.stack->RecreateWindow();
+        auto replaced = reinterpret_cast<HWND>(stack.tree.stack->GetNativeWindowHandle());
+        ASSERT_NE(replaced, nullptr);
+        EXPECT_NE(replaced, stack.window);
+        EXPECT_FALSE(IsWindow(stack.window));
+        EXPECT_TRUE(IsWindow(stack.view));
+        EXPECT_TRUE(IsChild(replaced, stack.view));
+        stack.tree.button->SetNativeLayer(false);
+        stack.tree.button->Close();
+        stack.tree.card->RemoveObject(stack.tree.button);
+        EXPECT_TRUE(IsWindow(stack.view));
+    }
+}
+
 // The layer below is the last one before the object in its parent's layer
 // order that has a native layer; the view is restacked just after its view.
 TEST(Win32NativeLayer, FindsTheLayerBelowAmongTheParentsChildren)
