@@ -706,6 +706,17 @@ TEST_F(Win32ChildWindows, ChildrenShowInsideTheirParentAndMoveWithIt)
     EXPECT_EQ(GetParent(child), parent);
     EXPECT_TRUE(IsChild(parent, child));
     EXPECT_EQ(GetActiveWindow(), parent) << "a child never becomes active";
+    // A popup the parent owns is no child: it activates.
+    HWND owned = CreateWindowExW(
+        0, u"ChildClass", u"", WS_POPUP, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    SetWindowPos(owned, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    EXPECT_EQ(GetActiveWindow(), owned);
+    EXPECT_EQ(GetWindow(owned, GW_OWNER), parent);
+    EXPECT_FALSE(IsChild(parent, owned));
+    ShowWindow(owned, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), parent);
+    DestroyWindow(owned);
+    g_childLog.clear();
     RECT frame;
     ASSERT_TRUE(GetWindowRect(child, &frame));
     EXPECT_EQ(std::vector<LONG>({ frame.left, frame.top, frame.right, frame.bottom }),

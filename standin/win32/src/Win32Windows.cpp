@@ -196,6 +196,13 @@ bool IsChildRecord(const Window& window)
     return window.parent != nullptr;
 }
 
+bool IsChildHandle(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && IsChildRecord(*window);
+}
+
 Insets FrameInsets(DWORD style, DWORD ex_style)
 {
     int border = 0;
@@ -1550,7 +1557,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         Call(handle, WM_SIZE, SIZE_MINIMIZED, 0);
         if (GetActiveWindow() == handle) Activate(NextActive(handle));
     }
-    if (command == SW_HIDE && GetActiveWindow() == handle && GetParent(handle) == nullptr) {
+    if (command == SW_HIDE && GetActiveWindow() == handle) {
         HWND next;
         {
             std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -1660,7 +1667,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
         Call(handle, WM_SIZE, SIZE_RESTORED,
             MAKELPARAM(client.right - client.left, client.bottom - client.top));
     if (moved || first_show) Call(handle, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
-    if ((pos.flags & SWP_NOACTIVATE) == 0 && IsWindowVisible(handle) && GetParent(handle) == nullptr)
+    if ((pos.flags & SWP_NOACTIVATE) == 0 && IsWindowVisible(handle) && !IsChildHandle(handle))
         Activate(handle);
     return TRUE;
 }
