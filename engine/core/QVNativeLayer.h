@@ -32,16 +32,18 @@ public:
     virtual bool RenderToContext(QVGContext*) { return false; }
 };
 
-typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object);
+// The platform's layer for an object showing the native view (which stays
+// the object's: the layer never destroys it).
+typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object, void* view);
 
-// The platform's native layer for an object, or null.
-QVNativeLayer* QVNativeLayerCreate(QVObject* object);
+// The platform's native layer for an object and its view, or null.
+QVNativeLayer* QVNativeLayerCreate(QVObject* object, void* view);
 // Installs the platform's factory (null removes it).
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory);
 
 // A layer over a view that extension code made itself (a platform view
-// handed over by pointer), from the factory the platform installs; null
-// without one.
+// handed over by pointer), from the view factory when one is installed,
+// else from the platform's factory; null without either.
 typedef QVNativeLayer* (*QVNativeLayerViewFactory)(QVObject* object, void* view);
 QVNativeLayer* QVNativeLayerCreateForView(QVObject* object, void* view);
 void QVNativeLayerSetViewFactory(QVNativeLayerViewFactory factory);

@@ -79,9 +79,9 @@ bool PropertyNotHandled(QVExecContext& context)
 
 } // namespace
 
-QVNativeLayer* QVNativeLayerCreate(QVObject* object)
+QVNativeLayer* QVNativeLayerCreate(QVObject* object, void* view)
 {
-    return s_nativeLayerFactory != nullptr ? s_nativeLayerFactory(object) : nullptr;
+    return s_nativeLayerFactory != nullptr ? s_nativeLayerFactory(object, view) : nullptr;
 }
 
 void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
@@ -91,7 +91,10 @@ void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
 
 QVNativeLayer* QVNativeLayerCreateForView(QVObject* object, void* view)
 {
-    return s_nativeLayerViewFactory != nullptr ? s_nativeLayerViewFactory(object, view) : nullptr;
+    // Without a factory of its own, a view extension code made shows
+    // through the platform's layer like any other.
+    return s_nativeLayerViewFactory != nullptr ? s_nativeLayerViewFactory(object, view)
+                                               : QVNativeLayerCreate(object, view);
 }
 
 void QVNativeLayerSetViewFactory(QVNativeLayerViewFactory factory)
@@ -1396,11 +1399,11 @@ void QVObject::ClearBehavior()
     m_behavior = nullptr;
 }
 
-bool QVObject::SetNativeLayer(bool create)
+bool QVObject::SetNativeLayer(bool create, void* view)
 {
     QVNativeLayer* layer = nullptr;
     if (create) {
-        layer = QVNativeLayerCreate(this);
+        layer = QVNativeLayerCreate(this, view);
         if (layer == nullptr) return false;
     }
     return AdoptNativeLayer(layer);

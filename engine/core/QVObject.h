@@ -702,7 +702,10 @@ public:
     // when memory runs out. ClearBehavior drops the behaviour.
     bool SetBehaviorObject(QVObject& behavior);
     void ClearBehavior();
-    bool SetNativeLayer(bool create);
+    // Replaces the object's native layer by a new one over the view (none
+    // when create is false), told the object's state; false when the
+    // platform makes none.
+    bool SetNativeLayer(bool create, void* view = nullptr);
     // A layer over the given view in place of the present one (none for a
     // null view); false, nothing changed, when no layer can be made.
     bool SetNativeLayerOverView(void* view);

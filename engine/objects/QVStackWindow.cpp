@@ -10,6 +10,7 @@
 
 #include "QVCard.h"
 #include "QVGroup.h"
+#include "QVObjectVisitor.h"
 #include "QVPredefinedNames.h"
 
 #include "QVGlobals.h"
@@ -72,6 +73,40 @@ bool QVStackWindowFlushFrame(const QVStack& stack, const QVStackWindowRecord& wi
     return interrupted;
 }
 
+namespace {
+
+// Tells the open controls of a card that the stack's window came or is
+// about to go, so that native views move into it or out of it (a view left
+// in a window that goes would go with it).
+class QVWindowChangeVisitor : public QVObjectVisitor {
+public:
+    explicit QVWindowChangeVisitor(bool attach)
+        : m_attach(attach)
+    {
+    }
+    bool OnObject(QVObject& object) override
+    {
+        if (!object.IsOpen()) return true;
+        if (m_attach)
+            object.AttachWindow();
+        else
+            object.DetachWindow();
+        return true;
+    }
+
+private:
+    bool m_attach;
+};
+
+void TellCardOfWindow(QVCard* card, bool attach)
+{
+    if (card == nullptr) return;
+    QVWindowChangeVisitor visitor(attach);
+    card->VisitChildren(0, 0, visitor);
+}
+
+} // namespace
+
 uintptr_t QVStack::GetNativeWindowHandle() const
 {
     return m_window != nullptr ? m_window->native : 0;
@@ -99,12 +134,14 @@ bool QVStack::EnsureWindow()
         return false;
     }
     m_window = window;
+    TellCardOfWindow(m_currentCard, true);
     return true;
 }
 
 void QVStack::DestroyWindow()
 {
     if (m_window == nullptr) return;
+    TellCardOfWindow(m_currentCard, false);
     if (s_nativeWindows != nullptr && m_window->native != 0) s_nativeWindows->destroy(*m_window);
     ReleaseTitle(*m_window);
     delete m_window;

@@ -1,7 +1,8 @@
 // What the layers below ask of the platform: its system services and the
 // executable's own sections, the encryption services, the installer's
 // process query, the sockets, the fonts, the theme's colours and fonts, and
-// the windowed screen of runs with a user interface, and the media player.
+// the windowed screen of runs with a user interface, the media player, and
+// the native layers of controls that show a native view.
 
 #include "QVPlatform.h"
 
@@ -14,6 +15,7 @@
 #include "QVWin32Bitmaps.h"
 #include "QVWin32DSPlayer.h"
 #include "QVWin32Dialogs.h"
+#include "QVWin32NativeLayer.h"
 #include "QVWin32PixelScale.h"
 #include "QVWin32Screen.h"
 #include "QVWin32SystemClipboard.h"
@@ -48,6 +50,7 @@ void QVPlatformInstall()
     QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
     QVWin32DialogsInstall();
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
+    QVNativeLayerSetFactory(QVWin32NativeLayerCreate);
     QVWaveOutputSetFactory(QVWin32WaveOutputOpen);
     QVWin32PixelScaleInitialize();
     QVRawClipboardSetImageCompanionMaker(QVWin32ImageDataToDIBV5);

@@ -187,4 +187,5 @@ void QVWindowsThemeInstall()
     services.load_theme = QVWin32ThemeLoadCurrent;
     services.unload_theme = QVWin32ThemeUnloadCurrent;
     QVThemeServicesInstall(services);
+    QVWin32ThemeInstallRenderer();
 }

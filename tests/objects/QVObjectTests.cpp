@@ -423,7 +423,7 @@ struct RecordingLayer : QVNativeLayer {
 
 std::vector<std::string> s_layerLog;
 
-QVNativeLayer* MakeLayer(QVObject*)
+QVNativeLayer* MakeLayer(QVObject*, void*)
 {
     auto* layer = new RecordingLayer;
     layer->log = &s_layerLog;
@@ -435,6 +435,7 @@ QVNativeLayer* MakeLayer(QVObject*)
 TEST(QVObject, NativeLayerIsToldItsStateInOrder)
 {
     auto* object = new TestControl;
+    QVNativeLayerSetFactory(nullptr);
     EXPECT_FALSE(object->SetNativeLayer(true)); // no platform factory
     QVNativeLayerSetFactory(MakeLayer);
     object->SetRect({ 0, 0, 40, 20 });

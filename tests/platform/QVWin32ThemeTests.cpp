@@ -1,10 +1,13 @@
 // The visual-styles theme: which class and part draw a widget, how a
 // scrollbar, a slider and a progress bar are laid out, what the theme answers
-// while its library is missing, and "lookandfeel" around it.
+// while its library is missing, "lookandfeel" around it, and the rendering
+// of its draw records into a drawing context.
 
 #include "QVWin32Theme.h"
 
 #include "QVGlobals.h"
+#include "QVGraphicsContext.h"
+#include "QVGraphicsLayer.h"
 #include "QVTheme.h"
 
 #include "QVSystemInterface.h"
@@ -14,13 +17,16 @@
 #include "QVValue.h"
 
 #include <QVWin32Testing.h>
+#include <uxtheme.h>
 #include <windows.h>
+#include <wingdi.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -330,6 +336,73 @@ struct FlatTheme {
     QVSystemInterface* before { nullptr };
 };
 
+// A widget drawn through a drawing context: its records are painted at
+// device resolution into the context's pixels, opaque where the part is
+// and half through at its soft corners, limited to the part's bounds and
+// without a tab pane's excluded rectangle.
+TEST(QVWin32Theme, DrawRecordsRenderIntoTheDrawingContext)
+{
+    FlatTheme flat;
+    QVWin32Theme theme;
+    ASSERT_TRUE(theme.Load());
+    QVWin32ThemeDrawInfo records[8];
+    ASSERT_EQ(theme.MakeDrawRecords(Widget(3, 0), { 5, 5, 20, 10 }, records), 1u);
+    const COLORREF fill = QVWin32FlatThemeColor(records[0].part, records[0].state);
+    const uint32_t solid = 0xFF000000u | (uint32_t(GetRValue(fill)) << 16)
+        | (uint32_t(GetGValue(fill)) << 8) | GetBValue(fill);
+
+    enum Seen { Solid, Corner, Nothing };
+    const struct {
+        float scale;
+        int x, y;
+        Seen seen;
+    } cases[] = {
+        { 1, 10, 10, Solid },
+        { 1, 23, 14, Solid },
+        { 1, 24, 14, Corner },
+        { 1, 5, 5, Corner },
+        { 1, 4, 10, Nothing },
+        { 1, 25, 10, Nothing },
+        { 1, 10, 15, Nothing },
+        // At twice the size the part covers 10..50 × 10..30 device pixels,
+        // its corners one device pixel each.
+        { 2, 11, 10, Solid },
+        { 2, 49, 29, Corner },
+        { 2, 48, 29, Solid },
+        { 2, 50, 20, Nothing },
+    };
+    for (const auto& each : cases) {
+        std::vector<uint32_t> pixels(60 * 40, 0);
+        auto context = QVGraphicsContext::CreateWithPixels(60, 40, 60 * 4, pixels.data(), kQVGHasAlpha);
+        QVGContextConcatTransform(context->GetGContext(), QVGAffineTransformMakeScale(each.scale, each.scale));
+        theme.DrawWidget(*context, Widget(3, 0), { 5, 5, 20, 10 });
+        const uint32_t pixel = pixels[size_t(each.y) * 60 + size_t(each.x)];
+        SCOPED_TRACE(std::to_string(each.scale) + " " + std::to_string(each.x) + "," + std::to_string(each.y));
+        if (each.seen == Solid) {
+            EXPECT_EQ(pixel, solid);
+        } else if (each.seen == Nothing) {
+            EXPECT_EQ(pixel, 0u);
+        } else {
+            // Half through, premultiplied: half the colour.
+            EXPECT_NEAR(int(pixel >> 24), 128, 1);
+            EXPECT_NEAR(int((pixel >> 8) & 0xFF), int(GetGValue(fill)) / 2, 1);
+        }
+    }
+
+    // A tab pane without the rectangle of its selected tab.
+    QVRectangle hole { 10, 10, 5, 5 };
+    QVThemeWidgetInfo pane = Widget(56, 0);
+    pane.data_kind = kQVWin32ThemeDataRectangle;
+    pane.data = &hole;
+    std::vector<uint32_t> pixels(60 * 40, 0);
+    auto context = QVGraphicsContext::CreateWithPixels(60, 40, 60 * 4, pixels.data(), kQVGHasAlpha);
+    theme.DrawWidget(*context, pane, { 0, 0, 30, 30 });
+    EXPECT_EQ(pixels[12 * 60 + 12], 0u) << "inside the hole";
+    EXPECT_EQ(pixels[12 * 60 + 16] >> 24, 0xFFu) << "beside it";
+    EXPECT_EQ(pixels[2 * 60 + 2] >> 24, 0xFFu);
+    theme.Unload();
+}
+
 } // namespace
 
 TEST(QVWin32Theme, TheFlatThemeLoadsReadsTheMenuColoursAndMakesDrawRecords)
@@ -388,7 +461,9 @@ TEST(QVWin32Theme, AppearanceManagerLoadsTheFlatTheme)
     const uint32_t saved = g_properties.look_and_feel;
     ASSERT_TRUE(QVThemeLoad());
     EXPECT_NE(g_theme, nullptr);
+    EXPECT_EQ(QVThemeGetDrawing(), g_theme) << "the loaded theme draws the controls";
     QVThemeUnload();
     EXPECT_EQ(g_theme, nullptr);
+    EXPECT_EQ(QVThemeGetDrawing(), nullptr);
     g_properties.look_and_feel = saved;
 }

@@ -1,6 +1,7 @@
 // The stand-in's headless desktop: the order messages come in, the messages
 // that injected input makes (double clicks, repeats, dead keys, AltGr, Alt
-// with keypad digits), painting and composition, regions, and monitors.
+// with keypad digits), painting and composition, regions, monitors, and
+// child windows.
 
 #include <QVWin32Testing.h>
 #include <windows.h>
@@ -622,6 +623,227 @@ TEST_F(Win32Windows, CreateFailsWhenTheProcedureRefuses)
         nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
     EXPECT_EQ(RegisterClassW(&info), 0) << "registered twice";
+}
+
+// Child windows paint the colour in their user data and log their life and
+// clicks as "WORD tag", the tag being the colour's blue byte.
+std::vector<std::string> g_childLog;
+
+LRESULT CALLBACK ChildPainter(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto color = COLORREF(GetWindowLongPtrW(window, GWLP_USERDATA));
+    std::string tag = std::to_string(GetBValue(color));
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(context, &paint.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_DESTROY:
+        g_childLog.push_back("DESTROY " + tag);
+        return 0;
+    case WM_NCDESTROY:
+        g_childLog.push_back("NCDESTROY " + tag);
+        return 0;
+    case WM_LBUTTONDOWN:
+        g_childLog.push_back("LDOWN " + tag + " " + std::to_string(short(LOWORD(lparam))) + ","
+            + std::to_string(short(HIWORD(lparam))));
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+class Win32ChildWindows : public Win32Windows {
+protected:
+    void SetUp() override
+    {
+        Win32Windows::SetUp();
+        g_childLog.clear();
+        WNDCLASSW info = {};
+        info.lpfnWndProc = ChildPainter;
+        info.lpszClassName = u"ChildClass";
+        ASSERT_NE(RegisterClassW(&info), 0);
+    }
+    // A window of the painting class (a child when the parent is given),
+    // shown without activating.
+    HWND Make(HWND parent, int x, int y, int width, int height, COLORREF color)
+    {
+        DWORD style = parent != nullptr ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
+        HWND window = CreateWindowExW(0, u"ChildClass", u"", style, x, y, width, height, parent,
+            nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(color));
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        return window;
+    }
+    static uint32_t Pixel(COLORREF color)
+    {
+        return 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8)
+            | GetBValue(color);
+    }
+};
+
+constexpr COLORREF kParent = RGB(200, 0, 1);
+constexpr COLORREF kFirst = RGB(0, 150, 2);
+constexpr COLORREF kSecond = RGB(0, 0, 3);
+constexpr uint32_t kDesktop = 0xFF3A6EA5u;
+
+// A child keeps its frame in its parent's client coordinates, shows over
+// its parent clipped to the parent's client area, follows its parent's
+// moves, and takes the mouse where it shows.
+TEST_F(Win32ChildWindows, ChildrenShowInsideTheirParentAndMoveWithIt)
+{
+    HWND parent = Make(nullptr, 100, 100, 200, 100, kParent);
+    ShowWindow(parent, SW_SHOW);
+    HWND child = Make(parent, 20, 10, 50, 40, kFirst);
+    HWND edge = Make(parent, 150, 80, 100, 50, kSecond); // runs past the parent's corner
+    Pump();
+    EXPECT_EQ(GetParent(child), parent);
+    EXPECT_TRUE(IsChild(parent, child));
+    EXPECT_EQ(GetActiveWindow(), parent) << "a child never becomes active";
+    // A popup the parent owns is no child: it activates.
+    HWND owned = CreateWindowExW(
+        0, u"ChildClass", u"", WS_POPUP, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    SetWindowPos(owned, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    EXPECT_EQ(GetActiveWindow(), owned);
+    EXPECT_EQ(GetWindow(owned, GW_OWNER), parent);
+    EXPECT_FALSE(IsChild(parent, owned));
+    ShowWindow(owned, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), parent);
+    DestroyWindow(owned);
+    g_childLog.clear();
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(child, &frame));
+    EXPECT_EQ(std::vector<LONG>({ frame.left, frame.top, frame.right, frame.bottom }),
+        std::vector<LONG>({ 120, 110, 170, 150 }));
+    const struct {
+        int x, y;
+        uint32_t pixel;
+        HWND window;
+    } points[] = {
+        { 105, 105, Pixel(kParent), parent },
+        { 125, 115, Pixel(kFirst), child },
+        { 169, 149, Pixel(kFirst), child },
+        { 170, 150, Pixel(kParent), parent },
+        { 295, 195, Pixel(kSecond), edge },
+        { 305, 195, kDesktop, nullptr }, // clipped by the parent's right side
+        { 295, 205, kDesktop, nullptr }, // and its bottom
+    };
+    for (const auto& point : points) {
+        EXPECT_EQ(QVWin32ReadDesktopPixel(point.x, point.y), point.pixel) << point.x << "," << point.y;
+        EXPECT_EQ(WindowFromPoint({ point.x, point.y }), point.window) << point.x << "," << point.y;
+    }
+    POINT inside = { 125, 115 };
+    ASSERT_TRUE(ScreenToClient(child, &inside));
+    EXPECT_EQ(inside.x, 5);
+    EXPECT_EQ(inside.y, 5);
+
+    // A click lands in the child's own procedure, in its client coordinates.
+    QVWin32InjectMouseMove(130, 118, 0);
+    QVWin32InjectButton(1, TRUE, 0);
+    QVWin32InjectButton(1, FALSE, 0);
+    Pump();
+    EXPECT_EQ(g_childLog, std::vector<std::string>({ "LDOWN 2 10,8" }));
+
+    // The parent moves: the child goes with it.
+    SetWindowPos(parent, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(25, 15), Pixel(kFirst));
+    EXPECT_EQ(QVWin32ReadDesktopPixel(125, 115), kDesktop);
+    // A hidden child shows its parent; a hidden parent hides its children.
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(25, 15), Pixel(kParent));
+    ShowWindow(child, SW_SHOWNOACTIVATE);
+    ShowWindow(parent, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_EQ(QVWin32ReadDesktopPixel(25, 15), kDesktop);
+}
+
+// Siblings keep their own z-order, the top first.
+TEST_F(Win32ChildWindows, SiblingsStackInTheirOwnOrder)
+{
+    HWND parent = Make(nullptr, 0, 0, 100, 100, kParent);
+    HWND first = Make(parent, 10, 10, 40, 40, kFirst);
+    HWND second = Make(parent, 30, 30, 40, 40, kSecond);
+    Pump();
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), second);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(35, 35), Pixel(kSecond));
+    // The first to the bottom, then after the second: the second shows.
+    for (HWND after : { HWND_TOP, second }) {
+        SetWindowPos(first, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(QVWin32ReadDesktopPixel(35, 35), after == HWND_TOP ? Pixel(kFirst) : Pixel(kSecond));
+    }
+    SetWindowPos(second, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), first);
+    EXPECT_EQ(GetWindow(first, GW_HWNDLAST), second);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(35, 35), Pixel(kFirst));
+    EXPECT_EQ(GetWindow(nullptr, GW_CHILD), nullptr);
+}
+
+// Destroying a parent destroys its children between its own WM_DESTROY and
+// WM_NCDESTROY; a child without a live parent is refused.
+TEST_F(Win32ChildWindows, ChildrenGoWithTheirParent)
+{
+    HWND parent = Make(nullptr, 0, 0, 100, 100, RGB(0, 0, 9));
+    HWND child = Make(parent, 0, 0, 10, 10, RGB(0, 0, 8));
+    HWND grandchild = Make(child, 0, 0, 5, 5, RGB(0, 0, 7));
+    ASSERT_TRUE(DestroyWindow(parent));
+    EXPECT_EQ(g_childLog, std::vector<std::string>({ "DESTROY 9", "DESTROY 8", "DESTROY 7",
+                              "NCDESTROY 7", "NCDESTROY 8", "NCDESTROY 9" }));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(grandchild));
+    EXPECT_EQ(CreateWindowExW(0, u"ChildClass", u"", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr,
+                  nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TLW_WITH_WSCHILD));
+}
+
+// SetParent moves a window between parents keeping its frame's numbers,
+// makes it top-level with no parent, and refuses to put a window inside
+// itself; the default print copies a window's and its children's pixels.
+TEST_F(Win32ChildWindows, WindowsChangeParentsAndPrintTheirChildren)
+{
+    HWND one = Make(nullptr, 0, 0, 100, 100, kParent);
+    HWND two = Make(nullptr, 200, 0, 100, 100, kParent);
+    HWND child = Make(one, 10, 10, 20, 20, kFirst);
+    Pump();
+    EXPECT_EQ(SetParent(child, two), one);
+    EXPECT_EQ(GetParent(child), two);
+    EXPECT_EQ(GetWindow(one, GW_CHILD), nullptr);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(215, 15), Pixel(kFirst));
+    EXPECT_EQ(QVWin32ReadDesktopPixel(15, 15), Pixel(kParent));
+    EXPECT_EQ(SetParent(two, child), nullptr) << "inside its own child";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // Printed into a memory context: the parent's pixels, the child's over them.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 100;
+    info.bmiHeader.biHeight = -100;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(two, WM_PRINT, WPARAM(memory), PRF_CLIENT | PRF_CHILDREN);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    EXPECT_EQ(pixels[5 * 100 + 5] | 0xFF000000u, Pixel(kParent));
+    EXPECT_EQ(pixels[15 * 100 + 15] | 0xFF000000u, Pixel(kFirst));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+
+    // Without a parent it is a window of the desktop again, where its
+    // frame's numbers put it.
+    EXPECT_EQ(SetParent(child, nullptr), two);
+    EXPECT_EQ(GetParent(child), nullptr);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(15, 15), Pixel(kFirst));
 }
 
 } // namespace

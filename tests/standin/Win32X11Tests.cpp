@@ -375,6 +375,33 @@ TEST_F(Win32X11, InputThroughTheDisplayGivesTheMessagesOfInjectedInput)
         << "AltGr with Q types @";
 }
 
+// A child window shows on the display inside its parent, clipped to it, and
+// a click on it through the display reaches the child's own procedure in its
+// client coordinates.
+TEST_F(Win32X11, ChildWindowsShowInTheirParentAndTakeTheirClicks)
+{
+    HWND parent = Open(50, 50, 300, 200, RGB(90, 90, 90));
+    HWND child = CreateWindowExW(0, u"PainterClass", u"", WS_CHILD, 200, 150, 200, 100, parent,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    SetWindowLongW(child, GWL_USERDATA, LONG(RGB(200, 180, 20)));
+    ShowWindow(child, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(WaitForPixel(300, 230, Opaque(RGB(200, 180, 20))));
+    EXPECT_EQ(m_display->Read(290, 240, 1, 1)[0], Opaque(RGB(200, 180, 20)));
+    EXPECT_EQ(m_display->Read(360, 230, 1, 1)[0], 0xFF000000u) << "clipped by the parent";
+    EXPECT_EQ(m_display->Read(100, 100, 1, 1)[0], Opaque(RGB(90, 90, 90)));
+    const std::vector<InputStep> click = {
+        { InputStep::Move, 300, 230, 0, false },
+        { InputStep::Button, 1, 0, 0, true },
+        { InputStep::Button, 1, 0, 0, false },
+    };
+    std::vector<std::string> received = RunSteps(click, m_display.get());
+    // 300,230 on the screen is 50,30 in the child (at 250,200).
+    EXPECT_NE(std::find(received.begin(), received.end(), "LDOWN 0x1 0x1e0032"), received.end())
+        << ::testing::PrintToString(received);
+    EXPECT_EQ(GetActiveWindow(), parent);
+}
+
 TEST_F(Win32X11, FrameChangesAndCloseRequestsOfTheDisplayReachTheWindow)
 {
     HWND window = Open(100, 100, 200, 150, RGB(10, 150, 150));

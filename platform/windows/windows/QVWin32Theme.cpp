@@ -2,7 +2,11 @@
 
 #include "QVWin32Theme.h"
 
+#include "QVWin32Gdi.h"
 #include "QVWindowsTheme.h"
+
+#include "QVContext.h"
+#include "QVGraphicsLayer.h"
 
 #include "QVGlobals.h"
 #include "QVSystemServices.h"
@@ -12,10 +16,12 @@
 #include "QVValue.h"
 
 #include <windows.h>
+#include <wingdi.h>
 
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -618,20 +624,158 @@ uint32_t QVWin32Theme::MakeDrawRecords(
     }
 }
 
-void QVWin32Theme::DrawWidget(QVContext&, const QVThemeWidgetInfo& info, const QVRectangle& rect)
+namespace {
+
+QVWin32Theme* s_currentTheme = nullptr;
+// The theme whose records the drawing context is rendering: the one drawing
+// a widget, else the current one.
+const QVWin32Theme* s_renderingTheme = nullptr;
+
+// The widget kind of a record handed to the drawing context.
+constexpr uint32_t kDrawKindWidget = 9;
+
+} // namespace
+
+void* QVWin32Theme::GetClassHandle(uint32_t theme) const
 {
-    // The records are what a device context renders; this platform has no
-    // device context behind the engine's drawing context, so only the
-    // records are made.
+    return theme >= 1 && theme <= sizeof m_classes / sizeof m_classes[0] ? m_classes[theme - 1] : nullptr;
+}
+
+void QVWin32Theme::DrawWidget(QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect)
+{
     QVWin32ThemeDrawInfo records[8];
-    MakeDrawRecords(info, rect, records);
+    const uint32_t count = MakeDrawRecords(info, rect, records);
+    const QVWin32Theme* saved = s_renderingTheme;
+    s_renderingTheme = this;
+    for (uint32_t index = 0; index < count; index++)
+        context.DrawTheme(kDrawKindWidget, reinterpret_cast<const QVWidgetInfo*>(&records[index]));
+    s_renderingTheme = saved;
 }
 
 namespace {
 
-QVWin32Theme* s_currentTheme = nullptr;
+RECT ToRect(const QVRectangle& rect)
+{
+    return { rect.x, rect.y, rect.x + rect.width, rect.y + rect.height };
+}
+
+QVRectangle Moved(const QVRectangle& rect, int32_t dx, int32_t dy)
+{
+    return { int16_t(rect.x + dx), int16_t(rect.y + dy), rect.width, rect.height };
+}
+
+// Paints a record into a context whose device origin is the origin given:
+// its part clipped to the record's clip, without the exclude rectangle when
+// it has one.
+void PaintRecord(HDC context, const void* data, int32_t x, int32_t y)
+{
+    const auto& record = *static_cast<const QVWin32ThemeDrawInfo*>(data);
+    const QVWin32Theme* theme = s_renderingTheme != nullptr ? s_renderingTheme : s_currentTheme;
+    auto draw = Entry<DrawThemeBackgroundProc>(kEntryDraw);
+    void* handle = theme != nullptr ? theme->GetClassHandle(record.theme) : nullptr;
+    if (draw == nullptr || handle == nullptr) return;
+    const RECT bounds = ToRect(Moved(record.bounds, -x, -y));
+    const RECT clip = ToRect(Moved(record.clip, -x, -y));
+    HRGN region = nullptr;
+    if (record.exclude != 0) {
+        region = CreateRectRgnIndirect(&bounds);
+        const RECT exclude = ToRect(Moved(record.exclude_rect, -x, -y));
+        HRGN cut = CreateRectRgnIndirect(&exclude);
+        if (region != nullptr && cut != nullptr) CombineRgn(region, region, cut, RGN_DIFF);
+        if (cut != nullptr) DeleteObject(cut);
+        if (region != nullptr) SelectClipRgn(context, region);
+    }
+    draw(handle, context, record.part, record.state, &bounds, &clip);
+    if (region != nullptr) {
+        SelectClipRgn(context, nullptr);
+        DeleteObject(region);
+    }
+}
 
 } // namespace
+
+bool QVWin32RenderWithAlpha(uint32_t width, uint32_t height, QVWin32PaintCallback callback,
+    const void* data, int32_t x, int32_t y, uint32_t* r_pixels)
+{
+    // One memory context serves every render of the process.
+    static HDC s_memory = CreateCompatibleDC(nullptr);
+    if (s_memory == nullptr || width == 0 || height == 0) return false;
+    HBITMAP passes[2] = { nullptr, nullptr };
+    void* bits[2] = { nullptr, nullptr };
+    bool made = true;
+    for (int pass = 0; pass < 2 && made; pass++)
+        made = QVWin32CreateDIBSection(s_memory, width, height, passes[pass], bits[pass]);
+    const COLORREF backgrounds[2] = { RGB(0, 0, 0), RGB(255, 255, 255) };
+    for (int pass = 0; pass < 2 && made; pass++) {
+        HGDIOBJ old = SelectObject(s_memory, passes[pass]);
+        HBRUSH brush = CreateSolidBrush(backgrounds[pass]);
+        const RECT all = { 0, 0, LONG(width), LONG(height) };
+        made = old != nullptr && brush != nullptr && FillRect(s_memory, &all, brush) != 0;
+        if (brush != nullptr) DeleteObject(brush);
+        if (made) callback(s_memory, data, x, y);
+        if (old != nullptr) SelectObject(s_memory, old);
+    }
+    GdiFlush();
+    if (made) {
+        const auto* black = static_cast<const uint32_t*>(bits[0]);
+        const auto* white = static_cast<const uint32_t*>(bits[1]);
+        for (size_t index = 0, count = size_t(width) * height; index < count; index++) {
+            // Over white a pixel's red rises by what of the background shows.
+            const uint8_t through = uint8_t(((white[index] >> 16) & 0xFF) - ((black[index] >> 16) & 0xFF));
+            r_pixels[index] = (black[index] & 0xFFFFFFu) | (uint32_t(uint8_t(255 - through)) << 24);
+        }
+    }
+    for (HBITMAP bitmap : passes)
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    return made;
+}
+
+bool QVWin32ThemeDrawToContext(QVGContext* context, const QVWin32ThemeDrawInfo& x_record)
+{
+    QVWin32ThemeDrawInfo record = x_record;
+    const QVGAffineTransform transform = QVGContextGetDeviceTransform(context);
+    QVRectangle area = record.bounds;
+    QVGRectangle destination = QVUtilRectangleToFloatRect(record.bounds);
+    if (transform.b == 0 && transform.c == 0) {
+        // Painted at device resolution, over the visible part only.
+        auto device = [&](const QVRectangle& rect) {
+            return QVGRectangleApplyAffineTransform(QVUtilRectangleToFloatRect(rect), transform);
+        };
+        record.bounds = QVUtilFloatRectToRectangleInner(device(x_record.bounds));
+        record.exclude_rect = QVUtilFloatRectToRectangleOuter(device(x_record.exclude_rect));
+        record.clip = QVUtilRectangleIntersect(
+            QVUtilFloatRectToRectangleOuter(device(x_record.clip)), record.bounds);
+        area = record.clip;
+        destination = QVGRectangleApplyAffineTransform(
+            QVUtilRectangleToFloatRect(area), QVGAffineTransformInvert(transform));
+    }
+    if (area.width <= 0 || area.height <= 0) return false;
+    std::vector<uint32_t> pixels(size_t(area.width) * size_t(area.height));
+    if (!QVWin32RenderWithAlpha(uint32_t(area.width), uint32_t(area.height), PaintRecord, &record,
+            area.x, area.y, pixels.data()))
+        return false;
+    const QVGRaster raster { kQVGRasterFormatPremultiplied, uint32_t(area.width), uint32_t(area.height),
+        uint32_t(area.width) * 4, pixels.data() };
+    QVGContextDrawPixels(context, raster, destination, kQVGImageFilterMedium);
+    return true;
+}
+
+namespace {
+
+void DrawThemeService(QVGContext* context, uint32_t kind, const QVWidgetInfo* info)
+{
+    if (info != nullptr && kind == kDrawKindWidget)
+        QVWin32ThemeDrawToContext(context, *reinterpret_cast<const QVWin32ThemeDrawInfo*>(info));
+}
+
+} // namespace
+
+void QVWin32ThemeInstallRenderer()
+{
+    QVContextServices services = QVContextServicesGet();
+    services.draw_theme = DrawThemeService;
+    QVContextServicesInstall(services);
+}
 
 bool QVWin32ThemeLoadCurrent()
 {
@@ -643,11 +787,14 @@ bool QVWin32ThemeLoadCurrent()
     QVWin32ThemeUnloadCurrent();
     s_currentTheme = theme;
     g_theme = theme;
+    // The loaded theme draws the controls that follow the system's look.
+    QVThemeSetDrawing(theme);
     return true;
 }
 
 void QVWin32ThemeUnloadCurrent()
 {
+    if (QVThemeGetDrawing() == s_currentTheme) QVThemeSetDrawing(nullptr);
     if (g_theme == s_currentTheme) g_theme = nullptr;
     delete s_currentTheme;
     s_currentTheme = nullptr;

@@ -140,6 +140,8 @@ public:
     // class or part.
     uint32_t MakeDrawRecords(
         const QVThemeWidgetInfo& info, const QVRectangle& rect, QVWin32ThemeDrawInfo* r_records);
+    // The open class handle a record names (its slot plus 1), or null.
+    void* GetClassHandle(uint32_t theme) const;
 
 private:
     uint32_t OpenClass(uint32_t kind);
@@ -153,6 +155,24 @@ private:
     // The system's menu colours: text, highlight, background, button shadow.
     QVStringRef m_menuColors[4] {};
 };
+
+// Renders a draw record into a graphics context (the drawing context's
+// theme service): the record's part is painted at device resolution over
+// the visible part of its bounds, twice (over black and over white) so
+// that its alpha shows, and drawn as premultiplied pixels. False when the
+// record names no open class or a step fails; nothing is drawn then.
+struct QVGContext;
+bool QVWin32ThemeDrawToContext(QVGContext* context, const QVWin32ThemeDrawInfo& record);
+// Paints the area (device pixels from the origin) through the callback into
+// a bitmap of premultiplied pixels, rows top down: the callback paints into
+// a context over black and again over white, and each pixel's alpha is
+// what its red lets through between the two.
+struct HDC__;
+typedef void (*QVWin32PaintCallback)(HDC__* context, const void* data, int32_t x, int32_t y);
+bool QVWin32RenderWithAlpha(uint32_t width, uint32_t height, QVWin32PaintCallback callback,
+    const void* data, int32_t x, int32_t y, uint32_t* r_pixels);
+// Installs the drawing context's theme service.
+void QVWin32ThemeInstallRenderer();
 
 // Sets the system version the theme reads (tests).
 void QVWin32ThemeSetSystemVersion(uint32_t version);

@@ -1,8 +1,9 @@
 /* The visual-styles library of the stand-in: a flat test theme, loaded as
  * "UxTheme.dll" only when QV_WIN32_THEME is "flat" (otherwise the library is
  * missing, as on a system without visual styles). Its classes open by name;
- * each part and state fills with a colour of its own; parts have known
- * sizes and a content rectangle 2 pixels in. */
+ * each part and state fills with a colour of its own, its four corner
+ * pixels half of it over what lay below; parts have known sizes and a
+ * content rectangle 2 pixels in. */
 #pragma once
 
 #include "windows.h"

@@ -573,6 +573,7 @@ typedef LONG_PTR LPARAM;
 #define WM_USER 0x0400
 #define SMTO_BLOCK 0x0001
 #define ERROR_INVALID_WINDOW_HANDLE 1400
+#define ERROR_TLW_WITH_WSCHILD 1406
 typedef struct tagCOPYDATASTRUCT {
     ULONG_PTR dwData;
     DWORD cbData;

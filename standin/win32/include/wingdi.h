@@ -130,6 +130,17 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 #define OPAQUE 2
 #define TRANSPARENT 1
 
+/* What GetObjectW answers for a bitmap. */
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP;
+
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
@@ -227,6 +238,9 @@ HBITMAP WINAPI CreateDIBSection(
  * are given (rows padded to 16 bits for 1 bit a pixel, as the system takes
  * them). */
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const void* bits);
+/* A bitmap compatible with any context here: 32 bits a pixel, top down,
+ * cleared to 0. */
+HBITMAP WINAPI CreateCompatibleBitmap(HDC context, int width, int height);
 /* A bitmap into a memory context, a region as the clip (a copy), a brush
  * or a font; answers the object it replaced (bitmaps, brushes, fonts). */
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);

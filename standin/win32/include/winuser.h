@@ -158,6 +158,20 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
 } WNDCLASSA;
+typedef struct tagWNDCLASSEXA {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXA;
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -234,6 +248,13 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 #define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_GETMINMAXINFO 0x0024
+#define WM_PRINT 0x0317
+#define WM_PRINTCLIENT 0x0318
+#define PRF_CHECKVISIBLE 0x00000001L
+#define PRF_NONCLIENT 0x00000002L
+#define PRF_CLIENT 0x00000004L
+#define PRF_ERASEBKGND 0x00000008L
+#define PRF_CHILDREN 0x00000010L
 #define WM_WINDOWPOSCHANGING 0x0046
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_POWERBROADCAST 0x0218
@@ -350,6 +371,9 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 #define GW_HWNDNEXT 2
 #define GW_HWNDPREV 3
 #define GW_OWNER 4
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_CHILD 5
 
 #define RDW_INVALIDATE 0x0001
 #define RDW_ERASE 0x0004
@@ -461,6 +485,7 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* window_class);
 ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class);
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* window_class);
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance);
 /* Sends WM_NCCREATE and WM_CREATE (a failure of either, FALSE or -1,
  * destroys the window and answers NULL); CW_USEDEFAULT places the window
@@ -529,6 +554,14 @@ BOOL WINAPI ScreenToClient(HWND window, LPPOINT x_point);
 HWND WINAPI WindowFromPoint(POINT point);
 HWND WINAPI GetWindow(HWND window, UINT command);
 HWND WINAPI GetDesktopWindow(void);
+/* Child windows: WS_CHILD with a parent keeps its frame in the parent's
+ * client coordinates; SetParent with null (or the desktop) makes a window
+ * top-level again. The default WM_PRINTCLIENT copies what the window last
+ * painted, and the default WM_PRINT with PRF_CHILDREN what its shown
+ * children did, since the desktop keeps every window's pixels. */
+HWND WINAPI GetParent(HWND window);
+HWND WINAPI SetParent(HWND window, HWND new_parent);
+BOOL WINAPI IsChild(HWND parent, HWND window);
 LONG WINAPI GetWindowLongA(HWND window, int index);
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
 LONG WINAPI GetWindowLongW(HWND window, int index);

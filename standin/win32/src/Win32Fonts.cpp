@@ -37,16 +37,30 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logical_font)
 
 int WINAPI GetObjectW(HGDIOBJ object, int buffer_size, LPVOID buffer)
 {
-    std::lock_guard<std::mutex> lock(s_fonts_mutex);
-    auto found = s_fonts.find(static_cast<HFONT__*>(object));
-    if (found == s_fonts.end()) {
+    {
+        std::lock_guard<std::mutex> lock(s_fonts_mutex);
+        auto found = s_fonts.find(static_cast<HFONT__*>(object));
+        if (found != s_fonts.end()) {
+            if (buffer == nullptr) return int(sizeof(LOGFONTW));
+            int count = std::clamp(buffer_size, 0, int(sizeof(LOGFONTW)));
+            std::memcpy(buffer, &(*found)->logical_font, size_t(count));
+            return count;
+        }
+    }
+    // A bitmap answers its size and pixels.
+    std::lock_guard<std::recursive_mutex> hold(win32::DesktopLock());
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;
+    bool top_down = true;
+    if (!win32::BitmapPixels(static_cast<HBITMAP>(object), pixels, width, height, stride, top_down)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (buffer == nullptr) return int(sizeof(LOGFONTW));
-    int count = std::clamp(buffer_size, 0, int(sizeof(LOGFONTW)));
-    std::memcpy(buffer, &(*found)->logical_font, size_t(count));
-    return count;
+    if (buffer == nullptr) return int(sizeof(BITMAP));
+    if (buffer_size < int(sizeof(BITMAP))) return 0;
+    BITMAP answer = { 0, width, height, stride, 1, 32, pixels };
+    std::memcpy(buffer, &answer, sizeof answer);
+    return int(sizeof answer);
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object)

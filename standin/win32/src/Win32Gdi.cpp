@@ -754,6 +754,21 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits
     return reinterpret_cast<HBITMAP>(bitmap);
 }
 
+HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+}
+
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());

@@ -60,9 +60,30 @@ HRESULT WINAPI DrawThemeBackground(HTHEME theme, HDC context, int part, int stat
             std::min(rect->right, clip->right), std::min(rect->bottom, clip->bottom) };
         if (area.left >= area.right || area.top >= area.bottom) return S_OK;
     }
-    HBRUSH brush = CreateSolidBrush(QVWin32FlatThemeColor(part, state));
+    // Soft corners: each corner pixel of the part shows half of what lay
+    // below it, so that a part drawn over two backgrounds has partial alpha.
+    const POINT corners[] = { { rect->left, rect->top }, { rect->right - 1, rect->top },
+        { rect->left, rect->bottom - 1 }, { rect->right - 1, rect->bottom - 1 } };
+    COLORREF below[4];
+    for (int index = 0; index < 4; index++) {
+        const POINT& corner = corners[index];
+        const bool inside = corner.x >= area.left && corner.x < area.right && corner.y >= area.top
+            && corner.y < area.bottom;
+        below[index] = inside ? GetPixel(context, corner.x, corner.y) : CLR_INVALID;
+    }
+    const COLORREF color = QVWin32FlatThemeColor(part, state);
+    HBRUSH brush = CreateSolidBrush(color);
     FillRect(context, &area, brush);
     DeleteObject(brush);
+    for (int index = 0; index < 4; index++) {
+        if (below[index] == CLR_INVALID) continue;
+        const COLORREF mixed = RGB((GetRValue(color) + GetRValue(below[index])) / 2,
+            (GetGValue(color) + GetGValue(below[index])) / 2, (GetBValue(color) + GetBValue(below[index])) / 2);
+        HBRUSH corner_brush = CreateSolidBrush(mixed);
+        const RECT pixel = { corners[index].x, corners[index].y, corners[index].x + 1, corners[index].y + 1 };
+        FillRect(context, &pixel, corner_brush);
+        DeleteObject(corner_brush);
+    }
     return S_OK;
 }
 

@@ -1,8 +1,15 @@
 // Windows of the stand-in's headless desktop: classes, window records with
-// their pixel surfaces, the z-order and its composition, activation, focus
-// and capture, painting, timers, sent messages, and the retrieval of
-// messages in the platform's order (sent, posted, input, quit, paint,
-// timer).
+// their pixel surfaces, the z-order and its composition, child windows,
+// activation, focus and capture, painting, timers, sent messages, and the
+// retrieval of messages in the platform's order (sent, posted, input, quit,
+// paint, timer).
+//
+// A child window (WS_CHILD with a parent) keeps its frame in its parent's
+// client coordinates and its place in its parent's list of children, the
+// top first. It has its own surface and procedure; the desktop composes it
+// over its parent, clipped to the client areas of its parent and theirs, so
+// what it draws shows whatever its parent draws below it (as with clipped
+// children). It is destroyed with its parent and never becomes active.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
@@ -57,6 +64,8 @@ struct Window {
     std::u16string title;
     RECT frame {};
     HWND owner { nullptr };
+    HWND parent { nullptr }; // a child's parent; null for a top-level window
+    std::vector<HWND> children; // the top first
     std::vector<LONG> extra;
     LONG_PTR user_data { 0 };
     bool visible { false };
@@ -173,6 +182,27 @@ struct Insets {
     int left, top, right, bottom;
 };
 
+// The z-order a window takes its place in: its parent's children, or the
+// desktop's top-level windows.
+std::vector<HWND>& SiblingsOf(HWND parent)
+{
+    if (parent != nullptr)
+        if (Window* record = FindAny(parent)) return record->children;
+    return TheDesktop().z;
+}
+
+bool IsChildRecord(const Window& window)
+{
+    return window.parent != nullptr;
+}
+
+bool IsChildHandle(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && IsChildRecord(*window);
+}
+
 Insets FrameInsets(DWORD style, DWORD ex_style)
 {
     int border = 0;
@@ -200,6 +230,37 @@ RECT ClientRect(const Window& window)
     return client;
 }
 
+// Where the window's coordinates start on the screen: its parent's client
+// corner for a child, the screen's for a top-level window.
+POINT ScreenOffset(const Window& window)
+{
+    POINT offset = { 0, 0 };
+    for (const Window* each = &window; each->parent != nullptr;) {
+        const Window* parent = FindAny(each->parent);
+        if (parent == nullptr) break;
+        RECT client = ClientRect(*parent);
+        offset.x += client.left;
+        offset.y += client.top;
+        each = parent;
+    }
+    return offset;
+}
+
+RECT Offset(RECT rect, POINT by)
+{
+    return { rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y };
+}
+
+// Shown on screen: the window and every parent of it visible.
+bool VisibleChain(const Window& window)
+{
+    for (const Window* each = &window; each != nullptr;) {
+        if (!each->visible || each->iconic || each->destroying) return false;
+        each = each->parent != nullptr ? FindAny(each->parent) : nullptr;
+    }
+    return true;
+}
+
 void SyncSurface(Window& window)
 {
     RECT client = ClientRect(window);
@@ -224,15 +285,15 @@ bool Topmost(HWND handle)
 // band; HWND_BOTTOM: the bottom), keeping topmost windows above the rest.
 void PlaceInZOrder(HWND handle, HWND after)
 {
-    Desktop& desktop = TheDesktop();
-    auto& z = desktop.z;
-    z.erase(std::remove(z.begin(), z.end(), handle), z.end());
     Window* window = FindAny(handle);
-    if (after == HWND_TOPMOST) window->ex_style |= WS_EX_TOPMOST;
-    if (after == HWND_NOTOPMOST) window->ex_style &= ~DWORD(WS_EX_TOPMOST);
-    bool topmost = (window->ex_style & WS_EX_TOPMOST) != 0;
+    auto& z = SiblingsOf(window->parent);
+    z.erase(std::remove(z.begin(), z.end(), handle), z.end());
+    const bool child = IsChildRecord(*window);
+    if (!child && after == HWND_TOPMOST) window->ex_style |= WS_EX_TOPMOST;
+    if (!child && after == HWND_NOTOPMOST) window->ex_style &= ~DWORD(WS_EX_TOPMOST);
+    bool topmost = !child && (window->ex_style & WS_EX_TOPMOST) != 0;
     size_t band_start = 0, band_end = 0;
-    while (band_end < z.size() && Topmost(z[band_end]))
+    while (!child && band_end < z.size() && Topmost(z[band_end]))
         band_end++;
     if (!topmost) {
         band_start = band_end;
@@ -315,8 +376,7 @@ bool TakePaint(HWND window, UINT low, UINT high, MSG& r_message)
     Desktop& desktop = TheDesktop();
     int thread = int(GetCurrentThreadId());
     for (auto& [handle, record] : desktop.windows) {
-        if (record->thread != thread || !record->visible || record->destroying
-            || RegionIsEmpty(record->update))
+        if (record->thread != thread || !VisibleChain(*record) || RegionIsEmpty(record->update))
             continue;
         if (window != nullptr && window != handle) continue;
         r_message = {};
@@ -437,6 +497,11 @@ void Activate(HWND handle)
     HWND old_active;
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        // Activating a child activates the top-level window that holds it.
+        for (Window* window = Find(handle); window != nullptr && window->parent != nullptr;) {
+            handle = window->parent;
+            window = FindAny(handle);
+        }
         Desktop& desktop = TheDesktop();
         if (desktop.active == handle) return;
         old_active = desktop.active;
@@ -584,6 +649,43 @@ UINT SystemDpi()
     return 96;
 }
 
+RECT Intersect(const RECT& first, const RECT& second)
+{
+    RECT both = { std::max(first.left, second.left), std::max(first.top, second.top),
+        std::min(first.right, second.right), std::min(first.bottom, second.bottom) };
+    if (both.right < both.left) both.right = both.left;
+    if (both.bottom < both.top) both.bottom = both.top;
+    return both;
+}
+
+// Composes the shown children of a window over the area's pixels, the
+// lowest first, each within its parent's client area and the clip that
+// holds its parent (screen coordinates), and their children after them.
+void ComposeChildren(
+    const RECT& area, const Window& parent, const RECT& clip, std::vector<uint32_t>& r_pixels)
+{
+    if (parent.children.empty()) return;
+    int width = std::max<LONG>(area.right - area.left, 0);
+    RECT client = Offset(ClientRect(parent), ScreenOffset(parent));
+    RECT inside = Intersect(clip, client);
+    for (auto each = parent.children.crbegin(); each != parent.children.crend(); ++each) {
+        Window* child = Find(*each);
+        if (child == nullptr || !Shows(*child)) continue;
+        RECT frame = Offset(child->frame, { client.left, client.top });
+        RECT shown = Intersect(frame, inside);
+        RECT drawn = Intersect(shown, area);
+        for (LONG y = drawn.top; y < drawn.bottom; y++)
+            for (LONG x = drawn.left; x < drawn.right; x++) {
+                uint32_t pixel;
+                if (!ShownPixel(*child, x - client.left, y - client.top, pixel)) continue;
+                uint32_t& target = r_pixels[size_t(y - area.top) * width + size_t(x - area.left)];
+                target = Over(pixel, target);
+            }
+        if (shown.left < shown.right && shown.top < shown.bottom)
+            ComposeChildren(area, *child, shown, r_pixels);
+    }
+}
+
 // Composes the windows from the lowest given up to the top over the
 // area's pixels.
 void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator from,
@@ -624,6 +726,7 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
                 }
                 std::fill(row + (inside_right - area.left), row + (right - area.left), frame_pixel);
             }
+            ComposeChildren(area, *window, window->frame, r_pixels);
             continue;
         }
         for (LONG y = top; y < bottom; y++)
@@ -633,6 +736,7 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
                 uint32_t& target = r_pixels[size_t(y - area.top) * width + size_t(x - area.left)];
                 target = Over(pixel, target);
             }
+        ComposeChildren(area, *window, window->frame, r_pixels);
     }
 }
 
@@ -811,6 +915,18 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* info)
     return AddClass(std::move(window_class));
 }
 
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* info)
+{
+    if (info == nullptr || info->cbSize != sizeof *info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSA plain = { info->style, info->lpfnWndProc, info->cbClsExtra, info->cbWndExtra,
+        info->hInstance, info->hIcon, info->hCursor, info->hbrBackground, info->lpszMenuName,
+        info->lpszClassName };
+    return RegisterClassA(&plain);
+}
+
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -853,7 +969,18 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, D
         window->style = style & ~DWORD(WS_VISIBLE);
         window->ex_style = ex_style;
         window->title = title != nullptr ? title : u"";
-        window->owner = parent;
+        if ((style & WS_CHILD) != 0) {
+            // A child needs a live parent, as the platform's.
+            if (parent == nullptr || parent == GetDesktopWindow() || Find(parent) == nullptr) {
+                SetLastError(ERROR_TLW_WITH_WSCHILD);
+                return nullptr;
+            }
+            window->parent = parent;
+            if (x == CW_USEDEFAULT) x = y = 0;
+            if (width == CW_USEDEFAULT) width = height = 0;
+        } else {
+            window->owner = parent;
+        }
         window->extra.assign(size_t(window_class->extra + 3) / 4, 0);
         const Monitor& primary = Primary();
         if (x == CW_USEDEFAULT) {
@@ -910,11 +1037,23 @@ BOOL WINAPI DestroyWindow(HWND handle)
         if (Window* window = Find(handle)) window->destroying = true;
     }
     Call(handle, WM_DESTROY, 0, 0);
+    // The children go with their parent, after its WM_DESTROY and before
+    // its WM_NCDESTROY.
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (Window* window = FindAny(handle)) children = window->children;
+    }
+    for (HWND child : children)
+        DestroyWindow(child);
     Call(handle, WM_NCDESTROY, 0, 0);
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     NoteDesktopChanged();
     Desktop& desktop = TheDesktop();
-    desktop.z.erase(std::remove(desktop.z.begin(), desktop.z.end(), handle), desktop.z.end());
+    if (Window* window = FindAny(handle)) {
+        auto& siblings = SiblingsOf(window->parent);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+    }
     for (auto& [other, record] : desktop.windows)
         if (record->owner == handle) record->owner = nullptr;
     desktop.windows.erase(handle);
@@ -930,6 +1069,36 @@ BOOL WINAPI IsWindow(HWND handle)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     return Find(handle) != nullptr;
 }
+
+namespace {
+
+// Copies what the shown children of a window last painted into a context
+// over its client area, the lowest first, with their own children.
+void PrintChildren(HWND handle, HDC context, POINT at = { 0, 0 })
+{
+    std::vector<std::pair<HWND, POINT>> children;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (window == nullptr) return;
+        for (auto each = window->children.crbegin(); each != window->children.crend(); ++each) {
+            Window* child = Find(*each);
+            if (child == nullptr || !Shows(*child)) continue;
+            RECT client = ClientRect(*child);
+            children.push_back({ *each, { at.x + client.left, at.y + client.top } });
+        }
+    }
+    for (auto& [child, place] : children) {
+        RECT client;
+        HDC own = GetClientRect(child, &client) ? GetDC(child) : nullptr;
+        if (own == nullptr) continue;
+        BitBlt(context, place.x, place.y, client.right, client.bottom, own, 0, 0, SRCCOPY);
+        ReleaseDC(child, own);
+        PrintChildren(child, context, place);
+    }
+}
+
+} // namespace
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -948,6 +1117,19 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_PRINT:
+        if ((lparam & PRF_CHECKVISIBLE) != 0 && !IsWindowVisible(window)) return 0;
+        if ((lparam & PRF_CLIENT) != 0) SendMessageW(window, WM_PRINTCLIENT, wparam, lparam);
+        if ((lparam & PRF_CHILDREN) != 0) PrintChildren(window, reinterpret_cast<HDC>(wparam));
+        return 0;
+    case WM_PRINTCLIENT: {
+        RECT client;
+        HDC own = GetClientRect(window, &client) ? GetDC(window) : nullptr;
+        if (own == nullptr) return 0;
+        BitBlt(reinterpret_cast<HDC>(wparam), 0, 0, client.right, client.bottom, own, 0, 0, SRCCOPY);
+        ReleaseDC(window, own);
+        return 0;
+    }
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_ACTIVATE:
@@ -1256,7 +1438,7 @@ BOOL WINAPI UpdateWindow(HWND handle)
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
         Window* window = Find(handle);
         if (window == nullptr) return FALSE;
-        paint = window->visible && !RegionIsEmpty(window->update);
+        paint = VisibleChain(*window) && !RegionIsEmpty(window->update);
     }
     if (paint) Call(handle, WM_PAINT, 0, 0);
     return TRUE;
@@ -1356,6 +1538,14 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
             break;
         }
     }
+    {
+        // A child never becomes the active window.
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (Window* window = Find(handle); window != nullptr && IsChildRecord(*window)) {
+            activate = false;
+            flags |= SWP_NOACTIVATE;
+        }
+    }
     bool now_visible = (flags & SWP_SHOWWINDOW) != 0;
     if (now_visible != was_visible) Call(handle, WM_SHOWWINDOW, now_visible, 0);
     if (minimize || restore) {
@@ -1383,7 +1573,12 @@ BOOL WINAPI IsWindowVisible(HWND handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
-    return window != nullptr && window->visible;
+    if (window == nullptr || !window->visible) return FALSE;
+    for (Window* each = window; each->parent != nullptr;) {
+        each = FindAny(each->parent);
+        if (each == nullptr || !each->visible) return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL WINAPI IsIconic(HWND handle)
@@ -1472,7 +1667,8 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
         Call(handle, WM_SIZE, SIZE_RESTORED,
             MAKELPARAM(client.right - client.left, client.bottom - client.top));
     if (moved || first_show) Call(handle, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
-    if ((pos.flags & SWP_NOACTIVATE) == 0 && IsWindowVisible(handle)) Activate(handle);
+    if ((pos.flags & SWP_NOACTIVATE) == 0 && IsWindowVisible(handle) && !IsChildHandle(handle))
+        Activate(handle);
     return TRUE;
 }
 
@@ -1494,7 +1690,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT r_rect)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    *r_rect = window->frame;
+    *r_rect = Offset(window->frame, ScreenOffset(*window));
     return TRUE;
 }
 
@@ -1516,7 +1712,7 @@ BOOL WINAPI ClientToScreen(HWND handle, LPPOINT x_point)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
     if (window == nullptr || x_point == nullptr) return FALSE;
-    RECT client = ClientRect(*window);
+    RECT client = Offset(ClientRect(*window), ScreenOffset(*window));
     x_point->x += client.left;
     x_point->y += client.top;
     return TRUE;
@@ -1527,11 +1723,33 @@ BOOL WINAPI ScreenToClient(HWND handle, LPPOINT x_point)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
     if (window == nullptr || x_point == nullptr) return FALSE;
-    RECT client = ClientRect(*window);
+    RECT client = Offset(ClientRect(*window), ScreenOffset(*window));
     x_point->x -= client.left;
     x_point->y -= client.top;
     return TRUE;
 }
+
+namespace {
+
+// The deepest shown child of the window under the point (screen
+// coordinates), or the window itself.
+HWND ChildFromPoint(const Window& window, POINT point)
+{
+    RECT client = Offset(ClientRect(window), ScreenOffset(window));
+    if (point.x < client.left || point.y < client.top || point.x >= client.right
+        || point.y >= client.bottom)
+        return window.handle;
+    for (HWND each : window.children) {
+        Window* child = Find(each);
+        if (child == nullptr || !Shows(*child)) continue;
+        uint32_t pixel;
+        if (ShownPixel(*child, point.x - client.left, point.y - client.top, pixel))
+            return ChildFromPoint(*child, point);
+    }
+    return window.handle;
+}
+
+} // namespace
 
 HWND WINAPI WindowFromPoint(POINT point)
 {
@@ -1545,7 +1763,7 @@ HWND WINAPI WindowFromPoint(POINT point)
         uint32_t pixel;
         if (!ShownPixel(*window, point.x, point.y, pixel)) continue;
         if (window->has_picture && (pixel >> 24) == 0) continue;
-        return each;
+        return ChildFromPoint(*window, point);
     }
     return nullptr;
 }
@@ -1556,12 +1774,75 @@ HWND WINAPI GetWindow(HWND handle, UINT command)
     Window* window = Find(handle);
     if (window == nullptr) return nullptr;
     if (command == GW_OWNER) return window->owner;
-    auto& z = TheDesktop().z;
+    if (command == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
+    auto& z = SiblingsOf(window->parent);
+    if (command == GW_HWNDFIRST) return z.empty() ? nullptr : z.front();
+    if (command == GW_HWNDLAST) return z.empty() ? nullptr : z.back();
     auto found = std::find(z.begin(), z.end(), handle);
     if (found == z.end()) return nullptr;
     if (command == GW_HWNDNEXT) return found + 1 != z.end() ? *(found + 1) : nullptr;
     if (command == GW_HWNDPREV) return found != z.begin() ? *(found - 1) : nullptr;
     return nullptr;
+}
+
+HWND WINAPI GetParent(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (window->parent != nullptr) return window->parent;
+    return (window->style & WS_POPUP) != 0 ? window->owner : nullptr;
+}
+
+BOOL WINAPI IsChild(HWND parent, HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (Window* window = Find(handle); window != nullptr && window->parent != nullptr;) {
+        if (window->parent == parent) return TRUE;
+        window = FindAny(window->parent);
+    }
+    return FALSE;
+}
+
+// A window moves to another parent (null or the desktop: it becomes a
+// top-level window) keeping its frame's numbers, at the top of its new
+// siblings; a window cannot go inside itself or one of its children.
+HWND WINAPI SetParent(HWND handle, HWND new_parent)
+{
+    HWND previous;
+    bool shown;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        Window* window = Find(handle);
+        if (new_parent == GetDesktopWindow()) new_parent = nullptr;
+        Window* parent = new_parent != nullptr ? Find(new_parent) : nullptr;
+        if (window == nullptr || (new_parent != nullptr && parent == nullptr)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        for (Window* each = parent; each != nullptr;
+             each = each->parent != nullptr ? FindAny(each->parent) : nullptr)
+            if (each == window) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+        previous = window->parent != nullptr ? window->parent : GetDesktopWindow();
+        auto& siblings = SiblingsOf(window->parent);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+        window->parent = new_parent;
+        if (new_parent != nullptr) window->owner = nullptr;
+        Desktop& desktop = TheDesktop();
+        if (new_parent != nullptr && desktop.active == handle) desktop.active = nullptr;
+        PlaceInZOrder(handle, HWND_TOP);
+        shown = window->visible;
+        NoteDesktopChanged();
+    }
+    // A window that shows in its new place paints there.
+    if (shown) InvalidateRect(handle, nullptr, TRUE);
+    return previous;
 }
 
 HWND WINAPI GetDesktopWindow(void)
@@ -1572,7 +1853,8 @@ HWND WINAPI GetDesktopWindow(void)
 LONG_PTR WINAPI GetWindowLongPtrW(HWND handle, int index)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-    Window* window = Find(handle);
+    // A window being destroyed still reads its data in its last messages.
+    Window* window = FindAny(handle);
     if (window == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

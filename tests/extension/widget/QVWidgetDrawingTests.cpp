@@ -262,7 +262,10 @@ TEST_F(WidgetNativeLayer, AViewTakesThePlaceOfTheDrawingWhileLive)
 
 TEST_F(WidgetNativeLayer, WithoutAPlatformFactoryNoLayerIsMade)
 {
+    // Neither a view factory nor the platform's layer (which a view falls
+    // back to) is there.
     QVNativeLayerSetViewFactory(nullptr);
+    QVNativeLayerSetFactory(nullptr);
     EXPECT_FALSE(QVWidgetSetNativeLayerOfWidget(&m_view, m_widget->GetRoot()));
     EXPECT_EQ(m_widget->GetNativeLayer(), nullptr);
     // The widget has no current widget to answer for it.
