@@ -320,8 +320,10 @@ void CairoEmitPath(cairo_t* cr, const Path& path, const Matrix& matrix, float to
         cairo_curve_to(cr, p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y),
             e.x + 2.0 / 3 * (c.x - e.x), e.y + 2.0 / 3 * (c.y - e.y), e.x, e.y);
     };
+    const bool identity = matrix.isIdentity();
     while ((verb = iter.next(p)) != Verb::kDone) {
-        for (Point& point : p) point = matrix.mapPoint(point);
+        if (!identity)
+            for (Point& point : p) point = matrix.mapPoint(point);
         switch (verb) {
         case Verb::kMove: cairo_move_to(cr, p[0].x, p[0].y); break;
         case Verb::kLine:
@@ -637,14 +639,14 @@ bool Canvas::isValid() const
 int Canvas::save()
 {
     if (isValid()) cairo_save(m_impl->cr);
-    m_saves.push_back({ m_matrix, m_clips.size(), false, 255, BlendMode::kSrcOver });
+    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver });
     return int(m_saves.size());
 }
 
 int Canvas::saveLayer(const Rect* /*bounds*/, const Paint* paint)
 {
     if (isValid()) cairo_push_group_with_content(m_impl->cr, CAIRO_CONTENT_COLOR_ALPHA);
-    m_saves.push_back({ m_matrix, m_clips.size(), true, paint != nullptr ? paint->alpha() : uint8_t(255),
+    m_saves.push_back({ m_matrix, m_clip_count, true, paint != nullptr ? paint->alpha() : uint8_t(255),
         paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver });
     return int(m_saves.size());
 }
@@ -655,7 +657,7 @@ void Canvas::restore()
     SaveRecord record = m_saves.back();
     m_saves.pop_back();
     m_matrix = record.matrix;
-    m_clips.resize(record.clip_count);
+    m_clip_count = record.clip_count;
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
     if (!record.layer) {
@@ -695,21 +697,31 @@ void Canvas::applyClip(const ClipElement& element)
     cairo_set_matrix(cr, &current);
 }
 
+ClipElement& Canvas::nextClip(ClipElement::Kind kind, ClipOp op, bool antialias)
+{
+    if (m_clip_count == m_clips.size()) m_clips.emplace_back();
+    ClipElement& element = m_clips[m_clip_count++];
+    element.kind = kind;
+    element.op = op;
+    element.antialias = antialias;
+    element.device_path.reset();
+    return element;
+}
+
 void Canvas::clipRect(const Rect& rect, ClipOp op, bool antialias)
 {
-    ClipElement element { ClipElement::Kind::kRect, op, antialias, {} };
+    ClipElement& element = nextClip(ClipElement::Kind::kRect, op, antialias);
     element.device_path.addRect(rect);
     element.device_path.transform(m_matrix);
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    applyClip(element);
 }
 
 void Canvas::clipPath(const Path& path, ClipOp op, bool antialias)
 {
-    ClipElement element { ClipElement::Kind::kPath, op, antialias, path };
+    ClipElement& element = nextClip(ClipElement::Kind::kPath, op, antialias);
+    element.device_path = path;
     element.device_path.transform(m_matrix);
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    applyClip(element);
 }
 
 void Canvas::clipRegion(const Region& device_region, ClipOp op)
@@ -717,8 +729,9 @@ void Canvas::clipRegion(const Region& device_region, ClipOp op)
     ClipElement element { ClipElement::Kind::kRegion, op, false, {} };
     device_region.getBoundaryPath(element.device_path);
     if (element.device_path.isEmpty()) element.device_path.addRect({ 0, 0, 0, 0 });
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    ClipElement& next = nextClip(ClipElement::Kind::kRegion, op, false);
+    next.device_path = std::move(element.device_path);
+    applyClip(next);
 }
 
 IRect Canvas::getDeviceClipBounds() const
@@ -737,7 +750,7 @@ IRect Canvas::getDeviceClipBounds() const
 
 std::vector<ClipElement> Canvas::clipStack() const
 {
-    return m_clips;
+    return { m_clips.begin(), m_clips.begin() + std::ptrdiff_t(m_clip_count) };
 }
 
 void Canvas::drawPath(const Path& path, const Paint& paint)
