@@ -435,6 +435,10 @@ private:
     std::vector<SaveRecord> m_saves;
     std::vector<ClipElement> m_clips; // the first m_clip_count are in force
     size_t m_clip_count = 0;
+    // The device clip's bounds, asked for by every draw, known until a clip
+    // or a restore changes them.
+    mutable IRect m_clip_bounds { 0, 0, 0, 0 };
+    mutable bool m_clip_bounds_known = false;
 };
 
 } // namespace kit

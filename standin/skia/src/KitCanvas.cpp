@@ -645,6 +645,7 @@ int Canvas::save()
 
 int Canvas::saveLayer(const Rect* /*bounds*/, const Paint* paint)
 {
+    m_clip_bounds_known = false;
     if (isValid()) cairo_push_group_with_content(m_impl->cr, CAIRO_CONTENT_COLOR_ALPHA);
     m_saves.push_back({ m_matrix, m_clip_count, true, paint != nullptr ? paint->alpha() : uint8_t(255),
         paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver });
@@ -658,6 +659,7 @@ void Canvas::restore()
     m_saves.pop_back();
     m_matrix = record.matrix;
     m_clip_count = record.clip_count;
+    m_clip_bounds_known = false;
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
     if (!record.layer) {
@@ -677,6 +679,7 @@ void Canvas::applyClip(const ClipElement& element)
 {
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
+    m_clip_bounds_known = false;
     if (element.op == ClipOp::kReplace) cairo_reset_clip(cr);
     // The clip stays with the current state: only the matrix, fill rule and
     // anti-aliasing are put back.
@@ -737,6 +740,7 @@ void Canvas::clipRegion(const Region& device_region, ClipOp op)
 IRect Canvas::getDeviceClipBounds() const
 {
     if (!isValid()) return { 0, 0, 0, 0 };
+    if (m_clip_bounds_known) return m_clip_bounds;
     cairo_t* cr = m_impl->cr;
     cairo_matrix_t current;
     cairo_get_matrix(cr, &current);
@@ -745,7 +749,9 @@ IRect Canvas::getDeviceClipBounds() const
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_set_matrix(cr, &current);
     IRect bounds = RoundOut({ float(x1), float(y1), float(x2), float(y2) });
-    return Intersect(bounds, { 0, 0, m_bitmap.width(), m_bitmap.height() });
+    m_clip_bounds = Intersect(bounds, { 0, 0, m_bitmap.width(), m_bitmap.height() });
+    m_clip_bounds_known = true;
+    return m_clip_bounds;
 }
 
 std::vector<ClipElement> Canvas::clipStack() const
