@@ -227,6 +227,11 @@ public:
     // none), and a tab's text (a new reference; null past the last).
     int32_t TabAtPoint(int32_t x) const;
     QVStringRef CopyTab(int32_t index) const;
+    // Whether the platform theme draws the tabs and their pane.
+    static bool ThemeDrawsTabs();
+    // The tab the theme shows hovering: the engine's hovered tab while the
+    // button is hovered, else -1.
+    int32_t HoveredTab() const { return m_hover ? s_hoveredTab : -1; }
 
     // -- Menu text and history (QVButtonMenuPick.cpp).
     // Sets the menu history: pulldown, popup and cascade menus walk the
@@ -370,6 +375,9 @@ private:
     static inline bool s_pressFlag = false;
     // The tab a press on a tabbed button went down on.
     static inline int32_t s_pressedTab = -1;
+    // The tab under the pointer of the tabbed button the theme shows
+    // hovering, -1 when none.
+    static inline int32_t s_hoveredTab = -1;
 
     friend class QVButtonMenuBuilder;
     // The open menu under the pointer: the item there (through open

@@ -920,7 +920,7 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
 {
     QVStringRef text = GetMenuText();
     if (QVStringIsEmpty(text)) return;
-    if (ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab))
+    if (ThemeDrawsTabs())
         return DrawThemedTabs(context, rect);
     FontHold hold(*this);
     QVFont* font = hold.font;
@@ -1119,6 +1119,7 @@ void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
             && TabAtPoint(g_mousePoint.x) == s_pressedTab
         ? s_pressedTab
         : -1;
+    const int32_t hovered = HoveredTab();
     const bool disabled_button = Has(kQVObjectFlagDisabled);
     int32_t t = x + theme->GetMetric(4);
     for (int32_t index = 0; index < count; index++) {
@@ -1144,6 +1145,8 @@ void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
             state += 4;
         else if (index == pressed)
             state += 0x12;
+        else if (index == hovered)
+            state += 0x10;
         uint32_t position = 0;
         if (chosen >= 0 && index == chosen + 1) position += 0x2000;
         if (chosen >= 0 && index == chosen - 1) position += 0x4000;
@@ -1177,7 +1180,7 @@ std::vector<int32_t> QVButton::TabAdvances() const
     FontHold hold(*this);
     const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
     const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
-    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    const bool themed = ThemeDrawsTabs();
     const bool mac = Look() == kLookMacintosh && !themed;
     const int32_t m = int32_t(std::ceil(a + d)) - (mac && QVThemeGetDrawing() == nullptr ? 2 : 0);
     std::vector<QVStringRef> tabs = SplitLines(text);
@@ -1194,10 +1197,15 @@ std::vector<int32_t> QVButton::TabAdvances() const
     return advances;
 }
 
+bool QVButton::ThemeDrawsTabs()
+{
+    return ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+}
+
 int32_t QVButton::TabAtPoint(int32_t x) const
 {
     if (QVStringIsEmpty(GetMenuText())) return -1;
-    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    const bool themed = ThemeDrawsTabs();
     int32_t t = ContentRect().x + (themed ? ThemeMetric(4) : 2);
     int32_t index = 0;
     for (int32_t advance : TabAdvances()) {

@@ -131,6 +131,12 @@ enum QVThemeWidgetKind : uint32_t {
     kQVThemeWidgetScale = 49,
 };
 
+// The theme's yes-or-no properties: whether controls track the mouse for
+// hover looks.
+enum : uint32_t {
+    kQVThemePropHoverFeedback = 0,
+};
+
 // The theme identifiers whose drawing the engine tells apart.
 enum : uint32_t {
     kQVThemeIdWindows = 6,
@@ -155,6 +161,8 @@ public:
     virtual uint32_t GetLookAndFeel() const = 0;
     virtual int32_t GetMetric(uint32_t number) const = 0;
     virtual bool IsWidgetSupported(uint32_t kind) const = 0;
+    // The theme's yes-or-no properties (kQVThemeProp...). None by default.
+    virtual bool GetPropBool(uint32_t) const { return false; }
     virtual void DrawWidget(
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect)
         = 0;

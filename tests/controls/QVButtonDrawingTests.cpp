@@ -16,6 +16,7 @@
 
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVScreen.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -459,6 +460,66 @@ TEST(ButtonTheme, TabsAreTheThemesTabsAndPane)
     EXPECT_EQ(tabs.TabAtPoint(chosen.rect.x + 1), 1);
     EXPECT_EQ(tabs.TabAtPoint(last.rect.x + 1), 2);
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "button-tabs-themed", kSmooth));
+}
+
+// A tab theme that shows hovering.
+class HoverTabTheme : public TabTheme {
+public:
+    using TabTheme::TabTheme;
+    bool GetPropBool(uint32_t number) const override
+    {
+        return number == kQVThemePropHoverFeedback;
+    }
+};
+
+// Under a theme that shows hovering, the tab under the pointer draws hovered
+// (0x10 with its disabled bit), following the pointer from tab to tab; the
+// chosen tab only ever draws chosen; leaving the button ends it. A theme
+// without hover feedback shows no hovered tab.
+TEST(ButtonTheme, TheTabUnderThePointerDrawsHovered)
+{
+    for (const bool feedback : { true, false }) {
+        std::unique_ptr<TabTheme> theme = feedback
+            ? std::make_unique<HoverTabTheme>(kQVThemeIdWindows, kButtonParts)
+            : std::make_unique<TabTheme>(kQVThemeIdWindows, kButtonParts);
+        Look look(kLookWindows95);
+        Scene scene(260, 80);
+        QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
+        tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+        SetText(tabs, "One\nTwo\n(Off", true);
+        tabs.SetMenuHistoryValue(2);
+        // The states of the tabs as drawn, and where each tab starts.
+        std::vector<int32_t> lefts;
+        const auto states = [&] {
+            theme->calls.clear();
+            scene.Draw();
+            std::vector<uint32_t> drawn;
+            lefts.clear();
+            for (const FakeTheme::Call& call : theme->calls) {
+                if (call.info.type != kQVThemeWidgetTab) continue;
+                drawn.push_back(call.info.state);
+                lefts.push_back(call.rect.x);
+            }
+            return drawn;
+        };
+        const auto move = [&](int32_t x) {
+            g_mousePoint = { int16_t(x), 14 };
+            tabs.MouseMove(x, 14);
+        };
+        ASSERT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 }));
+        const uint32_t hover = feedback ? 0x10 : 0;
+        move(lefts[0] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { hover, 4, 1 })) << feedback;
+        move(lefts[2] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 + hover })) << feedback;
+        move(lefts[1] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 })) << feedback;
+        move(lefts[0] + 2);
+        tabs.MouseLeave();
+        EXPECT_EQ(tabs.HoveredTab(), -1);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 })) << feedback;
+        g_mousePoint = { 0, 0 };
+    }
 }
 
 // Every style in every state under a theme that draws every button part.
