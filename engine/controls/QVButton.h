@@ -359,6 +359,10 @@ private:
     void DrawCheckMark(QVContext& context, const QVRectangle& rect);
     void DrawRadioMark(QVContext& context, const QVRectangle& rect);
     void DrawOptionIndicator(QVContext& context, const QVRectangle& rect);
+    // The part of the content rectangle the label is laid out and clipped
+    // in: an option menu the theme draws gives the theme's arrow (its metric
+    // 12) the right of it.
+    QVRectangle LabelArea(const QVRectangle& content) const;
     void DrawComboFrame(QVContext& context, const QVRectangle& rect);
     void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
     void DrawTabs(QVContext& context, const QVRectangle& rect);

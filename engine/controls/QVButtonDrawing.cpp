@@ -349,7 +349,9 @@ void QVButton::Draw(
     }
     const uint8_t opacity = context.GetOpacity();
     DrawIcon(context, rect, 0);
-    DrawLabelLines(context, rect, dirty);
+    const QVRectangle label_area = LabelArea(rect);
+    DrawLabelLines(context, label_area,
+        label_area.width == rect.width ? dirty : QVUtilRectangleIntersect(dirty, label_area));
     if (faded) context.SetOpacity(opacity);
 
     DrawMark(context, rect, hilited);
@@ -813,6 +815,15 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
         context.FillRect(Box(l + 4, v - 1, 4, 2), QVShapeInset::kOnEdge);
         context.FillRect(Box(l + 5, v - 2, 2, 4), QVShapeInset::kOnEdge);
     }
+}
+
+QVRectangle QVButton::LabelArea(const QVRectangle& content) const
+{
+    QVRectangle area = content;
+    if (GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuOption
+        && ThemeDraws(kQVThemeWidgetOptionMenu))
+        area.width = uint16_t(std::max<int32_t>(0, int32_t(area.width) - ThemeMetric(12)));
+    return area;
 }
 
 void QVButton::DrawOptionIndicator(QVContext& context, const QVRectangle& rect)

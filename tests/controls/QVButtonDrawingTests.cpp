@@ -522,6 +522,52 @@ TEST(ButtonTheme, TheTabUnderThePointerDrawsHovered)
     }
 }
 
+// A theme whose option menu arrow takes the width its metric 12 says.
+class OptionArrowTheme : public FakeTheme {
+public:
+    OptionArrowTheme(int32_t arrow)
+        : FakeTheme(kQVThemeIdWindows, kButtonParts)
+        , m_arrow(arrow)
+    {
+    }
+    int32_t GetMetric(uint32_t number) const override
+    {
+        return number == 12 ? m_arrow : FakeTheme::GetMetric(number);
+    }
+
+private:
+    int32_t m_arrow;
+};
+
+// An option menu the theme draws leaves the theme's arrow (metric 12) the
+// right of its label area: a right-aligned label ends that much further
+// left, and a label too long for the rest is cut where the arrow starts.
+TEST(ButtonTheme, AThemedOptionMenusLabelLeavesTheArrowItsWidth)
+{
+    Look look(kLookWindows95);
+    // The rightmost column of the label's black text, -1 for none.
+    const auto right_ink = [](int32_t arrow, const char* label, uint32_t align) {
+        OptionArrowTheme theme(arrow);
+        Scene scene(200, 30);
+        QVButton& option = scene.Add({ 0, 0, 200, 30 }, kQVButtonStyleMenu, label);
+        option.SetMenuModeValue(kQVButtonMenuOption);
+        option.SetFlagOff(kQVButtonFlagAlignCenter | kQVButtonFlagAlignRight);
+        option.SetFlagOn(align);
+        scene.Draw();
+        int32_t right = -1;
+        for (uint32_t y = 0; y < scene.height; y++)
+            for (uint32_t x = 0; x < scene.width; x++)
+                if ((scene.At(x, y) & 0xFFFFFF) < 0x303030) right = std::max(right, int32_t(x));
+        return right;
+    };
+    const int32_t plain = right_ink(0, "Choice", kQVButtonFlagAlignRight);
+    ASSERT_GT(plain, 100);
+    EXPECT_EQ(right_ink(20, "Choice", kQVButtonFlagAlignRight), plain - 20);
+    const char* long_label = "A label far too long for the option menu it is in";
+    EXPECT_GT(right_ink(0, long_label, 0), 200 - 20);
+    EXPECT_LT(right_ink(20, long_label, 0), 200 - 20);
+}
+
 // Every style in every state under a theme that draws every button part.
 TEST(ButtonTheme, EveryStyleInEveryState)
 {
