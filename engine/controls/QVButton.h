@@ -363,6 +363,9 @@ private:
     // in: an option menu the theme draws gives the theme's arrow (its metric
     // 12) the right of it.
     QVRectangle LabelArea(const QVRectangle& content) const;
+    // Whether the theme drew the window's background of a "metal" stack in
+    // the rectangle, which the button then does not fill.
+    bool ThemeDrawsMetalBackground(QVContext& context, const QVRectangle& rect);
     void DrawComboFrame(QVContext& context, const QVRectangle& rect);
     void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
     void DrawTabs(QVContext& context, const QVRectangle& rect);

@@ -309,7 +309,7 @@ void QVButton::Draw(
             context.FillRoundRect(fill, kRoundCorner, QVShapeInset::kInside);
         else if (GetStyle() == kQVButtonStyleOval)
             context.FillArc(fill, 0, 360, QVShapeInset::kInside);
-        else
+        else if (!ThemeDrawsMetalBackground(context, fill))
             context.FillRect(fill, QVShapeInset::kOnEdge);
     }
 
@@ -815,6 +815,15 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
         context.FillRect(Box(l + 4, v - 1, 4, 2), QVShapeInset::kOnEdge);
         context.FillRect(Box(l + 5, v - 2, 2, 4), QVShapeInset::kOnEdge);
     }
+}
+
+bool QVButton::ThemeDrawsMetalBackground(QVContext& context, const QVRectangle& rect)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    const QVStack* stack = QVStackOf(*this);
+    if (theme == nullptr || stack == nullptr || (stack->GetDecorations() & kQVDecorationMetal) == 0)
+        return false;
+    return theme->DrawWindowBackground(context, ThemeInfo(*this, 0, GetThemeState()), rect);
 }
 
 QVRectangle QVButton::LabelArea(const QVRectangle& content) const

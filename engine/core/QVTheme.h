@@ -176,6 +176,13 @@ public:
     {
         return false;
     }
+    // The window's background behind a button of a "metal" stack, drawn by
+    // the theme in place of the button's fill; false when the theme leaves
+    // the fill to the button.
+    virtual bool DrawWindowBackground(QVContext&, const QVThemeWidgetInfo&, const QVRectangle&)
+    {
+        return false;
+    }
 };
 
 // The theme that draws widgets, none until the platform installs one (no

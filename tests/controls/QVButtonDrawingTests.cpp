@@ -11,6 +11,7 @@
 
 #include "QVButton.h"
 #include "QVImage.h"
+#include "QVStack.h"
 
 #include "QVGraphicsContext.h"
 
@@ -566,6 +567,67 @@ TEST(ButtonTheme, AThemedOptionMenusLabelLeavesTheArrowItsWidth)
     const char* long_label = "A label far too long for the option menu it is in";
     EXPECT_GT(right_ink(0, long_label, 0), 200 - 20);
     EXPECT_LT(right_ink(20, long_label, 0), 200 - 20);
+}
+
+// A theme that draws, or declines, the window background behind buttons.
+class MetalTheme : public FakeTheme {
+public:
+    MetalTheme(bool draws)
+        : FakeTheme(kQVThemeIdWindows, {})
+        , m_draws(draws)
+    {
+    }
+    bool DrawWindowBackground(
+        QVContext&, const QVThemeWidgetInfo& info, const QVRectangle& rect) override
+    {
+        offered.push_back({ info, rect, {} });
+        return m_draws;
+    }
+    std::vector<Call> offered;
+
+private:
+    bool m_draws;
+};
+
+// An opaque button of a "metal" stack offers its fill to the theme's window
+// background and fills nothing when the theme draws it; a stack that is not
+// metal, a theme that declines, or a rounded or oval button fill as ever.
+TEST(ButtonTheme, AMetalStacksButtonOffersItsFillToTheWindowBackground)
+{
+    struct Case {
+        const char* name;
+        uint32_t style;
+        bool metal;
+        bool theme_draws;
+        bool offered;
+        bool filled;
+    };
+    const Case cases[] = {
+        { "metal, drawn", kQVButtonStyleRectangle, true, true, true, false },
+        { "metal, declined", kQVButtonStyleRectangle, true, false, true, true },
+        { "not metal", kQVButtonStyleRectangle, false, true, false, true },
+        { "metal oval", kQVButtonStyleOval, true, true, false, true },
+    };
+    constexpr uint32_t kFace = 0xFFDCDCDC;
+    for (const Case& test : cases) {
+        QVStack stack;
+        stack.SetDecorationBit(kQVDecorationMetal, test.metal);
+        MetalTheme theme(test.theme_draws);
+        Look look(kLookWindows95);
+        Scene scene(60, 30);
+        QVButton& button = scene.Add({ 0, 0, 60, 30 }, test.style, "");
+        button.SetFlagOn(kQVObjectFlagOpaque);
+        button.SetFlagOff(kQVButtonFlagShowName | kQVObjectFlagShowBorder);
+        button.SetParent(&stack);
+        scene.Draw();
+        EXPECT_EQ(theme.offered.size(), test.offered ? 1u : 0u) << test.name;
+        if (test.offered && !theme.offered.empty()) {
+            EXPECT_EQ(theme.offered[0].info.object, &button) << test.name;
+            EXPECT_EQ(theme.offered[0].rect.width, 60) << test.name;
+        }
+        EXPECT_EQ(scene.At(30, 15) == kFace, test.filled) << test.name;
+        button.SetParent(nullptr);
+    }
 }
 
 // Every style in every state under a theme that draws every button part.
