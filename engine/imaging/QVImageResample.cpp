@@ -144,6 +144,22 @@ void EliminateDiagonal(uint32_t n, double* diagonal, double* factors)
     }
 }
 
+// Two doubles in one register (the compilers' vector extension): each
+// operation on a pair is the lane-by-lane operation, with the same result.
+typedef double LanePair __attribute__((vector_size(16)));
+
+LanePair LoadPair(const double* values)
+{
+    LanePair pair;
+    memcpy(&pair, values, sizeof pair);
+    return pair;
+}
+
+void StorePair(double* values, LanePair pair)
+{
+    memcpy(values, &pair, sizeof pair);
+}
+
 // The spline through n samples of L lanes (channels) at once, to m outputs:
 // sample(k, lane) reads a sample as a value of 0 to 1, store(i, values)
 // writes output i of every lane. Each lane is computed exactly as alone;
@@ -155,19 +171,34 @@ void SplineLanes(uint32_t n, uint32_t m, Sample sample, Write store, const doubl
 {
     for (uint32_t c = 0; c < L; c++)
         D[(n - 1) * L + c] = 3 * (sample(n - 1, c) - sample(n - 2, c));
+    // The two sweeps run each lane's chain of products and divisions; two
+    // lanes share a register, so that the pairs' operations (the same ones
+    // a lane at a time, with the same results) overlap.
     for (uint32_t k = n - 1; k-- > 0;) {
         double factor = factors != nullptr ? factors[k + 1] : 1 / diagonal[k + 1];
         uint32_t before = k == 0 ? 0 : k - 1;
-        for (uint32_t c = 0; c < L; c++) {
+        uint32_t c = 0;
+        for (; c + 1 < L; c += 2) {
+            LanePair right = 3.0
+                * (LanePair { sample(k + 1, c), sample(k + 1, c + 1) }
+                    - LanePair { sample(before, c), sample(before, c + 1) });
+            StorePair(D + k * L + c, right - factor * LoadPair(D + (k + 1) * L + c));
+        }
+        for (; c < L; c++) {
             double right = 3 * (sample(k + 1, c) - sample(before, c));
             D[k * L + c] = right - factor * D[(k + 1) * L + c];
         }
     }
     for (uint32_t c = 0; c < L; c++)
         D[c] /= diagonal[0];
-    for (uint32_t k = 1; k < n; k++)
-        for (uint32_t c = 0; c < L; c++)
+    for (uint32_t k = 1; k < n; k++) {
+        uint32_t c = 0;
+        for (; c + 1 < L; c += 2)
+            StorePair(D + k * L + c,
+                (LoadPair(D + k * L + c) - LoadPair(D + (k - 1) * L + c)) / diagonal[k]);
+        for (; c < L; c++)
             D[k * L + c] = (D[k * L + c] - D[(k - 1) * L + c]) / diagonal[k];
+    }
 
     // Segment k of every lane: P(x) = y + D x + c x^2 + d x^3.
     struct Lanes {
@@ -286,30 +317,39 @@ void ResampleChannel(const uint32_t* source, uint32_t count_in, uint32_t step_in
         slopes);
 }
 
-// The four channels of a row or column at once, in the order red, green,
-// blue, alpha. slopes and samples hold 4 x count_in doubles.
-void ResampleFourChannels(const uint32_t* source, uint32_t count_in, uint32_t* destination,
+// The four channels of R rows or columns at once (R is 1 or 2), each in
+// the order red, green, blue, alpha: two runs side by side give the
+// sweeps' chains of divisions twice the work to overlap. slopes and
+// samples hold 4 x R x count_in doubles.
+template<uint32_t R>
+void ResampleRuns(const uint32_t* const* sources, uint32_t count_in, uint32_t* const* destinations,
     uint32_t count_out, const double* diagonal, const double* factors, double* slopes,
     double* samples)
 {
     static const uint32_t kShifts[4] = { 16, 8, 0, 24 };
+    constexpr uint32_t kLanes = 4 * R;
     uint32_t n = count_in, m = count_out;
     if (n < 3 || n == m || m == 1) {
-        for (uint32_t shift : kShifts)
-            ResampleChannel(source, n, 1, destination, m, 1, shift, diagonal, factors, slopes);
+        for (uint32_t r = 0; r < R; r++)
+            for (uint32_t shift : kShifts)
+                ResampleChannel(sources[r], n, 1, destinations[r], m, 1, shift, diagonal, factors,
+                    slopes);
         return;
     }
     const double* unit = UnitTable();
     for (uint32_t k = 0; k < n; k++)
-        for (uint32_t c = 0; c < 4; c++)
-            samples[k * 4 + c] = unit[(source[k] >> kShifts[c]) & 255];
-    SplineLanes<4>(
-        n, m, [&](uint32_t k, uint32_t c) { return samples[k * 4 + c]; },
-        [&](uint32_t i, const double* values) {
-            uint32_t word = 0;
+        for (uint32_t r = 0; r < R; r++)
             for (uint32_t c = 0; c < 4; c++)
-                word |= uint32_t(Store(values[c])) << kShifts[c];
-            destination[i] |= word;
+                samples[(k * R + r) * 4 + c] = unit[(sources[r][k] >> kShifts[c]) & 255];
+    SplineLanes<kLanes>(
+        n, m, [&](uint32_t k, uint32_t lane) { return samples[k * kLanes + lane]; },
+        [&](uint32_t i, const double* values) {
+            for (uint32_t r = 0; r < R; r++) {
+                uint32_t word = 0;
+                for (uint32_t c = 0; c < 4; c++)
+                    word |= uint32_t(Store(values[r * 4 + c])) << kShifts[c];
+                destinations[r][i] |= word;
+            }
         },
         diagonal, factors, slopes);
 }
@@ -342,7 +382,7 @@ bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t
            column_work = std::max<size_t>(source_height, 3);
     size_t sizes[] = { size_t(destination_width) * source_height * 4, row_work * sizeof(double),
         row_work * sizeof(double), column_work * sizeof(double), column_work * sizeof(double),
-        work * 4 * sizeof(double), work * 4 * sizeof(double),
+        work * 8 * sizeof(double), work * 8 * sizeof(double),
         size_t(source_height) * 4 * kColumnGroup, size_t(destination_height) * 4 * kColumnGroup };
     constexpr int kBlocks = 9;
     void* blocks[kBlocks] = {};
@@ -363,10 +403,22 @@ bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t
     auto* column_out = static_cast<uint32_t*>(blocks[8]);
     if (source_width >= 3) EliminateDiagonal(source_width, row_diagonal, row_factors);
     if (source_height >= 3) EliminateDiagonal(source_height, column_diagonal, column_factors);
-    for (uint32_t y = 0; y < source_height; y++)
-        ResampleFourChannels(SourceRow(source, source_stride, y), source_width,
-            buffer + size_t(y) * destination_width, destination_width, row_diagonal, row_factors,
+    // Rows two at a time, the last alone.
+    uint32_t y = 0;
+    for (; y + 1 < source_height; y += 2) {
+        const uint32_t* in[2] = { SourceRow(source, source_stride, y),
+            SourceRow(source, source_stride, y + 1) };
+        uint32_t* out[2]
+            = { buffer + size_t(y) * destination_width, buffer + size_t(y + 1) * destination_width };
+        ResampleRuns<2>(in, source_width, out, destination_width, row_diagonal, row_factors,
             slopes, samples);
+    }
+    if (y < source_height) {
+        const uint32_t* in[1] = { SourceRow(source, source_stride, y) };
+        uint32_t* out[1] = { buffer + size_t(y) * destination_width };
+        ResampleRuns<1>(in, source_width, out, destination_width, row_diagonal, row_factors,
+            slopes, samples);
+    }
     // Columns in groups, so that gathering and scattering them reads and
     // writes whole runs of each row.
     for (uint32_t first = 0; first < destination_width; first += kColumnGroup) {
@@ -377,10 +429,21 @@ bool QVImageScaleSpline(const uint32_t* source, uint32_t source_stride, uint32_t
                 column_in[size_t(c) * source_height + y] = row[c];
         }
         memset(column_out, 0, size_t(destination_height) * group * 4);
-        for (uint32_t c = 0; c < group; c++)
-            ResampleFourChannels(column_in + size_t(c) * source_height, source_height,
-                column_out + size_t(c) * destination_height, destination_height, column_diagonal,
+        uint32_t c = 0;
+        for (; c + 1 < group; c += 2) {
+            const uint32_t* in[2] = { column_in + size_t(c) * source_height,
+                column_in + size_t(c + 1) * source_height };
+            uint32_t* out[2] = { column_out + size_t(c) * destination_height,
+                column_out + size_t(c + 1) * destination_height };
+            ResampleRuns<2>(in, source_height, out, destination_height, column_diagonal,
                 column_factors, slopes, samples);
+        }
+        if (c < group) {
+            const uint32_t* in[1] = { column_in + size_t(c) * source_height };
+            uint32_t* out[1] = { column_out + size_t(c) * destination_height };
+            ResampleRuns<1>(in, source_height, out, destination_height, column_diagonal,
+                column_factors, slopes, samples);
+        }
         for (uint32_t j = 0; j < destination_height; j++) {
             uint32_t* row = DestinationRow(destination, destination_stride, j) + first;
             for (uint32_t c = 0; c < group; c++)
