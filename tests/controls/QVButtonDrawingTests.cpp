@@ -417,6 +417,16 @@ TEST(ButtonTheme, AThemedFaceTakesNoFillOfItsOwn)
     EXPECT_EQ(theme.calls[0].info.type, kQVThemeWidgetPushButton);
 }
 
+// A tabbed button of three tabs, the second chosen and the third disabled.
+QVButton& AddThreeTabs(Scene& scene)
+{
+    QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
+    tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+    SetText(tabs, "One\nTwo\n(Off", true);
+    tabs.SetMenuHistoryValue(2);
+    return tabs;
+}
+
 // Tabs under a theme: each is the theme's tab part, its state saying
 // disabled (1) or chosen (4), its position first (0x208000), last
 // (0x400000), after (0x2000) or before (0x4000) the chosen one; the pane
@@ -427,10 +437,7 @@ TEST(ButtonTheme, TabsAreTheThemesTabsAndPane)
     TabTheme theme(kQVThemeIdWindows, kButtonParts);
     Look look(kLookWindows95);
     Scene scene(260, 80);
-    QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
-    tabs.SetMenuModeValue(kQVButtonMenuTabbed);
-    SetText(tabs, "One\nTwo\n(Off", true);
-    tabs.SetMenuHistoryValue(2);
+    QVButton& tabs = AddThreeTabs(scene);
     scene.Draw();
     ASSERT_EQ(theme.calls.size(), 4u);
     const FakeTheme::Call& first = theme.calls[0];
@@ -485,10 +492,7 @@ TEST(ButtonTheme, TheTabUnderThePointerDrawsHovered)
             : std::make_unique<TabTheme>(kQVThemeIdWindows, kButtonParts);
         Look look(kLookWindows95);
         Scene scene(260, 80);
-        QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
-        tabs.SetMenuModeValue(kQVButtonMenuTabbed);
-        SetText(tabs, "One\nTwo\n(Off", true);
-        tabs.SetMenuHistoryValue(2);
+        QVButton& tabs = AddThreeTabs(scene);
         // The states of the tabs as drawn, and where each tab starts.
         std::vector<int32_t> lefts;
         const auto states = [&] {
