@@ -236,6 +236,11 @@ public:
     // none), and a tab's text (a new reference; null past the last).
     int32_t TabAtPoint(int32_t x) const;
     QVStringRef CopyTab(int32_t index) const;
+    // Whether the platform theme draws the tabs and their pane.
+    static bool ThemeDrawsTabs();
+    // The tab the theme shows hovering: the engine's hovered tab while the
+    // button is hovered, else -1.
+    int32_t HoveredTab() const { return m_hover ? s_hoveredTab : -1; }
 
     // -- Menu text and history (QVButtonMenuPick.cpp).
     // Sets the menu history: pulldown, popup and cascade menus walk the
@@ -366,6 +371,13 @@ private:
     void DrawCheckMark(QVContext& context, const QVRectangle& rect);
     void DrawRadioMark(QVContext& context, const QVRectangle& rect);
     void DrawOptionIndicator(QVContext& context, const QVRectangle& rect);
+    // The part of the content rectangle the label is laid out and clipped
+    // in: an option menu the theme draws gives the theme's arrow (its metric
+    // 12) the right of it.
+    QVRectangle LabelArea(const QVRectangle& content) const;
+    // Whether the theme drew the window's background of a "metal" stack in
+    // the rectangle, which the button then does not fill.
+    bool ThemeDrawsMetalBackground(QVContext& context, const QVRectangle& rect);
     void DrawComboFrame(QVContext& context, const QVRectangle& rect);
     void DrawCascadeArrow(QVContext& context, const QVRectangle& rect);
     void DrawTabs(QVContext& context, const QVRectangle& rect);
@@ -382,6 +394,9 @@ private:
     static inline bool s_pressFlag = false;
     // The tab a press on a tabbed button went down on.
     static inline int32_t s_pressedTab = -1;
+    // The tab under the pointer of the tabbed button the theme shows
+    // hovering, -1 when none.
+    static inline int32_t s_hoveredTab = -1;
 
     friend class QVButtonMenuBuilder;
     // The open menu under the pointer: the item there (through open

@@ -309,7 +309,7 @@ void QVButton::Draw(
             context.FillRoundRect(fill, kRoundCorner, QVShapeInset::kInside);
         else if (GetStyle() == kQVButtonStyleOval)
             context.FillArc(fill, 0, 360, QVShapeInset::kInside);
-        else
+        else if (!ThemeDrawsMetalBackground(context, fill))
             context.FillRect(fill, QVShapeInset::kOnEdge);
     }
 
@@ -349,7 +349,9 @@ void QVButton::Draw(
     }
     const uint8_t opacity = context.GetOpacity();
     DrawIcon(context, rect, 0);
-    DrawLabelLines(context, rect, dirty);
+    const QVRectangle label_area = LabelArea(rect);
+    DrawLabelLines(context, label_area,
+        label_area.width == rect.width ? dirty : QVUtilRectangleIntersect(dirty, label_area));
     if (faded) context.SetOpacity(opacity);
 
     DrawMark(context, rect, hilited);
@@ -815,6 +817,24 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
     }
 }
 
+bool QVButton::ThemeDrawsMetalBackground(QVContext& context, const QVRectangle& rect)
+{
+    QVThemeDrawing* theme = QVThemeGetDrawing();
+    const QVStack* stack = QVStackOf(*this);
+    if (theme == nullptr || stack == nullptr || (stack->GetDecorations() & kQVDecorationMetal) == 0)
+        return false;
+    return theme->DrawWindowBackground(context, ThemeInfo(*this, 0, GetThemeState()), rect);
+}
+
+QVRectangle QVButton::LabelArea(const QVRectangle& content) const
+{
+    QVRectangle area = content;
+    if (GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuOption
+        && ThemeDraws(kQVThemeWidgetOptionMenu))
+        area.width = uint16_t(std::max<int32_t>(0, int32_t(area.width) - ThemeMetric(12)));
+    return area;
+}
+
 void QVButton::DrawOptionIndicator(QVContext& context, const QVRectangle& rect)
 {
     const uint32_t look = Look();
@@ -920,7 +940,7 @@ void QVButton::DrawTabs(QVContext& context, const QVRectangle& rect)
 {
     QVStringRef text = GetMenuText();
     if (QVStringIsEmpty(text)) return;
-    if (ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab))
+    if (ThemeDrawsTabs())
         return DrawThemedTabs(context, rect);
     FontHold hold(*this);
     QVFont* font = hold.font;
@@ -1119,6 +1139,7 @@ void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
             && TabAtPoint(g_mousePoint.x) == s_pressedTab
         ? s_pressedTab
         : -1;
+    const int32_t hovered = HoveredTab();
     const bool disabled_button = Has(kQVObjectFlagDisabled);
     int32_t t = x + theme->GetMetric(4);
     for (int32_t index = 0; index < count; index++) {
@@ -1144,6 +1165,8 @@ void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
             state += 4;
         else if (index == pressed)
             state += 0x12;
+        else if (index == hovered)
+            state += 0x10;
         uint32_t position = 0;
         if (chosen >= 0 && index == chosen + 1) position += 0x2000;
         if (chosen >= 0 && index == chosen - 1) position += 0x4000;
@@ -1177,7 +1200,7 @@ std::vector<int32_t> QVButton::TabAdvances() const
     FontHold hold(*this);
     const double a = hold.font != nullptr ? hold.font->GetAscent() : 0.0;
     const double d = hold.font != nullptr ? hold.font->GetDescent() : 0.0;
-    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    const bool themed = ThemeDrawsTabs();
     const bool mac = Look() == kLookMacintosh && !themed;
     const int32_t m = int32_t(std::ceil(a + d)) - (mac && QVThemeGetDrawing() == nullptr ? 2 : 0);
     std::vector<QVStringRef> tabs = SplitLines(text);
@@ -1194,10 +1217,15 @@ std::vector<int32_t> QVButton::TabAdvances() const
     return advances;
 }
 
+bool QVButton::ThemeDrawsTabs()
+{
+    return ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+}
+
 int32_t QVButton::TabAtPoint(int32_t x) const
 {
     if (QVStringIsEmpty(GetMenuText())) return -1;
-    const bool themed = ThemeDraws(kQVThemeWidgetTabPane) && ThemeDraws(kQVThemeWidgetTab);
+    const bool themed = ThemeDrawsTabs();
     int32_t t = ContentRect().x + (themed ? ThemeMetric(4) : 2);
     int32_t index = 0;
     for (int32_t advance : TabAdvances()) {

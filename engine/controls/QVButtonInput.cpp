@@ -18,6 +18,7 @@
 #include "QVPredefinedNames.h"
 #include "QVPropertyIds.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -312,10 +313,24 @@ bool QVButton::MouseMove(int32_t x, int32_t y)
         }
         return QVControl::MouseMove(x, y);
     }
-    if (GetIconId(kQVButtonIconHover) != 0 && inside && !m_hover) {
+    // A theme that shows hovering follows a tabbed button's pointer from tab
+    // to tab; other buttons change their look once, on entering.
+    const QVThemeDrawing* theme = QVThemeGetDrawing();
+    const bool theme_hover = theme != nullptr && theme->GetPropBool(kQVThemePropHoverFeedback);
+    if (inside
+        && ((GetIconId(kQVButtonIconHover) != 0 && !m_hover)
+            || (theme_hover && (tabbed || !m_hover)))) {
         m_hover = true;
         SelectIcon();
-        RedrawForState();
+        if (tabbed && ThemeDrawsTabs()) {
+            const int32_t tab = TabAtPoint(x);
+            if (tab != s_hoveredTab) {
+                s_hoveredTab = tab;
+                RedrawForState();
+            }
+        } else {
+            RedrawForState();
+        }
     }
     return QVControl::MouseMove(x, y);
 }
@@ -329,6 +344,7 @@ void QVButton::MouseLeave()
         RedrawForState();
     } else if (m_hover) {
         m_hover = false;
+        s_hoveredTab = -1;
         SelectIcon();
         RedrawForState();
     }

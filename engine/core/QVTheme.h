@@ -131,6 +131,12 @@ enum QVThemeWidgetKind : uint32_t {
     kQVThemeWidgetScale = 49,
 };
 
+// The theme's yes-or-no properties: whether controls track the mouse for
+// hover looks.
+enum : uint32_t {
+    kQVThemePropHoverFeedback = 0,
+};
+
 // The theme identifiers whose drawing the engine tells apart.
 enum : uint32_t {
     kQVThemeIdWindows = 6,
@@ -158,6 +164,8 @@ public:
     // times 256 plus minor), which lays out its menus; 0 when it has none.
     virtual uint32_t GetSystemVersion() const { return 0; }
     virtual bool IsWidgetSupported(uint32_t kind) const = 0;
+    // The theme's yes-or-no properties (kQVThemeProp...). None by default.
+    virtual bool GetPropBool(uint32_t) const { return false; }
     virtual void DrawWidget(
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect)
         = 0;
@@ -168,6 +176,13 @@ public:
         return false;
     }
     virtual bool DrawMenuItem(QVContext&, const QVThemeWidgetInfo&, const QVRectangle&)
+    {
+        return false;
+    }
+    // The window's background behind a button of a "metal" stack, drawn by
+    // the theme in place of the button's fill; false when the theme leaves
+    // the fill to the button.
+    virtual bool DrawWindowBackground(QVContext&, const QVThemeWidgetInfo&, const QVRectangle&)
     {
         return false;
     }

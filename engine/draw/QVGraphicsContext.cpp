@@ -530,8 +530,16 @@ void QVGraphicsContext::SetForeground(const QVColor& color)
 {
     float red, green, blue;
     QVContextColorToComponents(color, red, green, blue);
-    QVGContextSetFillRGBA(m_context, red, green, blue, 1.0f);
-    QVGContextSetStrokeRGBA(m_context, red, green, blue, 1.0f);
+    // One paint serves both: fills and strokes share the colour.
+    QVGPaint* paint = nullptr;
+    if (!QVGSolidPaintCreate(red, green, blue, 1.0f, paint)) {
+        QVGContextSetFillRGBA(m_context, red, green, blue, 1.0f);
+        QVGContextSetStrokeRGBA(m_context, red, green, blue, 1.0f);
+        return;
+    }
+    QVGContextSetFillPaint(m_context, paint);
+    QVGContextSetStrokePaint(m_context, paint);
+    QVGPaintRelease(paint);
 }
 
 void QVGraphicsContext::SetBackground(const QVColor& color)

@@ -60,7 +60,9 @@ QVGState* NewFirstState()
 // present transform.
 bool PushState(QVGContext* context)
 {
-    auto* state = static_cast<QVGState*>(std::calloc(1, sizeof(QVGState)));
+    QVGState* state = context->spare_state;
+    context->spare_state = nullptr;
+    if (state == nullptr) state = static_cast<QVGState*>(std::calloc(1, sizeof(QVGState)));
     if (state == nullptr) return false;
     QVGState* current = context->state;
     *state = *current;
@@ -79,7 +81,14 @@ void PopState(QVGContext* context)
 {
     QVGState* state = context->state;
     context->state = state->previous;
-    FreeState(state);
+    if (context->spare_state != nullptr) {
+        FreeState(state);
+        return;
+    }
+    QVGPaintRelease(state->fill_paint);
+    QVGPaintRelease(state->stroke_paint);
+    QVGDashesRelease(state->dashes);
+    context->spare_state = state;
 }
 
 QVGLayer* NewLayer(const kit::Bitmap& bitmap)
@@ -339,6 +348,8 @@ void QVGContextRelease(QVGContext* context)
         context->layer = parent;
     }
     QVGPathRelease(context->path);
+    QVGPathRelease(context->spare_path);
+    std::free(context->spare_state);
     std::free(context);
 }
 

@@ -22,6 +22,15 @@ kit::Canvas& Canvas(const QVGContext* context)
     return *context->layer->canvas;
 }
 
+// A new current path: the spare one emptied when there is one.
+bool NewPath(QVGContext* context)
+{
+    if (context->spare_path == nullptr) return QVGPathCreateMutable(context->path);
+    context->path = context->spare_path;
+    context->spare_path = nullptr;
+    return true;
+}
+
 // Runs a path operation on the current path, made on first use; validity
 // follows the path's.
 template<typename Operation>
@@ -29,17 +38,26 @@ void WithPath(QVGContext* context, Operation operation)
 {
     if (!IsUsable(context)) return;
     if (context->path == nullptr) {
-        context->valid = QVGPathCreateMutable(context->path);
+        context->valid = NewPath(context);
         if (!context->valid) return;
     }
     operation(context->path);
     context->valid = QVGPathIsValid(context->path);
 }
 
+// The drawn path is emptied and kept for the next one, keeping its storage,
+// unless another holder shares it.
 void ConsumePath(QVGContext* context)
 {
-    QVGPathRelease(context->path);
+    QVGPath* path = context->path;
     context->path = nullptr;
+    if (context->spare_path == nullptr && path->references == 1 && path->is_mutable) {
+        path->path->reset();
+        path->valid = true;
+        context->spare_path = path;
+        return;
+    }
+    QVGPathRelease(path);
 }
 
 bool SetupStroke(QVGContext* context, kit::Paint& r_paint, bool& r_draws)
@@ -266,8 +284,19 @@ void SetGradient(QVGContext* context, Target target, QVGGradientFunction functio
     Install(context, target, made, paint);
 }
 
+bool SameDashes(const QVGDashes* dashes, float phase, const float* lengths, uint32_t count)
+{
+    if (count != 0 && lengths == nullptr) return false;
+    // No dashes at all are the same as none at phase 0.
+    if (dashes == nullptr) return count == 0 && phase == 0;
+    if (dashes->phase != phase || dashes->count != count) return false;
+    return count == 0 || std::equal(lengths, lengths + count, dashes->lengths);
+}
+
 void SetDashes(QVGContext* context, float phase, const float* lengths, uint32_t count)
 {
+    // Lines set the same dashes (most often none) again and again.
+    if (SameDashes(context->state->dashes, phase, lengths, count)) return;
     QVGDashes* dashes = nullptr;
     context->valid = QVGDashesCreate(phase, lengths, count, dashes);
     QVGDashesRelease(context->state->dashes);
@@ -310,7 +339,7 @@ void QVGContextBeginPath(QVGContext* context)
         context->valid = false;
         return;
     }
-    context->valid = QVGPathCreateMutable(context->path);
+    context->valid = NewPath(context);
 }
 
 void QVGContextAddRectangle(QVGContext* context, const QVGRectangle& rect)

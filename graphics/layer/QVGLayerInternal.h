@@ -147,6 +147,11 @@ struct QVGContext {
     QVGState* state;
     QVGLayer* layer;
     QVGPath* path;
+    // A consumed path and a popped state kept for the next begin and save:
+    // a card draws a path and saves a state for every control, and making
+    // each anew costs more than the draw's own set-up.
+    QVGPath* spare_path;
+    QVGState* spare_state;
     uint8_t valid;
     int32_t references;
 };

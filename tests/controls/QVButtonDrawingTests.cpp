@@ -11,11 +11,13 @@
 
 #include "QVButton.h"
 #include "QVImage.h"
+#include "QVStack.h"
 
 #include "QVGraphicsContext.h"
 
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVScreen.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -415,6 +417,16 @@ TEST(ButtonTheme, AThemedFaceTakesNoFillOfItsOwn)
     EXPECT_EQ(theme.calls[0].info.type, kQVThemeWidgetPushButton);
 }
 
+// A tabbed button of three tabs, the second chosen and the third disabled.
+QVButton& AddThreeTabs(Scene& scene)
+{
+    QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
+    tabs.SetMenuModeValue(kQVButtonMenuTabbed);
+    SetText(tabs, "One\nTwo\n(Off", true);
+    tabs.SetMenuHistoryValue(2);
+    return tabs;
+}
+
 // Tabs under a theme: each is the theme's tab part, its state saying
 // disabled (1) or chosen (4), its position first (0x208000), last
 // (0x400000), after (0x2000) or before (0x4000) the chosen one; the pane
@@ -425,10 +437,7 @@ TEST(ButtonTheme, TabsAreTheThemesTabsAndPane)
     TabTheme theme(kQVThemeIdWindows, kButtonParts);
     Look look(kLookWindows95);
     Scene scene(260, 80);
-    QVButton& tabs = scene.Add({ 8, 8, 240, 64 }, kQVButtonStyleMenu, "");
-    tabs.SetMenuModeValue(kQVButtonMenuTabbed);
-    SetText(tabs, "One\nTwo\n(Off", true);
-    tabs.SetMenuHistoryValue(2);
+    QVButton& tabs = AddThreeTabs(scene);
     scene.Draw();
     ASSERT_EQ(theme.calls.size(), 4u);
     const FakeTheme::Call& first = theme.calls[0];
@@ -459,6 +468,170 @@ TEST(ButtonTheme, TabsAreTheThemesTabsAndPane)
     EXPECT_EQ(tabs.TabAtPoint(chosen.rect.x + 1), 1);
     EXPECT_EQ(tabs.TabAtPoint(last.rect.x + 1), 2);
     EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "button-tabs-themed", kSmooth));
+}
+
+// A tab theme that shows hovering.
+class HoverTabTheme : public TabTheme {
+public:
+    using TabTheme::TabTheme;
+    bool GetPropBool(uint32_t number) const override
+    {
+        return number == kQVThemePropHoverFeedback;
+    }
+};
+
+// Under a theme that shows hovering, the tab under the pointer draws hovered
+// (0x10 with its disabled bit), following the pointer from tab to tab; the
+// chosen tab only ever draws chosen; leaving the button ends it. A theme
+// without hover feedback shows no hovered tab.
+TEST(ButtonTheme, TheTabUnderThePointerDrawsHovered)
+{
+    for (const bool feedback : { true, false }) {
+        std::unique_ptr<TabTheme> theme = feedback
+            ? std::make_unique<HoverTabTheme>(kQVThemeIdWindows, kButtonParts)
+            : std::make_unique<TabTheme>(kQVThemeIdWindows, kButtonParts);
+        Look look(kLookWindows95);
+        Scene scene(260, 80);
+        QVButton& tabs = AddThreeTabs(scene);
+        // The states of the tabs as drawn, and where each tab starts.
+        std::vector<int32_t> lefts;
+        const auto states = [&] {
+            theme->calls.clear();
+            scene.Draw();
+            std::vector<uint32_t> drawn;
+            lefts.clear();
+            for (const FakeTheme::Call& call : theme->calls) {
+                if (call.info.type != kQVThemeWidgetTab) continue;
+                drawn.push_back(call.info.state);
+                lefts.push_back(call.rect.x);
+            }
+            return drawn;
+        };
+        const auto move = [&](int32_t x) {
+            g_mousePoint = { int16_t(x), 14 };
+            tabs.MouseMove(x, 14);
+        };
+        ASSERT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 }));
+        const uint32_t hover = feedback ? 0x10 : 0;
+        move(lefts[0] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { hover, 4, 1 })) << feedback;
+        move(lefts[2] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 + hover })) << feedback;
+        move(lefts[1] + 2);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 })) << feedback;
+        move(lefts[0] + 2);
+        tabs.MouseLeave();
+        EXPECT_EQ(tabs.HoveredTab(), -1);
+        EXPECT_EQ(states(), (std::vector<uint32_t> { 0, 4, 1 })) << feedback;
+        g_mousePoint = { 0, 0 };
+    }
+}
+
+// A theme whose option menu arrow takes the width its metric 12 says.
+class OptionArrowTheme : public FakeTheme {
+public:
+    OptionArrowTheme(int32_t arrow)
+        : FakeTheme(kQVThemeIdWindows, kButtonParts)
+        , m_arrow(arrow)
+    {
+    }
+    int32_t GetMetric(uint32_t number) const override
+    {
+        return number == 12 ? m_arrow : FakeTheme::GetMetric(number);
+    }
+
+private:
+    int32_t m_arrow;
+};
+
+// An option menu the theme draws leaves the theme's arrow (metric 12) the
+// right of its label area: a right-aligned label ends that much further
+// left, and a label too long for the rest is cut where the arrow starts.
+TEST(ButtonTheme, AThemedOptionMenusLabelLeavesTheArrowItsWidth)
+{
+    Look look(kLookWindows95);
+    // The rightmost column of the label's black text, -1 for none.
+    const auto right_ink = [](int32_t arrow, const char* label, uint32_t align) {
+        OptionArrowTheme theme(arrow);
+        Scene scene(200, 30);
+        QVButton& option = scene.Add({ 0, 0, 200, 30 }, kQVButtonStyleMenu, label);
+        option.SetMenuModeValue(kQVButtonMenuOption);
+        option.SetFlagOff(kQVButtonFlagAlignCenter | kQVButtonFlagAlignRight);
+        option.SetFlagOn(align);
+        scene.Draw();
+        int32_t right = -1;
+        for (uint32_t y = 0; y < scene.height; y++)
+            for (uint32_t x = 0; x < scene.width; x++)
+                if ((scene.At(x, y) & 0xFFFFFF) < 0x303030) right = std::max(right, int32_t(x));
+        return right;
+    };
+    const int32_t plain = right_ink(0, "Choice", kQVButtonFlagAlignRight);
+    ASSERT_GT(plain, 100);
+    EXPECT_EQ(right_ink(20, "Choice", kQVButtonFlagAlignRight), plain - 20);
+    const char* long_label = "A label far too long for the option menu it is in";
+    EXPECT_GT(right_ink(0, long_label, 0), 200 - 20);
+    EXPECT_LT(right_ink(20, long_label, 0), 200 - 20);
+}
+
+// A theme that draws, or declines, the window background behind buttons.
+class MetalTheme : public FakeTheme {
+public:
+    MetalTheme(bool draws)
+        : FakeTheme(kQVThemeIdWindows, {})
+        , m_draws(draws)
+    {
+    }
+    bool DrawWindowBackground(
+        QVContext&, const QVThemeWidgetInfo& info, const QVRectangle& rect) override
+    {
+        offered.push_back({ info, rect, {} });
+        return m_draws;
+    }
+    std::vector<Call> offered;
+
+private:
+    bool m_draws;
+};
+
+// An opaque button of a "metal" stack offers its fill to the theme's window
+// background and fills nothing when the theme draws it; a stack that is not
+// metal, a theme that declines, or a rounded or oval button fill as ever.
+TEST(ButtonTheme, AMetalStacksButtonOffersItsFillToTheWindowBackground)
+{
+    struct Case {
+        const char* name;
+        uint32_t style;
+        bool metal;
+        bool theme_draws;
+        bool offered;
+        bool filled;
+    };
+    const Case cases[] = {
+        { "metal, drawn", kQVButtonStyleRectangle, true, true, true, false },
+        { "metal, declined", kQVButtonStyleRectangle, true, false, true, true },
+        { "not metal", kQVButtonStyleRectangle, false, true, false, true },
+        { "metal oval", kQVButtonStyleOval, true, true, false, true },
+    };
+    constexpr uint32_t kFace = 0xFFDCDCDC;
+    for (const Case& test : cases) {
+        QVStack stack;
+        stack.SetDecorationBit(kQVDecorationMetal, test.metal);
+        MetalTheme theme(test.theme_draws);
+        Look look(kLookWindows95);
+        Scene scene(60, 30);
+        QVButton& button = scene.Add({ 0, 0, 60, 30 }, test.style, "");
+        button.SetFlagOn(kQVObjectFlagOpaque);
+        button.SetFlagOff(kQVButtonFlagShowName | kQVObjectFlagShowBorder);
+        button.SetParent(&stack);
+        scene.Draw();
+        EXPECT_EQ(theme.offered.size(), test.offered ? 1u : 0u) << test.name;
+        if (test.offered && !theme.offered.empty()) {
+            EXPECT_EQ(theme.offered[0].info.object, &button) << test.name;
+            EXPECT_EQ(theme.offered[0].rect.width, 60) << test.name;
+        }
+        EXPECT_EQ(scene.At(30, 15) == kFace, test.filled) << test.name;
+        button.SetParent(nullptr);
+    }
 }
 
 // Every style in every state under a theme that draws every button part.

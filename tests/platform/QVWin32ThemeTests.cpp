@@ -239,8 +239,8 @@ TEST(QVWin32Theme, WithoutTheLibraryNothingLoadsAndTheFixedAnswersHold)
     EXPECT_EQ(theme.GetLookAndFeel(), 5u);
     EXPECT_EQ(theme.GetDrawInfoSize(), 40u);
     EXPECT_LE(sizeof(QVWin32ThemeDrawInfo), 40u);
-    EXPECT_TRUE(theme.GetFlag(0));
-    EXPECT_FALSE(theme.GetFlag(1));
+    EXPECT_TRUE(theme.GetPropBool(0));
+    EXPECT_FALSE(theme.GetPropBool(1));
     const int32_t metrics[] = { -1, 12, 11, 2, 2, -1, 0, 0, 0, 0, 0, 0, 20, 0 };
     for (uint32_t number = 0; number < sizeof metrics / sizeof metrics[0]; number++)
         EXPECT_EQ(theme.GetMetric(number), metrics[number]) << number;

@@ -126,7 +126,7 @@ public:
         QVContext& context, const QVThemeWidgetInfo& info, const QVRectangle& rect) override;
 
     // Whether the controls track the mouse for hover looks (flag 0).
-    bool GetFlag(uint32_t number) const { return number == 0; }
+    bool GetPropBool(uint32_t number) const override { return number == kQVThemePropHoverFeedback; }
     uint32_t GetDrawInfoSize() const { return kQVWin32ThemeDrawInfoSize; }
     int32_t GetTooltipExtraHeight() const;
     // The menu colour (kind 60) of the index as "red,green,blue": the system's

@@ -109,8 +109,21 @@ public:
     bool isIdentity() const;
     bool isTranslate() const; // identity or a pure translation
     bool isScaleTranslate() const; // no rotation, skew or perspective
-    bool hasPerspective() const;
-    Point mapPoint(Point point) const;
+    bool hasPerspective() const
+    {
+        return m_values[kPersp0] != 0 || m_values[kPersp1] != 0 || m_values[kPersp2] != 1;
+    }
+    // Inline: paths map every point they emit.
+    Point mapPoint(Point p) const
+    {
+        const float* m = m_values;
+        float x = m[kScaleX] * p.x + m[kSkewX] * p.y + m[kTransX];
+        float y = m[kSkewY] * p.x + m[kScaleY] * p.y + m[kTransY];
+        if (!hasPerspective()) return { x, y };
+        float w = m[kPersp0] * p.x + m[kPersp1] * p.y + m[kPersp2];
+        if (w != 0) w = 1 / w;
+        return { x * w, y * w };
+    }
     Rect mapRect(const Rect& rect) const; // bounds of the mapped corners
     // This · other: other applies first.
     Matrix concat(const Matrix& other) const;
@@ -414,8 +427,18 @@ private:
     std::unique_ptr<Impl> m_impl;
     Bitmap m_bitmap;
     Matrix m_matrix;
+    // The next clip element to fill: one per clip and per save made at
+    // each draw of a control, so a restore keeps the elements past the
+    // count with their storage for the next clips.
+    ClipElement& nextClip(ClipElement::Kind kind, ClipOp op, bool antialias);
+
     std::vector<SaveRecord> m_saves;
-    std::vector<ClipElement> m_clips;
+    std::vector<ClipElement> m_clips; // the first m_clip_count are in force
+    size_t m_clip_count = 0;
+    // The device clip's bounds, asked for by every draw, known until a clip
+    // or a restore changes them.
+    mutable IRect m_clip_bounds { 0, 0, 0, 0 };
+    mutable bool m_clip_bounds_known = false;
 };
 
 } // namespace kit

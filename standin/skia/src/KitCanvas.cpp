@@ -320,8 +320,10 @@ void CairoEmitPath(cairo_t* cr, const Path& path, const Matrix& matrix, float to
         cairo_curve_to(cr, p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y),
             e.x + 2.0 / 3 * (c.x - e.x), e.y + 2.0 / 3 * (c.y - e.y), e.x, e.y);
     };
+    const bool identity = matrix.isIdentity();
     while ((verb = iter.next(p)) != Verb::kDone) {
-        for (Point& point : p) point = matrix.mapPoint(point);
+        if (!identity)
+            for (Point& point : p) point = matrix.mapPoint(point);
         switch (verb) {
         case Verb::kMove: cairo_move_to(cr, p[0].x, p[0].y); break;
         case Verb::kLine:
@@ -637,14 +639,15 @@ bool Canvas::isValid() const
 int Canvas::save()
 {
     if (isValid()) cairo_save(m_impl->cr);
-    m_saves.push_back({ m_matrix, m_clips.size(), false, 255, BlendMode::kSrcOver });
+    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver });
     return int(m_saves.size());
 }
 
 int Canvas::saveLayer(const Rect* /*bounds*/, const Paint* paint)
 {
+    m_clip_bounds_known = false;
     if (isValid()) cairo_push_group_with_content(m_impl->cr, CAIRO_CONTENT_COLOR_ALPHA);
-    m_saves.push_back({ m_matrix, m_clips.size(), true, paint != nullptr ? paint->alpha() : uint8_t(255),
+    m_saves.push_back({ m_matrix, m_clip_count, true, paint != nullptr ? paint->alpha() : uint8_t(255),
         paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver });
     return int(m_saves.size());
 }
@@ -655,7 +658,8 @@ void Canvas::restore()
     SaveRecord record = m_saves.back();
     m_saves.pop_back();
     m_matrix = record.matrix;
-    m_clips.resize(record.clip_count);
+    m_clip_count = record.clip_count;
+    m_clip_bounds_known = false;
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
     if (!record.layer) {
@@ -675,6 +679,7 @@ void Canvas::applyClip(const ClipElement& element)
 {
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
+    m_clip_bounds_known = false;
     if (element.op == ClipOp::kReplace) cairo_reset_clip(cr);
     // The clip stays with the current state: only the matrix, fill rule and
     // anti-aliasing are put back.
@@ -695,21 +700,31 @@ void Canvas::applyClip(const ClipElement& element)
     cairo_set_matrix(cr, &current);
 }
 
+ClipElement& Canvas::nextClip(ClipElement::Kind kind, ClipOp op, bool antialias)
+{
+    if (m_clip_count == m_clips.size()) m_clips.emplace_back();
+    ClipElement& element = m_clips[m_clip_count++];
+    element.kind = kind;
+    element.op = op;
+    element.antialias = antialias;
+    element.device_path.reset();
+    return element;
+}
+
 void Canvas::clipRect(const Rect& rect, ClipOp op, bool antialias)
 {
-    ClipElement element { ClipElement::Kind::kRect, op, antialias, {} };
+    ClipElement& element = nextClip(ClipElement::Kind::kRect, op, antialias);
     element.device_path.addRect(rect);
     element.device_path.transform(m_matrix);
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    applyClip(element);
 }
 
 void Canvas::clipPath(const Path& path, ClipOp op, bool antialias)
 {
-    ClipElement element { ClipElement::Kind::kPath, op, antialias, path };
+    ClipElement& element = nextClip(ClipElement::Kind::kPath, op, antialias);
+    element.device_path = path;
     element.device_path.transform(m_matrix);
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    applyClip(element);
 }
 
 void Canvas::clipRegion(const Region& device_region, ClipOp op)
@@ -717,13 +732,15 @@ void Canvas::clipRegion(const Region& device_region, ClipOp op)
     ClipElement element { ClipElement::Kind::kRegion, op, false, {} };
     device_region.getBoundaryPath(element.device_path);
     if (element.device_path.isEmpty()) element.device_path.addRect({ 0, 0, 0, 0 });
-    m_clips.push_back(element);
-    applyClip(m_clips.back());
+    ClipElement& next = nextClip(ClipElement::Kind::kRegion, op, false);
+    next.device_path = std::move(element.device_path);
+    applyClip(next);
 }
 
 IRect Canvas::getDeviceClipBounds() const
 {
     if (!isValid()) return { 0, 0, 0, 0 };
+    if (m_clip_bounds_known) return m_clip_bounds;
     cairo_t* cr = m_impl->cr;
     cairo_matrix_t current;
     cairo_get_matrix(cr, &current);
@@ -732,12 +749,14 @@ IRect Canvas::getDeviceClipBounds() const
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_set_matrix(cr, &current);
     IRect bounds = RoundOut({ float(x1), float(y1), float(x2), float(y2) });
-    return Intersect(bounds, { 0, 0, m_bitmap.width(), m_bitmap.height() });
+    m_clip_bounds = Intersect(bounds, { 0, 0, m_bitmap.width(), m_bitmap.height() });
+    m_clip_bounds_known = true;
+    return m_clip_bounds;
 }
 
 std::vector<ClipElement> Canvas::clipStack() const
 {
-    return m_clips;
+    return { m_clips.begin(), m_clips.begin() + std::ptrdiff_t(m_clip_count) };
 }
 
 void Canvas::drawPath(const Path& path, const Paint& paint)

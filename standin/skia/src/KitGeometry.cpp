@@ -85,11 +85,6 @@ Matrix Matrix::Affine(float a, float b, float c, float d, float tx, float ty)
     return matrix;
 }
 
-bool Matrix::hasPerspective() const
-{
-    return m_values[kPersp0] != 0 || m_values[kPersp1] != 0 || m_values[kPersp2] != 1;
-}
-
 bool Matrix::isScaleTranslate() const
 {
     return m_values[kSkewX] == 0 && m_values[kSkewY] == 0 && !hasPerspective();
@@ -103,17 +98,6 @@ bool Matrix::isTranslate() const
 bool Matrix::isIdentity() const
 {
     return isTranslate() && m_values[kTransX] == 0 && m_values[kTransY] == 0;
-}
-
-Point Matrix::mapPoint(Point p) const
-{
-    const float* m = m_values;
-    float x = m[kScaleX] * p.x + m[kSkewX] * p.y + m[kTransX];
-    float y = m[kSkewY] * p.x + m[kScaleY] * p.y + m[kTransY];
-    if (!hasPerspective()) return { x, y };
-    float w = m[kPersp0] * p.x + m[kPersp1] * p.y + m[kPersp2];
-    if (w != 0) w = 1 / w;
-    return { x * w, y * w };
 }
 
 Rect Matrix::mapRect(const Rect& rect) const
@@ -328,7 +312,13 @@ void Path::transform(const Matrix& matrix)
 
 void Path::reset()
 {
-    *this = Path();
+    // Emptied in place: a path reused for the next shape keeps its storage.
+    m_verbs.clear();
+    m_points.clear();
+    m_weights.clear();
+    m_fill_type = FillType::kWinding;
+    m_last_move = -1;
+    m_needs_move = true;
 }
 
 bool Path::getLastPoint(Point& r_point) const
