@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -357,6 +359,13 @@ public:
         shutdown(m_socket, SHUT_RDWR);
         close(m_socket);
         m_thread.join();
+        // Connections still open (one the browser opened ahead and never
+        // used) end now, so that their workers finish.
+        {
+            std::lock_guard lock(m_mutex);
+            for (int client : m_clients) shutdown(client, SHUT_RDWR);
+        }
+        for (std::thread& worker : m_workers) worker.join();
     }
     int Port() const { return m_port; }
     std::vector<std::string> Requests()
@@ -366,28 +375,41 @@ public:
     }
 
 private:
+    // Each connection has a worker of its own: the browser may open a
+    // connection ahead of need and send nothing on it, which must not keep
+    // the next one waiting.
     void Serve()
     {
         for (;;) {
             int client = accept(m_socket, nullptr, nullptr);
             if (client < 0)
                 return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, size_t(got));
-            }
+            std::lock_guard lock(m_mutex);
+            m_clients.push_back(client);
+            m_workers.emplace_back([this, client] { Answer(client); });
+        }
+    }
+    void Answer(int client)
+    {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        if (request.find("\r\n\r\n") != std::string::npos) {
             {
                 std::lock_guard lock(m_mutex);
                 m_requests.push_back(request);
             }
             std::string reply = m_reply != nullptr ? m_reply(request) : Page();
             send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(client);
         }
+        std::lock_guard lock(m_mutex);
+        m_clients.erase(std::find(m_clients.begin(), m_clients.end(), client));
+        close(client);
     }
     int m_socket;
     int m_port;
@@ -395,6 +417,8 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::string> m_requests;
+    std::vector<int> m_clients;
+    std::vector<std::thread> m_workers;
 };
 
 TEST_F(BrowserKit, EveryRequestCarriesOneUserAgentHeaderOfTheBrowsers)
@@ -454,8 +478,10 @@ TEST_F(BrowserKit, BasicAuthenticationAsksThePromptAndSendsItsAnswer)
     ASSERT_TRUE(QVBrowserGoToURL(m_browser, url.c_str()));
     bool loaded = WaitForEvent(kQVBrowserRequestTypeNavigate, kQVBrowserRequestStateComplete);
     QVCefSetCredentialsPrompt(nullptr);
-    ASSERT_TRUE(loaded) << "the guarded page did not load within the limit";
     std::lock_guard lock(g_prompt_mutex);
+    ASSERT_TRUE(loaded) << "the guarded page did not load within the limit ("
+                        << server.Requests().size() << " requests served, " << g_prompts.size()
+                        << " prompts)";
     ASSERT_EQ(g_prompts.size(), 1u);
     const QVCefAuthDialogTexts& texts = g_prompts[0];
     EXPECT_EQ(texts.title, "Authentication Required");
