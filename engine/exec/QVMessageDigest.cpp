@@ -11,27 +11,85 @@
 
 #include <openssl/evp.h>
 
+#include <dlfcn.h>
 #include <string.h>
 
 namespace {
+
+// The crypto library's digest functions the states call.
+#define QV_CRYPTO_FUNCTIONS(F)                                                                    \
+    F(EVP_DigestInit_ex)                                                                          \
+    F(EVP_DigestUpdate)                                                                           \
+    F(EVP_DigestFinal_ex)                                                                         \
+    F(EVP_MD_CTX_new)                                                                             \
+    F(EVP_MD_CTX_free)                                                                            \
+    F(EVP_MD_get_size)                                                                            \
+    F(EVP_sha1)                                                                                   \
+    F(EVP_sha224)                                                                                 \
+    F(EVP_sha256)                                                                                 \
+    F(EVP_sha384)                                                                                 \
+    F(EVP_sha512)                                                                                 \
+    F(EVP_sha3_224)                                                                               \
+    F(EVP_sha3_256)                                                                               \
+    F(EVP_sha3_384)                                                                               \
+    F(EVP_sha3_512)
+
+struct CryptoLibrary {
+#define QV_CRYPTO_SLOT(name) decltype(&::name) name = nullptr;
+    QV_CRYPTO_FUNCTIONS(QV_CRYPTO_SLOT)
+#undef QV_CRYPTO_SLOT
+};
+
+// The crypto library, loaded at the first digest other than MD5: binding
+// its thousands of symbols is a large part of a start that computes none.
+// Null when the library or one of its functions is missing; every Init
+// then fails.
+const CryptoLibrary* Crypto()
+{
+    static const CryptoLibrary* library = []() -> const CryptoLibrary* {
+        void* handle = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+        static CryptoLibrary functions;
+        bool complete = true;
+#define QV_CRYPTO_BIND(name)                                                                      \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                   \
+    complete = complete && functions.name != nullptr;
+        QV_CRYPTO_FUNCTIONS(QV_CRYPTO_BIND)
+#undef QV_CRYPTO_BIND
+        return complete ? &functions : nullptr;
+    }();
+    return library;
+}
 
 EVP_MD_CTX* ContextOf(const QVDigestState& state)
 {
     return static_cast<EVP_MD_CTX*>(state.context);
 }
 
-bool StartState(QVDigestState& state, const EVP_MD* algorithm)
+// A context exists only once the library is loaded.
+void FreeContext(void* context)
 {
-    EVP_MD_CTX_free(ContextOf(state));
+    if (context != nullptr) Crypto()->EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context));
+}
+
+using Algorithm = decltype(&::EVP_sha1);
+
+bool StartState(QVDigestState& state, Algorithm CryptoLibrary::*algorithm_of)
+{
+    FreeContext(state.context);
     state.context = nullptr;
     state.finished = 0;
-    state.length = static_cast<uint8_t>(EVP_MD_get_size(algorithm));
+    state.length = 0;
     memset(state.digest, 0, sizeof(state.digest));
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const CryptoLibrary* crypto = Crypto();
+    if (crypto == nullptr) return false;
+    const EVP_MD* algorithm = (crypto->*algorithm_of)();
+    state.length = static_cast<uint8_t>(crypto->EVP_MD_get_size(algorithm));
+    EVP_MD_CTX* context = crypto->EVP_MD_CTX_new();
     if (context == nullptr)
         return false;
-    if (EVP_DigestInit_ex(context, algorithm, nullptr) != 1) {
-        EVP_MD_CTX_free(context);
+    if (crypto->EVP_DigestInit_ex(context, algorithm, nullptr) != 1) {
+        crypto->EVP_MD_CTX_free(context);
         return false;
     }
     state.context = context;
@@ -42,7 +100,7 @@ void AppendState(QVDigestState& state, const void* bytes, uint32_t length)
 {
     if (state.finished != 0 || state.context == nullptr || length == 0)
         return;
-    EVP_DigestUpdate(ContextOf(state), bytes, length);
+    Crypto()->EVP_DigestUpdate(ContextOf(state), bytes, length);
 }
 
 // The first finish stores the digest and frees the context; every later one
@@ -51,8 +109,8 @@ void FinishState(QVDigestState& state, uint8_t* r_digest)
 {
     if (state.finished == 0 && state.context != nullptr) {
         unsigned int written = 0;
-        EVP_DigestFinal_ex(ContextOf(state), state.digest, &written);
-        EVP_MD_CTX_free(ContextOf(state));
+        Crypto()->EVP_DigestFinal_ex(ContextOf(state), state.digest, &written);
+        FreeContext(state.context);
         state.context = nullptr;
         state.finished = 1;
     }
@@ -167,7 +225,7 @@ constexpr QVDigestEntry kDigestTable[] = {
 
 QVDigestState::~QVDigestState()
 {
-    EVP_MD_CTX_free(ContextOf(*this));
+    FreeContext(context);
 }
 
 bool QVMd5Init(QVMd5State& state)
@@ -229,33 +287,33 @@ void QVMd5Digest(const void* bytes, uint32_t length, uint8_t r_digest[16])
     QVMd5Finish(state, r_digest);
 }
 
-bool QVSha1Init(QVSha1State& state) { return StartState(state, EVP_sha1()); }
+bool QVSha1Init(QVSha1State& state) { return StartState(state, &CryptoLibrary::EVP_sha1); }
 void QVSha1Append(QVSha1State& state, const void* bytes, uint32_t length)
 {
     AppendState(state, bytes, length);
 }
 void QVSha1Finish(QVSha1State& state, uint8_t r_digest[20]) { FinishState(state, r_digest); }
 
-bool QVSha224Init(QVSha256State& state) { return StartState(state, EVP_sha224()); }
-bool QVSha256Init(QVSha256State& state) { return StartState(state, EVP_sha256()); }
+bool QVSha224Init(QVSha256State& state) { return StartState(state, &CryptoLibrary::EVP_sha224); }
+bool QVSha256Init(QVSha256State& state) { return StartState(state, &CryptoLibrary::EVP_sha256); }
 void QVSha256Append(QVSha256State& state, const void* bytes, uint32_t length)
 {
     AppendState(state, bytes, length);
 }
 void QVSha256Finish(QVSha256State& state, uint8_t* r_digest) { FinishState(state, r_digest); }
 
-bool QVSha384Init(QVSha512State& state) { return StartState(state, EVP_sha384()); }
-bool QVSha512Init(QVSha512State& state) { return StartState(state, EVP_sha512()); }
+bool QVSha384Init(QVSha512State& state) { return StartState(state, &CryptoLibrary::EVP_sha384); }
+bool QVSha512Init(QVSha512State& state) { return StartState(state, &CryptoLibrary::EVP_sha512); }
 void QVSha512Append(QVSha512State& state, const void* bytes, uint32_t length)
 {
     AppendState(state, bytes, length);
 }
 void QVSha512Finish(QVSha512State& state, uint8_t* r_digest) { FinishState(state, r_digest); }
 
-bool QVSha3Init224(QVSha3State& state) { return StartState(state, EVP_sha3_224()); }
-bool QVSha3Init256(QVSha3State& state) { return StartState(state, EVP_sha3_256()); }
-bool QVSha3Init384(QVSha3State& state) { return StartState(state, EVP_sha3_384()); }
-bool QVSha3Init512(QVSha3State& state) { return StartState(state, EVP_sha3_512()); }
+bool QVSha3Init224(QVSha3State& state) { return StartState(state, &CryptoLibrary::EVP_sha3_224); }
+bool QVSha3Init256(QVSha3State& state) { return StartState(state, &CryptoLibrary::EVP_sha3_256); }
+bool QVSha3Init384(QVSha3State& state) { return StartState(state, &CryptoLibrary::EVP_sha3_384); }
+bool QVSha3Init512(QVSha3State& state) { return StartState(state, &CryptoLibrary::EVP_sha3_512); }
 void QVSha3Append(QVSha3State& state, const void* bytes, uint32_t length)
 {
     AppendState(state, bytes, length);

@@ -1,7 +1,7 @@
 // Message digests: MD5, SHA-1, SHA-224/256, SHA-384/512 and SHA3-224 to
 // SHA3-512 as incremental states (start, append any number of times, finish),
 // computed through the crypto library's digest interface (MD5 by its own
-// rounds), and the lookup
+// rounds; the library is loaded at the first other digest), and the lookup
 // behind the scripts' "messagedigest", "md5digest" and "sha1digest".
 #pragma once
 
