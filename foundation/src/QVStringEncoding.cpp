@@ -127,7 +127,8 @@ bool CopyNative(QVStringRef string, bool ascii, QVNativeChar** r_bytes, uint32_t
     return true;
 }
 
-// Whether no byte has its high bit set, tested a word at a time.
+// Whether no byte has its high bit set, tested a word at a time; text
+// that is not all ASCII is most often told by its first block of 64 bytes.
 bool IsAllAscii(const uint8_t* bytes, uint32_t count)
 {
     constexpr uint64_t kHighBits = 0x8080808080808080u;
@@ -137,6 +138,7 @@ bool IsAllAscii(const uint8_t* bytes, uint32_t count)
         uint64_t word;
         std::memcpy(&word, bytes + index, sizeof word);
         seen |= word;
+        if ((index & 56) == 56 && (seen & kHighBits) != 0) return false;
     }
     for (; index < count; ++index)
         seen |= bytes[index];
