@@ -164,6 +164,12 @@ public:
     virtual bool PathFromNative(QVStringRef native, QVStringRef& r_path) = 0;
     // An absolute native path; relative paths count from the current folder.
     virtual bool ResolvePath(QVStringRef native, QVStringRef& r_resolved) = 0;
+    // The native form of an engine path that is already normal, when the
+    // system knows it is absolute as it stands and converts to and from its
+    // native form unchanged: the path every file operation opens, made in
+    // one conversion. False for any other path, which is resolved and
+    // normalized step by step.
+    virtual bool AbsolutePathToNative(QVStringRef, QVStringRef&) { return false; }
     virtual bool GetTemporaryFileName(QVStringRef& r_native) = 0;
 
     virtual QVByteStream* OpenFile(QVStringRef native, uint32_t mode, bool map) = 0;

@@ -543,6 +543,11 @@ struct NativePath {
         uint32_t nul = 0;
         if (path != nullptr && QVStringFirstIndexOfChar(path, 0, 0, kQVStringCompareExact, &nul))
             return false;
+        // Most paths are absolute and normal already: resolving and
+        // normalizing them would give them back as they are.
+        if (path != nullptr && s_services != nullptr && IsNormalPath(path)
+            && s_services->AbsolutePathToNative(path, native.Out()))
+            return true;
         QVAutoString resolved;
         return QVServicesResolvePath(path, resolved.Out())
             && s_services->PathToNative(resolved, native.Out());

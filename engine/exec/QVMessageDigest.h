@@ -1,6 +1,7 @@
 // Message digests: MD5, SHA-1, SHA-224/256, SHA-384/512 and SHA3-224 to
 // SHA3-512 as incremental states (start, append any number of times, finish),
-// computed through the crypto library's digest interface, and the lookup
+// computed through the crypto library's digest interface (MD5 by its own
+// rounds; the library is loaded at the first other digest), and the lookup
 // behind the scripts' "messagedigest", "md5digest" and "sha1digest".
 #pragma once
 
@@ -23,7 +24,14 @@ struct QVDigestState {
     uint8_t digest[64] {};
 };
 
-struct QVMd5State : QVDigestState { };
+// MD5 is computed here, not through the crypto library: a packed program
+// checks its capsule by it at every start, before anything else would wake
+// the library's digest providers.
+struct QVMd5State : QVDigestState {
+    uint32_t words[4] {};
+    uint64_t total { 0 };
+    uint8_t block[64] {};
+};
 struct QVSha1State : QVDigestState { };
 struct QVSha256State : QVDigestState { };
 struct QVSha512State : QVDigestState { };

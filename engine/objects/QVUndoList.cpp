@@ -187,10 +187,10 @@ bool QVUndoListUndo()
     return undone;
 }
 
-void QVUndoListRemoveObject(QVObject& object)
+namespace {
+
+[[gnu::noinline]] void RemoveObjectEntries(QVObject& object)
 {
-    // Every control's deletion comes here; most find the list empty.
-    if (Entries().empty() && s_applying == nullptr) return;
     std::vector<UndoEntry> dropped;
     std::erase_if(Entries(), [&](UndoEntry& entry) {
         if (entry.object != &object) return false;
@@ -211,6 +211,17 @@ void QVUndoListRemoveObject(QVObject& object)
                 object.FreeUndo(entry.record);
                 entry.object = nullptr;
             }
+}
+
+} // namespace
+
+void QVUndoListRemoveObject(QVObject& object)
+{
+    // Every control's deletion comes here; most find the list empty, and
+    // leave without the work of a search.
+    if (Entries().empty() && s_applying == nullptr) [[likely]]
+        return;
+    RemoveObjectEntries(object);
 }
 
 QVObject* QVUndoListGetFirstObject()

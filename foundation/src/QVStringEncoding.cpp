@@ -127,6 +127,24 @@ bool CopyNative(QVStringRef string, bool ascii, QVNativeChar** r_bytes, uint32_t
     return true;
 }
 
+// Whether no byte has its high bit set, tested a word at a time; text
+// that is not all ASCII is most often told by its first block of 64 bytes.
+bool IsAllAscii(const uint8_t* bytes, uint32_t count)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    uint64_t seen = 0;
+    uint32_t index = 0;
+    for (; index + 8 <= count; index += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + index, sizeof word);
+        seen |= word;
+        if ((index & 56) == 56 && (seen & kHighBits) != 0) return false;
+    }
+    for (; index < count; ++index)
+        seen |= bytes[index];
+    return (seen & kHighBits) == 0;
+}
+
 bool StringFromUnitsAndFree(QVChar* units, uint32_t count, QVStringRef* r_string)
 {
     bool ok = QVStringCreateWithChars(units, count, r_string);
@@ -264,6 +282,9 @@ bool QVStringCreateWithBytes(const uint8_t* bytes, uint32_t count, QVStringEncod
         return QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(bytes), count, r_string);
     case kQVStringEncodingUTF8: {
         const char* input = reinterpret_cast<const char*>(bytes);
+        // Text all in ASCII is its own native form: copied as it is, with
+        // no count and decode into units that would be narrowed again.
+        if (IsAllAscii(bytes, count)) return QVStringCreateWithNativeChars(input, count, r_string);
         uint32_t units_needed = QVUtf8DecodeToChars(input, count, nullptr, 0);
         if (units_needed == 0) {
             *r_string = QVValueRetain(kQVEmptyString);

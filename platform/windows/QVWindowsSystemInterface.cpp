@@ -328,6 +328,16 @@ bool QVWindowsSystemInterface::PathToNative(QVStringRef path, QVStringRef& r_nat
     return QVWindowsReplaceSeparator(path, u'/', u'\\', r_native);
 }
 
+bool QVWindowsSystemInterface::AbsolutePathToNative(QVStringRef path, QVStringRef& r_native)
+{
+    // A path with no backslash comes back from its native form unchanged,
+    // and an absolute one resolves to itself.
+    uint32_t found = 0;
+    if (!IsAbsolute(path) || QVStringFirstIndexOfChar(path, u'\\', 0, kQVStringCompareExact, &found))
+        return false;
+    return PathToNative(path, r_native);
+}
+
 bool QVWindowsSystemInterface::PathFromNative(QVStringRef native, QVStringRef& r_path)
 {
     return QVWindowsReplaceSeparator(native, u'\\', u'/', r_path);

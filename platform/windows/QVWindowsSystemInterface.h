@@ -49,6 +49,7 @@ public:
     bool SetEnv(QVStringRef name, QVStringRef value) override;
 
     bool PathToNative(QVStringRef path, QVStringRef& r_native) override;
+    bool AbsolutePathToNative(QVStringRef path, QVStringRef& r_native) override;
     bool PathFromNative(QVStringRef native, QVStringRef& r_path) override;
     bool ResolvePath(QVStringRef native, QVStringRef& r_resolved) override;
     bool GetTemporaryFileName(QVStringRef& r_native) override;

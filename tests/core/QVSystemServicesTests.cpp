@@ -235,6 +235,46 @@ TEST_F(QVSystemServicesTest, OpensFilesInEveryMode)
     QVValueRelease(path);
 }
 
+// A path already absolute and normal opens in one conversion; every other
+// form of the same path is resolved and normalized first, and all of them
+// open the one file.
+TEST_F(QVSystemServicesTest, EveryFormOfAPathOpensTheSameFile)
+{
+    WriteRaw(m_folder + "/same.txt", "same");
+    const std::string base = m_folder.substr(m_folder.rfind('/') + 1);
+    const std::string forms[] = {
+        m_folder + "/same.txt",
+        "C:" + m_folder + "/same.txt",
+        m_folder + "/./same.txt",
+        m_folder + "/../" + base + "/same.txt",
+        m_folder + "//same.txt",
+        m_folder + "\\same.txt",
+        "same.txt",
+    };
+    QVStringRef folder = Utf8(m_folder);
+    ASSERT_TRUE(QVServicesSetCurrentFolder(folder));
+    for (const std::string& form : forms) {
+        QVStringRef path = Utf8(form);
+        QVByteStream* stream
+            = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+        EXPECT_NE(stream, nullptr) << form;
+        char buffer[5] = {};
+        if (stream != nullptr) {
+            EXPECT_EQ(QVByteStreamRead(buffer, 4, stream), kQVStreamStatusNormal) << form;
+            QVByteStreamClose(&stream);
+        }
+        EXPECT_STREQ(buffer, "same") << form;
+        QVValueRelease(path);
+    }
+    QVStringRef missing = Utf8(m_folder + "/same.txt/");
+    EXPECT_EQ(
+        QVByteStreamOpenFile(missing, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0),
+        nullptr);
+    QVValueRelease(missing);
+    QVValueRelease(folder);
+    ASSERT_EQ(chdir("/"), 0);
+}
+
 // Reads of a page or more skip the stream's buffer when nothing is read
 // ahead; either way a read gives the file's bytes in order, the position
 // follows them, a read past the end says so, and a write after a large read

@@ -147,6 +147,37 @@ TEST(QVMessageDigest, AppendingInPiecesEqualsAppendingAtOnce)
     ExpectPiecesEqualWhole<QVSha3State>(QVSha3Init256, QVSha3Append, QVSha3Finish, 32);
 }
 
+// MD5 pads a message to whole blocks: lengths about the block's end and the
+// length field's place (55, 56, 63, 64, 65) and a long message give the
+// standard digests, at once and finished from a copy.
+TEST(QVMessageDigest, Md5DigestsOfMessagesAboutTheBlockEdges)
+{
+    const struct {
+        uint32_t length;
+        const char* digest;
+    } cases[] = {
+        { 55, "52c0e574e1198de5fe3f8f11440dcb1b" },
+        { 56, "46c9907fc908ee68b1e7b8e71286a518" },
+        { 63, "a62f6d59e837867693f042f5b8f5a236" },
+        { 64, "7160b8fb5e9e4023d549c3971fbaeead" },
+        { 65, "70bd662e7aefbda85a0f7244167b7897" },
+        { 1000, "10046f077f2082ac19676b8079f1cb1a" },
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        for (uint32_t index = 0; index < c.length; index++)
+            message.push_back(char((index * 7 + 3) % 256));
+        uint8_t digest[16], copy[16];
+        QVMd5Digest(message.data(), c.length, digest);
+        EXPECT_EQ(Hex(digest, 16), c.digest) << c.length;
+        QVMd5State state;
+        ASSERT_TRUE(QVMd5Init(state));
+        QVMd5Append(state, message.data(), c.length);
+        QVMd5FinishCopy(state, copy);
+        EXPECT_EQ(Hex(copy, 16), c.digest) << c.length;
+    }
+}
+
 TEST(QVMessageDigest, FinishCopyLeavesStateRunningAndFinishIsFinal)
 {
     QVMd5State state;

@@ -80,6 +80,31 @@ TEST(QVStringEncoding, Utf8DecodesToNativeWhenItFits)
     QVValueRelease(native);
 }
 
+// ASCII text is copied as native text; one byte past ASCII anywhere in it
+// (in a whole word of eight or in the bytes after the last) sends it to the
+// decoder.
+TEST(QVStringEncoding, Utf8OfAsciiIsNativeAndOneOtherByteAnywhereIsDecoded)
+{
+    for (size_t length : { size_t(1), size_t(7), size_t(8), size_t(9), size_t(17) }) {
+        const std::string ascii(length, 'a');
+        QVStringRef plain = Decode(ascii, kQVStringEncodingUTF8);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_TRUE(QVStringIsNative(plain));
+        EXPECT_EQ(Units(plain), std::u16string(length, u'a'));
+        QVValueRelease(plain);
+        for (size_t at = 0; at < length; at++) {
+            std::string bytes = ascii;
+            bytes.replace(at, 1, "\xCE\xA9");
+            QVStringRef decoded = Decode(bytes, kQVStringEncodingUTF8);
+            ASSERT_NE(decoded, nullptr);
+            std::u16string expected(length, u'a');
+            expected[at] = u'\u03A9';
+            EXPECT_EQ(Units(decoded), expected) << length << " " << at;
+            QVValueRelease(decoded);
+        }
+    }
+}
+
 TEST(QVStringEncoding, Utf8RejectsOverlongSurrogateAndOutOfRangeForms)
 {
     // Each such sequence becomes one replacement character, so "C0 AF" can

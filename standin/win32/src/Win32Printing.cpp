@@ -9,6 +9,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,46 +99,92 @@ WORD CodeOfMedia(const std::string& media, WORD fallback)
     return fallback;
 }
 
+// The print system's functions the spooler calls.
+#define QV_CUPS_FUNCTIONS(F)                                                                      \
+    F(cupsSetServer)                                                                              \
+    F(cupsGetDests2)                                                                              \
+    F(cupsGetOption)                                                                              \
+    F(cupsCopyDestInfo)                                                                           \
+    F(cupsCheckDestSupported)                                                                     \
+    F(cupsGetDestMediaCount)                                                                      \
+    F(cupsGetDestMediaByIndex)                                                                    \
+    F(cupsGetDestMediaDefault)                                                                    \
+    F(cupsFreeDestInfo)                                                                           \
+    F(cupsFreeDests)                                                                              \
+    F(cupsAddOption)                                                                              \
+    F(cupsPrintFile2)                                                                             \
+    F(cupsFreeOptions)
+
+struct CupsLibrary {
+#define QV_CUPS_SLOT(name) decltype(&::name) name = nullptr;
+    QV_CUPS_FUNCTIONS(QV_CUPS_SLOT)
+#undef QV_CUPS_SLOT
+};
+
+// The print system's library, loaded the first time a printer is asked
+// for: it brings some thirty libraries of its own (encryption, name
+// services, the message bus), which every start of a program that never
+// prints would load and bind for nothing. Null when the library or one of
+// its functions is missing; the spooler then knows no printer.
+const CupsLibrary* Cups()
+{
+    static const CupsLibrary* library = []() -> const CupsLibrary* {
+        void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+        static CupsLibrary functions;
+        bool complete = true;
+#define QV_CUPS_BIND(name)                                                                        \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                   \
+    complete = complete && functions.name != nullptr;
+        QV_CUPS_FUNCTIONS(QV_CUPS_BIND)
+#undef QV_CUPS_BIND
+        return complete ? &functions : nullptr;
+    }();
+    return library;
+}
+
 // The print system's destinations, read afresh so that a server named in
 // the environment after start-up is the one asked.
 std::vector<PrinterInfo> SystemPrinters(std::string& r_default)
 {
     std::vector<PrinterInfo> printers;
     r_default.clear();
-    cupsSetServer(nullptr);
+    const CupsLibrary* cups = Cups();
+    if (cups == nullptr) return printers;
+    cups->cupsSetServer(nullptr);
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int index = 0; index < count; index++) {
         cups_dest_t* dest = &dests[index];
         if (dest->instance != nullptr) continue;
         PrinterInfo info;
         info.name = dest->name;
         const char* accepting
-            = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+            = cups->cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const char* state = cups->cupsGetOption("printer-state", dest->num_options, dest->options);
         info.accepting = (accepting == nullptr || std::strcmp(accepting, "false") != 0)
             && (state == nullptr || std::strcmp(state, "5") != 0);
         if (dest->is_default) r_default = info.name;
-        cups_dinfo_t* dinfo = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+        cups_dinfo_t* dinfo = cups->cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
         if (dinfo != nullptr) {
-            info.duplex = cupsCheckDestSupported(
+            info.duplex = cups->cupsCheckDestSupported(
                 CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
-            info.color = cupsCheckDestSupported(
+            info.color = cups->cupsCheckDestSupported(
                 CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR);
-            const int media_count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, dinfo, 0);
+            const int media_count = cups->cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, dinfo, 0);
             for (int media = 0; media < media_count; media++) {
                 cups_size_t size {};
-                if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, dinfo, media, 0, &size))
+                if (!cups->cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, dinfo, media, 0, &size))
                     continue;
                 info.papers.push_back({ CodeOfMedia(size.media, WORD(DMPAPER_USER + media)),
                     size.media, size.width / 10, size.length / 10, size.left, size.top, size.right,
                     size.bottom });
             }
             cups_size_t chosen {};
-            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, 0, &chosen))
+            if (cups->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, 0, &chosen))
                 for (size_t paper = 0; paper < info.papers.size(); paper++)
                     if (info.papers[paper].media == chosen.media) info.default_paper = paper;
-            cupsFreeDestInfo(dinfo);
+            cups->cupsFreeDestInfo(dinfo);
         }
         if (info.papers.empty()) {
             info.papers = StandardPapers();
@@ -145,7 +192,7 @@ std::vector<PrinterInfo> SystemPrinters(std::string& r_default)
         }
         printers.push_back(std::move(info));
     }
-    cupsFreeDests(count, dests);
+    cups->cupsFreeDests(count, dests);
     return printers;
 }
 
@@ -458,27 +505,28 @@ bool Deliver(Document& document)
         == ssize_t(document.bytes.size());
     close(descriptor);
     int job = 0;
-    if (written) {
+    const CupsLibrary* cups = Cups();
+    if (written && cups != nullptr) {
         const DEVMODEW* mode = ModeOf(document);
         cups_option_t* options = nullptr;
-        int count = cupsAddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
+        int count = cups->cupsAddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
         if ((mode->dmFields & DM_COPIES) && mode->dmCopies > 1)
-            count = cupsAddOption(
+            count = cups->cupsAddOption(
                 CUPS_COPIES, std::to_string(mode->dmCopies).c_str(), count, &options);
         if ((mode->dmFields & DM_DUPLEX) && mode->dmDuplex != DMDUP_SIMPLEX)
-            count = cupsAddOption(CUPS_SIDES,
+            count = cups->cupsAddOption(CUPS_SIDES,
                 mode->dmDuplex == DMDUP_HORIZONTAL ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
                                                    : CUPS_SIDES_TWO_SIDED_PORTRAIT,
                 count, &options);
         if ((mode->dmFields & DM_COLOR) && mode->dmColor == DMCOLOR_MONOCHROME)
-            count = cupsAddOption(
+            count = cups->cupsAddOption(
                 CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_MONOCHROME, count, &options);
         const std::string media = MediaOf(*mode);
-        if (!media.empty()) count = cupsAddOption(CUPS_MEDIA, media.c_str(), count, &options);
-        cupsSetServer(nullptr);
-        job = cupsPrintFile2(CUPS_HTTP_DEFAULT, document.printer.name.c_str(), temporary,
+        if (!media.empty()) count = cups->cupsAddOption(CUPS_MEDIA, media.c_str(), count, &options);
+        cups->cupsSetServer(nullptr);
+        job = cups->cupsPrintFile2(CUPS_HTTP_DEFAULT, document.printer.name.c_str(), temporary,
             document.title.c_str(), count, options);
-        cupsFreeOptions(count, options);
+        cups->cupsFreeOptions(count, options);
     }
     std::remove(temporary);
     return job > 0;
