@@ -386,6 +386,8 @@ bool Graph::SetPositions(int64_t current, bool set_stop, int64_t stop)
 bool Graph::SetRate(double rate)
 {
     if (rate == 0 || !std::isfinite(rate)) return false;
+    // The same rate keeps the segment as it is: no flushing seek.
+    if (rate == m_rate) return true;
     const double previous = m_rate;
     m_rate = rate;
     int64_t position = 0;
