@@ -69,7 +69,13 @@ QVParseResult QVPlayStatement::Parse(QVScriptPoint& point)
             }
         }
     }
-    if (point.SkipWord("video")) return QVParseNotImplemented(point);
+    if (point.SkipWord("video")) {
+        // "play video" names a video clip and nothing more: no "of",
+        // "looping", "at" or "options" follow it.
+        m_video = true;
+        return ParseOperand(point, m_clip, kQVParseErrorPlayClip) ? kQVParseNormal
+                                                                   : kQVParseError;
+    }
     bool step = false;
     if (point.SkipWord("step")) {
         step = true;

@@ -983,8 +983,9 @@ std::string ResultOf(PlayerCard& card, const std::string& statement)
     return text;
 }
 
-// "play videoClip" of a movie file: a temporary player named after it
-// plays it to its end and goes, leaving the file it did not make.
+// "play videoClip" of a movie file, or "play video" of it: a temporary
+// player named after it plays it to its end and goes, leaving the file it
+// did not make.
 TEST(PlayVideoClip, AMovieFilePlaysInATemporaryPlayerThatGoesAtTheEnd)
 {
     GraphCard graph;
@@ -992,16 +993,19 @@ TEST(PlayVideoClip, AMovieFilePlaysInATemporaryPlayerThatGoesAtTheEnd)
     PlayerCard& card = *graph.card;
     const std::string path = qvtest::MakeTheora(graph.folder, "red");
     ASSERT_FALSE(path.empty()) << "gst-launch-1.0 wrote no Theora clip";
-    EXPECT_EQ(ResultOf(card, "play videoClip \"" + path + "\""), "");
-    QVPlayer* player = QVMultimediaCurrentVideoClip();
-    ASSERT_NE(player, nullptr) << "no temporary player";
-    EXPECT_TRUE(player->IsMediaOpen());
-    EXPECT_FALSE(player->IsPaused());
-    EXPECT_EQ(card.Get("the movie"), path);
-    const bool ended = graph.PumpUntil([&] { return QVMultimediaCurrentVideoClip() == nullptr; }, 10);
-    ASSERT_TRUE(ended) << "the temporary player was still there after 10 s";
-    EXPECT_EQ(card.Get("the movie"), "done");
-    EXPECT_TRUE(std::ifstream(path).good()) << "the movie file was deleted";
+    for (const std::string form : { "play videoClip ", "play video " }) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(ResultOf(card, form + "\"" + path + "\""), "");
+        QVPlayer* player = QVMultimediaCurrentVideoClip();
+        ASSERT_NE(player, nullptr) << "no temporary player";
+        EXPECT_TRUE(player->IsMediaOpen());
+        EXPECT_FALSE(player->IsPaused());
+        EXPECT_EQ(card.Get("the movie"), path);
+        const bool ended = graph.PumpUntil([&] { return QVMultimediaCurrentVideoClip() == nullptr; }, 10);
+        ASSERT_TRUE(ended) << "the temporary player was still there after 10 s";
+        EXPECT_EQ(card.Get("the movie"), "done");
+        EXPECT_TRUE(std::ifstream(path).good()) << "the movie file was deleted";
+    }
 }
 
 // "prepare videoClip" of a stack's clip opens a hidden temporary player on a

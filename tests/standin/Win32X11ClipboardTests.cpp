@@ -1,8 +1,10 @@
 // The OLE clipboard on an X display (a virtual server of each test's own),
 // with xclip and xsel as the other programs: text, HTML and file lists both
 // ways, 4 MB both ways piece by piece, and the ownership another client
-// takes away; and a drop from a drag source of the display's own onto a
-// desktop window.
+// takes away; drops from a drag source of the display's own onto a desktop
+// window, their data fetched only as it is asked for; and drags out to a
+// drop target of the display's own, with a type list, or cancelled by
+// Escape.
 
 #include "XvfbDisplay.h"
 
@@ -377,13 +379,17 @@ void PeerSend(xcb_connection_t* connection, xcb_window_t to, xcb_window_t from, 
 
 // A drag source of the display's own: it owns the drag's selection, serving
 // text and a file list, and speaks the protocol to the window at a point
-// until its drop is finished (or the time is up).
+// until its drop is finished (or the time is up). With a type list it
+// offers four types, the file list only in the list; it notes each target
+// asked of it.
 struct XdndPeer {
+    bool type_list { false };
     std::atomic<bool> done { false };
     bool accepted_position { false };
     bool finished { false };
     bool finished_accepted { false };
     std::string finished_action;
+    std::string requested;
 
     void Run(int x, int y)
     {
@@ -396,8 +402,12 @@ struct XdndPeer {
         const xcb_atom_t selection = atom("XdndSelection"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
                          uris = atom("text/uri-list"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                          status = atom("XdndStatus"), drop = atom("XdndDrop"), finished_type = atom("XdndFinished"),
-                         copy = atom("XdndActionCopy");
+                         copy = atom("XdndActionCopy"), list = atom("XdndTypeList"), unread = atom("x-peer/unread"),
+                         html = atom("text/html");
         xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
+        const xcb_atom_t listed[] = { unread, utf8, html, uris };
+        if (type_list)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, list, XCB_ATOM_ATOM, 32, 4, listed);
         // The window at the point, a child of the root.
         xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
             connection, xcb_translate_coordinates(connection, screen->root, screen->root, int16_t(x), int16_t(y)),
@@ -407,7 +417,10 @@ struct XdndPeer {
         auto send = [&](xcb_atom_t type, uint32_t second, uint32_t third, uint32_t fourth, uint32_t fifth) {
             PeerSend(connection, target, window, type, { second, third, fourth, fifth });
         };
-        send(enter, 5u << 24, utf8, uris, 0);
+        if (type_list)
+            send(enter, 5u << 24 | 1u, unread, utf8, html);
+        else
+            send(enter, 5u << 24, utf8, uris, 0);
         send(position, 0, (uint32_t(x) << 16) | uint32_t(y), XCB_CURRENT_TIME, copy);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!finished && std::chrono::steady_clock::now() < deadline) {
@@ -424,14 +437,20 @@ struct XdndPeer {
                 notify.selection = request->selection;
                 notify.target = request->target;
                 notify.property = request->property;
+                xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
+                    connection, xcb_get_atom_name(connection, request->target), nullptr);
+                if (name != nullptr)
+                    requested += std::string(xcb_get_atom_name_name(name), size_t(xcb_get_atom_name_name_length(name)))
+                        + ";";
+                free(name);
                 const std::string text = "dropped text";
-                const std::string list = "file:///tmp/dropped%20file\r\n";
+                const std::string file_list = "file:///tmp/dropped%20file\r\n";
                 if (request->target == targets) {
                     const xcb_atom_t offered[] = { targets, utf8, uris };
                     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                         XCB_ATOM_ATOM, 32, 3, offered);
                 } else if (request->target == utf8 || request->target == uris) {
-                    const std::string& bytes = request->target == utf8 ? text : list;
+                    const std::string& bytes = request->target == utf8 ? text : file_list;
                     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                         request->target, 8, uint32_t(bytes.size()), bytes.data());
                 } else {
@@ -489,7 +508,7 @@ public:
     HRESULT Drop(IDataObject* data_object, DWORD, POINTL, DWORD* x_effect) override
     {
         calls += "drop;";
-        for (UINT format : { UINT(CF_UNICODETEXT), UINT(CF_HDROP) }) {
+        for (UINT format : wanted) {
             FORMATETC wanted { CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
             STGMEDIUM medium {};
             if (data_object->GetData(&wanted, &medium) != S_OK) continue;
@@ -501,6 +520,7 @@ public:
         *x_effect &= DROPEFFECT_COPY;
         return S_OK;
     }
+    std::vector<UINT> wanted { CF_UNICODETEXT, CF_HDROP };
     std::string calls;
     std::vector<std::string> dropped;
 
@@ -511,7 +531,9 @@ private:
 
 } // namespace
 
-TEST_F(Win32X11Clipboard, ADisplayClientsDragDropsOnADesktopWindow)
+// A desktop window taking drops, shown on the display, that the peer's drag
+// drops on; the recorder says what the window's target was told.
+void DropFromPeer(QVXvfbDisplay& display, XdndPeer& peer, DropRecorder* recorder)
 {
     QVWin32ResetDesktop();
     WNDCLASSW info {};
@@ -520,16 +542,25 @@ TEST_F(Win32X11Clipboard, ADisplayClientsDragDropsOnADesktopWindow)
     ASSERT_NE(RegisterClassW(&info), 0);
     HWND window = CreateWindowExW(0, u"DropClass", u"drop", WS_POPUP, 40, 40, 120, 80, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_SHOW);
-    auto* recorder = new DropRecorder;
     ASSERT_EQ(RegisterDragDrop(window, recorder), S_OK);
     // The window shows on the display before the drag comes.
-    for (int tries = 0; tries < 50 && !m_display->AnyWindowShown(); tries++) PumpFor(20);
-    ASSERT_TRUE(m_display->AnyWindowShown());
+    for (int tries = 0; tries < 50 && !display.AnyWindowShown(); tries++) PumpFor(20);
+    ASSERT_TRUE(display.AnyWindowShown());
 
-    XdndPeer peer;
     std::thread source([&peer] { peer.Run(60, 70); });
     for (int tries = 0; tries < 500 && !peer.done; tries++) PumpFor(20);
     source.join();
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    DestroyWindow(window);
+    UnregisterClassW(u"DropClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
+TEST_F(Win32X11Clipboard, ADisplayClientsDragDropsOnADesktopWindow)
+{
+    auto* recorder = new DropRecorder;
+    XdndPeer peer;
+    DropFromPeer(*m_display, peer, recorder);
     EXPECT_TRUE(peer.accepted_position);
     EXPECT_TRUE(peer.finished);
     EXPECT_TRUE(peer.finished_accepted);
@@ -538,11 +569,27 @@ TEST_F(Win32X11Clipboard, ADisplayClientsDragDropsOnADesktopWindow)
     ASSERT_EQ(recorder->dropped.size(), 2u);
     EXPECT_EQ(recorder->dropped[0], Utf16(u"dropped text") + std::string(2, '\0'));
     EXPECT_NE(recorder->dropped[1].find(Utf16(u"C:\\tmp\\dropped file")), std::string::npos);
-    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    // The drag's types came in its enter message; only what the drop read
+    // was asked of the source.
+    EXPECT_EQ(peer.requested, "UTF8_STRING;text/uri-list;");
     recorder->Release();
-    DestroyWindow(window);
-    UnregisterClassW(u"DropClass", nullptr);
-    QVWin32ResetDesktop();
+}
+
+// A drag of four types lists them on the source's window; a drop that
+// reads only the file list, the fourth, asks the source for that alone.
+TEST_F(Win32X11Clipboard, ADragsTypeListIsReadAndOnlyTheFormatAskedForIsFetched)
+{
+    auto* recorder = new DropRecorder;
+    recorder->wanted = { CF_HDROP };
+    XdndPeer peer;
+    peer.type_list = true;
+    DropFromPeer(*m_display, peer, recorder);
+    EXPECT_TRUE(peer.finished_accepted);
+    EXPECT_EQ(recorder->calls, "enter;over 60,70;drop;");
+    ASSERT_EQ(recorder->dropped.size(), 1u);
+    EXPECT_NE(recorder->dropped[0].find(Utf16(u"C:\\tmp\\dropped file")), std::string::npos);
+    EXPECT_EQ(peer.requested, "text/uri-list;");
+    recorder->Release();
 }
 
 namespace {
@@ -554,6 +601,8 @@ struct XdndTargetPeer {
     std::atomic<bool> stop { false };
     std::string events;
     std::string text;
+    std::string types; // the drag's types, from its enter message or its type list
+    std::atomic<int> ends { 0 }; // leaves and drops seen
 
     void Run(int x, int y)
     {
@@ -589,13 +638,38 @@ struct XdndTargetPeer {
                 source = message->data.data32[0];
                 if (message->type == enter) {
                     events += "enter;";
+                    std::vector<xcb_atom_t> offered;
+                    if ((message->data.data32[1] & 1) != 0) {
+                        xcb_get_property_reply_t* list = xcb_get_property_reply(connection,
+                            xcb_get_property(connection, 0, source, atom("XdndTypeList"), XCB_ATOM_ATOM, 0, 64),
+                            nullptr);
+                        if (list != nullptr) {
+                            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
+                            offered.assign(atoms, atoms + xcb_get_property_value_length(list) / 4);
+                        }
+                        free(list);
+                        types = "list:";
+                    } else {
+                        offered.assign(message->data.data32 + 2, message->data.data32 + 5);
+                        types = "message:";
+                    }
+                    for (xcb_atom_t offer : offered) {
+                        if (offer == XCB_ATOM_NONE) continue;
+                        xcb_get_atom_name_reply_t* name
+                            = xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, offer), nullptr);
+                        if (name != nullptr)
+                            types += " " + std::string(xcb_get_atom_name_name(name), size_t(xcb_get_atom_name_name_length(name)));
+                        free(name);
+                    }
                 } else if (message->type == position) {
                     if (events.find("position;") == std::string::npos) events += "position;";
                     answer(status, 1, 0, 0, copy);
                 } else if (message->type == leave) {
                     events += "leave;";
+                    ends++;
                 } else if (message->type == drop) {
                     events += "drop;";
+                    ends++;
                     xcb_convert_selection(connection, window, selection, utf8, property, XCB_CURRENT_TIME);
                     xcb_flush(connection);
                 }
@@ -630,34 +704,99 @@ public:
 
 } // namespace
 
-TEST_F(Win32X11Clipboard, ADragGoesOutToADisplayClient)
+class Win32X11DragOut : public Win32X11Clipboard {
+protected:
+    void SetUp() override
+    {
+        Win32X11Clipboard::SetUp();
+        m_target = std::thread([this] { m_peer.Run(200, 20); });
+        for (int tries = 0; tries < 200 && !m_peer.ready; tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(m_peer.ready);
+    }
+    void TearDown() override
+    {
+        m_peer.stop = true;
+        if (m_target.joinable()) m_target.join();
+        Win32X11Clipboard::TearDown();
+    }
+    // Drags the data object from (20, 20) over to the peer's window; the
+    // end is the button's release there, or Escape pressed while over it.
+    HRESULT DragToPeer(std::vector<TestDataObject::Entry> entries, bool escape, DWORD& r_effect)
+    {
+        auto* data_object = new TestDataObject(std::move(entries));
+        ButtonSource source;
+        m_display->Move(20, 20);
+        m_display->Button(1, true);
+        std::thread hand([this, escape] {
+            for (int step = 0; step < 4; step++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                m_display->Move(150 + 30 * step, 60);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (escape) {
+                m_display->Key(0xFF1B, true); // Escape
+                m_display->Key(0xFF1B, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            m_display->Button(1, false);
+        });
+        r_effect = DROPEFFECT_NONE;
+        const HRESULT result = DoDragDrop(data_object, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &r_effect);
+        hand.join();
+        // The peer takes the drag's last message before it is stopped.
+        for (int tries = 0; tries < 200 && m_peer.ends == 0; tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        data_object->Release();
+        return result;
+    }
+    XdndTargetPeer m_peer;
+    std::thread m_target;
+};
+
+TEST_F(Win32X11DragOut, ADragGoesOutToADisplayClient)
 {
-    XdndTargetPeer peer;
-    std::thread target([&peer] { peer.Run(200, 20); });
-    for (int tries = 0; tries < 200 && !peer.ready; tries++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(peer.ready);
-    auto* data_object = new TestDataObject({ { CF_UNICODETEXT, Utf16(u"dragged out") } });
-    ButtonSource source;
-    // The press that starts the drag, then the pointer's way to the client
-    // and the release there, while the drag runs.
-    m_display->Move(20, 20);
-    m_display->Button(1, true);
-    std::thread hand([this] {
-        for (int step = 0; step < 4; step++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            m_display->Move(150 + 30 * step, 60);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        m_display->Button(1, false);
-    });
     DWORD effect = DROPEFFECT_NONE;
-    const HRESULT result = DoDragDrop(data_object, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
-    hand.join();
-    peer.stop = true;
-    target.join();
-    data_object->Release();
+    const HRESULT result = DragToPeer({ { CF_UNICODETEXT, Utf16(u"dragged out") } }, false, effect);
+    m_peer.stop = true;
+    m_target.join();
     EXPECT_EQ(result, DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
-    EXPECT_EQ(peer.events, "enter;position;drop;");
-    EXPECT_EQ(peer.text, "dragged out");
+    EXPECT_EQ(m_peer.events, "enter;position;drop;");
+    EXPECT_EQ(m_peer.text, "dragged out");
+    EXPECT_EQ(m_peer.types, "message: UTF8_STRING text/plain;charset=utf-8");
+}
+
+// Four formats are more types than the enter message holds: the message
+// says so and the peer reads them all from the drag window's type list.
+TEST_F(Win32X11DragOut, MoreThanThreeTypesGoInTheTypeList)
+{
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = DragToPeer({ { CF_UNICODETEXT, Utf16(u"many") },
+                                          { Registered(u"HTML Format"), "Version:0.9\r\n" },
+                                          { Registered(u"Rich Text Format"), "{\\rtf1 x}" },
+                                          { Registered(u"x-test/fourth"), "4" } },
+        false, effect);
+    m_peer.stop = true;
+    m_target.join();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(m_peer.text, "many");
+    EXPECT_EQ(m_peer.types.rfind("list:", 0), 0u) << m_peer.types;
+    for (const char* type : { "UTF8_STRING", "text/html", "text/rtf", "x-test/fourth" })
+        EXPECT_NE(m_peer.types.find(type), std::string::npos) << type << " in " << m_peer.types;
+}
+
+// Escape over the client cancels the drag: the client is left, never
+// dropped on, and the drag answers a cancel with no effect.
+TEST_F(Win32X11DragOut, EscapeCancelsTheDragAndLeavesTheClient)
+{
+    DWORD effect = DROPEFFECT_COPY;
+    const HRESULT result = DragToPeer({ { CF_UNICODETEXT, Utf16(u"not dropped") } }, true, effect);
+    m_peer.stop = true;
+    m_target.join();
+    EXPECT_EQ(result, DRAGDROP_S_CANCEL);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(m_peer.events, "enter;position;leave;");
+    EXPECT_EQ(m_peer.text, "");
 }

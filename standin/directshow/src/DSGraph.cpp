@@ -52,6 +52,9 @@ struct Graph::Impl {
     GstElement* pipeline = nullptr;
     GstElement* flip = nullptr;
     std::vector<GstElement*> volumes;
+    // The sinks the streams end in (the pipeline holds them), asked for the
+    // position directly: a pipeline's query walks every element of the bin.
+    std::vector<GstElement*> sinks;
     AudioSink audio;
     std::atomic<uint32_t> types { 0 };
 
@@ -100,6 +103,7 @@ struct Graph::Impl {
         chain.push_back(audio.Make());
         if (!LinkChain(pad, chain)) return;
         volumes.push_back(volume);
+        sinks.push_back(chain.back());
         types |= kMediaAudio;
     }
 
@@ -153,6 +157,7 @@ struct Graph::Impl {
         }
         if (!LinkChain(pad, chain)) return;
         flip = chain[1];
+        sinks.push_back(sink);
         types |= kMediaVideo;
     }
 
@@ -333,9 +338,15 @@ bool Graph::Duration(int64_t& r_time) const
 
 bool Graph::Position(int64_t& r_time) const
 {
-    gint64 nanoseconds = 0;
-    if (!gst_element_query_position(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds)
-        || nanoseconds < 0)
+    // The furthest sink's position, as the pipeline would answer it; the
+    // pipeline itself when no sink answers.
+    gint64 nanoseconds = -1;
+    for (GstElement* sink : m_impl->sinks) {
+        gint64 at = 0;
+        if (gst_element_query_position(sink, GST_FORMAT_TIME, &at) && at > nanoseconds) nanoseconds = at;
+    }
+    if (nanoseconds < 0
+        && (!gst_element_query_position(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0))
         return false;
     r_time = nanoseconds / kNanosecondsPerUnit;
     return true;
@@ -375,6 +386,8 @@ bool Graph::SetPositions(int64_t current, bool set_stop, int64_t stop)
 bool Graph::SetRate(double rate)
 {
     if (rate == 0 || !std::isfinite(rate)) return false;
+    // The same rate keeps the segment as it is: no flushing seek.
+    if (rate == m_rate) return true;
     const double previous = m_rate;
     m_rate = rate;
     int64_t position = 0;

@@ -115,6 +115,8 @@ void MakeOwnQueue();
 bool WindowWorkWaiting(int thread_id, int& r_next_timer_milliseconds);
 // Runs the timed input that QV_WIN32_INPUT names as it falls due.
 void RunTimedInput();
+// Whether timed input lines are still to come.
+bool TimedInputWaiting();
 
 // The display that mirrors the desktop when QV_WIN32_BACKEND is "x11"
 // (Win32X11.cpp). Each shown window is a window of the display at its frame

@@ -696,6 +696,13 @@ void RunTimedInput()
     }
 }
 
+bool TimedInputWaiting()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    const InputState& state = State();
+    return !state.timed_loaded || !state.timed_lines.empty();
+}
+
 } // namespace win32
 
 using namespace win32;

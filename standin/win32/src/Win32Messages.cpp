@@ -39,8 +39,13 @@ constexpr uint32_t kPortMagic = 0x51565054;
 // How long a sender waits for the port's answer, and the port for a
 // connected peer's request, so that neither side hangs on the other.
 constexpr int kPortTimeoutSeconds = 5;
-// A wait looks at the processes and threads it waits for this often.
+// A wait looks at the processes and threads it waits for this often, and
+// as often at the display and at timed input lines still to come.
 constexpr int kWaitSliceMilliseconds = 10;
+// With none of those, whatever a wait is for wakes its queue (posts, sends,
+// input, timers set, windows invalidated), so it sleeps up to its next
+// timer; this bounds the sleep all the same.
+constexpr int kIdleSliceMilliseconds = 1000;
 
 enum class RequestKind : uint32_t { Post = 1, File = 2, Process = 3 };
 
@@ -652,7 +657,8 @@ DWORD WINAPI MsgWaitForMultipleObjects(
         int next_timer = -1;
         if (win32::WindowWorkWaiting(win32::CurrentThreadId(), next_timer))
             return WAIT_OBJECT_0 + count;
-        int slice = win32::kWaitSliceMilliseconds;
+        const bool polled = count > 0 || win32::DisplayDescriptor() >= 0 || win32::TimedInputWaiting();
+        int slice = polled ? win32::kWaitSliceMilliseconds : win32::kIdleSliceMilliseconds;
         if (next_timer >= 0 && next_timer < slice) slice = next_timer;
         if (milliseconds != INFINITE) {
             struct timespec now;

@@ -111,10 +111,27 @@ public:
             m_entries.push_back(
                 { FORMATETC { CLIPFORMAT(entry.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL }, entry.bytes });
     }
+    // Formats whose bytes come from the fetch the first time each is asked
+    // for.
+    FlushedDataObject(const std::vector<unsigned>& formats, win32::FormatFetch fetch)
+        : m_fetch(std::move(fetch))
+    {
+        for (unsigned format : formats)
+            m_entries.push_back({ FORMATETC { CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL }, {} });
+        m_fetched.assign(m_entries.size(), Fetched::NotYet);
+    }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* r_medium) override
     {
         const Entry* entry = Find(format);
         if (entry == nullptr || r_medium == nullptr) return DV_E_FORMATETC;
+        if (m_fetch) {
+            const size_t index = size_t(entry - m_entries.data());
+            if (m_fetched[index] == Fetched::NotYet) {
+                const bool got = m_fetch(entry->format.cfFormat, m_entries[index].bytes);
+                m_fetched[index] = got ? Fetched::Got : Fetched::Refused;
+            }
+            if (m_fetched[index] == Fetched::Refused) return DV_E_FORMATETC;
+        }
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, entry->bytes.size());
         if (memory == nullptr) return E_OUTOFMEMORY;
         if (!entry->bytes.empty()) memcpy(GlobalLock(memory), entry->bytes.data(), entry->bytes.size());
@@ -152,7 +169,10 @@ private:
             if (entry.format.cfFormat == format->cfFormat) return &entry;
         return nullptr;
     }
+    enum class Fetched : uint8_t { NotYet, Got, Refused };
     std::vector<Entry> m_entries;
+    win32::FormatFetch m_fetch;
+    std::vector<Fetched> m_fetched;
 };
 
 class FlushedEnumerator final : public Counted<IEnumFORMATETC, &IID_IEnumFORMATETC> {
@@ -357,8 +377,11 @@ HRESULT WINAPI OleGetClipboard(IDataObject** r_data_object)
 {
     if (r_data_object == nullptr) return E_INVALIDARG;
     if (win32::X11ClipboardActive() && !OwnedHere()) {
-        // Another client's: what its selection offers, read now.
-        auto* foreign = new (std::nothrow) FlushedDataObject(win32::FormatsOfSelection());
+        // Another client's: the targets its selection offers, each read when
+        // asked for.
+        std::vector<std::string> targets;
+        if (!win32::X11ClipboardTargets(targets)) targets.clear();
+        IDataObject* foreign = win32::CreateSelectionDataObject(targets);
         if (foreign == nullptr) return E_OUTOFMEMORY;
         *r_data_object = foreign;
         return S_OK;
@@ -411,9 +434,9 @@ void QVWin32TestResetClipboard(void)
     s_clipboard.set_count = 0;
 }
 
-IDataObject* win32::CreateFormatsDataObject(const std::vector<ClipboardFormatBytes>& formats)
+IDataObject* win32::CreateDeferredDataObject(const std::vector<unsigned>& formats, FormatFetch fetch)
 {
-    return new (std::nothrow) FlushedDataObject(formats);
+    return new (std::nothrow) FlushedDataObject(formats, std::move(fetch));
 }
 
 bool win32::ReadDataObjectFormats(IDataObject* data_object, std::vector<ClipboardFormatBytes>& r_formats)

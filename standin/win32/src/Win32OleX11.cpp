@@ -257,12 +257,43 @@ std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatB
     return targets;
 }
 
-std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection)
+unsigned FormatOfTarget(const std::string& target)
 {
-    std::vector<std::string> targets;
-    if (!X11ClipboardTargets(targets, selection)) return {};
-    return FormatsOfTargets(targets, [selection](const std::string& target, std::vector<uint8_t>& r_bytes) {
-        return X11ClipboardFetch(target, r_bytes, selection);
+    if (target == kUtf8Target || target == kPlainUtf8Target || target == kLatin1Target) return CF_UNICODETEXT;
+    if (target == kUriListTarget) return CF_HDROP;
+    if (IsDisplayTarget(target)) return 0;
+    std::string name = target;
+    for (const Renamed& renamed : kRenamed)
+        if (target == renamed.target) name = renamed.format_name;
+    return FormatOfName(name);
+}
+
+IDataObject* CreateSelectionDataObject(const std::vector<std::string>& targets, const char* selection)
+{
+    std::vector<unsigned> formats;
+    for (const std::string& target : targets) {
+        const unsigned format = FormatOfTarget(target);
+        bool listed = format == 0;
+        for (unsigned seen : formats) listed = listed || seen == format;
+        if (!listed) formats.push_back(format);
+    }
+    // Only the targets that give the format asked for are fetched, when it
+    // is asked for, converted as a whole selection's would be.
+    const std::string name = selection;
+    return CreateDeferredDataObject(formats, [targets, name](unsigned format, std::vector<uint8_t>& r_bytes) {
+        std::vector<std::string> giving;
+        for (const std::string& target : targets)
+            if (FormatOfTarget(target) == format) giving.push_back(target);
+        const std::vector<ClipboardFormatBytes> converted
+            = FormatsOfTargets(giving, [&name](const std::string& target, std::vector<uint8_t>& r_target_bytes) {
+                  return X11ClipboardFetch(target, r_target_bytes, name.c_str());
+              });
+        for (const ClipboardFormatBytes& entry : converted) {
+            if (entry.format != format) continue;
+            r_bytes = entry.bytes;
+            return true;
+        }
+        return false;
     });
 }
 
@@ -292,10 +323,7 @@ std::vector<ClipboardFormatBytes> FormatsOfTargets(const std::vector<std::string
     }
     for (const std::string& target : targets) {
         if (IsDisplayTarget(target)) continue;
-        std::string name = target;
-        for (const Renamed& renamed : kRenamed)
-            if (target == renamed.target) name = renamed.format_name;
-        const unsigned format = FormatOfName(name);
+        const unsigned format = FormatOfTarget(target);
         if (format == 0 || !fetch(target, bytes)) continue;
         if (target == kHtmlTarget)
             formats.push_back({ format, HtmlClipboardDocument(std::string(bytes.begin(), bytes.end())) });

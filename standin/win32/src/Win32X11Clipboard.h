@@ -2,8 +2,9 @@
 // CLIPBOARD selection. What this process publishes is served from a copy of
 // its bytes by a thread of its own on a connection of its own, answering
 // TARGETS and each target, large ones piece by piece (INCR); what another
-// client owns is asked for on a second connection, waiting a bounded time
-// for each answer, and read piece by piece when it comes that way.
+// client owns is asked for on a second connection, each target only when
+// its format is wanted, waiting a bounded time for each answer, and read
+// piece by piece when it comes that way.
 #pragma once
 
 #include <cstdint>
@@ -48,17 +49,25 @@ struct ClipboardFormatBytes {
 // "HTML Format", RTF, PNG, a file list as file URIs, and registered formats
 // under their own names.
 std::vector<SelectionTarget> TargetsOfFormats(const std::vector<ClipboardFormatBytes>& formats);
-// What the selection's owner offers, fetched and converted the other way.
-std::vector<ClipboardFormatBytes> FormatsOfSelection(const char* selection = "CLIPBOARD");
-// The same for offered targets whose bytes the fetch hands over (false for
-// a target it cannot): the conversion alone, for any source of targets.
+// What offered targets give, fetched and converted the other way, for
+// targets whose bytes the fetch hands over (false for a target it cannot):
+// the conversion alone, for any source of targets.
 using TargetFetch = std::function<bool(const std::string& target, std::vector<uint8_t>& r_bytes)>;
 std::vector<ClipboardFormatBytes> FormatsOfTargets(const std::vector<std::string>& targets, const TargetFetch& fetch);
+// The format a selection target comes in as (0 for the display's own
+// targets).
+unsigned FormatOfTarget(const std::string& target);
+// A data object over another client's selection offering the formats of its
+// targets, each fetched and converted only when it is first asked for
+// (CLIPBOARD, or the selection named), with one reference.
+IDataObject* CreateSelectionDataObject(const std::vector<std::string>& targets, const char* selection = "CLIPBOARD");
+// A data object of this process offering the formats in global memory, each
+// one's bytes got from the fetch when first asked for and kept (a refusal
+// too), with one reference (Win32Ole.cpp).
+using FormatFetch = std::function<bool(unsigned format, std::vector<uint8_t>& r_bytes)>;
+IDataObject* CreateDeferredDataObject(const std::vector<unsigned>& formats, FormatFetch fetch);
 // Every format a data object offers in global memory, read at once
 // (Win32Ole.cpp); false when it cannot list its formats.
 bool ReadDataObjectFormats(IDataObject* data_object, std::vector<ClipboardFormatBytes>& r_formats);
-// A data object of this process offering the formats in global memory
-// (Win32Ole.cpp), with one reference.
-IDataObject* CreateFormatsDataObject(const std::vector<ClipboardFormatBytes>& formats);
 
 } // namespace win32

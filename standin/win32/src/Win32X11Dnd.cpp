@@ -31,6 +31,7 @@ struct DndAtoms {
     xcb_atom_t copy { 0 };
     xcb_atom_t move { 0 };
     xcb_atom_t link { 0 };
+    xcb_atom_t type_list { 0 };
 };
 
 // The atoms of the display's connection, interned again for each mirror
@@ -41,13 +42,15 @@ void InternAtoms(xcb_connection_t* connection)
 {
     // The requests go out together and their replies come back in one trip.
     const char* const names[] = { "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
-        "XdndFinished", "XdndActionCopy", "XdndActionMove", "XdndActionLink" };
+        "XdndFinished", "XdndActionCopy", "XdndActionMove", "XdndActionLink", "XdndTypeList" };
     xcb_atom_t* const slots[] = { &s_atoms.aware, &s_atoms.enter, &s_atoms.position, &s_atoms.status,
-        &s_atoms.leave, &s_atoms.drop, &s_atoms.finished, &s_atoms.copy, &s_atoms.move, &s_atoms.link };
-    xcb_intern_atom_cookie_t cookies[10];
-    for (size_t index = 0; index < 10; index++)
+        &s_atoms.leave, &s_atoms.drop, &s_atoms.finished, &s_atoms.copy, &s_atoms.move, &s_atoms.link,
+        &s_atoms.type_list };
+    constexpr size_t kCount = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[kCount];
+    for (size_t index = 0; index < kCount; index++)
         cookies[index] = xcb_intern_atom(connection, 0, uint16_t(strlen(names[index])), names[index]);
-    for (size_t index = 0; index < 10; index++) {
+    for (size_t index = 0; index < kCount; index++) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[index], nullptr);
         *slots[index] = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
@@ -125,6 +128,47 @@ void MoveTo(POINTL point)
     s_drag.effect = effect & s_drag.offered;
 }
 
+// The types an enter message offers: the source's type list when its first
+// bit says so, else the three in the message; none in either is left out.
+std::vector<xcb_atom_t> DragTypes(xcb_connection_t* connection, const xcb_client_message_event_t& message)
+{
+    std::vector<xcb_atom_t> types;
+    if ((message.data.data32[1] & 1) != 0) {
+        // A bounded read: more than this many types is no list a source sends.
+        constexpr uint32_t kMostTypes = 1024;
+        xcb_get_property_reply_t* list = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, message.data.data32[0], s_atoms.type_list, XCB_ATOM_ATOM, 0, kMostTypes),
+            nullptr);
+        if (list != nullptr && list->format == 32 && list->type == XCB_ATOM_ATOM) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
+            const int count = xcb_get_property_value_length(list) / 4;
+            for (int index = 0; index < count; index++)
+                if (atoms[index] != XCB_ATOM_NONE) types.push_back(atoms[index]);
+        }
+        free(list);
+        if (!types.empty()) return types;
+    }
+    for (size_t index = 2; index < 5; index++)
+        if (message.data.data32[index] != XCB_ATOM_NONE) types.push_back(message.data.data32[index]);
+    return types;
+}
+
+// The atoms' names, asked for together; an atom the display does not know
+// is left out.
+std::vector<std::string> AtomNames(xcb_connection_t* connection, const std::vector<xcb_atom_t>& atoms)
+{
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    for (xcb_atom_t atom : atoms) cookies.push_back(xcb_get_atom_name(connection, atom));
+    std::vector<std::string> names;
+    for (xcb_get_atom_name_cookie_t cookie : cookies) {
+        xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(connection, cookie, nullptr);
+        if (reply != nullptr)
+            names.emplace_back(xcb_get_atom_name_name(reply), size_t(xcb_get_atom_name_name_length(reply)));
+        free(reply);
+    }
+    return names;
+}
+
 } // namespace
 
 void X11DndMakeAware(xcb_connection_t* connection, xcb_window_t window)
@@ -141,8 +185,11 @@ bool X11DndClientMessage(xcb_connection_t* connection, const xcb_client_message_
     if (message.type == atoms.enter) {
         Leave();
         s_drag.source = source;
-        // The data is read while the drag enters, from the drag's selection.
-        s_drag.data = CreateFormatsDataObject(FormatsOfSelection("XdndSelection"));
+        // The drag's types are in the message, or all of them in the
+        // source's type list when there are more than three; their data is
+        // read from the drag's selection only when a format is asked for.
+        s_drag.data = CreateSelectionDataObject(
+            AtomNames(connection, DragTypes(connection, message)), "XdndSelection");
         return true;
     }
     if (message.type == atoms.position) {
@@ -253,6 +300,26 @@ xcb_generic_event_t* NextEvent(OutgoingDrag& drag, int milliseconds)
     }
 }
 
+// The first key of the keyboard's map that gives Escape, or 0.
+xcb_keycode_t EscapeKeycode(xcb_connection_t* connection)
+{
+    constexpr xcb_keysym_t kEscape = 0xFF1B;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const uint8_t first = setup->min_keycode;
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* map
+        = xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, first, count), nullptr);
+    if (map == nullptr) return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+    const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+    const int per_key = map->keysyms_per_keycode;
+    xcb_keycode_t found = 0;
+    for (int index = 0; per_key > 0 && index < length && found == 0; index++)
+        if (symbols[index] == kEscape) found = xcb_keycode_t(first + index / per_key);
+    free(map);
+    return found;
+}
+
 xcb_atom_t PreferredAction(const DndAtoms& atoms, DWORD allowed)
 {
     if ((allowed & DROPEFFECT_COPY) != 0) return atoms.copy;
@@ -283,8 +350,15 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
     InternAtoms(drag.connection);
     drag.atoms = s_atoms;
     for (const SelectionTarget& target : targets) drag.types.push_back(Intern(drag.connection, target.name));
+    // More types than the enter message's three go in the type list on the
+    // drag's window, which the message's first bit points to.
+    const bool listed = drag.types.size() > 3;
+    if (listed)
+        xcb_change_property(drag.connection, XCB_PROP_MODE_REPLACE, drag.window, drag.atoms.type_list,
+            XCB_ATOM_ATOM, 32, uint32_t(drag.types.size()), drag.types.data());
     drag.types.resize(3 > drag.types.size() ? 3 : drag.types.size(), XCB_ATOM_NONE);
     X11ClipboardPublish(std::move(targets), "XdndSelection");
+    const xcb_keycode_t escape = EscapeKeycode(drag.connection);
 
     xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(drag.connection,
         xcb_grab_pointer(drag.connection, 0, drag.root,
@@ -293,6 +367,12 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
         nullptr);
     const bool grabbed = grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS;
     free(grab);
+    // The keyboard too, so that Escape reaches the drag wherever the focus
+    // is; a drag whose keyboard grab fails still runs, without Escape.
+    xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(drag.connection,
+        xcb_grab_keyboard(drag.connection, 0, drag.root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    free(keyboard);
 
     IDropTarget* inside = nullptr; // a desktop window's target under the pointer
     HWND inside_window = nullptr;
@@ -314,9 +394,15 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
             break;
         }
         bool input = false;
+        bool escaped = false;
         DWORD keys = MK_LBUTTON;
         const uint8_t kind = event->response_type & 0x7F;
-        if (kind == XCB_MOTION_NOTIFY) {
+        if (kind == XCB_KEY_PRESS) {
+            auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+            escaped = escape != 0 && press->detail == escape;
+            keys = KeysOfState(press->state, (press->state & XCB_BUTTON_MASK_1) != 0);
+            input = escaped;
+        } else if (kind == XCB_MOTION_NOTIFY) {
             auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
             point = POINTL { motion->root_x, motion->root_y };
             keys = KeysOfState(motion->state, true);
@@ -335,7 +421,7 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
         }
         free(event);
         if (!input) continue;
-        const HRESULT next = source->QueryContinueDrag(FALSE, keys);
+        const HRESULT next = source->QueryContinueDrag(escaped ? TRUE : FALSE, keys);
         if (next == DRAGDROP_S_DROP) {
             if (inside != nullptr && inside_effect != DROPEFFECT_NONE) {
                 DWORD effect = allowed;
@@ -378,7 +464,8 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
             if (inside != nullptr) inside->DragEnter(data_object, keys, point, &effect);
             drag.client = client;
             if (client != 0)
-                Send(drag, drag.atoms.enter, (kVersion << 24), drag.types[0], drag.types[1], drag.types[2]);
+                Send(drag, drag.atoms.enter, (kVersion << 24) | (listed ? 1u : 0u), drag.types[0], drag.types[1],
+                    drag.types[2]);
         }
         DWORD effect = DROPEFFECT_NONE;
         if (inside != nullptr) {
@@ -392,7 +479,11 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
         }
         source->GiveFeedback(effect);
     }
+    xcb_ungrab_keyboard(drag.connection, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(drag.connection, XCB_CURRENT_TIME);
+    // One round trip, so that the server has handled the last message to
+    // the client before the connection goes.
+    free(xcb_get_input_focus_reply(drag.connection, xcb_get_input_focus(drag.connection), nullptr));
     xcb_disconnect(drag.connection);
     return result;
 }

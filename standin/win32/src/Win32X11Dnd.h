@@ -2,7 +2,7 @@
 // desktop's windows: each mirror window says it takes drops, and the
 // protocol's enter, position, leave and drop messages become the calls of
 // the drop target registered for the window under the pointer, with the
-// dragged data read from the drag's selection when it enters.
+// dragged data read from the drag's selection when a format is asked for.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -28,8 +28,8 @@ bool X11DndClientMessage(xcb_connection_t* connection, const xcb_client_message_
 // offered on the drag's selection, the source asked after each of the
 // pointer's moves and its release, and the window under the pointer told:
 // a desktop window through its registered target, another client's window
-// through the protocol. A drag without a move or release for the answer
-// time is cancelled.
+// through the protocol (more than three types in the drag window's type
+// list). Escape, or no move or release for the answer time, cancels it.
 HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allowed, DWORD* r_effect);
 
 } // namespace win32
