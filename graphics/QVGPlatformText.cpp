@@ -82,8 +82,11 @@ std::unordered_map<std::u16string, std::shared_ptr<const ShapedText>> s_shapes;
 
 void FlushShapes()
 {
-    std::lock_guard<std::mutex> lock(s_shapes_mutex);
-    s_shapes.clear();
+    {
+        std::lock_guard<std::mutex> lock(s_shapes_mutex);
+        s_shapes.clear();
+    }
+    QVGGlyphMaskFlush();
 }
 
 // The key: the format's parts, then the text. False when the font has no

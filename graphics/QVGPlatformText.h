@@ -80,6 +80,8 @@ protected:
 // The canvas's glyph draw calls this; a raster kit can call it or replace it.
 void QVGGlyphMaskDraw(const QVGRaster& raster, const QVGAffineTransform& transform,
                       const QVGGlyphPaint& paint, uint16_t glyph, float x, float y);
+// Drops the glyph coverages the draws keep (and their references to faces).
+void QVGGlyphMaskFlush();
 
 // A canvas over a raster with a device transform, a fill colour and the
 // opacity of the layer it stands for.
