@@ -6,6 +6,7 @@
 
 #include "ControlCardTestSupport.h"
 #include "FakeTheme.h"
+#include "RecordTestSupport.h"
 
 #include "GraphicsGolden.h"
 #include "ImagingTestSupport.h"
@@ -30,9 +31,11 @@
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
+#include "QVStackFileVersion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1251,6 +1254,13 @@ TEST(ButtonComboEntry, AClickInTheEntryAndTypingEditTheLabel)
     EXPECT_FALSE(combo.IsMenuOpen()) << "a click in the entry opens no menu";
     Type(combo, "Teal");
     EXPECT_EQ(EntryText(combo), "Teal");
+    // A save writes what the entry shows as the label.
+    const Bytes saved = WriteBytes(
+        [&](QVByteStream* stream) { return combo.Save(stream, 0, false, kQVStackFileVersion7000); });
+    const std::string teal = "Teal";
+    EXPECT_NE(std::search(saved.begin(), saved.end(), teal.begin(), teal.end()), saved.end());
+    EXPECT_EQ(Label(combo), "Teal");
+    EXPECT_NE(combo.GetFlags() & kQVButtonFlagHasLabel, 0u);
     EXPECT_EQ(Chars(combo.GetLabel()), "Teal");
     EXPECT_EQ(SelectedText(combo), "Teal");
 
