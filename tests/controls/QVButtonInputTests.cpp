@@ -782,6 +782,45 @@ QVPoint OverListLine(MenuCard& scene, int32_t start, int32_t end)
 
 } // namespace
 
+// Under the Windows 95 look an option menu is a list of its lines too: it
+// opens with the history's line hilited, ignores a quick release, and a
+// pick by release or by keys becomes the label and the history.
+TEST(ButtonMenus, AnOptionMenuUnderWindows95IsAList)
+{
+    MenuCard scene(kQVButtonMenuOption, "Small\nMedium\nLarge");
+    scene.menu.SetMenuHistory(2);
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    QVField* list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr) << "a list, not a menu of items";
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 2 });
+    // "Large" is offsets 13 to 18.
+    const QVPoint large = OverListLine(scene, 13, 18);
+    ASSERT_NE(large.y, 0);
+    scene.MoveTo(0, large);
+    scene.Release(0);
+    EXPECT_TRUE(scene.menu.IsMenuOpen()) << "released within 250 ms of opening";
+    QVScreenAdvanceTestClock(0.3);
+    g_mouseButtonState = 1;
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Large");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
+    // Up from the hilited history's line, then Return.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 3 });
+    scene.menu.KeyDown(nullptr, 0xFF52);
+    scene.menu.KeyDown(nullptr, 0xFF52);
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_EQ(Label(scene.menu), "Small");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 1);
+    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Large|mouseDown 1|menuPick Small");
+}
+
 // A combobox's menu is a list field of its lines as wide as the button,
 // showing the menu lines (5) of a longer text with a scrollbar. The line
 // under the pointer is hilited and a release on it (after 250 ms) picks it
