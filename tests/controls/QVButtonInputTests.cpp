@@ -1398,6 +1398,28 @@ TEST(ButtonComboEntry, KeysGoToTheEntryAndToTheOpenListWhileOpen)
     EXPECT_EQ(EntryText(combo), " cb");
 }
 
+// Focus that comes by key (the Macintosh look too takes a combobox in)
+// selects the entry's whole text, so typing replaces it; the focus leaving
+// takes the entry's selection with it.
+TEST(ButtonComboEntry, FocusByKeySelectsTheEntrysTextAndLeavingDropsIt)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo", kLookMacintosh);
+    QVButton& combo = scene.menu;
+    combo.SetMenuHistory(1);
+    ASSERT_EQ(EntryText(combo), "One");
+    EXPECT_TRUE(combo.FocusNext());
+    combo.FocusIn();
+    QVField* entry = combo.GetComboEntry();
+    ASSERT_TRUE(entry->IsFocused());
+    EXPECT_TRUE(entry->HasSelection());
+    Type(combo, "Z");
+    EXPECT_EQ(EntryText(combo), "Z");
+    combo.FocusOut();
+    EXPECT_FALSE(entry->IsFocused());
+    EXPECT_FALSE(entry->HasSelection());
+    EXPECT_EQ(Chars(combo.GetLabel()), "Z");
+}
+
 // A combobox with its entry: the Windows 95 frame, the arrow and the entry
 // showing the label.
 TEST(ButtonComboEntry, AComboboxDrawsItsFrameAndEntry)
