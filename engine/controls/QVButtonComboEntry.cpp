@@ -2,7 +2,8 @@
 // and is edited in a field of its own, a copy of the engine's field template
 // that takes the button as its owner (and its id and name). The entry lies
 // in the button left of its arrow square; the button's text settings,
-// enabling and margins reach it too. Whenever the label is read or the
+// enabling and margins reach it too. (The button's rectangle setter, which
+// places the entry, also remakes a menu at the button's new size.) Whenever the label is read or the
 // button saved, the entry's text becomes the label; dropping the entry
 // keeps its text as the label.
 
@@ -143,6 +144,12 @@ void QVButton::SetRect(const QVRectangle& rect)
 {
     QVControl::SetRect(rect);
     if (m_comboEntry != nullptr) m_comboEntry->SetRect(ComboEntryRect());
+    // A menu is made again at the new size, so that a built menu's width
+    // follows the button's.
+    if (GetMenuStack() != nullptr && !IsMenuOpen()) {
+        FreeMenu(false);
+        FindMenu(false);
+    }
 }
 
 bool QVButton::PointerInEntry() const

@@ -883,6 +883,13 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
     EXPECT_FALSE(scene.menu.IsMenuOpen());
     EXPECT_EQ(Label(scene.menu), "Two");
     EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Three|mouseDown 1|menuPick Two|mouseDown 1");
+
+    // The list follows the button's width when it is resized.
+    scene.menu.ChangeRect({ 10, 10, 140, 24 });
+    scene.PressArrow();
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(scene.menu.GetMenuStack()->GetRect().width, 140);
+    scene.menu.CloseMenu(true, true);
 }
 
 // Held outside an open combobox list, the pointer scrolls the list a line
