@@ -1,7 +1,8 @@
 // The button and the user: presses that hilite and arm it, releases that end
 // in "mouseUp" or "mouseRelease", the hilite following the pointer while it
 // is held, checkbox and radio families, the focus and the default button,
-// and activation by space, Return, mnemonics and accelerators.
+// and activation by space, Return, mnemonics and accelerators. An open
+// combobox's entry takes the presses, moves and keys that are its own.
 
 #include "QVButton.h"
 
