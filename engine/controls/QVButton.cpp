@@ -158,6 +158,8 @@ bool QVButton::Accept(QVObjectVisitor& visitor)
 
 QVControl* QVButton::Clone()
 {
+    // A combobox's copy carries what its entry shows as the label.
+    TakeLabelFromEntry();
     return new (std::nothrow) QVButton(*this);
 }
 

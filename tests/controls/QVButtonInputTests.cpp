@@ -1309,6 +1309,14 @@ TEST(ButtonComboEntry, AClickInTheEntryAndTypingEditTheLabel)
     EXPECT_NE(combo.GetFlags() & kQVButtonFlagHasLabel, 0u);
     EXPECT_EQ(Chars(combo.GetLabel()), "Teal");
     EXPECT_EQ(SelectedText(combo), "Teal");
+    // A copy carries what the entry shows, without an entry of its own.
+    Type(combo, "s");
+    std::unique_ptr<QVButton> copy(QVButtonOf(combo.Clone()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Label(*copy), "Teals");
+    EXPECT_EQ(copy->GetComboEntry(), nullptr);
+    combo.KeyDown(nullptr, 0xFF08); // backspace
+    EXPECT_EQ(EntryText(combo), "Teal");
 
     // The list opens from the arrow; a pick is shown in the entry.
     scene.PressArrow();
