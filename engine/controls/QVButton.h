@@ -307,7 +307,8 @@ public:
     void CreateComboEntry();
     void DestroyComboEntry();
     QVField* GetComboEntry() const { return m_comboEntry; }
-    // The entry's whole text becomes the label (the label flag set).
+    // The entry's whole text becomes the label (the label flag set); an
+    // empty text leaves no label.
     void TakeLabelFromEntry();
     // Where the entry lies: the button less its arrow square, inside the
     // frame.

@@ -91,8 +91,15 @@ void QVButton::TakeLabelFromEntry()
     if (m_comboEntry == nullptr) return;
     QVStringRef text = nullptr;
     if (!m_comboEntry->GetPlainText(0, text) || text == nullptr) return;
-    // The label flag is set even for an empty text: the entry's text is
-    // the label, not the name.
+    // An empty entry leaves no label, as an empty label set by a script
+    // does, so that a combobox without one saves as it was read.
+    if (QVStringIsEmpty(text)) {
+        QVValueRelease(text);
+        if (m_label != nullptr) QVValueRelease(m_label);
+        m_label = nullptr;
+        SetFlag(false, kQVButtonFlagHasLabel);
+        return;
+    }
     if (!(Has(kQVButtonFlagHasLabel) && SameText(text, m_label))) {
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = text;

@@ -1292,6 +1292,10 @@ TEST(ButtonComboEntry, AClickInTheEntryAndTypingEditTheLabel)
     combo.ChangeRect({ 20, 40, 150, 30 });
     EXPECT_EQ(entry->GetRect(), expected(combo.GetRect()));
 
+    // An empty entry saves no label, as the button was.
+    WriteBytes([&](QVByteStream* stream) { return combo.Save(stream, 0, false, kQVStackFileVersion7000); });
+    EXPECT_EQ(combo.GetFlags() & kQVButtonFlagHasLabel, 0u);
+
     Output output;
     scene.Click(0);
     EXPECT_TRUE(combo.IsFocused());
