@@ -129,6 +129,7 @@ QVButton::~QVButton()
 {
     while (m_openCount > 0)
         Close();
+    DestroyComboEntry();
     CloseMenu(false, true);
     FreeMenu(true);
     FreeIcons();
@@ -157,6 +158,8 @@ bool QVButton::Accept(QVObjectVisitor& visitor)
 
 QVControl* QVButton::Clone()
 {
+    // A combobox's copy carries what its entry shows as the label.
+    TakeLabelFromEntry();
     return new (std::nothrow) QVButton(*this);
 }
 
@@ -196,10 +199,9 @@ bool QVButton::SetStyleValue(uint32_t style)
         uint32_t flags = (m_flags & ~kStyleClearedFlags) | word.flags;
         if (style == kQVButtonStyleRadio) flags &= ~kQVButtonFlagSharedHilite;
         SetFlagsValue(flags);
-        if (style == kQVButtonStyleMenu || style == kQVButtonStylePopup) {
-            // A tabbed button keeps its tabs as its menu text's lines; a
-            // combobox's entry comes with the menus.
-        }
+        // An open combobox edits its label in its entry only while it has
+        // the menu style.
+        UpdateComboEntry();
         return true;
     }
     return false;
@@ -214,6 +216,8 @@ bool QVButton::IsMenuButton() const
 
 QVStringRef QVButton::GetLabel() const
 {
+    // An open combobox's label is what its entry shows.
+    if (m_comboEntry != nullptr) const_cast<QVButton*>(this)->TakeLabelFromEntry();
     if (Has(kQVButtonFlagHasLabel) && m_label != nullptr) return m_label;
     return QVNameGetString(GetName());
 }
@@ -222,6 +226,7 @@ bool QVButton::SetLabelValue(QVStringRef label)
 {
     ReplaceString(m_label, label);
     SetFlag(m_label != nullptr, kQVButtonFlagHasLabel);
+    ShowLabelInEntry();
     if (IsOpen()) {
         RemoveMnemonic();
         AddMnemonic();
@@ -505,6 +510,7 @@ void QVButton::Open()
         m_stateFlags |= kQVButtonStateActiveDefault;
     }
     AddMnemonic();
+    UpdateComboEntry();
     if (m_acceleratorKey != 0)
         if (QVStack* stack = QVStackOf(*this)) AddAccelerators(*stack);
 }
@@ -518,6 +524,7 @@ void QVButton::Close()
             if (QVCard* card = stack->GetCurrentCard()) card->ClearDefaultButton(this);
         }
         RemoveMnemonic();
+        DestroyComboEntry();
         if (m_acceleratorKey != 0) QVOpenStacks().RemoveAccelerator(this, nullptr);
         m_hover = false;
     }

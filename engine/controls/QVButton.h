@@ -1,6 +1,7 @@
-// The button: push buttons, checkboxes, radio buttons and menu buttons (the
-// menus themselves come later), with a hilite kept per card or shared, a
-// label, icons by image id, a radio family, a mnemonic and an accelerator.
+// The button: push buttons, checkboxes, radio buttons and menu buttons of
+// every mode (a combobox edits its label in an entry field of its own), with
+// a hilite kept per card or shared, a label, icons by image id, a radio
+// family, a mnemonic and an accelerator.
 // A click ends in "mouseUp" (or "mouseRelease" when the release is
 // outside); space and Return activate it as a click does.
 #pragma once
@@ -152,6 +153,18 @@ public:
     // the button redraws; true when it was the current icon.
     bool ImageChanged(QVObject* image, bool deleting) override;
     const QVPropertyTable* GetPropertyTable() const override;
+    // The rectangle; an open combobox places its entry in it.
+    void SetRect(const QVRectangle& rect) override;
+    // The text, enabled and selectable setters reach the combobox entry
+    // too, as do the margins.
+    void SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height) override;
+    void SetTextFont(QVExecContext& context, uint32_t part, QVStringRef font) override;
+    void SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size) override;
+    void SetTextStyle(QVExecContext& context, uint32_t part, const uint16_t* style) override;
+    void SetEnabled(QVExecContext& context, uint32_t part, bool setting) override;
+    void SetDisabled(QVExecContext& context, uint32_t part, bool setting) override;
+    void SetCantSelect(QVExecContext& context, uint32_t part, bool setting) override;
+    void SetMargin(QVMarginSide side, int16_t value) override;
 
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
@@ -303,6 +316,22 @@ public:
         m_stateFlags = set ? (m_stateFlags | bit) : (m_stateFlags & ~bit);
     }
 
+    // -- The combobox entry (QVButtonComboEntry.cpp): the field an open
+    // combobox edits its label in. Create makes it (a copy of the field
+    // template holding the label, opened and placed); Destroy takes its
+    // text into the label first. Both do nothing when there is nothing to do.
+    void CreateComboEntry();
+    void DestroyComboEntry();
+    QVField* GetComboEntry() const { return m_comboEntry; }
+    // The entry's whole text becomes the label (the label flag set); an
+    // empty text leaves no label.
+    void TakeLabelFromEntry();
+    // Where the entry lies: the button less its arrow square, inside the
+    // frame.
+    QVRectangle ComboEntryRect() const;
+    // Makes or drops the entry as the button's style and mode now ask.
+    void UpdateComboEntry();
+
     // -- Hilites.
     // The hilite on the card (0 the current card); shared buttons keep one.
     bool GetHilite(uint32_t card_id);
@@ -345,6 +374,17 @@ private:
     void ReadHiliteIntoState(bool stored);
     bool ShowsOnlyIcon() const;
     bool PointerInside() const;
+    bool PointerInEntry() const;
+    // Makes the focused button's entry the field that edits (on from its
+    // text's end when the focus came back); false when the button went
+    // meanwhile.
+    bool EntryEdits(bool refocused);
+    // Gives the entry the label as its text.
+    void ShowLabelInEntry();
+    // The setter's result passed on to the entry (unless it left an error),
+    // then the button refreshed.
+    template<typename Setter>
+    void PassToEntry(QVExecContext& context, Setter setter);
     void RedrawGrown();
     void ApplyReleaseHilite(bool inside);
     void SendClick(uint32_t button, bool released);
@@ -441,6 +481,7 @@ private:
     // The first release over a pulldown's button kept its menu open.
     bool m_releaseKept { false };
     QVListNode* m_cardData { nullptr };
+    QVField* m_comboEntry { nullptr };
     Icons* m_icons { nullptr };
     QVStringRef m_label { nullptr };
     QVNameRef m_menuName { nullptr };

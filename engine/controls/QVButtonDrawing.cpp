@@ -6,6 +6,7 @@
 
 #include "QVButton.h"
 
+#include "QVField.h"
 #include "QVImage.h"
 #include "QVObjectDrawing.h"
 #include "QVStack.h"
@@ -264,6 +265,14 @@ void QVButton::Draw(
         && ThemeDraws(FacePart(style)) && Has(kQVObjectFlagShowBorder) && !Has(kQVObjectFlagShadow)
         && !HasOwnSlot(*this, kQVDrawBackground);
     const bool themed_tabs = tabbed && ThemeDraws(kQVThemeWidgetTabPane);
+
+    // A combobox editing its label shows the frame and its entry alone.
+    if (m_comboEntry != nullptr) {
+        DrawComboFrame(context, rect);
+        m_comboEntry->Draw(context, dirty, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        if (!isolated) context.EndLayer();
+        return;
+    }
 
     if (DrawThemedItem(context, rect)) {
         Slot(context, *this, kTextForeground);

@@ -1,11 +1,13 @@
 // The button and the user: presses that hilite and arm it, releases that end
 // in "mouseUp" or "mouseRelease", the hilite following the pointer while it
 // is held, checkbox and radio families, the focus and the default button,
-// and activation by space, Return, mnemonics and accelerators.
+// and activation by space, Return, mnemonics and accelerators. An open
+// combobox's entry takes the presses, moves and keys that are its own.
 
 #include "QVButton.h"
 
 #include "QVCard.h"
+#include "QVField.h"
 #include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVObjectRing.h"
@@ -117,7 +119,7 @@ bool QVButton::MouseDown(uint32_t button)
     const QVTool tool = QVCurrentTool();
     QVObjectHandle self(this);
     if (IsMenuButton() && (tool == QVTool::Browse || tool == QVTool::Help)
-        && (m_menuMouseButton == 0 || m_menuMouseButton == button)) {
+        && (m_menuMouseButton == 0 || m_menuMouseButton == button) && !PointerInEntry()) {
         QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
         if (!self.IsValid()) return true;
         if (m_menuMode != kQVButtonMenuTabbed) {
@@ -136,6 +138,18 @@ bool QVButton::MouseDown(uint32_t button)
     }
     if (button != 1) {
         QVSendWithNumber(*this, kQVNameMouseDown, int32_t(button));
+        return true;
+    }
+    if (tool == QVTool::Browse && PointerInEntry()) {
+        // A press in a combobox's entry is the entry's, and so is the
+        // release. The button takes the key focus first, focusing the
+        // entry, so that the press places the entry's insertion point.
+        if (Has(kQVObjectFlagTraversalOn) && !IsFocused())
+            if (QVStack* stack = QVStackOf(*this)) stack->SetKeyFocusObject(this);
+        if (!self.IsValid() || m_comboEntry == nullptr) return true;
+        m_stateFlags |= kQVButtonStateForwarded;
+        m_comboEntry->MouseDown(1);
+        if (self.IsValid()) QVSendWithNumber(*this, kQVNameMouseDown, 1);
         return true;
     }
     if (tool == QVTool::Browse) {
@@ -230,7 +244,10 @@ bool QVButton::MouseUp(uint32_t button, bool release)
         return true;
     }
     if (button == 1) {
-        if (tool == QVTool::Browse && m_menuMode == kQVButtonMenuTabbed && IsMenuButton()
+        if (tool == QVTool::Browse && InState(kQVButtonStateForwarded)) {
+            m_stateFlags &= ~kQVButtonStateForwarded;
+            if (m_comboEntry != nullptr) m_comboEntry->MouseUp(1, release);
+        } else if (tool == QVTool::Browse && m_menuMode == kQVButtonMenuTabbed && IsMenuButton()
             && MacLook()) {
             const int32_t pressed = s_pressedTab;
             s_pressedTab = -1;
@@ -271,6 +288,11 @@ bool QVButton::MouseMove(int32_t x, int32_t y)
     if (tool != QVTool::Browse && tool != QVTool::Help) return QVControl::MouseMove(x, y);
     const QVPoint point { int16_t(x), int16_t(y) };
     const bool inside = Inside(m_rect, point);
+    // A combobox's entry takes the moves over it and those of a press in
+    // it (a selection being dragged).
+    if (m_comboEntry != nullptr && (InState(kQVButtonStateForwarded) || PointerInEntry())
+        && m_comboEntry->MouseMove(x, y))
+        return true;
     if (Has(kQVButtonFlagAutoArm)) {
         QVCard* card = CurrentCard(*this);
         const bool in_card = card == nullptr || Inside(card->GetRect(), point);
@@ -337,6 +359,7 @@ bool QVButton::MouseMove(int32_t x, int32_t y)
 
 void QVButton::MouseLeave()
 {
+    if (m_comboEntry != nullptr) m_comboEntry->MouseLeave();
     if (Has(kQVButtonFlagAutoArm)) {
         m_stateFlags &= ~kQVButtonStateArmed;
         m_hover = false;
@@ -362,11 +385,20 @@ void QVButton::MouseLeave()
 
 bool QVButton::MouseDoubleDown(uint32_t button)
 {
+    if (QVCurrentTool() == QVTool::Browse && PointerInEntry()) {
+        m_stateFlags |= kQVButtonStateForwarded;
+        return m_comboEntry->MouseDoubleDown(button);
+    }
     return QVControl::MouseDoubleDown(button);
 }
 
 bool QVButton::MouseDoubleUp(uint32_t button)
 {
+    if (QVCurrentTool() == QVTool::Browse && InState(kQVButtonStateForwarded)) {
+        m_stateFlags &= ~kQVButtonStateForwarded;
+        if (m_comboEntry != nullptr) return m_comboEntry->MouseDoubleUp(button);
+        return true;
+    }
     return QVControl::MouseDoubleUp(button);
 }
 
@@ -374,7 +406,8 @@ bool QVButton::MouseDoubleUp(uint32_t button)
 
 bool QVButton::MacLookDeclinesFocus() const
 {
-    return MacLook() && !InState(kQVButtonStateActiveDefault) && !Has(kQVButtonFlagAutoArm);
+    return MacLook() && !InState(kQVButtonStateActiveDefault) && !Has(kQVButtonFlagAutoArm)
+        && m_comboEntry == nullptr;
 }
 
 bool QVButton::TakesTraversal() const
@@ -400,7 +433,12 @@ void QVButton::FocusIn()
     m_stateFlags |= kQVObjectStateKeyFocus | kQVButtonStateArmed;
     SelectIcon();
     const bool tabbed = GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuTabbed;
-    if (GetStyle() == kQVButtonStyleStandard && Has(kQVObjectFlagShowBorder)) {
+    if (m_comboEntry != nullptr) {
+        QVObjectHandle self(this);
+        m_comboEntry->FocusIn();
+        if (!self.IsValid()) return;
+        RedrawGrown();
+    } else if (GetStyle() == kQVButtonStyleStandard && Has(kQVObjectFlagShowBorder)) {
         QVCard* card = CurrentCard(*this);
         if (card != nullptr && card->GetInitialDefaultButton() != nullptr
             && !InState(kQVButtonStateActiveDefault)) {
@@ -425,6 +463,12 @@ void QVButton::FocusOut()
         m_stateFlags &= ~kQVControlStateHeld;
     m_stateFlags &= ~(kQVObjectStateKeyFocus | kQVButtonStateArmed);
     SelectIcon();
+    if (m_comboEntry != nullptr) {
+        QVObjectHandle self(this);
+        m_comboEntry->FocusOut();
+        if (!self.IsValid()) return;
+        if (m_comboEntry != nullptr) m_comboEntry->Unselect();
+    }
     const bool tabbed = GetStyle() == kQVButtonStyleMenu && m_menuMode == kQVButtonMenuTabbed;
     if (!tabbed) {
         if (InState(kQVButtonStateActiveDefault) && !Has(kQVButtonFlagDefault)) {
@@ -458,6 +502,16 @@ void QVButton::SetActiveDefault(bool on)
 bool QVButton::KeyDown(QVStringRef text, uint32_t key)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return MenuKeyDown(key);
+    // A combobox's entry takes every key; what it leaves goes to the stack.
+    if (m_comboEntry != nullptr) {
+        // Keys that reach the card's focused button after its menu window
+        // had the focus bring the focus back first.
+        QVObjectHandle self(this);
+        const bool refocused = !IsFocused();
+        if (refocused) FocusIn();
+        if (!self.IsValid() || m_comboEntry == nullptr || !EntryEdits(refocused)) return true;
+        return m_comboEntry->KeyDown(text, key);
+    }
     QVObjectHandle self(this);
     if (QVObject::KeyDown(text, key)) return true;
     if (!self.IsValid()) return true;
@@ -473,6 +527,7 @@ bool QVButton::KeyDown(QVStringRef text, uint32_t key)
 
 bool QVButton::KeyUp(QVStringRef text, uint32_t key)
 {
+    if (m_comboEntry != nullptr) return m_comboEntry->KeyUp(text, key);
     return QVObject::KeyUp(text, key);
 }
 

@@ -8,6 +8,7 @@
 #include "QVButton.h"
 
 #include "QVCard.h"
+#include "QVField.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVStackList.h"
@@ -57,6 +58,7 @@ constexpr int32_t kThemeSeparatorGap = 4;
 constexpr int32_t kThemeMarkMinimum = 12;
 constexpr int32_t kThemeMarkRoom = 11;
 constexpr uint32_t kLookMacintosh = 4;
+constexpr uint32_t kLookWindows95 = 5;
 constexpr uint32_t kReleaseIgnoreMilliseconds = 250;
 constexpr int32_t kPopupSlop = 4;
 constexpr uint32_t kKeyReturn = 0xFF0D;
@@ -404,7 +406,11 @@ bool QVButton::FindMenu(bool rebuild)
     const std::u16string text = CharsOf(GetMenuText());
     if (GetStyle() != kQVButtonStyleMenu || text.empty() || m_menuMode == kQVButtonMenuTabbed)
         return false;
-    if (m_menuMode == kQVButtonMenuCombobox) return BuildListMenu(text);
+    // A combobox's menu is a list of its lines, and so is an option menu's
+    // under the Windows 95 look.
+    if (m_menuMode == kQVButtonMenuCombobox
+        || (m_menuMode == kQVButtonMenuOption && g_properties.look_and_feel == kLookWindows95))
+        return BuildListMenu(text);
     // Items get room for a mark when any line starts with one.
     bool marks = false;
     size_t start = 0;
@@ -465,9 +471,15 @@ void QVButton::OpenMenu(bool from_user)
     rect.y = int16_t(rect.y + origin.y);
     if (m_menuMode == kQVButtonMenuPopup)
         rect = { int16_t(g_mousePoint.x + origin.x), int16_t(g_mousePoint.y + origin.y), 0, 0 };
-    if (m_menuMode == kQVButtonMenuOption) menu->SetMenuItemOffsetValue(menu->SetMenuItemOffset(m_menuHistory, m_rect.height / 2));
+    QVField* list = ListMenuField();
+    // An option menu of items opens with its current item over the button.
+    if (m_menuMode == kQVButtonMenuOption && list == nullptr)
+        menu->SetMenuItemOffsetValue(menu->SetMenuItemOffset(m_menuHistory, m_rect.height / 2));
     const uint32_t mode = m_menuMode == kQVButtonMenuNone ? uint32_t(kQVButtonMenuPulldown) : uint32_t(m_menuMode);
     menu->OpenInMode(rect, mode, QVStackOf(*this), 0, 0);
+    // An option menu's list opens with its current line hilited.
+    if (m_menuMode == kQVButtonMenuOption && list != nullptr && list->IsOpen())
+        HiliteListLine(*list, m_menuHistory);
     s_menuOpenedAt = QVScreenGetCurrentTime();
     s_menuOpenedPoint = g_mousePoint;
     m_pickDelivered = false;

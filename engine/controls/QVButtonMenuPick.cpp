@@ -69,6 +69,7 @@ void QVButton::GetHistoryRange(uint32_t& r_start, uint32_t& r_length) const
 bool QVButton::UpdateLabelFromHistory()
 {
     if (!TakesLabel(m_menuMode)) return false;
+    TakeLabelFromEntry();
     const std::u16string text = CharsOf(GetMenuText());
     std::u16string line;
     if (!text.empty()) {
@@ -177,6 +178,7 @@ void QVButton::SetMenuText(QVStringRef text)
 
 bool QVButton::SetLabel(QVStringRef label)
 {
+    TakeLabelFromEntry();
     if (CharsOf(label) == CharsOf(m_label)) return true;
     if (!SetLabelValue(label)) return false;
     RedrawForState();
@@ -186,9 +188,13 @@ bool QVButton::SetLabel(QVStringRef label)
 void QVButton::SetMenuMode(uint8_t mode)
 {
     if (mode == m_menuMode) return;
+    // A combobox leaving its mode keeps its entry's text as the label; the
+    // menu of the old mode goes either way.
+    DestroyComboEntry();
     FreeMenu(false);
     m_menuMode = mode;
     UpdateLabelFromHistory();
+    UpdateComboEntry();
     RedrawForState();
 }
 
@@ -228,6 +234,12 @@ bool QVButton::DescribeSelectedChunk(QVStringRef& r_text) const
 
 bool QVButton::CopySelectedText(QVStringRef& r_text) const
 {
+    // A combobox's selection is the text its entry shows.
+    if (m_comboEntry != nullptr) {
+        QVStringRef label = GetLabel();
+        r_text = QVStringRef(QVValueRetain(label != nullptr ? label : kQVEmptyString));
+        return true;
+    }
     uint32_t start = 0;
     uint32_t length = 0;
     GetHistoryRange(start, length);

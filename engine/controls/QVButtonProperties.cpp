@@ -272,7 +272,9 @@ template<bool Effective>
 void GetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
 {
     const QVButton& button = ButtonOf(target);
-    r_value = Retain(Effective ? button.GetLabel() : button.GetOwnLabel());
+    // An open combobox's label is what its entry shows.
+    const bool entry = button.GetComboEntry() != nullptr;
+    r_value = Retain(Effective || entry ? button.GetLabel() : button.GetOwnLabel());
 }
 
 void SetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)

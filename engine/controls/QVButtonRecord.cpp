@@ -82,6 +82,8 @@ QVStreamStatus QVButton::Save(
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagButton, stream));
+    // What a combobox's entry shows is saved as its label.
+    TakeLabelFromEntry();
     const int16_t left = GetMargin(QVMarginSide::Left);
     bool uniform = true;
     for (QVMarginSide side : { QVMarginSide::Right, QVMarginSide::Top, QVMarginSide::Bottom })

@@ -6,6 +6,7 @@
 
 #include "ControlCardTestSupport.h"
 #include "FakeTheme.h"
+#include "RecordTestSupport.h"
 
 #include "GraphicsGolden.h"
 #include "ImagingTestSupport.h"
@@ -30,9 +31,11 @@
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
+#include "QVStackFileVersion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -553,8 +556,8 @@ namespace {
 const char kMenuText[] = "Open/O\n!cBold\n(Gray\n-\nColors\n\tRed\n\tGreen\nQuit/|q";
 
 struct MenuCard : ButtonCard {
-    explicit MenuCard(uint8_t mode, const char* text = kMenuText)
-        : ButtonCard(1)
+    explicit MenuCard(uint8_t mode, const char* text = kMenuText, uint32_t look = kLookWindows95)
+        : ButtonCard(1, look)
         , menu(*buttons[0])
     {
         menu.SetStyleValue(kQVButtonStyleMenu);
@@ -581,6 +584,15 @@ struct MenuCard : ButtonCard {
             },
             &items);
         return items;
+    }
+    // A press on the arrow square at the button's right (a combobox's
+    // middle is its entry's).
+    void PressArrow()
+    {
+        const QVRectangle r = menu.GetRect();
+        g_mousePoint = { int16_t(r.x + r.width - r.height / 2), int16_t(r.y + r.height / 2) };
+        g_mouseButtonState = uint16_t(g_mouseButtonState | 1u);
+        menu.MouseDown(1);
     }
     // Moves the pointer onto the item (in the button's card coordinates).
     void Point(QVButton& item)
@@ -695,7 +707,8 @@ TEST(ButtonMenus, APressOpensTheMenuAndAReleaseOverAnItemPicksIt)
 
 TEST(ButtonMenus, AnOptionMenuIgnoresAQuickReleaseAndShowsThePick)
 {
-    MenuCard scene(kQVButtonMenuOption, "Small\nMedium\nLarge");
+    // Under the Motif look an option menu is a menu of items.
+    MenuCard scene(kQVButtonMenuOption, "Small\nMedium\nLarge", kLookMotif);
     Output output;
     scene.Press(0);
     ASSERT_TRUE(scene.menu.IsMenuOpen());
@@ -769,6 +782,45 @@ QVPoint OverListLine(MenuCard& scene, int32_t start, int32_t end)
 
 } // namespace
 
+// Under the Windows 95 look an option menu is a list of its lines too: it
+// opens with the history's line hilited, ignores a quick release, and a
+// pick by release or by keys becomes the label and the history.
+TEST(ButtonMenus, AnOptionMenuUnderWindows95IsAList)
+{
+    MenuCard scene(kQVButtonMenuOption, "Small\nMedium\nLarge");
+    scene.menu.SetMenuHistory(2);
+    Output output;
+    scene.Press(0);
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    QVField* list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr) << "a list, not a menu of items";
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 2 });
+    // "Large" is offsets 13 to 18.
+    const QVPoint large = OverListLine(scene, 13, 18);
+    ASSERT_NE(large.y, 0);
+    scene.MoveTo(0, large);
+    scene.Release(0);
+    EXPECT_TRUE(scene.menu.IsMenuOpen()) << "released within 250 ms of opening";
+    QVScreenAdvanceTestClock(0.3);
+    g_mouseButtonState = 1;
+    scene.Release(0);
+    EXPECT_FALSE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(Label(scene.menu), "Large");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
+    // Up from the hilited history's line, then Return.
+    scene.Press(0);
+    scene.MoveTo(0, kOutside);
+    list = ListOf(scene.menu.GetMenuStack());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetHilitedLineNumbers(), std::vector<uint32_t> { 3 });
+    scene.menu.KeyDown(nullptr, 0xFF52);
+    scene.menu.KeyDown(nullptr, 0xFF52);
+    scene.menu.KeyDown(nullptr, 0xFF0D);
+    EXPECT_EQ(Label(scene.menu), "Small");
+    EXPECT_EQ(scene.menu.GetMenuHistory(), 1);
+    EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Large|mouseDown 1|menuPick Small");
+}
+
 // A combobox's menu is a list field of its lines as wide as the button,
 // showing the menu lines (5) of a longer text with a scrollbar. The line
 // under the pointer is hilited and a release on it (after 250 ms) picks it
@@ -778,7 +830,7 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
 {
     MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
     Output output;
-    scene.Press(0);
+    scene.PressArrow();
     ASSERT_TRUE(scene.menu.IsMenuOpen());
     QVStack* menu = scene.menu.GetMenuStack();
     QVField* list = ListOf(menu);
@@ -806,7 +858,7 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
     EXPECT_EQ(scene.menu.GetMenuHistory(), 3);
 
     // Keys: Down twice from line 1, Up once, Return picks line 2.
-    scene.Press(0);
+    scene.PressArrow();
     scene.MoveTo(0, kOutside);
     list = ListOf(scene.menu.GetMenuStack());
     ASSERT_NE(list, nullptr);
@@ -818,7 +870,7 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
     EXPECT_EQ(Label(scene.menu), "Two");
 
     // The wheel scrolls the list down and back; Escape picks nothing.
-    scene.Press(0);
+    scene.PressArrow();
     list = ListOf(scene.menu.GetMenuStack());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetTextY(), 0);
@@ -831,6 +883,13 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
     EXPECT_FALSE(scene.menu.IsMenuOpen());
     EXPECT_EQ(Label(scene.menu), "Two");
     EXPECT_EQ(output.Text(), "mouseDown 1|menuPick Three|mouseDown 1|menuPick Two|mouseDown 1");
+
+    // The list follows the button's width when it is resized.
+    scene.menu.ChangeRect({ 10, 10, 140, 24 });
+    scene.PressArrow();
+    ASSERT_TRUE(scene.menu.IsMenuOpen());
+    EXPECT_EQ(scene.menu.GetMenuStack()->GetRect().width, 140);
+    scene.menu.CloseMenu(true, true);
 }
 
 // Held outside an open combobox list, the pointer scrolls the list a line
@@ -838,7 +897,7 @@ TEST(ButtonMenus, AComboboxMenuIsAListFieldOfItsLines)
 TEST(ButtonMenus, AHeldPointerOutsideAComboboxListScrollsIt)
 {
     MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight");
-    scene.Press(0);
+    scene.PressArrow();
     QVField* list = ListOf(scene.menu.GetMenuStack());
     ASSERT_NE(list, nullptr);
     const QVRectangle button = scene.menu.GetRect();
@@ -1143,7 +1202,7 @@ TEST(ButtonTheme, AMenubarButtonIsOfferedToTheThemesMenubarItem)
 
 } // namespace
 
-TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
+TEST(ButtonMenus, AnOpenPulldownOptionMenuAndComboboxDrawTheirMenus)
 {
     // Accelerators, a checked item, a disabled one, a separator and a
     // cascading item with its arrow.
@@ -1155,7 +1214,8 @@ TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
     EXPECT_TRUE(MenuWindowMatches(pulldown.menu.GetMenuStack(), "button-menu-pulldown"));
     pulldown.menu.CloseMenu(true, true);
 
-    // The option menu opens with its current item over the button.
+    // Under the Windows 95 look an option menu is a list of its lines, the
+    // current one hilited.
     MenuCard option(kQVButtonMenuOption, "Small\nMedium\nLarge");
     option.menu.SetMenuHistory(2);
     option.Press(0);
@@ -1166,10 +1226,234 @@ TEST(ButtonMenus, AnOpenPulldownAndAnOpenOptionMenuDrawTheirItems)
     // A combobox's list: five of its seven lines, the third hilited, and
     // its scrollbar.
     MenuCard combobox(kQVButtonMenuCombobox, "One\nTwo\nThree\nFour\nFive\nSix\nSeven");
-    combobox.Press(0);
+    combobox.PressArrow();
     ASSERT_TRUE(combobox.menu.IsMenuOpen());
     for (uint32_t key : { 0xFF54u, 0xFF54u, 0xFF54u })
         combobox.menu.KeyDown(nullptr, key);
     EXPECT_TRUE(MenuWindowMatches(combobox.menu.GetMenuStack(), "button-menu-combobox"));
     combobox.menu.CloseMenu(true, true);
+}
+
+namespace {
+
+std::string EntryText(QVButton& button)
+{
+    QVField* entry = button.GetComboEntry();
+    QVStringRef text = nullptr;
+    if (entry == nullptr || !entry->GetPlainText(0, text)) return "<none>";
+    const std::string chars = Chars(text);
+    QVValueRelease(text);
+    return chars;
+}
+
+std::string SelectedText(const QVButton& button)
+{
+    QVStringRef text = nullptr;
+    if (!button.CopySelectedText(text)) return "<none>";
+    const std::string chars = Chars(text);
+    QVValueRelease(text);
+    return chars;
+}
+
+void Type(QVButton& button, const char* text)
+{
+    for (const char* at = text; *at != 0; at++) {
+        const char one[2] = { *at, 0 };
+        QVStringRef key = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(one, &key));
+        button.KeyDown(key, uint32_t(uint8_t(*at)));
+        QVValueRelease(key);
+    }
+}
+
+} // namespace
+
+// An open combobox edits its label in an entry field placed left of its
+// arrow square: a click in the entry focuses it (the button holding the
+// card's key focus), typed keys edit it and the label, selectedText and a
+// save read its text; a press on the arrow opens the list, whose pick the
+// entry shows; leaving the mode keeps the entry's text as the label.
+TEST(ButtonComboEntry, AClickInTheEntryAndTypingEditTheLabel)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree");
+    QVButton& combo = scene.menu;
+    QVField* entry = combo.GetComboEntry();
+    ASSERT_NE(entry, nullptr) << "an open combobox has its entry";
+    EXPECT_EQ(entry->GetParent(), &combo);
+    EXPECT_EQ(entry->GetId(), combo.GetId());
+    // Inside the frame, up to the arrow square (as wide as the button is
+    // high), and placed again when the button moves.
+    const int32_t border = combo.GetBorderWidthValue();
+    auto expected = [&](const QVRectangle& r) {
+        return QVRectangle { int16_t(r.x + border), int16_t(r.y + border),
+            uint16_t(r.width - r.height), uint16_t(r.height - 2 * border) };
+    };
+    EXPECT_EQ(entry->GetRect(), expected(combo.GetRect()));
+    combo.ChangeRect({ 20, 40, 150, 30 });
+    EXPECT_EQ(entry->GetRect(), expected(combo.GetRect()));
+
+    // An empty entry saves no label, as the button was.
+    WriteBytes([&](QVByteStream* stream) { return combo.Save(stream, 0, false, kQVStackFileVersion7000); });
+    EXPECT_EQ(combo.GetFlags() & kQVButtonFlagHasLabel, 0u);
+
+    Output output;
+    scene.Click(0);
+    EXPECT_TRUE(combo.IsFocused());
+    EXPECT_TRUE(entry->IsFocused());
+    EXPECT_EQ(scene.card->GetKeyFocusObject(), &combo) << "the card's focus is the button's";
+    EXPECT_FALSE(combo.IsMenuOpen()) << "a click in the entry opens no menu";
+    Type(combo, "Teal");
+    EXPECT_EQ(EntryText(combo), "Teal");
+    // A save writes what the entry shows as the label.
+    const Bytes saved = WriteBytes(
+        [&](QVByteStream* stream) { return combo.Save(stream, 0, false, kQVStackFileVersion7000); });
+    const std::string teal = "Teal";
+    EXPECT_NE(std::search(saved.begin(), saved.end(), teal.begin(), teal.end()), saved.end());
+    EXPECT_EQ(Label(combo), "Teal");
+    EXPECT_NE(combo.GetFlags() & kQVButtonFlagHasLabel, 0u);
+    EXPECT_EQ(Chars(combo.GetLabel()), "Teal");
+    EXPECT_EQ(SelectedText(combo), "Teal");
+    // A copy carries what the entry shows, without an entry of its own.
+    Type(combo, "s");
+    std::unique_ptr<QVButton> copy(QVButtonOf(combo.Clone()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Label(*copy), "Teals");
+    EXPECT_EQ(copy->GetComboEntry(), nullptr);
+    combo.KeyDown(nullptr, 0xFF08); // backspace
+    EXPECT_EQ(EntryText(combo), "Teal");
+
+    // The list opens from the arrow; a pick is shown in the entry.
+    scene.PressArrow();
+    ASSERT_TRUE(combo.IsMenuOpen());
+    for (uint32_t key : { 0xFF54u, 0xFF54u })
+        combo.KeyDown(nullptr, key);
+    combo.KeyDown(nullptr, 0xFF0D);
+    EXPECT_FALSE(combo.IsMenuOpen());
+    EXPECT_EQ(EntryText(combo), "Two");
+    EXPECT_EQ(Label(combo), "Two");
+    EXPECT_EQ(combo.GetMenuHistory(), 2);
+
+    // Typing after the pick goes on after its text; another mode drops the
+    // entry and keeps what it showed; back in the mode the entry shows the
+    // history's line.
+    combo.KeyDown(QVSTR("!"), '!');
+    EXPECT_EQ(EntryText(combo), "Two!");
+    combo.SetMenuMode(kQVButtonMenuPulldown);
+    EXPECT_EQ(combo.GetComboEntry(), nullptr);
+    EXPECT_EQ(Label(combo), "Two!");
+    combo.SetMenuMode(kQVButtonMenuCombobox);
+    ASSERT_NE(combo.GetComboEntry(), nullptr);
+    EXPECT_EQ(EntryText(combo), "Two");
+    EXPECT_EQ(output.Text(), "focusIn|mouseDown 1|mouseDown 1|menuPick Two");
+}
+
+// The entry's margins follow the look: under Windows 95 a top margin of 5
+// for a font whose ascent is 11 or more (12 points), 9 below (9 points),
+// and a left margin of 4; elsewhere a top margin of 6. Margins set on the
+// button reach the entry.
+TEST(ButtonComboEntry, TheEntrysMarginsFollowTheLookAndTheButton)
+{
+    struct Case {
+        uint32_t look;
+        uint32_t size;
+        int16_t top;
+        int16_t left;
+    } cases[] = {
+        { kLookWindows95, 12, 5, 4 },
+        { kLookWindows95, 9, 9, 4 },
+        { kLookMotif, 12, 6, -1 },
+        { kLookMacintosh, 9, 6, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.look) + " at " + std::to_string(c.size));
+        MenuCard scene(kQVButtonMenuCombobox, "One\nTwo", c.look);
+        QVExecContext context;
+        const uint32_t size = c.size;
+        scene.menu.SetTextSize(context, 0, &size);
+        // Made again, the entry takes the font it now has.
+        scene.menu.SetMenuMode(kQVButtonMenuOption);
+        scene.menu.SetMenuMode(kQVButtonMenuCombobox);
+        QVField* entry = scene.menu.GetComboEntry();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetMargin(QVMarginSide::Top), c.top);
+        if (c.left >= 0) {
+            EXPECT_EQ(entry->GetMargin(QVMarginSide::Left), c.left);
+        }
+        scene.menu.SetMargins(3, 5, 7, 9);
+        EXPECT_EQ(entry->GetMargin(QVMarginSide::Left), 3);
+        EXPECT_EQ(entry->GetMargin(QVMarginSide::Bottom), 9);
+        // The text size reaches the entry as well.
+        const uint32_t larger = 20;
+        scene.menu.SetTextSize(context, 0, &larger);
+        EXPECT_EQ(entry->GetEffectiveTextSize(), 20u);
+    }
+}
+
+// Keys go to the entry while the menu is closed (Return and the arrows
+// too), to the list while it is open; a press in the entry never opens
+// the menu, a press on the arrow does.
+TEST(ButtonComboEntry, KeysGoToTheEntryAndToTheOpenListWhileOpen)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo\nThree");
+    QVButton& combo = scene.menu;
+    scene.Click(0);
+    ASSERT_TRUE(combo.GetComboEntry()->IsFocused());
+    Type(combo, "ab");
+    combo.KeyDown(nullptr, 0xFF51); // left
+    Type(combo, "X");
+    combo.KeyDown(nullptr, 0xFF08); // backspace
+    combo.KeyDown(nullptr, 0xFF08);
+    EXPECT_EQ(EntryText(combo), "b");
+    combo.KeyDown(QVSTR(" "), ' ');
+    EXPECT_EQ(EntryText(combo), " b") << "space types, it does not click";
+    EXPECT_FALSE(combo.IsMenuOpen());
+    scene.PressArrow();
+    ASSERT_TRUE(combo.IsMenuOpen());
+    Type(combo, "z");
+    EXPECT_EQ(EntryText(combo), " b") << "the open list takes the keys";
+    combo.KeyDown(nullptr, 0xFF1B);
+    EXPECT_FALSE(combo.IsMenuOpen());
+    Type(combo, "c");
+    EXPECT_EQ(EntryText(combo), " cb");
+}
+
+// Focus that comes by key (the Macintosh look too takes a combobox in)
+// selects the entry's whole text, so typing replaces it; the focus leaving
+// takes the entry's selection with it.
+TEST(ButtonComboEntry, FocusByKeySelectsTheEntrysTextAndLeavingDropsIt)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "One\nTwo", kLookMacintosh);
+    QVButton& combo = scene.menu;
+    combo.SetMenuHistory(1);
+    ASSERT_EQ(EntryText(combo), "One");
+    EXPECT_TRUE(combo.FocusNext());
+    combo.FocusIn();
+    QVField* entry = combo.GetComboEntry();
+    ASSERT_TRUE(entry->IsFocused());
+    EXPECT_TRUE(entry->HasSelection());
+    Type(combo, "Z");
+    EXPECT_EQ(EntryText(combo), "Z");
+    combo.FocusOut();
+    EXPECT_FALSE(entry->IsFocused());
+    EXPECT_FALSE(entry->HasSelection());
+    EXPECT_EQ(Chars(combo.GetLabel()), "Z");
+}
+
+// A combobox with its entry: the Windows 95 frame, the arrow and the entry
+// showing the label.
+TEST(ButtonComboEntry, AComboboxDrawsItsFrameAndEntry)
+{
+    MenuCard scene(kQVButtonMenuCombobox, "Green\nBlue");
+    scene.menu.SetMenuHistory(1);
+    ASSERT_NE(scene.menu.GetComboEntry(), nullptr);
+    EXPECT_EQ(EntryText(scene.menu), "Green");
+    constexpr uint32_t kWidth = 100;
+    constexpr uint32_t kHeight = 44;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFFFFFFFFu);
+    auto context = QVGraphicsContext::CreateWithPixels(
+        kWidth, kHeight, kWidth * 4, pixels.data(), kQVGHasAlpha);
+    scene.menu.Draw(*context, { 0, 0, uint16_t(kWidth), uint16_t(kHeight) },
+        QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    const QVGRaster raster { kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4, pixels.data() };
+    EXPECT_TRUE(QVGMatchesGolden(raster, "button-combobox-entry", { 2, 0 }));
 }
