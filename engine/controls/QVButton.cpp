@@ -17,6 +17,7 @@
 #include "QVNumberForms.h"
 #include "QVPropertyIds.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -41,9 +42,12 @@ constexpr uint32_t kThemeClassCombobox = 13;
 constexpr uint32_t kThemeClassPopup = 14;
 
 // The theme state's bits a button adds.
-constexpr uint32_t kThemeStateDefault = 0x40;
-constexpr uint32_t kThemeStateFocusedPressed = 0x20;
-constexpr uint32_t kThemeStateFocused = 1u << 3;
+// The theme state bits a button gives its parts.
+constexpr uint32_t kThemeStateDisabled = 0x1;
+constexpr uint32_t kThemeStatePressed = 0x2;
+constexpr uint32_t kThemeStateHilited = 0x4;
+constexpr uint32_t kThemeStateHover = 0x10;
+constexpr uint32_t kThemeStateFocused = 0x20;
 
 // The flags each style word clears, and what each ORs in.
 constexpr uint32_t kStyleClearedFlags = 0x6E7;
@@ -680,10 +684,25 @@ uint32_t QVButton::GetThemeClass() const
 
 uint32_t QVButton::GetThemeState() const
 {
-    uint32_t state = QVControl::GetThemeState();
-    if (Has(kQVButtonFlagDefault)) state |= kThemeStateDefault;
-    if ((state & kThemeStateFocused) != 0 && (g_mouseButtonState & 1u) != 0)
-        state |= kThemeStateFocusedPressed;
+    return GetThemeStateForPart(0);
+}
+
+uint32_t QVButton::GetThemeStateForPart(uint32_t part) const
+{
+    const bool radio = part == kQVThemeWidgetRadioButton;
+    const bool hilited = IsHilited();
+    const bool selected = InState(kQVObjectStateSelected);
+    const bool inside = PointerInside();
+    uint32_t state = 0;
+    if (Has(kQVObjectFlagDisabled))
+        state = kThemeStateDisabled;
+    else if (InState(kQVControlStateHeld) && !selected && inside && !PointerInEntry()
+        && (!radio || hilited))
+        state = kThemeStatePressed;
+    if (hilited) state |= kThemeStateHilited;
+    if (!selected && inside && m_hover) state |= kThemeStateHover;
+    if (IsFocused()) state |= kThemeStateFocused;
+    if (radio && hilited) state |= kThemeStatePressed;
     return state;
 }
 

@@ -149,6 +149,11 @@ public:
     void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
     uint32_t GetThemeClass() const override;
     uint32_t GetThemeState() const override;
+    // The theme state for one of the theme's parts: 1 disabled, else 2
+    // pressed (a press held over the button, not in its entry, and for the
+    // radio part only while hilited); with 4 hilited, 0x10 hovered, 0x20
+    // focused, and 2 for the radio part while hilited.
+    uint32_t GetThemeStateForPart(uint32_t part) const;
     // The current icon's image changed or goes: forgotten when asked, and
     // the button redraws; true when it was the current icon.
     bool ImageChanged(QVObject* image, bool deleting) override;

@@ -452,7 +452,7 @@ void QVButton::DrawFrame(QVContext& context, const QVRectangle& rect)
             if (border != 0 && (show_border || (armed && look == kLookMotif))) {
                 if (ThemeDraws(kQVThemeWidgetPulldownMenu))
                     QVThemeGetDrawing()->DrawWidget(context,
-                        ThemeInfo(*this, kQVThemeWidgetPulldownMenu, GetThemeState()), rect);
+                        ThemeInfo(*this, kQVThemeWidgetPulldownMenu, GetThemeStateForPart(kQVThemeWidgetPulldownMenu)), rect);
                 else
                     QVObjectDrawThreeDBorder(context, *this, rect, kQVBevelNormal, border);
             }
@@ -663,7 +663,7 @@ void QVButton::DrawCheckMark(QVContext& context, const QVRectangle& rect)
     QVRectangle box = Box(x, y, kQVButtonMarkWidth, kQVButtonMarkWidth);
     if (!auto_arm && ThemeDraws(kQVThemeWidgetCheckbox)) {
         QVThemeGetDrawing()->DrawWidget(
-            context, ThemeInfo(*this, kQVThemeWidgetCheckbox, GetThemeState()), box);
+            context, ThemeInfo(*this, kQVThemeWidgetCheckbox, GetThemeStateForPart(kQVThemeWidgetCheckbox)), box);
         return;
     }
     if (look == kLookMotif) {
@@ -751,7 +751,7 @@ void QVButton::DrawRadioMark(QVContext& context, const QVRectangle& rect)
             rect.y + (int32_t(rect.height) - kQVButtonMarkWidth) / 2 + 1, kQVButtonMarkWidth,
             kQVButtonMarkWidth);
         QVThemeGetDrawing()->DrawWidget(
-            context, ThemeInfo(*this, kQVThemeWidgetRadioButton, GetThemeState()), box);
+            context, ThemeInfo(*this, kQVThemeWidgetRadioButton, GetThemeStateForPart(kQVThemeWidgetRadioButton)), box);
         return;
     }
     if (look == kLookMotif) {
@@ -850,7 +850,7 @@ void QVButton::DrawOptionIndicator(QVContext& context, const QVRectangle& rect)
     const int32_t border = GetBorderWidthValue();
     if (ThemeDraws(kQVThemeWidgetOptionMenu)) {
         QVThemeGetDrawing()->DrawWidget(
-            context, ThemeInfo(*this, kQVThemeWidgetOptionMenu, GetThemeState()), rect);
+            context, ThemeInfo(*this, kQVThemeWidgetOptionMenu, GetThemeStateForPart(kQVThemeWidgetOptionMenu)), rect);
         return;
     }
     if (look == kLookMotif) {
@@ -889,7 +889,7 @@ void QVButton::DrawComboFrame(QVContext& context, const QVRectangle& rect)
     const int32_t side = rect.height;
     if (ThemeDraws(kQVThemeWidgetCombobox)) {
         QVThemeGetDrawing()->DrawWidget(
-            context, ThemeInfo(*this, kQVThemeWidgetCombobox, GetThemeState()), rect);
+            context, ThemeInfo(*this, kQVThemeWidgetCombobox, GetThemeStateForPart(kQVThemeWidgetCombobox)), rect);
         return;
     }
     if (look == kLookMacintosh) {
@@ -1164,7 +1164,7 @@ void QVButton::DrawThemedTabs(QVContext& context, const QVRectangle& rect)
         const int32_t u = is_chosen ? 0 : unchosen_drop;
         if (is_chosen) {
             const int32_t pane[2] = { t - x, wt + tab_extra };
-            QVThemeWidgetInfo info = ThemeInfo(*this, kQVThemeWidgetTabPane, GetThemeState());
+            QVThemeWidgetInfo info = ThemeInfo(*this, kQVThemeWidgetTabPane, GetThemeStateForPart(kQVThemeWidgetTabPane));
             info.data_kind = 2;
             info.data = pane;
             theme->DrawWidget(context, info, Box(x, y + th, right - x, bottom - y - th));
@@ -1271,7 +1271,7 @@ void QVButton::DrawMacFace(QVContext& context, const QVRectangle& rect)
 {
     const uint32_t part = FacePart(GetStyle());
     if (ThemeDraws(part)) {
-        uint32_t state = GetThemeState();
+        uint32_t state = GetThemeStateForPart(part);
         if (InState(kQVButtonStateActiveDefault)) state |= kThemeFaceDefault;
         QVThemeGetDrawing()->DrawWidget(context, ThemeInfo(*this, part, state), rect);
         return;

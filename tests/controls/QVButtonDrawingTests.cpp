@@ -392,6 +392,56 @@ TEST(ButtonTheme, EachStyleAsksForItsPart)
     }
 }
 
+// Each part is given the button's state: disabled alone, or pressed while a
+// press is held over it (for the radio part only while hilited, and always
+// then), hilited, hovered and focused; the face adds 8 for the active
+// default.
+TEST(ButtonTheme, EachPartIsGivenTheButtonsStateBits)
+{
+    struct Case {
+        const char* name;
+        uint32_t style;
+        uint32_t part;
+        uint32_t states;
+        uint32_t flags;
+        bool inside;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        { "plain push", kQVButtonStyleStandard, kQVThemeWidgetPushButton, 0, 0, false, 0 },
+        { "disabled push held over", kQVButtonStyleStandard, kQVThemeWidgetPushButton,
+            kQVControlStateHeld, kQVObjectFlagDisabled, true, 0x1 },
+        { "push held over", kQVButtonStyleStandard, kQVThemeWidgetPushButton, kQVControlStateHeld,
+            0, true, 0x2 },
+        { "push held outside", kQVButtonStyleStandard, kQVThemeWidgetPushButton,
+            kQVControlStateHeld, 0, false, 0 },
+        { "focused active default", kQVButtonStyleStandard, kQVThemeWidgetPushButton,
+            kQVObjectStateKeyFocus | kQVButtonStateActiveDefault, 0, false, 0x20 | 8 },
+        { "hilited checkbox", kQVButtonStyleCheckbox, kQVThemeWidgetCheckbox,
+            kQVButtonStateHilited, 0, false, 0x4 },
+        { "radio held over", kQVButtonStyleRadio, kQVThemeWidgetRadioButton, kQVControlStateHeld,
+            0, true, 0 },
+        { "hilited radio", kQVButtonStyleRadio, kQVThemeWidgetRadioButton, kQVButtonStateHilited,
+            0, false, 0x4 | 0x2 },
+    };
+    for (const Case& test : cases) {
+        FakeTheme theme(kQVThemeIdWindows, kButtonParts);
+        Look look(kLookWindows95);
+        Scene scene(120, 40);
+        QVButton& button = scene.Add({ 10, 5, 100, 30 }, test.style, "Label");
+        button.SetFlagOn(kQVObjectFlagShowBorder | test.flags);
+        button.SetExtraFlag(true, test.states);
+        g_mousePoint = test.inside ? QVPoint { 50, 20 } : QVPoint { 115, 38 };
+        scene.Draw();
+        g_mousePoint = { 0, 0 };
+        const FakeTheme::Call* asked = nullptr;
+        for (const FakeTheme::Call& call : theme.calls)
+            if (call.info.type == test.part) asked = &call;
+        ASSERT_NE(asked, nullptr) << test.name;
+        EXPECT_EQ(asked->info.state, test.expected) << test.name;
+    }
+}
+
 // The theme draws a push button's face: the button fills nothing of its own
 // inside the part, and without the theme the same button does.
 TEST(ButtonTheme, AThemedFaceTakesNoFillOfItsOwn)
