@@ -626,7 +626,7 @@ void QVButton::RedrawForState()
     const bool icon_alone = ShowsOnlyIcon() && !(IsHilited() && Has(kQVButtonFlagHiliteBorder))
         && !(InState(kQVButtonStateArmed) && Has(kQVButtonFlagArmBorder)) && !IsFocused()
         && !(Has(kQVButtonFlagAutoHilite) && GetIconId(kQVButtonIconHilited) != 0)
-        && GetIconId(kQVButtonIconHover) == 0;
+        && GetIconId(kQVButtonIconHover) == 0 && m_comboEntry == nullptr;
     if (icon_alone) return;
     if (QVStack* stack = QVStackOf(*this)) stack->DirtyRect(GetEffectiveRect());
 }
