@@ -174,6 +174,9 @@ public:
     // A buffered image's first open opens a use of its rep; the last close
     // ends one still open.
     void Open() override;
+    // An unbuffered image that no longer shows ends its use of the rep; one
+    // that starts showing with several frames queues its next frame.
+    void SetVisible(QVExecContext& context, uint32_t part, bool setting) override;
     // The shape of an image without borders is its picture's: a mask of
     // the current frame, or an opaque rectangle when it has no
     // transparency.

@@ -34,7 +34,8 @@ bool IsIdentity(const QVGAffineTransform& t)
 
 // The nearest frame pixel at each pixel's centre; pixels the frame does not
 // cover stay clear.
-void SampleNearest(const QVGRaster& source, const QVGAffineTransform& inverse, QVImageBitmap* bitmap)
+void SampleNearest(
+    const QVGRaster& source, const QVGAffineTransform& inverse, QVImageBitmap* bitmap)
 {
     for (uint32_t row = 0; row < bitmap->height; row++) {
         uint32_t* out = QVImageBitmapRow(bitmap, row);
@@ -91,8 +92,8 @@ bool QVImageRenderFrameToBitmap(QVGImage* image, const QVGAffineTransform& trans
     uint32_t filter, const QVImageSize* size, QVImageBitmap*& r_bitmap)
 {
     if (image == nullptr) return false;
-    const QVGRectangle bounds = QVGAffineTransformMapRect(transform,
-        { 0, 0, float(QVGImageGetWidth(image)), float(QVGImageGetHeight(image)) });
+    const QVGRectangle bounds = QVGAffineTransformMapRect(
+        transform, { 0, 0, float(QVGImageGetWidth(image)), float(QVGImageGetHeight(image)) });
     const uint32_t width = uint32_t(std::max(0.0f, std::ceil(bounds.width)));
     const uint32_t height = uint32_t(std::max(0.0f, std::ceil(bounds.height)));
     if (size == nullptr) return RenderFrame(image, transform, filter, width, height, r_bitmap);
@@ -173,10 +174,20 @@ void QVImage::Open()
     if (first && IsBuffered()) FitToRep();
 }
 
+void QVImage::SetVisible(QVExecContext& context, uint32_t part, bool setting)
+{
+    const bool was_visible = IsVisible(true);
+    QVControl::SetVisible(context, part, setting);
+    const bool visible = IsVisible(true);
+    if (!IsBuffered() && !visible && m_rep != nullptr) EndRepUpdate();
+    if (!was_visible && visible && m_rep != nullptr && m_rep->GetFrameCount() > 1) QueueNextFrame();
+    if (visible != was_visible) NotifyDependants(false);
+}
+
 // ---- locked bitmaps ------------------------------------------------------------
 
-bool QVImage::LockBitmap(bool premultiplied, bool update_transform, const QVImageSize* size,
-    QVImageBitmap*& r_bitmap)
+bool QVImage::LockBitmap(
+    bool premultiplied, bool update_transform, const QVImageSize* size, QVImageBitmap*& r_bitmap)
 {
     // One bitmap is lent at a time.
     if (m_lockedBitmap != nullptr) return false;
@@ -208,15 +219,16 @@ bool QVImage::LockBitmap(bool premultiplied, bool update_transform, const QVImag
     if (source == nullptr || !source->LockFrame(index, DensityOf(transform), frame)) return false;
     // Frame pixels to rep points first.
     uint32_t natural_width = 0, natural_height = 0;
-    if (!source->GetGeometry(natural_width, natural_height)) GetNaturalSize(natural_width, natural_height);
+    if (!source->GetGeometry(natural_width, natural_height))
+        GetNaturalSize(natural_width, natural_height);
     const uint32_t frame_width = QVGImageGetWidth(frame.image);
     const uint32_t frame_height = QVGImageGetHeight(frame.image);
     transform = QVGAffineTransformConcat(transform,
         QVGAffineTransformMakeScale(float(natural_width) / float(std::max(frame_width, 1u)),
             float(natural_height) / float(std::max(frame_height, 1u))));
     QVGRaster raster {};
-    const bool shown_as_is = IsIdentity(transform) && frame_width == width
-        && frame_height == height && QVGImageGetRaster(frame.image, raster);
+    const bool shown_as_is = IsIdentity(transform) && frame_width == width && frame_height == height
+        && QVGImageGetRaster(frame.image, raster);
     const QVGRasterFormat wanted
         = premultiplied ? kQVGRasterFormatPremultiplied : kQVGRasterFormatUnpremultiplied;
     if (shown_as_is && raster.format == wanted) {
@@ -242,8 +254,8 @@ bool QVImage::LockBitmap(bool premultiplied, bool update_transform, const QVImag
                     QVImageBitmapRow(bitmap, y)[x] |= 0xFF000000u;
         if (done) QVImageBitmapCheckTransparency(bitmap);
     } else {
-        done = RenderFrame(frame.image, transform, QVImageFilterForQuality(m_resizeQuality),
-            width, height, bitmap);
+        done = RenderFrame(frame.image, transform, QVImageFilterForQuality(m_resizeQuality), width,
+            height, bitmap);
     }
     source->UnlockFrame(index, frame);
     if (!done) return false;
@@ -270,13 +282,14 @@ void QVImage::ReleaseBitmapCache()
     m_lockedBitmap = nullptr;
 }
 
-bool QVImage::RenderDrawing(const QVGAffineTransform& transform, uint32_t width,
-    uint32_t height, QVImageBitmap*& r_bitmap)
+bool QVImage::RenderDrawing(
+    const QVGAffineTransform& transform, uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap)
 {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     uint32_t natural_width = 0, natural_height = 0;
-    if (!QVImageRepGetBytes(m_rep, bytes, size) || !m_rep->GetGeometry(natural_width, natural_height))
+    if (!QVImageRepGetBytes(m_rep, bytes, size)
+        || !m_rep->GetGeometry(natural_width, natural_height))
         return false;
     QVImageBitmap* bitmap = nullptr;
     if (!QVImageBitmapCreate(std::max<uint32_t>(width, 1), std::max<uint32_t>(height, 1), bitmap))
@@ -375,8 +388,8 @@ void QVImageReleaseBitmapCache(QVImage& image)
 bool QVImage::LockShape(QVObjectShape& r_shape)
 {
     QVImageBitmap* bitmap = nullptr;
-    if ((m_flags & kQVObjectFlagShowBorder) != 0 || GetFocusBorderWidth() != 0 || m_rep == nullptr || m_rep->GetType() == kQVImageRepTypeDrawing
-        || !LockBitmap(true, true, nullptr, bitmap))
+    if ((m_flags & kQVObjectFlagShowBorder) != 0 || GetFocusBorderWidth() != 0 || m_rep == nullptr
+        || m_rep->GetType() == kQVImageRepTypeDrawing || !LockBitmap(true, true, nullptr, bitmap))
         return QVControl::LockShape(r_shape);
     if (!bitmap->has_transparency) {
         ReleaseBitmapCache();
@@ -386,8 +399,8 @@ bool QVImage::LockShape(QVObjectShape& r_shape)
     }
     r_shape.kind = kQVObjectShapeMask;
     r_shape.rectangle = m_rect;
-    r_shape.mask
-        = { bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride, m_rect.x, m_rect.y, 1.0f };
+    r_shape.mask = { bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride, m_rect.x,
+        m_rect.y, 1.0f };
     return true;
 }
 
