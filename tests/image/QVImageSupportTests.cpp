@@ -13,6 +13,7 @@
 #include "QVPattern.h"
 #include "QVStackDrawingState.h"
 
+#include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVGraphicsContext.h"
 #include "QVScreen.h"
@@ -461,6 +462,30 @@ TEST_F(QVImageAnimationTimer, TheFirstUseArmsAndEndingAUseKeepsTheAnimationGoing
     std::unique_ptr<QVImage> still = ImageOfPixels(1, 1, { R });
     still->FitToRep();
     EXPECT_FALSE(still->IsAnimationArmed());
+}
+
+// Hiding an unbuffered image ends its use of the rep (a buffered one keeps
+// it); showing an image of several frames queues its current frame.
+TEST_F(QVImageAnimationTimer, ShowingQueuesTheFrameAndHidingEndsAnUnbufferedUse)
+{
+    QVExecContext exec;
+    for (bool buffered : { false, true }) {
+        SCOPED_TRACE(buffered ? "alwaysBuffer" : "unbuffered");
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new TimedFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(image.GetFlags() | kQVObjectFlagVisible
+            | (buffered ? uint32_t(kQVImageFlagAlwaysBuffer) : 0u));
+        image.FitToRep();
+        image.SetVisible(exec, 0, false);
+        EXPECT_EQ(image.GetRepUseCount(), buffered ? 1u : 0u);
+        EXPECT_EQ(TimerDue(image), -1);
+        image.SetVisible(exec, 0, true);
+        EXPECT_DOUBLE_EQ(TimerDue(image), 100.010);
+        QVScreenGet()->CancelMessageObject(&image, nullptr, nullptr);
+    }
 }
 
 // A point on a clear pixel misses the image, also where a flip put it; a
