@@ -417,6 +417,7 @@ private:
     QVGImage* m_lockedImage { nullptr };
     QVImageBitmap* m_lockedBitmap { nullptr };
     QVImageBitmap m_lockedView {};
+    uint32_t m_lockedIndex { 0 };
     uint32_t m_repUses { 0 };
     // LockBitmapInPlace set the lock-location flag, and clears it again.
     bool m_lockedInPlace { false };

@@ -236,6 +236,7 @@ bool QVImage::LockBitmap(
         QVImageBitmapFromRaster(m_lockedView, raster);
         QVImageBitmapCheckTransparency(&m_lockedView);
         m_lockedImage = frame.image;
+        m_lockedIndex = index;
         m_lockedOwner = source;
         source->Retain();
         m_lockedBitmap = &m_lockedView;
@@ -271,7 +272,7 @@ void QVImage::ReleaseBitmapCache()
     if (m_lockedBitmap == &m_lockedView) {
         // A lent frame: the frame's lock and the rep's reference go.
         QVImageFrame frame { m_lockedImage, 1.0f, 1.0f };
-        m_lockedOwner->UnlockFrame(0, frame);
+        m_lockedOwner->UnlockFrame(m_lockedIndex, frame);
         m_lockedOwner->Release();
         m_lockedOwner = nullptr;
         m_lockedImage = nullptr;

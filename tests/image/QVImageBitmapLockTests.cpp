@@ -106,6 +106,40 @@ TEST(QVImageLockBitmap, TheFrameItselfIsLentWhenItShowsAsItIs)
     }
 }
 
+// A frame drawn through a transform takes the mapped bounds' size, or the
+// size given, the transform scaled from those bounds to it.
+TEST(QVImageLockBitmap, AFrameIsRenderedAtItsMappedBoundsOrTheSizeGiven)
+{
+    std::unique_ptr<QVImage> image = ImageOfPixels(2, 1, { R, G });
+    QVImageFrame frame {};
+    ASSERT_TRUE(image->GetRep()->LockFrame(0, 1.0f, frame));
+    struct Case {
+        const char* name;
+        QVGAffineTransform transform;
+        bool sized;
+        QVImageSize size;
+        uint32_t width;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        { "doubled", QVGAffineTransformMakeScale(2, 2), false, {}, 4, { R, R, G, G, R, R, G, G } },
+        { "doubled to 2 x 2", QVGAffineTransformMakeScale(2, 2), true, { 2, 2 }, 2,
+            { R, G, R, G } },
+        { "mirrored", QVGAffineTransformMake(-1, 0, 0, 1, 2, 0), false, {}, 2, { G, R } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVImageBitmap* bitmap = nullptr;
+        ASSERT_TRUE(QVImageRenderFrameToBitmap(
+            frame.image, c.transform, kQVGImageFilterNone, c.sized ? &c.size : nullptr, bitmap));
+        EXPECT_EQ(bitmap->width, c.width);
+        EXPECT_EQ(PixelsOf(bitmap), c.pixels);
+        EXPECT_FALSE(bitmap->has_transparency);
+        QVImageBitmapDestroy(bitmap);
+    }
+    image->GetRep()->UnlockFrame(0, frame);
+}
+
 // A copy is the caller's whatever was locked, and leaves nothing locked.
 TEST(QVImageLockBitmap, ACopyIsTheCallersAndLeavesNoLock)
 {
