@@ -56,6 +56,7 @@ QVImage::QVImage(const QVImage& other)
 QVImage::~QVImage()
 {
     NotifyDependants(true);
+    ReleaseBitmapCache();
     ReleaseResampled();
     if (m_rep != nullptr) m_rep->Release();
     QVGImageRelease(m_picture);

@@ -6,12 +6,12 @@
 #include "QVControl.h"
 #include "QVGraphics.h"
 #include "QVGraphicsLayer.h"
+#include "QVImageBitmap.h"
 
 #include "QVValue.h"
 
 #include <stdint.h>
 
-struct QVImageBitmap;
 struct QVImageBitmapFrame;
 struct QVImageCompressedData;
 struct QVImageDependant;
@@ -84,6 +84,12 @@ bool QVImageStreamTakeData(QVByteStream* stream, QVDataRef& r_data);
 // A new block (QVMemoryDeallocate) holding a copy of the bytes.
 bool QVImageCopyBytes(const void* bytes, uint32_t size, uint8_t*& r_copy);
 
+// A size in pixels asked of a locked bitmap.
+struct QVImageSize {
+    uint32_t width;
+    uint32_t height;
+};
+
 class QVImage : public QVControl {
 public:
     QVImage();
@@ -129,11 +135,53 @@ public:
     // record's data block, else its first plane; none for other reps.
     void GetStoredBytes(const uint8_t*& r_bytes, uint32_t& r_size);
     uint32_t GetStoredSize();
+    // The current frame as it shows, at a size (the rectangle's without
+    // one), premultiplied or straight as asked, the transform recomputed
+    // first when asked. When the frame's own pixels are that bitmap they
+    // are lent (the frame stays locked); otherwise a bitmap is made. One
+    // lock at a time: a second fails until ReleaseBitmapCache gives back
+    // what was lent or destroys what was made. Drawings give no bitmap.
+    bool LockBitmap(bool premultiplied, bool update_transform, const QVImageSize* size,
+        QVImageBitmap*& r_bitmap);
+    void ReleaseBitmapCache();
+    // LockBitmap at the rectangle's size within a use of the rep, the
+    // location locked meanwhile so that the use leaves the rectangle as it
+    // is; ReleaseBitmapInPlace gives the bitmap back and ends the use.
+    bool LockBitmapInPlace(bool premultiplied, QVImageBitmap*& r_bitmap);
+    void ReleaseBitmapInPlace();
+    // Whether the locked bitmap is the frame's own pixels.
+    bool IsBitmapLent() const;
     // A new straight bitmap of the current frame at the rectangle's size
     // (turned and flipped as the image is); the caller destroys it.
+    bool CopyBitmap(bool update_transform, QVImageBitmap*& r_bitmap);
     bool CopyBitmap(QVImageBitmap*& r_bitmap);
     // The same at another size.
     bool CopyBitmapAtSize(uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap);
+    // Uses of the rep bracket work that needs the picture decoded. The first
+    // use fits the control to the picture about its centre (unless its
+    // location is locked), recomputes the transform, decodes frame 0 of a
+    // buffered image and arms the animation of several frames; every call
+    // counts. Ending one cancels the pending frame timer (the next draw
+    // queues it again) and ends editing of an open image.
+    void FitToRep();
+    void EndRepUpdate();
+    uint32_t GetRepUseCount() const { return m_repUses; }
+    // alwaysBuffer, or "bufferhiddenimages".
+    bool IsBuffered() const;
+    // Locks and unlocks frame 0 at the stack's device scale, so that the
+    // rep holds it decoded.
+    void PrepareFrame();
+    // A buffered image's first open opens a use of its rep; the last close
+    // ends one still open.
+    void Open() override;
+    // An unbuffered image that no longer shows ends its use of the rep; one
+    // that starts showing with several frames queues its next frame.
+    void SetVisible(QVExecContext& context, uint32_t part, bool setting) override;
+    // The shape of an image without borders is its picture's: a mask of
+    // the current frame, or an opaque rectangle when it has no
+    // transparency.
+    bool LockShape(QVObjectShape& r_shape) override;
+    void UnlockShape(QVObjectShape& shape) override;
     // Compresses the bitmap as the picture, the control taking its size.
     bool SetRepFromBitmap(const QVImageBitmap* bitmap);
     // Compresses the bitmap as the picture, the rectangle staying; the angle
@@ -354,9 +402,26 @@ private:
     // Queues "internal" after the current frame's duration.
     void QueueNextFrame();
     void ReleaseResampled();
+    bool CopyBitmapAt(bool update_transform, const QVImageSize* size, QVImageBitmap*& r_bitmap);
+    float GetDeviceScale() const;
+    // A drawing rep played through the transform into a new cleared
+    // bitmap (premultiplied) of width x height.
+    bool RenderDrawing(const QVGAffineTransform& transform, uint32_t width, uint32_t height,
+        QVImageBitmap*& r_bitmap);
 
     QVImageRep* m_rep { nullptr };
     QVImageRep* m_resampled { nullptr };
+    // What LockBitmap lent: the rep whose frame it is and the frame's image,
+    // viewed by m_lockedView; or a bitmap made for the lock.
+    QVImageRep* m_lockedOwner { nullptr };
+    QVGImage* m_lockedImage { nullptr };
+    QVImageBitmap* m_lockedBitmap { nullptr };
+    QVImageBitmap m_lockedView {};
+    uint32_t m_lockedIndex { 0 };
+    uint32_t m_repUses { 0 };
+    // LockBitmapInPlace set the lock-location flag, and clears it again.
+    bool m_lockedInPlace { false };
+    bool m_usedInPlace { false };
     QVGAffineTransform m_transform { 1, 0, 0, 1, 0, 0 };
     bool m_transformValid { false };
     // Bit 0 horizontal, bit 1 vertical; not saved.
@@ -394,4 +459,14 @@ bool QVImageToolEditsInMagnifier(uint32_t tool);
 // A hidden image of a square side showing the encoded picture (GIF bytes
 // the engine carries, say), not on any card; null when the bytes make no rep
 // or memory runs out.
+// The image's LockBitmap and ReleaseBitmapCache for callers outside it.
+bool QVImageLockBitmap(QVImage& image, bool premultiplied, bool update_transform,
+    const QVImageSize* size, QVImageBitmap*& r_bitmap);
+void QVImageReleaseBitmapCache(QVImage& image);
+// The image drawn through the transform with the filter into a new cleared
+// bitmap whose size is the mapped image's bounds (each side's ceiling); with
+// a size, the transform is scaled from those bounds to it and the bitmap
+// takes it. Premultiplied, its transparency flags computed.
+bool QVImageRenderFrameToBitmap(QVGImage* image, const QVGAffineTransform& transform,
+    uint32_t filter, const QVImageSize* size, QVImageBitmap*& r_bitmap);
 QVImage* QVImageCreateHiddenFromBytes(const uint8_t* bytes, uint32_t size, uint16_t side);

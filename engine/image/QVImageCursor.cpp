@@ -64,11 +64,15 @@ QVCursor* QVImageMakeCursor(QVImage& image)
     if (screen == nullptr) return nullptr;
     const QVCursorLimits& limits = screen->GetCursorLimits();
 
-    // A hidden image still decodes for its cursor.
+    // A hidden image still decodes for its cursor, within a use of its rep
+    // that leaves the image where it is.
     const bool was_buffering = g_properties.buffer_hidden_images;
     g_properties.buffer_hidden_images = true;
+    QVImageBitmap* locked = nullptr;
     QVImageBitmap* bitmap = nullptr;
-    const bool copied = image.CopyBitmap(bitmap);
+    bool copied = image.LockBitmapInPlace(false, locked);
+    copied = copied && QVImageBitmapCopy(locked, bitmap);
+    if (locked != nullptr) image.ReleaseBitmapInPlace();
     g_properties.buffer_hidden_images = was_buffering;
     if (!copied) return nullptr;
 

@@ -182,6 +182,7 @@ void QVImage::StopMagnifying()
 void QVImage::Close()
 {
     StopMagnify(true);
+    if (GetOpenCount() == 1 && m_repUses != 0) EndRepUpdate();
     QVControl::Close();
 }
 

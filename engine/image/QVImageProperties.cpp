@@ -302,10 +302,11 @@ void GetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef
     }
     uint8_t* bytes = QVDataGetBytePtr(data);
     if (length != 0) memset(bytes, 0, size_t(length));
-    // A picture that gives no bitmap (a drawing, damaged bytes) reads as
-    // zeros, as no picture does.
+    // A picture that gives no bitmap (damaged bytes) reads as zeros, as no
+    // picture does. The picture is read where it is, within a use of its
+    // rep.
     QVImageBitmap* bitmap = nullptr;
-    if (image.GetRep() != nullptr && image.CopyBitmap(bitmap)) {
+    if (image.GetRep() != nullptr && image.LockBitmapInPlace(Kind != Channels::Colour, bitmap)) {
         for (uint32_t y = 0; y < bitmap->height && y < rect.height; y++)
             for (uint32_t x = 0; x < bitmap->width && x < rect.width; x++) {
                 const uint32_t pixel = QVImageBitmapGetPixel(bitmap, x, y);
@@ -320,7 +321,7 @@ void GetPixels(QVExecContext& context, const QVPropertyTarget& target, QVDataRef
                     at[0] = Kind == Channels::Alpha ? alpha : (alpha != 0 ? 255 : 0);
                 }
             }
-        QVImageBitmapDestroy(bitmap);
+        image.ReleaseBitmapInPlace();
     }
     r_value = data;
 }
@@ -568,76 +569,6 @@ bool QVImage::SetText(const uint8_t* bytes, uint32_t size)
     m_flags = (m_flags & ~(kQVImageFlagsCompression | kQVImageFlagNoPalette)) | compression;
     PictureChanged();
     return true;
-}
-
-namespace {
-
-// The frame through the transform into a new bitmap of width x height, the
-// nearest frame pixel at each pixel's centre; pixels outside the frame stay
-// clear.
-bool RenderFrame(QVGImage* image, const QVGAffineTransform& transform, uint32_t width,
-    uint32_t height, QVImageBitmap*& r_bitmap)
-{
-    QVGRaster source;
-    QVGAffineTransform inverse;
-    if (!QVGImageGetRaster(image, source) || !QVGAffineTransformInvert(transform, inverse))
-        return false;
-    QVImageBitmap* bitmap = nullptr;
-    if (!QVImageBitmapCreate(std::max<uint32_t>(width, 1), std::max<uint32_t>(height, 1), bitmap))
-        return false;
-    QVImageBitmapClear(bitmap);
-    for (uint32_t row = 0; row < bitmap->height; row++) {
-        uint32_t* out = QVImageBitmapRow(bitmap, row);
-        for (uint32_t column = 0; column < bitmap->width; column++) {
-            const double x = column + 0.5, y = row + 0.5;
-            const double sx = std::floor(inverse.a * x + inverse.c * y + inverse.tx);
-            const double sy = std::floor(inverse.b * x + inverse.d * y + inverse.ty);
-            if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
-            auto* line = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(source.pixels) + size_t(sy) * source.stride);
-            out[column] = line[size_t(sx)];
-        }
-    }
-    QVImageBitmapCheckTransparency(bitmap);
-    r_bitmap = bitmap;
-    return true;
-}
-
-} // namespace
-
-bool QVImage::CopyBitmap(QVImageBitmap*& r_bitmap)
-{
-    return CopyBitmapAtSize(m_rect.width, m_rect.height, r_bitmap);
-}
-
-bool QVImage::CopyBitmapAtSize(uint32_t width, uint32_t height, QVImageBitmap*& r_bitmap)
-{
-    UpdateTransform();
-    QVImageFrame frame {};
-    const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
-    if (m_rep == nullptr || !m_rep->LockFrame(index, 1.0f, frame)) return false;
-    const float frame_width = float(std::max(QVGImageGetWidth(frame.image), 1u));
-    const float frame_height = float(std::max(QVGImageGetHeight(frame.image), 1u));
-    QVGAffineTransform transform;
-    if (m_transformValid) {
-        // Frame pixels to rep points, then the image transform.
-        uint32_t natural_width, natural_height;
-        GetNaturalSize(natural_width, natural_height);
-        transform = QVGAffineTransformConcat(m_transform,
-            QVGAffineTransformMakeScale(
-                float(natural_width) / frame_width, float(natural_height) / frame_height));
-    } else {
-        transform = QVGAffineTransformMakeScale(
-            float(m_rect.width) / frame_width, float(m_rect.height) / frame_height);
-    }
-    if (m_rect.width != 0 && m_rect.height != 0
-        && (width != m_rect.width || height != m_rect.height))
-        transform = QVGAffineTransformScale(
-            transform, float(width) / float(m_rect.width), float(height) / float(m_rect.height));
-    const bool done = RenderFrame(frame.image, transform, width, height, r_bitmap);
-    m_rep->UnlockFrame(index, frame);
-    if (done) QVImageBitmapUnpremultiply(r_bitmap);
-    return done;
 }
 
 bool QVImage::CompressAndInstall(const QVImageBitmap* bitmap)

@@ -66,15 +66,13 @@ void QVImagesInstall()
     QVStackSetWindowMaskMaker([](QVObject& object, uint32_t width, uint32_t height) -> QVGImage* {
         auto* image = dynamic_cast<QVImage*>(&object);
         QVImageBitmap* bitmap = nullptr;
+        const QVImageSize size { width, height };
         if (image == nullptr || width == 0 || height == 0
-            || !image->CopyBitmapAtSize(width, height, bitmap))
+            || !QVImageLockBitmap(*image, true, true, &size, bitmap))
             return nullptr;
-        QVImageBitmapPremultiply(bitmap);
         QVGImage* mask = nullptr;
-        if (!QVImageBitmapToGImage(bitmap, true, mask)) {
-            QVImageBitmapDestroy(bitmap);
-            return nullptr;
-        }
+        if (!QVImageBitmapCopyToGImage(bitmap, true, mask)) mask = nullptr;
+        QVImageReleaseBitmapCache(*image);
         return mask;
     });
 

@@ -13,6 +13,7 @@
 #include "QVPattern.h"
 #include "QVStackDrawingState.h"
 
+#include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVGraphicsContext.h"
 #include "QVScreen.h"
@@ -363,14 +364,33 @@ double TimerDue(QVImage& image)
 
 } // namespace
 
+// The screen's pending messages, on the test clock from 100 seconds.
+class QVImageAnimationTimer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_ownsScreen = g_screen == nullptr;
+        if (m_ownsScreen) g_screen = QVScreenCreate();
+        QVScreenSetTestClock(100.0);
+    }
+    void TearDown() override
+    {
+        QVScreenClearTestClock();
+        if (m_ownsScreen) {
+            delete QVScreenGet();
+            g_screen = nullptr;
+        }
+    }
+
+private:
+    bool m_ownsScreen = false;
+};
+
 // A palindrome shown once: the first draw queues the first frame's
 // duration, each "internal" the next frame's, and the run ends on the frame
 // where its pass ends, queueing nothing more.
-TEST(QVImageAnimationTimer, EachFrameIsQueuedAfterItsDurationUntilTheRepeatsEnd)
+TEST_F(QVImageAnimationTimer, EachFrameIsQueuedAfterItsDurationUntilTheRepeatsEnd)
 {
-    const bool owns_screen = g_screen == nullptr;
-    if (owns_screen) g_screen = QVScreenCreate();
-    QVScreenSetTestClock(100.0);
     {
         QVImage image;
         image.SetRectValue({ 0, 0, 1, 1 });
@@ -401,10 +421,70 @@ TEST(QVImageAnimationTimer, EachFrameIsQueuedAfterItsDurationUntilTheRepeatsEnd)
         QVScreenGet()->CancelMessageObject(&image, nullptr, nullptr);
         EXPECT_EQ(TimerDue(image), -1);
     }
-    QVScreenClearTestClock();
-    if (owns_screen) {
-        delete QVScreenGet();
-        g_screen = nullptr;
+}
+
+// The first use of a rep of several frames arms the animation with its
+// repeats renewed (a single frame is not armed); ending a use cancels the
+// pending frame timer, and a running animation is queued again from its
+// current frame rather than stopping.
+TEST_F(QVImageAnimationTimer, TheFirstUseArmsAndEndingAUseKeepsTheAnimationGoing)
+{
+    {
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new TimedFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(image.GetFlags() | kQVObjectFlagVisible);
+        image.SetRepeatCountValue(3);
+        // A pass played uses a repeat up.
+        for (int step = 0; step < 4; step++)
+            image.AdvanceFrame();
+        ASSERT_EQ(image.GetRepeatsLeft(), 2);
+        image.AdvanceFrame();
+        ASSERT_EQ(image.GetCurrentFrame(), 1);
+        EXPECT_FALSE(image.IsAnimationArmed());
+        image.FitToRep();
+        EXPECT_TRUE(image.IsAnimationArmed());
+        EXPECT_EQ(image.GetRepeatsLeft(), 3);
+        std::vector<uint32_t> pixels(1, 0xFFFFFFFFu);
+        std::unique_ptr<QVGraphicsContext> context(
+            QVGraphicsContext::CreateWithPixels(1, 1, 4, pixels.data(), kQVGHasAlpha));
+        image.Draw(*context, { 0, 0, 1, 1 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+        EXPECT_DOUBLE_EQ(TimerDue(image), 100.020);
+        QVScreenSetTestClock(100.5);
+        image.EndRepUpdate();
+        EXPECT_EQ(image.GetRepUseCount(), 0u);
+        EXPECT_TRUE(image.IsAnimationTimerQueued());
+        EXPECT_DOUBLE_EQ(TimerDue(image), 100.520);
+        QVScreenGet()->CancelMessageObject(&image, nullptr, nullptr);
+    }
+    std::unique_ptr<QVImage> still = ImageOfPixels(1, 1, { R });
+    still->FitToRep();
+    EXPECT_FALSE(still->IsAnimationArmed());
+}
+
+// Hiding an unbuffered image ends its use of the rep (a buffered one keeps
+// it); showing an image of several frames queues its current frame.
+TEST_F(QVImageAnimationTimer, ShowingQueuesTheFrameAndHidingEndsAnUnbufferedUse)
+{
+    QVExecContext exec;
+    for (bool buffered : { false, true }) {
+        SCOPED_TRACE(buffered ? "alwaysBuffer" : "unbuffered");
+        QVImage image;
+        image.SetRectValue({ 0, 0, 1, 1 });
+        QVImageRep* rep = new TimedFrames;
+        image.SetRep(rep);
+        rep->Release();
+        image.SetFlagsValue(image.GetFlags() | kQVObjectFlagVisible
+            | (buffered ? uint32_t(kQVImageFlagAlwaysBuffer) : 0u));
+        image.FitToRep();
+        image.SetVisible(exec, 0, false);
+        EXPECT_EQ(image.GetRepUseCount(), buffered ? 1u : 0u);
+        EXPECT_EQ(TimerDue(image), -1);
+        image.SetVisible(exec, 0, true);
+        EXPECT_DOUBLE_EQ(TimerDue(image), 100.010);
+        QVScreenGet()->CancelMessageObject(&image, nullptr, nullptr);
     }
 }
 

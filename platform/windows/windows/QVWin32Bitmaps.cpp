@@ -184,10 +184,9 @@ bool QVWin32ImageCopyDIB(QVObject& object, QVDataRef& r_dib)
     r_dib = nullptr;
     auto* image = dynamic_cast<QVImage*>(&object);
     QVImageBitmap* bitmap = nullptr;
-    if (image == nullptr || !image->CopyBitmap(bitmap)) return false;
-    QVImageBitmapPremultiply(bitmap);
+    if (image == nullptr || !QVImageLockBitmap(*image, true, true, nullptr, bitmap)) return false;
     const bool made = QVWin32BitmapToDIB(*bitmap, RunningSystemVersion(), r_dib);
-    QVImageBitmapDestroy(bitmap);
+    QVImageReleaseBitmapCache(*image);
     return made;
 }
 
@@ -244,11 +243,11 @@ bool QVWin32ImageCreateWindowShape(QVObject& object, uint32_t width, uint32_t he
     r_shape = nullptr;
     auto* image = dynamic_cast<QVImage*>(&object);
     QVImageBitmap* bitmap = nullptr;
-    if (image == nullptr || width == 0 || height == 0 || !image->CopyBitmapAtSize(width, height, bitmap))
+    const QVImageSize size { width, height };
+    if (image == nullptr || width == 0 || height == 0 || !QVImageLockBitmap(*image, true, true, &size, bitmap))
         return false;
-    QVImageBitmapPremultiply(bitmap);
     const bool made = QVWin32BitmapCreateWindowShape(*bitmap, r_shape);
-    QVImageBitmapDestroy(bitmap);
+    QVImageReleaseBitmapCache(*image);
     return made;
 }
 
