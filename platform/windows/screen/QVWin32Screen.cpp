@@ -12,10 +12,16 @@
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
 
+#include "QVWindowsInternal.h"
+
+#include "QVGPlatformText.h"
+#include "QVGraphicsLayer.h"
+
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVPropertyIds.h"
+#include "QVSystemServices.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -177,6 +183,35 @@ bool QVWin32Screen::Close(bool)
     m_hiddenWindow = nullptr;
     QVWin32CloseDisplayProfile(m_displayProfile);
     return true;
+}
+
+bool QVWin32Screen::LoadFontFile(QVStringRef path, bool for_all_processes, void*& r_handle)
+{
+    r_handle = nullptr;
+    if (!QVServicesFileOrFolderExists(path, false)) return false;
+    QVWindowsWideText wide(path);
+    if (AddFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+            for_all_processes ? 0 : FR_PRIVATE, nullptr) == 0)
+        return false;
+    if (for_all_processes) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    // The text service's system collection is the fonts installed before the
+    // process started: a file loaded for every process is drawn from the
+    // private collection too.
+    QVGInitialize();
+    if (QVGPlatformTextAddFontFile(path)) return true;
+    RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+        for_all_processes ? 0 : FR_PRIVATE, nullptr);
+    return false;
+}
+
+bool QVWin32Screen::UnloadFontFile(QVStringRef path, bool for_all_processes, void*)
+{
+    QVWindowsWideText wide(path);
+    if (!RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+            for_all_processes ? 0 : FR_PRIVATE, nullptr))
+        return false;
+    if (for_all_processes) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    return QVGPlatformTextRemoveFontFile(path);
 }
 
 bool QVWin32Screen::UserCanAnswer()

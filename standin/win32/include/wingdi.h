@@ -80,6 +80,25 @@ int WINAPI GetObjectW(HGDIOBJ object, int buffer_size, LPVOID buffer);
 /* Destroys a font object; FALSE for a handle that is not one. */
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 
+/* Font files: each face of the file joins the faces the fonts of this
+ * process resolve to, counted per file (adding a file twice needs two
+ * removals). Only this process sees them, with or without FR_PRIVATE: no
+ * other program shares the stand-in's fonts. AddFontResourceExW answers the
+ * number of faces the file holds, 0 (ERROR_FILE_NOT_FOUND or
+ * ERROR_INVALID_DATA) when it is missing or no font file;
+ * RemoveFontResourceExW answers FALSE for a file that was not added. */
+#define FR_PRIVATE 0x10
+#define FR_NOT_ENUM 0x20
+int WINAPI AddFontResourceExW(LPCWSTR path, DWORD flags, LPVOID reserved);
+BOOL WINAPI RemoveFontResourceExW(LPCWSTR path, DWORD flags, LPVOID reserved);
+/* The family the face of the font selected into the context resolves to:
+ * a family of an added font file, a core face under its own name (the
+ * system's fonts stand in for it), else fontconfig's match. Copies at most
+ * count - 1 units and a zero and answers the units copied with the zero;
+ * with a null buffer, the units the whole name needs with its zero. 0 for a
+ * context without a font. */
+int WINAPI GetTextFaceW(HDC context, int count, LPWSTR face);
+
 /* Device contexts, bitmaps, brushes and regions. A context draws into a
  * window's pixel surface (GetDC, BeginPaint: clipped to the update region
  * while painting), into the bitmap selected into a memory context, or reads

@@ -471,6 +471,13 @@ bool SelectFontObject(HDC handle, HGDIOBJ font, HGDIOBJ& r_previous)
     return true;
 }
 
+HGDIOBJ ContextFont(HDC handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr ? context->font : nullptr;
+}
+
 HDC NewWindowContext(HWND window, bool screen)
 {
     auto* context = new (std::nothrow) ContextObject;
