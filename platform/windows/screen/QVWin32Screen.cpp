@@ -460,7 +460,7 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
     QVScreen::FlushEvents(kind);
 }
 
-uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void*, const QVPoint*)
+uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void* image, const QVPoint* offset)
 {
-    return QVWin32DesktopShown() ? QVWin32DoDragDrop(actions) : QVHeadlessDoDragDrop(actions);
+    return QVWin32DoDragDrop(actions, static_cast<QVObject*>(image), offset, QVWin32DesktopShown() != FALSE);
 }

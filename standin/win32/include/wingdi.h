@@ -257,6 +257,14 @@ HBITMAP WINAPI CreateDIBSection(
  * are given (rows padded to 16 bits for 1 bit a pixel, as the system takes
  * them). */
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const void* bits);
+/* A device bitmap of the header's size (32 bits a pixel, top down); with
+ * CBM_INIT its pixels are the bits, 32-bit rows laid out as the info's
+ * header says (top down for a negative height). Null with
+ * ERROR_INVALID_PARAMETER for a missing header, an empty size, or bits of
+ * another depth. */
+#define CBM_INIT 0x04
+HBITMAP WINAPI CreateDIBitmap(HDC context, const BITMAPINFOHEADER* header, DWORD init,
+    const void* bits, const BITMAPINFO* info, UINT usage);
 /* A bitmap compatible with any context here: 32 bits a pixel, top down,
  * cleared to 0. */
 HBITMAP WINAPI CreateCompatibleBitmap(HDC context, int width, int height);
