@@ -5,6 +5,7 @@
 #include "RenamedFontFile.h"
 #include "ScreenTestSupport.h"
 
+#include "QVCharset.h"
 #include "QVContext.h"
 #include "QVFont.h"
 #include "QVWin32Screen.h"
@@ -369,4 +370,21 @@ TEST(QVFontDrawing, DrawingGetsTheFontsGraphicsFontAndMetrics)
     EXPECT_FALSE(services.get_platform_font(faceless, graphics_font));
     EXPECT_EQ(services.get_font_ascent(faceless), 0);
     faceless->Release();
+}
+
+TEST(QVWin32Screen, FontCharsetsAreTheEngineNumbersOfTheResolvedFontsSets)
+{
+    QVWin32Screen closed;
+    QVStringRef face = Text("DejaVu Sans");
+    // Without its memory context the screen answers none.
+    EXPECT_EQ(closed.GetFontCharset(face), 0u);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    EXPECT_EQ(screen.GetFontCharset(face), QVCharsetFromWindowsCharset(ANSI_CHARSET));
+    std::string long_face(32, 'f');
+    QVStringRef too_long = Text(long_face.c_str());
+    EXPECT_EQ(screen.GetFontCharset(too_long), 0u);
+    screen.Close(true);
+    QVValueRelease(too_long);
+    QVValueRelease(face);
 }

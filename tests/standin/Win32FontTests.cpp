@@ -129,3 +129,29 @@ TEST(Win32Fonts, AddedFontFilesAreFacesUntilRemovedAsOftenAsAdded)
     std::remove(path.c_str());
     std::remove(text_path.c_str());
 }
+
+TEST(Win32Fonts, TheCharsetIsTheLogicalFontsOwnOrThatOfTheFontItResolvesTo)
+{
+    struct Case {
+        const char16_t* face;
+        BYTE asked;
+        int charset;
+    } cases[] = {
+        { u"DejaVu Sans", DEFAULT_CHARSET, ANSI_CHARSET }, // covers English
+        { u"Nowhere At All", DEFAULT_CHARSET, ANSI_CHARSET },
+        { u"DejaVu Sans", RUSSIAN_CHARSET, RUSSIAN_CHARSET },
+        { u"DejaVu Sans", SHIFTJIS_CHARSET, SHIFTJIS_CHARSET },
+    };
+    HDC context = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetTextCharset(context), DEFAULT_CHARSET);
+    for (const Case& c : cases) {
+        LOGFONTW logical {};
+        std::memcpy(logical.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) * 2);
+        logical.lfCharSet = c.asked;
+        HFONT font = CreateFontIndirectW(&logical);
+        SelectObject(context, font);
+        EXPECT_EQ(GetTextCharset(context), c.charset) << int(c.asked);
+        DeleteObject(font);
+    }
+    DeleteDC(context);
+}

@@ -17,6 +17,7 @@
 #include "QVGPlatformText.h"
 #include "QVGraphicsLayer.h"
 
+#include "QVCharset.h"
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
@@ -212,6 +213,23 @@ bool QVWin32Screen::UnloadFontFile(QVStringRef path, bool for_all_processes, voi
         return false;
     if (for_all_processes) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
     return QVGPlatformTextRemoveFontFile(path);
+}
+
+uint32_t QVWin32Screen::GetFontCharset(QVStringRef font_name)
+{
+    QVWindowsWideText face(font_name);
+    if (face.size() >= LF_FACESIZE || m_memoryContextA == nullptr) return 0;
+    LOGFONTW logical {};
+    std::copy(face.c_str(), face.c_str() + face.size(), logical.lfFaceName);
+    logical.lfCharSet = DEFAULT_CHARSET;
+    HFONT font = CreateFontIndirectW(&logical);
+    if (font == nullptr) return 0;
+    HDC context = static_cast<HDC>(m_memoryContextA);
+    HGDIOBJ previous = SelectObject(context, font);
+    const int charset = GetTextCharset(context);
+    SelectObject(context, previous);
+    DeleteObject(font);
+    return QVCharsetFromWindowsCharset(uint32_t(charset));
 }
 
 bool QVWin32Screen::UserCanAnswer()

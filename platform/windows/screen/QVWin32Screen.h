@@ -74,6 +74,9 @@ public:
     // all of them) and the graphics layer's text.
     bool LoadFontFile(QVStringRef path, bool for_all_processes, void*& r_handle) override;
     bool UnloadFontFile(QVStringRef path, bool for_all_processes, void* handle) override;
+    // The engine's character set of the font the face resolves to (0 when
+    // the system's set has no engine number, or the face is too long).
+    uint32_t GetFontCharset(QVStringRef font_name) override;
 
     // The window that receives the wake-ups, socket and status-icon
     // notifications (null while closed).

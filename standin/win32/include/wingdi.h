@@ -98,6 +98,23 @@ BOOL WINAPI RemoveFontResourceExW(LPCWSTR path, DWORD flags, LPVOID reserved);
  * with a null buffer, the units the whole name needs with its zero. 0 for a
  * context without a font. */
 int WINAPI GetTextFaceW(HDC context, int count, LPWSTR face);
+/* The character set of the font selected into the context: the logical
+ * font's own unless it is DEFAULT_CHARSET; then that of the font its face
+ * resolves to: ANSI_CHARSET for a font that covers English, else the first
+ * of Japanese, Korean, simplified and traditional Chinese, Russian, Greek,
+ * Hebrew, Arabic and Thai that it covers, else ANSI_CHARSET. DEFAULT_CHARSET
+ * for a context without a font. */
+#define ANSI_CHARSET 0
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+int WINAPI GetTextCharset(HDC context);
 
 /* Device contexts, bitmaps, brushes and regions. A context draws into a
  * window's pixel surface (GetDC, BeginPaint: clipped to the update region

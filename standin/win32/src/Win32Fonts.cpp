@@ -127,6 +127,47 @@ std::u16string ResolveFace(const std::u16string& face)
     return MatchedFamily(face);
 }
 
+// The languages a pattern's font covers include the language.
+bool Covers(FcPattern* font, const char* language)
+{
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch) return false;
+    return FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+}
+
+// The character set of the font fontconfig chooses for the face.
+int MatchedCharset(const std::u16string& face)
+{
+    std::string name = win32::Utf16ToUtf8(reinterpret_cast<const WCHAR*>(face.data()), face.size());
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return ANSI_CHARSET;
+    if (!name.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(FontConfig(), pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return ANSI_CHARSET;
+    static const struct {
+        const char* language;
+        int charset;
+    } kScripts[] = {
+        { "ja", SHIFTJIS_CHARSET }, { "ko", HANGUL_CHARSET }, { "zh-cn", GB2312_CHARSET },
+        { "zh-tw", CHINESEBIG5_CHARSET }, { "ru", RUSSIAN_CHARSET }, { "el", GREEK_CHARSET },
+        { "he", HEBREW_CHARSET }, { "ar", ARABIC_CHARSET }, { "th", THAI_CHARSET },
+    };
+    int charset = ANSI_CHARSET;
+    if (!Covers(match, "en"))
+        for (const auto& script : kScripts)
+            if (Covers(match, script.language)) {
+                charset = script.charset;
+                break;
+            }
+    FcPatternDestroy(match);
+    return charset;
+}
+
 bool FontFilePath(LPCWSTR path, std::string& r_path)
 {
     if (path == nullptr || path[0] == 0) return false;
@@ -277,4 +318,19 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT size, LPVOID data, UINT)
         std::memcpy(font->lfFaceName, face, sizeof face);
     }
     return TRUE;
+}
+
+int WINAPI GetTextCharset(HDC context)
+{
+    LOGFONTW logical {};
+    HGDIOBJ font = win32::ContextFont(context);
+    {
+        std::lock_guard<std::mutex> lock(s_fonts_mutex);
+        auto found = s_fonts.find(static_cast<HFONT__*>(font));
+        if (found == s_fonts.end()) return DEFAULT_CHARSET;
+        logical = (*found)->logical_font;
+    }
+    if (logical.lfCharSet != DEFAULT_CHARSET) return logical.lfCharSet;
+    logical.lfFaceName[LF_FACESIZE - 1] = 0;
+    return MatchedCharset(reinterpret_cast<const char16_t*>(logical.lfFaceName));
 }
