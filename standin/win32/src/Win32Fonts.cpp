@@ -89,12 +89,13 @@ std::vector<std::u16string> FileFamilies(const std::string& path)
     return families;
 }
 
-// fontconfig's choice of family for a face name.
-std::u16string MatchedFamily(const std::u16string& face)
+// fontconfig's choice of font for a face name (its default font for an
+// empty one); null when there is none. The caller destroys it.
+FcPattern* MatchFace(const std::u16string& face)
 {
     std::string name = win32::Utf16ToUtf8(reinterpret_cast<const WCHAR*>(face.data()), face.size());
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return {};
+    if (pattern == nullptr) return nullptr;
     if (!name.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
@@ -102,6 +103,13 @@ std::u16string MatchedFamily(const std::u16string& face)
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(FontConfig(), pattern, &result);
     FcPatternDestroy(pattern);
+    return match;
+}
+
+// fontconfig's choice of family for a face name.
+std::u16string MatchedFamily(const std::u16string& face)
+{
+    FcPattern* match = MatchFace(face);
     std::u16string family;
     FcChar8* chosen = nullptr;
     if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &chosen) == FcResultMatch) {
@@ -138,16 +146,7 @@ bool Covers(FcPattern* font, const char* language)
 // The character set of the font fontconfig chooses for the face.
 int MatchedCharset(const std::u16string& face)
 {
-    std::string name = win32::Utf16ToUtf8(reinterpret_cast<const WCHAR*>(face.data()), face.size());
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return ANSI_CHARSET;
-    if (!name.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(FontConfig(), pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = MatchFace(face);
     if (match == nullptr) return ANSI_CHARSET;
     static const struct {
         const char* language;
