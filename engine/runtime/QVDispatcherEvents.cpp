@@ -247,8 +247,12 @@ void QVDispatcher::WindowDragStart(const QVStackWindowRecord* window)
         stack->MouseLeave();
         g_dragBoard->PushUpdates(true);
         QVScreen* screen = QVScreenGet();
+        // The image dragged is the image control of that id the starting
+        // object finds, shown at the offset from the pointer.
+        QVObject* image = g_dragSettings.image != 0 ? started->ResolveImageById(g_dragSettings.image) : nullptr;
+        const QVPoint offset { g_dragSettings.image_offset_x, g_dragSettings.image_offset_y };
         g_dragSettings.action = screen != nullptr
-            ? screen->DoDragDrop(nullptr, g_dragSettings.allowable, nullptr, nullptr)
+            ? screen->DoDragDrop(nullptr, g_dragSettings.allowable, image, image != nullptr ? &offset : nullptr)
             : QVHeadlessDoDragDrop(g_dragSettings.allowable);
         EndDrop(true);
         g_dragBoard->Clear();

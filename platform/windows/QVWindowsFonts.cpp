@@ -16,6 +16,11 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include "QVWin32Screen.h"
+
+#include "QVScreen.h"
+
+#include <windows.h>
 #include <wingdi.h>
 
 #include <algorithm>
@@ -168,6 +173,29 @@ bool IsSpecial(QVNameRef name, SystemFace& r_face)
     return false;
 }
 
+// The context fonts are selected into: the screen's, else (before the
+// screen opens, or under a screen without windows) one of the list's own,
+// kept for the process.
+HDC FontContext()
+{
+    auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+    if (screen != nullptr && screen->GetFontContext() != nullptr)
+        return static_cast<HDC>(screen->GetFontContext());
+    static HDC s_context = CreateCompatibleDC(nullptr);
+    return s_context;
+}
+
+// Selects the font into the context and reads back the face the system
+// resolved it to: true when that is the face asked for (caseless).
+bool ReadsBackFace(HDC context, HFONT font, const WCHAR (&face)[LF_FACESIZE])
+{
+    if (context == nullptr) return false;
+    SelectObject(context, font);
+    WCHAR resolved[LF_FACESIZE] {};
+    if (GetTextFaceW(context, LF_FACESIZE, resolved) == 0) return false;
+    return FacesEqualCaseless(resolved, reinterpret_cast<const char16_t*>(face));
+}
+
 LONG WeightOf(uint16_t style)
 {
     uint16_t weight = uint16_t(style & kQVWin32StyleWeightMask);
@@ -196,13 +224,18 @@ QVWin32Font::QVWin32Font(
     logical.lfWeight = WeightOf(style);
     logical.lfItalic = (style & kQVWin32StyleItalic) != 0 ? 1 : 0;
     if ((style & kQVWin32StyleOblique) != 0) logical.lfOrientation = kObliqueOrientation;
-    // A face the system lacks is made again under its substitute.
-    if (!QVGPlatformTextHasFontFamily(reinterpret_cast<const QVChar*>(logical.lfFaceName))) {
+    // The font is selected and its face read back: a face the system lacks
+    // resolves to another, and the font is made again under its substitute.
+    HDC context = FontContext();
+    HFONT font = CreateFontIndirectW(&logical);
+    if (font == nullptr || !ReadsBackFace(context, font, logical.lfFaceName)) {
+        if (font != nullptr) DeleteObject(font);
         MapFontFace(logical.lfFaceName, printer);
         logical.lfCharSet = kAnsiCharset;
         logical.lfOutPrecision = kTrueTypeOnlyPrecision;
+        font = CreateFontIndirectW(&logical);
+        if (font != nullptr && context != nullptr) SelectObject(context, font);
     }
-    HFONT font = CreateFontIndirectW(&logical);
     if (font == nullptr) return;
     record.handle = font;
     QVGFont graphics_font { font, size, 0, 0 };

@@ -2,11 +2,16 @@
 // text measured in an object's effective font, checked against the text
 // service's own metrics of DejaVu.
 
+#include "RenamedFontFile.h"
 #include "ScreenTestSupport.h"
 
+#include "QVCharset.h"
 #include "QVContext.h"
 #include "QVFont.h"
+#include "QVWin32Screen.h"
 #include "QVWindowsFonts.h"
+#include "QVSystemServices.h"
+#include "QVWindowsSystemInterface.h"
 
 #include "QVGPlatformText.h"
 #include "QVGraphics.h"
@@ -22,6 +27,7 @@
 #include <wingdi.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -201,6 +207,56 @@ TEST(QVFontList, LogicalFontsTakeTheCellHeightWeightSlantAndSubstituteFaces)
     }
 }
 
+TEST(QVFontList, AFontFileTheScreenLoadsIsAFaceFontsResolveToUntilUnloaded)
+{
+    const std::string file = ::testing::TempDir() + "platform-renamed-font.ttf";
+    ASSERT_TRUE(renamed_font::Write(file));
+    QVStringRef path = Text(file.c_str());
+    QVWindowsSystemInterface windows;
+    QVSystemInterface* saved = QVServicesReplace(&windows);
+    QVWin32Screen screen;
+    QVWin32FontList list;
+    // The face as its font reads it: its name, character set and precision.
+    auto logical_of = [&](uint16_t size) {
+        LOGFONTW logical {};
+        const QVPlatformFont* record = list.GetFont(Name("Qwerty Sans"), size, kPlain, false);
+        EXPECT_EQ(GetObjectW(record->handle, sizeof logical, &logical), int(sizeof logical));
+        return logical;
+    };
+    auto face_of = [](const LOGFONTW& logical) {
+        return std::u16string(reinterpret_cast<const char16_t*>(logical.lfFaceName));
+    };
+    // Unknown: made again under its own face, ANSI and TrueType only.
+    LOGFONTW before = logical_of(12);
+    EXPECT_EQ(face_of(before), renamed_font::kFamily);
+    EXPECT_EQ(before.lfCharSet, 0);
+    EXPECT_EQ(before.lfOutPrecision, 7);
+
+    void* handle = nullptr;
+    ASSERT_TRUE(screen.LoadFontFile(path, false, handle));
+    // Each new size makes a new entry, which reads the face back again.
+    LOGFONTW loaded = logical_of(13);
+    EXPECT_EQ(face_of(loaded), renamed_font::kFamily);
+    EXPECT_EQ(loaded.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(loaded.lfOutPrecision, 0);
+    const QVPlatformFont* record = list.GetFont(Name("Qwerty Sans"), 13, kPlain, false);
+    EXPECT_GT(record->ascent, 0);
+    EXPECT_GT(record->average_width, 0);
+
+    ASSERT_TRUE(screen.UnloadFontFile(path, false, handle));
+    LOGFONTW after = logical_of(14);
+    EXPECT_EQ(after.lfCharSet, 0);
+    EXPECT_EQ(after.lfOutPrecision, 7);
+    // Unloading again, or loading what is not there, fails.
+    EXPECT_FALSE(screen.UnloadFontFile(path, false, handle));
+    QVStringRef missing = Text((file + ".missing").c_str());
+    EXPECT_FALSE(screen.LoadFontFile(missing, false, handle));
+    QVValueRelease(missing);
+    QVValueRelease(path);
+    QVServicesReplace(saved);
+    remove(file.c_str());
+}
+
 TEST(QVFontList, ListsAreEmptyWithoutAUserInterface)
 {
     Output quiet; // runs without a user interface
@@ -314,4 +370,21 @@ TEST(QVFontDrawing, DrawingGetsTheFontsGraphicsFontAndMetrics)
     EXPECT_FALSE(services.get_platform_font(faceless, graphics_font));
     EXPECT_EQ(services.get_font_ascent(faceless), 0);
     faceless->Release();
+}
+
+TEST(QVWin32Screen, FontCharsetsAreTheEngineNumbersOfTheResolvedFontsSets)
+{
+    QVWin32Screen closed;
+    QVStringRef face = Text("DejaVu Sans");
+    // Without its memory context the screen answers none.
+    EXPECT_EQ(closed.GetFontCharset(face), 0u);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    EXPECT_EQ(screen.GetFontCharset(face), QVCharsetFromWindowsCharset(ANSI_CHARSET));
+    std::string long_face(32, 'f');
+    QVStringRef too_long = Text(long_face.c_str());
+    EXPECT_EQ(screen.GetFontCharset(too_long), 0u);
+    screen.Close(true);
+    QVValueRelease(too_long);
+    QVValueRelease(face);
 }

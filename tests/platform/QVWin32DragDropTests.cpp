@@ -20,12 +20,16 @@
 #include "QVStackWindow.h"
 
 #include "QVData.h"
+#include "QVImage.h"
+#include "QVImageBitmap.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
+#include <wingdi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,18 +260,103 @@ TEST(QVWin32DoDragDrop, TheLoopFollowsInputToARegisteredTarget)
             QVWin32InjectMouseMove(330, 330, 0);
             QVWin32InjectButton(1, FALSE, 0);
         }
-        EXPECT_EQ(QVWin32DoDragDrop(kQVDragActionMove | kQVDragActionCopy), c.action);
+        EXPECT_EQ(QVWin32DoDragDrop(kQVDragActionMove | kQVDragActionCopy, nullptr, nullptr, true), c.action);
         EXPECT_EQ(target->calls, c.calls);
         if (c.escape) QVWin32InjectKey(VK_ESCAPE, FALSE, FALSE, 0);
         QVWin32InjectButton(1, FALSE, 0);
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     g_dragBoard->Clear();
-    EXPECT_EQ(QVWin32DoDragDrop(kQVDragActionCopy), kQVDragActionNone);
+    EXPECT_EQ(QVWin32DoDragDrop(kQVDragActionCopy, nullptr, nullptr, true), kQVDragActionNone);
     EXPECT_EQ(RevokeDragDrop(window), S_OK);
     EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
     target->Release();
     DestroyWindow(window);
     UnregisterClassW(u"DropHere", nullptr);
     QVWin32SetIdleLimit(30000);
+}
+
+// The engine's drag hands an image control's picture to the shell's helper
+// as a device bitmap at the offset; the key colour marks clear pixels where
+// the system's images have no alpha.
+TEST(QVWin32DoDragDrop, AnImageControlBecomesTheDragImageAtItsOffset)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    auto* image = new QVImage;
+    image->SetRectValue({ 0, 0, 3, 2 });
+    QVImageBitmap* picture = nullptr;
+    ASSERT_TRUE(QVImageBitmapCreate(3, 2, picture));
+    const uint32_t pixels[6] = { 0xFFFF0000, 0x00000000, 0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0x00000000 };
+    std::copy(pixels, pixels + 6, picture->pixels);
+    ASSERT_TRUE(image->SetRepFromBitmap(picture));
+    QVImageBitmapDestroy(picture);
+
+    struct Case {
+        unsigned major, minor;
+        uint32_t red, clear, green;
+    } cases[] = {
+        { 6, 1, 0xFFFF0000, 0x00000000, 0xFF00FF00 }, // alpha kept
+        { 5, 0, 0x00FF0000, 0x00010101, 0x0000FF00 }, // no alpha, clear keyed out
+    };
+    const QVPoint offset { 5, -4 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.major);
+        QVWin32SetVersion(c.major, c.minor);
+        g_dragBoard->Clear();
+        ASSERT_TRUE(g_dragBoard->AddText(QVSTR("dragged")));
+        windowed.screen.DoDragDrop(nullptr, kQVDragActionCopy, image, &offset);
+        QVWin32DragImageRecord record {};
+        uint32_t taken[6] {};
+        ASSERT_TRUE(QVWin32TakeDragImage(&record, taken, 6));
+        EXPECT_EQ(record.width, 3);
+        EXPECT_EQ(record.height, 2);
+        EXPECT_EQ(record.offset_x, 5);
+        EXPECT_EQ(record.offset_y, -4);
+        EXPECT_EQ(record.key, COLORREF(0x010101));
+        // Rows stay top first.
+        EXPECT_EQ(taken[0], c.red);
+        EXPECT_EQ(taken[1], c.clear);
+        EXPECT_EQ(taken[3], c.green);
+        EXPECT_FALSE(QVWin32TakeDragImage(&record, nullptr, 0));
+        EXPECT_FALSE(record.shown);
+    }
+    QVWin32SetVersion(6, 1);
+
+    // No image, or an image without a picture: the drag runs without one.
+    auto* empty = new QVImage;
+    for (QVObject* none : { static_cast<QVObject*>(nullptr), static_cast<QVObject*>(empty) }) {
+        g_dragBoard->Clear();
+        ASSERT_TRUE(g_dragBoard->AddText(QVSTR("dragged")));
+        windowed.screen.DoDragDrop(nullptr, kQVDragActionCopy, none, &offset);
+        EXPECT_FALSE(QVWin32TakeDragImage(nullptr, nullptr, 0));
+    }
+    g_dragBoard->Clear();
+    delete empty;
+    delete image;
+}
+
+// The stand-in's device bitmaps from DIB rows, either way up.
+TEST(QVWin32DoDragDrop, DeviceBitmapsFromDIBsKeepTheirRowsTopFirst)
+{
+    const uint32_t rows[4] = { 1, 2, 3, 4 };
+    for (LONG height : { -2, 2 }) {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 2;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HBITMAP bitmap = CreateDIBitmap(nullptr, &info.bmiHeader, CBM_INIT, rows, &info, DIB_RGB_COLORS);
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP described {};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof described, &described), int(sizeof described));
+        const auto* bits = static_cast<const uint32_t*>(described.bmBits);
+        EXPECT_EQ(bits[0], height < 0 ? 1u : 3u) << height;
+        EXPECT_EQ(bits[3], height < 0 ? 4u : 2u) << height;
+        DeleteObject(bitmap);
+        // Bits of another depth are refused.
+        info.bmiHeader.biBitCount = 24;
+        EXPECT_EQ(CreateDIBitmap(nullptr, &info.bmiHeader, CBM_INIT, rows, &info, DIB_RGB_COLORS), nullptr);
+    }
 }

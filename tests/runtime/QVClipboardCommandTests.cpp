@@ -12,6 +12,7 @@
 
 #include "QVCard.h"
 #include "QVGroup.h"
+#include "QVImage.h"
 #include "QVStack.h"
 
 #include "QVAutoValue.h"
@@ -19,6 +20,7 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVRawClipboard.h"
+#include "QVScreen.h"
 #include "QVScriptErrorList.h"
 
 #include "QVData.h"
@@ -310,6 +312,75 @@ TEST_F(ClipboardCommandTest, TheEnginesDragRunsOnlyWithDataAndASourceAndEndsAtIt
         EXPECT_EQ(g_dragSource.GetObject(), nullptr) << c.what;
     }
     QVHeadlessDragSetReply(kQVDragActionNone);
+    m_dispatcher->RemoveStack(stack);
+    delete stack;
+}
+
+namespace {
+
+// Records the image and offset each drag is started with, and drops nowhere.
+class DragImageScreen : public QVScreen {
+public:
+    uint32_t DoDragDrop(void*, uint32_t, void* image, const QVPoint* offset) override
+    {
+        drags++;
+        dragged = static_cast<QVObject*>(image);
+        has_offset = offset != nullptr;
+        if (offset != nullptr) at = *offset;
+        return kQVDragActionNone;
+    }
+    int drags { 0 };
+    QVObject* dragged { nullptr };
+    bool has_offset { false };
+    QVPoint at { 0, 0 };
+};
+
+} // namespace
+
+TEST_F(ClipboardCommandTest, TheEnginesDragShowsTheImageControlOfTheDragImageIdAtItsOffset)
+{
+    QVStack* stack = MakeStack();
+    m_dispatcher->AppendStack(stack);
+    ASSERT_TRUE(stack->EnsureWindow());
+    auto* source = new QVGroup;
+    source->SetIdValue(stack->NewObjectId());
+    source->SetParent(stack);
+    stack->AddControl(source);
+    auto* image = new QVImage;
+    image->SetIdValue(stack->NewObjectId());
+    image->SetParent(stack);
+    stack->AddControl(image);
+    DragImageScreen screen;
+    void* saved = g_screen;
+    g_screen = &screen;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        QVObject* image;
+    } cases[] = {
+        { "no drag image", 0, nullptr },
+        { "an image of the stack", image->GetId(), image },
+        { "an id no image has", image->GetId() + 100, nullptr },
+    };
+    for (const Case& c : cases) {
+        QVDragSettingsReset();
+        g_dragSettings.image = c.id;
+        g_dragSettings.image_offset_x = 7;
+        g_dragSettings.image_offset_y = -3;
+        g_dragBoard->AddText(QVSTR("dragged"));
+        g_dragStartObject.SetObject(source);
+        screen.drags = 0;
+        m_dispatcher->WindowDragStart(stack->GetWindow());
+        EXPECT_EQ(screen.drags, 1) << c.what;
+        EXPECT_EQ(screen.dragged, c.image) << c.what;
+        EXPECT_EQ(screen.has_offset, c.image != nullptr) << c.what;
+        if (c.image != nullptr) {
+            EXPECT_EQ(screen.at.x, 7) << c.what;
+            EXPECT_EQ(screen.at.y, -3) << c.what;
+        }
+    }
+    g_screen = saved;
+    QVDragSettingsReset();
     m_dispatcher->RemoveStack(stack);
     delete stack;
 }

@@ -3,7 +3,9 @@
 
 #include "QVWin32DragDrop.h"
 
+#include "QVWin32Bitmaps.h"
 #include "QVWin32DataObject.h"
+#include "QVWin32Screen.h"
 #include "QVWin32SystemClipboard.h"
 
 #include "QVClipboard.h"
@@ -11,10 +13,19 @@
 #include "QVRawClipboard.h"
 #include "QVScreen.h"
 
+#include "QVData.h"
+#include "QVValue.h"
+
+#include <shobjidl.h>
+#include <wingdi.h>
+
 #include <new>
 #include <vector>
 
 namespace {
+
+// The colour the shell keys out of a drag image made without alpha.
+constexpr COLORREF kDragImageKeyColor = 0x010101;
 
 QVDispatcher* Dispatcher()
 {
@@ -251,19 +262,62 @@ void QVWin32DropTargetDetach(HWND window)
     }
 }
 
-uint32_t QVWin32DoDragDrop(uint32_t actions)
+namespace {
+
+// Hands the image control's picture to the drag-source helper for the data
+// object: a device bitmap made from its drag DIB, at the offset. The drag
+// goes on without an image when the helper, the DIB or the bitmap cannot be
+// made.
+IDragSourceHelper* SetDragImage(IDataObject* data_object, QVObject& image, const QVPoint* offset)
+{
+    IDragSourceHelper* helper = nullptr;
+    if (FAILED(CoCreateInstance(&CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+            &IID_IDragSourceHelper, reinterpret_cast<void**>(&helper))))
+        return nullptr;
+    QVDataRef dib = nullptr;
+    if (!QVWin32ImageCopyDIB(image, dib)) return helper;
+    const auto* bytes = QVDataGetBytePtr(dib);
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+    auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+    HWND window = screen != nullptr ? static_cast<HWND>(screen->GetHiddenWindow()) : nullptr;
+    HDC context = GetDC(window);
+    HBITMAP bitmap = CreateDIBitmap(context, header, CBM_INIT, bytes + header->biSize,
+        reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+    ReleaseDC(window, context);
+    if (bitmap != nullptr) {
+        SHDRAGIMAGE drag = {};
+        drag.sizeDragImage = { header->biWidth, -header->biHeight };
+        drag.ptOffset = { offset != nullptr ? offset->x : 0, offset != nullptr ? offset->y : 0 };
+        drag.hbmpDragImage = bitmap;
+        drag.crColorKey = kDragImageKeyColor;
+        // The helper owns the bitmap once it took it.
+        if (FAILED(helper->InitializeFromBitmap(&drag, data_object))) DeleteObject(bitmap);
+    }
+    QVValueRelease(dib);
+    return helper;
+}
+
+} // namespace
+
+uint32_t QVWin32DoDragDrop(uint32_t actions, QVObject* image, const QVPoint* offset, bool run_loop)
 {
     QVRawClipboard* raw = g_dragBoard != nullptr ? g_dragBoard->GetRawClipboard() : nullptr;
     QVRawClipboardItem* item = raw != nullptr ? raw->GetItemAtIndex(0) : nullptr;
-    if (item == nullptr) return kQVDragActionNone;
+    if (item == nullptr) return run_loop ? kQVDragActionNone : QVHeadlessDoDragDrop(actions);
     QVWin32DataObject* data_object = QVWin32DataObjectCreateForItem(*item);
     QVWin32DropSource* source = QVWin32DropSource::Create();
+    IDragSourceHelper* helper = data_object != nullptr && image != nullptr
+        ? SetDragImage(data_object, *image, offset)
+        : nullptr;
     uint32_t action = kQVDragActionNone;
-    if (data_object != nullptr && source != nullptr) {
+    if (!run_loop) {
+        action = QVHeadlessDoDragDrop(actions);
+    } else if (data_object != nullptr && source != nullptr) {
         DWORD effect = DROPEFFECT_NONE;
         const HRESULT result = DoDragDrop(data_object, source, QVWin32DropEffectsOfActions(actions), &effect);
         action = QVWin32ActionOfDragResult(result, effect);
     }
+    if (helper != nullptr) helper->Release();
     if (source != nullptr) source->Release();
     if (data_object != nullptr) data_object->Release();
     item->Release();

@@ -76,5 +76,9 @@ void QVWin32DropTargetDetach(HWND window);
 
 // The engine's drag: the drag board's item offered to OLE's drag loop with
 // the allowed actions; the action the drop performed (0 without an item, for
-// a cancelled drag or one nothing took).
-uint32_t QVWin32DoDragDrop(uint32_t actions);
+// a cancelled drag or one nothing took). An image control given (else null)
+// becomes the drag image through the shell's drag-source helper, at the
+// offset from the pointer (none: 0, 0). Without the loop (a desktop no
+// display shows) the image is still handed over and the scripted headless
+// answer is the action.
+uint32_t QVWin32DoDragDrop(uint32_t actions, QVObject* image, const QVPoint* offset, bool run_loop);

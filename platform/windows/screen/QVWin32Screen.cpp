@@ -12,10 +12,17 @@
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
 
+#include "QVWindowsInternal.h"
+
+#include "QVGPlatformText.h"
+#include "QVGraphicsLayer.h"
+
+#include "QVCharset.h"
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVPropertyIds.h"
+#include "QVSystemServices.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -177,6 +184,52 @@ bool QVWin32Screen::Close(bool)
     m_hiddenWindow = nullptr;
     QVWin32CloseDisplayProfile(m_displayProfile);
     return true;
+}
+
+bool QVWin32Screen::LoadFontFile(QVStringRef path, bool for_all_processes, void*& r_handle)
+{
+    r_handle = nullptr;
+    if (!QVServicesFileOrFolderExists(path, false)) return false;
+    QVWindowsWideText wide(path);
+    if (AddFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+            for_all_processes ? 0 : FR_PRIVATE, nullptr) == 0)
+        return false;
+    if (for_all_processes) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    // The text service's system collection is the fonts installed before the
+    // process started: a file loaded for every process is drawn from the
+    // private collection too.
+    QVGInitialize();
+    if (QVGPlatformTextAddFontFile(path)) return true;
+    RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+        for_all_processes ? 0 : FR_PRIVATE, nullptr);
+    return false;
+}
+
+bool QVWin32Screen::UnloadFontFile(QVStringRef path, bool for_all_processes, void*)
+{
+    QVWindowsWideText wide(path);
+    if (!RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(wide.c_str()),
+            for_all_processes ? 0 : FR_PRIVATE, nullptr))
+        return false;
+    if (for_all_processes) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    return QVGPlatformTextRemoveFontFile(path);
+}
+
+uint32_t QVWin32Screen::GetFontCharset(QVStringRef font_name)
+{
+    QVWindowsWideText face(font_name);
+    if (face.size() >= LF_FACESIZE || m_memoryContextA == nullptr) return 0;
+    LOGFONTW logical {};
+    std::copy(face.c_str(), face.c_str() + face.size(), logical.lfFaceName);
+    logical.lfCharSet = DEFAULT_CHARSET;
+    HFONT font = CreateFontIndirectW(&logical);
+    if (font == nullptr) return 0;
+    HDC context = static_cast<HDC>(m_memoryContextA);
+    HGDIOBJ previous = SelectObject(context, font);
+    const int charset = GetTextCharset(context);
+    SelectObject(context, previous);
+    DeleteObject(font);
+    return QVCharsetFromWindowsCharset(uint32_t(charset));
 }
 
 bool QVWin32Screen::UserCanAnswer()
@@ -425,7 +478,7 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
     QVScreen::FlushEvents(kind);
 }
 
-uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void*, const QVPoint*)
+uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void* image, const QVPoint* offset)
 {
-    return QVWin32DesktopShown() ? QVWin32DoDragDrop(actions) : QVHeadlessDoDragDrop(actions);
+    return QVWin32DoDragDrop(actions, static_cast<QVObject*>(image), offset, QVWin32DesktopShown() != FALSE);
 }

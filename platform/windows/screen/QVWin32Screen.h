@@ -70,11 +70,21 @@ public:
     // The notification area's icon (platform/windows/screen/QVWin32StatusIcon.cpp).
     void ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip) override;
     bool ListPrinters(QVStringRef& r_list) override;
+    // Font files join the system's fonts (this process's only, unless for
+    // all of them) and the graphics layer's text.
+    bool LoadFontFile(QVStringRef path, bool for_all_processes, void*& r_handle) override;
+    bool UnloadFontFile(QVStringRef path, bool for_all_processes, void* handle) override;
+    // The engine's character set of the font the face resolves to (0 when
+    // the system's set has no engine number, or the face is too long).
+    uint32_t GetFontCharset(QVStringRef font_name) override;
 
     // The window that receives the wake-ups, socket and status-icon
     // notifications (null while closed).
     void* GetHiddenWindow() const { return m_hiddenWindow; }
     uint16_t GetOpenCount() const { return m_openCount; }
+    // The memory context fonts are selected into to read back their face
+    // and metrics (null while closed).
+    void* GetFontContext() const { return m_memoryContextA; }
 
 private:
     void* m_memoryContextA { nullptr };

@@ -124,6 +124,17 @@ typedef struct QVWin32IconRecord {
     int hot_x, hot_y;
 } QVWin32IconRecord;
 BOOL QVWin32DescribeIcon(HICON icon, QVWin32IconRecord* r_record, uint32_t* r_pixels);
+/* The drag image the drag-source helper last took (shown FALSE when none
+ * since the last take): its size, offset from the pointer and key colour;
+ * with a buffer of at least width x height words, its pixels as the bitmap
+ * held them (0xAARRGGBB, rows top down). FALSE when there was none. */
+typedef struct QVWin32DragImageRecord {
+    BOOL shown;
+    int width, height;
+    int offset_x, offset_y;
+    COLORREF key;
+} QVWin32DragImageRecord;
+BOOL QVWin32TakeDragImage(QVWin32DragImageRecord* r_record, uint32_t* r_pixels, size_t capacity);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

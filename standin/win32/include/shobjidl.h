@@ -156,6 +156,36 @@ protected:
     ~IFileSaveDialog() = default;
 };
 
+/* The drag image the shell shows under the pointer while a drag runs. The
+ * drag-source helper (CLSID_DragDropHelper) takes a bitmap: on success it
+ * owns it (and deletes it); on failure the caller keeps it. The helper
+ * keeps a copy of the image as the drag's, which the test control reads
+ * back (and, on a display, shows under the pointer while the drag runs). */
+typedef struct SHDRAGIMAGE {
+    SIZE sizeDragImage;
+    POINT ptOffset;
+    HBITMAP hbmpDragImage;
+    COLORREF crColorKey;
+} SHDRAGIMAGE, *LPSHDRAGIMAGE;
+
+inline constexpr CLSID CLSID_DragDropHelper = { 0x4657278A, 0x411B, 0x11D2,
+    { 0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0 } };
+inline constexpr IID IID_IDragSourceHelper = { 0xDE5BF786, 0x477A, 0x11D2,
+    { 0x83, 0x9D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0 } };
+
+struct IDataObject;
+
+struct IDragSourceHelper : IUnknown {
+    /* E_INVALIDARG for a null record, bitmap or data object, or a size that
+     * is not the bitmap's. */
+    virtual HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data_object) = 0;
+    /* E_NOTIMPL: images are taken from bitmaps only. */
+    virtual HRESULT InitializeFromWindow(HWND window, POINT* point, IDataObject* data_object) = 0;
+
+protected:
+    ~IDragSourceHelper() = default;
+};
+
 extern "C" {
 #endif
 

@@ -80,6 +80,42 @@ int WINAPI GetObjectW(HGDIOBJ object, int buffer_size, LPVOID buffer);
 /* Destroys a font object; FALSE for a handle that is not one. */
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 
+/* Font files: each face of the file joins the faces the fonts of this
+ * process resolve to, counted per file (adding a file twice needs two
+ * removals). Only this process sees them, with or without FR_PRIVATE: no
+ * other program shares the stand-in's fonts. AddFontResourceExW answers the
+ * number of faces the file holds, 0 (ERROR_FILE_NOT_FOUND or
+ * ERROR_INVALID_DATA) when it is missing or no font file;
+ * RemoveFontResourceExW answers FALSE for a file that was not added. */
+#define FR_PRIVATE 0x10
+#define FR_NOT_ENUM 0x20
+int WINAPI AddFontResourceExW(LPCWSTR path, DWORD flags, LPVOID reserved);
+BOOL WINAPI RemoveFontResourceExW(LPCWSTR path, DWORD flags, LPVOID reserved);
+/* The family the face of the font selected into the context resolves to:
+ * a family of an added font file, a core face under its own name (the
+ * system's fonts stand in for it), else fontconfig's match. Copies at most
+ * count - 1 units and a zero and answers the units copied with the zero;
+ * with a null buffer, the units the whole name needs with its zero. 0 for a
+ * context without a font. */
+int WINAPI GetTextFaceW(HDC context, int count, LPWSTR face);
+/* The character set of the font selected into the context: the logical
+ * font's own unless it is DEFAULT_CHARSET; then that of the font its face
+ * resolves to: ANSI_CHARSET for a font that covers English, else the first
+ * of Japanese, Korean, simplified and traditional Chinese, Russian, Greek,
+ * Hebrew, Arabic and Thai that it covers, else ANSI_CHARSET. DEFAULT_CHARSET
+ * for a context without a font. */
+#define ANSI_CHARSET 0
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+int WINAPI GetTextCharset(HDC context);
+
 /* Device contexts, bitmaps, brushes and regions. A context draws into a
  * window's pixel surface (GetDC, BeginPaint: clipped to the update region
  * while painting), into the bitmap selected into a memory context, or reads
@@ -238,6 +274,14 @@ HBITMAP WINAPI CreateDIBSection(
  * are given (rows padded to 16 bits for 1 bit a pixel, as the system takes
  * them). */
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const void* bits);
+/* A device bitmap of the header's size (32 bits a pixel, top down); with
+ * CBM_INIT its pixels are the bits, 32-bit rows laid out as the info's
+ * header says (top down for a negative height). Null with
+ * ERROR_INVALID_PARAMETER for a missing header, an empty size, or bits of
+ * another depth. */
+#define CBM_INIT 0x04
+HBITMAP WINAPI CreateDIBitmap(HDC context, const BITMAPINFOHEADER* header, DWORD init,
+    const void* bits, const BITMAPINFO* info, UINT usage);
 /* A bitmap compatible with any context here: 32 bits a pixel, top down,
  * cleared to 0. */
 HBITMAP WINAPI CreateCompatibleBitmap(HDC context, int width, int height);

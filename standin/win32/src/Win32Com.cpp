@@ -4,6 +4,7 @@
 // classes of a category.
 
 #include "QVWin32ComClasses.h"
+#include "Win32DragImage.h"
 #include "Win32FileDialogs.h"
 #include "objbase.h"
 #include "unknwn.h"
@@ -143,7 +144,8 @@ HRESULT WINAPI CoCreateInstance(REFCLSID class_id, void* outer, DWORD context, R
     }
     HRESULT made = S_OK;
     if ((context & CLSCTX_INPROC_SERVER) != 0 && outer == nullptr
-        && win32::CreateFileDialog(class_id, interface_id, r_object, made))
+        && (win32::CreateFileDialog(class_id, interface_id, r_object, made)
+            || win32::CreateDragDropHelper(class_id, interface_id, r_object, made)))
         return made;
     const QVWin32ComClass* entry = FindClass(*class_id);
     // Every server here is in-process and none can be aggregated.

@@ -65,6 +65,8 @@ UINT SystemDpi();
 // false for another handle.
 bool DeleteGdiObject(HGDIOBJ object);
 bool SelectFontObject(HDC context, HGDIOBJ font, HGDIOBJ& r_previous);
+// The font selected into a context (null when none, or not a context).
+HGDIOBJ ContextFont(HDC context);
 // Contexts over a window's surface (or, for screen, the desktop) and their
 // release; false for a context of another kind.
 HDC NewWindowContext(HWND window, bool screen);

@@ -471,6 +471,13 @@ bool SelectFontObject(HDC handle, HGDIOBJ font, HGDIOBJ& r_previous)
     return true;
 }
 
+HGDIOBJ ContextFont(HDC handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr ? context->font : nullptr;
+}
+
 HDC NewWindowContext(HWND window, bool screen)
 {
     auto* context = new (std::nothrow) ContextObject;
@@ -752,6 +759,42 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** r_bits
     Track(bitmap);
     if (r_bits != nullptr) *r_bits = bits;
     return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+HBITMAP WINAPI CreateDIBitmap(
+    HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT)
+{
+    const bool fill = (init & CBM_INIT) != 0 && bits != nullptr;
+    if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0
+        || header->biHeight == INT32_MIN
+        || (fill
+            && (info == nullptr || info->bmiHeader.biBitCount != 32
+                || info->bmiHeader.biWidth != header->biWidth))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int width = header->biWidth;
+    const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    BITMAPINFO made = {};
+    made.bmiHeader.biSize = sizeof made.bmiHeader;
+    made.bmiHeader.biWidth = width;
+    made.bmiHeader.biHeight = -height;
+    made.bmiHeader.biPlanes = 1;
+    made.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &made, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bitmap == nullptr || !fill) return bitmap;
+    // The source's rows are as tall as its own header says, at most ours.
+    const int source_height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight
+                                                           : info->bmiHeader.biHeight;
+    const bool top_down = info->bmiHeader.biHeight < 0;
+    const size_t row_bytes = size_t(width) * 4;
+    for (int row = 0; row < std::min(height, source_height); row++) {
+        const int from = top_down ? row : source_height - 1 - row;
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(row) * row_bytes,
+            static_cast<const uint8_t*>(bits) + size_t(from) * row_bytes, row_bytes);
+    }
+    return bitmap;
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height)

@@ -1,0 +1,112 @@
+// The drag-source helper: it takes the bitmap a drag shows under the pointer
+// and keeps a copy of its pixels, size, offset and key colour as the drag
+// image, which the test control takes back.
+
+#include "Win32Desktop.h"
+#include "Win32DragImage.h"
+
+#include <QVWin32Testing.h>
+#include <shobjidl.h>
+#include <wingdi.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct DragImage {
+    bool made = false;
+    QVWin32DragImageRecord record {};
+    std::vector<uint32_t> pixels;
+};
+
+std::mutex s_imageLock;
+DragImage s_image;
+
+class DragSourceHelper final : public IDragSourceHelper {
+public:
+    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
+    {
+        if (r_object == nullptr) return E_POINTER;
+        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IDragSourceHelper)) {
+            *r_object = static_cast<IDragSourceHelper*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *r_object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data_object) override
+    {
+        if (image == nullptr || image->hbmpDragImage == nullptr || data_object == nullptr)
+            return E_INVALIDARG;
+        uint32_t* pixels = nullptr;
+        int width = 0, height = 0, stride = 0;
+        bool top_down = true;
+        {
+            std::lock_guard<std::recursive_mutex> hold(win32::DesktopLock());
+            if (!win32::BitmapPixels(image->hbmpDragImage, pixels, width, height, stride, top_down)
+                || width != image->sizeDragImage.cx || height != image->sizeDragImage.cy)
+                return E_INVALIDARG;
+        }
+        DragImage kept;
+        kept.made = true;
+        kept.record = { TRUE, width, height, image->ptOffset.x, image->ptOffset.y, image->crColorKey };
+        kept.pixels.resize(size_t(width) * size_t(height));
+        for (int row = 0; row < height; row++) {
+            const int from = top_down ? row : height - 1 - row;
+            std::memcpy(&kept.pixels[size_t(row) * size_t(width)],
+                reinterpret_cast<const uint8_t*>(pixels) + size_t(from) * size_t(stride),
+                size_t(width) * 4);
+        }
+        {
+            std::lock_guard<std::mutex> guard(s_imageLock);
+            s_image = std::move(kept);
+        }
+        // The helper owns the bitmap once it took it.
+        DeleteObject(image->hbmpDragImage);
+        return S_OK;
+    }
+
+    HRESULT InitializeFromWindow(HWND, POINT*, IDataObject*) override { return E_NOTIMPL; }
+
+private:
+    ~DragSourceHelper() = default;
+    std::atomic<ULONG> m_references { 1 };
+};
+
+} // namespace
+
+bool win32::CreateDragDropHelper(REFCLSID class_id, REFIID interface_id, void** r_object, HRESULT& r_result)
+{
+    if (!IsEqualIID(class_id, &CLSID_DragDropHelper)) return false;
+    auto* helper = new DragSourceHelper;
+    r_result = helper->QueryInterface(interface_id, r_object);
+    helper->Release();
+    return true;
+}
+
+BOOL QVWin32TakeDragImage(QVWin32DragImageRecord* r_record, uint32_t* r_pixels, size_t capacity)
+{
+    DragImage taken;
+    {
+        std::lock_guard<std::mutex> guard(s_imageLock);
+        taken = std::move(s_image);
+        s_image = DragImage();
+    }
+    if (r_record != nullptr) *r_record = taken.record;
+    if (!taken.made) return FALSE;
+    if (r_pixels != nullptr && capacity >= taken.pixels.size())
+        std::memcpy(r_pixels, taken.pixels.data(), taken.pixels.size() * 4);
+    return TRUE;
+}
