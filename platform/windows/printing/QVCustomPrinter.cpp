@@ -753,17 +753,17 @@ QVPrintDeviceResult CustomDevice::BeginArea(
 void QVCustomPrinterSetLibraryPathForTesting(const char* path)
 {
     s_libraryPathForTesting = path != nullptr ? path : "";
+    s_create = nullptr;
+    s_loadTried = false;
+    QVUtilLibraryUnload(s_library);
+    s_library = nullptr;
 }
 
-QVPrinter* QVCustomPrinterCreateFor(QVArrayRef options)
+QVPrinter* QVCustomPrinterCreateWithBackend(QVCustomPrinterBackend* backend, QVArrayRef options)
 {
-    QVCustomPrinterCreateFunction create = EntryPoint();
-    if (create == nullptr) return nullptr;
     QVArrayRef copy = nullptr;
-    if (options != nullptr && !QVArrayCopy(options, &copy)) return nullptr;
-    QVCustomPrinterBackend* backend = create();
-    if (backend == nullptr) {
-        if (copy != nullptr) QVValueRelease(copy);
+    if (options != nullptr && !QVArrayCopy(options, &copy)) {
+        backend->Destroy();
         return nullptr;
     }
     auto* printer = new (std::nothrow) CustomPrinter(backend, copy);
@@ -772,4 +772,13 @@ QVPrinter* QVCustomPrinterCreateFor(QVArrayRef options)
         if (copy != nullptr) QVValueRelease(copy);
     }
     return printer;
+}
+
+QVPrinter* QVCustomPrinterCreateFor(QVArrayRef options)
+{
+    QVCustomPrinterCreateFunction create = EntryPoint();
+    if (create == nullptr) return nullptr;
+    QVCustomPrinterBackend* backend = create();
+    if (backend == nullptr) return nullptr;
+    return QVCustomPrinterCreateWithBackend(backend, options);
 }

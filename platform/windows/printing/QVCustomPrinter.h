@@ -13,6 +13,14 @@ class QVPrinter;
 // library is loaded once and stays loaded.
 QVPrinter* QVCustomPrinterCreateFor(QVArrayRef options);
 
+// A printer over the given backend (owned from here on, destroyed with the
+// printer) with a copy of the options; null when memory runs out, the
+// backend then destroyed. QVCustomPrinterCreateFor makes its printers so;
+// tests hand it a backend of their own.
+class QVCustomPrinterBackend;
+QVPrinter* QVCustomPrinterCreateWithBackend(QVCustomPrinterBackend* backend, QVArrayRef options);
+
 // The library's path: the engine's folder and "kespdfprinter.so". A test
-// may point it elsewhere before the first load; null restores the default.
+// may point it elsewhere, which forgets the library loaded before (the
+// next printer loads it again); null restores the default.
 void QVCustomPrinterSetLibraryPathForTesting(const char* path);
