@@ -25,15 +25,16 @@ namespace {
 
 constexpr int kUnitsPerEm = 256;
 
-// One face at 256 units to the em, with the font handle that names it to
-// the printer.
+// One face at 256 units to the em, shared by every size of it. A fallback
+// face owns the font handle that names it to the printer; a text's own face
+// is named by the text's font, whose handle it does not keep (the engine
+// may flush its fonts while the job runs).
 struct LinkFace {
     std::string family;
     int32_t weight = 0;
     bool italic = false;
     hb_font_t* font = nullptr;
     HFONT handle = nullptr;
-    bool owns_handle = false;
     const QVFontLinkEntry* link = nullptr;
 };
 
@@ -69,17 +70,16 @@ hb_font_t* OpenFont(const std::string& family, int32_t weight, bool italic)
     return font;
 }
 
-// The face of a family in the style of a font description. A face for the
-// text's own font uses its handle; a fallback face gets a handle made from
-// the description with the face name replaced, cut to the face field.
-LinkFace* FaceOf(const LOGFONTW& logical, const std::string& family, HFONT own_handle)
+// The face of a family in the style of a font description; a fallback
+// face gets a handle made from the description with the face name
+// replaced, cut to the face field.
+LinkFace* FaceOf(const LOGFONTW& logical, const std::string& family, bool fallback)
 {
     const int32_t weight = logical.lfWeight;
     const bool italic = logical.lfItalic != 0;
     for (const auto& face : s_faces)
-        if (face->weight == weight && face->italic == italic
-            && strcasecmp(face->family.c_str(), family.c_str()) == 0
-            && (own_handle == nullptr || face->handle == own_handle))
+        if (face->weight == weight && face->italic == italic && (face->handle != nullptr) == fallback
+            && strcasecmp(face->family.c_str(), family.c_str()) == 0)
             return face.get();
     auto face = std::make_unique<LinkFace>();
     face->family = family;
@@ -87,15 +87,12 @@ LinkFace* FaceOf(const LOGFONTW& logical, const std::string& family, HFONT own_h
     face->italic = italic;
     face->font = OpenFont(family, weight, italic);
     if (face->font == nullptr) return nullptr;
-    if (own_handle != nullptr) {
-        face->handle = own_handle;
-    } else {
-        LOGFONTW fallback = logical;
-        std::memset(fallback.lfFaceName, 0, sizeof fallback.lfFaceName);
+    if (fallback) {
+        LOGFONTW named = logical;
+        std::memset(named.lfFaceName, 0, sizeof named.lfFaceName);
         for (size_t index = 0; index < family.size() && index + 1 < LF_FACESIZE; index++)
-            fallback.lfFaceName[index] = WCHAR(uint8_t(family[index]));
-        face->handle = CreateFontIndirectW(&fallback);
-        face->owns_handle = true;
+            named.lfFaceName[index] = WCHAR(uint8_t(family[index]));
+        face->handle = CreateFontIndirectW(&named);
         if (face->handle == nullptr) {
             hb_font_destroy(face->font);
             return nullptr;
@@ -164,13 +161,13 @@ LinkFace* ClusterFace(LinkFace* base, const LOGFONTW& logical, uint32_t code)
     if (HasGlyph(base, code)) return base;
     if (base->link != nullptr) {
         for (const std::string& name : base->link->fallbacks) {
-            LinkFace* fallback = FaceOf(logical, name, nullptr);
+            LinkFace* fallback = FaceOf(logical, name, true);
             if (fallback != nullptr && HasGlyph(fallback, code)) return fallback;
         }
     }
     const std::string family = SystemFallbackFamily(base->family, code);
     if (!family.empty()) {
-        LinkFace* fallback = FaceOf(logical, family, nullptr);
+        LinkFace* fallback = FaceOf(logical, family, true);
         if (fallback != nullptr && HasGlyph(fallback, code)) return fallback;
     }
     return base;
@@ -178,6 +175,7 @@ LinkFace* ClusterFace(LinkFace* base, const LOGFONTW& logical, uint32_t code)
 
 struct Layout {
     const uint16_t* characters;
+    void* font;
     uint16_t size;
     QVFontLinkCallback callback;
     void* context;
@@ -222,7 +220,7 @@ bool ShapeRun(Layout& layout, uint32_t start, uint32_t end, bool right_to_left, 
         clusters[index] = uint16_t(current < 0 ? 0 : current);
     }
     const QVFontLinkGlyphRun run { layout.characters + start, clusters.data(), length,
-        positions.data(), uint32_t(count), face->handle };
+        positions.data(), uint32_t(count), face->handle != nullptr ? face->handle : layout.font };
     return layout.callback(layout.context, run);
 }
 
@@ -287,7 +285,7 @@ void QVFontLinkFinalize()
 {
     for (const auto& face : s_faces) {
         hb_font_destroy(face->font);
-        if (face->owns_handle) DeleteObject(face->handle);
+        if (face->handle != nullptr) DeleteObject(face->handle);
     }
     s_faces.clear();
     s_table.clear();
@@ -299,7 +297,7 @@ bool QVFontLinkLayoutText(const uint16_t* characters, uint32_t count, void* font
     LOGFONTW logical {};
     if (font == nullptr || GetObjectW(font, sizeof logical, &logical) != int(sizeof logical))
         return false;
-    LinkFace* base = FaceOf(logical, AsciiOfFace(logical.lfFaceName), static_cast<HFONT>(font));
+    LinkFace* base = FaceOf(logical, AsciiOfFace(logical.lfFaceName), false);
     if (base == nullptr) return false;
     if (count == 0 || callback == nullptr) return true;
 
@@ -309,7 +307,7 @@ bool QVFontLinkLayoutText(const uint16_t* characters, uint32_t count, void* font
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(characters), int32_t(count),
         UBIDI_DEFAULT_LTR, nullptr, &status);
     const int32_t run_count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
-    Layout layout { characters, size, callback, context };
+    Layout layout { characters, font, size, callback, context };
     layout.buffer = hb_buffer_create();
     bool answer = U_SUCCESS(status) && hb_buffer_allocation_successful(layout.buffer);
     for (int32_t visual = 0; answer && visual < run_count; visual++) {
