@@ -60,12 +60,11 @@ cairo_operator_t OperatorOfBlend(int32_t mode)
 {
     static const cairo_operator_t kOperators[] = { CAIRO_OPERATOR_SOURCE, CAIRO_OPERATOR_DEST,
         CAIRO_OPERATOR_OVER, CAIRO_OPERATOR_DEST_OVER, CAIRO_OPERATOR_IN, CAIRO_OPERATOR_DEST_IN,
-        CAIRO_OPERATOR_OUT, CAIRO_OPERATOR_DEST_OUT, CAIRO_OPERATOR_ATOP,
-        CAIRO_OPERATOR_DEST_ATOP, CAIRO_OPERATOR_XOR, CAIRO_OPERATOR_ADD,
-        CAIRO_OPERATOR_MULTIPLY, CAIRO_OPERATOR_SCREEN, CAIRO_OPERATOR_OVERLAY,
-        CAIRO_OPERATOR_DARKEN, CAIRO_OPERATOR_LIGHTEN, CAIRO_OPERATOR_COLOR_DODGE,
-        CAIRO_OPERATOR_COLOR_BURN, CAIRO_OPERATOR_HARD_LIGHT, CAIRO_OPERATOR_SOFT_LIGHT,
-        CAIRO_OPERATOR_DIFFERENCE, CAIRO_OPERATOR_EXCLUSION };
+        CAIRO_OPERATOR_OUT, CAIRO_OPERATOR_DEST_OUT, CAIRO_OPERATOR_ATOP, CAIRO_OPERATOR_DEST_ATOP,
+        CAIRO_OPERATOR_XOR, CAIRO_OPERATOR_ADD, CAIRO_OPERATOR_MULTIPLY, CAIRO_OPERATOR_SCREEN,
+        CAIRO_OPERATOR_OVERLAY, CAIRO_OPERATOR_DARKEN, CAIRO_OPERATOR_LIGHTEN,
+        CAIRO_OPERATOR_COLOR_DODGE, CAIRO_OPERATOR_COLOR_BURN, CAIRO_OPERATOR_HARD_LIGHT,
+        CAIRO_OPERATOR_SOFT_LIGHT, CAIRO_OPERATOR_DIFFERENCE, CAIRO_OPERATOR_EXCLUSION };
     return mode >= 0 && mode < int32_t(sizeof kOperators / sizeof kOperators[0])
         ? kOperators[mode]
         : CAIRO_OPERATOR_OVER;
@@ -108,8 +107,7 @@ public:
 
     bool BeginDocument(const QVCustomPrinterDocumentInfo& info) override
     {
-        if (info.output_file == nullptr || *info.output_file == '\0')
-            return Fail("no output file");
+        if (info.output_file == nullptr || *info.output_file == '\0') return Fail("no output file");
         m_target = info.output_file;
         m_temporary = m_target + ".XXXXXX";
         const int descriptor = mkstemp(m_temporary.data());
@@ -125,10 +123,11 @@ public:
         if (info.title != nullptr && *info.title != '\0')
             cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, info.title);
         // Options named after the document's descriptive fields fill them.
-        static const std::pair<const char*, cairo_pdf_metadata_t> kFields[] = {
-            { "title", CAIRO_PDF_METADATA_TITLE }, { "author", CAIRO_PDF_METADATA_AUTHOR },
-            { "subject", CAIRO_PDF_METADATA_SUBJECT }, { "keywords", CAIRO_PDF_METADATA_KEYWORDS },
-            { "creator", CAIRO_PDF_METADATA_CREATOR } };
+        static const std::pair<const char*, cairo_pdf_metadata_t> kFields[]
+            = { { "title", CAIRO_PDF_METADATA_TITLE }, { "author", CAIRO_PDF_METADATA_AUTHOR },
+                  { "subject", CAIRO_PDF_METADATA_SUBJECT },
+                  { "keywords", CAIRO_PDF_METADATA_KEYWORDS },
+                  { "creator", CAIRO_PDF_METADATA_CREATOR } };
         for (uint32_t index = 0; index < info.option_count; index++)
             for (const auto& [name, field] : kFields)
                 if (strcasecmp(info.option_keys[index], name) == 0)
@@ -256,8 +255,8 @@ public:
     bool DrawImage(const QVCustomPrinterImage& image, const QVCustomPrinterTransform& transform,
         const QVCustomPrinterRect& clip) override
     {
-        if (!CanDrawImage(image) || image.width <= 0 || image.height <= 0
-            || image.data == nullptr || image.data_size < uint32_t(image.width) * 4 * image.height)
+        if (!CanDrawImage(image) || image.width <= 0 || image.height <= 0 || image.data == nullptr
+            || image.data_size < uint32_t(image.width) * 4 * image.height)
             return Fail("unsupported image");
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(const_cast<void*>(image.data)),
@@ -302,8 +301,8 @@ public:
             // from right to left, so that the text read back from the page
             // runs the way it is read.
             if (backward) std::reverse(placed.begin(), placed.end());
-            cairo_show_text_glyphs(m_cairo, text, int(text_length), placed.data(),
-                int(glyph_count), spans.data(), int(spans.size()), cairo_text_cluster_flags_t(0));
+            cairo_show_text_glyphs(m_cairo, text, int(text_length), placed.data(), int(glyph_count),
+                spans.data(), int(spans.size()), cairo_text_cluster_flags_t(0));
         } else
             cairo_show_glyphs(m_cairo, placed.data(), int(glyph_count));
         cairo_restore(m_cairo);
@@ -418,15 +417,16 @@ private:
 
     void Clip(const QVCustomPrinterRect& clip)
     {
-        cairo_rectangle(m_cairo, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+        cairo_rectangle(
+            m_cairo, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
         cairo_clip(m_cairo);
     }
 
     void SetTransform(const QVCustomPrinterTransform& transform)
     {
         cairo_matrix_t matrix;
-        cairo_matrix_init(
-            &matrix, transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
+        cairo_matrix_init(&matrix, transform.a, transform.b, transform.c, transform.d, transform.tx,
+            transform.ty);
         cairo_transform(m_cairo, &matrix);
     }
 

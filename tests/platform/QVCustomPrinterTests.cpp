@@ -63,8 +63,8 @@ public:
     bool EndPage() override { return Log("end page"); }
     bool BeginGroup(const QVCustomPrinterGroup& group) override
     {
-        return Log("begin group " + std::to_string(group.blend_mode) + " "
-            + Number(group.opacity * 255));
+        return Log(
+            "begin group " + std::to_string(group.blend_mode) + " " + Number(group.opacity * 255));
     }
     bool EndGroup() override { return Log("end group"); }
     bool FillPath(const QVCustomPrinterPath&, uint8_t, const QVCustomPrinterPaint&,
@@ -122,18 +122,20 @@ private:
     bool m_failed = false;
 };
 
-// One filled square inside a layer of the given opacity.
+// One filled square inside a layer of the given opacity, in a solid or a
+// stippled fill.
 class LayerControl : public QVControl {
 public:
-    explicit LayerControl(uint8_t opacity)
+    LayerControl(uint8_t opacity, uint16_t fill_style)
         : m_opacity(opacity)
+        , m_fillStyle(fill_style)
     {
     }
     uint32_t GetType() const override { return kQVObjectTypeButton; }
     const char* GetTypeString() const override { return "button"; }
     void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
     {
-        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        context.SetFillStyle(m_fillStyle, nullptr, 0, 0);
         context.SetOpacity(m_opacity);
         context.BeginLayer(kQVGLayerForced);
         context.SetOpacity(255);
@@ -143,13 +145,14 @@ public:
 
 private:
     uint8_t m_opacity;
+    uint16_t m_fillStyle;
 };
 
 struct LayerCard {
     QVStack* stack = new QVStack;
     QVCard* card = new QVCard;
 
-    explicit LayerCard(uint8_t opacity)
+    explicit LayerCard(uint8_t opacity, uint16_t fill_style = kQVFillStyleSolid)
     {
         stack->SetRectValue({ 0, 0, 100, 100 });
         card->SetParent(stack);
@@ -157,7 +160,7 @@ struct LayerCard {
         card->SetSize(100, 100);
         stack->AppendCard(card);
         stack->SetCurrentCard(card);
-        auto* control = new LayerControl(opacity);
+        auto* control = new LayerControl(opacity, fill_style);
         control->SetIdValue(stack->NewObjectId());
         control->SetRectValue({ 0, 0, 100, 100 });
         stack->AddControl(control);
@@ -219,6 +222,18 @@ TEST(CustomPrinter, GroupsAreWrappedOnlyWhenTheyBlendOrFade)
         job.printer->Finalize();
         EXPECT_EQ(job.Inside(), test.calls);
     }
+}
+
+TEST(CustomPrinter, AFillWithoutAPaintIsRasterizedNotDroppedFromThePage)
+{
+    Job job;
+    LayerCard card(255, kQVFillStyleStippled);
+    job.printer->OpenJob(false);
+    job.printer->PrintCard(*card.card, nullptr);
+    job.printer->CloseJob();
+    job.printer->Finalize();
+    EXPECT_EQ(job.Inside(),
+        (std::vector<std::string> { "begin page 612x792", "fill", "image", "end page" }));
 }
 
 TEST(CustomPrinter, BreaksWithoutDrawingMakeEmptyPagesAndMarksKeepTheirCoordinates)

@@ -52,8 +52,8 @@ class FontLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-            / ("qv-font-link-" + std::to_string(getpid()));
+        m_folder
+            = std::filesystem::temp_directory_path() / ("qv-font-link-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
         QVWin32SetRegistryFile((m_folder / "registry").c_str());
         LOGFONTW logical {};
@@ -73,7 +73,8 @@ protected:
     }
 
     // A SystemLink value of strings, each ended by a NUL, the list by another.
-    static void SetLink(const char16_t* name, std::vector<std::u16string> strings, DWORD type = REG_MULTI_SZ)
+    static void SetLink(
+        const char16_t* name, std::vector<std::u16string> strings, DWORD type = REG_MULTI_SZ)
     {
         std::u16string data;
         for (const auto& text : strings)
@@ -103,8 +104,9 @@ protected:
 
 TEST_F(FontLinkTest, TheTableKeepsNamedListsOfFacesNewestFirst)
 {
-    SetLink(u"DejaVu Serif", { u"DejaVuSans.ttf,DejaVu Sans", u"", u"NoComma.ttf",
-        u"Mono.ttf,DejaVu Sans Mono,128,96" });
+    SetLink(u"DejaVu Serif",
+        { u"DejaVuSans.ttf,DejaVu Sans", u"", u"NoComma.ttf",
+            u"Mono.ttf,DejaVu Sans Mono,128,96" });
     SetLink(u"Plain Face", { u"OnlyAFile.ttf" });
     SetLink(u"Wrong Type", { u"a.ttf,A" }, REG_SZ);
     SetLink(u"", { u"b.ttf,B" });
@@ -165,8 +167,8 @@ TEST_F(FontLinkTest, TheCallbackCanStopTheLayout)
 {
     ASSERT_TRUE(QVFontLinkInitialize());
     const std::u16string text = u"stop";
-    EXPECT_FALSE(QVFontLinkLayoutText(reinterpret_cast<const uint16_t*>(text.data()),
-        uint32_t(text.size()), m_font, 14,
+    EXPECT_FALSE(QVFontLinkLayoutText(
+        reinterpret_cast<const uint16_t*>(text.data()), uint32_t(text.size()), m_font, 14,
         [](void*, const QVFontLinkGlyphRun&) { return false; }, nullptr));
 }
 

@@ -109,8 +109,7 @@ bool HasTextFace(QVFont* font)
 {
     void* handle = font != nullptr ? QVFontGetPlatformHandle(font) : nullptr;
     LOGFONTW logical {};
-    return handle != nullptr
-        && GetObjectW(handle, sizeof logical, &logical) == int(sizeof logical)
+    return handle != nullptr && GetObjectW(handle, sizeof logical, &logical) == int(sizeof logical)
         && logical.lfFaceName[0] != 0;
 }
 
@@ -133,8 +132,8 @@ struct PathBuilder {
 
 class CustomAreaContext final : public QVPrintMetaContext {
 public:
-    CustomAreaContext(const QVRectangle& clip, QVCustomPrinterBackend* backend,
-        const QVPrintRect& page_bounds)
+    CustomAreaContext(
+        const QVRectangle& clip, QVCustomPrinterBackend* backend, const QVPrintRect& page_bounds)
         : QVPrintMetaContext(clip)
         , m_backend(backend)
         , m_bounds(page_bounds)
@@ -189,7 +188,8 @@ public:
         switch (mark->kind) {
         case kQVPrintMarkLink: {
             const auto* link = static_cast<const QVPrintLinkMark*>(mark);
-            Check(m_backend->MakeLink(MappedClip(link->rect), link->target, kQVCustomPrinterLinkUri));
+            Check(
+                m_backend->MakeLink(MappedClip(link->rect), link->target, kQVCustomPrinterLinkUri));
             return;
         }
         case kQVPrintMarkText:
@@ -247,7 +247,8 @@ public:
         const QVCustomPrinterPaint paint = PaintOf(mark->fill);
         const QVCustomPrinterPath shape = path.Finish();
         if (stroke == nullptr) {
-            Check(m_backend->FillPath(shape, even_odd, paint, AreaTransform(), MappedClip(mark->clip)));
+            Check(m_backend->FillPath(
+                shape, even_odd, paint, AreaTransform(), MappedClip(mark->clip)));
             return;
         }
         std::vector<double> dashes;
@@ -305,8 +306,8 @@ public:
         image.height = m_rasterBounds.height;
         image.data = m_pixels.data();
         image.data_size = uint32_t(m_pixels.size() * 4);
-        const QVCustomPrinterTransform transform { m_xScale, 0, 0, m_yScale,
-            MapX(m_rasterBounds.x), MapY(m_rasterBounds.y) };
+        const QVCustomPrinterTransform transform { m_xScale, 0, 0, m_yScale, MapX(m_rasterBounds.x),
+            MapY(m_rasterBounds.y) };
         if (!m_error) Check(m_backend->DrawImage(image, transform, MappedClip(m_rasterBounds)));
         m_pixels.clear();
     }
@@ -319,18 +320,11 @@ private:
         uint16_t size;
     };
 
-    bool CanFill(const QVPrintFillRecord* fill)
-    {
-        if (fill == nullptr) return false;
-        if (fill->gradient != nullptr) return false;
-        if (fill->style == kQVFillStyleTiled || fill->pattern != nullptr) {
-            QVCustomPrinterPaint paint {};
-            paint.kind = kQVCustomPrinterPaintPattern;
-            paint.pattern.format = kQVCustomPrinterImageAlpha;
-            return m_backend->CanFill(paint);
-        }
-        return true;
-    }
+    // Solid fills are drawn as vectors. Patterns would be offered to the
+    // backend as pattern paints, which this device does not yet send, and
+    // stipples have no paint: both are rasterized, so that no fill is drawn
+    // as nothing.
+    static bool CanFill(const QVPrintFillRecord* fill) { return QVPrintFillIsSolid(fill); }
 
     static QVCustomPrinterPaint PaintOf(const QVPrintFillRecord* fill)
     {
@@ -367,7 +361,6 @@ private:
         const uint16_t size
             = platform != nullptr ? platform->size : uint16_t(QVFontGetSize(text.font));
         GlyphRunContext context { this, &text, PaintOf(text.fill), size };
-        if (context.paint.kind != kQVCustomPrinterPaintSolid) context.paint.kind = kQVCustomPrinterPaintSolid;
         Check(QVFontLinkLayoutText(reinterpret_cast<const uint16_t*>(text.characters), text.length,
             handle, size, GlyphRun, &context));
     }
@@ -386,16 +379,16 @@ private:
             const bool pair = unit >= 0xD800 && unit < 0xDC00 && index + 1 < run.character_count
                 && run.characters[index + 1] >= 0xDC00 && run.characters[index + 1] < 0xE000;
             const uint32_t units = pair ? 2 : 1;
-            const std::string bytes = Utf8OfUtf16(
-                reinterpret_cast<const char16_t*>(run.characters + start), units);
+            const std::string bytes
+                = Utf8OfUtf16(reinterpret_cast<const char16_t*>(run.characters + start), units);
             text += bytes;
             clusters.insert(clusters.end(), bytes.size(), run.clusters[start]);
             index += units;
         }
         std::vector<QVCustomPrinterGlyph> glyphs(run.glyph_count);
         for (uint32_t index = 0; index < run.glyph_count; index++)
-            glyphs[index] = { run.positions[index].glyph, run.positions[index].x,
-                run.positions[index].y };
+            glyphs[index]
+                = { run.positions[index].glyph, run.positions[index].x, run.positions[index].y };
         const QVCustomPrinterFont font { int32_t(context.size), run.font };
         const QVCustomPrinterTransform transform { area.m_xScale, 0, 0, area.m_yScale,
             area.MapX(context.mark->x), area.MapY(context.mark->y) };
@@ -672,7 +665,8 @@ private:
 
 // Each option's key and value (a string or a name) as text; any other
 // value fails the start.
-bool OptionTexts(QVArrayRef options, std::vector<std::string>& r_keys, std::vector<std::string>& r_values)
+bool OptionTexts(
+    QVArrayRef options, std::vector<std::string>& r_keys, std::vector<std::string>& r_values)
 {
     if (options == nullptr) return true;
     uintptr_t iterator = 0;

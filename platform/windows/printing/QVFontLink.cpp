@@ -78,7 +78,8 @@ LinkFace* FaceOf(const LOGFONTW& logical, const std::string& family, bool fallba
     const int32_t weight = logical.lfWeight;
     const bool italic = logical.lfItalic != 0;
     for (const auto& face : s_faces)
-        if (face->weight == weight && face->italic == italic && (face->handle != nullptr) == fallback
+        if (face->weight == weight && face->italic == italic
+            && (face->handle != nullptr) == fallback
             && strcasecmp(face->family.c_str(), family.c_str()) == 0)
             return face.get();
     auto face = std::make_unique<LinkFace>();
@@ -248,7 +249,8 @@ void QVFontLinkAddSystemLink(const uint16_t* name, uint32_t type, const void* da
         const size_t comma = text.find(',');
         if (text.empty() || comma == std::string::npos) continue;
         const size_t next = text.find(',', comma + 1);
-        entry.fallbacks.push_back(text.substr(comma + 1, next == std::string::npos ? next : next - comma - 1));
+        entry.fallbacks.push_back(
+            text.substr(comma + 1, next == std::string::npos ? next : next - comma - 1));
     }
     s_table.insert(s_table.begin(), std::move(entry));
 }
@@ -312,8 +314,7 @@ bool QVFontLinkLayoutText(const uint16_t* characters, uint32_t count, void* font
     bool answer = U_SUCCESS(status) && hb_buffer_allocation_successful(layout.buffer);
     for (int32_t visual = 0; answer && visual < run_count; visual++) {
         int32_t start = 0, length = 0;
-        const bool right_to_left
-            = ubidi_getVisualRun(bidi, visual, &start, &length) == UBIDI_RTL;
+        const bool right_to_left = ubidi_getVisualRun(bidi, visual, &start, &length) == UBIDI_RTL;
         // Pieces of one face in logical order; a right-to-left run shows
         // its last piece first.
         struct Piece {
@@ -334,7 +335,8 @@ bool QVFontLinkLayoutText(const uint16_t* characters, uint32_t count, void* font
         }
         if (right_to_left) std::reverse(pieces.begin(), pieces.end());
         for (const Piece& piece : pieces)
-            if (answer) answer = ShapeRun(layout, piece.start, piece.end, right_to_left, piece.face);
+            if (answer)
+                answer = ShapeRun(layout, piece.start, piece.end, right_to_left, piece.face);
     }
     hb_buffer_destroy(layout.buffer);
     ubidi_close(bidi);

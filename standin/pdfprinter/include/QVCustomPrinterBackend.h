@@ -147,8 +147,7 @@ public:
         = 0;
     virtual bool MakeAnchor(double x, double y, const char* name) = 0;
     virtual bool MakeLink(const QVCustomPrinterRect& area, const char* target, int32_t kind) = 0;
-    virtual bool MakeBookmark(
-        double x, double y, const char* title, int32_t level, int32_t closed)
+    virtual bool MakeBookmark(double x, double y, const char* title, int32_t level, int32_t closed)
         = 0;
 
 protected:

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     name.push_back(0);
     // The rest, at an odd size too, is the value's data.
     std::vector<uint8_t> value(data + at, data + size);
-    QVFontLinkAddSystemLink(name.data(), type, value.empty() ? nullptr : value.data(),
-        uint32_t(value.size()));
+    QVFontLinkAddSystemLink(
+        name.data(), type, value.empty() ? nullptr : value.data(), uint32_t(value.size()));
     const auto& table = QVFontLinkGetTable();
     if (table.size() > 1) abort();
     if (!table.empty()) {
