@@ -22,7 +22,8 @@ payload, and that program goes into the payload as the item NAME, so that an
 installer can leave an uninstaller that does not carry the payload again.
 
 The engine loads its security library (kessecurity.so: TLS and encryption)
-from its own folder, so the library is copied from the engine's folder to the
+and its PDF printer library (kespdfprinter.so: "open printing to pdf") from
+its own folder, so each library is copied from the engine's folder to the
 output's, and a line says where it went (or that it was missing).
 
     pack-project.py --engine build/bin/kestrovian --main examples/hello/hello.kes \\
@@ -41,7 +42,10 @@ import tempfile
 import zipfile
 import zlib
 
-SECURITY_LIBRARY = "kessecurity.so"
+# The libraries the engine loads from its own folder, with what fails
+# without each.
+LIBRARIES = (("kessecurity.so", "TLS and encryption"),
+             ("kespdfprinter.so", "printing to pdf"))
 # The uninstaller item is a whole engine: deflated quickly, not tightly.
 UNINSTALLER_LEVEL = 1
 
@@ -140,19 +144,20 @@ def add_section(arguments, name, data, engine, output=None):
         shutil.move(packed, output or arguments.output)
 
 
-def copy_security_library(engine, output):
-    """Puts the engine's security library beside the packed program."""
-    source = os.path.join(os.path.dirname(os.path.abspath(engine)), SECURITY_LIBRARY)
+def copy_libraries(engine, output):
+    """Puts the engine's loaded libraries beside the packed program."""
     folder = os.path.dirname(os.path.abspath(output))
-    target = os.path.join(folder, SECURITY_LIBRARY)
-    if not os.path.exists(source):
-        print("pack-project: no %s beside %s: TLS and encryption will fail in %s"
-              % (SECURITY_LIBRARY, engine, output))
-    elif os.path.exists(target) and os.path.samefile(source, target):
-        print("pack-project: %s is already in %s" % (SECURITY_LIBRARY, folder))
-    else:
-        shutil.copy(source, target)
-        print("pack-project: copied %s into %s" % (SECURITY_LIBRARY, folder))
+    for library, feature in LIBRARIES:
+        source = os.path.join(os.path.dirname(os.path.abspath(engine)), library)
+        target = os.path.join(folder, library)
+        if not os.path.exists(source):
+            print("pack-project: no %s beside %s: %s will fail in %s"
+                  % (library, engine, feature, output))
+        elif os.path.exists(target) and os.path.samefile(source, target):
+            print("pack-project: %s is already in %s" % (library, folder))
+        else:
+            shutil.copy(source, target)
+            print("pack-project: copied %s into %s" % (library, folder))
 
 
 def main():
@@ -194,7 +199,7 @@ def main():
         add_section(arguments, ".payload", struct.pack("<I", len(archive) + 4) + archive,
                     arguments.output)
     os.chmod(arguments.output, 0o755)
-    copy_security_library(arguments.engine, arguments.output)
+    copy_libraries(arguments.engine, arguments.output)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // replayed as vectors), beside the same pages drawn as rectangles on
 // Cairo's PDF surface directly.
 
-#include "QVPdfPrinter.h"
+#include "QVCustomPrinter.h"
 #include "QVPrinter.h"
 #include "QVWin32Printer.h"
 
@@ -98,7 +98,7 @@ void BM_PrintCardsToPdf(benchmark::State& state)
 {
     PrintedStack printed;
     const std::string path = BenchPath("printer");
-    std::unique_ptr<QVPrinter> printer(QVPdfPrinterCreate());
+    std::unique_ptr<QVPrinter> printer(QVCustomPrinterCreateFor(nullptr));
     printer->Initialize();
     printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
     for (auto _ : state) printer->PrintAllCards(*printed.stack, false, nullptr);

@@ -6,7 +6,7 @@
 
 #include "QVPlatform.h"
 
-#include "QVPdfPrinter.h"
+#include "QVCustomPrinter.h"
 #include "QVPrinting.h"
 
 #include "QVRuntime.h"
@@ -47,7 +47,7 @@ void QVPlatformInstall()
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVScreenSetFactory(QVWin32ScreenCreate);
     QVScreenSetScriptEnvironmentFactory(QVWin32ScriptEnvironmentCreate);
-    QVPrintingSetDocumentPrinterFactory(QVPdfPrinterCreate);
+    QVPrintingSetDocumentPrinterFactory(QVCustomPrinterCreateFor);
     QVWin32DialogsInstall();
     QVPlatformPlayerSetFactory(QVWin32DSPlayerCreate);
     QVNativeLayerSetFactory(QVWin32NativeLayerCreate);

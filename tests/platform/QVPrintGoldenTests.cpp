@@ -6,7 +6,7 @@
 // test binary; with QV_UPDATE_GOLDEN set the golden is (re)written instead,
 // to be reviewed by eye before it is committed.
 
-#include "QVPdfPrinter.h"
+#include "QVCustomPrinter.h"
 #include "QVWin32Printer.h"
 
 #include "QVPrinter.h"
@@ -178,7 +178,7 @@ TEST(PrintGolden, TheSystemPrintersPageOfShapes)
 
 TEST(PrintGolden, TheDocumentPrintersPageOfShapes)
 {
-    std::unique_ptr<QVPrinter> printer(QVPdfPrinterCreate());
+    std::unique_ptr<QVPrinter> printer(QVCustomPrinterCreateFor(nullptr));
     printer->Initialize();
     const std::string path = OutputPath("print-golden-document.pdf");
     printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());

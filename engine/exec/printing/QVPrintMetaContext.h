@@ -245,6 +245,10 @@ public:
     QVColor GetGrayColor() override;
     QVColor GetBackgroundColor() override;
 
+protected:
+    // Replays a group's marks: rendered by the device or rasterized.
+    void ExecuteGroup(const QVPrintGroupMark* group);
+
 private:
     struct GroupNode {
         GroupNode* next;
@@ -267,7 +271,6 @@ private:
     void AddPolygon(const QVPoint* points, uint16_t count, bool stroked, bool closed);
     void AddPath(const QVPath* path, bool stroked, bool even_odd);
     static QVRectangle BoundsOf(const QVPrintMark* mark);
-    void ExecuteGroup(const QVPrintGroupMark* group);
 
     uint8_t m_ink = kQVInkSrcCopy;
     uint8_t m_opacity = 255;

@@ -158,7 +158,7 @@ void QVPrintingExecOpenPrintingWithDialog(QVExecContext& context, bool as_sheet)
 }
 
 void QVPrintingExecOpenPrintingToDevice(
-    QVExecContext& context, QVStringRef device, QVStringRef path, QVArrayRef)
+    QVExecContext& context, QVStringRef device, QVStringRef path, QVArrayRef options)
 {
     if (!QVStringIsEqualToCString(device, "pdf", kQVStringCompareCaseless)) {
         context.Throw(kQVExecErrorPrintingDevice, device);
@@ -169,7 +169,7 @@ void QVPrintingExecOpenPrintingToDevice(
     // was.
     if (!context.EnsurePrintingIsAllowed() || !context.EnsureDiskAccessIsAllowed()) return;
     QVPrinter* current = QVPrinterGetCurrent();
-    QVPrinter* printer = s_documentPrinterFactory != nullptr ? s_documentPrinterFactory() : nullptr;
+    QVPrinter* printer = s_documentPrinterFactory != nullptr ? s_documentPrinterFactory(options) : nullptr;
     if (printer == nullptr || current == nullptr) {
         delete printer;
         context.Throw(kQVExecErrorPrintingDevice, device);

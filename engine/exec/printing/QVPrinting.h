@@ -14,11 +14,11 @@ class QVObject;
 // The property rows' accessors, bound once at start-up.
 void QVPrintingPropertiesBind();
 
-// What makes the document printer of "open printing to pdf" (a new,
-// uninitialised printer, or null); the platform installs it. Without one
-// the device is unknown.
+// What makes the document printer of "open printing to pdf" with the
+// statement's options (a new, uninitialised printer, or null); the platform
+// installs it. Without one, or when it makes none, the device is unknown.
 class QVPrinter;
-using QVDocumentPrinterFactory = QVPrinter* (*)();
+using QVDocumentPrinterFactory = QVPrinter* (*)(QVArrayRef options);
 void QVPrintingSetDocumentPrinterFactory(QVDocumentPrinterFactory factory);
 
 void QVPrintingExecOpenPrinting(QVExecContext& context);
