@@ -343,20 +343,6 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
     return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
 }
 
-// Stores a value whose reference the caller hands over: the register takes
-// the reference itself when storing converts nothing.
-bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
-{
-    if (StoresAsItIs(frame, reg, TypeOf(owned))) {
-        Release(frame->slots[reg]);
-        frame->slots[reg] = owned;
-        return true;
-    }
-    bool done = StoreRegister(frame, reg, owned);
-    Release(owned);
-    return done;
-}
-
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
 {
     return module == frame->module ? frame->instance : module->shared_instance;
@@ -903,87 +889,96 @@ public:
         m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
     }
 
-    // A registered number operation called on its registers, when every
-    // register it reads holds a number: the function's result and the null
-    // value go where the foreign call would store them, in its order (the
-    // outputs, then the result register). False in *r_taken when the call
-    // must go the general way.
-    bool NumberEntryInPlace(
-        const QVScriptNumberEntry& entry, const QVScriptInstruction& instruction, bool* r_taken)
+    // Settles, at the first call that reaches a registered number operation
+    // with numbers, whether the instruction performs it itself from then on:
+    // when its registers take the number (or bool) and the null value the
+    // call stores as they are, and the call writes no register twice.
+    static void ResolveNumberOperation(const Frame* frame, const QVScriptNumberEntry& entry,
+        const QVScriptInstruction& instruction, bool through_group)
     {
-        *r_taken = false;
+        auto& resolved = const_cast<QVScriptInstruction&>(instruction);
+        resolved.number_resolved = true;
         bool binary = entry.shape == kQVScriptNumberEntryBinary
             || entry.shape == kQVScriptNumberEntryComparison;
-        if (instruction.argument_count != (binary ? 5u : 4u)) return true;
-        Frame* frame = m_execution.frame;
+        if (instruction.argument_count != (binary ? 5u : 4u)) return;
         const uint32_t* registers = instruction.arguments + 2;
-        QVValueRef first = frame->slots[registers[0]];
-        QVValueRef second = frame->slots[registers[1]];
-        if (first == nullptr || second == nullptr || TypeOf(first) != kQVNumberTypeInfo
-            || TypeOf(second) != kQVNumberTypeInfo)
-            return true;
-        auto left = static_cast<QVNumberRef>(first);
-        auto right = static_cast<QVNumberRef>(second);
-        const QVValueRef* bools = s_sharedBools;
-        if (entry.shape == kQVScriptNumberEntryComparison
-            && (bools[0] == nullptr || bools[1] == nullptr))
-            return true;
-        *r_taken = true;
-        // The function reports a failure by leaving an error pending.
-        bool was_pending = QVErrorIsPending();
-        uint32_t output_register;
-        QVNumberRef output = nullptr;
-        bool moved = entry.shape == kQVScriptNumberEntryUpdate
-            || entry.shape == kQVScriptNumberEntryUpdateFirst;
-        switch (entry.shape) {
-        case kQVScriptNumberEntryBinary:
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
-                left, right, &output);
-            output_register = registers[2];
-            break;
-        case kQVScriptNumberEntryComparison: {
-            bool answer = false;
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, bool*)>(entry.function)(
-                left, right, &answer);
-            output_register = registers[2];
-            output = static_cast<QVNumberRef>(Retain(bools[answer ? 1 : 0]));
-            break;
-        }
-        // The target's reference moves out of its register for the call, so
-        // that a number no one else holds changes in place; a failure puts
-        // it back.
-        case kQVScriptNumberEntryUpdate:
-            output_register = registers[1];
-            output = right;
-            frame->slots[output_register] = nullptr;
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
-            break;
-        case kQVScriptNumberEntryUpdateFirst:
-            output_register = registers[0];
-            output = left;
-            frame->slots[output_register] = nullptr;
-            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
-            break;
-        default:
-            *r_taken = false;
-            return true;
-        }
-        if (!was_pending && QVErrorIsPending()) {
-            if (moved)
-                frame->slots[output_register] = output;
-            else
-                Release(output);
-            return false;
-        }
-        if (!PutRegister(frame, output_register,
-                output != nullptr ? QVValueRef(output) : Retain(kQVNull)))
-            return false;
-        // A result register that holds the null value already keeps it.
         uint32_t result_register = instruction.arguments[1];
-        if (frame->slots[result_register] == kQVNull
-            && StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+        uint32_t output_register = entry.shape == kQVScriptNumberEntryUpdateFirst ? registers[0]
+            : entry.shape == kQVScriptNumberEntryUpdate                          ? registers[1]
+                                                                                 : registers[2];
+        // A comparison stores a shared bool, any register's type of it.
+        QVTypeInfoRef output_type
+            = entry.shape == kQVScriptNumberEntryComparison ? nullptr : kQVNumberTypeInfo;
+        if (output_register == result_register || !StoresAsItIs(frame, output_register, output_type)
+            || !StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+            return;
+        resolved.number_shape = entry.shape;
+        resolved.number_operation = entry.operation;
+        resolved.number_through_group = through_group;
+    }
+
+    // The number operation an invoke has resolved to, performed on its
+    // registers when every operand it reads holds a number: the result goes
+    // into the output register (into the number there when the register
+    // holds its only reference), the null value into the result register,
+    // in the order the foreign call stores them. False in *r_taken when the
+    // operands rule it out and the call goes the general way.
+    static bool PerformNumberOperation(
+        Frame* frame, const QVScriptInstruction& instruction, bool* r_taken)
+    {
+        const uint32_t* registers = instruction.arguments + 2;
+        QVValueRef* slots = frame->slots;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        *r_taken = false;
+        if (first == nullptr || second == nullptr
+            || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
+            || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
             return true;
-        return StoreRegister(frame, result_register, kQVNull);
+        QVScriptNumberEntryShape shape = instruction.number_shape;
+        bool binary
+            = shape == kQVScriptNumberEntryBinary || shape == kQVScriptNumberEntryComparison;
+        // A group's call reads its output register too, which must be set.
+        if (binary && instruction.number_through_group && slots[registers[2]] == nullptr)
+            return true;
+        double left = QVNumberFetchAsReal(static_cast<QVNumberRef>(first));
+        double right = QVNumberFetchAsReal(static_cast<QVNumberRef>(second));
+        QVScriptNumberOperation operation = instruction.number_operation;
+        if (shape == kQVScriptNumberEntryComparison) {
+            QVValueRef answer = s_sharedBools[QVScriptCompareNumbers(operation, left, right)];
+            if (answer == nullptr) return true;
+            QVValueRef& output = slots[registers[2]];
+            if (output != answer) {
+                Release(output);
+                output = Retain(answer);
+            }
+        } else {
+            uint32_t output_register;
+            double value;
+            switch (shape) {
+            case kQVScriptNumberEntryBinary:
+                output_register = registers[2];
+                value = QVScriptApplyNumberOperation(operation, left, right);
+                break;
+            case kQVScriptNumberEntryUpdate: // (operand, target)
+                output_register = registers[1];
+                value = QVScriptApplyNumberOperation(operation, right, left);
+                break;
+            default: // (target, operand)
+                output_register = registers[0];
+                value = QVScriptApplyNumberOperation(operation, left, right);
+                break;
+            }
+            if (!QVNumberAssignReal(reinterpret_cast<QVNumberRef*>(&slots[output_register]), value))
+                return false;
+        }
+        *r_taken = true;
+        QVValueRef& result = slots[instruction.arguments[1]];
+        if (result != kQVNull) {
+            Release(result);
+            result = Retain(kQVNull);
+        }
+        return true;
     }
 
     bool Invoke(const QVScriptInstruction& instruction)
@@ -1005,15 +1000,21 @@ public:
             if (!RepeatCountedInPlace(instruction, &taken)) return false;
             if (taken) return true;
         }
-        if (definition->kind == kQVScriptDefinitionKindGroup
+        bool through_group = definition->kind == kQVScriptDefinitionKindGroup;
+        if (through_group
             && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))
             return false;
-        if (definition->kind == kQVScriptDefinitionKindForeignHandler) {
-            if (const QVScriptNumberEntry* entry
-                = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->number_entry) {
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler
+            && !instruction.number_resolved) {
+            const QVScriptNumberEntry* entry
+                = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->number_entry;
+            if (entry != nullptr) {
                 bool taken = false;
-                if (!NumberEntryInPlace(*entry, instruction, &taken)) return false;
+                ResolveNumberOperation(frame, *entry, instruction, through_group);
+                if (instruction.number_shape != 0
+                    && !PerformNumberOperation(frame, instruction, &taken))
+                    return false;
                 if (taken) return true;
             }
         }
@@ -1108,6 +1109,14 @@ public:
         case kQVScriptOpcodeReturn:
             return Return(instruction);
         case kQVScriptOpcodeInvoke: {
+            if (instruction.number_shape != 0) {
+                bool taken = false;
+                if (!PerformNumberOperation(frame, instruction, &taken)) return false;
+                if (taken) {
+                    m_execution.pc++;
+                    return true;
+                }
+            }
             uint32_t pc = m_execution.pc;
             Frame* before = m_execution.frame;
             bool done = Invoke(instruction);
