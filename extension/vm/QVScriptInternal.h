@@ -310,6 +310,8 @@ typedef struct QVScriptInstruction {
     QVScriptNumberOperation number_operation;
     bool number_through_group;
     bool number_resolved;
+    /* The callee is the built-in counted-loop step. */
+    bool counted_step;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {
