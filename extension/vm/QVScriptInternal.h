@@ -310,8 +310,6 @@ typedef struct QVScriptInstruction {
     QVScriptNumberOperation number_operation;
     bool number_through_group;
     bool number_resolved;
-    /* The callee is the built-in counted-loop step. */
-    bool counted_step;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

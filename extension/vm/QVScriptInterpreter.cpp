@@ -998,7 +998,6 @@ public:
         if (definition->kind == kQVScriptDefinitionKindForeignHandler
             && reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->function
                 == g_qvScriptRepeatCountedEntry) {
-            const_cast<QVScriptInstruction&>(instruction).counted_step = true;
             bool taken = false;
             if (!RepeatCountedInPlace(instruction, &taken)) return false;
             if (taken) return true;
@@ -1087,12 +1086,6 @@ public:
             g_qvScriptStepBudget = 1;
             return QVErrorThrowGeneric(QVSTR("step budget exhausted"));
         }
-        return Execute(frame, instruction);
-    }
-
-    // Takes the instruction at the pc of the frame, the current one.
-    bool Execute(Frame* frame, const QVScriptInstruction& instruction)
-    {
         const uint32_t* arguments = instruction.arguments;
         switch (instruction.opcode) {
         case kQVScriptOpcodeJump:
@@ -1163,108 +1156,14 @@ public:
         }
     }
 
-    // The run loop keeps the frame, its instructions and the pc at hand and
-    // takes the commonest steps that stay in the frame and cannot fail (or
-    // fail only for want of memory) itself; the others, and every step while
-    // a step budget counts them, go through Step. Only a failed step sets
-    // the error, which ends the run.
     void Run()
     {
-        while (Frame* frame = m_execution.frame) {
-            const QVScriptInstruction* code = frame->code;
-            QVValueRef* slots = frame->slots;
-            const QVScriptDecodedBody* body = frame->body;
-            uint32_t pc = m_execution.pc;
-            for (;;) {
-                const QVScriptInstruction& instruction = code[pc];
-                if (__builtin_expect(g_qvScriptStepBudget == 0, 1)) {
-                    const uint32_t* arguments = instruction.arguments;
-                    switch (instruction.opcode) {
-                    case kQVScriptOpcodeJump:
-                        pc = instruction.target;
-                        continue;
-                    case kQVScriptOpcodeJumpIfFalse:
-                    case kQVScriptOpcodeJumpIfTrue: {
-                        QVValueRef value = slots[arguments[0]];
-                        if (value == nullptr) break;
-                        bool truth;
-                        if (value == kQVTrue || value == s_sharedBools[1])
-                            truth = true;
-                        else if (value == kQVFalse || value == s_sharedBools[0])
-                            truth = false;
-                        else
-                            break;
-                        pc = truth == (instruction.opcode == kQVScriptOpcodeJumpIfTrue)
-                            ? instruction.target
-                            : pc + 1;
-                        continue;
-                    }
-                    case kQVScriptOpcodeAssignConstant:
-                    case kQVScriptOpcodeAssign: {
-                        uint32_t reg = arguments[0];
-                        if (reg < body->typed_register_count && body->conversion_types[reg] != nullptr)
-                            break;
-                        QVValueRef value = instruction.opcode == kQVScriptOpcodeAssign
-                            ? slots[arguments[1]]
-                            : frame->module->values[arguments[1]];
-                        if (value == nullptr) break;
-                        Retain(value);
-                        Release(slots[reg]);
-                        slots[reg] = value;
-                        pc++;
-                        continue;
-                    }
-                    case kQVScriptOpcodeInvoke:
-                        if (instruction.number_shape != 0) {
-                            m_execution.instruction = &instruction;
-                            bool taken = false;
-                            if (!PerformNumberOperation(frame, instruction, &taken)) {
-                                m_execution.pc = pc;
-                                m_execution.error = true;
-                                return;
-                            }
-                            if (taken) {
-                                pc++;
-                                continue;
-                            }
-                        } else if (instruction.counted_step) {
-                            m_execution.pc = pc;
-                            m_execution.instruction = &instruction;
-                            bool taken = false;
-                            if (!RepeatCountedInPlace(instruction, &taken)) {
-                                m_execution.error = true;
-                                return;
-                            }
-                            if (taken) {
-                                // The loop's jump after it may have been taken too.
-                                pc = m_execution.instruction == &instruction ? pc + 1
-                                                                             : m_execution.pc;
-                                continue;
-                            }
-                        }
-                        break;
-                    default:
-                        break;
-                    }
-                    m_execution.pc = pc;
-                    m_execution.instruction = &instruction;
-                    if (!Execute(frame, instruction)) {
-                        m_execution.error = true;
-                        return;
-                    }
-                    if (m_execution.frame != frame) break;
-                    pc = m_execution.pc;
-                    continue;
-                }
-                m_execution.pc = pc;
-                if (!Step()) {
-                    m_execution.error = true;
-                    return;
-                }
-                if (m_execution.frame != frame) break;
-                pc = m_execution.pc;
+        // Only a failed step sets the error, which ends the run.
+        while (m_execution.frame != nullptr)
+            if (!Step()) {
+                m_execution.error = true;
+                return;
             }
-        }
     }
 
     // Adds one backtrace level per frame left, innermost first, and frees
