@@ -310,6 +310,12 @@ typedef struct QVScriptInstruction {
     QVScriptNumberOperation number_operation;
     bool number_through_group;
     bool number_resolved;
+    /* Invokes of the built-in counted-loop step: 0 until its first call,
+     * then 1 when its registers rule out the step in place, 2 when they
+     * allow it; and the conditional jump on its result that follows it,
+     * which the step takes with it (null when none follows). */
+    uint8_t counted_state;
+    const struct QVScriptInstruction* loop_jump;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

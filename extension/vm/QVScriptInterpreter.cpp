@@ -256,23 +256,22 @@ inline bool AllocateFrame(
         return false;
     // A free frame's slots are all empty (freeing empties them, and a new or
     // grown slot array is zero-filled), so the frame starts empty as it is.
+    // Where the frame returns to is set as it is entered (EnterFrame, or as
+    // the outermost frame).
     frame->slot_count = registers;
-    frame->caller = nullptr;
     frame->instance = instance;
     frame->module = instance->module;
     frame->handler = handler;
     frame->body = handler->body;
     frame->code = handler->body->instructions;
-    frame->return_index = 0;
-    frame->return_address = UINT32_MAX;
-    frame->result_register = 0;
     frame->argument_map_count = 0;
-    frame->next_free = nullptr;
     *r_frame = frame;
     return true;
 }
 
-void FreeFrame(Frame* frame)
+// Empties the frame's slots and puts it on the free list; inline where a
+// return frees the callee's frame, the commonest place.
+[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
         if (QVValueRef value = frame->slots[index]) {
@@ -282,6 +281,11 @@ void FreeFrame(Frame* frame)
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
+}
+
+void FreeFrame(Frame* frame)
+{
+    FreeFrameInline(frame);
 }
 
 QVNameRef HandlerName(const Frame* frame)
@@ -467,7 +471,7 @@ public:
             }
             m_execution.frame = caller;
             m_execution.pc = frame->return_index;
-            FreeFrame(frame);
+            FreeFrameInline(frame);
             return done;
         }
         Release(converted);
@@ -846,16 +850,16 @@ public:
     bool RepeatCountedInPlace(const QVScriptInstruction& instruction, bool* r_taken)
     {
         *r_taken = false;
-        if (instruction.argument_count != 3) return true;
         Frame* frame = m_execution.frame;
+        if (__builtin_expect(instruction.counted_state == 0, 0))
+            ResolveCountedStep(frame, instruction, m_execution.pc);
+        if (instruction.counted_state != 2) return true;
         uint32_t result_register = instruction.arguments[1];
         uint32_t count_register = instruction.arguments[2];
         QVValueRef count = frame->slots[count_register];
         const QVValueRef* bools = s_sharedBools;
-        if (result_register == count_register || count == nullptr
-            || QVValueHeader(count)->references != 1 || TypeOf(count) != kQVUIntTypeInfo
-            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
-            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
+        if (count == nullptr || QVValueHeader(count)->references != 1
+            || TypeOf(count) != kQVUIntTypeInfo)
             return true;
         auto contents = static_cast<uint32_t*>(
             QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(count)));
@@ -869,25 +873,46 @@ public:
             Release(result);
             result = Retain(answer);
         }
-        TakeLoopJump(result_register, answer == bools[1]);
+        if (const QVScriptInstruction* jump = instruction.loop_jump)
+            TakeLoopJump(*jump, answer == bools[1]);
         return true;
     }
 
-    // A conditional jump on the register just set, the loop's own test,
+    // Settles, at the first call of the counted-loop step, whether it can
+    // be taken in place (its registers are distinct and take the uint count
+    // and the bool as they are) and which conditional jump on its result
+    // follows it.
+    static void ResolveCountedStep(
+        const Frame* frame, const QVScriptInstruction& instruction, uint32_t pc)
+    {
+        auto& resolved = const_cast<QVScriptInstruction&>(instruction);
+        resolved.counted_state = 1;
+        if (instruction.argument_count != 3) return;
+        uint32_t result_register = instruction.arguments[1];
+        uint32_t count_register = instruction.arguments[2];
+        if (result_register == count_register
+            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
+            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
+            return;
+        resolved.counted_state = 2;
+        const QVScriptDecodedBody* body = frame->body;
+        if (pc + 1 >= body->instruction_count) return;
+        const QVScriptInstruction& jump = body->instructions[pc + 1];
+        if ((jump.opcode == kQVScriptOpcodeJumpIfTrue || jump.opcode == kQVScriptOpcodeJumpIfFalse)
+            && jump.arguments[0] == result_register)
+            resolved.loop_jump = &jump;
+    }
+
+    // The conditional jump on the register just set, the loop's own test,
     // taken as the step after the one that set it (the budget counts it),
     // when the budget does not run out on it.
-    void TakeLoopJump(uint32_t reg, bool truth)
+    void TakeLoopJump(const QVScriptInstruction& jump, bool truth)
     {
-        const QVScriptDecodedBody* body = m_execution.frame->body;
-        uint32_t next = m_execution.pc + 1;
-        if (next >= body->instruction_count || g_qvScriptStepBudget == 1) return;
-        const QVScriptInstruction& jump = body->instructions[next];
-        if ((jump.opcode != kQVScriptOpcodeJumpIfTrue && jump.opcode != kQVScriptOpcodeJumpIfFalse)
-            || jump.arguments[0] != reg)
-            return;
+        if (g_qvScriptStepBudget == 1) return;
         if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
         m_execution.instruction = &jump;
-        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
+        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target
+                                                                            : m_execution.pc + 2;
     }
 
     // Settles, at the first call that reaches a registered number operation
@@ -1285,6 +1310,10 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
         if (!AllocateFrame(instance, handler, &frame)) {
             execution.error = true;
         } else {
+            frame->caller = nullptr;
+            frame->return_index = 0;
+            frame->return_address = UINT32_MAX;
+            frame->result_register = 0;
             execution.frame = frame;
             for (uint32_t index = 0; index < count && !execution.error; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;
