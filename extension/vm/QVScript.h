@@ -89,12 +89,13 @@ QV_API bool QVScriptForEachBuiltinModule(
 QV_API extern const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[];
 QV_API extern const uint32_t kQVScriptBuiltinForeignTableCount;
 
-/* Number operations the interpreter performs itself: a foreign handler bound
- * to a table entry registered here is, from an invoke's second call on,
- * carried out by the interpreter on its registers without the foreign call
- * (and, called through a group, without narrowing the group again) whenever
- * every operand it reads holds a number; other operand types take the
- * foreign call. The entry's native form has the shape's signature (numbers
+/* Number operations the interpreter performs itself: once a foreign handler
+ * is bound (its first call binds it) to a table entry registered here, an
+ * invoke that reaches it with numbers settles on the operation, and from
+ * then on the interpreter carries it out on the invoke's registers without
+ * the foreign call (and, called through a group, without narrowing the group
+ * again) whenever every operand it reads holds a number; other operand types
+ * take the foreign call. The entry's native form has the shape's signature (numbers
  * are QVNumberRef) and computes what QVScriptApplyNumberOperation and
  * QVScriptCompareNumbers compute, so both ways give the same results:
  *   binary       (left, right, out result)   result = left op right
