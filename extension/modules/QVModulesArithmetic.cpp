@@ -58,13 +58,9 @@ void AssignReal(double value, QVNumberRef* x_target)
     QVNumberAssignReal(x_target, value);
 }
 
-// The one-based remainder of indexes: 5 wrap 3 is 2, 3 wrap 3 is 3, -5 wrap
-// 3 is -2.
 double Wrap(double left, double right)
 {
-    if (left > 0) return std::fmod(left - 1, right) + 1;
-    if (left < 0) return -(std::fmod(-left - 1, right) + 1);
-    return std::fmod(-1, -right) + 1;
+    return QVScriptNumberWrap(left, right);
 }
 
 double Negate(double value)
@@ -90,9 +86,12 @@ void QVArithmeticExecAddRealToReal(double number, double* x_target)
     *x_target += number;
 }
 
+// The number forms compute what the interpreter computes itself on number
+// registers (QVScriptApplyNumberOperation), so both ways agree.
 void QVArithmeticExecAddNumberToNumber(QVNumberRef number, QVNumberRef* x_target)
 {
-    AssignReal(Real(*x_target) + Real(number), x_target);
+    AssignReal(QVScriptApplyNumberOperation(kQVScriptNumberAdd, Real(*x_target), Real(number)),
+        x_target);
 }
 
 void QVArithmeticExecSubtractIntegerFromInteger(int32_t number, int32_t* x_target)
@@ -107,7 +106,9 @@ void QVArithmeticExecSubtractRealFromReal(double number, double* x_target)
 
 void QVArithmeticExecSubtractNumberFromNumber(QVNumberRef number, QVNumberRef* x_target)
 {
-    AssignReal(Real(*x_target) - Real(number), x_target);
+    AssignReal(
+        QVScriptApplyNumberOperation(kQVScriptNumberSubtract, Real(*x_target), Real(number)),
+        x_target);
 }
 
 void QVArithmeticExecMultiplyIntegerByInteger(int32_t* x_target, int32_t factor)
@@ -122,7 +123,9 @@ void QVArithmeticExecMultiplyRealByReal(double* x_target, double factor)
 
 void QVArithmeticExecMultiplyNumberByNumber(QVNumberRef* x_target, QVNumberRef factor)
 {
-    AssignReal(Real(*x_target) * Real(factor), x_target);
+    AssignReal(
+        QVScriptApplyNumberOperation(kQVScriptNumberMultiply, Real(*x_target), Real(factor)),
+        x_target);
 }
 
 void QVArithmeticExecDivideIntegerByInteger(int32_t* x_target, int32_t divisor)
@@ -137,7 +140,9 @@ void QVArithmeticExecDivideRealByReal(double* x_target, double divisor)
 
 void QVArithmeticExecDivideNumberByNumber(QVNumberRef* x_target, QVNumberRef divisor)
 {
-    AssignReal(Real(*x_target) / Real(divisor), x_target);
+    AssignReal(
+        QVScriptApplyNumberOperation(kQVScriptNumberDivide, Real(*x_target), Real(divisor)),
+        x_target);
 }
 
 // --- unary ----------------------------------------------------------------------------
@@ -191,7 +196,7 @@ void QVArithmeticEvalRealPlusReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberPlusNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(Real(left) + Real(right), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberAdd, Real(left), Real(right)), r_output);
 }
 
 void QVArithmeticEvalIntegerMinusInteger(int32_t left, int32_t right, int32_t* r_output)
@@ -206,7 +211,7 @@ void QVArithmeticEvalRealMinusReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberMinusNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(Real(left) - Real(right), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberSubtract, Real(left), Real(right)), r_output);
 }
 
 void QVArithmeticEvalIntegerTimesInteger(int32_t left, int32_t right, int32_t* r_output)
@@ -221,7 +226,7 @@ void QVArithmeticEvalRealTimesReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberTimesNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(Real(left) * Real(right), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberMultiply, Real(left), Real(right)), r_output);
 }
 
 void QVArithmeticEvalIntegerOverInteger(int32_t left, int32_t right, int32_t* r_output)
@@ -236,7 +241,7 @@ void QVArithmeticEvalRealOverReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberOverNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(Real(left) / Real(right), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberDivide, Real(left), Real(right)), r_output);
 }
 
 void QVArithmeticEvalIntegerModInteger(int32_t left, int32_t right, int32_t* r_output)
@@ -252,7 +257,7 @@ void QVArithmeticEvalRealModReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberModNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(std::fmod(Real(left), Real(right)), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberMod, Real(left), Real(right)), r_output);
 }
 
 void QVArithmeticEvalIntegerWrapInteger(int32_t left, int32_t right, int32_t* r_output)
@@ -267,7 +272,7 @@ void QVArithmeticEvalRealWrapReal(double left, double right, double* r_output)
 
 void QVArithmeticEvalNumberWrapNumber(QVNumberRef left, QVNumberRef right, QVNumberRef* r_output)
 {
-    PutReal(Wrap(Real(left), Real(right)), r_output);
+    PutReal(QVScriptApplyNumberOperation(kQVScriptNumberWrap, Real(left), Real(right)), r_output);
 }
 
 // --- comparisons -----------------------------------------------------------------------
@@ -283,7 +288,7 @@ void QVArithmeticEvalNumberWrapNumber(QVNumberRef left, QVNumberRef right, QVNum
     }                                                                                              \
     void QVArithmeticEvalNumber##NAME##Number(QVNumberRef left, QVNumberRef right, bool* r_output) \
     {                                                                                              \
-        *r_output = Real(left) OPERATOR Real(right);                                               \
+        *r_output = QVScriptCompareNumbers(kQVScriptNumber##NAME, Real(left), Real(right));       \
     }
 
 QV_COMPARISONS(IsGreaterThan, >)
@@ -303,7 +308,7 @@ QV_COMPARISONS(IsLessThanOrEqualTo, <=)
     }                                                                                              \
     void QVArithmeticEval##NAME##Number(QVNumberRef left, QVNumberRef right, bool* r_output)       \
     {                                                                                              \
-        *r_output = Real(left) OPERATOR Real(right);                                               \
+        *r_output = QVScriptCompareNumbers(kQVScriptNumberIs##NAME, Real(left), Real(right));     \
     }
 
 QV_EQUALITY(EqualTo, ==)
@@ -484,30 +489,32 @@ constexpr QVScriptNumberEntryShape ShapeOf(void (*)(QVNumberRef*, QVNumberRef))
     return kQVScriptNumberEntryUpdateFirst;
 }
 
-template<auto F> QVScriptNumberEntry NumberEntry()
+template<auto F> QVScriptNumberEntry NumberEntry(QVScriptNumberOperation operation)
 {
-    return { QVForeignEntry<F>, ShapeOf(F), reinterpret_cast<void (*)(void)>(F) };
+    return { QVForeignEntry<F>, ShapeOf(F), operation };
 }
 
 // The number forms of the operations and comparisons: numbers never
-// overflow, so a call on number registers needs nothing but the function.
+// overflow, so a call on number registers needs nothing but the operation.
 const QVScriptNumberEntry kNumberEntries[] = {
-    NumberEntry<&QVArithmeticExecAddNumberToNumber>(),
-    NumberEntry<&QVArithmeticExecSubtractNumberFromNumber>(),
-    NumberEntry<&QVArithmeticExecMultiplyNumberByNumber>(),
-    NumberEntry<&QVArithmeticExecDivideNumberByNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberPlusNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberMinusNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberTimesNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberOverNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberModNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberWrapNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanOrEqualToNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberIsLessThanNumber>(),
-    NumberEntry<&QVArithmeticEvalNumberIsLessThanOrEqualToNumber>(),
-    NumberEntry<&QVArithmeticEvalEqualToNumber>(),
-    NumberEntry<&QVArithmeticEvalNotEqualToNumber>(),
+    NumberEntry<&QVArithmeticExecAddNumberToNumber>(kQVScriptNumberAdd),
+    NumberEntry<&QVArithmeticExecSubtractNumberFromNumber>(kQVScriptNumberSubtract),
+    NumberEntry<&QVArithmeticExecMultiplyNumberByNumber>(kQVScriptNumberMultiply),
+    NumberEntry<&QVArithmeticExecDivideNumberByNumber>(kQVScriptNumberDivide),
+    NumberEntry<&QVArithmeticEvalNumberPlusNumber>(kQVScriptNumberAdd),
+    NumberEntry<&QVArithmeticEvalNumberMinusNumber>(kQVScriptNumberSubtract),
+    NumberEntry<&QVArithmeticEvalNumberTimesNumber>(kQVScriptNumberMultiply),
+    NumberEntry<&QVArithmeticEvalNumberOverNumber>(kQVScriptNumberDivide),
+    NumberEntry<&QVArithmeticEvalNumberModNumber>(kQVScriptNumberMod),
+    NumberEntry<&QVArithmeticEvalNumberWrapNumber>(kQVScriptNumberWrap),
+    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanNumber>(kQVScriptNumberIsGreaterThan),
+    NumberEntry<&QVArithmeticEvalNumberIsGreaterThanOrEqualToNumber>(
+        kQVScriptNumberIsGreaterThanOrEqualTo),
+    NumberEntry<&QVArithmeticEvalNumberIsLessThanNumber>(kQVScriptNumberIsLessThan),
+    NumberEntry<&QVArithmeticEvalNumberIsLessThanOrEqualToNumber>(
+        kQVScriptNumberIsLessThanOrEqualTo),
+    NumberEntry<&QVArithmeticEvalEqualToNumber>(kQVScriptNumberIsEqualTo),
+    NumberEntry<&QVArithmeticEvalNotEqualToNumber>(kQVScriptNumberIsNotEqualTo),
 };
 
 // Registered before any module binds (handlers bind when first called).

@@ -15,6 +15,8 @@
 
 #include "QVBase.h"
 
+#include <math.h>
+
 QV_EXTERN_C_BEGIN
 
 typedef struct QVScriptObject* QVScriptObjectRef;
@@ -87,17 +89,19 @@ QV_API bool QVScriptForEachBuiltinModule(
 QV_API extern const QVScriptForeignTableEntry kQVScriptBuiltinForeignTable[];
 QV_API extern const uint32_t kQVScriptBuiltinForeignTableCount;
 
-/* Number operations the interpreter calls itself: a foreign handler bound to
- * a table entry registered here is called on its registers without the
- * foreign call whenever every operand it reads holds a number; other operand
- * types take the foreign call. The function is the native form the entry
- * adapts, of the shape's signature (numbers are QVNumberRef):
- *   binary       (left, right, out result)   void(left, right, *r_output)
- *   comparison   (left, right, out bool)     void(left, right, bool* r_output)
- *   update       (in operand, inout target)  void(operand, *x_target)
- *   update first (inout target, in operand)  void(*x_target, operand)
- * Results and errors are the function's, stored as the foreign call stores
- * them. */
+/* Number operations the interpreter performs itself: once a foreign handler
+ * is bound (its first call binds it) to a table entry registered here, an
+ * invoke that reaches it with numbers settles on the operation, and from
+ * then on the interpreter carries it out on the invoke's registers without
+ * the foreign call (and, called through a group, without narrowing the group
+ * again) whenever every operand it reads holds a number; other operand types
+ * take the foreign call. The entry's native form has the shape's signature (numbers
+ * are QVNumberRef) and computes what QVScriptApplyNumberOperation and
+ * QVScriptCompareNumbers compute, so both ways give the same results:
+ *   binary       (left, right, out result)   result = left op right
+ *   comparison   (left, right, out bool)     bool = left op right
+ *   update       (in operand, inout target)  target = target op operand
+ *   update first (inout target, in operand)  target = target op operand */
 typedef uint8_t QVScriptNumberEntryShape;
 enum {
     kQVScriptNumberEntryBinary = 1,
@@ -106,11 +110,77 @@ enum {
     kQVScriptNumberEntryUpdateFirst = 4,
 };
 
+/* The operations, computed on the numbers' doubles. */
+typedef uint8_t QVScriptNumberOperation;
+enum {
+    kQVScriptNumberAdd = 1,
+    kQVScriptNumberSubtract = 2,
+    kQVScriptNumberMultiply = 3,
+    kQVScriptNumberDivide = 4,
+    kQVScriptNumberMod = 5,
+    kQVScriptNumberWrap = 6,
+    kQVScriptNumberIsGreaterThan = 7,
+    kQVScriptNumberIsGreaterThanOrEqualTo = 8,
+    kQVScriptNumberIsLessThan = 9,
+    kQVScriptNumberIsLessThanOrEqualTo = 10,
+    kQVScriptNumberIsEqualTo = 11,
+    kQVScriptNumberIsNotEqualTo = 12,
+};
+
 typedef struct QVScriptNumberEntry {
     QVScriptForeignTableEntry table_entry;
     QVScriptNumberEntryShape shape;
-    void (*function)(void);
+    QVScriptNumberOperation operation;
 } QVScriptNumberEntry;
+
+/* The one-based remainder of indexes: 5 wrap 3 is 2, 3 wrap 3 is 3, -5 wrap
+ * 3 is -2. */
+static inline double QVScriptNumberWrap(double left, double right)
+{
+    if (left > 0) return fmod(left - 1, right) + 1;
+    if (left < 0) return -(fmod(-left - 1, right) + 1);
+    return fmod(-1, -right) + 1;
+}
+
+/* An arithmetic operation (add to wrap) of two doubles. */
+static inline double QVScriptApplyNumberOperation(
+    QVScriptNumberOperation operation, double left, double right)
+{
+    switch (operation) {
+    case kQVScriptNumberAdd:
+        return left + right;
+    case kQVScriptNumberSubtract:
+        return left - right;
+    case kQVScriptNumberMultiply:
+        return left * right;
+    case kQVScriptNumberDivide:
+        return left / right;
+    case kQVScriptNumberMod:
+        return fmod(left, right);
+    default:
+        return QVScriptNumberWrap(left, right);
+    }
+}
+
+/* A comparison (is greater than to is not equal to) of two doubles. */
+static inline bool QVScriptCompareNumbers(
+    QVScriptNumberOperation operation, double left, double right)
+{
+    switch (operation) {
+    case kQVScriptNumberIsGreaterThan:
+        return left > right;
+    case kQVScriptNumberIsGreaterThanOrEqualTo:
+        return left >= right;
+    case kQVScriptNumberIsLessThan:
+        return left < right;
+    case kQVScriptNumberIsLessThanOrEqualTo:
+        return left <= right;
+    case kQVScriptNumberIsEqualTo:
+        return left == right;
+    default:
+        return left != right;
+    }
+}
 
 /* Registers the entries (kept, not copied; the newest list wins). Handlers
  * bound afterwards find theirs when they bind. */

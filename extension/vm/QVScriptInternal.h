@@ -157,7 +157,7 @@ typedef struct QVScriptForeignHandlerDefinition {
     void* held_pointer;
     void* held_block;
     /* Set at binding when the bound function is a registered number
-     * operation, which the interpreter then calls itself. */
+     * operation, which the interpreter then performs itself. */
     const QVScriptNumberEntry* number_entry;
 } QVScriptForeignHandlerDefinition;
 
@@ -302,6 +302,20 @@ typedef struct QVScriptInstruction {
      * imports no longer change). */
     QVScriptDefinition* callee;
     QVScriptModuleRef callee_module;
+    /* Invokes of a registered number operation: its shape and operation,
+     * set at the first call that reaches the operation with numbers (0
+     * until then, or for good when the registers rule it out), and whether
+     * the callee is a group (whose call reads every argument register). */
+    QVScriptNumberEntryShape number_shape;
+    QVScriptNumberOperation number_operation;
+    bool number_through_group;
+    bool number_resolved;
+    /* Invokes of the built-in counted-loop step: 0 until its first call,
+     * then 1 when its registers rule out the step in place, 2 when they
+     * allow it; and the conditional jump on its result that follows it,
+     * which the step takes with it (null when none follows). */
+    uint8_t counted_state;
+    const struct QVScriptInstruction* loop_jump;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

@@ -12,6 +12,7 @@
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
+#include "QVNumberInline.h"
 #include "QVProperList.h"
 #include "QVRecord.h"
 #include "QVString.h"
@@ -255,23 +256,22 @@ inline bool AllocateFrame(
         return false;
     // A free frame's slots are all empty (freeing empties them, and a new or
     // grown slot array is zero-filled), so the frame starts empty as it is.
+    // Where the frame returns to is set as it is entered (EnterFrame, or as
+    // the outermost frame).
     frame->slot_count = registers;
-    frame->caller = nullptr;
     frame->instance = instance;
     frame->module = instance->module;
     frame->handler = handler;
     frame->body = handler->body;
     frame->code = handler->body->instructions;
-    frame->return_index = 0;
-    frame->return_address = UINT32_MAX;
-    frame->result_register = 0;
     frame->argument_map_count = 0;
-    frame->next_free = nullptr;
     *r_frame = frame;
     return true;
 }
 
-void FreeFrame(Frame* frame)
+// Empties the frame's slots and puts it on the free list; inline where a
+// return frees the callee's frame, the commonest place.
+[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
 {
     for (uint32_t index = 0; index < frame->slot_count; index++)
         if (QVValueRef value = frame->slots[index]) {
@@ -281,6 +281,11 @@ void FreeFrame(Frame* frame)
     frame->slot_count = 0;
     frame->next_free = s_freeFrames;
     s_freeFrames = frame;
+}
+
+void FreeFrame(Frame* frame)
+{
+    FreeFrameInline(frame);
 }
 
 QVNameRef HandlerName(const Frame* frame)
@@ -341,20 +346,6 @@ bool StoresAsItIs(const Frame* frame, uint32_t reg, QVTypeInfoRef type)
     if (reg >= frame->body->typed_register_count) return true;
     QVTypeInfoRef conversion = frame->body->conversion_types[reg];
     return conversion == nullptr || conversion == kQVAnyTypeInfo || conversion == type;
-}
-
-// Stores a value whose reference the caller hands over: the register takes
-// the reference itself when storing converts nothing.
-bool PutRegister(Frame* frame, uint32_t reg, QVValueRef owned)
-{
-    if (StoresAsItIs(frame, reg, TypeOf(owned))) {
-        Release(frame->slots[reg]);
-        frame->slots[reg] = owned;
-        return true;
-    }
-    bool done = StoreRegister(frame, reg, owned);
-    Release(owned);
-    return done;
 }
 
 QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
@@ -480,7 +471,7 @@ public:
             }
             m_execution.frame = caller;
             m_execution.pc = frame->return_index;
-            FreeFrame(frame);
+            FreeFrameInline(frame);
             return done;
         }
         Release(converted);
@@ -859,16 +850,16 @@ public:
     bool RepeatCountedInPlace(const QVScriptInstruction& instruction, bool* r_taken)
     {
         *r_taken = false;
-        if (instruction.argument_count != 3) return true;
         Frame* frame = m_execution.frame;
+        if (__builtin_expect(instruction.counted_state == 0, 0))
+            ResolveCountedStep(frame, instruction, m_execution.pc);
+        if (instruction.counted_state != 2) return true;
         uint32_t result_register = instruction.arguments[1];
         uint32_t count_register = instruction.arguments[2];
         QVValueRef count = frame->slots[count_register];
         const QVValueRef* bools = s_sharedBools;
-        if (result_register == count_register || count == nullptr
-            || QVValueHeader(count)->references != 1 || TypeOf(count) != kQVUIntTypeInfo
-            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
-            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
+        if (count == nullptr || QVValueHeader(count)->references != 1
+            || TypeOf(count) != kQVUIntTypeInfo)
             return true;
         auto contents = static_cast<uint32_t*>(
             QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(count)));
@@ -882,108 +873,139 @@ public:
             Release(result);
             result = Retain(answer);
         }
-        TakeLoopJump(result_register, answer == bools[1]);
+        if (const QVScriptInstruction* jump = instruction.loop_jump)
+            TakeLoopJump(*jump, answer == bools[1]);
         return true;
     }
 
-    // A conditional jump on the register just set, the loop's own test,
-    // taken as the step after the one that set it (the budget counts it),
-    // when the budget does not run out on it.
-    void TakeLoopJump(uint32_t reg, bool truth)
+    // Settles, at the first call of the counted-loop step, whether it can
+    // be taken in place (its registers are distinct and take the uint count
+    // and the bool as they are) and which conditional jump on its result
+    // follows it.
+    static void ResolveCountedStep(
+        const Frame* frame, const QVScriptInstruction& instruction, uint32_t pc)
     {
-        const QVScriptDecodedBody* body = m_execution.frame->body;
-        uint32_t next = m_execution.pc + 1;
-        if (next >= body->instruction_count || g_qvScriptStepBudget == 1) return;
-        const QVScriptInstruction& jump = body->instructions[next];
-        if ((jump.opcode != kQVScriptOpcodeJumpIfTrue && jump.opcode != kQVScriptOpcodeJumpIfFalse)
-            || jump.arguments[0] != reg)
+        auto& resolved = const_cast<QVScriptInstruction&>(instruction);
+        resolved.counted_state = 1;
+        if (instruction.argument_count != 3) return;
+        uint32_t result_register = instruction.arguments[1];
+        uint32_t count_register = instruction.arguments[2];
+        if (result_register == count_register
+            || !StoresAsItIs(frame, count_register, kQVUIntTypeInfo)
+            || !StoresAsItIs(frame, result_register, kQVBoolTypeInfo))
             return;
-        if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
-        m_execution.instruction = &jump;
-        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target : next + 1;
+        resolved.counted_state = 2;
+        const QVScriptDecodedBody* body = frame->body;
+        if (pc + 1 >= body->instruction_count) return;
+        const QVScriptInstruction& jump = body->instructions[pc + 1];
+        if ((jump.opcode == kQVScriptOpcodeJumpIfTrue || jump.opcode == kQVScriptOpcodeJumpIfFalse)
+            && jump.arguments[0] == result_register)
+            resolved.loop_jump = &jump;
     }
 
-    // A registered number operation called on its registers, when every
-    // register it reads holds a number: the function's result and the null
-    // value go where the foreign call would store them, in its order (the
-    // outputs, then the result register). False in *r_taken when the call
-    // must go the general way.
-    bool NumberEntryInPlace(
-        const QVScriptNumberEntry& entry, const QVScriptInstruction& instruction, bool* r_taken)
+    // The conditional jump on the register just set, the loop's own test,
+    // taken as the step after the one that set it (the budget counts it),
+    // when the budget does not run out on it.
+    void TakeLoopJump(const QVScriptInstruction& jump, bool truth)
     {
-        *r_taken = false;
+        if (g_qvScriptStepBudget == 1) return;
+        if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
+        m_execution.instruction = &jump;
+        m_execution.pc = truth == (jump.opcode == kQVScriptOpcodeJumpIfTrue) ? jump.target
+                                                                            : m_execution.pc + 2;
+    }
+
+    // Settles, at the first call that reaches a registered number operation
+    // with numbers, whether the instruction performs it itself from then on:
+    // when its registers take the number (or bool) and the null value the
+    // call stores as they are, and the call writes no register twice.
+    static void ResolveNumberOperation(const Frame* frame, const QVScriptNumberEntry& entry,
+        const QVScriptInstruction& instruction, bool through_group)
+    {
+        auto& resolved = const_cast<QVScriptInstruction&>(instruction);
+        resolved.number_resolved = true;
         bool binary = entry.shape == kQVScriptNumberEntryBinary
             || entry.shape == kQVScriptNumberEntryComparison;
-        if (instruction.argument_count != (binary ? 5u : 4u)) return true;
-        Frame* frame = m_execution.frame;
+        if (instruction.argument_count != (binary ? 5u : 4u)) return;
         const uint32_t* registers = instruction.arguments + 2;
-        QVValueRef first = frame->slots[registers[0]];
-        QVValueRef second = frame->slots[registers[1]];
-        if (first == nullptr || second == nullptr || TypeOf(first) != kQVNumberTypeInfo
-            || TypeOf(second) != kQVNumberTypeInfo)
-            return true;
-        auto left = static_cast<QVNumberRef>(first);
-        auto right = static_cast<QVNumberRef>(second);
-        const QVValueRef* bools = s_sharedBools;
-        if (entry.shape == kQVScriptNumberEntryComparison
-            && (bools[0] == nullptr || bools[1] == nullptr))
-            return true;
-        *r_taken = true;
-        // The function reports a failure by leaving an error pending.
-        bool was_pending = QVErrorIsPending();
-        uint32_t output_register;
-        QVNumberRef output = nullptr;
-        bool moved = entry.shape == kQVScriptNumberEntryUpdate
-            || entry.shape == kQVScriptNumberEntryUpdateFirst;
-        switch (entry.shape) {
-        case kQVScriptNumberEntryBinary:
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, QVNumberRef*)>(entry.function)(
-                left, right, &output);
-            output_register = registers[2];
-            break;
-        case kQVScriptNumberEntryComparison: {
-            bool answer = false;
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef, bool*)>(entry.function)(
-                left, right, &answer);
-            output_register = registers[2];
-            output = static_cast<QVNumberRef>(Retain(bools[answer ? 1 : 0]));
-            break;
-        }
-        // The target's reference moves out of its register for the call, so
-        // that a number no one else holds changes in place; a failure puts
-        // it back.
-        case kQVScriptNumberEntryUpdate:
-            output_register = registers[1];
-            output = right;
-            frame->slots[output_register] = nullptr;
-            reinterpret_cast<void (*)(QVNumberRef, QVNumberRef*)>(entry.function)(left, &output);
-            break;
-        case kQVScriptNumberEntryUpdateFirst:
-            output_register = registers[0];
-            output = left;
-            frame->slots[output_register] = nullptr;
-            reinterpret_cast<void (*)(QVNumberRef*, QVNumberRef)>(entry.function)(&output, right);
-            break;
-        default:
-            *r_taken = false;
-            return true;
-        }
-        if (!was_pending && QVErrorIsPending()) {
-            if (moved)
-                frame->slots[output_register] = output;
-            else
-                Release(output);
-            return false;
-        }
-        if (!PutRegister(frame, output_register,
-                output != nullptr ? QVValueRef(output) : Retain(kQVNull)))
-            return false;
-        // A result register that holds the null value already keeps it.
         uint32_t result_register = instruction.arguments[1];
-        if (frame->slots[result_register] == kQVNull
-            && StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+        uint32_t output_register = entry.shape == kQVScriptNumberEntryUpdateFirst ? registers[0]
+            : entry.shape == kQVScriptNumberEntryUpdate                          ? registers[1]
+                                                                                 : registers[2];
+        // A comparison stores a shared bool, any register's type of it.
+        QVTypeInfoRef output_type
+            = entry.shape == kQVScriptNumberEntryComparison ? nullptr : kQVNumberTypeInfo;
+        if (output_register == result_register || !StoresAsItIs(frame, output_register, output_type)
+            || !StoresAsItIs(frame, result_register, kQVNullTypeInfo))
+            return;
+        resolved.number_shape = entry.shape;
+        resolved.number_operation = entry.operation;
+        resolved.number_through_group = through_group;
+    }
+
+    // The number operation an invoke has resolved to, performed on its
+    // registers when every operand it reads holds a number: the result goes
+    // into the output register (into the number there when the register
+    // holds its only reference), the null value into the result register,
+    // in the order the foreign call stores them. False in *r_taken when the
+    // operands rule it out and the call goes the general way.
+    static bool PerformNumberOperation(
+        Frame* frame, const QVScriptInstruction& instruction, bool* r_taken)
+    {
+        const uint32_t* registers = instruction.arguments + 2;
+        QVValueRef* slots = frame->slots;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        *r_taken = false;
+        if (first == nullptr || second == nullptr
+            || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
+            || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
             return true;
-        return StoreRegister(frame, result_register, kQVNull);
+        QVScriptNumberEntryShape shape = instruction.number_shape;
+        bool binary
+            = shape == kQVScriptNumberEntryBinary || shape == kQVScriptNumberEntryComparison;
+        // A group's call reads its output register too, which must be set.
+        if (binary && instruction.number_through_group && slots[registers[2]] == nullptr)
+            return true;
+        double left = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first));
+        double right = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second));
+        QVScriptNumberOperation operation = instruction.number_operation;
+        if (shape == kQVScriptNumberEntryComparison) {
+            QVValueRef answer = s_sharedBools[QVScriptCompareNumbers(operation, left, right)];
+            if (answer == nullptr) return true;
+            QVValueRef& output = slots[registers[2]];
+            if (output != answer) {
+                Release(output);
+                output = Retain(answer);
+            }
+        } else {
+            uint32_t output_register;
+            double value;
+            switch (shape) {
+            case kQVScriptNumberEntryBinary:
+                output_register = registers[2];
+                value = QVScriptApplyNumberOperation(operation, left, right);
+                break;
+            case kQVScriptNumberEntryUpdate: // (operand, target)
+                output_register = registers[1];
+                value = QVScriptApplyNumberOperation(operation, right, left);
+                break;
+            default: // (target, operand)
+                output_register = registers[0];
+                value = QVScriptApplyNumberOperation(operation, left, right);
+                break;
+            }
+            if (!QVNumberAssignRealInline(
+                    reinterpret_cast<QVNumberRef*>(&slots[output_register]), value))
+                return false;
+        }
+        *r_taken = true;
+        QVValueRef& result = slots[instruction.arguments[1]];
+        if (result != kQVNull) {
+            Release(result);
+            result = Retain(kQVNull);
+        }
+        return true;
     }
 
     bool Invoke(const QVScriptInstruction& instruction)
@@ -1005,15 +1027,21 @@ public:
             if (!RepeatCountedInPlace(instruction, &taken)) return false;
             if (taken) return true;
         }
-        if (definition->kind == kQVScriptDefinitionKindGroup
+        bool through_group = definition->kind == kQVScriptDefinitionKindGroup;
+        if (through_group
             && !Narrow(instruction, module, reinterpret_cast<QVScriptGroupDefinition*>(definition),
                 &module, &definition))
             return false;
-        if (definition->kind == kQVScriptDefinitionKindForeignHandler) {
-            if (const QVScriptNumberEntry* entry
-                = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->number_entry) {
+        if (definition->kind == kQVScriptDefinitionKindForeignHandler
+            && !instruction.number_resolved) {
+            const QVScriptNumberEntry* entry
+                = reinterpret_cast<QVScriptForeignHandlerDefinition*>(definition)->number_entry;
+            if (entry != nullptr) {
                 bool taken = false;
-                if (!NumberEntryInPlace(*entry, instruction, &taken)) return false;
+                ResolveNumberOperation(frame, *entry, instruction, through_group);
+                if (instruction.number_shape != 0
+                    && !PerformNumberOperation(frame, instruction, &taken))
+                    return false;
                 if (taken) return true;
             }
         }
@@ -1108,6 +1136,14 @@ public:
         case kQVScriptOpcodeReturn:
             return Return(instruction);
         case kQVScriptOpcodeInvoke: {
+            if (instruction.number_shape != 0) {
+                bool taken = false;
+                if (!PerformNumberOperation(frame, instruction, &taken)) return false;
+                if (taken) {
+                    m_execution.pc++;
+                    return true;
+                }
+            }
             uint32_t pc = m_execution.pc;
             Frame* before = m_execution.frame;
             bool done = Invoke(instruction);
@@ -1274,6 +1310,10 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
         if (!AllocateFrame(instance, handler, &frame)) {
             execution.error = true;
         } else {
+            frame->caller = nullptr;
+            frame->return_index = 0;
+            frame->return_address = UINT32_MAX;
+            frame->result_register = 0;
             execution.frame = frame;
             for (uint32_t index = 0; index < count && !execution.error; index++) {
                 if (body->parameter_modes[index] == kQVHandlerTypeFieldModeOut) continue;

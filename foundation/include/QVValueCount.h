@@ -20,8 +20,9 @@ struct QVValue {
     uint32_t flags;
 };
 
-// The type code sits in the flags' top bits.
+// The type code sits in the flags' top bits, below it the interned flag.
 constexpr uint32_t kQVValueTypeCodeShift = 28;
+constexpr uint32_t kQVValueFlagInterned = 1u << 27;
 
 inline QVValue* QVValueHeader(QVValueRef value)
 {

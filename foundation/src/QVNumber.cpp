@@ -3,6 +3,7 @@
 // the stricter conversions behind QVTypeConvertStringTo...
 
 #include "QVNumber.h"
+#include "QVNumberInline.h"
 
 #include "QVValueInternal.h"
 
@@ -21,21 +22,11 @@ QVNumberRef kQVZero = nullptr;
 QVNumberRef kQVOne = nullptr;
 QVNumberRef kQVMinusOne = nullptr;
 
-struct QVNumber {
-    QVValue header;
-    union {
-        int32_t integer;
-        double real;
-    };
-};
-
 namespace {
-
-constexpr uint32_t kNumberFlagReal = 1u << 0;
 
 bool IsReal(QVNumberRef number)
 {
-    return (QVValueTypeFlags(number) & kNumberFlagReal) != 0;
+    return (QVValueTypeFlags(number) & kQVNumberFlagReal) != 0;
 }
 
 double AsReal(QVNumberRef number)
@@ -50,7 +41,7 @@ bool NumberCreate(bool real, int32_t integer, double value, QVNumberRef* r_numbe
         return false;
     QVNumberRef number = static_cast<QVNumberRef>(block);
     if (real) {
-        QVValueSetTypeFlags(number, kNumberFlagReal, true);
+        QVValueSetTypeFlags(number, kQVNumberFlagReal, true);
         number->real = value;
     } else {
         number->integer = integer;
@@ -312,7 +303,7 @@ bool QVNumberAssignReal(QVNumberRef* x_number, double value)
     QVNumberRef number = *x_number;
     if (number != nullptr && QVValueTypeCodeOf(number) == kQVValueTypeCodeNumber
         && QVValueHeader(number)->references == 1 && !QVValueIsInterned(number)) {
-        QVValueSetTypeFlags(number, kNumberFlagReal, true);
+        QVValueSetTypeFlags(number, kQVNumberFlagReal, true);
         number->real = value;
         return true;
     }

@@ -6,7 +6,6 @@
 #include "QVValue.h"
 #include "QVValueCount.h"
 
-constexpr uint32_t kQVValueFlagInterned = 1u << 27;
 constexpr uint32_t kQVValueFlagTypeBits = 0x07FFFFFFu; // bits 0-26 belong to the type
 
 // A block that sits on a free list keeps its link in the first pointer-sized

@@ -559,6 +559,14 @@ TEST(ModulesLibrary, NumberOperationsOnTheirRegisters)
             "error: Value is not of correct type for passing as argument - expected type "
             "<type: tarnwick.lang.number> for passing to parameter target of "
             "com.tarnwick.arithmetic.ExecAddNumberToNumber" },
+        { "fast_groupOutputs", { "1", "2" }, "[1, 3.0, 7.0]" },
+        { "fast_emptyGroupOutput", { "4", "1", "true" }, "3.0" },
+        { "fast_emptyGroupOutput", { "4", "1", "false" },
+            "error: Variables must be assigned before being used - variable  in "
+            "test.library.calls.fast_emptyGroupOutput" },
+        // A group call that took the direct way with numbers narrows again
+        // for other types.
+        { "arithmetic_NumberIsLessThanNumber", { "1", "2" }, "true" },
         { "arithmetic_NumberIsLessThanNumber", { "\"a\"", "1" },
             "error: No matching handler for arguments with types (<type: tarnwick.lang.string>,"
             "<type: tarnwick.lang.number>,<type: tarnwick.lang.undefined>) - possible handlers "
