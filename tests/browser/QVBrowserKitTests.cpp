@@ -2,6 +2,7 @@
 // scripts, calls from page script to named handlers, request events, the
 // user agent a loopback server sees, the view's pixels. Every wait has a
 // limit and says what it waited for.
+#include "BrowserTestDisplay.h"
 #include "QVCefBrowser.h"
 
 #include <gtest/gtest.h>
@@ -133,19 +134,7 @@ protected:
         static_cast<BrowserKit*>(context)->m_calls.push_back(call);
     }
 
-    // Waits (up to 45 s: a loaded machine running the sanitizer build is
-    // slow to start the kit's page process) until the predicate holds; false
-    // when it never did.
-    template <typename F> bool WaitFor(F done)
-    {
-        auto limit = Clock::now() + std::chrono::seconds(45);
-        while (!done()) {
-            if (Clock::now() >= limit)
-                return false;
-            TestWait();
-        }
-        return true;
-    }
+    template <typename F> bool WaitFor(F done) { return QVBrowserTestWaitFor(done, TestWait); }
 
     bool WaitForEvent(QVBrowserRequestType type, QVBrowserRequestState state)
     {
