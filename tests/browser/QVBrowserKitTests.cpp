@@ -481,6 +481,41 @@ TEST_F(BrowserKit, AFramesLoadsAreDocumentEventsInTheFrame)
     QVBrowserStringFree(current);
 }
 
+// A page whose frame, from another origin, posts a call straight to the
+// channel the handler functions use: only the main document's calls reach
+// the host.
+int g_framed_port = 0;
+
+std::string ForgingFrame(const std::string& request)
+{
+    std::string body = request.rfind("GET /inner", 0) == 0
+        ? "<html><body><script>window.webkit.messageHandlers.cefbrowser_js_handler.postMessage("
+          "JSON.stringify(['greet', ['forged']]));</script></body></html>"
+        : "<html><body><iframe src='http://localhost:" + std::to_string(g_framed_port)
+            + "/inner'></iframe></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(BrowserKit, OnlyTheMainDocumentCallsTheHandlers)
+{
+    LoopbackServer server(ForgingFrame);
+    g_framed_port = server.Port();
+    ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyJavaScriptHandlers, "greet"));
+    std::string page = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page";
+    ASSERT_TRUE(QVBrowserGoToURL(m_browser, page.c_str()));
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& event : m_events)
+            if (Name(event) == "document complete (frame)")
+                return true;
+        return false;
+    })) << "the frame did not load within the limit (" << m_events.size() << " events)";
+    Evaluate("greet('main'); 0");
+    ASSERT_TRUE(WaitFor([&] { return !m_calls.empty(); })) << "the main document's call did not arrive";
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].texts, std::vector<std::string> { "main" });
+}
+
 // A site behind basic authentication: the prompt gets its texts, and the
 // answer it gives reaches the server.
 std::mutex g_prompt_mutex;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace cefkit {
@@ -180,6 +181,10 @@ struct KitBrowser : Shell<cef_browser_t, KitBrowser> {
     bool committed { false };
     bool failed { false };
     std::string handler_script;
+    // Opens every call the main document's handler functions post; a post
+    // without it (from a frame that cannot read the main document) is not
+    // a call of the host's handlers.
+    std::string handler_token;
     WebKitUserScript* handler_user_script { nullptr };
     std::map<std::string, Frame*> sub_frames;
     int64_t next_frame { 2 };
@@ -692,8 +697,12 @@ void OnHandlerMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
     if (!jsc_value_is_string(value))
         return;
     char* text = jsc_value_to_string(value);
-    cef_process_message_t* message = HandlerCallMessage(text != nullptr ? text : "");
+    std::string call = text != nullptr ? text : "";
     g_free(text);
+    const std::string& token = browser->handler_token;
+    if (token.empty() || call.compare(0, token.size(), token) != 0)
+        return;
+    cef_process_message_t* message = HandlerCallMessage(call.substr(token.size()));
     if (message != nullptr)
         browser->Deliver(message);
 }
@@ -977,6 +986,14 @@ void KitBrowser::InstallHandlers(const std::vector<std::string>& names)
 {
     if (view == nullptr)
         return;
+    if (handler_token.empty()) {
+        std::random_device random;
+        char digits[9];
+        for (int i = 0; i < 4; ++i) {
+            std::snprintf(digits, sizeof digits, "%08x", unsigned(random()));
+            handler_token += digits;
+        }
+    }
     std::string list = "[";
     for (size_t i = 0; i < names.size(); ++i)
         list += (i > 0 ? "," : "") + JsonQuoted(names[i]);
@@ -984,7 +1001,8 @@ void KitBrowser::InstallHandlers(const std::vector<std::string>& names)
     std::string script = "(function(){var names=" + list
         + ";var post=window.webkit.messageHandlers.cefbrowser_js_handler;"
           "names.forEach(function(name){window[name]=function(){"
-          "post.postMessage(JSON.stringify([name,Array.prototype.slice.call(arguments)]));};});"
+          "post.postMessage(" + JsonQuoted(handler_token)
+        + "+JSON.stringify([name,Array.prototype.slice.call(arguments)]));};});"
           "})();";
     if (script == handler_script)
         return;
