@@ -6,38 +6,15 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <new>
 
 namespace {
 
 // ---- events to the main thread ---------------------------------------------
 
-struct QVCefEvent {
-    QVCefBrowserBase* browser;
-    bool script;
-    QVBrowserRequestType type;
-    QVBrowserRequestState state;
-    bool frame;
-    char* url;
-    char* error;
-    char* handler;
-    QVBrowserList* params;
-};
-
 std::mutex g_events_mutex;
 std::deque<QVCefEvent*> g_events;
 int g_browsers = 0;
-
-void FreeEvent(QVCefEvent* event)
-{
-    QVBrowserStringFree(event->url);
-    QVBrowserStringFree(event->error);
-    QVBrowserStringFree(event->handler);
-    // The list's count is not atomic: the kit thread gave its reference up
-    // when the record was queued, so only the main thread touches it now.
-    if (event->params != nullptr)
-        event->params->Release();
-    QVBrowserMemoryDeallocate(event);
-}
 
 bool Queue(QVCefEvent* event)
 {
@@ -69,13 +46,46 @@ void Forget(QVCefBrowserBase* browser)
             }
     }
     for (QVCefEvent* event : dropped)
-        FreeEvent(event);
+        QVCefEventFree(event);
 }
 
 const char* kPlaceholderUrl = "http://qvbrowser.invalid/";
 const char* kEmptyDocument = "<html><head></head><body></body></html>";
 
 } // namespace
+
+void QVCefEventFree(QVCefEvent* event)
+{
+    QVBrowserStringFree(event->url);
+    QVBrowserStringFree(event->error);
+    QVBrowserStringFree(event->handler);
+    // The list's count is not atomic: the kit thread gave its reference up
+    // when the record was handed over, so only the main thread touches it now.
+    if (event->params != nullptr)
+        event->params->Release();
+    QVBrowserMemoryDeallocate(event);
+}
+
+void QVCefEventDeliver(QVCefEvent* event)
+{
+    QVCefBrowserBase* browser = event->browser;
+    // The handlers are those installed now, not when the event was made.
+    browser->Retain();
+    if (event->script) {
+        if (QVBrowserJavaScriptHandler* handler = browser->JavaScriptHandler()) {
+            handler->Retain();
+            handler->OnJavaScriptCall(browser, event->handler, event->params);
+            handler->Release();
+        }
+    } else if (QVBrowserEventHandler* handler = browser->EventHandler()) {
+        handler->Retain();
+        handler->Deliver(
+            browser, event->type, event->state, event->frame, event->url, event->error);
+        handler->Release();
+    }
+    QVCefEventFree(event);
+    browser->Release();
+}
 
 void QVCefDrainEvents()
 {
@@ -88,24 +98,24 @@ void QVCefDrainEvents()
             event = g_events.front();
             g_events.pop_front();
         }
-        QVCefBrowserBase* browser = event->browser;
-        // The handlers are those installed now, not when the event was made.
-        browser->Retain();
-        if (event->script) {
-            if (QVBrowserJavaScriptHandler* handler = browser->JavaScriptHandler()) {
-                handler->Retain();
-                handler->OnJavaScriptCall(browser, event->handler, event->params);
-                handler->Release();
-            }
-        } else if (QVBrowserEventHandler* handler = browser->EventHandler()) {
-            handler->Retain();
-            handler->Deliver(browser, event->type, event->state, event->frame, event->url,
-                event->error);
-            handler->Release();
-        }
-        FreeEvent(event);
-        browser->Release();
+        QVCefEventDeliver(event);
     }
+}
+
+namespace {
+QVCefBrowserMaker g_maker = nullptr;
+}
+
+void QVCefSetBrowserMaker(QVCefBrowserMaker maker)
+{
+    g_maker = maker;
+}
+
+QVCefBrowserBase* QVCefMakeBrowser(void* display, void* parent_view)
+{
+    if (g_maker != nullptr)
+        return g_maker(display, parent_view);
+    return new (std::nothrow) QVCefBrowserBase(parent_view);
 }
 
 // ---- the browser -------------------------------------------------------------
@@ -616,10 +626,16 @@ bool QVCefBrowserBase::Post(QVBrowserRequestType type, QVBrowserRequestState sta
     event->url = QVBrowserStringDuplicate(url != nullptr ? url : "");
     if (error != nullptr)
         event->error = QVBrowserStringDuplicate(error);
-    if (event->url == nullptr || (error != nullptr && event->error == nullptr)) {
-        FreeEvent(event);
+    if (event->url == nullptr || (error != nullptr && event->error == nullptr)
+        || !HandOver(event)) {
+        QVCefEventFree(event);
         return false;
     }
+    return true;
+}
+
+bool QVCefBrowserBase::HandOver(QVCefEvent* event)
+{
     return Queue(event);
 }
 
@@ -669,12 +685,13 @@ void QVCefBrowserBase::OnJavaScriptCall(const char* handler, QVBrowserList* para
     event->script = true;
     event->handler = QVBrowserStringDuplicate(handler);
     if (event->handler == nullptr) {
-        FreeEvent(event);
+        QVCefEventFree(event);
         return;
     }
     // The caller's reference goes with the record.
     event->params = params;
-    Queue(event);
+    if (!HandOver(event))
+        QVCefEventFree(event);
 }
 
 // ---- credentials ---------------------------------------------------------------

@@ -90,6 +90,33 @@ struct QVCefScriptResult {
 };
 
 class QVCefBrowserClient;
+class QVCefBrowserBase;
+
+// An event or a handler call on its way from a kit thread to the main
+// thread: it owns its texts and the list's one reference.
+struct QVCefEvent {
+    QVCefBrowserBase* browser;
+    bool script;
+    QVBrowserRequestType type;
+    QVBrowserRequestState state;
+    bool frame;
+    char* url;
+    char* error;
+    char* handler;
+    QVBrowserList* params;
+};
+
+// Frees an event without delivering it.
+void QVCefEventFree(QVCefEvent* event);
+// Delivers an event on the main thread to the handler its browser has now,
+// then frees it.
+void QVCefEventDeliver(QVCefEvent* event);
+
+// Makes the browser object of the platform the program runs on, for a
+// parent view; the kit's own browser when none is installed.
+using QVCefBrowserMaker = QVCefBrowserBase* (*)(void* display, void* parent_view);
+void QVCefSetBrowserMaker(QVCefBrowserMaker maker);
+QVCefBrowserBase* QVCefMakeBrowser(void* display, void* parent_view);
 
 // The texts of the credential prompt.
 struct QVCefAuthDialogTexts {
@@ -155,6 +182,12 @@ public:
 
     // The kit browser's view as pixels (0xAARRGGBB), for snapshots.
     bool Snapshot(cef_snapshot_t& r_snapshot);
+
+protected:
+    // Hands a made event to the main thread; false when it could not, and
+    // the caller frees it. This one queues it for the library's run-loop
+    // action and the waits.
+    virtual bool HandOver(QVCefEvent* event);
 
 private:
     bool Post(QVBrowserRequestType type, QVBrowserRequestState state, bool frame, const char* url,

@@ -327,10 +327,9 @@ public:
     ~QVCefBrowserFactory() override { QVCefShutdown(); }
     bool CreateBrowser(void* display, void* parent_view, QVBrowser*& r_browser) override
     {
-        (void)display;
         if (parent_view == nullptr || !QVCefRuntimeReady())
             return false;
-        auto* browser = new (std::nothrow) QVCefBrowserBase(parent_view);
+        QVCefBrowserBase* browser = QVCefMakeBrowser(display, parent_view);
         if (browser == nullptr)
             return false;
         if (!browser->CreateBrowser()) {

@@ -2,10 +2,12 @@
 // executable's own sections, the encryption services, the installer's
 // process query, the sockets, the fonts, the theme's colours and fonts, and
 // the windowed screen of runs with a user interface, the media player, and
-// the native layers of controls that show a native view.
+// the native layers of controls that show a native view, and the message
+// windows that carry embedded browsers' events.
 
 #include "QVPlatform.h"
 
+#include "QVCefBrowserWin32.h"
 #include "QVCustomPrinter.h"
 #include "QVPrinting.h"
 
@@ -55,6 +57,7 @@ void QVPlatformInstall()
     QVWin32PixelScaleInitialize();
     QVRawClipboardSetImageCompanionMaker(QVWin32ImageDataToDIBV5);
     QVWin32ClipboardInstall();
+    QVCefBrowserWin32Install();
     QVRuntimeInstall();
     QVWindowsInstallerInstall();
 }

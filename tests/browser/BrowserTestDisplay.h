@@ -4,8 +4,23 @@
 // connection closes.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // Starts the server and points DISPLAY at it; false (with why) when it did
 // not come up within its limit.
 bool QVBrowserTestStartDisplay(std::string& r_failure);
+
+// Runs passes of the host's wait until the predicate holds, up to 45 s (a
+// loaded machine running the sanitizer build is slow to start the kit's
+// page process); false when it never did.
+template <typename Done, typename Pass> bool QVBrowserTestWaitFor(Done done, Pass pass)
+{
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        pass();
+    }
+    return true;
+}

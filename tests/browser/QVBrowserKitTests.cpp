@@ -2,6 +2,7 @@
 // scripts, calls from page script to named handlers, request events, the
 // user agent a loopback server sees, the view's pixels. Every wait has a
 // limit and says what it waited for.
+#include "BrowserTestDisplay.h"
 #include "QVCefBrowser.h"
 
 #include <gtest/gtest.h>
@@ -133,19 +134,7 @@ protected:
         static_cast<BrowserKit*>(context)->m_calls.push_back(call);
     }
 
-    // Waits (up to 45 s: a loaded machine running the sanitizer build is
-    // slow to start the kit's page process) until the predicate holds; false
-    // when it never did.
-    template <typename F> bool WaitFor(F done)
-    {
-        auto limit = Clock::now() + std::chrono::seconds(45);
-        while (!done()) {
-            if (Clock::now() >= limit)
-                return false;
-            TestWait();
-        }
-        return true;
-    }
+    template <typename F> bool WaitFor(F done) { return QVBrowserTestWaitFor(done, TestWait); }
 
     bool WaitForEvent(QVBrowserRequestType type, QVBrowserRequestState state)
     {
@@ -441,6 +430,90 @@ TEST_F(BrowserKit, EveryRequestCarriesOneUserAgentHeaderOfTheBrowsers)
         ++count;
     EXPECT_EQ(count, 1u) << request;
     EXPECT_NE(request.find("\r\nUser-Agent: QVTestAgent/1.0\r\n"), std::string::npos) << request;
+}
+
+// A page holding a frame, both from the loopback server: the frame's loads
+// are document events marked as in a frame; navigation events are the main
+// frame's alone.
+std::string Framed(const std::string& request)
+{
+    std::string body = request.rfind("GET /inner", 0) == 0
+        ? "<html><body><a id=l href='/inner-next'>next</a></body></html>"
+        : "<html><body><iframe src='/inner'></iframe></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(BrowserKit, AFramesLoadsAreDocumentEventsInTheFrame)
+{
+    LoopbackServer server(Framed);
+    std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_TRUE(QVBrowserGoToURL(m_browser, (base + "/page").c_str()));
+    auto seen = [&](const std::string& name, const std::string& url) {
+        for (auto& event : m_events)
+            if (Name(event) == name && event.url == url)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        return seen("navigate complete", base + "/page") && seen("document complete (frame)", base + "/inner");
+    })) << "the page and its frame did not load within the limit (" << m_events.size() << " events)";
+    std::vector<std::string> main, framed;
+    for (auto& event : m_events)
+        (event.frame ? framed : main).push_back(Name(event) + " " + event.url);
+    EXPECT_EQ(main, (std::vector<std::string> { "navigate begin " + base + "/page",
+                        "document begin " + base + "/page", "document complete " + base + "/page",
+                        "navigate complete " + base + "/page" }));
+    EXPECT_EQ(framed, (std::vector<std::string> { "document begin (frame) " + base + "/inner",
+                          "document complete (frame) " + base + "/inner" }));
+    // Page script cannot reach the channel that reports frames, so it cannot forge their events.
+    EXPECT_EQ(Evaluate("window.webkit.messageHandlers.cefkit_frame === undefined ? 1 : 0"), "1");
+    // A navigation inside the frame stays there: the main frame reports
+    // nothing and its URL is unchanged.
+    m_events.clear();
+    Evaluate("document.querySelector('iframe').contentDocument.getElementById('l').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return seen("document complete (frame)", base + "/inner-next"); }))
+        << "the frame's link did not load within the limit (" << m_events.size() << " events)";
+    EXPECT_EQ(Names(), (std::vector<std::string> { "document begin (frame)", "document complete (frame)" }));
+    char* current = nullptr;
+    ASSERT_TRUE(QVBrowserGetStringProperty(m_browser, kQVBrowserPropertyUrl, &current));
+    EXPECT_EQ(std::string(current), base + "/page");
+    QVBrowserStringFree(current);
+}
+
+// A page whose frame, from another origin, posts a call straight to the
+// channel the handler functions use: only the main document's calls reach
+// the host.
+int g_framed_port = 0;
+
+std::string ForgingFrame(const std::string& request)
+{
+    std::string body = request.rfind("GET /inner", 0) == 0
+        ? "<html><body><script>window.webkit.messageHandlers.cefbrowser_js_handler.postMessage("
+          "JSON.stringify(['greet', ['forged']]));</script></body></html>"
+        : "<html><body><iframe src='http://localhost:" + std::to_string(g_framed_port)
+            + "/inner'></iframe></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(BrowserKit, OnlyTheMainDocumentCallsTheHandlers)
+{
+    LoopbackServer server(ForgingFrame);
+    g_framed_port = server.Port();
+    ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyJavaScriptHandlers, "greet"));
+    std::string page = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page";
+    ASSERT_TRUE(QVBrowserGoToURL(m_browser, page.c_str()));
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& event : m_events)
+            if (Name(event) == "document complete (frame)")
+                return true;
+        return false;
+    })) << "the frame did not load within the limit (" << m_events.size() << " events)";
+    Evaluate("greet('main'); 0");
+    ASSERT_TRUE(WaitFor([&] { return !m_calls.empty(); })) << "the main document's call did not arrive";
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].texts, std::vector<std::string> { "main" });
 }
 
 // A site behind basic authentication: the prompt gets its texts, and the

@@ -625,6 +625,53 @@ TEST_F(Win32Windows, CreateFailsWhenTheProcedureRefuses)
     EXPECT_EQ(RegisterClassW(&info), 0) << "registered twice";
 }
 
+// A message-only window takes what is posted and sent to it, from any
+// thread, and stays off the desktop: never shown, composed or found.
+std::vector<std::pair<UINT, WPARAM>> g_messageLog;
+
+LRESULT CALLBACK MessageLogger(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message >= WM_USER) {
+        g_messageLog.push_back({ message, wparam });
+        return LRESULT(wparam) * 2;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(Win32Windows, MessageOnlyWindowsTakeMessagesAndStayOffTheDesktop)
+{
+    WNDCLASSEXA info = {};
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = MessageLogger;
+    info.lpszClassName = "MessageOnly";
+    ASSERT_NE(RegisterClassExA(&info), 0);
+    uint32_t before = QVWin32ReadDesktopPixel(5, 5);
+    HWND window = CreateWindowExA(
+        0, "MessageOnly", nullptr, WS_VISIBLE, 0, 0, 100, 100, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(GetParent(window), nullptr);
+    EXPECT_NE(WindowFromPoint({ 5, 5 }), window);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(5, 5), before);
+    EXPECT_EQ(SetParent(window, nullptr), nullptr) << "it stays message-only";
+    // Posted from another thread, delivered on this one in order; sent on
+    // this one, answered at once.
+    g_messageLog.clear();
+    std::thread poster([window] {
+        for (WPARAM each = 1; each <= 3; ++each)
+            EXPECT_TRUE(PostMessageA(window, WM_USER, each, 0));
+    });
+    poster.join();
+    EXPECT_EQ(SendMessageA(window, WM_USER + 1, 21, 0), 42);
+    Pump();
+    EXPECT_EQ(g_messageLog, (std::vector<std::pair<UINT, WPARAM>> {
+                                { WM_USER + 1, 21 }, { WM_USER, 1 }, { WM_USER, 2 }, { WM_USER, 3 } }));
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(PostMessageA(window, WM_USER, 4, 0)) << "a destroyed window takes nothing";
+}
+
 // Child windows paint the colour in their user data and log their life and
 // clicks as "WORD tag", the tag being the colour's blue byte.
 std::vector<std::string> g_childLog;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace cefkit {
@@ -99,9 +100,15 @@ struct Host : Shell<cef_browser_host_t, Host> {
     KitBrowser* browser;
 };
 
+// A frame of a browser: the main frame (identifier 1, the view's own URL)
+// or a sub-frame, known by its position among its parents' frames and
+// holding the URL of the document it last started.
 struct Frame : Shell<cef_frame_t, Frame> {
-    explicit Frame(KitBrowser* owner);
+    explicit Frame(KitBrowser* owner, int64_t frame_identifier = 1);
+    bool Main() const { return identifier == 1; }
     KitBrowser* browser;
+    int64_t identifier;
+    std::string uri;
 };
 
 struct Request : Shell<cef_request_t, Request> {
@@ -150,6 +157,7 @@ struct KitBrowser : Shell<cef_browser_t, KitBrowser> {
     void Close();
     void Evaluate(const std::string& script);
     void InstallHandlers(const std::vector<std::string>& names);
+    Frame* SubFrame(const std::string& position);
     void Deliver(cef_process_message_t* message);
 
     cef_life_span_handler_t* LifeSpan() { return Get(client->get_life_span_handler); }
@@ -173,6 +181,13 @@ struct KitBrowser : Shell<cef_browser_t, KitBrowser> {
     bool committed { false };
     bool failed { false };
     std::string handler_script;
+    // Opens every call the main document's handler functions post; a post
+    // without it (from a frame that cannot read the main document) is not
+    // a call of the host's handlers.
+    std::string handler_token;
+    WebKitUserScript* handler_user_script { nullptr };
+    std::map<std::string, Frame*> sub_frames;
+    int64_t next_frame { 2 };
     int bounds[4] { 0, 0, 1, 1 };
 };
 
@@ -274,8 +289,8 @@ Host::Host(KitBrowser* owner)
     };
 }
 
-Frame::Frame(KitBrowser* owner)
-    : browser(owner)
+Frame::Frame(KitBrowser* owner, int64_t frame_identifier)
+    : browser(owner), identifier(frame_identifier)
 {
     cef_frame_t& s = *Raw();
     s.is_valid = [](cef_frame_t* self) -> int {
@@ -285,6 +300,11 @@ Frame::Frame(KitBrowser* owner)
     };
     s.get_source = [](cef_frame_t* self, cef_string_visitor_t* visitor) {
         KitBrowser* browser = Frame::From(self)->browser;
+        if (!Frame::From(self)->Main()) {
+            // Only the main document's source is kept.
+            visitor->base.release(&visitor->base);
+            return;
+        }
         browser->references.fetch_add(1);
         Post([browser, visitor] {
             WebKitWebResource* resource
@@ -316,6 +336,8 @@ Frame::Frame(KitBrowser* owner)
     };
     s.load_url = [](cef_frame_t* self, const cef_string_t* url) {
         KitBrowser* browser = Frame::From(self)->browser;
+        if (!Frame::From(self)->Main())
+            return;
         std::string text = Utf16To8(FromKit(url));
         browser->references.fetch_add(1);
         Post([browser, text] {
@@ -326,6 +348,8 @@ Frame::Frame(KitBrowser* owner)
     };
     s.load_string = [](cef_frame_t* self, const cef_string_t* html, const cef_string_t* url) {
         KitBrowser* browser = Frame::From(self)->browser;
+        if (!Frame::From(self)->Main())
+            return;
         std::string text = Utf16To8(FromKit(html)), base = Utf16To8(FromKit(url));
         browser->references.fetch_add(1);
         Post([browser, text, base] {
@@ -334,12 +358,12 @@ Frame::Frame(KitBrowser* owner)
             browser->Unref();
         });
     };
-    s.is_main = [](cef_frame_t*) -> int { return 1; };
-    s.get_identifier = [](cef_frame_t*) -> int64_t { return 1; };
+    s.is_main = [](cef_frame_t* self) -> int { return Frame::From(self)->Main(); };
+    s.get_identifier = [](cef_frame_t* self) -> int64_t { return Frame::From(self)->identifier; };
     s.get_url = [](cef_frame_t* self) -> cef_string_userfree_t {
-        KitBrowser* browser = Frame::From(self)->browser;
-        std::lock_guard lock(browser->mutex);
-        return UserFree(Utf8To16(browser->uri));
+        Frame* frame = Frame::From(self);
+        std::lock_guard lock(frame->browser->mutex);
+        return UserFree(Utf8To16(frame->Main() ? frame->browser->uri : frame->uri));
     };
 }
 
@@ -673,10 +697,82 @@ void OnHandlerMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
     if (!jsc_value_is_string(value))
         return;
     char* text = jsc_value_to_string(value);
-    cef_process_message_t* message = HandlerCallMessage(text != nullptr ? text : "");
+    std::string call = text != nullptr ? text : "";
     g_free(text);
+    const std::string& token = browser->handler_token;
+    if (token.empty() || call.compare(0, token.size(), token) != 0)
+        return;
+    cef_process_message_t* message = HandlerCallMessage(call.substr(token.size()));
     if (message != nullptr)
         browser->Deliver(message);
+}
+
+// Sub-frame documents are seen from inside: a script in a world of the
+// kit's own (page script can neither see nor forge its messages) runs at
+// the start of every sub-frame document and reports its start and its load
+// with the frame's position (its index among its parent's frames, from the
+// top down) and its URL. The initial empty document of a new frame is not
+// a load of its own.
+const char* const kFrameWorld = "cefkit_frames";
+const char* const kFrameScript = "(function(){"
+    "if(window===window.top||location.href==='about:blank')return;"
+    "var position=[];"
+    "try{for(var w=window;w!==w.top;w=w.parent){var p=w.parent,i=0;"
+    "while(i<p.frames.length&&p.frames[i]!==w)++i;position.unshift(String(i));}}"
+    "catch(e){return;}"
+    "var key=position.join('.'),post=function(kind){"
+    "window.webkit.messageHandlers.cefkit_frame.postMessage("
+    "JSON.stringify([kind,key,location.href]));};"
+    "post('start');window.addEventListener('load',function(){post('end');});"
+    "})();";
+
+Frame* KitBrowser::SubFrame(const std::string& position)
+{
+    auto found = sub_frames.find(position);
+    if (found != sub_frames.end())
+        return found->second;
+    auto* frame = new Frame(this, next_frame++);
+    sub_frames.emplace(position, frame);
+    return frame;
+}
+
+// A sub-frame's document started or loaded: the load handler hears of it
+// with that frame. Messages that are not a kind, a position and a URL are
+// dropped.
+void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto* browser = static_cast<KitBrowser*>(data);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (browser->closed || !jsc_value_is_string(value))
+        return;
+    char* text = jsc_value_to_string(value);
+    Value parsed;
+    bool good = text != nullptr && ParseJson(text, parsed) && parsed.type == VTYPE_LIST
+        && parsed.list->cells.size() == 3;
+    g_free(text);
+    if (!good)
+        return;
+    auto& cells = parsed.list->cells;
+    for (auto& cell : cells)
+        if (cell.type != VTYPE_STRING)
+            return;
+    bool start = cells[0].string == u"start";
+    if (!start && cells[0].string != u"end")
+        return;
+    Frame* frame = browser->SubFrame(Utf16To8(cells[1].string));
+    {
+        std::lock_guard lock(browser->mutex);
+        frame->uri = Utf16To8(cells[2].string);
+    }
+    if (cef_load_handler_t* load = browser->Load()) {
+        if (start && load->on_load_start != nullptr)
+            load->on_load_start(load, browser->Raw(), frame->Raw(), 0);
+        if (!start && load->on_load_end != nullptr)
+            load->on_load_end(load, browser->Raw(), frame->Raw(), 200);
+        Drop(load);
+    }
 }
 
 KitBrowser::KitBrowser(cef_client_t* owner_client)
@@ -743,6 +839,10 @@ KitBrowser::~KitBrowser()
 {
     host->Unref();
     frame->Unref();
+    for (auto& sub : sub_frames)
+        sub.second->Unref();
+    if (handler_user_script != nullptr)
+        webkit_user_script_unref(handler_user_script);
     if (client != nullptr)
         client->base.release(&client->base);
 }
@@ -767,6 +867,14 @@ void KitBrowser::Create(const std::string& url, int width, int height, bool load
     g_signal_connect(content, "script-message-received::cefbrowser_js_handler",
         G_CALLBACK(OnHandlerMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, "cefbrowser_js_handler");
+    g_signal_connect(content, "script-message-received::cefkit_frame", G_CALLBACK(OnFrameMessage), this);
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        content, "cefkit_frame", kFrameWorld);
+    WebKitUserScript* frames = webkit_user_script_new_for_world(kFrameScript,
+        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        kFrameWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, frames);
+    webkit_user_script_unref(frames);
     // The kit holds the browser until it closes.
     references.fetch_add(1);
     if (cef_life_span_handler_t* life = LifeSpan()) {
@@ -878,6 +986,14 @@ void KitBrowser::InstallHandlers(const std::vector<std::string>& names)
 {
     if (view == nullptr)
         return;
+    if (handler_token.empty()) {
+        std::random_device random;
+        char digits[9];
+        for (int i = 0; i < 4; ++i) {
+            std::snprintf(digits, sizeof digits, "%08x", unsigned(random()));
+            handler_token += digits;
+        }
+    }
     std::string list = "[";
     for (size_t i = 0; i < names.size(); ++i)
         list += (i > 0 ? "," : "") + JsonQuoted(names[i]);
@@ -885,18 +1001,22 @@ void KitBrowser::InstallHandlers(const std::vector<std::string>& names)
     std::string script = "(function(){var names=" + list
         + ";var post=window.webkit.messageHandlers.cefbrowser_js_handler;"
           "names.forEach(function(name){window[name]=function(){"
-          "post.postMessage(JSON.stringify([name,Array.prototype.slice.call(arguments)]));};});"
+          "post.postMessage(" + JsonQuoted(handler_token)
+        + "+JSON.stringify([name,Array.prototype.slice.call(arguments)]));};});"
           "})();";
     if (script == handler_script)
         return;
     handler_script = script;
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    webkit_user_content_manager_remove_all_scripts(content);
-    WebKitUserScript* user = webkit_user_script_new(script.c_str(),
+    // Only the previous handler script goes; the frame script stays.
+    if (handler_user_script != nullptr) {
+        webkit_user_content_manager_remove_script(content, handler_user_script);
+        webkit_user_script_unref(handler_user_script);
+    }
+    handler_user_script = webkit_user_script_new(script.c_str(),
         WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
         nullptr);
-    webkit_user_content_manager_add_script(content, user);
-    webkit_user_script_unref(user);
+    webkit_user_content_manager_add_script(content, handler_user_script);
     // The document already shown gets the functions at once.
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
         nullptr, nullptr);

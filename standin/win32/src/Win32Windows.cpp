@@ -86,6 +86,7 @@ struct Window {
     bool has_region { false };
     Region region; // window coordinates
     std::map<UINT_PTR, Timer> timers;
+    bool message_only { false };
 };
 
 struct SentMessage {
@@ -308,6 +309,32 @@ void PlaceInZOrder(HWND handle, HWND after)
             position = std::clamp(size_t(found - z.begin()) + 1, band_start, band_end);
     }
     z.insert(z.begin() + ptrdiff_t(position), handle);
+}
+
+// A message-only window (made with the parent HWND_MESSAGE) receives what
+// is posted and sent to it, and its timers, but has no place on the
+// desktop: it is in no z-order, so it is never composed, enumerated or found
+// at a point, it has no frame, owner or parent, and it is never shown.
+bool IsMessageParent(HWND parent)
+{
+    return parent == HWND_MESSAGE;
+}
+
+void MakeMessageOnly(Window& window)
+{
+    window.message_only = true;
+    window.owner = nullptr;
+    window.parent = nullptr;
+    window.style &= ~DWORD(WS_CHILD | WS_VISIBLE);
+    window.frame = {};
+    SyncSurface(window);
+}
+
+bool IsMessageOnly(HWND handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    return window != nullptr && window->message_only;
 }
 
 LRESULT Call(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
@@ -969,6 +996,7 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, D
         window->style = style & ~DWORD(WS_VISIBLE);
         window->ex_style = ex_style;
         window->title = title != nullptr ? title : u"";
+        if (IsMessageParent(parent)) style &= ~DWORD(WS_CHILD | WS_VISIBLE);
         if ((style & WS_CHILD) != 0) {
             // A child needs a live parent, as the platform's.
             if (parent == nullptr || parent == GetDesktopWindow() || Find(parent) == nullptr) {
@@ -994,8 +1022,10 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, D
         }
         window->frame = { x, y, x + std::max(width, 0), y + std::max(height, 0) };
         SyncSurface(*window);
+        bool message_only = IsMessageParent(parent);
+        if (message_only) MakeMessageOnly(*window);
         desktop.windows[handle] = std::move(window);
-        PlaceInZOrder(handle, HWND_TOP);
+        if (!message_only) PlaceInZOrder(handle, HWND_TOP);
     }
     if (Call(handle, WM_NCCREATE, 0, 0) == FALSE || Call(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);
@@ -1505,6 +1535,7 @@ int WINAPI ReleaseDC(HWND, HDC context)
 
 BOOL WINAPI ShowWindow(HWND handle, int command)
 {
+    if (IsMessageOnly(handle)) return FALSE;
     bool was_visible, activate = false;
     UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     bool minimize = false, restore = false;
@@ -1619,6 +1650,7 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable)
 
 BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int height, UINT flags)
 {
+    if (IsMessageOnly(handle)) return TRUE; // nowhere to move it to
     WINDOWPOS pos = { handle, after, x, y, width, height, flags };
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -1814,6 +1846,12 @@ HWND WINAPI SetParent(HWND handle, HWND new_parent)
 {
     HWND previous;
     bool shown;
+    // Message-only windows stay off the desktop: none becomes one later and
+    // none leaves that state here.
+    if (IsMessageParent(new_parent) || IsMessageOnly(handle)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
         Window* window = Find(handle);
