@@ -782,7 +782,8 @@ bool ReadWholeFile(QVByteStream* stream, uint8_t*& r_bytes, uint32_t& r_count)
     r_count = static_cast<uint32_t>(size);
     r_bytes = nullptr;
     if (r_count == 0) return true;
-    if (!QVMemoryAllocate(r_count, reinterpret_cast<void**>(&r_bytes))) return false;
+    // One byte more, for a text that takes the buffer over to end with.
+    if (!QVMemoryAllocate(size_t(r_count) + 1, reinterpret_cast<void**>(&r_bytes))) return false;
     if (QVByteStreamRead(r_bytes, r_count, stream) != kQVStreamStatusNormal) {
         QVMemoryDeallocate(r_bytes);
         r_bytes = nullptr;
@@ -824,10 +825,14 @@ bool QVServicesLoadTextFile(QVStringRef path, QVStringRef& r_string)
     loaded = loaded && ReadWholeFile(stream, bytes, count);
     QVByteStreamClose(&stream);
     QVAutoString decoded;
-    loaded = loaded
-        && QVStringCreateWithBytes(
-            bytes, count, QVUtilFileEncodingToStringEncoding(encoding), false, decoded.Out())
-        && NormalizeLoadedText(decoded, r_string);
+    // The text takes the bytes over where it can (native text, ASCII) and
+    // frees them otherwise.
+    if (loaded) {
+        loaded = QVStringCreateWithBytesAndRelease(
+            bytes, count, QVUtilFileEncodingToStringEncoding(encoding), false, decoded.Out());
+        bytes = nullptr;
+    }
+    loaded = loaded && NormalizeLoadedText(decoded, r_string);
     QVMemoryDeallocate(bytes);
     if (!loaded) {
         QVServicesSetResultCString("error reading file");

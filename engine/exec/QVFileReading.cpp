@@ -18,6 +18,7 @@
 #include "QVSystemServices.h"
 
 #include "QVData.h"
+#include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVUnicode.h"
@@ -26,6 +27,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,18 @@ public:
 
     // Gives back the last count bytes read (at most kKeptTail).
     void Unread(uint32_t count) { m_position -= count <= m_position ? count : m_position; }
+
+    // The bytes a file has left from here (those read ahead included), or 0
+    // for any other channel, whose end is not known.
+    uint64_t FileBytesLeft() const
+    {
+        if (m_kind != ChannelKind::File) return 0;
+        uint64_t left = m_length - m_position;
+        int64_t size = QVByteStreamGetSize(m_stream);
+        int64_t at = QVByteStreamTell(m_stream);
+        if (at >= 0 && size > at) left += uint64_t(size - at);
+        return left;
+    }
 
     uint32_t Status() const { return m_status; }
     void SetStatus(uint32_t status) { m_status = status; }
@@ -456,9 +470,12 @@ struct ReadOutcome {
     std::u16string characters; // a text value
     std::string bytes; // a binary value, or native text when native is set
     bool native = false;
-    // Binary bytes read as one block, from QVMemoryAllocate, in place of bytes.
+    // Binary bytes (or native text when native is set) read as one block,
+    // from QVMemoryAllocate, in place of bytes; block_capacity is the
+    // block's size.
     uint8_t* block = nullptr;
     uint32_t block_length = 0;
+    uint32_t block_capacity = 0;
 
     ReadOutcome() = default;
     ReadOutcome(const ReadOutcome&) = delete;
@@ -838,8 +855,58 @@ bool IsEndOfTransmission(QVStringRef sentinel)
 }
 
 // Everything from the position to the end at once.
+// The rest of a file read in native or binary form: straight into a block
+// the value takes over, as large as what the file has left, so that the
+// bytes are copied once. The block grows if the file does while it is read.
+void ReadRemainingFile(ChannelReader& reader, uint32_t encoding, ReadOutcome& r_outcome)
+{
+    // A string's length and a read's count are 32-bit; the block keeps one
+    // byte more for the text's terminator.
+    constexpr uint64_t kLargest = UINT32_MAX;
+    uint64_t capacity = std::min(std::max<uint64_t>(reader.FileBytesLeft() + 1, 65536), kLargest);
+    void* memory = nullptr;
+    if (!QVMemoryAllocate(size_t(capacity), &memory)) {
+        reader.SetStatus(kQVReadStatusError);
+        return;
+    }
+    auto* bytes = static_cast<uint8_t*>(memory);
+    uint64_t length = 0;
+    for (;;) {
+        if (length == capacity) {
+            uint64_t larger = std::min(capacity * 2, kLargest);
+            if (larger == capacity || !QVMemoryReallocate(bytes, size_t(larger), &memory)) {
+                QVMemoryDeallocate(bytes);
+                reader.SetStatus(kQVReadStatusError);
+                return;
+            }
+            bytes = static_cast<uint8_t*>(memory);
+            capacity = larger;
+        }
+        uint32_t wanted = uint32_t(capacity - length);
+        uint32_t got = reader.ReadBlock(bytes + length, wanted);
+        length += got;
+        if (got < wanted) break;
+    }
+    if (reader.Interrupted()) {
+        QVMemoryDeallocate(bytes);
+        return;
+    }
+    r_outcome.has_value = true;
+    r_outcome.block = bytes;
+    r_outcome.block_length = uint32_t(length);
+    r_outcome.block_capacity = uint32_t(capacity);
+    r_outcome.native = encoding == kQVChannelEncodingNative;
+    r_outcome.text = r_outcome.native;
+    reader.SetStatus(kQVReadStatusEnd);
+}
+
 void ReadRemaining(ChannelReader& reader, uint32_t encoding, ReadOutcome& r_outcome)
 {
+    if (reader.FileBytesLeft() != 0
+        && (encoding == kQVChannelEncodingBinary || encoding == kQVChannelEncodingNative)) {
+        ReadRemainingFile(reader, encoding, r_outcome);
+        return;
+    }
     std::string bytes;
     uint8_t block[65536];
     for (;;) {
@@ -887,6 +954,8 @@ void Run(ChannelReader& reader, uint32_t encoding, const QVReadRequest& request,
 // Whether the text holds a CR or a line or paragraph separator.
 bool NeedsLineEndingsNormalized(const ReadOutcome& outcome)
 {
+    if (outcome.native && outcome.block != nullptr)
+        return memchr(outcome.block, '\r', outcome.block_length) != nullptr;
     if (outcome.native) return memchr(outcome.bytes.data(), '\r', outcome.bytes.size()) != nullptr;
     for (char16_t unit : outcome.characters)
         if (unit == '\r' || unit == 0x2028 || unit == 0x2029) return true;
@@ -901,10 +970,19 @@ bool MakeValue(ReadOutcome& x_outcome, bool& r_normalize_failed, QVValueRef& r_v
     r_normalize_failed = false;
     if (!x_outcome.has_value) return true;
     QVAutoString text;
+    // Told before a block of native text goes to the string.
+    const bool normalize
+        = (x_outcome.text || x_outcome.native) && NeedsLineEndingsNormalized(x_outcome);
     if (x_outcome.text && !x_outcome.native) {
         if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(x_outcome.characters.data()),
                 uint32_t(x_outcome.characters.size()), text.Out()))
             return false;
+    } else if (x_outcome.native && x_outcome.block != nullptr) {
+        if (!QVStringCreateWithNativeCharBufferAndRelease(
+                reinterpret_cast<QVNativeChar*>(x_outcome.block),
+                x_outcome.block_length, x_outcome.block_capacity, text.Out()))
+            return false;
+        x_outcome.block = nullptr;
     } else if (x_outcome.native) {
         if (!QVStringCreateWithNativeChars(
                 reinterpret_cast<const QVNativeChar*>(x_outcome.bytes.data()),
@@ -925,7 +1003,7 @@ bool MakeValue(ReadOutcome& x_outcome, bool& r_normalize_failed, QVValueRef& r_v
         r_value = data;
         return true;
     }
-    if (!NeedsLineEndingsNormalized(x_outcome)) {
+    if (!normalize) {
         r_value = text.Take();
         return true;
     }

@@ -88,6 +88,39 @@ bool ConvertOperand(
     return false;
 }
 
+// The operation on the destination's and the source's numbers or arrays;
+// false, having thrown, when they do not go together or the result fails.
+bool CombineOperands(QVExecContext& context, uint32_t operation, const QVExecValue& source,
+    const QVExecValue& destination, QVExecValue& r_result)
+{
+    if (source.type == kQVExecValueTypeArray) {
+        if (destination.type != kQVExecValueTypeArray) {
+            context.Throw(ErrorsFor(operation).mismatch);
+            return false;
+        }
+        QVArrayRef array = nullptr;
+        if (!QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.valueRef),
+                operation, static_cast<QVArrayRef>(source.valueRef), QVMathArrayError(operation),
+                array))
+            return false;
+        r_result = QVExecValueFromValue(array);
+        return true;
+    }
+    if (destination.type == kQVExecValueTypeArray) {
+        QVArrayRef array = nullptr;
+        if (!QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.valueRef),
+                operation, source.doubleValue, array))
+            return false;
+        r_result = QVExecValueFromValue(array);
+        return true;
+    }
+    double real = 0;
+    bool done = QVMathScalar(context, operation, destination.doubleValue, source.doubleValue, real);
+    r_result.doubleValue = real;
+    r_result.type = kQVExecValueTypeDouble;
+    return done;
+}
+
 // An entry with its key's text (a new reference) and its value (lent).
 struct KeyedEntry {
     QVStringRef key;
@@ -378,7 +411,13 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();
-    QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source));
+    // A number literal is its number, as the in-place way takes it.
+    if (m_sourceIsNumber) {
+        source.doubleValue = m_sourceNumber;
+        source.type = kQVExecValueTypeDouble;
+    } else {
+        QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source));
+    }
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
     QVVariable* direct
@@ -395,6 +434,10 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
+    if (m_destination != nullptr && m_destination->NamesOneElement()) {
+        ExecOnElement(context, source);
+        return;
+    }
     QVExpression& target = m_destination != nullptr
         ? static_cast<QVExpression&>(*m_destination)
         : static_cast<QVExpression&>(*m_chunkDestination);
@@ -403,29 +446,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         return;
     }
     QVExecValue result = QVExecValueMakeNone();
-    bool done = false;
-    if (source.type == kQVExecValueTypeArray) {
-        if (destination.type != kQVExecValueTypeArray) {
-            context.Throw(errors.mismatch);
-        } else {
-            QVArrayRef array = nullptr;
-            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.valueRef),
-                m_operation, static_cast<QVArrayRef>(source.valueRef),
-                QVMathArrayError(m_operation), array);
-            if (done) result = QVExecValueFromValue(array);
-        }
-    } else if (destination.type == kQVExecValueTypeArray) {
-        QVArrayRef array = nullptr;
-        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.valueRef),
-            m_operation, source.doubleValue, array);
-        if (done) result = QVExecValueFromValue(array);
-    } else {
-        double real = 0;
-        done
-            = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
-        result.doubleValue = real;
-        result.type = kQVExecValueTypeDouble;
-    }
+    bool done = CombineOperands(context, m_operation, source, destination, result);
     QVExecValueRelease(source);
     QVExecValueRelease(destination);
     if (!done) {
@@ -439,6 +460,48 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         context.SetStatus(kQVExecStatusError);
     }
     QVExecValueRelease(result);
+}
+
+void QVArithmeticStatement::ExecOnElement(QVExecContext& context, QVExecValue& x_source)
+{
+    VerbErrors errors = ErrorsFor(m_operation);
+    QVVarRef::Element element;
+    if (!m_destination->EvalElement(context, element)) {
+        QVExecValueRelease(x_source);
+        if (context.HasError()) context.Throw(errors.destination);
+        return;
+    }
+    // A number added to or taken from a number the array holds in its
+    // entry (a counter): one search of the array, no value made.
+    if (x_source.type == kQVExecValueTypeDouble && element.path == nullptr
+        && (m_operation == kQVMathAdd || m_operation == kQVMathSubtract)) {
+        double number = m_operation == kQVMathAdd ? x_source.doubleValue : -x_source.doubleValue;
+        bool done = false;
+        bool ok = element.variable->AddToElement(context, element.key, number, done);
+        if (!ok) context.SetStatus(kQVExecStatusError);
+        if (!ok || done) {
+            QVVarRef::ReleaseElement(element);
+            return;
+        }
+    }
+    QVExecValue destination = QVExecValueMakeNone();
+    QVVarRef::ReadElement(context, element, destination);
+    bool read = !context.HasError();
+    if (!read || !context.ConvertToNumberOrArray(destination)) {
+        QVExecValueRelease(destination);
+        QVExecValueRelease(x_source);
+        QVVarRef::ReleaseElement(element);
+        context.Throw(errors.destination);
+        return;
+    }
+    QVExecValue result = QVExecValueMakeNone();
+    bool done = CombineOperands(context, m_operation, x_source, destination, result);
+    QVExecValueRelease(x_source);
+    QVExecValueRelease(destination);
+    if (done && !QVVarRef::WriteElement(context, element, result, kQVVariableModeInto))
+        context.SetStatus(kQVExecStatusError);
+    QVExecValueRelease(result);
+    QVVarRef::ReleaseElement(element);
 }
 
 // combine and split.

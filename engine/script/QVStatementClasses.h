@@ -494,6 +494,9 @@ private:
     // nothing changed, for any other operands or a result that overflows
     // (which the general way reports).
     bool AddOrSubtractInPlace(QVExecContext& context);
+    // The change of an element named by a variable and one key, the key
+    // evaluated once for the read and the write. Consumes the source.
+    void ExecOnElement(QVExecContext& context, QVExecValue& x_source);
 
     uint32_t m_operation;
     QVAutoExpression m_source;

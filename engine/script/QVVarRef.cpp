@@ -329,23 +329,12 @@ __attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExe
             slot->EvalExecValue(context, r_value);
         return;
     }
-    if (m_keyCount == 1 && !m_isParameter) {
+    if (NamesOneElement()) {
         // One key after a variable: the element is read with the key alone.
-        QVVariable* variable = ResolveVariable(context);
-        if (variable == nullptr) {
-            context.SetStatus(kQVExecStatusError);
-            return;
-        }
-        QVArrayKey key {};
-        QVContainer* path = nullptr;
-        QV_TRY_EXEC(EvalSingleKey(context, variable, key, path));
-        if (path != nullptr) {
-            path->EvalExecValue(context, r_value);
-            delete path;
-            return;
-        }
-        variable->EvalAtPath(context, &key, 1, r_value);
-        QVArrayKeyRelease(key);
+        Element element;
+        QV_TRY_EXEC(EvalElement(context, element));
+        ReadElement(context, element, r_value);
+        ReleaseElement(element);
         return;
     }
     QVContainer* container = nullptr;
@@ -369,18 +358,11 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
         if (variable == nullptr) return fail();
         return variable->SetExecValue(context, x_value, nullptr, 0, write_mode);
     }
-    if (m_keyCount == 1 && !m_isParameter) {
-        if (m_deferred && !RunDeferredInitializer(context)) return fail();
-        QVVariable* variable = ResolveVariable(context);
-        QVArrayKey key {};
-        QVContainer* path = nullptr;
-        if (variable == nullptr) context.SetStatus(kQVExecStatusError);
-        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) return fail();
-        bool done = path != nullptr
-            ? path->SetExecValue(context, x_value, write_mode)
-            : variable->SetExecValue(context, x_value, &key, 1, write_mode);
-        QVArrayKeyRelease(key);
-        delete path;
+    if (NamesOneElement()) {
+        Element element;
+        if (!EvalElement(context, element)) return fail();
+        bool done = WriteElement(context, element, x_value, mode);
+        ReleaseElement(element);
         return done;
     }
     QVContainer* container = nullptr;
@@ -388,6 +370,45 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
     bool done = container->SetExecValue(context, x_value, write_mode);
     delete container;
     return done;
+}
+
+bool QVVarRef::EvalElement(QVExecContext& context, Element& r_element)
+{
+    r_element = Element {};
+    // The deferred test comes first: the initialiser's failure sets the
+    // status itself.
+    if (m_deferred && !RunDeferredInitializer(context)) return false;
+    QVVariable* variable = ResolveVariable(context);
+    if (variable == nullptr) {
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    if (!EvalSingleKey(context, variable, r_element.key, r_element.path)) return false;
+    r_element.variable = variable;
+    return true;
+}
+
+void QVVarRef::ReadElement(QVExecContext& context, const Element& element, QVExecValue& r_value)
+{
+    if (element.path != nullptr)
+        element.path->EvalExecValue(context, r_value);
+    else
+        element.variable->EvalAtPath(context, &element.key, 1, r_value);
+}
+
+bool QVVarRef::WriteElement(
+    QVExecContext& context, const Element& element, QVExecValue& x_value, uint32_t mode)
+{
+    auto write_mode = static_cast<QVVariableMode>(mode);
+    if (element.path != nullptr) return element.path->SetExecValue(context, x_value, write_mode);
+    return element.variable->SetExecValue(context, x_value, &element.key, 1, write_mode);
+}
+
+void QVVarRef::ReleaseElement(Element& x_element)
+{
+    QVArrayKeyRelease(x_element.key);
+    delete x_element.path;
+    x_element = Element {};
 }
 
 bool QVVarRef::Remove(QVExecContext& context)

@@ -41,6 +41,23 @@ public:
     // Writes through the container with the mode, consuming the value.
     bool SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode);
     bool Remove(QVExecContext& context);
+    // The element a reference with one key names (for no parameter), its
+    // key evaluated once so that a read and a write of the same element
+    // run the key's expression once and turn it into a key once.
+    struct Element {
+        QVVariable* variable { nullptr };
+        QVArrayKey key {}; // a new reference, when there is no path
+        QVContainer* path { nullptr }; // owned: a key that is a sequence of keys
+    };
+    bool NamesOneElement() const { return m_keyCount == 1 && !m_isParameter; }
+    // False, having thrown or set the error status, when the variable or
+    // the key could not be had.
+    bool EvalElement(QVExecContext& context, Element& r_element);
+    static void ReadElement(QVExecContext& context, const Element& element, QVExecValue& r_value);
+    // Consumes the value.
+    static bool WriteElement(
+        QVExecContext& context, const Element& element, QVExecValue& x_value, uint32_t mode);
+    static void ReleaseElement(Element& x_element);
     bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range);
     bool DeleteRange(QVExecContext& context, QVRange range);
     void ClearLiteral(QVExecContext& context);

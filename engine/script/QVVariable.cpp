@@ -175,6 +175,19 @@ bool QVVariable::StoreAtPath(
     return stored;
 }
 
+bool QVVariable::AddToElement(QVExecContext& context, QVArrayKey key, double number, bool& r_done)
+{
+    r_done = false;
+    if (!QVExecValueTypeIsValueRef(m_value.type) || m_value.valueRef == nullptr
+        || QVValueGetTypeCode(m_value.valueRef) != kQVValueTypeCodeArray)
+        return true;
+    if (!EnsureMutableArray()
+        || !QVArrayAddRealWithKey(static_cast<QVArrayRef>(m_value.valueRef),
+            context.IsCaseSensitive(), key, number, &r_done))
+        return FailChange(context);
+    return !r_done || Synchronize(context, true);
+}
+
 bool QVVariable::SetCString(const char* cstring)
 {
     QVStringRef string = nullptr;

@@ -122,6 +122,13 @@ public:
         TakeExecValue(x_value);
         return Synchronize(context, true);
     }
+    // Adds the number to the element under the key, with one search of the
+    // array, where the variable holds an array and the element is a number
+    // held in its entry or absent (counted as 0); the change hook runs after.
+    // r_done is false, the element unchanged, for any other variable or
+    // element and for a sum of finite numbers that overflows: the general
+    // way then does the change.
+    bool AddToElement(QVExecContext& context, QVArrayKey key, double number, bool& r_done);
     // Without a path the value goes (and, for a "$" global, the environment
     // variable too); with one, the element.
     bool Remove(QVExecContext& context, const QVArrayKey* path, uint32_t count);

@@ -149,6 +149,13 @@ QV_API bool QVArrayStoreRealOnKeyPath(QVArrayRef array, bool case_sensitive,
 QV_API bool QVArrayFetchElementOnKeyPath(QVArrayRef array, bool case_sensitive,
     const QVArrayKey* keys, uint32_t key_count, QVValueRef* r_value, double* r_real);
 
+/* Adds the real to the number an element holds in its entry, with one search:
+ * an absent element counts as 0 and is added holding the sum. *r_done is false,
+ * and nothing changes, when the element is any other value or the sum of
+ * finite numbers overflows. False when memory ran out. */
+QV_API bool QVArrayAddRealWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, double real, bool* r_done);
+
 /* The key is the integer key of the index. */
 QV_API bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value);
 QV_API bool QVArrayStoreValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef value);

@@ -30,7 +30,8 @@ enum {
 /* Creation from bytes; the flag is accepted and not used. */
 QV_API bool QVStringCreateWithBytes(const uint8_t* bytes, uint32_t count, QVStringEncoding encoding,
                                     bool flag, QVStringRef* r_string);
-/* Takes over (native, ASCII) or frees (others) the buffer, only on success. */
+/* Takes over (native, ASCII, UTF-8 all in ASCII) or frees (others) the buffer
+ * from QVMemoryAllocate; on failure too, the buffer is gone. */
 QV_API bool QVStringCreateWithBytesAndRelease(uint8_t* bytes, uint32_t count,
                                               QVStringEncoding encoding, bool flag,
                                               QVStringRef* r_string);

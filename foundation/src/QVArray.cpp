@@ -19,6 +19,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 QVArrayRef kQVEmptyArray = nullptr;
@@ -1048,6 +1049,41 @@ bool QVArrayStoreRealOnKeyPath(QVArrayRef array, bool case_sensitive, const QVAr
     bool stored = StoreOnPath(Unwrap(array), case_sensitive, keys, key_count, number);
     QVValueRelease(number);
     return stored;
+}
+
+bool QVArrayAddRealWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, double real, bool* r_done)
+{
+    *r_done = false;
+    QVArray* target = Unwrap(array);
+    assert(IsMutable(target));
+    if (!MakeDirect(target)) return false;
+    uint64_t canonical = Canonical(key);
+    Probe probe = Search(target, case_sensitive, canonical);
+    QVValueRef* place = probe.entry != kNoEntry ? &EntryOf(target, probe).value : nullptr;
+    if (place != nullptr && !IsInlineReal(*place)) return true;
+    // An absent element counts as 0, as its empty text does.
+    const double held = place != nullptr ? InlineRealOf(*place) : 0.0;
+    const double sum = held + real;
+    // An overflow from finite numbers is left to the caller to report.
+    if (!std::isfinite(sum) && std::isfinite(held) && std::isfinite(real)) return true;
+    QVValueRef value = nullptr;
+    if (CanHoldInline(sum)) {
+        value = InlineReal(sum);
+    } else {
+        QVNumberRef number;
+        if (!QVNumberCreateWithReal(sum, &number)) return false;
+        value = number;
+    }
+    // The old value was an inline real: nothing to release.
+    if (place != nullptr)
+        *place = value;
+    else if (!InsertTaking(target, probe.slot, canonical, value)) {
+        ReleaseValue(value);
+        return false;
+    }
+    *r_done = true;
+    return true;
 }
 
 bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value)

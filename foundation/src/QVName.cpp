@@ -331,12 +331,19 @@ void Link(QVNameRef name, QVNameRef key)
 
 // The lookup and insertion steps of QVNameCreate, without its shortcut for
 // the empty string; the hash is the string's caseless normalized hash.
+bool NameIsSpeltAs(QVNameRef name, const QVNativeChar* chars, uint32_t count);
+
 bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
 {
     // A name spelt exactly so is found without comparing caselessly: every
-    // member of its class has the class's hash and sits in this chain.
+    // member of its class has the class's hash and sits in this chain. A
+    // native string (the commonest key) is compared by its bytes.
+    const QVString* text = QVStringResolve(reinterpret_cast<const QVString*>(string));
+    const bool native = !QVStringHasFlags(text, kQVStringFlagUnicode);
     for (QVNameRef name = *BucketFor(hash); name != nullptr; name = name->next) {
-        if (name->hash == hash && NameMatchesString(name, string, kQVStringCompareExact)) {
+        if (name->hash == hash
+            && (native ? NameIsSpeltAs(name, text->native, text->length)
+                       : NameMatchesString(name, string, kQVStringCompareExact))) {
             *r_name = QVValueRetain(name);
             return true;
         }

@@ -325,17 +325,26 @@ bool QVStringCreateWithBytes(const uint8_t* bytes, uint32_t count, QVStringEncod
 bool QVStringCreateWithBytesAndRelease(uint8_t* bytes, uint32_t count, QVStringEncoding encoding, bool flag,
                                        QVStringRef* r_string)
 {
-    if ((encoding == kQVStringEncodingASCII || encoding == kQVStringEncodingNative) && count != 0) {
+    // Native text, and UTF-8 all in ASCII (its own native form), keeps the
+    // buffer: a whole file read is then never copied.
+    bool keeps = count != 0
+        && (encoding == kQVStringEncodingASCII || encoding == kQVStringEncodingNative
+            || (encoding == kQVStringEncodingUTF8 && IsAllAscii(bytes, count)));
+    if (keeps) {
         void* block;
-        if (!QVMemoryReallocate(bytes, size_t(count) + 1, &block))
+        if (!QVMemoryReallocate(bytes, size_t(count) + 1, &block)) {
+            QVMemoryDeallocate(bytes);
             return false;
-        return QVStringCreateWithNativeCharBufferAndRelease(static_cast<QVNativeChar*>(block), count, count + 1,
-                                                            r_string);
-    }
-    if (!QVStringCreateWithBytes(bytes, count, encoding, flag, r_string))
+        }
+        if (QVStringCreateWithNativeCharBufferAndRelease(static_cast<QVNativeChar*>(block), count, count + 1,
+                                                         r_string))
+            return true;
+        QVMemoryDeallocate(block);
         return false;
+    }
+    bool created = QVStringCreateWithBytes(bytes, count, encoding, flag, r_string);
     QVMemoryDeallocate(bytes);
-    return true;
+    return created;
 }
 
 bool QVStringDecode(QVDataRef data, QVStringEncoding encoding, bool flag, QVStringRef* r_string)

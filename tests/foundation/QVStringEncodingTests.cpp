@@ -390,4 +390,12 @@ TEST(QVStringEncoding, BytesAndReleaseTakesOverNativeBuffers)
                                                   &string));
     EXPECT_EQ(Units(string), u"\u00E9");
     QVValueRelease(string);
+
+    // UTF-8 all in ASCII is kept as native text.
+    ASSERT_TRUE(QVMemoryAllocateCopy("ab\r\n", 4, &block));
+    ASSERT_TRUE(QVStringCreateWithBytesAndRelease(static_cast<uint8_t*>(block), 4, kQVStringEncodingUTF8, false,
+                                                  &string));
+    EXPECT_STREQ(QVStringGetCString(string), "ab\r\n");
+    EXPECT_EQ(QVStringGetLength(string), 4u);
+    QVValueRelease(string);
 }
