@@ -759,8 +759,8 @@ void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t v
 {
     QVGroup& group = GroupOf(target);
     if (!group.IsOpen()) return;
-    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
-                           : group.VScrollBy(value - group.GetVScroll());
+    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll(), true)
+                           : group.VScrollBy(value - group.GetVScroll(), true);
     if (!done) {
         context.SetStatus(kQVExecStatusError);
         return;
@@ -776,7 +776,7 @@ void SetUnbounded(QVExecContext& context, const QVPropertyTarget& target, bool v
     group.ChangeFlag(value, Bits);
     // Bounded again, the scroll is clamped at once.
     if (!value && group.IsOpen()) {
-        bool done = Horizontal ? group.HScrollBy(0) : group.VScrollBy(0);
+        bool done = Horizontal ? group.HScrollBy(0, true) : group.VScrollBy(0, true);
         if (!done) context.SetStatus(kQVExecStatusError);
     }
 }
