@@ -116,6 +116,9 @@ public:
     // control's tiles follow it, a sprite re-renders only when its size
     // changed.
     void LayerEffectiveRectChanged(const QVRectangle& old, bool size_changed, bool shown);
+    // The effective rectangle was old before a change of the control's look
+    // (its bitmap effects): both areas are redrawn as a change of size.
+    void InvalidateAfterRectChange(const QVRectangle& old);
     // The control was shown or hidden over its effective rectangle, old.
     void LayerVisibilityChanged(const QVRectangle& old);
     // A scrolling layer: a group on the card in the "scrolling" mode, one

@@ -264,6 +264,12 @@ void QVControl::LayerEffectiveRectChanged(const QVRectangle& old, bool size_chan
     }
 }
 
+void QVControl::InvalidateAfterRectChange(const QVRectangle& old)
+{
+    if (!IsOpen()) return;
+    LayerEffectiveRectChanged(old, true, IsShown());
+}
+
 void QVControl::LayerVisibilityChanged(const QVRectangle& old)
 {
     QVObject* owner = GetParent();

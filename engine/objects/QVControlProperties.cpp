@@ -374,11 +374,18 @@ QVBitmapEffect WorkingEffect(const QVControl& control, QVBitmapEffectKind kind, 
     return effect != nullptr ? *effect : QVBitmapEffectMakeDefault(kind);
 }
 
+// A changed effect is stored and the control redrawn over the area it took
+// before as well, so that a shrinking shadow is erased.
 void StoreEffect(QVExecContext& context, QVControl& control, QVBitmapEffectKind kind,
     const QVBitmapEffect& effect, bool changed)
 {
-    if (changed && !QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect))
+    if (!changed) return;
+    const QVRectangle before = control.GetEffectiveRect();
+    if (!QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect)) {
         context.ThrowOutOfMemory();
+        return;
+    }
+    control.InvalidateAfterRectChange(before);
 }
 
 template <QVBitmapEffectKind Kind>
@@ -401,7 +408,9 @@ void SetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRe
     bool is_array = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray
         && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
     if (!is_array) {
-        QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind);
+        const QVRectangle before = control.GetEffectiveRect();
+        if (QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind))
+            control.InvalidateAfterRectChange(before);
         return;
     }
     auto array = static_cast<QVArrayRef>(value);

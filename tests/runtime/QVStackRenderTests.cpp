@@ -1196,6 +1196,19 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
                 a->SetVisible(context, 0, true);
             },
             "a" },
+        // A bitmap effect changes what the control covers: it is drawn
+        // again over both areas.
+        { "a scenery control's effect",
+            [](auto, auto, auto c) {
+                QVStack* stack = QVStackOf(*c);
+                message_test::SetObjectScript(stack,
+                    "on e\nset the outerGlow[\"size\"] of control id " + std::to_string(c->GetId())
+                        + " to 3\nend e\n");
+                stack->Message(QVNAME("e"), nullptr, QVMessageDefaults::Change,
+                    QVMessageOrigin::Event, QVMessageDelivery::Normal);
+                EXPECT_NE(c->GetBitmapEffects(), nullptr);
+            },
+            "c" },
         { "a sprite hidden",
             [](auto, auto b, auto) {
                 QVExecContext context;
