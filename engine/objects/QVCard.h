@@ -258,20 +258,37 @@ public:
     void RenderLayers(
         QVTileCache* cache, const QVGAffineTransform& transform, const QVRectangle& visible);
     // The layers of the card's last tile-cache frame: the number or sprite
-    // id each control was given (by control id; 0 for none) and whether it
-    // was a sprite, and the card's own front and background layers.
+    // id each control was given (by control id; 0 for none), whether it was
+    // a sprite, and for a scrolling group's sprite (its tiles lie over its
+    // content, not its rectangle) the device size of that content; and the
+    // card's own front and background layers.
     struct TileLayer {
         uint32_t id;
         bool sprite;
+        bool scrolling { false };
+        uint32_t content_width { 0 };
+        uint32_t content_height { 0 };
     };
     TileLayer GetTileLayer(const QVControl& control) const;
     void SetTileLayer(const QVControl& control, TileLayer layer);
     void ResetTileLayers();
     // A control entering or leaving the card's layer order: its area is
     // redrawn and its layer record starts again; a sprite that leaves goes
-    // from the tile cache, a scenery control's tiles are dropped.
-    void LayerInsertControl(QVObject* control);
-    void LayerRemoveControl(QVObject* control);
+    // from the tile cache, a scenery control's tiles are dropped. below and
+    // above are the references next to the control's place (null at either
+    // end): a scenery control put just above a scenery layer joins that
+    // layer's number, so that only the tiles it now splits are rendered
+    // again.
+    void LayerInsertControl(QVObject* control, QVCardObjectRef* below, QVCardObjectRef* above);
+    void LayerRemoveControl(QVObject* control, QVCardObjectRef* below, QVCardObjectRef* above);
+    // The same for the control of a reference in the ring, with its
+    // neighbours there.
+    void LayerInsertReference(QVCardObjectRef* reference);
+    void LayerRemoveReference(QVCardObjectRef* reference);
+    // A scenery control just above a scenery layer with a number takes
+    // that number, the neighbour's tiles in its cells dropped; false when
+    // either is not so.
+    bool JoinLayerBelow(QVTileCache* cache, QVControl& control, QVCardObjectRef* below);
     void ForEachTileLayer(void (*visit)(TileLayer layer, void* context), void* context) const;
     // 3 for a menu window (pulldown to cascade) under the Macintosh look,
     // else the border width.

@@ -3,6 +3,7 @@
 
 #include "QVCard.h"
 
+#include "QVCardObjectRef.h"
 #include "QVControl.h"
 #include "QVStack.h"
 
@@ -117,7 +118,9 @@ bool RenderScenery(void* data, QVGContext* target, const QVGIntegerRectangle* bo
 bool RenderSprite(void* data, QVGContext* target, const QVGIntegerRectangle* bounds)
 {
     auto* control = static_cast<QVControl*>(data);
-    QVRectangle rect = control->GetEffectiveRect();
+    // A scrolling layer's own coordinates start at its content's corner.
+    QVRectangle rect
+        = control->IsScrollingLayer() ? control->GetLayerContentRect() : control->GetEffectiveRect();
     QVGAffineTransform scale = WithoutTranslation(s_frame.transform);
     QVGAffineTransform transform = QVGAffineTransformConcat(
         scale, QVGAffineTransformMakeTranslation(-float(rect.x), -float(rect.y)));
@@ -160,26 +163,47 @@ void QVCard::RenderLayers(
         uint32_t id = last.id;
         QVLayerMode mode = control.LayerComputeAttributes();
         bool sprite = mode == QVLayerMode::Dynamic || mode == QVLayerMode::Scrolling;
+        bool scrolling = control.IsScrollingLayer();
         QVTileCacheLayer layer { id, { 0, 0, 0, 0 }, control.IsOpaqueLayer(), { 0, 0, 0, 0 },
             // The object keeps 100 - blend level: the opacity in percent.
             uint8_t(std::min<uint32_t>(control.GetBlendLevelByte(), 100) * 255 / 100),
             control.GetInkValue(), sprite ? RenderSprite : RenderScenery, &control };
         if (control.IsShown()) {
+            // A scrolling layer's tiles cover its content, shown through the
+            // group: a scroll moves the region and keeps every tile.
             QVRectangle rect = control.GetEffectiveRect();
-            layer.region = DeviceBounds(rect, transform);
+            layer.region = DeviceBounds(scrolling ? control.GetLayerContentRect() : rect, transform);
             layer.clip = DeviceBounds(QVUtilRectangleIntersect(rect, visible), transform);
         }
         if (sprite) {
-            // Scenery turning into a sprite leaves its tiles behind first.
+            // Scenery turning into a sprite leaves its tiles behind first;
+            // a sprite whose tiles lay over another area starts again.
             if (!was_sprite && id != 0) QVTileCacheUpdateScenery(cache, id, &layer.region);
-            if (!was_sprite) layer.id = 0;
+            if (was_sprite && id != 0 && last.scrolling != scrolling)
+                QVTileCacheRemoveSprite(cache, id);
+            if (!was_sprite || last.scrolling != scrolling) layer.id = 0;
+            // Content of another size (a child added at an edge, an opaque
+            // group resized) is rendered again whole.
+            // A hidden one keeps its tiles for when it shows again.
+            const bool hidden = layer.region.width == 0 || layer.region.height == 0;
+            if (scrolling && layer.id != 0 && !hidden
+                && (last.content_width != layer.region.width
+                    || last.content_height != layer.region.height))
+                QVTileCacheRemoveSprite(cache, layer.id);
             QVTileCacheRenderSprite(cache, &layer);
         } else {
             if (was_sprite && id != 0) QVTileCacheRemoveSprite(cache, id);
             if (was_sprite) layer.id = 0;
             QVTileCacheRenderScenery(cache, &layer);
         }
-        SetTileLayer(control, { layer.id, sprite });
+        TileLayer kept { layer.id, sprite, scrolling && sprite };
+        if (kept.scrolling) {
+            const bool hidden = layer.region.width == 0 || layer.region.height == 0;
+            kept.content_width = hidden && layer.id == last.id ? last.content_width : layer.region.width;
+            kept.content_height
+                = hidden && layer.id == last.id ? last.content_height : layer.region.height;
+        }
+        SetTileLayer(control, kept);
     }
     QVTileCacheLayer back { m_backLayerId, view, true, view, 255, kQVInkBlendSrcOver,
         RenderBackground, this };
@@ -225,16 +249,55 @@ QVControl* LayerControl(QVCard& card, QVObject* object, QVStack*& r_stack)
 
 } // namespace
 
-void QVCard::LayerInsertControl(QVObject* object)
+bool QVCard::JoinLayerBelow(QVTileCache* cache, QVControl& control, QVCardObjectRef* below)
+{
+    if (below == nullptr) return false;
+    QVControl* neighbour = QVControlOf(below->GetControl());
+    if (neighbour == nullptr || neighbour == &control) return false;
+    TileLayer under = GetTileLayer(*neighbour);
+    QVLayerMode mode = control.LayerComputeAttributes();
+    if (under.id == 0 || under.sprite || mode == QVLayerMode::Dynamic
+        || mode == QVLayerMode::Scrolling)
+        return false;
+    // The control now lies between the neighbour and the layer in front of
+    // it: the runs holding the neighbour in the control's cells no longer
+    // hold what shows there. That is the runs joining the two, and those
+    // starting at the neighbour (behind a sprite), which the control starts
+    // now under the number it takes.
+    QVStack* stack = QVStackOf(*this);
+    QVGIntegerRectangle device
+        = DeviceBounds(control.GetEffectiveRect(), stack->GetDeviceTransform());
+    QVTileCacheUpdateScenery(cache, under.id, &device);
+    // Under the neighbour's number the tiles of every other cell keep
+    // theirs: the neighbour, later in the next frame, renumbers them.
+    SetTileLayer(control, { under.id, false });
+    return true;
+}
+
+void QVCard::LayerInsertControl(QVObject* object, QVCardObjectRef* below, QVCardObjectRef*)
 {
     QVStack* stack = nullptr;
     QVControl* control = LayerControl(*this, object, stack);
     if (control == nullptr) return;
     SetTileLayer(*control, { 0, false });
-    if (control->IsShown()) stack->DirtyRect(control->GetEffectiveRect());
+    QVTileCache* cache = stack->GetFrameTileCache(this);
+    if (!control->IsShown()) return;
+    const QVRectangle rect = control->GetEffectiveRect();
+    if (cache == nullptr) {
+        stack->DirtyRect(rect);
+        return;
+    }
+    // A sprite splits the runs it lies between in the next frame by itself,
+    // and runs are found again only by the layers they hold.
+    QVLayerMode mode = control->LayerComputeAttributes();
+    bool sprite = mode == QVLayerMode::Dynamic || mode == QVLayerMode::Scrolling;
+    if (sprite || JoinLayerBelow(cache, *control, below))
+        stack->DirtyRectKeepingTiles(rect);
+    else
+        stack->DirtyRect(rect);
 }
 
-void QVCard::LayerRemoveControl(QVObject* object)
+void QVCard::LayerRemoveControl(QVObject* object, QVCardObjectRef* below, QVCardObjectRef* above)
 {
     QVStack* stack = nullptr;
     QVControl* control = LayerControl(*this, object, stack);
@@ -251,6 +314,13 @@ void QVCard::LayerRemoveControl(QVObject* object)
         }
     }
     SetTileLayer(*control, { 0, false });
+    // The scenery control that comes down onto the one below without a
+    // number of its own (put there since the last frame) joins its number.
+    if (cache != nullptr && layer.id != 0 && !layer.sprite && above != nullptr) {
+        QVControl* next = QVControlOf(above->GetControl());
+        if (next != nullptr && next != control && next->IsOpen() && GetTileLayer(*next).id == 0)
+            JoinLayerBelow(cache, *next, below);
+    }
     if (control->IsShown()) stack->DirtyRectKeepingTiles(rect);
 }
 

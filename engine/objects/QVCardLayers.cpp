@@ -15,7 +15,32 @@ namespace {
 
 constexpr uint16_t kBottomLayer = 1;
 
+// The references just below and just above one in the card's ring, which
+// starts at the bottom-most; null past either end.
+QVCardObjectRef* Below(QVListNode* head, QVCardObjectRef* reference)
+{
+    return reference == head ? nullptr : static_cast<QVCardObjectRef*>(reference->GetPrev());
+}
+
+QVCardObjectRef* Above(QVListNode* head, QVCardObjectRef* reference)
+{
+    QVListNode* next = reference->GetNext();
+    return next == head ? nullptr : static_cast<QVCardObjectRef*>(next);
+}
+
 } // namespace
+
+void QVCard::LayerInsertReference(QVCardObjectRef* reference)
+{
+    LayerInsertControl(reference->GetControl(), Below(m_references, reference),
+        Above(m_references, reference));
+}
+
+void QVCard::LayerRemoveReference(QVCardObjectRef* reference)
+{
+    LayerRemoveControl(reference->GetControl(), Below(m_references, reference),
+        Above(m_references, reference));
+}
 
 QVCardObjectRef* QVCard::FindReference(const QVObject* control)
 {
@@ -39,7 +64,7 @@ QVCardObjectRef* QVCard::AddObject(QVObject* control)
     // it shows or the control messages its groups take.
     if (control->GetType() == kQVObjectTypeGroup) ForgetGroupFindings();
     if (IsOpen()) control->Open();
-    LayerInsertControl(control);
+    LayerInsertReference(reference);
     return reference;
 }
 
@@ -47,7 +72,7 @@ bool QVCard::RemoveObject(QVObject* control)
 {
     QVCardObjectRef* reference = FindReference(control);
     if (reference == nullptr) return false;
-    LayerRemoveControl(control);
+    LayerRemoveReference(reference);
     delete reference->RemoveFrom(m_references);
     if (IsOpen()) {
         control->Close();
@@ -65,7 +90,7 @@ void QVCard::RelayerChild(QVObject* control, QVObject* before)
     if (before != nullptr && target == nullptr) return;
     // Already just below the control it goes before.
     if (target != nullptr && moving->GetNext() == target && target != m_references) return;
-    LayerRemoveControl(control);
+    LayerRemoveReference(moving);
     moving->RemoveFrom(m_references);
     if (target == nullptr) {
         moving->AppendTo(m_references);
@@ -74,7 +99,7 @@ void QVCard::RelayerChild(QVObject* control, QVObject* before)
     } else {
         moving->InsertBefore(target);
     }
-    LayerInsertControl(control);
+    LayerInsertReference(moving);
 }
 
 bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
@@ -89,7 +114,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
         if (reference == nullptr) return false;
         reference->SetControl(control);
     } else {
-        LayerRemoveControl(control);
+        LayerRemoveReference(reference);
         reference->RemoveFrom(m_references);
     }
     control->SetParent(this);
@@ -106,7 +131,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
             below = below->GetNext();
         reference->InsertBefore(below->GetNext());
     }
-    LayerInsertControl(control);
+    LayerInsertReference(reference);
     return true;
 }
 

@@ -116,8 +116,28 @@ public:
     // control's tiles follow it, a sprite re-renders only when its size
     // changed.
     void LayerEffectiveRectChanged(const QVRectangle& old, bool size_changed, bool shown);
+    // The effective rectangle was old before a change of the control's look
+    // (its bitmap effects): both areas are redrawn as a change of size.
+    void InvalidateAfterRectChange(const QVRectangle& old);
     // The control was shown or hidden over its effective rectangle, old.
     void LayerVisibilityChanged(const QVRectangle& old);
+    // A scrolling layer: a group on the card in the "scrolling" mode, one
+    // sprite whose tiles hold its whole content (its children's bounds,
+    // with its rectangle when it is opaque) and which the compositor shows
+    // offset by the scroll and clipped to the group. Its content rectangle
+    // is that area in card coordinates.
+    bool IsScrollingLayer() const;
+    QVRectangle GetLayerContentRect() const;
+    // A change over a rectangle of a scrolling layer's content: its tiles
+    // there go, and the part the group shows is redrawn.
+    void LayerScrollingContentChanged(const QVRectangle& rect, bool shown);
+    // The control's content moved within it (a scroll): a scrolling layer
+    // keeps its tiles and is only composited again, any other layer is
+    // rendered again.
+    void LayerRedraw();
+    // A scrolling layer's content stayed where it is on the card while its
+    // content rectangle moved by (-dx, -dy): its tiles are shifted to match.
+    void LayerScroll(int32_t dx, int32_t dy);
     // All of the content, or a part of it grown by the bitmap effects.
     void InvalidateAll();
     void InvalidateRect(const QVRectangle& rect);

@@ -98,16 +98,92 @@ QVCard* CardOf(QVObject* owner)
 
 } // namespace
 
+bool QVControl::IsScrollingLayer() const
+{
+    const QVObject* owner = GetParent();
+    return GetType() == kQVObjectTypeGroup && owner != nullptr
+        && owner->GetType() == kQVObjectTypeCard
+        && LayerComputeAttributes() == QVLayerMode::Scrolling;
+}
+
+QVRectangle QVControl::GetLayerContentRect() const
+{
+    if (GetType() != kQVObjectTypeGroup) return GetEffectiveRect();
+    QVRectangle content = static_cast<const QVGroup*>(this)->GetBoundsValue();
+    // An opaque group fills its rectangle, also where no child reaches.
+    if ((m_flags & kQVObjectFlagOpaque) != 0)
+        content = content.IsEmpty() ? m_rect : QVUtilRectangleUnion(content, m_rect);
+    return content;
+}
+
+void QVControl::LayerScrollingContentChanged(const QVRectangle& rect, bool shown)
+{
+    if (!IsOpen() || rect.IsEmpty()) return;
+    QVCard* card = CardOf(GetParent());
+    QVStack* stack = QVStackOf(*this);
+    if (card == nullptr || stack == nullptr) return;
+    QVTileCache* cache = stack->GetFrameTileCache(card);
+    QVCard::TileLayer tile = card->GetTileLayer(*this);
+    // Tiles laid out over another area (the group was not yet a scrolling
+    // layer last frame) go when the next frame finds the change.
+    if (cache != nullptr && tile.id != 0 && tile.sprite && tile.scrolling) {
+        QVRectangle content = GetLayerContentRect();
+        QVRectangle own = QVUtilRectangleOffset(rect, -content.x, -content.y);
+        QVGIntegerRectangle device = Device(own, WithoutTranslation(stack->GetDeviceTransform()));
+        QVTileCacheUpdateSprite(cache, tile.id, &device);
+    }
+    if (shown) stack->DirtyRectKeepingTiles(QVUtilRectangleIntersect(rect, GetEffectiveRect()));
+}
+
+void QVControl::LayerRedraw()
+{
+    if (!IsOpen()) return;
+    if (IsScrollingLayer()) {
+        // The cached content moved with the group's content rectangle: the
+        // compositor places it anew, and what the scroll uncovers is
+        // rendered for the first time.
+        QVStack* stack = QVStackOf(*this);
+        if (IsShown() && stack != nullptr) stack->DirtyRectKeepingTiles(GetEffectiveRect());
+        return;
+    }
+    QVCard* card = CardOf(GetParent());
+    bool sprite = card != nullptr && card->GetTileLayer(*this).sprite;
+    if (sprite || IsShown()) LayerContentChanged(GetEffectiveRect(), IsShown());
+}
+
+void QVControl::LayerScroll(int32_t dx, int32_t dy)
+{
+    if (!IsOpen() || !IsScrollingLayer()) return;
+    QVCard* card = CardOf(GetParent());
+    QVStack* stack = QVStackOf(*this);
+    if (card == nullptr || stack == nullptr) return;
+    QVTileCache* cache = stack->GetFrameTileCache(card);
+    QVCard::TileLayer tile = card->GetTileLayer(*this);
+    if (cache == nullptr || tile.id == 0 || !tile.sprite || !tile.scrolling) return;
+    // The shift in device pixels: the transform without its translation,
+    // truncated.
+    const QVGAffineTransform t = stack->GetDeviceTransform();
+    float x = t.a * float(dx) + t.c * float(dy);
+    float y = t.b * float(dx) + t.d * float(dy);
+    QVTileCacheScrollSprite(cache, tile.id, int32_t(x), int32_t(y));
+}
+
 void QVControl::LayerContentChanged(const QVRectangle& changed, bool shown)
 {
     if (!IsOpen()) return;
     // The layer the card holds: this control, or the group on the card
-    // that it is inside, the rectangle clipped by each group on the way.
+    // that it is inside, the rectangle clipped by each group on the way. A
+    // scrolling layer holds its content beyond its rectangle: it takes the
+    // change as it is.
     QVRectangle rect = changed;
     QVControl* layer = this;
     QVObject* owner = GetParent();
     while (owner != nullptr && owner->GetType() == kQVObjectTypeGroup) {
         auto* group = static_cast<QVGroup*>(owner);
+        if (group->IsScrollingLayer()) {
+            group->LayerScrollingContentChanged(rect, shown);
+            return;
+        }
         rect = QVUtilRectangleIntersect(rect, group->GetRect());
         if (group->GetBitmapEffects() != nullptr)
             rect = QVBitmapEffectsExpandRect(group->GetBitmapEffects(), rect);
@@ -140,8 +216,13 @@ void QVControl::LayerEffectiveRectChanged(const QVRectangle& old, bool size_chan
 {
     if (!IsOpen()) return;
     QVRectangle now = IsShown() ? GetEffectiveRect() : QVRectangle { 0, 0, 0, 0 };
+    const bool scrolling = IsScrollingLayer();
     if (SameRect(old, now)) {
-        if (size_changed) LayerContentChanged(now, shown);
+        if (!size_changed) return;
+        if (scrolling)
+            LayerScrollingContentChanged(GetLayerContentRect(), shown);
+        else
+            LayerContentChanged(now, shown);
         return;
     }
     // Inside a group: the group's layer over both areas.
@@ -176,10 +257,17 @@ void QVControl::LayerEffectiveRectChanged(const QVRectangle& old, bool size_chan
         QVTileCacheUpdateSceneryRange(cache, tile.id, &from, &to);
     } else if (size_changed) {
         // A sprite moves without rendering; a new size renders it whole.
+        QVRectangle content = scrolling ? GetLayerContentRect() : old;
         QVGIntegerRectangle whole
-            = Device({ 0, 0, old.width, old.height }, WithoutTranslation(transform));
+            = Device({ 0, 0, content.width, content.height }, WithoutTranslation(transform));
         QVTileCacheUpdateSprite(cache, tile.id, &whole);
     }
+}
+
+void QVControl::InvalidateAfterRectChange(const QVRectangle& old)
+{
+    if (!IsOpen()) return;
+    LayerEffectiveRectChanged(old, true, IsShown());
 }
 
 void QVControl::LayerVisibilityChanged(const QVRectangle& old)
@@ -194,7 +282,7 @@ void QVControl::LayerVisibilityChanged(const QVRectangle& old)
 
 void QVControl::InvalidateAll()
 {
-    InvalidateRect(GetRect());
+    InvalidateRect(IsScrollingLayer() ? GetLayerContentRect() : GetRect());
 }
 
 void QVControl::InvalidateRect(const QVRectangle& rect)
@@ -203,6 +291,10 @@ void QVControl::InvalidateRect(const QVRectangle& rect)
     QVCard* card = CardOf(GetParent());
     bool sprite = card != nullptr && card->GetTileLayer(*this).sprite;
     if (!sprite && !IsShown()) return;
+    if (IsScrollingLayer()) {
+        LayerScrollingContentChanged(rect, IsShown());
+        return;
+    }
     QVRectangle grown = m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
     LayerContentChanged(grown, IsShown());
 }
@@ -248,7 +340,10 @@ void QVControl::SetRectAndInvalidate(const QVRectangle& rect, bool size_changed)
     bool selected = (m_stateFlags & kQVObjectStateSelected) != 0;
     if (selected) InvalidateWithHandles(m_rect);
     QVRectangle old = GetEffectiveRect();
-    if (rect.width != m_rect.width || rect.height != m_rect.height) size_changed = true;
+    // A scrolling layer's tiles hold its content, which a new size of the
+    // group leaves as it is: only the part shown changes.
+    if (!IsScrollingLayer() && (rect.width != m_rect.width || rect.height != m_rect.height))
+        size_changed = true;
     ChangeRect(rect);
     if (selected) InvalidateWithHandles(m_rect);
     LayerEffectiveRectChanged(old, size_changed, IsShown());

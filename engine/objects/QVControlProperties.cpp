@@ -374,11 +374,18 @@ QVBitmapEffect WorkingEffect(const QVControl& control, QVBitmapEffectKind kind, 
     return effect != nullptr ? *effect : QVBitmapEffectMakeDefault(kind);
 }
 
+// A changed effect is stored and the control redrawn over the area it took
+// before as well, so that a shrinking shadow is erased.
 void StoreEffect(QVExecContext& context, QVControl& control, QVBitmapEffectKind kind,
     const QVBitmapEffect& effect, bool changed)
 {
-    if (changed && !QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect))
+    if (!changed) return;
+    const QVRectangle before = control.GetEffectiveRect();
+    if (!QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect)) {
         context.ThrowOutOfMemory();
+        return;
+    }
+    control.InvalidateAfterRectChange(before);
 }
 
 template <QVBitmapEffectKind Kind>
@@ -401,7 +408,9 @@ void SetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRe
     bool is_array = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray
         && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
     if (!is_array) {
-        QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind);
+        const QVRectangle before = control.GetEffectiveRect();
+        if (QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind))
+            control.InvalidateAfterRectChange(before);
         return;
     }
     auto array = static_cast<QVArrayRef>(value);
@@ -759,8 +768,8 @@ void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t v
 {
     QVGroup& group = GroupOf(target);
     if (!group.IsOpen()) return;
-    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
-                           : group.VScrollBy(value - group.GetVScroll());
+    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll(), true)
+                           : group.VScrollBy(value - group.GetVScroll(), true);
     if (!done) {
         context.SetStatus(kQVExecStatusError);
         return;
@@ -776,7 +785,7 @@ void SetUnbounded(QVExecContext& context, const QVPropertyTarget& target, bool v
     group.ChangeFlag(value, Bits);
     // Bounded again, the scroll is clamped at once.
     if (!value && group.IsOpen()) {
-        bool done = Horizontal ? group.HScrollBy(0) : group.VScrollBy(0);
+        bool done = Horizontal ? group.HScrollBy(0, true) : group.VScrollBy(0, true);
         if (!done) context.SetStatus(kQVExecStatusError);
     }
 }

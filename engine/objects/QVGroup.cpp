@@ -791,8 +791,13 @@ bool QVGroup::ComputeChildBounds()
 {
     if (m_lockUpdates) return false;
     QVRectangle old_rect = m_rect;
+    QVRectangle old_bounds = m_bounds;
     QVRectangle bounds = ComputeContentBounds();
     if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
+    // The content stays where it is on the card while a scrolling layer's
+    // content rectangle, where its tiles start, moves.
+    if (m_bounds.x != old_bounds.x || m_bounds.y != old_bounds.y)
+        LayerScroll(int32_t(old_bounds.x) - m_bounds.x, int32_t(old_bounds.y) - m_bounds.y);
     if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) {
         // The rectangle stays; the content is aligned to it.
         AlignContent();
@@ -832,7 +837,7 @@ int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbou
 
 } // namespace
 
-bool QVGroup::HScrollBy(int32_t delta)
+bool QVGroup::HScrollBy(int32_t delta, bool redraw)
 {
     QVRectangle content = ComputeContentBounds();
     // An unbounded axis is clamped all the same while its scrollbar shows.
@@ -848,10 +853,11 @@ bool QVGroup::HScrollBy(int32_t delta)
     });
     m_bounds.x = int16_t(m_bounds.x + shift);
     m_hScroll = wanted;
+    if (redraw) LayerRedraw();
     return true;
 }
 
-bool QVGroup::VScrollBy(int32_t delta)
+bool QVGroup::VScrollBy(int32_t delta, bool redraw)
 {
     QVRectangle content = ComputeContentBounds();
     int32_t wanted = ClampScroll(m_vScroll + delta, content.height, GetVisibleRect().height,
@@ -866,5 +872,6 @@ bool QVGroup::VScrollBy(int32_t delta)
     });
     m_bounds.y = int16_t(m_bounds.y + shift);
     m_vScroll = wanted;
+    if (redraw) LayerRedraw();
     return true;
 }

@@ -249,11 +249,13 @@ public:
 
     // Scrolling: the values say how far the content's left and top edges
     // lie beyond the visible area's. A scroll is clamped to the content
-    // unless the axis is unbounded; the children move with it.
+    // unless the axis is unbounded; the children move with it. With
+    // redraw an open group shows it (a scrolling layer only composites its
+    // cached content anew).
     int32_t GetHScroll() const { return m_hScroll; }
     int32_t GetVScroll() const { return m_vScroll; }
-    bool HScrollBy(int32_t delta);
-    bool VScrollBy(int32_t delta);
+    bool HScrollBy(int32_t delta, bool redraw = false);
+    bool VScrollBy(int32_t delta, bool redraw = false);
 
     // Radio behaviour: when the child button of the radio-button style is
     // hilited on the card (by id), or being pressed with the mouse inside

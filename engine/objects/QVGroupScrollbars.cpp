@@ -84,9 +84,9 @@ bool QVGroup::SetScrollbarShown(QVScrollbarAxis axis, bool shown)
     if (GetScrollbar(axis) != nullptr || !AdoptScrollbar(axis) || !IsOpen()) return true;
     // The content is clamped again before the scrollbar shows it.
     if (axis == QVScrollbarAxis::Horizontal)
-        HScrollBy(0);
+        HScrollBy(0, true);
     else
-        VScrollBy(0);
+        VScrollBy(0, true);
     QVControl* scrollbar = GetScrollbar(axis);
     scrollbar->Open();
     QVRectangle rect = scrollbar->GetRect();
@@ -152,8 +152,9 @@ void QVGroup::SyncScrollFromScrollbars()
 {
     auto thumb = s_scrollbarServices.get_thumb_position;
     if (thumb == nullptr) return;
-    if (QVControl* horizontal = HScrollbar()) HScrollBy(int32_t(thumb(*horizontal)) - m_hScroll);
-    if (QVControl* vertical = VScrollbar()) VScrollBy(int32_t(thumb(*vertical)) - m_vScroll);
+    if (QVControl* horizontal = HScrollbar())
+        HScrollBy(int32_t(thumb(*horizontal)) - m_hScroll, true);
+    if (QVControl* vertical = VScrollbar()) VScrollBy(int32_t(thumb(*vertical)) - m_vScroll, true);
 }
 
 void QVGroup::AlignContent()

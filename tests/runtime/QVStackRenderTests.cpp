@@ -6,7 +6,9 @@
 #include "MessageTestSupport.h"
 
 #include "QVCard.h"
+#include "QVCardObjectRef.h"
 #include "QVControl.h"
+#include "QVGroup.h"
 #include "QVStackDrawingState.h"
 #include "QVStackView.h"
 #include "QVStackWindow.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1193,6 +1196,19 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
                 a->SetVisible(context, 0, true);
             },
             "a" },
+        // A bitmap effect changes what the control covers: it is drawn
+        // again over both areas.
+        { "a scenery control's effect",
+            [](auto, auto, auto c) {
+                QVStack* stack = QVStackOf(*c);
+                message_test::SetObjectScript(stack,
+                    "on e\nset the outerGlow[\"size\"] of control id " + std::to_string(c->GetId())
+                        + " to 3\nend e\n");
+                stack->Message(QVNAME("e"), nullptr, QVMessageDefaults::Change,
+                    QVMessageOrigin::Event, QVMessageDelivery::Normal);
+                EXPECT_NE(c->GetBitmapEffects(), nullptr);
+            },
+            "c" },
         { "a sprite hidden",
             [](auto, auto b, auto) {
                 QVExecContext context;
@@ -1227,6 +1243,248 @@ TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
         stack.PaintWindow();
         EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
     }
+    stack.SetAcceleratedRendering(false);
+}
+
+namespace {
+
+// The names of the controls a paint drew, in order.
+std::string DrawnNames(const std::vector<std::string>& log)
+{
+    std::string drawn;
+    for (const std::string& line : log)
+        drawn += line.substr(5, 1);
+    return drawn;
+}
+
+// The window's pixels, to compare two paints.
+std::vector<uint32_t> WindowPixels(QVStack& stack)
+{
+    const QVHeadlessWindowSurface& surface = *stack.GetWindow()->surface;
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < surface.GetHeight(); ++y)
+        for (uint32_t x = 0; x < surface.GetWidth(); ++x)
+            pixels.push_back(surface.GetPixel(x, y));
+    return pixels;
+}
+
+// Composites the whole window from the cache's tiles, rendering only what
+// no tile holds: what a partial paint left alone shows too.
+void PaintWholeFrame(QVStack& stack)
+{
+    stack.DirtyRectKeepingTiles(stack.GetCurrentCard()->GetRect());
+    stack.PaintWindow();
+}
+
+// Paints the stack from a flushed cache: every tile rendered anew.
+std::vector<uint32_t> RerenderedPixels(QVStack& stack)
+{
+    QVTileCacheFlush(stack.GetTileCache()->cache);
+    stack.DirtyAll();
+    stack.PaintWindow();
+    return WindowPixels(stack);
+}
+
+} // namespace
+
+// A group in the "scrolling" layer mode (lockLocation keeps its rectangle,
+// its content is 300 wide) is one sprite over its content: a scroll
+// renders only what it uncovers, a scroll back nothing at all, and each
+// frame matches drawing directly and a frame rendered from nothing.
+TEST(QVStackTiles, AScrollingGroupScrollsItsCachedContent)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    auto* group = new QVGroup;
+    group->SetIdValue(stack.NewObjectId());
+    group->SetNameFromCString("G");
+    group->SetFlagOn(kQVObjectFlagVisible | kQVObjectFlagLockLocation);
+    const char* names[] = { "a", "b", "c", "d", "e", "f" };
+    std::vector<PaintedControl*> children;
+    for (int i = 0; i < 6; i++) {
+        auto* child = new PaintedControl(render.log, names[i], Rgb(uint8_t(40 * i), 0, 255));
+        child->SetIdValue(stack.NewObjectId());
+        child->SetRectValue({ int16_t(20 + 50 * i), int16_t(24 + 6 * i), 40, 40 });
+        child->SetFlagOn(kQVObjectFlagVisible);
+        child->SetParent(group);
+        child->AppendTo(group->ChildrenRing());
+        children.push_back(child);
+    }
+    group->SetRectValue({ 20, 20, 100, 60 });
+    group->SetLayerModeValue(uint8_t(QVLayerMode::Scrolling));
+    stack.AddControl(group);
+    render.tree.card->AddObject(group);
+    group->ComputeChildBounds();
+    ASSERT_EQ(Rect(group->GetBoundsValue()), "16,20,298,78") << "with the margins";
+    // Scrolled as a script sets it.
+    auto scroll_to = [&](int x, int y) {
+        message_test::SetObjectScript(&stack,
+            "on s\nset the hScroll of group \"G\" to " + std::to_string(x)
+                + "\nset the vScroll of group \"G\" to " + std::to_string(y) + "\nend s\n");
+        render.tree.Send("s", &stack);
+    };
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    ASSERT_EQ(group->LayerComputeAttributes(), QVLayerMode::Scrolling);
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    struct Step {
+        int x, y;
+        const char* drawn; // the children the paint after the scroll draws
+    };
+    const Step steps[] = {
+        // The content's tiles (of 32 from its corner at 16, 20) up to 144
+        // show: 30 more uncovers the next column, with c's right end and
+        // d's left end.
+        { 30, 0, "cd" },
+        // Back where it was, and there again: every tile is cached.
+        { 0, 0, "" },
+        { 30, 0, "" },
+        // Down to the end (the content is 18 taller than the group): the
+        // row it uncovers holds no child in the columns shown.
+        { 30, 18, "" },
+        { 190, 18, "def" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.x) + "," + std::to_string(step.y));
+        render.log.clear();
+        scroll_to(step.x, step.y);
+        EXPECT_EQ(group->GetHScroll(), step.x);
+        EXPECT_EQ(group->GetVScroll(), step.y);
+        ASSERT_TRUE(stack.PaintWindow()) << "a scroll redraws the group";
+        PaintWholeFrame(stack);
+        EXPECT_EQ(DrawnNames(render.log), step.drawn);
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    }
+    // The frame of cached tiles is the frame rendered from nothing.
+    std::vector<uint32_t> cached = WindowPixels(stack);
+    EXPECT_EQ(cached, RerenderedPixels(stack));
+
+    // Changes of the content and of the group, each compared with a
+    // direct drawing.
+    QVExecContext context;
+    scroll_to(0, 0);
+    stack.PaintWindow();
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    auto move = [&](size_t child, const QVRectangle& rect) {
+        children[child]->SetRectAndInvalidate(rect, false);
+        group->ComputeChildBounds();
+    };
+    const Edit edits[] = {
+        { "a child's content", [&] { children[1]->InvalidateAll(); } },
+        { "a child moved", [&] { move(2, { 130, 60, 40, 40 }); } },
+        { "a child moved to the left", [&] { move(0, { -60, 30, 40, 40 }); } },
+        // The content's corner moves while its size and the children
+        // between stay: their tiles are shifted, not rendered.
+        { "both ends moved left",
+            [&] {
+                move(0, { -70, 30, 40, 40 });
+                move(5, { 260, 54, 40, 40 });
+            } },
+        { "scrolled", [&] { scroll_to(100, 10); } },
+        { "the group resized", [&] { group->SetRectAndInvalidate({ 20, 20, 120, 80 }, false); } },
+        { "the group moved", [&] { group->SetRectAndInvalidate({ 10, 30, 120, 80 }, false); } },
+        { "made opaque", [&] { render.SetBackground(group, Rgb(0, 250, 0)); group->SetFlagOn(kQVObjectFlagOpaque); group->InvalidateAll(); } },
+        { "scrolled opaque", [&] { scroll_to(20, 0); } },
+        { "hidden", [&] { group->SetVisible(context, 0, false); } },
+        { "shown", [&] { group->SetVisible(context, 0, true); } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply();
+        stack.PaintWindow();
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+        PaintWholeFrame(stack);
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+        cached = WindowPixels(stack);
+        EXPECT_EQ(cached, RerenderedPixels(stack));
+    }
+    stack.SetAcceleratedRendering(false);
+}
+
+// A scenery control put just above a scenery layer takes that layer's
+// number: only the runs holding the layer in its cells are rendered again,
+// also behind a sprite where a run starts at that layer.
+TEST(QVStackTiles, AControlPutOnAScenerySurfaceJoinsTheNumberBelowIt)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    // n under a sprite s, and f in front of both, in the same four cells;
+    // o alone in other cells.
+    PaintedControl* n = render.Add("n", { 0, 0, 64, 64 }, Rgb(0, 0, 255));
+    PaintedControl* s = render.Add("s", { 0, 0, 64, 64 }, Rgb(200, 200, 200));
+    PaintedControl* f = render.Add("f", { 16, 16, 24, 24 }, Rgb(250, 250, 0));
+    PaintedControl* o = render.Add("o", { 96, 64, 40, 40 }, Rgb(0, 150, 0));
+    s->SetInkValue(kQVInkBlendMultiply);
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    QVCard& card = *render.tree.card;
+
+    // A new control, opened, put straight into its place.
+    auto fresh = [&](const char* name, const QVRectangle& rect) {
+        auto* control = new PaintedControl(render.log, name, Rgb(0, 250, 250));
+        control->SetIdValue(stack.NewObjectId());
+        control->SetRectValue(rect);
+        stack.AddControl(control);
+        control->SetParent(&card);
+        control->Open();
+        return control;
+    };
+    struct Insert {
+        const char* what;
+        const char* name;
+        QVRectangle rect;
+        uint16_t layer; // 0: added at the top
+        PaintedControl* below; // whose number the new control takes
+        const char* drawn;
+    };
+    const Insert inserts[] = {
+        // Between n and the sprite: the run behind the sprite starts at n,
+        // and now at x; f's run in front of the sprite stays.
+        { "above n, below the sprite", "x", { 8, 8, 32, 32 }, 2, n, "nx" },
+        // At the top, above o: only o's runs in y's cells.
+        { "added at the top", "y", { 100, 70, 20, 20 }, 0, o, "oy" },
+    };
+    for (const Insert& insert : inserts) {
+        SCOPED_TRACE(insert.what);
+        uint32_t number = card.GetTileLayer(*insert.below).id;
+        ASSERT_NE(number, 0u);
+        PaintedControl* x = fresh(insert.name, insert.rect);
+        if (insert.layer != 0)
+            ASSERT_TRUE(card.InsertObjectAtLayer(x, insert.layer));
+        else
+            card.AddObject(x);
+        EXPECT_EQ(card.GetTileLayer(*x).id, number);
+        render.log.clear();
+        ASSERT_TRUE(stack.PaintWindow());
+        PaintWholeFrame(stack);
+        EXPECT_EQ(DrawnNames(render.log), insert.drawn);
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    }
+
+    // Taken out from between two scenery layers, a control's tiles go and
+    // the window shows what lies behind it.
+    ASSERT_TRUE(card.RemoveObject(f));
+    stack.PaintWindow();
+    PaintWholeFrame(stack);
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    card.AddObject(f);
     stack.SetAcceleratedRendering(false);
 }
 
