@@ -17,18 +17,17 @@
 namespace {
 
 constexpr char kContainerClass[] = "TWCONTAINER";
-ATOM s_containerClass = 0;
 
+// Registered at each use, as the window system may have forgotten it (its
+// classes go with a reset of the desktop).
 bool RegisterContainerClass()
 {
-    if (s_containerClass != 0) return true;
     WNDCLASSEXA info = {};
     info.cbSize = sizeof info;
     info.lpfnWndProc = DefWindowProcA;
     info.hInstance = nullptr;
     info.lpszClassName = kContainerClass;
-    s_containerClass = RegisterClassExA(&info);
-    return s_containerClass != 0;
+    return RegisterClassExA(&info) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND StackWindowOf(const QVObject* object)
