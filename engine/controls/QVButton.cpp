@@ -620,6 +620,42 @@ bool QVButton::ShowsOnlyIcon() const
         && !Has(kQVObjectFlagShowBorder) && !Has(kQVObjectFlagOpaque) && !Has(kQVObjectFlagShadow);
 }
 
+bool QVButton::LockShape(QVObjectShape& r_shape)
+{
+    const bool icon_alone = ShowsOnlyIcon() && !(IsHilited() && Has(kQVButtonFlagHiliteBorder))
+        && !(InState(kQVButtonStateArmed) && Has(kQVButtonFlagArmBorder))
+        && !(IsFocused() && GetFocusBorderWidth() != 0) && m_comboEntry == nullptr;
+    if (!icon_alone) return QVControl::LockShape(r_shape);
+    QVObject* image = m_iconImage.GetObject();
+    if (image == nullptr || image->GetType() != kQVObjectTypeImage) {
+        r_shape.kind = kQVObjectShapeEmpty;
+        r_shape.rectangle = { m_rect.x, m_rect.y, 0, 0 };
+        return true;
+    }
+    if (!image->LockShape(r_shape)) return false;
+    // The icon is centred inside the margins, as it is drawn.
+    const QVRectangle icon = image->GetRect();
+    const int32_t left = GetMargin(QVMarginSide::Left), right = GetMargin(QVMarginSide::Right);
+    const int32_t top = GetMargin(QVMarginSide::Top), bottom = GetMargin(QVMarginSide::Bottom);
+    const int32_t x = m_rect.x + left + (int32_t(m_rect.width) - left - right) / 2 - icon.width / 2;
+    const int32_t y = m_rect.y + top + (int32_t(m_rect.height) - top - bottom) / 2 - icon.height / 2;
+    const int32_t dx = x - r_shape.rectangle.x, dy = y - r_shape.rectangle.y;
+    r_shape.rectangle.x = int16_t(r_shape.rectangle.x + dx);
+    r_shape.rectangle.y = int16_t(r_shape.rectangle.y + dy);
+    if (r_shape.kind == kQVObjectShapeMask) {
+        r_shape.mask.x = int16_t(r_shape.mask.x + dx);
+        r_shape.mask.y = int16_t(r_shape.mask.y + dy);
+    }
+    m_shapeImage.SetObject(image);
+    return true;
+}
+
+void QVButton::UnlockShape(QVObjectShape& shape)
+{
+    if (QVObject* image = m_shapeImage.GetObject()) image->UnlockShape(shape);
+    m_shapeImage.SetObject(nullptr);
+}
+
 void QVButton::RedrawForState()
 {
     if (!IsOpen()) return;

@@ -149,6 +149,11 @@ public:
     void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
     uint32_t GetThemeClass() const override;
     uint32_t GetThemeState() const override;
+    // A button that shows only its icon takes the icon's shape, placed
+    // where the icon shows (nothing without an icon); any other button its
+    // rectangle.
+    bool LockShape(QVObjectShape& r_shape) override;
+    void UnlockShape(QVObjectShape& shape) override;
     // The theme state for one of the theme's parts: 1 disabled, else 2
     // pressed (a press held over the button, not in its entry, and for the
     // radio part only while hilited); with 4 hilited, 0x10 hovered, 0x20
@@ -496,6 +501,8 @@ private:
     QVObjectHandle m_keyStack;
     // The current icon's image, opened while it is the button's; not owned.
     QVObjectHandle m_iconImage;
+    // The icon image whose shape a locked shape lends.
+    QVObjectHandle m_shapeImage;
     uint16_t m_menuHistory { 1 };
     uint16_t m_menuLines { 5 };
     uint16_t m_acceleratorKey { 0 };

@@ -547,6 +547,53 @@ TEST(ButtonIcons, TheStateChoosesTheIconImageAndItDraws)
     EXPECT_EQ(button.GetCurrentIcon(), nullptr);
 }
 
+// A button that shows only its icon is shaped as the icon where it shows:
+// the icon's mask centred in the button, nothing without an icon; with its
+// border shown, its rectangle.
+TEST(ButtonIcons, AnIconAloneShapesTheButton)
+{
+    ButtonCard scene(1);
+    QVButton& button = *scene.buttons[0];
+    auto* image = new QVImage;
+    image->SetIdValue(scene.stack->NewObjectId());
+    image->SetRectValue({ 0, 0, 8, 8 });
+    image->SetParent(scene.stack);
+    // The left half clear, the right half red.
+    std::vector<uint32_t> pixels(64, 0xFFFF0000u);
+    for (uint32_t n = 0; n < 64; n++)
+        if (n % 8 < 4) pixels[n] = 0;
+    OwnedBitmap bitmap = MakeBitmap(8, 8, pixels);
+    ASSERT_TRUE(image->SetRepFromBitmap(bitmap.get()));
+    scene.stack->AddControl(image);
+    button.SetFlagOn(kQVButtonFlagShowIcon);
+    button.SetFlagOff(kQVButtonFlagShowName | kQVObjectFlagShowBorder | kQVObjectFlagOpaque
+        | kQVObjectFlagShadow);
+    scene.Open();
+    QVObjectShape shape {};
+    ASSERT_TRUE(button.LockShape(shape));
+    EXPECT_EQ(shape.kind, kQVObjectShapeEmpty);
+    button.UnlockShape(shape);
+
+    button.SetIconId(kQVButtonIconPlain, image->GetId());
+    ASSERT_EQ(button.GetCurrentIcon(), image);
+    const QVRectangle rect = button.GetRect();
+    const int32_t left = button.GetMargin(QVMarginSide::Left), right = button.GetMargin(QVMarginSide::Right);
+    const int32_t top = button.GetMargin(QVMarginSide::Top), bottom = button.GetMargin(QVMarginSide::Bottom);
+    ASSERT_TRUE(button.LockShape(shape));
+    EXPECT_EQ(shape.kind, kQVObjectShapeMask);
+    EXPECT_EQ(shape.mask.x, rect.x + left + (int32_t(rect.width) - left - right) / 2 - 4);
+    EXPECT_EQ(shape.mask.y, rect.y + top + (int32_t(rect.height) - top - bottom) / 2 - 4);
+    EXPECT_EQ(shape.rectangle.x, shape.mask.x);
+    EXPECT_EQ(shape.mask.width, 8u);
+    button.UnlockShape(shape);
+
+    button.SetFlagOn(kQVObjectFlagShowBorder);
+    ASSERT_TRUE(button.LockShape(shape));
+    EXPECT_EQ(shape.kind, kQVObjectShapeRectangle);
+    EXPECT_EQ(shape.rectangle, rect);
+    button.UnlockShape(shape);
+}
+
 } // namespace
 
 namespace {
