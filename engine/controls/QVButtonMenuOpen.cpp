@@ -301,6 +301,13 @@ private:
     {
         Level level = std::move(m_levels.back());
         m_levels.pop_back();
+        // A cascade's item needs room for its label and the arrow beside it
+        // in the menu that holds it.
+        if (level.parent != &m_root && !m_levels.empty()) {
+            Level& outer = m_levels.back();
+            outer.widest_label = std::max<int32_t>(
+                outer.widest_label, m_root.MeasureText(level.parent->GetOwnLabel()).width + 16);
+        }
         if (level.items.empty()) return;
         const MenuTheme theme = TheMenuTheme();
         const int32_t root_left = m_root.GetMargin(QVMarginSide::Left);
