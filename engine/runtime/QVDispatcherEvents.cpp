@@ -103,6 +103,9 @@ bool QVDispatcher::WindowMouseMove(const QVStackWindowRecord* window, int32_t x,
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
     QVPoint point = stack->ViewToStackPoint({ int16_t(x), int16_t(y) });
+    // The pointer's place in the stack, which a button reads at the release
+    // to tell a click inside it from a release outside.
+    g_mousePoint = point;
     return StackMouseMove(stack, point.x, point.y);
 }
 

@@ -584,6 +584,25 @@ TEST(QVDispatcher, WindowKeysGoToTheStackAndAltReachesMenuMnemonics)
     QVButtonServicesInstall(saved);
 }
 
+// A button tells a click from a release outside by the pointer's place in
+// the stack at the release: moves through the window keep it, so a press
+// and release inside a button without a move between them is a click.
+TEST(QVDispatcher, WindowMouseMovesKeepThePointersPlaceInTheStack)
+{
+    InputTree tree;
+    const QVStackWindowRecord* window = tree.stack->GetWindow();
+    g_mousePoint = { 0, 0 };
+    tree.dispatcher->WindowMouseMove(window, 20, 15);
+    QVPoint expected = tree.stack->ViewToStackPoint({ 20, 15 });
+    EXPECT_EQ(g_mousePoint.x, expected.x);
+    EXPECT_EQ(g_mousePoint.y, expected.y);
+    tree.dispatcher->WindowMouseMove(window, 110, 12);
+    expected = tree.stack->ViewToStackPoint({ 110, 12 });
+    EXPECT_EQ(g_mousePoint.x, expected.x);
+    EXPECT_EQ(g_mousePoint.y, expected.y);
+    g_mousePoint = { 0, 0 };
+}
+
 TEST(QVCardHistory, MoveToEndAndPopToHome)
 {
     InputTree tree;

@@ -38,6 +38,10 @@ A case is a folder holding
                           and these lines are the user's input through the
                           display (and "shot NAME" compares the screen with the
                           case's NAME.png)
+    left.txt              (optional) what the run leaves in its folder: each file
+                          or folder it made there (beside the program, its own
+                          files and the registry file), a line each in name
+                          order, a folder as "PATH/", a file as "PATH SIZE MD5"
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -54,6 +58,7 @@ driver prints a unified diff of each stream that differs and exits 1.
 
 import argparse
 import difflib
+import hashlib
 import os
 import re
 import resource
@@ -85,6 +90,7 @@ PREPARE = "prepare.py"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
+LEFT_BEHIND = "left.txt"
 PROGRAM_PLACEHOLDER = "<program>"
 
 
@@ -109,6 +115,31 @@ def diff(label, expected, actual):
     # A missing final newline would otherwise run into the next line.
     return "".join(line if line.endswith("\n") else line + "\n\\ no newline\n"
                    for line in lines)
+
+
+def folder_entries(folder):
+    """Each path below the folder, relative to it, folders ending in "/"."""
+    entries = set()
+    for root, folders, files in os.walk(folder):
+        relative = os.path.relpath(root, folder)
+        for name in folders:
+            entries.add(os.path.normpath(os.path.join(relative, name)) + "/")
+        for name in files:
+            entries.add(os.path.normpath(os.path.join(relative, name)))
+    return entries
+
+
+def left_behind(folder, before):
+    """The paths the run made in its folder, with each file's size and MD5."""
+    lines = []
+    for entry in sorted(folder_entries(folder) - before - {REGISTRY_FILE, DISPLAY_REPORT}):
+        if entry.endswith("/"):
+            lines.append(entry)
+            continue
+        with open(os.path.join(folder, entry), "rb") as made:
+            data = made.read()
+        lines.append("%s %d %s" % (entry, len(data), hashlib.md5(data).hexdigest()))
+    return "".join(line + "\n" for line in lines)
 
 
 def pack(arguments, case, program):
@@ -202,6 +233,7 @@ def main():
     if os.path.exists(os.path.join(folder, DISPLAY_REPORT)):
         os.remove(os.path.join(folder, DISPLAY_REPORT))
     limit = arguments.address_space * 1024 * 1024
+    before = folder_entries(folder)
 
     def limit_address_space():
         if limit:
@@ -240,6 +272,9 @@ def main():
         expected_error = ANY_POSITION.sub(POSITION_PLACEHOLDER, expected_error)
         error = ANY_POSITION.sub(POSITION_PLACEHOLDER, error)
     report = diff("output", expected_output, output) + diff("error output", expected_error, error)
+    expected_left = read_text(os.path.join(case, LEFT_BEHIND))
+    if expected_left is not None and not timed_out:
+        report += diff("what the run left", expected_left, left_behind(folder, before))
     if not timed_out and on_display and os.path.exists(os.path.join(folder, DISPLAY_REPORT)):
         with open(os.path.join(folder, DISPLAY_REPORT), encoding="utf-8") as display_report:
             report += display_report.read()
