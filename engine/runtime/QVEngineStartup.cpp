@@ -44,6 +44,7 @@
 
 #include "QVScreen.h"
 
+#include "QVEngineModule.h"
 #include "QVExtensionForeign.h"
 #include "QVExtensionRegistry.h"
 #include "QVMessageCommands.h"
@@ -86,6 +87,13 @@ bool PostForExternal(void* callback, void* context, bool wait, bool at_safe_poin
     if (at_safe_point) options = options | kQVNotifyAtSafePoint;
     if (cancellable) options = options | kQVNotifyCancellable;
     return QVNotifyPush(callback, context, options);
+}
+
+// The engine module's break-wait queues an empty safe-point notification,
+// which ends a running wait once it has run.
+bool PostForEngineModule(void (*callback)(void*), void* context)
+{
+    return QVNotifyPush(reinterpret_cast<void*>(callback), context, kQVNotifyAtSafePoint);
 }
 
 } // namespace
@@ -540,6 +548,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     if (!QVExtensionInitialize()) return false;
     QVExternalSetLibraryLoader(QVUtilLibraryLoad);
     QVExternalSetMainThreadPoster(PostForExternal);
+    QVEngineSetNotificationPoster(PostForEngineModule);
     QVExternalsInstall();
     QVExtensionInstallForeignHooks();
     QVExtensionLibrariesInstallHook();
@@ -656,6 +665,8 @@ int32_t QVGlobalsFinalize()
     }
     // Every external's library, now that no list holds one.
     QVExternalsFinalize();
+    // No other thread's break-wait reaches the notification queue from here.
+    QVEngineSetNotificationPoster(nullptr);
 
     // 8. The font files scripts loaded, while the screen can unload them;
     // the template objects and the screen's close.

@@ -55,11 +55,22 @@ QV_API QVValueRef QVEngineExecExecuteScriptInScriptObjectWithArguments(
     QVStringRef script, QVValueRef object, QVProperListRef arguments);
 QV_API void QVEngineExecLog(QVValueRef value);
 QV_API void QVEngineExecLogWithValues(QVStringRef format, QVProperListRef values);
+QV_API bool QVEngineAddRunloopAction(void* callback, void* context, void** r_action);
+QV_API void QVEngineRemoveRunloopAction(void* action);
+QV_API bool QVEngineRunloopWait();
+QV_API void QVEngineRunloopBreakWait();
 
 QV_EXTERN_C_END
 
 // A script object for the object (null: one that names nothing).
 bool QVEngineScriptObjectCreate(QVObject* object, uint32_t part, QVValueRef* r_object);
+
+// How the break-wait reaches the main thread's notification queue, which
+// the runtime owns: it installs a poster that queues a callback with a
+// context, without waiting, for the wait's safe point. Any thread may call
+// it. With none installed the break-wait does nothing.
+typedef bool (*QVEngineNotificationPoster)(void (*callback)(void*), void* context);
+void QVEngineSetNotificationPoster(QVEngineNotificationPoster poster);
 
 // Fills the table's engine entries; the module's initialise and finalise
 // functions.
