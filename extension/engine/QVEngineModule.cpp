@@ -613,33 +613,32 @@ void QVEngineExecLogWithValues(QVStringRef format, QVProperListRef values)
 
 namespace {
 
-std::atomic<QVEngineNotificationPoster> s_notification_poster { nullptr };
+std::atomic<const QVEngineRunloopServices*> s_runloop_services { nullptr };
 
 // The break-wait's notification: running it is what ends the wait.
 void WakeWait(void*) { }
 
 } // namespace
 
-void QVEngineSetNotificationPoster(QVEngineNotificationPoster poster)
+void QVEngineSetRunloopServices(const QVEngineRunloopServices* services)
 {
-    s_notification_poster.store(poster);
+    s_runloop_services.store(services);
 }
 
 bool QVEngineAddRunloopAction(void* callback, void* context, void** r_action)
 {
-    QVScreen* screen = QVScreenGet();
-    QVRunloopAction* action = nullptr;
-    const bool added = screen != nullptr && callback != nullptr
-        && screen->AddRunloopAction(reinterpret_cast<QVRunloopCallback>(callback), context, action);
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    void* action = nullptr;
+    const bool added = services != nullptr && callback != nullptr
+        && services->add_action(callback, context, &action);
     if (r_action != nullptr) *r_action = added ? action : nullptr;
     return added;
 }
 
 void QVEngineRemoveRunloopAction(void* action)
 {
-    QVScreen* screen = QVScreenGet();
-    if (screen != nullptr && action != nullptr)
-        screen->RemoveRunloopAction(static_cast<QVRunloopAction*>(action));
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    if (services != nullptr && action != nullptr) services->remove_action(action);
 }
 
 // One pass of the event loop: it ends after the first event, message or
@@ -655,8 +654,8 @@ bool QVEngineRunloopWait()
 // browser kit's) may wake the main thread's wait.
 void QVEngineRunloopBreakWait()
 {
-    QVEngineNotificationPoster poster = s_notification_poster.load();
-    if (poster != nullptr) poster(WakeWait, nullptr);
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    if (services != nullptr) services->post_notification(WakeWait, nullptr);
 }
 
 namespace {

@@ -65,12 +65,17 @@ QV_EXTERN_C_END
 // A script object for the object (null: one that names nothing).
 bool QVEngineScriptObjectCreate(QVObject* object, uint32_t part, QVValueRef* r_object);
 
-// How the break-wait reaches the main thread's notification queue, which
-// the runtime owns: it installs a poster that queues a callback with a
-// context, without waiting, for the wait's safe point. Any thread may call
-// it. With none installed the break-wait does nothing.
-typedef bool (*QVEngineNotificationPoster)(void (*callback)(void*), void* context);
-void QVEngineSetNotificationPoster(QVEngineNotificationPoster poster);
+// The run loop's services, which the runtime owns (the screen's run-loop
+// actions, the main thread's notification queue) and installs at start-up.
+// The poster queues a callback with a context, without waiting, for the
+// wait's safe point; any thread may call it. With none installed no action
+// is added and the break-wait does nothing.
+struct QVEngineRunloopServices {
+    bool (*add_action)(void* callback, void* context, void** r_action);
+    void (*remove_action)(void* action);
+    bool (*post_notification)(void (*callback)(void*), void* context);
+};
+void QVEngineSetRunloopServices(const QVEngineRunloopServices* services);
 
 // Fills the table's engine entries; the module's initialise and finalise
 // functions.

@@ -6,7 +6,7 @@
 #include "QVBrowserInternal.h"
 
 #include "QVEngineModule.h"
-#include "QVNotify.h"
+#include "QVEngineStartup.h"
 #include "QVScreen.h"
 
 #include "QVError.h"
@@ -150,32 +150,30 @@ protected:
     {
         QVBrowserLibrarySetWaitFunction(nullptr);
         QVBrowserLibrarySetBreakWaitFunction(nullptr);
-        QVEngineSetNotificationPoster(nullptr);
+        QVEngineSetRunloopServices(nullptr);
         s_posts = 0;
         BrowserModule::TearDown();
     }
 
+    // Services that add no action and count the break-wait's posts.
+    static bool NoAction(void*, void*, void**) { return false; }
+    static void NoRemoval(void*) { }
     static bool CountPost(void (*)(void*), void*)
     {
         s_posts++;
         return true;
     }
-    // Queues the break-wait's notification for the wait's safe point, as the
-    // engine's start-up has it do.
-    static bool PushPost(void (*callback)(void*), void* context)
-    {
-        s_posts++;
-        return QVNotifyPush(reinterpret_cast<void*>(callback), context, kQVNotifyAtSafePoint);
-    }
+    static constexpr QVEngineRunloopServices kCounting = { NoAction, NoRemoval, CountPost };
+
     static inline int s_posts = 0;
 };
 
 TEST_F(BrowserModuleStartup, StartsWithoutAScreenAndOnlyOnce)
 {
-    QVEngineSetNotificationPoster(CountPost);
+    QVEngineSetRunloopServices(&kCounting);
     EXPECT_EQ(Call("libbrowserInit", {}), "<null>");
-    // No screen: the wait returns at once and the run-loop action is not
-    // kept, but the start-up still counts as done.
+    // No screen: the wait returns at once and no run-loop action is kept,
+    // but the start-up still counts as done.
     EXPECT_TRUE(QVBrowserLibraryWait());
     QVBrowserLibraryBreakWait();
     EXPECT_EQ(s_posts, 1);
@@ -191,14 +189,13 @@ TEST_F(BrowserModuleStartup, WaitRunsTheLibrarysActionsAndBreakWaitEndsIt)
     QVScreenSetTestClock(1000.0);
     auto* screen = new QVScreen;
     g_screen = screen;
-    QVEngineSetNotificationPoster(PushPost);
+    QVEngineInstallRunloopServices();
     EXPECT_EQ(Call("libbrowserInit", {}), "<null>");
     int passes = 0;
     QVBrowserLibraryAddRunloopAction(CountPass, &passes);
 
     // Broken first, the wait ends on the pass that runs the notification.
     QVBrowserLibraryBreakWait();
-    EXPECT_EQ(s_posts, 1);
     EXPECT_TRUE(QVBrowserLibraryWait());
     EXPECT_EQ(QVScreenGetCurrentTime(), 1000.0);
     EXPECT_GE(passes, 1);
@@ -219,6 +216,7 @@ TEST_F(BrowserModuleStartup, WaitRunsTheLibrarysActionsAndBreakWaitEndsIt)
 // every pass until it is removed; without a screen or a callback none is.
 TEST(EngineRunloop, ActionsRunOnEachPassUntilRemoved)
 {
+    QVEngineInstallRunloopServices();
     int passes = 0;
     void* action = &passes;
     EXPECT_FALSE(QVEngineAddRunloopAction(reinterpret_cast<void*>(CountPass), &passes, &action));
@@ -238,6 +236,7 @@ TEST(EngineRunloop, ActionsRunOnEachPassUntilRemoved)
     const int before = passes;
     EXPECT_TRUE(QVEngineRunloopWait());
     EXPECT_EQ(passes, before);
+    QVEngineSetRunloopServices(nullptr);
     delete screen;
     g_screen = nullptr;
     QVScreenClearTestClock();
