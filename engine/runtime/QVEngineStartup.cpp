@@ -44,6 +44,7 @@
 
 #include "QVScreen.h"
 
+#include "QVEngineModule.h"
 #include "QVExtensionForeign.h"
 #include "QVExtensionRegistry.h"
 #include "QVMessageCommands.h"
@@ -87,6 +88,33 @@ bool PostForExternal(void* callback, void* context, bool wait, bool at_safe_poin
     if (cancellable) options = options | kQVNotifyCancellable;
     return QVNotifyPush(callback, context, options);
 }
+
+// The engine module's run loop: actions on the screen, and its break-wait's
+// empty safe-point notification, which ends a running wait once it has run.
+bool AddRunloopActionForEngineModule(void* callback, void* context, void** r_action)
+{
+    QVScreen* screen = QVScreenGet();
+    QVRunloopAction* action = nullptr;
+    if (screen == nullptr
+        || !screen->AddRunloopAction(reinterpret_cast<QVRunloopCallback>(callback), context, action))
+        return false;
+    *r_action = action;
+    return true;
+}
+
+void RemoveRunloopActionForEngineModule(void* action)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->RemoveRunloopAction(static_cast<QVRunloopAction*>(action));
+}
+
+bool PostForEngineModule(void (*callback)(void*), void* context)
+{
+    return QVNotifyPush(reinterpret_cast<void*>(callback), context, kQVNotifyAtSafePoint);
+}
+
+const QVEngineRunloopServices kEngineModuleRunloop = { AddRunloopActionForEngineModule,
+    RemoveRunloopActionForEngineModule, PostForEngineModule };
 
 } // namespace
 
@@ -540,11 +568,17 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     if (!QVExtensionInitialize()) return false;
     QVExternalSetLibraryLoader(QVUtilLibraryLoad);
     QVExternalSetMainThreadPoster(PostForExternal);
+    QVEngineInstallRunloopServices();
     QVExternalsInstall();
     QVExtensionInstallForeignHooks();
     QVExtensionLibrariesInstallHook();
     QVExecSetResultToCString("");
     return s_standaloneStartup == nullptr || s_standaloneStartup(*dispatcher) == 0;
+}
+
+void QVEngineInstallRunloopServices()
+{
+    QVEngineSetRunloopServices(&kEngineModuleRunloop);
 }
 
 uint32_t QVEngineFlushPending(uint32_t mask)
@@ -656,6 +690,8 @@ int32_t QVGlobalsFinalize()
     }
     // Every external's library, now that no list holds one.
     QVExternalsFinalize();
+    // No other thread's break-wait reaches the notification queue from here.
+    QVEngineSetRunloopServices(nullptr);
 
     // 8. The font files scripts loaded, while the screen can unload them;
     // the template objects and the screen's close.

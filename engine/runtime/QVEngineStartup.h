@@ -37,6 +37,9 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
 bool QVEngineAddArgument(QVStringRef argument);
 // Stores the path of the module that holds the engine's code.
 void QVEngineLocateSelf();
+// Gives the engine module the screen's run-loop actions and the
+// notification queue (start-up does; QVGlobalsFinalize takes them back).
+void QVEngineInstallRunloopServices();
 // One iteration of the main loop. False when the engine shut itself down
 // because nothing is left open; the quit flag is then set.
 bool QVEngineRunLoopIteration();

@@ -24,6 +24,7 @@
 #include "QVString.h"
 #include "QVTypeInfo.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -612,6 +613,53 @@ void QVEngineExecLogWithValues(QVStringRef format, QVProperListRef values)
 
 namespace {
 
+std::atomic<const QVEngineRunloopServices*> s_runloop_services { nullptr };
+
+// The break-wait's notification: running it is what ends the wait.
+void WakeWait(void*) { }
+
+} // namespace
+
+void QVEngineSetRunloopServices(const QVEngineRunloopServices* services)
+{
+    s_runloop_services.store(services);
+}
+
+bool QVEngineAddRunloopAction(void* callback, void* context, void** r_action)
+{
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    void* action = nullptr;
+    const bool added = services != nullptr && callback != nullptr
+        && services->add_action(callback, context, &action);
+    if (r_action != nullptr) *r_action = added ? action : nullptr;
+    return added;
+}
+
+void QVEngineRemoveRunloopAction(void* action)
+{
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    if (services != nullptr && action != nullptr) services->remove_action(action);
+}
+
+// One pass of the event loop: it ends after the first event, message or
+// notification handled, or after a minute with none.
+bool QVEngineRunloopWait()
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->Wait(60.0, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
+    return true;
+}
+
+// Touches nothing but the notification queue, so that other threads (a
+// browser kit's) may wake the main thread's wait.
+void QVEngineRunloopBreakWait()
+{
+    const QVEngineRunloopServices* services = s_runloop_services.load();
+    if (services != nullptr) services->post_notification(WakeWait, nullptr);
+}
+
+namespace {
+
 // clang-format off
 const QVScriptForeignTableEntry kEntries289[] = {
     QVForeignTypeEntry<&QVEngineScriptObjectTypeInfo>,
@@ -640,6 +688,10 @@ const QVScriptForeignTableEntry kEntries306[] = {
     QVForeignEntry<&QVEngineExecExecuteScriptInScriptObjectWithArguments>,
     QVForeignEntry<&QVEngineExecLog>,
     QVForeignEntry<&QVEngineExecLogWithValues>,
+    QVForeignEntry<&QVEngineAddRunloopAction>,
+    QVForeignEntry<&QVEngineRemoveRunloopAction>,
+    QVForeignEntry<&QVEngineRunloopWait>,
+    QVForeignEntry<&QVEngineRunloopBreakWait>,
 };
 // clang-format on
 
@@ -649,7 +701,7 @@ bool QVEngineModuleInstall()
 {
     return QVModulesInstallForeignEntries(289, kEntries289, 6)
         && QVModulesInstallForeignEntries(297, kEntries297, 8)
-        && QVModulesInstallForeignEntries(306, kEntries306, 8);
+        && QVModulesInstallForeignEntries(306, kEntries306, 12);
 }
 
 bool QVEngineModuleInitialize()

@@ -55,11 +55,27 @@ QV_API QVValueRef QVEngineExecExecuteScriptInScriptObjectWithArguments(
     QVStringRef script, QVValueRef object, QVProperListRef arguments);
 QV_API void QVEngineExecLog(QVValueRef value);
 QV_API void QVEngineExecLogWithValues(QVStringRef format, QVProperListRef values);
+QV_API bool QVEngineAddRunloopAction(void* callback, void* context, void** r_action);
+QV_API void QVEngineRemoveRunloopAction(void* action);
+QV_API bool QVEngineRunloopWait();
+QV_API void QVEngineRunloopBreakWait();
 
 QV_EXTERN_C_END
 
 // A script object for the object (null: one that names nothing).
 bool QVEngineScriptObjectCreate(QVObject* object, uint32_t part, QVValueRef* r_object);
+
+// The run loop's services, which the runtime owns (the screen's run-loop
+// actions, the main thread's notification queue) and installs at start-up.
+// The poster queues a callback with a context, without waiting, for the
+// wait's safe point; any thread may call it. With none installed no action
+// is added and the break-wait does nothing.
+struct QVEngineRunloopServices {
+    bool (*add_action)(void* callback, void* context, void** r_action);
+    void (*remove_action)(void* action);
+    bool (*post_notification)(void (*callback)(void*), void* context);
+};
+void QVEngineSetRunloopServices(const QVEngineRunloopServices* services);
 
 // Fills the table's engine entries; the module's initialise and finalise
 // functions.

@@ -1,7 +1,13 @@
 // The browser module run by the extension language's machine: library lists
 // and dictionaries become lists and arrays, properties are found by name,
-// and failures come back as false with a log line or as thrown errors.
+// and failures come back as false with a log line or as thrown errors; its
+// start-up hands the library the engine's run-loop wait and break-wait.
 #include "QVBrowser.h"
+#include "QVBrowserInternal.h"
+
+#include "QVEngineModule.h"
+#include "QVEngineStartup.h"
+#include "QVScreen.h"
 
 #include "QVError.h"
 #include "QVForeign.h"
@@ -128,6 +134,112 @@ TEST_F(BrowserModule, PropertiesAreFoundByNameAndFailuresThrow)
             arguments.push_back(QVValueRetain(QVSTR("x")));
         EXPECT_EQ(Call(c.handler, arguments), c.answer) << c.handler << " " << c.property;
     }
+}
+
+// A run-loop action that counts the passes that ran it.
+void CountPass(void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+// The start-up binds the engine's run-loop entries: it runs, and after it
+// the library's wait and break-wait are the module's handlers over them.
+class BrowserModuleStartup : public BrowserModule {
+protected:
+    void TearDown() override
+    {
+        QVBrowserLibrarySetWaitFunction(nullptr);
+        QVBrowserLibrarySetBreakWaitFunction(nullptr);
+        QVEngineSetRunloopServices(nullptr);
+        s_posts = 0;
+        BrowserModule::TearDown();
+    }
+
+    // Services that add no action and count the break-wait's posts.
+    static bool NoAction(void*, void*, void**) { return false; }
+    static void NoRemoval(void*) { }
+    static bool CountPost(void (*)(void*), void*)
+    {
+        s_posts++;
+        return true;
+    }
+    static constexpr QVEngineRunloopServices kCounting = { NoAction, NoRemoval, CountPost };
+
+    static inline int s_posts = 0;
+};
+
+TEST_F(BrowserModuleStartup, StartsWithoutAScreenAndOnlyOnce)
+{
+    QVEngineSetRunloopServices(&kCounting);
+    EXPECT_EQ(Call("libbrowserInit", {}), "<null>");
+    // No screen: the wait returns at once and no run-loop action is kept,
+    // but the start-up still counts as done.
+    EXPECT_TRUE(QVBrowserLibraryWait());
+    QVBrowserLibraryBreakWait();
+    EXPECT_EQ(s_posts, 1);
+    // A second start-up changes nothing: the functions set by hand stay.
+    QVBrowserLibrarySetBreakWaitFunction(nullptr);
+    EXPECT_EQ(Call("libbrowserInit", {}), "<null>");
+    QVBrowserLibraryBreakWait();
+    EXPECT_EQ(s_posts, 1);
+}
+
+TEST_F(BrowserModuleStartup, WaitRunsTheLibrarysActionsAndBreakWaitEndsIt)
+{
+    QVScreenSetTestClock(1000.0);
+    auto* screen = new QVScreen;
+    g_screen = screen;
+    QVEngineInstallRunloopServices();
+    EXPECT_EQ(Call("libbrowserInit", {}), "<null>");
+    int passes = 0;
+    QVBrowserLibraryAddRunloopAction(CountPass, &passes);
+
+    // Broken first, the wait ends on the pass that runs the notification.
+    QVBrowserLibraryBreakWait();
+    EXPECT_TRUE(QVBrowserLibraryWait());
+    EXPECT_EQ(QVScreenGetCurrentTime(), 1000.0);
+    EXPECT_GE(passes, 1);
+
+    // With nothing to handle it runs to its limit of a minute and no more.
+    const int before = passes;
+    EXPECT_TRUE(QVBrowserLibraryWait());
+    EXPECT_EQ(QVScreenGetCurrentTime(), 1060.0);
+    EXPECT_GT(passes, before);
+
+    QVBrowserLibraryRemoveRunloopAction(CountPass, &passes);
+    delete screen;
+    g_screen = nullptr;
+    QVScreenClearTestClock();
+}
+
+// The engine's run-loop actions as the module binds them: one added runs on
+// every pass until it is removed; without a screen or a callback none is.
+TEST(EngineRunloop, ActionsRunOnEachPassUntilRemoved)
+{
+    QVEngineInstallRunloopServices();
+    int passes = 0;
+    void* action = &passes;
+    EXPECT_FALSE(QVEngineAddRunloopAction(reinterpret_cast<void*>(CountPass), &passes, &action));
+    EXPECT_EQ(action, nullptr);
+
+    QVScreenSetTestClock(1000.0);
+    auto* screen = new QVScreen;
+    g_screen = screen;
+    action = &passes;
+    EXPECT_FALSE(QVEngineAddRunloopAction(nullptr, &passes, &action));
+    EXPECT_EQ(action, nullptr);
+    ASSERT_TRUE(QVEngineAddRunloopAction(reinterpret_cast<void*>(CountPass), &passes, &action));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(QVEngineRunloopWait());
+    EXPECT_GE(passes, 1);
+    QVEngineRemoveRunloopAction(action);
+    const int before = passes;
+    EXPECT_TRUE(QVEngineRunloopWait());
+    EXPECT_EQ(passes, before);
+    QVEngineSetRunloopServices(nullptr);
+    delete screen;
+    g_screen = nullptr;
+    QVScreenClearTestClock();
 }
 
 } // namespace
