@@ -14,6 +14,8 @@
 #include "QVGlobals.h"
 #include "QVKeywordTables.h"
 #include "QVObject.h"
+#include "QVObjectVisitor.h"
+#include "QVEngineExec.h"
 #include "QVParameter.h"
 #include "QVScreen.h"
 #include "QVVariable.h"
@@ -23,6 +25,7 @@
 #include "QVProperList.h"
 #include "QVString.h"
 #include "QVTypeInfo.h"
+#include "QVScript.h"
 
 #include <atomic>
 #include <cstring>
@@ -408,6 +411,51 @@ void QVEngineExecResolveScriptObject(QVStringRef description, QVValueRef* r_obje
     QVEngineScriptObjectCreate(object, part, r_object);
 }
 
+void QVEngineEvalOwnerOfScriptObject(QVValueRef script_object, QVValueRef* r_owner)
+{
+    QVObject* object = LiveObject(script_object);
+    if (object == nullptr) return;
+    QVObject* parent = object->GetParent();
+    // A stack's parent is the dispatcher, which scripts never see.
+    if (object->GetType() == kQVObjectTypeStack && parent != nullptr
+        && parent->GetType() != kQVObjectTypeStack)
+        parent = nullptr;
+    QVEngineScriptObjectCreate(parent, RecordOf(script_object).part, r_owner);
+}
+
+void QVEngineEvalChildrenOfScriptObject(QVValueRef script_object, QVProperListRef* r_children)
+{
+    QVObject* object = LiveObject(script_object);
+    if (object == nullptr) return;
+    QVProperListRef list = nullptr;
+    if (!QVProperListCreateMutable(&list)) return;
+    // The direct children, as the object reports them; styled text is
+    // not an object a script can name.
+    class Children final : public QVObjectVisitor {
+    public:
+        explicit Children(QVProperListRef into)
+            : m_list(into)
+        {
+        }
+        bool OnObject(QVObject& child) override
+        {
+            QVValueRef value = nullptr;
+            if (!QVEngineScriptObjectCreate(&child, 0, &value)) return m_ok = false;
+            m_ok = QVProperListPushElementOntoBack(m_list, value);
+            QVValueRelease(value);
+            return m_ok;
+        }
+        bool OnStyledText(QVObject&) override { return true; }
+        bool m_ok { true };
+
+    private:
+        QVProperListRef m_list;
+    };
+    Children children(list);
+    object->VisitChildren(4, RecordOf(script_object).part, children);
+    if (!children.m_ok || !QVProperListCopyAndRelease(list, r_children)) QVValueRelease(list);
+}
+
 void QVEngineEvalScriptObjectExists(QVValueRef object, bool* r_exists)
 {
     *r_exists = object != nullptr && RecordOf(object).object.GetObject() != nullptr;
@@ -528,6 +576,29 @@ void QVEngineExecPost(QVStringRef message)
 void QVEngineExecPostWithArguments(QVStringRef message, QVProperListRef arguments)
 {
     PostDefault(message, arguments);
+}
+
+namespace {
+
+// The context the engine runs script in now, or null.
+QVExecContext* CurrentContext()
+{
+    const uint16_t depth = QVEngineContextDepth();
+    return depth != 0 ? QVEngineContextAt(uint16_t(depth - 1)) : nullptr;
+}
+
+void Delimiter(QVStringRef (QVExecContext::*get)() const, QVStringRef fallback, QVStringRef* r_text)
+{
+    QVExecContext* context = CurrentContext();
+    *r_text = QVValueRetain(context != nullptr ? (context->*get)() : fallback);
+}
+
+} // namespace
+
+void QVEngineEvalCaller(QVValueRef* r_object)
+{
+    QVExecContext* context = CurrentContext();
+    QVEngineScriptObjectCreate(context != nullptr ? context->GetObject() : nullptr, 0, r_object);
 }
 
 void QVEngineEvalMessageWasHandled(bool* r_handled)
@@ -658,6 +729,33 @@ void QVEngineRunloopBreakWait()
     if (services != nullptr) services->post_notification(WakeWait, nullptr);
 }
 
+void QVEngineEvalTheColumnDelimiter(QVStringRef* r_delimiter)
+{
+    Delimiter(&QVExecContext::GetColumnDelimiter, kQVTabString, r_delimiter);
+}
+
+void QVEngineEvalTheRowDelimiter(QVStringRef* r_delimiter)
+{
+    Delimiter(&QVExecContext::GetRowDelimiter, kQVLineEndString, r_delimiter);
+}
+
+void QVEngineEvalTheLineDelimiter(QVStringRef* r_delimiter)
+{
+    Delimiter(&QVExecContext::GetLineDelimiter, kQVLineEndString, r_delimiter);
+}
+
+void QVEngineEvalTheItemDelimiter(QVStringRef* r_delimiter)
+{
+    Delimiter(&QVExecContext::GetItemDelimiter, kQVCommaString, r_delimiter);
+}
+
+void QVEngineEvalMyResourcesFolder(QVStringRef* r_folder)
+{
+    QVStringRef path = nullptr;
+    if (QVExtensionGetResourcePath(QVScriptGetCurrentModule(), &path))
+        *r_folder = path != nullptr ? path : QVValueRetain(kQVEmptyString);
+}
+
 namespace {
 
 // clang-format off
@@ -668,6 +766,8 @@ const QVScriptForeignTableEntry kEntries289[] = {
     QVForeignEntry<&QVEngineEvalScriptObjectDoesNotExist>,
     QVForeignEntry<&QVEngineExecGetPropertyOfScriptObject>,
     QVForeignEntry<&QVEngineExecSetPropertyOfScriptObject>,
+    QVForeignEntry<&QVEngineEvalOwnerOfScriptObject>,
+    QVForeignEntry<&QVEngineEvalChildrenOfScriptObject>,
 };
 const QVScriptForeignTableEntry kEntries297[] = {
     QVForeignEntry<&QVEngineExecSendToScriptObject>,
@@ -678,6 +778,7 @@ const QVScriptForeignTableEntry kEntries297[] = {
     QVForeignEntry<&QVEngineExecSendWithArguments>,
     QVForeignEntry<&QVEngineExecPost>,
     QVForeignEntry<&QVEngineExecPostWithArguments>,
+    QVForeignEntry<&QVEngineEvalCaller>,
 };
 const QVScriptForeignTableEntry kEntries306[] = {
     QVForeignEntry<&QVEngineEvalMessageWasHandled>,
@@ -692,6 +793,11 @@ const QVScriptForeignTableEntry kEntries306[] = {
     QVForeignEntry<&QVEngineRemoveRunloopAction>,
     QVForeignEntry<&QVEngineRunloopWait>,
     QVForeignEntry<&QVEngineRunloopBreakWait>,
+    QVForeignEntry<&QVEngineEvalTheColumnDelimiter>,
+    QVForeignEntry<&QVEngineEvalTheRowDelimiter>,
+    QVForeignEntry<&QVEngineEvalTheLineDelimiter>,
+    QVForeignEntry<&QVEngineEvalTheItemDelimiter>,
+    QVForeignEntry<&QVEngineEvalMyResourcesFolder>,
 };
 // clang-format on
 
@@ -699,9 +805,9 @@ const QVScriptForeignTableEntry kEntries306[] = {
 
 bool QVEngineModuleInstall()
 {
-    return QVModulesInstallForeignEntries(289, kEntries289, 6)
-        && QVModulesInstallForeignEntries(297, kEntries297, 8)
-        && QVModulesInstallForeignEntries(306, kEntries306, 12);
+    return QVModulesInstallForeignEntries(289, kEntries289, 8)
+        && QVModulesInstallForeignEntries(297, kEntries297, 9)
+        && QVModulesInstallForeignEntries(306, kEntries306, 17);
 }
 
 bool QVEngineModuleInitialize()

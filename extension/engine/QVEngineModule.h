@@ -33,6 +33,10 @@ QV_API void QVEngineExecGetPropertyOfScriptObject(
     QVStringRef property, QVValueRef object, QVValueRef* r_value);
 QV_API void QVEngineExecSetPropertyOfScriptObject(
     QVValueRef value, QVStringRef property, QVValueRef object);
+// The object's parent (an empty script object for a top-level stack or a
+// parent that is gone), the part id carried over; its direct children.
+QV_API void QVEngineEvalOwnerOfScriptObject(QVValueRef object, QVValueRef* r_owner);
+QV_API void QVEngineEvalChildrenOfScriptObject(QVValueRef object, QVProperListRef* r_children);
 QV_API QVValueRef QVEngineExecSendToScriptObject(
     bool is_function, QVStringRef message, QVValueRef object);
 QV_API QVValueRef QVEngineExecSendToScriptObjectWithArguments(
@@ -45,6 +49,8 @@ QV_API QVValueRef QVEngineExecSendWithArguments(
     bool is_function, QVStringRef message, QVProperListRef arguments);
 QV_API void QVEngineExecPost(QVStringRef message);
 QV_API void QVEngineExecPostWithArguments(QVStringRef message, QVProperListRef arguments);
+// The object of the engine's current execution context (part id 0).
+QV_API void QVEngineEvalCaller(QVValueRef* r_object);
 QV_API void QVEngineEvalMessageWasHandled(bool* r_handled);
 QV_API void QVEngineEvalMessageWasNotHandled(bool* r_not_handled);
 QV_API QVValueRef QVEngineExecExecuteScript(QVStringRef script);
@@ -59,6 +65,16 @@ QV_API bool QVEngineAddRunloopAction(void* callback, void* context, void** r_act
 QV_API void QVEngineRemoveRunloopAction(void* action);
 QV_API bool QVEngineRunloopWait();
 QV_API void QVEngineRunloopBreakWait();
+// The delimiters of the engine's current execution context; without one a
+// tab, a line feed, a line feed and a comma.
+QV_API void QVEngineEvalTheColumnDelimiter(QVStringRef* r_delimiter);
+QV_API void QVEngineEvalTheRowDelimiter(QVStringRef* r_delimiter);
+QV_API void QVEngineEvalTheLineDelimiter(QVStringRef* r_delimiter);
+QV_API void QVEngineEvalTheItemDelimiter(QVStringRef* r_delimiter);
+// The resource folder of the extension whose handler runs (empty when it
+// was loaded without one); fails without an error when the running module
+// is not a loaded extension.
+QV_API void QVEngineEvalMyResourcesFolder(QVStringRef* r_folder);
 
 QV_EXTERN_C_END
 
