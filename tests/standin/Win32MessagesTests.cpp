@@ -124,6 +124,26 @@ TEST(Win32Messages, PostedMessagesQueueInOrderAndFiltersLeaveTheRest)
     EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
 }
 
+// The id is kept for each thread: another thread has its own, and a forked
+// child's thread (a new one to the kernel) does not keep its parent's.
+TEST(Win32Messages, EachThreadAndAForkedChildHasItsOwnId)
+{
+    const DWORD self = GetCurrentThreadId();
+    EXPECT_EQ(self, DWORD(gettid()));
+    EXPECT_EQ(GetCurrentThreadId(), self);
+    DWORD other = 0;
+    std::thread([&] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, self);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(GetCurrentThreadId() == DWORD(gettid()) && GetCurrentThreadId() != self ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST(Win32Messages, AThreadWithoutAQueueOrAnEndedThreadTakesNoPost)
 {
     std::mutex lock;

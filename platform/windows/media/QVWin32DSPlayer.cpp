@@ -375,7 +375,10 @@ void QVWin32DSPlayer::HandleTimer()
             QVPlatformPlayerReportCallback(this, m_callbackTimes[m_lastCallback]);
         }
     }
-    if (m_videoWindow != nullptr) InvalidateRect(m_videoWindow, nullptr, FALSE);
+    // Media without pictures have no frame to paint: the video window is
+    // left alone.
+    if (m_videoWindow != nullptr && (m_mediaTypes & kQVPlatformPlayerMediaVideo) != 0)
+        InvalidateRect(m_videoWindow, nullptr, FALSE);
     QVPlatformPlayerReportCurrentTime(this);
 }
 

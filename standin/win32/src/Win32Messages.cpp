@@ -15,6 +15,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -90,9 +91,24 @@ Port& ThePort()
     return *port;
 }
 
+// The calling thread's id, asked of the kernel once a thread: every message
+// call asks for it, several times a message. A forked child's only thread
+// has a new id, so the fork clears the copy it inherits.
+thread_local int t_threadId = 0;
+
+void ForgetThreadId()
+{
+    t_threadId = 0;
+}
+
 int CurrentThreadId()
 {
-    return int(gettid());
+    if (t_threadId == 0) {
+        static std::once_flag once;
+        std::call_once(once, [] { pthread_atfork(nullptr, nullptr, ForgetThreadId); });
+        t_threadId = int(gettid());
+    }
+    return t_threadId;
 }
 
 // The folder of the ports: private to the user, or refused.
