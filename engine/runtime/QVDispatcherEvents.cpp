@@ -20,15 +20,17 @@
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 
+// While an object's menu is open the object takes the mouse for it, whatever
+// its class does with the mouse otherwise.
 bool QVDispatcher::StackMouseMove(QVStack* stack, int32_t x, int32_t y)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseMove(x, y);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseMove(x, y);
     return stack != nullptr && stack->MouseMove(x, y);
 }
 
 bool QVDispatcher::StackMouseDown(QVStack* stack, uint32_t button)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDown(button);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseDown(button);
     if (!m_engineDrag) {
         QVDragSettingsReset();
         if (g_dragBoard != nullptr) g_dragBoard->Clear();
@@ -38,7 +40,7 @@ bool QVDispatcher::StackMouseDown(QVStack* stack, uint32_t button)
 
 bool QVDispatcher::ObjectMouseUp(QVObject* object, uint32_t button)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseUp(button, false);
     return object != nullptr && object->MouseUp(button, false);
 }
 
@@ -116,7 +118,7 @@ bool QVDispatcher::WindowMouseUp(const QVStackWindowRecord* window, uint32_t but
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseUp(button, false);
     return stack->MouseUp(button, false);
 }
 
@@ -129,7 +131,7 @@ bool QVDispatcher::WindowMouseDoubleDown(const QVStackWindowRecord* window, uint
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleDown(button);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseDown(button);
     return stack->MouseDoubleDown(button);
 }
 
@@ -137,7 +139,7 @@ bool QVDispatcher::WindowMouseDoubleUp(const QVStackWindowRecord* window, uint32
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleUp(button);
+    if (m_activeMenu != nullptr) return m_activeMenu->QVObject::MouseUp(button, false);
     return stack->MouseDoubleUp(button);
 }
 
