@@ -216,7 +216,8 @@ struct QVRuntimeServices {
     // menu (null: none) takes every mouse and key event while it is set.
     void (*append_menu_stack)(QVObject& stack);
     void (*remove_menu_stack)(QVObject& stack);
-    void (*set_active_menu)(QVObject* stack);
+    // The object whose open menu takes the input (null when none is open).
+    void (*set_active_menu)(QVObject* opener);
     // Does the engine's pending work of the mask (1: the redraw).
     uint32_t (*flush_pending)(uint32_t mask);
 };

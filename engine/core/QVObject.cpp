@@ -18,6 +18,7 @@
 #include "QVPropertyIds.h"
 #include "QVPropertySet.h"
 #include "QVPropertyTypes.h"
+#include "QVScreen.h"
 #include "QVStackFileVersion.h"
 
 #include "QVAutoValue.h"
@@ -28,6 +29,7 @@
 #include "QVValue.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -370,6 +372,40 @@ void QVObject::Open()
     OpenOwn();
 }
 
+namespace {
+
+// The one menu an object's script opened (popup, pulldown or option stack),
+// the object that holds it, how many such menus are open and where the
+// mouse was when it opened.
+QVObjectHandle s_openMenu;
+QVObjectHandle s_menuOpener;
+uint32_t s_menuDepth = 0;
+QVPoint s_menuClickPoint;
+
+// A point of the opener's stack in the menu stack's coordinates: both
+// stacks' rectangles are their windows' on the screen.
+QVPoint MapToMenu(const QVObject& opener, const QVObject& menu, int32_t x, int32_t y)
+{
+    const QVObject* own = opener.FindOwnStack();
+    const QVRectangle from = own != nullptr ? own->GetRect() : QVRectangle {};
+    const QVRectangle to = menu.GetRect();
+    return { int16_t(x + from.x - to.x), int16_t(y + from.y - to.y) };
+}
+
+// The menu stack sees the mouse at the point for the call, the opener's
+// stack has it back afterwards.
+template <typename Call>
+bool WithMouseInMenu(const QVPoint& point, Call call)
+{
+    const QVPoint saved = g_mousePoint;
+    g_mousePoint = point;
+    const bool taken = call();
+    g_mousePoint = saved;
+    return taken;
+}
+
+} // namespace
+
 void QVObject::Close()
 {
     if (m_openCount == 0) return;
@@ -381,6 +417,11 @@ void QVObject::CloseLastCount()
 {
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
+    // A class with menus of its own still gives back one it opened here.
+    if (s_menuOpener.GetObject() == this) {
+        m_stateFlags |= kQVObjectStateMenuOpen;
+        QVObject::CloseMenu(false, true);
+    }
     if (m_patternCount != 0) ReleasePatterns();
     // A font never asked for was never mapped; the one kept at an earlier
     // close stays kept. (One mapped by another way while the flag stood is
@@ -421,9 +462,25 @@ void QVObject::FocusOut() { }
 // menus and the property operations belong to the message path, the key and
 // mouse defaults, script execution and the property tables.
 // KeyDown and KeyUp: QVObjectKeys.cpp.
-bool QVObject::MouseMove(int32_t, int32_t)
+QVObject* QVObject::GetMenuOpener()
 {
-    return false;
+    return s_openMenu.IsValid() ? s_menuOpener.GetObject() : nullptr;
+}
+
+QVObject* QVObject::GetOpenMenu()
+{
+    return s_menuOpener.IsValid() ? s_openMenu.GetObject() : nullptr;
+}
+
+bool QVObject::MouseMove(int32_t x, int32_t y)
+{
+    QVObject* menu = GetOpenMenu();
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0 || menu == nullptr || GetMenuOpener() != this)
+        return false;
+    const QVPoint at = MapToMenu(*this, *menu, x, y);
+    QVObjectHandle held(menu);
+    WithMouseInMenu(at, [&] { return menu->MouseMove(at.x, at.y); });
+    return true;
 }
 
 bool QVObject::TakeMouseFocus()
@@ -439,14 +496,55 @@ void QVObject::DragStart()
     g_dragSource.SetObject(this);
 }
 
-bool QVObject::MouseDown(uint32_t)
+bool QVObject::MouseDown(uint32_t button)
 {
+    QVObject* menu = GetOpenMenu();
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0 || menu == nullptr || GetMenuOpener() != this)
+        return false;
+    const QVPoint at = MapToMenu(*this, *menu, g_mousePoint.x, g_mousePoint.y);
+    auto current_card = QVObjectTreeServicesGet().get_current_card;
+    QVObject* card = current_card != nullptr ? current_card(*menu) : nullptr;
+    const QVRectangle bounds = card != nullptr ? card->GetRect() : menu->GetRect();
+    // A press in the menu's card reaches the item under it; the menu's
+    // stack is told where the mouse is first, so that it finds that item.
+    if (card != nullptr && at.x - 1 >= bounds.x && at.x - 1 < bounds.x + bounds.width
+        && at.y - 1 >= bounds.y && at.y - 1 < bounds.y + bounds.height) {
+        m_stateFlags |= kQVObjectStateMouseDownInMenu;
+        QVObjectHandle held(menu);
+        WithMouseInMenu(at, [&] {
+            menu->MouseMove(at.x, at.y);
+            return held.IsValid() && menu->MouseDown(button);
+        });
+        return true;
+    }
+    // A press anywhere else closes the menu.
+    QVObject::CloseMenu(false, true);
+    m_stateFlags &= ~kQVObjectStateMouseDownInMenu;
     return false;
 }
 
-bool QVObject::MouseUp(uint32_t, bool)
+bool QVObject::MouseUp(uint32_t button, bool)
 {
-    return false;
+    QVObject* menu = GetOpenMenu();
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0 || menu == nullptr || GetMenuOpener() != this)
+        return false;
+    // The release of the click that opened the menu leaves it open.
+    const int32_t delta = g_properties.double_click_delta;
+    if (std::abs(g_mousePoint.x - s_menuClickPoint.x) < delta
+        && std::abs(g_mousePoint.y - s_menuClickPoint.y) < delta)
+        return true;
+    m_stateFlags &= ~kQVObjectStateMouseDownInMenu;
+    // The menu's card has the release, so the item under the mouse runs
+    // its "mouseUp"; then the menu closes.
+    const QVPoint at = MapToMenu(*this, *menu, g_mousePoint.x, g_mousePoint.y);
+    QVObjectHandle self(this);
+    QVObjectHandle held(menu);
+    WithMouseInMenu(at, [&] {
+        menu->MouseMove(at.x, at.y);
+        return held.IsValid() && menu->MouseUp(button, false);
+    });
+    if (self.IsValid()) QVObject::CloseMenu(true, true);
+    return true;
 }
 
 bool QVObject::MouseDoubleDown(uint32_t)
@@ -514,9 +612,45 @@ QVObjectHandle QVObject::GetStack() const
 }
 
 // 41-43
-void QVObject::CloseMenu(bool, bool)
+bool QVObject::OpenMenu(QVObject& menu)
 {
+    // A menu stack closed by other means no longer holds its opener.
+    if (QVObject* stale = GetOpenMenu(); stale != nullptr && !stale->IsOpen()) {
+        QVObject* opener = GetMenuOpener();
+        opener->m_stateFlags |= kQVObjectStateMenuOpen;
+        opener->QVObject::CloseMenu(false, true);
+    }
+    if (GetOpenMenu() != nullptr || (m_stateFlags & kQVObjectStateMenuOpen) != 0) return false;
+    s_openMenu.SetObject(&menu);
+    s_menuOpener.SetObject(this);
+    if (auto set_active = QVRuntimeServicesGet().set_active_menu) set_active(this);
+    m_stateFlags |= kQVObjectStateMenuOpen;
+    s_menuDepth++;
+    g_menuObject.SetObject(this);
+    s_menuClickPoint = g_mousePoint;
+    return true;
+}
+
+void QVObject::CloseMenu(bool kill, bool)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0) return;
     m_stateFlags &= ~kQVObjectStateMenuOpen;
+    if (s_menuOpener.GetObject() != this) return;
+    if (QVScreen* screen = QVScreenGet()) screen->UngrabPointer();
+    if (auto set_active = QVRuntimeServicesGet().set_active_menu) set_active(nullptr);
+    QVObjectHandle menu = s_openMenu;
+    s_openMenu.SetObject(nullptr);
+    s_menuOpener.SetObject(nullptr);
+    if (QVObject* stack = menu.GetObject()) {
+        // Dismissed without a press in it, the menu loses the key focus.
+        if (kill && (m_stateFlags & kQVObjectStateMouseDownInMenu) == 0) {
+            stack->m_stateFlags |= kQVObjectStateKeyFocus;
+            stack->FocusOut();
+        }
+        if (menu.IsValid()) stack->Close();
+    }
+    if (s_menuDepth > 0) s_menuDepth--;
+    if (g_menuObject.GetObject() == this) g_menuObject.SetObject(nullptr);
 }
 
 void QVObject::ParentPropertyChanged() { }

@@ -464,6 +464,13 @@ public:
     virtual QVExecStatus Handle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     virtual void CloseMenu(bool kill, bool reopen);
+    // Opens a stack as this object's menu: the object then takes the mouse
+    // and keys for it until it closes. False, changing nothing, when a menu
+    // is open already.
+    bool OpenMenu(QVObject& menu);
+    // The object whose menu OpenMenu opened, while it is open, and that menu.
+    static QVObject* GetMenuOpener();
+    static QVObject* GetOpenMenu();
     virtual void ParentPropertyChanged();
     // 44-53: forwarded to the native layer.
     virtual void ToolChanged(uint32_t tool);

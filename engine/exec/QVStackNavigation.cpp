@@ -358,6 +358,24 @@ void QVInterfacePopupButton(QVExecContext& context, QVObject& object, const QVPo
     if (held.IsValid()) button->OpenMenu(false);
 }
 
+namespace {
+
+// An object's rectangle on the screen: its stack's rectangle is its
+// window's there.
+QVRectangle RectangleOnScreen(QVObject& object)
+{
+    QVRectangle rect = object.GetRect();
+    if (QVStack* stack = QVStackOf(object)) {
+        if (stack != &object) {
+            rect.x = int16_t(rect.x + stack->GetRect().x);
+            rect.y = int16_t(rect.y + stack->GetRect().y);
+        }
+    }
+    return rect;
+}
+
+} // namespace
+
 void QVInterfaceOpenStackAsMenu(
     QVExecContext& context, QVStack& stack, const QVPoint* point, uint32_t mode)
 {
@@ -371,11 +389,14 @@ void QVInterfaceOpenStackAsMenu(
         return;
     }
     QVScreen* screen = QVScreenGet();
+    // The target holds the stack as its menu; one already open is left be.
+    if (!target->OpenMenu(stack)) return;
+    QVObjectHandle held(target);
     if (point != nullptr && screen != nullptr) screen->SetMouse(*point);
-    // FIXME: the target owns the menu once buttons can hold one open; the
-    // headless screen places the menu at the target's rectangle.
-    QVRectangle rect = target->GetRect();
+    QVRectangle rect = RectangleOnScreen(*target);
     QVInterfaceOpenStackWithParent(context, stack, nullptr, rect, mode, 0, 0);
+    // A menu that did not open is not held open.
+    if (held.IsValid() && !stack.IsOpen()) target->QVObject::CloseMenu(false, true);
     if (CheckAbort()) Failed(context);
 }
 
@@ -401,17 +422,21 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
     // 2. The menu modes need a button that can hold the menu; the others are
     // placed by the script's own stack, or the reference stack.
     QVStack* reference = nullptr;
+    QVRectangle rect {};
+    QVObjectHandle menu_opener;
     if (IsMenuMode(mode)) {
         QVObject* object = context.GetObject();
-        // FIXME: buttons cannot open a stack as their menu until the button
-        // class exists, so every menu mode is refused here.
-        (void)object;
-        context.Throw(kQVExecErrorMenuMode);
-        return;
+        if (object == nullptr || object->GetType() != kQVObjectTypeButton || !object->OpenMenu(*target)) {
+            context.Throw(kQVExecErrorMenuMode);
+            return;
+        }
+        menu_opener.SetObject(object);
+        rect = RectangleOnScreen(*object);
+    } else {
+        QVStack* own = ScriptStack(context);
+        reference = own != nullptr && own->IsOpen() ? own : QVInterfaceGetReferenceStack(target);
+        rect = reference != nullptr ? reference->GetRect() : target->GetRect();
     }
-    QVStack* own = ScriptStack(context);
-    reference = own != nullptr && own->IsOpen() ? own : QVInterfaceGetReferenceStack(target);
-    QVRectangle rect = reference != nullptr ? reference->GetRect() : target->GetRect();
 
     // 3. A stack whose style asks for a mode opens in it.
     bool with_window = window != nullptr || this_stack;
@@ -474,6 +499,11 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
     // 10. A toplevel stack becomes the default stack.
     uint32_t now = target->GetMode();
     if (now == kQVStackModeEditable || now == kQVStackModeToplevel) g_defaultStack = held_stack;
+
+    // A menu that did not open is not held open by its button.
+    if (!opened) {
+        if (QVObject* opener = menu_opener.GetObject()) opener->QVObject::CloseMenu(false, true);
+    }
 
     // 11. An abort or a failed open ends with status 0.
     if (!opened || CheckAbort()) Failed(context);

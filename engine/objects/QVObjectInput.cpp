@@ -160,6 +160,14 @@ QVControl* MenuHolder(const QVStack& stack)
     return QVStackOf(*control) == &stack ? control : nullptr;
 }
 
+// The object of the stack whose script opened a stack as its menu: it takes
+// the pointer and keys for its menu until the menu closes.
+QVObject* MenuOpener(const QVStack& stack)
+{
+    QVObject* opener = QVObject::GetMenuOpener();
+    return opener != nullptr && QVStackOf(*opener) == &stack ? opener : nullptr;
+}
+
 // The object the mouse is over on the card: its control, else the card.
 QVObject* MouseTarget(QVCard& card)
 {
@@ -213,6 +221,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
     s_mouseX = x;
     s_mouseY = y;
     if (QVCard* editing = EditingCard(*this)) return editing->MouseMove(x, y);
+    if (QVObject* opener = MenuOpener(*this)) return opener->QVObject::MouseMove(x, y);
     if (QVControl* holder = MenuHolder(*this)) return holder->MouseMove(x, y);
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
@@ -286,6 +295,10 @@ void QVStack::MouseLeave()
 bool QVStack::MouseDown(uint32_t button)
 {
     if (QVCard* editing = EditingCard(*this)) return editing->MouseDown(button);
+    if (QVObject* opener = MenuOpener(*this)) {
+        opener->QVObject::MouseDown(button);
+        return true;
+    }
     if (QVControl* holder = MenuHolder(*this)) {
         s_pressed.SetObject(holder);
         holder->MouseDown(button);
@@ -425,6 +438,12 @@ bool QVStack::MouseUp(uint32_t button, bool release)
         s_grabbed.SetObject(nullptr);
         return editing->MouseUp(button, release);
     }
+    if (QVObject* opener = MenuOpener(*this)) {
+        s_pressed.SetObject(nullptr);
+        s_grabbed.SetObject(nullptr);
+        opener->QVObject::MouseUp(button, release);
+        return true;
+    }
     if (QVControl* holder = MenuHolder(*this)) {
         s_pressed.SetObject(nullptr);
         s_grabbed.SetObject(nullptr);
@@ -493,6 +512,7 @@ void QVStack::SetKeyFocusControl(QVControl* control)
 
 bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 {
+    if (QVObject* opener = MenuOpener(*this)) return opener->KeyDown(text, key);
     if (QVControl* holder = MenuHolder(*this)) return holder->KeyDown(text, key);
     QVControl* focused = GetKeyFocusObject();
     QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;

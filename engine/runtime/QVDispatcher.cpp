@@ -532,10 +532,10 @@ bool QVDispatcher::ForEachStackAndSubstack(StackCallback callback, void* context
     });
 }
 
-QVObject* QVDispatcher::SetActiveMenu(QVStack* stack)
+QVObject* QVDispatcher::SetActiveMenu(QVObject* opener)
 {
-    m_activeMenu = stack;
-    return stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    m_activeMenu = opener;
+    return opener;
 }
 
 void QVDispatcher::ClearActiveMenu()
@@ -546,7 +546,7 @@ void QVDispatcher::ClearActiveMenu()
 void QVDispatcher::CloseActiveMenu()
 {
     if (m_activeMenu == nullptr) return;
-    m_activeMenu->CloseMenu(true, true);
+    m_activeMenu->QVObject::CloseMenu(true, true);
     if (g_menuObject.GetObject() == m_activeMenu) g_menuObject.SetObject(nullptr);
 }
 

@@ -176,11 +176,12 @@ public:
     // engine's own drag the drop was made during the drag.
     void EndDrop(bool after_engine_drag);
 
-    // The stack that gets input while a menu is open.
-    QVObject* SetActiveMenu(QVStack* stack);
+    // The object that gets the input while the menu it opened is open: it
+    // passes the mouse and keys on to its menu stack.
+    QVObject* SetActiveMenu(QVObject* opener);
     void ClearActiveMenu();
     void CloseActiveMenu();
-    QVStack* GetActiveMenu() const { return m_activeMenu; }
+    QVObject* GetActiveMenu() const { return m_activeMenu; }
 
     // "libraryname:path" stores the path under the name.
     bool SetLibraryMapping(QVStringRef text);
@@ -204,7 +205,7 @@ private:
     QVExternalHandlerList* m_externals { nullptr };
     QVListNode* m_stacks { nullptr };
     [[maybe_unused]] uint8_t m_flagByte { 0 }; // set by parts of the system not built yet
-    QVStack* m_activeMenu { nullptr };
+    QVObject* m_activeMenu { nullptr };
     bool m_engineDrag { false };
     bool m_dragOver { false };
     bool m_dropHandled { false };

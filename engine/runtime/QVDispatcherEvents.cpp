@@ -20,15 +20,38 @@
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 
+namespace {
+
+// While an object's menu is open the object takes the mouse for it, whatever
+// its class does with the mouse otherwise; a stack that is the active menu
+// itself (a popup) handles the mouse as its class does.
+bool ActiveMenuMouseMove(QVObject& menu, int32_t x, int32_t y)
+{
+    return &menu == QVObject::GetMenuOpener() ? menu.QVObject::MouseMove(x, y) : menu.MouseMove(x, y);
+}
+
+bool ActiveMenuMouseDown(QVObject& menu, uint32_t button)
+{
+    return &menu == QVObject::GetMenuOpener() ? menu.QVObject::MouseDown(button) : menu.MouseDown(button);
+}
+
+bool ActiveMenuMouseUp(QVObject& menu, uint32_t button)
+{
+    return &menu == QVObject::GetMenuOpener() ? menu.QVObject::MouseUp(button, false)
+                                              : menu.MouseUp(button, false);
+}
+
+} // namespace
+
 bool QVDispatcher::StackMouseMove(QVStack* stack, int32_t x, int32_t y)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseMove(x, y);
+    if (m_activeMenu != nullptr) return ActiveMenuMouseMove(*m_activeMenu, x, y);
     return stack != nullptr && stack->MouseMove(x, y);
 }
 
 bool QVDispatcher::StackMouseDown(QVStack* stack, uint32_t button)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDown(button);
+    if (m_activeMenu != nullptr) return ActiveMenuMouseDown(*m_activeMenu, button);
     if (!m_engineDrag) {
         QVDragSettingsReset();
         if (g_dragBoard != nullptr) g_dragBoard->Clear();
@@ -38,7 +61,7 @@ bool QVDispatcher::StackMouseDown(QVStack* stack, uint32_t button)
 
 bool QVDispatcher::ObjectMouseUp(QVObject* object, uint32_t button)
 {
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    if (m_activeMenu != nullptr) return ActiveMenuMouseUp(*m_activeMenu, button);
     return object != nullptr && object->MouseUp(button, false);
 }
 
@@ -119,7 +142,7 @@ bool QVDispatcher::WindowMouseUp(const QVStackWindowRecord* window, uint32_t but
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    if (m_activeMenu != nullptr) return ActiveMenuMouseUp(*m_activeMenu, button);
     return stack->MouseUp(button, false);
 }
 
@@ -132,7 +155,9 @@ bool QVDispatcher::WindowMouseDoubleDown(const QVStackWindowRecord* window, uint
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleDown(button);
+    if (m_activeMenu != nullptr)
+        return m_activeMenu == QVObject::GetMenuOpener() ? ActiveMenuMouseDown(*m_activeMenu, button)
+                                                         : m_activeMenu->MouseDoubleDown(button);
     return stack->MouseDoubleDown(button);
 }
 
@@ -140,7 +165,9 @@ bool QVDispatcher::WindowMouseDoubleUp(const QVStackWindowRecord* window, uint32
 {
     QVStack* stack = FindStackByWindow(window);
     if (stack == nullptr) return false;
-    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleUp(button);
+    if (m_activeMenu != nullptr)
+        return m_activeMenu == QVObject::GetMenuOpener() ? ActiveMenuMouseUp(*m_activeMenu, button)
+                                                         : m_activeMenu->MouseDoubleUp(button);
     return stack->MouseDoubleUp(button);
 }
 

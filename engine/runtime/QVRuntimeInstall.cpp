@@ -177,12 +177,12 @@ void RemoveMenuStack(QVObject& stack)
         dispatcher->RemoveMenuStack(static_cast<QVStack*>(&stack));
 }
 
-void SetActiveMenu(QVObject* stack)
+void SetActiveMenu(QVObject* opener)
 {
     QVDispatcher* dispatcher = QVDispatcherGet();
     if (dispatcher == nullptr) return;
-    if (stack != nullptr)
-        dispatcher->SetActiveMenu(static_cast<QVStack*>(stack));
+    if (opener != nullptr)
+        dispatcher->SetActiveMenu(opener);
     else
         dispatcher->ClearActiveMenu();
 }
