@@ -512,7 +512,22 @@ void QVStack::SetKeyFocusControl(QVControl* control)
 
 bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 {
-    if (QVObject* opener = MenuOpener(*this)) return opener->KeyDown(text, key);
+    if (QVObject* opener = MenuOpener(*this)) {
+        // Escape closes the menu; any other key goes to the opener once (a
+        // key it passes on comes back here and goes to the card).
+        constexpr uint32_t kEscape = 0xFF1B;
+        if (key == kEscape) {
+            opener->CloseMenu(true, true);
+            return true;
+        }
+        static bool s_keyInOpener = false;
+        if (!s_keyInOpener) {
+            s_keyInOpener = true;
+            const bool taken = opener->KeyDown(text, key);
+            s_keyInOpener = false;
+            return taken;
+        }
+    }
     if (QVControl* holder = MenuHolder(*this)) return holder->KeyDown(text, key);
     QVControl* focused = GetKeyFocusObject();
     QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;
