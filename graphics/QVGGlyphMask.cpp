@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -220,7 +221,13 @@ void QVGGlyphMaskDraw(const QVGRaster& raster, const QVGAffineTransform& transfo
         // analysis either.
         {
             std::lock_guard<std::mutex> lock(s_coverage_mutex);
-            if (s_coverages.empty()) s_coverages.resize(kCoverageSlots);
+            if (s_coverages.empty()) {
+                // A program that never shuts the text service down still
+                // gives the faces back when it exits, before the statics go.
+                static const bool s_flushed_at_exit = std::atexit(QVGGlyphMaskFlush) == 0;
+                (void)s_flushed_at_exit;
+                s_coverages.resize(kCoverageSlots);
+            }
             Coverage& entry = s_coverages[slot];
             ReleaseCoverage(entry);
             entry.key = key;

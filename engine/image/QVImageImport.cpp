@@ -172,10 +172,8 @@ uint32_t QVImage::ImportFromFile(QVStringRef path, QVByteStream* stream, QVByteS
             if (QVStringLastIndexOfChar(path, '/', length, kQVStringCompareExact, &slash))
                 start = slash + 1;
             QVStringRef tail = nullptr;
-            if (QVStringCopySubstring(path, { start, length - start }, &tail)) {
-                if (name != nullptr) QVValueRelease(name);
-                name = tail;
-            }
+            // The format's (empty) name is released once, below.
+            if (QVStringCopySubstring(path, { start, length - start }, &tail)) name = tail;
         }
         QVNameRef as_name = nullptr;
         if (name != nullptr && QVNameCreate(name, &as_name)) {

@@ -94,6 +94,9 @@ struct StackInWindow {
     {
         QVRedrawForceUnlockScreen();
         tree.stack->Close();
+        // The window goes (and gives back its drop target) before the
+        // desktop is reset.
+        tree.stack->DestroyWindow();
         tree.card->RemoveFrom(tree.stack->CardsRing());
         QVStackViewSetDisplay(saved_display);
         g_screen = saved_screen;
