@@ -34,11 +34,11 @@ public:
     void SetVisible(bool visible);
     // The browse and help tools show the layer; any other hides it.
     void UpdateForTool(uint32_t tool);
-    void SetCanRenderToContext(bool flag);
+    void SetCanRenderToContext(bool flag) override;
 
     bool IsAttached() const { return m_attached; }
     bool IsShown() const { return m_visible && m_toolAllowsShowing; }
-    bool GetCanRenderToContext() const { return m_canRenderToContext; }
+    bool GetCanRenderToContext() const override { return m_canRenderToContext; }
     bool IsGeometryDeferred() const { return m_geometryDeferred; }
     const QVRectangle& GetRect() const { return m_rect; }
     const QVRectangle& GetViewport() const { return m_viewport; }
