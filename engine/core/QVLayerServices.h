@@ -73,6 +73,13 @@ struct QVObjectTreeServices {
     // a protected stack).
     bool (*is_script_accessible)(const QVObject& stack);
     QVObject* (*get_current_card)(const QVObject& stack);
+    // A menu stack picks by the mouse: the item under it reports its text
+    // and number, then the menu's card has the release.
+    bool (*menu_mouse_up)(QVObject& menu, uint32_t button);
+    // The cascading item of a menu stack's card that the mouse is on (a
+    // button in cascade menu mode) and its own menu stack; null, r_submenu
+    // null, for none.
+    QVObject* (*get_menu_cascade)(const QVObject& menu, QVObject*& r_submenu);
     QVStringRef (*get_file_name)(const QVObject& stack);
     bool (*uses_hc_addressing)(const QVObject& stack);
     // Whether the stack draws with the system font of its own (its text is
@@ -130,6 +137,10 @@ struct QVObjectTreeServices {
     bool (*read_object_text)(QVObject& object, uint32_t card_id, QVStringRef& r_text);
     // Replaces the object's whole text; false when it takes none.
     bool (*set_object_text)(QVObject& object, uint32_t card_id, QVStringRef text);
+    // A list's first hilited line: its text (a new string for the caller)
+    // and its number from 1; false, r_text null and r_number 0, when the
+    // object is no list or nothing in it is hilited.
+    bool (*read_hilited_line)(QVObject& object, QVStringRef& r_text, uint32_t& r_number);
     // Replaces [start, finish) of the object's text (code units, each
     // paragraph break counting one; a start past the end appends) by the
     // text, what is around it keeping its styles; the new text takes the

@@ -517,6 +517,21 @@ bool QVObject::MouseDown(uint32_t button)
         });
         return true;
     }
+    // A press in an open cascade's own menu, at any depth, is kept for the
+    // release, which that cascade's item takes.
+    if (auto cascade = QVObjectTreeServicesGet().get_menu_cascade; cascade != nullptr && current_card != nullptr) {
+        for (QVObject* level = menu; level != nullptr;) {
+            QVObject* submenu = nullptr;
+            if (cascade(*level, submenu) == nullptr || submenu == nullptr || !submenu->IsOpen()) break;
+            QVObject* sub_card = current_card(*submenu);
+            const QVPoint in = MapToMenu(*this, *submenu, g_mousePoint.x, g_mousePoint.y);
+            if (sub_card != nullptr && QVUtilRectangleContainsPoint(sub_card->GetRect(), in.x - 1, in.y - 1)) {
+                m_stateFlags |= kQVObjectStateMouseDownInMenu;
+                return true;
+            }
+            level = submenu;
+        }
+    }
     // A press anywhere else closes the menu.
     QVObject::CloseMenu(false, true);
     m_stateFlags &= ~kQVObjectStateMouseDownInMenu;
@@ -534,15 +549,26 @@ bool QVObject::MouseUp(uint32_t button, bool)
         && std::abs(g_mousePoint.y - s_menuClickPoint.y) < delta)
         return true;
     m_stateFlags &= ~kQVObjectStateMouseDownInMenu;
-    // The menu's card has the release, so the item under the mouse runs
-    // its "mouseUp"; then the menu closes.
     const QVPoint at = MapToMenu(*this, *menu, g_mousePoint.x, g_mousePoint.y);
     QVObjectHandle self(this);
     QVObjectHandle held(menu);
-    WithMouseInMenu(at, [&] {
-        menu->MouseMove(at.x, at.y);
-        return held.IsValid() && menu->MouseUp(button, false);
-    });
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    QVObject* submenu = nullptr;
+    QVObject* cascade = tree.get_menu_cascade != nullptr ? tree.get_menu_cascade(*menu, submenu) : nullptr;
+    if (cascade != nullptr) {
+        // The cascading item under the mouse picks from its own menu.
+        QVObjectHandle item(cascade);
+        WithMouseInMenu(at, [&] { return item.IsValid() && cascade->MouseUp(button, false); });
+    } else {
+        // The menu's card has the release, so the item under the mouse runs
+        // its "mouseUp".
+        WithMouseInMenu(at, [&] {
+            menu->MouseMove(at.x, at.y);
+            if (!held.IsValid()) return false;
+            return tree.menu_mouse_up != nullptr ? tree.menu_mouse_up(*menu, button)
+                                                 : menu->MouseUp(button, false);
+        });
+    }
     if (self.IsValid()) QVObject::CloseMenu(true, true);
     return true;
 }
@@ -631,7 +657,7 @@ bool QVObject::OpenMenu(QVObject& menu)
     return true;
 }
 
-void QVObject::CloseMenu(bool kill, bool)
+void QVObject::CloseMenu(bool kill, bool reopen)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) == 0) return;
     m_stateFlags &= ~kQVObjectStateMenuOpen;
@@ -647,6 +673,11 @@ void QVObject::CloseMenu(bool kill, bool)
             stack->m_stateFlags |= kQVObjectStateKeyFocus;
             stack->FocusOut();
         }
+        // A cascade open from it closes with it.
+        QVObject* submenu = nullptr;
+        auto cascade = QVObjectTreeServicesGet().get_menu_cascade;
+        QVObject* item = menu.IsValid() && cascade != nullptr ? cascade(*stack, submenu) : nullptr;
+        if (item != nullptr && (item->m_stateFlags & kQVObjectStateMenuOpen) != 0) item->CloseMenu(kill, reopen);
         if (menu.IsValid()) stack->Close();
     }
     if (s_menuDepth > 0) s_menuDepth--;

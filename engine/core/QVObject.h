@@ -467,6 +467,11 @@ public:
     // Opens a stack as this object's menu: the object then takes the mouse
     // and keys for it until it closes. False, changing nothing, when a menu
     // is open already.
+    // A key while this object's menu is open: Escape closes it; space,
+    // Return and Enter pick the menu's highlighted item, a mnemonic its
+    // item, each closing the menu and clicking this object. False for a key
+    // the menu does not take.
+    bool OpenMenuTakesKey(QVStringRef text, uint32_t key);
     bool OpenMenu(QVObject& menu);
     // The object whose menu OpenMenu opened, while it is open, and that menu.
     static QVObject* GetMenuOpener();

@@ -8,6 +8,7 @@
 // There is one mouse, so what it is over, what it pressed and what it drags
 // is kept here once for every stack.
 
+#include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVGroup.h"
@@ -22,7 +23,9 @@
 #include "QVScreen.h"
 
 #include "QVParameter.h"
+#include "QVPredefinedNames.h"
 
+#include "QVAutoValue.h"
 #include "QVName.h"
 
 namespace {
@@ -510,6 +513,46 @@ void QVStack::SetKeyFocusControl(QVControl* control)
     if (card != nullptr) card->SetKeyFocusObject(control);
 }
 
+// The keys an open menu takes.
+constexpr uint32_t kMenuKeySpace = 0x20;
+constexpr uint32_t kMenuKeyReturn = 0xff0d;
+constexpr uint32_t kMenuKeyEscape = 0xff1b;
+constexpr uint32_t kMenuKeyEnter = 0xff8d;
+
+bool QVObject::OpenMenuTakesKey(QVStringRef text, uint32_t key)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) == 0) return false;
+    if (key == kMenuKeyEscape) {
+        CloseMenu(true, true);
+        return true;
+    }
+    QVObject* menu = GetOpenMenu();
+    if (menu == nullptr || GetMenuOpener() != this || menu->GetType() != kQVObjectTypeStack)
+        return false;
+    QVObjectHandle self(this);
+    QVStack* stack = static_cast<QVStack*>(menu);
+    QVObjectHandle held(stack);
+    QVObjectHandle item;
+    if (key != kMenuKeySpace && key != kMenuKeyReturn && key != kMenuKeyEnter) {
+        // Any other key is a mnemonic of the menu's items or nothing.
+        item.SetObject(stack->FindMnemonic(text));
+        if (!item.IsValid()) return false;
+    }
+    // The menu closes, then the item highlighted in it (or the mnemonic's)
+    // is picked and this object hears a click.
+    CloseMenu(false, true);
+    if (held.IsValid()) {
+        QVAutoString picked;
+        uint32_t number = 0;
+        stack->MenuKeyDown(text, key, picked.Out(), number);
+    }
+    if (QVObject* button = item.GetObject()) {
+        if (auto activate = QVButtonServicesGet().activate) activate(*button, text);
+    }
+    if (self.IsValid()) QVSendWithNumber(*this, kQVNameMouseUp, 1);
+    return true;
+}
+
 bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 {
     if (QVObject* opener = MenuOpener(*this)) {
@@ -523,8 +566,12 @@ bool QVStack::KeyDown(QVStringRef text, uint32_t key)
         static bool s_keyInOpener = false;
         if (!s_keyInOpener) {
             s_keyInOpener = true;
+            QVObjectHandle self(this);
             const bool taken = opener->KeyDown(text, key);
             s_keyInOpener = false;
+            // A stack that opened the menu itself gave the key to its card
+            // first; the menu takes what the card did not.
+            if (!taken && opener == this && self.IsValid()) return OpenMenuTakesKey(text, key);
             return taken;
         }
     }

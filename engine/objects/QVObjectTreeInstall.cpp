@@ -3,6 +3,7 @@
 
 #include "QVObjectTree.h"
 
+#include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVBitmapEffects.h"
 #include "QVControl.h"
@@ -13,6 +14,8 @@
 #include "QVScriptEngine.h"
 
 #include "QVLayerServices.h"
+
+#include "QVAutoValue.h"
 
 namespace {
 
@@ -70,6 +73,19 @@ void QVObjectTreeInstall()
         = [](const QVObject& stack) { return AsStack(stack).IsScriptAccessible(); };
     tree.get_current_card
         = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetCurrentCard(); };
+    tree.menu_mouse_up = [](QVObject& menu, uint32_t button) {
+        QVAutoString text;
+        uint32_t number = 0;
+        return AsStack(menu).MenuMouseUp(button, text.Out(), number);
+    };
+    tree.get_menu_cascade = [](const QVObject& menu, QVObject*& r_submenu) -> QVObject* {
+        r_submenu = nullptr;
+        QVCard* card = AsStack(menu).GetCurrentCard();
+        QVObject* item = card != nullptr ? card->GetMouseFocusObject() : nullptr;
+        auto cascade_menu = QVButtonServicesGet().get_cascade_menu;
+        r_submenu = item != nullptr && cascade_menu != nullptr ? cascade_menu(*item) : nullptr;
+        return r_submenu != nullptr ? item : nullptr;
+    };
     tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };
     tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
     tree.uses_system_font = [](const QVObject& stack) { return AsStack(stack).UsesSystemFont(); };

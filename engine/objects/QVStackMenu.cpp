@@ -12,6 +12,7 @@
 #include "QVObjectRing.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVScreen.h"
 
 #include "QVAutoValue.h"
@@ -124,10 +125,13 @@ bool QVStack::MenuMouseUp(uint32_t button, QVStringRef& r_text, uint32_t& r_numb
     if (item != nullptr && item->GetType() == kQVObjectTypeButton && !IsCascade(*item)) {
         r_text = MenuTextOf(*item);
         r_number = NumberOnCard(*card, *item);
+    } else if (item != nullptr && item->GetType() == kQVObjectTypeField) {
+        // A list item reports its hilited line and that line's number.
+        if (auto read = QVObjectTreeServicesGet().read_hilited_line) read(*item, r_text, r_number);
     }
-    // FIXME: a field item reports its hilited line and its number once
-    // fields exist.
-    return card->MouseUp(button, false);
+    // The release goes through the stack's own input path, which gives the
+    // card's control under the mouse its "mouseUp".
+    return MouseUp(button, false);
 }
 
 bool QVStack::MenuKeyDown(QVStringRef key_text, uint32_t key, QVStringRef& r_text, uint32_t& r_number)

@@ -214,14 +214,7 @@ bool QVObject::PathKeyDown(QVStringRef text, uint32_t key)
     }
 
     // 6. An open menu of this object takes the key.
-    // FIXME: escape, space, return and enter close the open menu and the
-    // menu stack picks (QVStack::MenuKeyDown, QVStack::FindMnemonic) once
-    // menus can be opened; until then only the flag is honoured.
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0 && key == kKeyEscape) {
-        CloseMenu(true, true);
-        return true;
-    }
-    return false;
+    return OpenMenuTakesKey(text, key);
 }
 
 bool QVObject::PathKeyUp(QVStringRef text, uint32_t key)

@@ -7,6 +7,7 @@
 #include "QVFieldSearch.h"
 #include "QVParagraph.h"
 #include "QVSelectionList.h"
+#include "QVTextRings.h"
 
 #include "QVControlClasses.h"
 #include "QVSelectionServices.h"
@@ -16,7 +17,11 @@
 #include "QVFont.h"
 #include "QVLayerServices.h"
 
+#include "QVString.h"
+#include "QVValue.h"
+
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,23 @@ void QVTextInstall()
     tree.set_object_text = [](QVObject& object, uint32_t card_id, QVStringRef text) {
         QVField* field = QVFieldOf(&object);
         return field != nullptr && field->SetPlainText(card_id, text);
+    };
+    tree.read_hilited_line = [](QVObject& object, QVStringRef& r_text, uint32_t& r_number) {
+        r_text = nullptr;
+        r_number = 0;
+        QVField* field = QVFieldOf(&object);
+        if (field == nullptr) return false;
+        const std::vector<uint32_t> hilited = field->GetHilitedLineNumbers();
+        if (hilited.empty()) return false;
+        uint32_t number = 1;
+        QVEachParagraph(field->GetShownParagraphs(), [&](QVParagraph& paragraph) {
+            if (number++ != hilited[0]) return true;
+            QVStringRef text = paragraph.GetText();
+            r_text = static_cast<QVStringRef>(QVValueRetain(text != nullptr ? text : kQVEmptyString));
+            return false;
+        });
+        r_number = hilited[0];
+        return r_text != nullptr;
     };
     tree.replace_object_text_range = [](QVObject& object, uint32_t card_id, uint32_t start,
                                          uint32_t finish, QVStringRef text, bool takes_replaced_style) {

@@ -867,6 +867,36 @@ TEST(FieldKeys, HilitedLinesSetAndRead)
     EXPECT_TRUE(plain.first().GetHilitedLineNumbers().empty());
 }
 
+// A list as a menu stack's item: a pick reports its first hilited line's
+// text and number; with nothing hilited, nothing.
+TEST(FieldKeys, AListInAMenuReportsItsHilitedLine)
+{
+    const Lines text { "alpha", "beta", "", "delta" };
+    KeyScene scene(text, kQVFieldFlagList | kQVFieldFlagLockText);
+    g_mouseObject.SetObject(nullptr);
+    struct Case {
+        std::vector<uint32_t> hilited;
+        const char* text;
+        uint32_t number;
+    };
+    const Case kCases[] = {
+        { { 2 }, "beta", 2 },
+        { { 4, 1 }, "alpha", 1 },
+        { { 3 }, "", 3 },
+        { {}, nullptr, 0 },
+    };
+    for (const Case& step : kCases) {
+        ASSERT_TRUE(scene.first().SetHilitedLines(step.hilited.data(), uint32_t(step.hilited.size()), true));
+        QVStringRef picked = nullptr;
+        uint32_t number = 99;
+        scene.stack->MenuMouseUp(1, picked, number);
+        if (step.text == nullptr) EXPECT_EQ(picked, nullptr);
+        else EXPECT_EQ(Utf8(picked), step.text);
+        EXPECT_EQ(number, step.number);
+        QVValueRelease(picked);
+    }
+}
+
 // A press on a link of a locked field hilites its runs; released over it
 // the link is visited and "linkClicked" names its link text, or its own
 // text without one; released after the mouse left it, "mouseUp" instead.
