@@ -143,6 +143,8 @@ TEST(QVStackView, PointsBetweenTheStackTheViewAndTheScreen)
         QVPoint global = stack.StackToGlobalPoint({ 10, 10 });
         EXPECT_EQ(global.x, 220);
         EXPECT_EQ(global.y, 120);
+        // A rectangle goes through the same mapping, whole pixels enclosing it.
+        EXPECT_EQ(Rect(QVUtilStackRectangleToScreen(&stack, { 10, 10, 5, 3 })), "220,120,10,6");
         QVPoint back = stack.GlobalToStackPoint({ 221, 121 });
         EXPECT_EQ(back.x, 10);
         EXPECT_EQ(back.y, 10);
