@@ -403,6 +403,9 @@ private:
     void QueueNextFrame();
     void ReleaseResampled();
     bool CopyBitmapAt(bool update_transform, const QVImageSize* size, QVImageBitmap*& r_bitmap);
+    // Lends the source's bitmap frame when it is width x height pixels.
+    bool LendBitmapFrame(
+        QVImageRep* source, uint32_t index, float density, uint32_t width, uint32_t height);
     float GetDeviceScale() const;
     // A drawing rep played through the transform into a new cleared
     // bitmap (premultiplied) of width x height.
@@ -412,7 +415,8 @@ private:
     QVImageRep* m_rep { nullptr };
     QVImageRep* m_resampled { nullptr };
     // What LockBitmap lent: the rep whose frame it is and the frame's image,
-    // viewed by m_lockedView; or a bitmap made for the lock.
+    // viewed by m_lockedView, or the rep's bitmap frame; or (no owner) a
+    // bitmap made for the lock.
     QVImageRep* m_lockedOwner { nullptr };
     QVGImage* m_lockedImage { nullptr };
     QVImageBitmap* m_lockedBitmap { nullptr };

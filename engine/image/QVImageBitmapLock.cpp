@@ -1,7 +1,8 @@
 // The image's uses of its rep and the bitmaps it lends: a use fits the
 // control to the picture and keeps its frames decoded while it lasts; a
 // locked bitmap is the current frame as it shows at a size, lent without a
-// copy when the frame's own pixels already are that bitmap.
+// copy when the frame's own pixels already are that bitmap: the drawable
+// frame's for premultiplied pixels, the rep's bitmap frame for straight.
 
 #include "QVImage.h"
 
@@ -216,7 +217,8 @@ bool QVImage::LockBitmap(
     transform = QVGAffineTransformScale(transform, x_ratio, y_ratio);
     const uint32_t index = uint32_t(std::max<int16_t>(m_currentFrame, 0));
     QVImageFrame frame {};
-    if (source == nullptr || !source->LockFrame(index, DensityOf(transform), frame)) return false;
+    const float density = DensityOf(transform);
+    if (source == nullptr || !source->LockFrame(index, density, frame)) return false;
     // Frame pixels to rep points first.
     uint32_t natural_width = 0, natural_height = 0;
     if (!source->GetGeometry(natural_width, natural_height))
@@ -229,9 +231,7 @@ bool QVImage::LockBitmap(
     QVGRaster raster {};
     const bool shown_as_is = IsIdentity(transform) && frame_width == width && frame_height == height
         && QVGImageGetRaster(frame.image, raster);
-    const QVGRasterFormat wanted
-        = premultiplied ? kQVGRasterFormatPremultiplied : kQVGRasterFormatUnpremultiplied;
-    if (shown_as_is && raster.format == wanted) {
+    if (shown_as_is && premultiplied && raster.format == kQVGRasterFormatPremultiplied) {
         // The frame's own pixels are the bitmap: lent, the frame kept locked.
         QVImageBitmapFromRaster(m_lockedView, raster);
         QVImageBitmapCheckTransparency(&m_lockedView);
@@ -243,26 +243,42 @@ bool QVImage::LockBitmap(
         r_bitmap = m_lockedBitmap;
         return true;
     }
+    if (shown_as_is && !premultiplied && LendBitmapFrame(source, index, density, width, height)) {
+        source->UnlockFrame(index, frame);
+        r_bitmap = m_lockedBitmap;
+        return true;
+    }
     bool done;
     if (shown_as_is) {
         // The same pixels in another form: a copy.
-        QVImageBitmap view;
-        QVImageBitmapFromRaster(view, raster);
-        done = QVImageBitmapCopy(&view, bitmap);
-        if (done && raster.format == kQVGRasterFormatNoAlpha)
-            for (uint32_t y = 0; y < bitmap->height; y++)
-                for (uint32_t x = 0; x < bitmap->width; x++)
-                    QVImageBitmapRow(bitmap, y)[x] |= 0xFF000000u;
-        if (done) QVImageBitmapCheckTransparency(bitmap);
+        done = QVImageBitmapCopyFromRaster(raster, premultiplied, bitmap);
     } else {
         done = RenderFrame(frame.image, transform, QVImageFilterForQuality(m_resizeQuality), width,
             height, bitmap);
+        if (done && !premultiplied) QVImageBitmapUnpremultiply(bitmap);
     }
     source->UnlockFrame(index, frame);
     if (!done) return false;
-    if (!premultiplied) QVImageBitmapUnpremultiply(bitmap);
     m_lockedBitmap = bitmap;
     r_bitmap = bitmap;
+    return true;
+}
+
+bool QVImage::LendBitmapFrame(
+    QVImageRep* source, uint32_t index, float density, uint32_t width, uint32_t height)
+{
+    QVImageBitmap* bitmap = nullptr;
+    if (!source->LockBitmapFrame(index, density, bitmap)) return false;
+    // Lent only when it is the frame as it shows.
+    if (bitmap->width != width || bitmap->height != height) {
+        source->UnlockBitmapFrame(index, bitmap);
+        return false;
+    }
+    QVImageBitmapCheckTransparency(bitmap);
+    m_lockedOwner = source;
+    source->Retain();
+    m_lockedIndex = index;
+    m_lockedBitmap = bitmap;
     return true;
 }
 
@@ -273,13 +289,16 @@ void QVImage::ReleaseBitmapCache()
         // A lent frame: the frame's lock and the rep's reference go.
         QVImageFrame frame { m_lockedImage, 1.0f, 1.0f };
         m_lockedOwner->UnlockFrame(m_lockedIndex, frame);
-        m_lockedOwner->Release();
-        m_lockedOwner = nullptr;
         m_lockedImage = nullptr;
         m_lockedView = {};
+    } else if (m_lockedOwner != nullptr) {
+        // A lent bitmap frame goes back to its rep.
+        m_lockedOwner->UnlockBitmapFrame(m_lockedIndex, m_lockedBitmap);
     } else {
         QVImageBitmapDestroy(m_lockedBitmap);
     }
+    if (m_lockedOwner != nullptr) m_lockedOwner->Release();
+    m_lockedOwner = nullptr;
     m_lockedBitmap = nullptr;
 }
 
@@ -337,7 +356,7 @@ void QVImage::ReleaseBitmapInPlace()
 
 bool QVImage::IsBitmapLent() const
 {
-    return m_lockedBitmap != nullptr && m_lockedBitmap == &m_lockedView;
+    return m_lockedBitmap != nullptr && m_lockedOwner != nullptr;
 }
 
 bool QVImage::CopyBitmap(bool update_transform, QVImageBitmap*& r_bitmap)

@@ -191,7 +191,8 @@ QVImageEditor::~QVImageEditor()
     Destroy(m_floating);
     Destroy(m_undoCopy);
     Destroy(m_snapshot);
-    Destroy(m_locked);
+    for (QVImageBitmap* locked : m_locked)
+        QVImageBitmapDestroy(locked);
 }
 
 bool QVImageEditor::LockFrame(uint32_t index, float, QVImageFrame& r_frame)
@@ -221,22 +222,25 @@ bool QVImageEditor::GetGeometry(uint32_t& r_width, uint32_t& r_height)
     return true;
 }
 
-bool QVImageEditor::LockBitmapFrame(uint32_t index, QVImageBitmap*& r_bitmap)
+bool QVImageEditor::LockBitmapFrame(uint32_t index, float, QVImageBitmap*& r_bitmap)
 {
     if (index != 0 || m_picture == nullptr) return false;
-    Destroy(m_locked);
-    if (!QVImageBitmapCopy(m_picture, m_locked)) return false;
-    QVImageBitmapUnpremultiply(m_locked);
-    QVImageBitmapCheckTransparency(m_locked);
+    QVImageBitmap* copy = nullptr;
+    if (!QVImageBitmapCopy(m_picture, copy)) return false;
+    m_locked.push_back(copy);
+    QVImageBitmapUnpremultiply(copy);
+    QVImageBitmapCheckTransparency(copy);
     Retain();
-    r_bitmap = m_locked;
+    r_bitmap = copy;
     return true;
 }
 
 void QVImageEditor::UnlockBitmapFrame(uint32_t index, QVImageBitmap* bitmap)
 {
-    if (index != 0 || bitmap == nullptr || bitmap != m_locked) return;
-    Destroy(m_locked);
+    auto found = std::find(m_locked.begin(), m_locked.end(), bitmap);
+    if (index != 0 || bitmap == nullptr || found == m_locked.end()) return;
+    m_locked.erase(found);
+    QVImageBitmapDestroy(bitmap);
     Release();
 }
 
@@ -636,7 +640,7 @@ void QVImage::EndEditing()
     QVUndoListRemoveObject(*this);
     QVImageBitmap* bitmap = nullptr;
     editor->Retain();
-    if (editor->LockBitmapFrame(0, bitmap)) {
+    if (editor->LockBitmapFrame(0, 1.0f, bitmap)) {
         StorePaintedBitmap(bitmap);
         editor->UnlockBitmapFrame(0, bitmap);
     }

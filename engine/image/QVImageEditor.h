@@ -16,6 +16,7 @@
 #include "QVRectangle.h"
 
 #include <stdint.h>
+#include <vector>
 
 class QVContext;
 class QVImage;
@@ -106,9 +107,10 @@ public:
     void UnlockFrame(uint32_t index, QVImageFrame& frame) override;
     bool GetGeometry(uint32_t& r_width, uint32_t& r_height) override;
     bool HasDecodedFrames() const override { return true; }
-    // Frame 0 as a straight-colour bitmap (lent until UnlockBitmapFrame).
-    bool LockBitmapFrame(uint32_t index, QVImageBitmap*& r_bitmap);
-    void UnlockBitmapFrame(uint32_t index, QVImageBitmap* bitmap);
+    // Frame 0 as a straight-colour copy of the picture, the density
+    // ignored; each lock has its own copy until UnlockBitmapFrame.
+    bool LockBitmapFrame(uint32_t index, float density, QVImageBitmap*& r_bitmap) override;
+    void UnlockBitmapFrame(uint32_t index, QVImageBitmap* bitmap) override;
     // True only while the editor pushes its undo record.
     bool IsLocked() const { return m_undoPush; }
 
@@ -186,7 +188,7 @@ private:
     void FreeMask();
 
     QVImage* m_owner;
-    QVImageBitmap* m_locked { nullptr };
+    std::vector<QVImageBitmap*> m_locked;
     QVImageBitmap* m_picture { nullptr };
     QVImageBitmap* m_floating { nullptr };
     QVImageBitmap* m_undoCopy { nullptr };

@@ -123,6 +123,30 @@ public:
         QVGImageRelease(frame.image);
         frame.image = nullptr;
     }
+    // The bitmap of the variant for the density; each lock remembers its
+    // variant, so that locks at different densities end where they began.
+    bool LockBitmapFrame(uint32_t index, float density, QVImageBitmap*& r_bitmap) override
+    {
+        QVImageRep* variant = Choose(density).rep;
+        QVImageBitmap* bitmap = nullptr;
+        if (!variant->LockBitmapFrame(index, density, bitmap)) return false;
+        m_bitmapLocks.push_back({ variant, index, bitmap });
+        // As every rep's bitmap lock, it holds the rep.
+        Retain();
+        r_bitmap = bitmap;
+        return true;
+    }
+    void UnlockBitmapFrame(uint32_t index, QVImageBitmap* bitmap) override
+    {
+        for (auto lock = m_bitmapLocks.begin(); lock != m_bitmapLocks.end(); ++lock)
+            if (lock->index == index && lock->bitmap == bitmap) {
+                QVImageRep* variant = lock->variant;
+                m_bitmapLocks.erase(lock);
+                variant->UnlockBitmapFrame(index, bitmap);
+                Release();
+                return;
+            }
+    }
 
     const Variant& Choose(float density) const
     {
@@ -136,6 +160,14 @@ public:
         }
         return m_variants[chosen];
     }
+
+private:
+    struct BitmapLock {
+        QVImageRep* variant;
+        uint32_t index;
+        QVImageBitmap* bitmap;
+    };
+    std::vector<BitmapLock> m_bitmapLocks;
 
 protected:
     ~QVDensityFileImageRep() override

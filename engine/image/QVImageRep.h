@@ -35,6 +35,12 @@ public:
     virtual uint32_t GetDataCompression() { return 0; }
     virtual bool LockFrame(uint32_t index, float scale, QVImageFrame& r_frame) = 0;
     virtual void UnlockFrame(uint32_t index, QVImageFrame& frame) = 0;
+    // The frame as an editable straight-colour bitmap, lent (not a copy)
+    // until UnlockBitmapFrame; the lock holds a reference to the rep. False
+    // for reps that hand out no bitmaps.
+    virtual bool LockBitmapFrame(uint32_t, float, QVImageBitmap*&) { return false; }
+    // Ignored unless the bitmap is the one a lock of that frame lent.
+    virtual void UnlockBitmapFrame(uint32_t, QVImageBitmap*) { }
     virtual bool GetGeometry(uint32_t& r_width, uint32_t& r_height) = 0;
     // 0 when the header cannot be read.
     virtual uint32_t GetFrameCount() { return 1; }
@@ -49,6 +55,8 @@ public:
     }
     // Whether decoded frames are held now (reps decode lazily).
     virtual bool HasDecodedFrames() const { return false; }
+    // Whether bitmap frames are held now (while bitmaps are lent).
+    virtual bool HasBitmapFrames() const { return false; }
 
 protected:
     virtual ~QVImageRep() = default;

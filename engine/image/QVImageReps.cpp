@@ -33,16 +33,19 @@ QVLoadableImageRep* s_oldest = nullptr;
 // The oldest rep that may still hold decoded frames.
 QVLoadableImageRep* s_cursor = nullptr;
 
-// A rep whose frames are decoded on the first lock and kept as drawable
-// images, counted against the budget; its size is read on the first
-// question.
+// A rep whose size is read on the first question and whose frames are
+// decoded on the first lock. Decoded frames come as bitmaps: straight ones
+// stay bitmaps until something draws them or a bitmap lock ends, when they
+// become drawable images counted against the budget and the bitmaps go;
+// premultiplied ones become images at once. A bitmap lock lends the
+// frame's own bitmap, so the bitmaps stay while any lock lasts.
 class QVLoadableImageRep : public QVImageRep {
 public:
     QVLoadableImageRep() { Link(); }
 
     bool LockFrame(uint32_t index, float, QVImageFrame& r_frame) override
     {
-        if (!EnsureFrames() || index >= m_frameCount) return false;
+        if (!EnsureImageFrames() || index >= m_frameCount) return false;
         r_frame = m_frames[index];
         QVGImageRetain(r_frame.image);
         Touch();
@@ -52,6 +55,35 @@ public:
     {
         QVGImageRelease(frame.image);
         frame.image = nullptr;
+    }
+    bool LockBitmapFrame(uint32_t index, float, QVImageBitmap*& r_bitmap) override
+    {
+        if (!EnsureHeader() || index >= m_headerFrameCount) return false;
+        if (m_bitmaps == nullptr && !EnsureBitmapFrames()) return false;
+        if (index >= m_bitmapCount) return false;
+        m_bitmapLocks += 1;
+        Retain();
+        r_bitmap = m_bitmaps[index].bitmap;
+        return true;
+    }
+    void UnlockBitmapFrame(uint32_t index, QVImageBitmap* bitmap) override
+    {
+        if (m_bitmapLocks == 0 || bitmap == nullptr || index >= m_bitmapCount
+            || m_bitmaps[index].bitmap != bitmap)
+            return;
+        if (--m_bitmapLocks == 0) {
+            // What was done to the bitmaps shows only when nothing was drawn
+            // from them yet; drawable frames that exist stay as they are.
+            if (m_frames == nullptr) {
+                for (uint32_t at = 0; at < m_bitmapCount; at++)
+                    QVImageBitmapCheckTransparency(m_bitmaps[at].bitmap);
+                ConvertBitmapFrames(false);
+            }
+            DropBitmapFrames();
+            Touch();
+        }
+        // The lock's reference goes last: it may be the rep's last.
+        Release();
     }
     bool GetGeometry(uint32_t& r_width, uint32_t& r_height) override
     {
@@ -65,7 +97,7 @@ public:
     {
         // One frame has no duration, and is not decoded to say so.
         if (GetFrameCount() < 2) return 0;
-        if (m_durations.empty() && !EnsureFrames()) return 0;
+        if (m_durations.empty() && !EnsureImageFrames()) return 0;
         return index < m_durations.size() ? m_durations[index] : 0;
     }
     bool GetMetadata(QVImageMetadata& r_metadata) override
@@ -75,6 +107,7 @@ public:
         return true;
     }
     bool HasDecodedFrames() const override { return m_frames != nullptr; }
+    bool HasBitmapFrames() const override { return m_bitmaps != nullptr; }
     virtual QVStringRef GetSearchKey() const { return nullptr; }
 
     // The bytes the decoded frames take: 0 without them.
@@ -93,6 +126,8 @@ public:
         QVImageFramesRelease(m_frames, m_frameCount);
         m_frames = nullptr;
         m_frameCount = 0;
+        // Lent bitmaps stay until their last lock ends.
+        if (m_bitmapLocks == 0) DropBitmapFrames();
     }
 
     QVLoadableImageRep* m_older { nullptr };
@@ -103,6 +138,7 @@ protected:
     {
         FlushFrames();
         QVImageFramesRelease(m_frames, m_frameCount);
+        DropBitmapFrames();
         Unlink();
     }
     // The size and the frame count, read without decoding.
@@ -163,43 +199,93 @@ private:
         }
         return m_headerLoaded;
     }
-    bool EnsureFrames()
+    // The drawable frames, decoded and converted when there are none.
+    bool EnsureImageFrames()
     {
         if (m_frames != nullptr) return true;
-        if (!EnsureHeader() || m_framesFailed) return false;
+        if (!EnsureHeader()) return false;
+        if (m_bitmaps == nullptr && !LoadBitmapFrames()) return false;
+        if (m_frames != nullptr) return true;
+        // Without memory for the images the bitmaps stay for the next try.
+        if (!ConvertBitmapFrames(false)) return false;
+        if (m_bitmapLocks == 0) DropBitmapFrames();
+        return true;
+    }
+    // Straight bitmap frames when there are none: copies of the drawable
+    // frames of a premultiplied source (decoding again would give the same
+    // premultiplied pixels), else the source decoded again, exactly.
+    bool EnsureBitmapFrames()
+    {
+        if (m_premultiplied && m_frames != nullptr) return RebuildBitmapFrames();
+        if (!LoadBitmapFrames()) return false;
+        return m_bitmaps != nullptr || RebuildBitmapFrames();
+    }
+    // Decodes the source; a source that failed once keeps failing.
+    // Premultiplied frames become the drawable frames at once.
+    bool LoadBitmapFrames()
+    {
+        if (m_framesFailed) return false;
         QVImageBitmapFrame* bitmaps = nullptr;
         uint32_t count = 0;
-        void* frames = nullptr;
-        if (!LoadFrames(bitmaps, count) || count == 0
-            || !QVMemoryNewArray(count, sizeof(QVImageFrame), &frames)) {
+        if (!LoadFrames(bitmaps, count) || count == 0) {
             QVImageBitmapFramesDestroy(bitmaps, count);
             m_framesFailed = true;
             return false;
         }
-        auto* images = static_cast<QVImageFrame*>(frames);
-        bool done = true;
         // The durations outlive the frames: they are kept once decoded.
         if (count > 1 && m_durations.empty()) {
             m_durations.reserve(count);
             for (uint32_t index = 0; index < count; index++)
                 m_durations.push_back(bitmaps[index].duration);
         }
-        for (uint32_t index = 0; index < count; index++) {
-            QVImageBitmapFrame& bitmap = bitmaps[index];
+        m_premultiplied = FramesArePremultiplied();
+        m_bitmaps = bitmaps;
+        m_bitmapCount = count;
+        if (m_premultiplied) {
+            const bool converted = m_frames != nullptr || ConvertBitmapFrames(true);
+            DropBitmapFrames();
+            return converted;
+        }
+        return true;
+    }
+    // Straight copies of the drawable frames, at no particular scale.
+    bool RebuildBitmapFrames()
+    {
+        QVImageBitmapFrame* bitmaps = nullptr;
+        if (!QVImageBitmapFramesCreate(m_frameCount, bitmaps)) return false;
+        for (uint32_t index = 0; index < m_frameCount; index++) {
+            QVGRaster raster;
+            if (!QVGImageGetRaster(m_frames[index].image, raster)
+                || !QVImageBitmapCopyFromRaster(raster, false, bitmaps[index].bitmap)) {
+                QVImageBitmapFramesDestroy(bitmaps, m_frameCount);
+                return false;
+            }
+            if (index < m_durations.size()) bitmaps[index].duration = m_durations[index];
+        }
+        m_bitmaps = bitmaps;
+        m_bitmapCount = m_frameCount;
+        return true;
+    }
+    // Drawable frames made from the bitmap frames, which stay; false, and
+    // nothing changed, when memory cannot be had. Only a fresh decode of a
+    // premultiplied source holds premultiplied bitmaps: the rest are
+    // straight.
+    bool ConvertBitmapFrames(bool premultiplied)
+    {
+        void* frames = nullptr;
+        if (!QVMemoryNewArray(m_bitmapCount, sizeof(QVImageFrame), &frames)) return false;
+        auto* images = static_cast<QVImageFrame*>(frames);
+        for (uint32_t index = 0; index < m_bitmapCount; index++) {
+            const QVImageBitmapFrame& bitmap = m_bitmaps[index];
             images[index].x_scale = bitmap.x_scale != 0 ? bitmap.x_scale : 1.0f;
             images[index].y_scale = bitmap.y_scale != 0 ? bitmap.y_scale : 1.0f;
-            done = done
-                && QVImageBitmapCopyToGImage(
-                    bitmap.bitmap, FramesArePremultiplied(), images[index].image);
-        }
-        QVImageBitmapFramesDestroy(bitmaps, count);
-        if (!done) {
-            QVImageFramesRelease(images, count);
-            m_framesFailed = true;
-            return false;
+            if (!QVImageBitmapCopyToGImage(bitmap.bitmap, premultiplied, images[index].image)) {
+                QVImageFramesRelease(images, index);
+                return false;
+            }
         }
         m_frames = images;
-        m_frameCount = count;
+        m_frameCount = m_bitmapCount;
         Touch();
         // A rep that decodes again is the newest: the cursor reaches it.
         if (s_cursor == nullptr) s_cursor = this;
@@ -207,12 +293,22 @@ private:
         if (QVImageCacheGetUsage() > QVImageCacheGetLimit()) Compact();
         return true;
     }
+    void DropBitmapFrames()
+    {
+        QVImageBitmapFramesDestroy(m_bitmaps, m_bitmapCount);
+        m_bitmaps = nullptr;
+        m_bitmapCount = 0;
+    }
 
     // Whether LoadFrames hands out premultiplied pixels.
     virtual bool FramesArePremultiplied() const { return false; }
 
     QVImageFrame* m_frames { nullptr };
     uint32_t m_frameCount { 0 };
+    QVImageBitmapFrame* m_bitmaps { nullptr };
+    uint32_t m_bitmapCount { 0 };
+    // Bitmaps lent by LockBitmapFrame and not yet given back.
+    uint32_t m_bitmapLocks { 0 };
     std::vector<uint32_t> m_durations;
     uint32_t m_headerFrameCount { 0 };
     uint32_t m_width { 0 };
@@ -221,6 +317,8 @@ private:
     bool m_headerTried { false };
     bool m_headerLoaded { false };
     bool m_framesFailed { false };
+    // The source delivered premultiplied pixels.
+    bool m_premultiplied { false };
 };
 
 // A private copy of bytes, freed with the rep.
@@ -522,24 +620,6 @@ public:
     uint32_t GetType() const override { return kQVImageRepTypeResampled; }
     uint32_t GetDataCompression() override { return m_source->GetDataCompression(); }
 
-private:
-    bool ScaleFrame(const QVGImage* image, QVImageBitmap*& r_bitmap) const
-    {
-        QVGRaster raster;
-        if (!QVGImageGetRaster(image, raster)) return false;
-        QVImageBitmap view;
-        QVImageBitmapFromRaster(view, raster);
-        QVImageBitmap* straight;
-        if (!QVImageBitmapCopy(&view, straight)) return false;
-        QVImageBitmapUnpremultiply(straight);
-        QVImageBitmapCheckTransparency(straight);
-        bool done
-            = QVImageBitmapScale(straight, m_width, m_height, kQVImageScaleQualitySpline, r_bitmap);
-        QVImageBitmapDestroy(straight);
-        if (done) QVImageBitmapFlip(r_bitmap, m_flipH, m_flipV);
-        return done;
-    }
-
 protected:
     ~QVFrameSourceImageRep() override
     {
@@ -556,19 +636,24 @@ protected:
     {
         const uint32_t count = m_source->GetFrameCount();
         if (count == 0 || !QVImageBitmapFramesCreate(count, r_frames)) return false;
-        bool done = true;
+        uint32_t source_width = 0, source_height = 0;
+        bool done = m_source->GetGeometry(source_width, source_height) && source_width != 0
+            && source_height != 0;
+        // The source's pixels at the density that reaches the target size,
+        // straight, read where the source keeps them.
+        const float density = done ? std::max(float(m_width) / float(source_width),
+                                  float(m_height) / float(source_height))
+                                   : 1.0f;
         for (uint32_t index = 0; done && index < count; index++) {
-            QVImageFrame frame {};
-            uint32_t source_width = 0, source_height = 0;
-            done = m_source->GetGeometry(source_width, source_height) && source_width != 0
-                && source_height != 0;
-            const float density = done ? std::max(float(m_width) / float(source_width),
-                                      float(m_height) / float(source_height))
-                                       : 1.0f;
-            done = done && m_source->LockFrame(index, density, frame);
-            if (!done) break;
-            done = ScaleFrame(frame.image, r_frames[index].bitmap);
-            m_source->UnlockFrame(index, frame);
+            QVImageBitmap* bitmap = nullptr;
+            if (!m_source->LockBitmapFrame(index, density, bitmap)) {
+                done = false;
+                break;
+            }
+            done = QVImageBitmapScale(
+                bitmap, m_width, m_height, kQVImageScaleQualitySpline, r_frames[index].bitmap);
+            m_source->UnlockBitmapFrame(index, bitmap);
+            if (done) QVImageBitmapFlip(r_frames[index].bitmap, m_flipH, m_flipV);
             r_frames[index].duration = m_source->GetFrameDuration(index);
         }
         if (!done) {

@@ -126,6 +126,32 @@ void QVImageBitmapFromRaster(QVImageBitmap& r_bitmap, const QVGRaster& raster)
         alpha, alpha };
 }
 
+bool QVImageBitmapCopyFromRaster(
+    const QVGRaster& raster, bool premultiplied, QVImageBitmap*& r_bitmap)
+{
+    // An alpha-only raster has one byte a pixel: no bitmap of words.
+    if (raster.format == kQVGRasterFormatAlpha) return false;
+    QVImageBitmap view;
+    QVImageBitmapFromRaster(view, raster);
+    QVImageBitmap* copy = nullptr;
+    if (!QVImageBitmapCopy(&view, copy)) return false;
+    if (raster.format == kQVGRasterFormatNoAlpha) {
+        // Such a raster's alpha bytes are unspecified.
+        for (uint32_t y = 0; y < copy->height; y++) {
+            uint32_t* row = QVImageBitmapRow(copy, y);
+            for (uint32_t x = 0; x < copy->width; x++)
+                row[x] |= 0xFF000000u;
+        }
+    } else if (raster.format == kQVGRasterFormatPremultiplied && !premultiplied) {
+        QVImageBitmapUnpremultiply(copy);
+    } else if (raster.format == kQVGRasterFormatUnpremultiplied && premultiplied) {
+        QVImageBitmapPremultiply(copy);
+    }
+    QVImageBitmapCheckTransparency(copy);
+    r_bitmap = copy;
+    return true;
+}
+
 void QVImageBitmapClear(QVImageBitmap* bitmap)
 {
     for (uint32_t y = 0; y < bitmap->height; y++)

@@ -74,6 +74,11 @@ bool QVImageBitmapCopyRect(
     const QVImageBitmap* bitmap, const QVRectangle& rect, QVImageBitmap*& r_copy);
 // Fills a caller-held record that views the raster's pixels; never destroy it.
 void QVImageBitmapFromRaster(QVImageBitmap& r_bitmap, const QVGRaster& raster);
+// A new bitmap of the raster's pixels in the form asked for (premultiplied
+// or straight), opaque where the raster has no alpha, its transparency
+// flags computed.
+bool QVImageBitmapCopyFromRaster(
+    const QVGRaster& raster, bool premultiplied, QVImageBitmap*& r_bitmap);
 
 // Clearing and pixel access (no clipping where the caller keeps inside).
 void QVImageBitmapClear(QVImageBitmap* bitmap);

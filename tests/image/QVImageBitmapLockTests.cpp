@@ -62,9 +62,21 @@ const void* FramePixels(QVImageRep* rep)
     return pixels;
 }
 
-// Premultiplied pixels of a picture shown at its own size are the frame's
-// own: lent, not copied, and given back by the release. Any other form or
-// size is a bitmap made for the lock.
+// The bitmap frame the rep holds now (the lock is given back at once: it
+// stays held by whoever else locks it).
+const void* BitmapFramePixels(QVImageRep* rep)
+{
+    QVImageBitmap* bitmap = nullptr;
+    if (!rep->LockBitmapFrame(0, 1.0f, bitmap)) return nullptr;
+    const void* pixels = bitmap->pixels;
+    rep->UnlockBitmapFrame(0, bitmap);
+    return pixels;
+}
+
+// Premultiplied pixels of a picture shown at its own size are the drawable
+// frame's own, straight ones the rep's bitmap frame: lent, not copied, and
+// given back by the release. Any other size or turn is a bitmap made for
+// the lock.
 TEST(QVImageLockBitmap, TheFrameItselfIsLentWhenItShowsAsItIs)
 {
     std::unique_ptr<QVImage> image = ImageOfPixels(2, 2, { R, HalfRed, G, T });
@@ -80,6 +92,17 @@ TEST(QVImageLockBitmap, TheFrameItselfIsLentWhenItShowsAsItIs)
     image->ReleaseBitmapCache();
     EXPECT_FALSE(image->IsBitmapLent());
 
+    ASSERT_TRUE(image->LockBitmap(false, true, nullptr, bitmap));
+    EXPECT_TRUE(image->IsBitmapLent());
+    EXPECT_EQ(bitmap->pixels, BitmapFramePixels(image->GetRep()));
+    EXPECT_NE(bitmap->pixels, FramePixels(image->GetRep()));
+    EXPECT_EQ(PixelsOf(bitmap), (std::vector<uint32_t> { R, HalfRed, G, T }));
+    EXPECT_TRUE(bitmap->has_alpha);
+    image->ReleaseBitmapCache();
+    EXPECT_FALSE(image->IsBitmapLent());
+    // The release gave the rep's bitmaps back: none stay.
+    EXPECT_FALSE(image->GetRep()->HasBitmapFrames());
+
     struct Case {
         const char* name;
         bool premultiplied;
@@ -88,7 +111,7 @@ TEST(QVImageLockBitmap, TheFrameItselfIsLentWhenItShowsAsItIs)
         std::vector<uint32_t> pixels;
     };
     const Case cases[] = {
-        { "straight", false, { 2, 2 }, 0, { R, HalfRed, G, T } },
+        { "straight, flipped", false, { 2, 2 }, kQVImageFlipHorizontal, { HalfRed, R, T, G } },
         { "flipped", true, { 2, 2 }, kQVImageFlipHorizontal, { HalfRedPremultiplied, R, T, G } },
         { "twice the size", true, { 4, 4 }, 0,
             { R, R, HalfRedPremultiplied, HalfRedPremultiplied, R, R, HalfRedPremultiplied,

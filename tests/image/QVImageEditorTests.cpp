@@ -204,6 +204,29 @@ TEST_F(ImageEditorTest, EditingStartsFromThePictureAndEndsAsStoredPixels)
     EXPECT_EQ(QVImageBitmapGetPixel(bitmap, 3, 3), kRed);
 }
 
+// Each lock of the editor's bitmap has its own copy: a bitmap the image
+// lends stays whole while editing ends through a lock of its own.
+TEST_F(ImageEditorTest, ABitmapLentDuringEditingOutlivesTheEndOfEditing)
+{
+    QVImage& image = Image(4, 4, kRed);
+    ASSERT_TRUE(image.BeginEditing());
+    Tool(QVTool::Pencil);
+    Press(image, 2, 3);
+    Release(image);
+    QVImageBitmap* lent = nullptr;
+    ASSERT_TRUE(image.LockBitmap(false, true, nullptr, lent));
+    EXPECT_TRUE(image.IsBitmapLent());
+    image.EndEditing();
+    ASSERT_FALSE(image.IsBeingEdited());
+    EXPECT_EQ(QVImageBitmapGetPixel(lent, 2, 3), kBlack);
+    EXPECT_EQ(QVImageBitmapGetPixel(lent, 0, 0), kRed);
+    image.ReleaseBitmapCache();
+    QVImageBitmap* bitmap = nullptr;
+    ASSERT_TRUE(image.CopyBitmap(bitmap));
+    OwnedBitmap owned(bitmap);
+    EXPECT_EQ(QVImageBitmapGetPixel(bitmap, 2, 3), kBlack);
+}
+
 TEST_F(ImageEditorTest, EditingEndsInThePaintCompression)
 {
     struct Case {

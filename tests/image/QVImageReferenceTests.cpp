@@ -1,6 +1,7 @@
 // File references of images: density tags split from paths, the variants a
-// lookup finds and the one drawn at each scale, the prefixes a reference may
-// carry, and a stack's folder before the current one.
+// lookup finds and the one drawn (or whose bitmap is lent) at each scale,
+// the prefixes a reference may carry, and a stack's folder before the
+// current one.
 
 #include "EngineTestSupport.h"
 #include "ImagingTestSupport.h"
@@ -155,6 +156,44 @@ TEST_F(PictureFolder, TheVariantDrawnIsTheSmallestNotBelowTheScale)
     }
     rep->Release();
     QVValueRelease(path);
+}
+
+// A bitmap lock takes the variant for its density and ends on that
+// variant, whatever was locked since; each lock holds the rep, which holds
+// its variants.
+TEST_F(PictureFolder, BitmapLocksEndOnTheVariantTheyBeganOn)
+{
+    Write("moon@extra-low.png", 2, 2);
+    Write("moon@2x.png", 8, 8);
+    QVStringRef path = Text(m_folder + "/moon.png");
+    QVStringRef low_name = Text(m_folder + "/moon@extra-low.png");
+    QVStringRef high_name = Text(m_folder + "/moon@extra-high.png");
+    QVImageRep* rep = nullptr;
+    ASSERT_TRUE(QVImageRepCreateForFile(path, rep));
+    QVImageBitmap* high = nullptr;
+    QVImageBitmap* low = nullptr;
+    ASSERT_TRUE(rep->LockBitmapFrame(0, 1.0f, high));
+    ASSERT_TRUE(rep->LockBitmapFrame(0, 0.5f, low));
+    EXPECT_EQ(high->width, 8u);
+    EXPECT_EQ(low->width, 2u);
+    QVImageRep* low_variant = QVImageRepCacheFind(low_name);
+    QVImageRep* high_variant = QVImageRepCacheFind(high_name);
+    ASSERT_NE(low_variant, nullptr);
+    ASSERT_NE(high_variant, nullptr);
+    rep->Release();
+    // Not the bitmap of that lock: nothing ends.
+    rep->UnlockBitmapFrame(0, nullptr);
+    rep->UnlockBitmapFrame(0, high);
+    EXPECT_FALSE(high_variant->HasBitmapFrames());
+    EXPECT_TRUE(low_variant->HasBitmapFrames());
+    EXPECT_EQ(QVImageRepCacheFind(high_name), high_variant);
+    // The last lock ends, and with it the rep and its variants.
+    rep->UnlockBitmapFrame(0, low);
+    EXPECT_EQ(QVImageRepCacheFind(low_name), nullptr);
+    EXPECT_EQ(QVImageRepCacheFind(high_name), nullptr);
+    QVValueRelease(path);
+    QVValueRelease(low_name);
+    QVValueRelease(high_name);
 }
 
 TEST_F(PictureFolder, ATaggedNameWithoutItsFileSucceedsWithoutARep)

@@ -1,5 +1,6 @@
 // The reps: headers read without decoding, frames decoded on the first
 // lock and counted against the budget (limit 0 flushing the others), the
+// bitmap frames lent and held while locked, the
 // drawing magic, referenced paths read as files or fetched as URLs only
 // where the security settings allow, the cache by search key, and the
 // path functions; and the animation of a four-frame rep.
@@ -114,6 +115,195 @@ TEST(QVImageRep, LimitZeroFlushesEveryOtherRepAndKeepsTheDecodingOne)
     ASSERT_TRUE(Decode(first.get()));
     EXPECT_TRUE(first->HasDecodedFrames());
     EXPECT_FALSE(third->HasDecodedFrames());
+}
+
+// A 1 x 1 rep of the pixel (ARGB, straight).
+OwnedRep PixelRep(uint32_t pixel, bool premultiplied = false)
+{
+    QVDataRef data = nullptr;
+    EXPECT_TRUE(QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(&pixel), 4, &data));
+    QVImageRep* rep = nullptr;
+    EXPECT_TRUE(
+        QVImageRepCreateWithPixels(data, 1, 1, kQVImagePixelFormatARGB, premultiplied, rep));
+    QVValueRelease(data);
+    return OwnedRep(rep);
+}
+
+// Two 1 x 1 frames, red then blue, shown 100 and 200 ms (LZW codes by
+// hand: clear, the index, end).
+const std::vector<uint8_t> kTwoFrameGIF = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+    0xFF, 0, 0, 0, 0, 0xFF, //
+    0x21, 0xF9, 4, 0x04, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, //
+    0x21, 0xF9, 4, 0x04, 20, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, //
+    0x3B };
+
+// A PNG whose header reads and whose pixels are cut off.
+std::vector<uint8_t> TruncatedPNG()
+{
+    std::vector<uint8_t> bytes = PNGOf(8, 8);
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+// The drawable frame's pixel (0, 0), opaque ones alike premultiplied or
+// not; 0 when the frame cannot be had.
+uint32_t DrawnPixel(QVImageRep* rep, uint32_t index)
+{
+    QVImageFrame frame {};
+    if (!rep->LockFrame(index, 1.0f, frame)) return 0;
+    QVGRaster raster {};
+    uint32_t pixel = 0;
+    if (QVGImageGetRaster(frame.image, raster))
+        pixel = *static_cast<const uint32_t*>(raster.pixels) | 0xFF000000u;
+    rep->UnlockFrame(index, frame);
+    return pixel;
+}
+
+constexpr uint32_t kRedPixel = 0xFFFF0000u, kBluePixel = 0xFF0000FFu, kGreenPixel = 0xFF00FF00u;
+
+// What each step does to a rep's bitmap frames: bitmaps are lent, shared by
+// locks of one frame, held while any lock lasts, and made drawable at the
+// last unlock unless drawable frames already exist; eviction takes the
+// drawable frames but never a lent bitmap.
+TEST(QVImageRepBitmapFrames, LocksShareAndKeepTheBitmapsUntilTheLastEnds)
+{
+    enum class Source { Pixels, TwoFrames, Broken };
+    enum class Step { Lock, Unlock, UnlockForeign, Draw, Paint, Evict };
+    struct Row {
+        Step step;
+        uint32_t frame; // of Lock, Draw and UnlockForeign
+        int slot; // the lent bitmap a Lock fills and Paint and Unlock use
+        bool done; // Lock and Draw succeed
+        bool bitmaps; // held after the step
+        bool images;
+    };
+    struct Case {
+        const char* name;
+        Source source;
+        std::vector<Row> rows;
+        uint32_t drawn_frame;
+        uint32_t drawn; // that frame's pixel at the end (0: none)
+    };
+    using S = Step;
+    const Case cases[] = {
+        { "an unlock makes what was painted drawable and drops the bitmaps", Source::Pixels,
+            { { S::Lock, 0, 0, true, true, false }, { S::Paint, 0, 0, true, true, false },
+                { S::Unlock, 0, 0, true, false, true } },
+            0, kGreenPixel },
+        { "two locks of a frame share its bitmap until the last ends", Source::Pixels,
+            { { S::Lock, 0, 0, true, true, false }, { S::Lock, 0, 1, true, true, false },
+                { S::Unlock, 0, 0, true, true, false }, { S::Paint, 0, 1, true, true, false },
+                { S::Unlock, 0, 1, true, false, true } },
+            0, kGreenPixel },
+        { "a draw while locked makes drawable frames and keeps the bitmap", Source::Pixels,
+            { { S::Lock, 0, 0, true, true, false }, { S::Draw, 0, 0, true, true, true },
+                { S::Paint, 0, 0, true, true, true }, { S::Unlock, 0, 0, true, false, true } },
+            0, kRedPixel },
+        { "a lock after a draw decodes again and its painting is dropped", Source::Pixels,
+            { { S::Draw, 0, 0, true, false, true }, { S::Lock, 0, 0, true, true, true },
+                { S::Paint, 0, 0, true, true, true }, { S::Unlock, 0, 0, true, false, true } },
+            0, kRedPixel },
+        { "eviction takes the drawable frames and leaves the lent bitmap", Source::Pixels,
+            { { S::Draw, 0, 0, true, false, true }, { S::Lock, 0, 0, true, true, true },
+                { S::Evict, 0, 0, true, true, false }, { S::Paint, 0, 0, true, true, false },
+                { S::Unlock, 0, 0, true, false, true } },
+            0, kGreenPixel },
+        { "a bitmap that is not the frame's gives nothing back", Source::Pixels,
+            { { S::Lock, 0, 0, true, true, false }, { S::UnlockForeign, 0, 0, true, true, false },
+                { S::Unlock, 0, 0, true, false, true } },
+            0, kRedPixel },
+        { "a frame past the last never locks", Source::Pixels,
+            { { S::Lock, 1, 0, false, false, false } }, 0, kRedPixel },
+        { "the frames of an animation are held together", Source::TwoFrames,
+            { { S::Lock, 0, 0, true, true, false }, { S::Lock, 1, 1, true, true, false },
+                { S::Unlock, 0, 0, true, true, false }, { S::Paint, 1, 1, true, true, false },
+                { S::Unlock, 1, 1, true, false, true }, { S::Lock, 2, 0, false, false, true } },
+            1, kGreenPixel },
+        { "a source that cannot be decoded keeps failing", Source::Broken,
+            { { S::Lock, 0, 0, false, false, false }, { S::Draw, 0, 0, false, false, false },
+                { S::Lock, 0, 0, false, false, false } },
+            0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheLimit limit(kQVImageCacheLimitDefault);
+        OwnedRep rep = c.source == Source::Pixels ? PixelRep(kRedPixel)
+            : c.source == Source::TwoFrames       ? EncodedRep(kTwoFrameGIF)
+                                                  : EncodedRep(TruncatedPNG());
+        QVImageBitmap* lent[2] = {};
+        uint32_t lent_frame[2] = {};
+        for (const Row& row : c.rows) {
+            QVImageRep* made = rep.get();
+            switch (row.step) {
+            case S::Lock: {
+                QVImageBitmap* bitmap = nullptr;
+                ASSERT_EQ(made->LockBitmapFrame(row.frame, 1.0f, bitmap), row.done);
+                if (!row.done) break;
+                // A frame another lock holds is the same bitmap.
+                const int other = 1 - row.slot;
+                if (lent[other] != nullptr && lent_frame[other] == row.frame) {
+                    EXPECT_EQ(bitmap, lent[other]);
+                }
+                EXPECT_EQ(QVImageBitmapGetPixel(bitmap, 0, 0),
+                    c.source == Source::TwoFrames && row.frame == 1 ? kBluePixel : kRedPixel);
+                lent[row.slot] = bitmap;
+                lent_frame[row.slot] = row.frame;
+                break;
+            }
+            case S::Unlock:
+                made->UnlockBitmapFrame(lent_frame[row.slot], lent[row.slot]);
+                lent[row.slot] = nullptr;
+                break;
+            case S::UnlockForeign: {
+                OwnedBitmap foreign = MakeBitmap(1, 1, { kRedPixel });
+                made->UnlockBitmapFrame(row.frame, foreign.get());
+                break;
+            }
+            case S::Draw: {
+                QVImageFrame frame {};
+                ASSERT_EQ(made->LockFrame(row.frame, 1.0f, frame), row.done);
+                if (row.done) made->UnlockFrame(row.frame, frame);
+                break;
+            }
+            case S::Paint:
+                QVImageBitmapSetPixel(lent[row.slot], 0, 0, kGreenPixel);
+                break;
+            case S::Evict: {
+                QVImageCacheSetLimit(0);
+                OwnedRep other = PixelRep(kBluePixel);
+                ASSERT_TRUE(Decode(other.get()));
+                QVImageCacheSetLimit(kQVImageCacheLimitDefault);
+                break;
+            }
+            }
+            EXPECT_EQ(made->HasBitmapFrames(), row.bitmaps);
+            EXPECT_EQ(made->HasDecodedFrames(), row.images);
+        }
+        EXPECT_EQ(DrawnPixel(rep.get(), c.drawn_frame), c.drawn);
+    }
+}
+
+// A premultiplied source is drawable at once; its bitmap frames are
+// straight copies of the drawable frames, dropped at the unlock.
+TEST(QVImageRepBitmapFrames, APremultipliedSourceLendsStraightCopies)
+{
+    CacheLimit limit(kQVImageCacheLimitDefault);
+    OwnedRep rep = PixelRep(0x80800000u, true);
+    QVImageBitmap* bitmap = nullptr;
+    ASSERT_TRUE(rep->LockBitmapFrame(0, 1.0f, bitmap));
+    EXPECT_TRUE(rep->HasDecodedFrames());
+    EXPECT_EQ(QVImageBitmapGetPixel(bitmap, 0, 0), 0x80FF0000u);
+    EXPECT_TRUE(bitmap->has_alpha);
+    rep->UnlockBitmapFrame(0, bitmap);
+    EXPECT_FALSE(rep->HasBitmapFrames());
+    EXPECT_TRUE(rep->HasDecodedFrames());
+    // The durations of an animation come with its first decode, whichever
+    // form it took.
+    OwnedRep animation = EncodedRep(kTwoFrameGIF);
+    ASSERT_TRUE(animation->LockBitmapFrame(1, 1.0f, bitmap));
+    EXPECT_EQ(animation->GetFrameDuration(0), 100u);
+    EXPECT_EQ(animation->GetFrameDuration(1), 200u);
+    animation->UnlockBitmapFrame(1, bitmap);
 }
 
 TEST(QVImageRep, DrawingMagicMakesADrawingRepWhoseBadHeaderHasNoFrames)

@@ -326,7 +326,9 @@ TEST(QVImageSupport, PNGDataDecodesToTheBitmap)
     QVImage image;
     ASSERT_TRUE(image.SetText(QVDataGetBytePtr(data), QVDataGetLength(data)));
     EXPECT_EQ(image.GetStoredSize(), QVDataGetLength(data));
-    EXPECT_EQ(PixelsOfImage(image), PixelsOf(bitmap.get()));
+    // Straight pixels are the file's own: the clear pixel has the colour
+    // the file's palette gives it.
+    EXPECT_EQ(PixelsOfImage(image), (std::vector<uint32_t> { R, 0xFF102030u, 0x00FFFFFFu }));
     QVValueRelease(data);
 
     uint8_t* copy = nullptr;
