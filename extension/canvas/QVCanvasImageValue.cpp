@@ -5,6 +5,7 @@
 #include "QVCanvasInternal.h"
 #include "QVCanvasTypes.h"
 
+#include "QVImageBitmap.h"
 #include "QVImageRep.h"
 #include "QVImageReferences.h"
 #include "QVImageReps.h"
@@ -221,36 +222,32 @@ bool QVCanvasImageGetHeight(QVCanvasImageRef image, uint32_t* r_height)
 
 bool QVCanvasImageGetPixels(QVCanvasImageRef image, QVDataRef* r_pixels)
 {
+    // The pixels are those of frame 0's bitmap at density 1, as the rep
+    // holds them, each 0xAARRGGBB given as the bytes alpha, red, green, blue.
     QVImageRep* rep = RepOf(image);
-    QVImageFrame frame {};
-    QVGRaster raster {};
-    if (!rep->LockFrame(0, 1.0f, frame)) return QVCanvasThrowError(kQVCanvasImageRepLockErrorTypeInfo);
-    if (!QVGImageGetRaster(frame.image, raster) || raster.format == kQVGRasterFormatAlpha) {
-        rep->UnlockFrame(0, frame);
+    QVImageBitmap* bitmap = nullptr;
+    if (!rep->LockBitmapFrame(0, 1.0f, bitmap) || bitmap == nullptr)
         return QVCanvasThrowError(kQVCanvasImageRepLockErrorTypeInfo);
-    }
-    uint64_t count = uint64_t(raster.width) * raster.height * 4;
+    const uint64_t count = uint64_t(bitmap->width) * bitmap->height * 4;
     void* block = nullptr;
     if (count > UINT32_MAX || !QVMemoryAllocateTyped(size_t(std::max<uint64_t>(count, 1)), &block)) {
-        rep->UnlockFrame(0, frame);
+        rep->UnlockBitmapFrame(0, bitmap);
         return count > UINT32_MAX ? QVErrorThrowOutOfMemory() : false;
     }
     uint8_t* out = static_cast<uint8_t*>(block);
-    for (uint32_t y = 0; y < raster.height; y++) {
+    for (uint32_t y = 0; y < bitmap->height; y++) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(raster.pixels) + size_t(y) * raster.stride);
-        for (uint32_t x = 0; x < raster.width; x++) {
-            uint32_t pixel = row[x];
+            reinterpret_cast<const uint8_t*>(bitmap->pixels) + size_t(y) * bitmap->stride);
+        for (uint32_t x = 0; x < bitmap->width; x++) {
+            const uint32_t pixel = row[x];
             *out++ = uint8_t(pixel >> 24);
             *out++ = uint8_t(pixel >> 16);
             *out++ = uint8_t(pixel >> 8);
             *out++ = uint8_t(pixel);
         }
     }
-    rep->UnlockFrame(0, frame);
-    if (!QVDataCreateWithBytesAndRelease(static_cast<uint8_t*>(block), uint32_t(count), r_pixels)) {
-        QVMemoryDeallocate(block);
-        return false;
-    }
-    return true;
+    const bool made = QVDataCreateWithBytesAndRelease(static_cast<uint8_t*>(block), uint32_t(count), r_pixels);
+    if (!made) QVMemoryDeallocate(block);
+    rep->UnlockBitmapFrame(0, bitmap);
+    return made;
 }

@@ -85,6 +85,13 @@ TEST(CanvasImage, PixelsInEachFormatComeOutAsAlphaRedGreenBlue)
             << format;
         EXPECT_EQ(PixelsOf(image), (std::vector<int> { 0xFF, 0xFF, 0x00, 0x00 })) << format;
     }
+    // A partly clear pixel reads back as given: the bitmap holds it
+    // unpremultiplied, even after the image was drawn.
+    QVAutoValueRef half = Solid(1, 1, { 0x80, 0xC8, 0x64, 0x32 });
+    EXPECT_EQ(PixelsOf(half), (std::vector<int> { 0x80, 0xC8, 0x64, 0x32 }));
+    QVAutoValueRef canvas = NewCanvas(2, 2);
+    ASSERT_TRUE(QVCanvasDrawImage(half, Rect(0, 0, 1, 1), canvas));
+    EXPECT_EQ(PixelsOf(half), (std::vector<int> { 0x80, 0xC8, 0x64, 0x32 }));
     QVAutoValueRef image;
     EXPECT_FALSE(QVCanvasImageMakeWithPixelsInFormat(1, 1, Bytes(in_memory[0]), 4, image.Out()));
     EXPECT_EQ(CatchError().message, "Unable to create image with pixels.");
