@@ -58,7 +58,7 @@ public:
     // literal, which a direct call's frame may then keep in its slots for
     // the site's next call; else kQVNoKeptArguments.
     uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
-    // The handler CanCallDirect allows to be called directly.
+    // The handler CanCallFound allows to be called directly.
     QVScriptHandler* GetDirectHandler() const { return m_directHandler; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
@@ -151,7 +151,8 @@ public:
     }
 
 protected:
-    // The direct call of the handler CanCallDirect allows, with the frame
+    // The direct call of a handler CanCallFound allows off the object's
+    // path, with the frame
     // keeping the arguments for the next call when they are all literals.
     void CallCommandDirect(QVExecContext& context) const
     {
@@ -170,8 +171,7 @@ protected:
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
     // The direct call FindDirect allowed: for a handler on the object's path
-    // one that ends as the path ends (CanCallDirect never allows that one,
-    // so the calls it allows need no test for it).
+    // one that ends as the path ends.
     void CallCommandFound(QVExecContext& context) const
     {
         if (m_directOnPath) {
@@ -192,26 +192,21 @@ protected:
     }
     // True when the handler found last time may be called directly: it was
     // found for the same script, with or without an object as now, and no
-    // handler list or front script has changed since. Never for a handler
-    // on the object's path, whose generation is marked so that its calls
-    // ask CanCallOnPath or FindDirect, which test the path as well.
-    bool CanCallDirect(const QVExecContext& context) const
+    // handler list or front script has changed since. A handler on the
+    // object's path (RunsOnPath) passes the same test, its generation
+    // marked, and is called directly only while PathStaysQuiet as well.
+    bool CanCallFound(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
-            && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
+            && (QVScriptHandlerList::GetGeneration() | m_generationMark) == m_foundGeneration;
     }
-    // True when the handler on the object's path found last time may be
-    // called directly again: found for the same script with an object, no
-    // handler list or front script changed since, and the path still quiet.
-    // The test FindDirect makes first, inline for the calls that repeat.
-    bool CanCallOnPath(const QVExecContext& context) const
-    {
-        return m_directOnPath && context.GetHandlerList() == m_foundList
-            && context.GetObject() != nullptr && m_foundWithObject
-            && (QVScriptHandlerList::GetGeneration() | kOnPathGeneration) == m_foundGeneration
-            && PathStaysQuiet(context);
-    }
+    // For a handler on the object's path: nothing that could come before
+    // the object's own script or change what it answers (a behaviour, a
+    // script waiting for its compile, the dynamic path, a tracing
+    // debugger, the recursion limit, whose error the path reports) is there
+    // now. Inline in the call sites (QVHandlerCallSitePath.h).
+    static bool PathStaysQuiet(const QVExecContext& context);
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
     // the object's own script that its path would reach first, into the
@@ -237,13 +232,10 @@ private:
     const QVScriptHandlerList* m_foundList { nullptr };
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
+    // What the found generation has set beyond the generation counted:
+    // kOnPathGeneration for a handler on the object's path, else nothing.
+    uint64_t m_generationMark { 0 };
     bool m_foundWithObject { false };
-    // For a handler on the object's path: nothing that could come before
-    // the object's own script or change what it answers (a behaviour, a
-    // script waiting for its compile, the dynamic path, a tracing
-    // debugger, the recursion limit, whose error the path reports) is there
-    // now.
-    static bool PathStaysQuiet(const QVExecContext& context);
     // Whether evaluating the arguments can change nothing the path depends
     // on: each is a literal, a plain read of a variable, or an operator tree
     // with a compiled form (which reads variables and computes, calling
