@@ -84,12 +84,13 @@ void QVCommandCall::Exec(QVExecContext& context)
     // Both paths end in a call, which a direct call of the handler found
     // last time reaches with no frame of this function's own; a handler on
     // the object's path after the one more test that the path is quiet.
-    if (CanCallFound(context)) {
-        if (!RunsOnPath()) {
+    if (FoundForContext(context)) {
+        uint64_t generation = QVScriptHandlerList::GetGeneration();
+        if (CallsFoundAt(generation)) {
             CallCommandDirect(context);
             return;
         }
-        if (PathStaysQuiet(context)) {
+        if (OnPathAt(generation) && PathStaysQuiet(context)) {
             QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
                 *this, context);
             return;

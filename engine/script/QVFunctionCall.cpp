@@ -29,12 +29,13 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
     // Both paths end in a call, which a direct call of the handler found
     // last time reaches with no frame of this function's own; a handler on
     // the object's path after the one more test that the path is quiet.
-    if (CanCallFound(context)) {
-        if (!RunsOnPath()) {
+    if (FoundForContext(context)) {
+        uint64_t generation = QVScriptHandlerList::GetGeneration();
+        if (CallsFoundAt(generation)) {
             CallFunctionDirect(context, r_value);
             return;
         }
-        if (PathStaysQuiet(context)) {
+        if (OnPathAt(generation) && PathStaysQuiet(context)) {
             QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
                 *this, context, r_value);
             return;

@@ -116,8 +116,7 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
             ? found
             : nullptr;
         m_directOnPath = on_path && m_directHandler != nullptr;
-        m_generationMark = m_directOnPath ? kOnPathGeneration : 0;
-        m_foundGeneration = generation | m_generationMark;
+        m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
         if (!decided) m_foundList = nullptr;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));

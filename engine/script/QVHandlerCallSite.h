@@ -58,7 +58,7 @@ public:
     // literal, which a direct call's frame may then keep in its slots for
     // the site's next call; else kQVNoKeptArguments.
     uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
-    // The handler CanCallFound allows to be called directly.
+    // The handler CallsFoundAt allows to be called directly.
     QVScriptHandler* GetDirectHandler() const { return m_directHandler; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
@@ -151,7 +151,7 @@ public:
     }
 
 protected:
-    // The direct call of a handler CanCallFound allows off the object's
+    // The direct call of a handler CallsFoundAt allows, off the object's
     // path, with the frame
     // keeping the arguments for the next call when they are all literals.
     void CallCommandDirect(QVExecContext& context) const
@@ -190,16 +190,23 @@ protected:
         }
         CallFunctionDirect(context, r_value);
     }
-    // True when the handler found last time may be called directly: it was
-    // found for the same script, with or without an object as now, and no
-    // handler list or front script has changed since. A handler on the
-    // object's path (RunsOnPath) passes the same test, its generation
-    // marked, and is called directly only while PathStaysQuiet as well.
-    bool CanCallFound(const QVExecContext& context) const
+    // True when the handler found last time was found for the same script,
+    // with or without an object as now, and may be called directly while
+    // the generation has not changed since (CallsFoundAt).
+    bool FoundForContext(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
-            && (context.GetObject() != nullptr) == m_foundWithObject
-            && (QVScriptHandlerList::GetGeneration() | m_generationMark) == m_foundGeneration;
+            && (context.GetObject() != nullptr) == m_foundWithObject;
+    }
+    // At the generation, once FoundForContext: the handler found last time
+    // is called directly when no handler list or front script has changed
+    // since. Never a handler on the object's path, whose found generation
+    // is marked (kOnPathGeneration), so that its calls test OnPathAt and
+    // then that the path stays quiet as well.
+    bool CallsFoundAt(uint64_t generation) const { return generation == m_foundGeneration; }
+    bool OnPathAt(uint64_t generation) const
+    {
+        return (generation | kOnPathGeneration) == m_foundGeneration;
     }
     // For a handler on the object's path: nothing that could come before
     // the object's own script or change what it answers (a behaviour, a
@@ -232,9 +239,6 @@ private:
     const QVScriptHandlerList* m_foundList { nullptr };
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
-    // What the found generation has set beyond the generation counted:
-    // kOnPathGeneration for a handler on the object's path, else nothing.
-    uint64_t m_generationMark { 0 };
     bool m_foundWithObject { false };
     // Whether evaluating the arguments can change nothing the path depends
     // on: each is a literal, a plain read of a variable, or an operator tree
