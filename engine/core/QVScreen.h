@@ -281,8 +281,12 @@ public:
     virtual void ShowMenuBar();
     virtual const QVPlatformColors* GetPlatformColors();
     virtual void DispatchPaintMessages();
-    // Headless: never an abort.
-    virtual bool CheckAbortKey();
+    // Whether the user holds the abort key down: the screen's poll, asked
+    // until the poll says this screen never sees the key, as the base one
+    // (headless: never an abort) does, so that the checks every handler
+    // call and loop pass make stop calling it.
+    bool CheckAbortKey() { return m_pollsAbortKey && PollAbortKey(); }
+    virtual bool PollAbortKey();
     virtual void NoOpWindowHook73(QVDrawable* window);
     virtual void NoOpWindowHook74(QVDrawable* window);
     virtual void NoOpHook75();
@@ -506,6 +510,8 @@ protected:
     uint32_t m_runloopDepth { 0 };
 
 private:
+    // Cleared by the base PollAbortKey.
+    bool m_pollsAbortKey { true };
     void UnlinkMove(QVMoveState* move);
     // False when the object already stands there.
     bool PlaceObject(QVObject* object, int16_t left, int16_t top);

@@ -425,8 +425,9 @@ const QVPlatformColors* QVScreen::GetPlatformColors()
 
 void QVScreen::DispatchPaintMessages() { }
 
-bool QVScreen::CheckAbortKey()
+bool QVScreen::PollAbortKey()
 {
+    m_pollsAbortKey = false;
     return false;
 }
 

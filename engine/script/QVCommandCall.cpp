@@ -5,6 +5,7 @@
 #include "QVCommandParsing.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
+#include "QVHandlerCallSitePath.h"
 #include "QVKeywordTables.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -81,23 +82,25 @@ QVParseResult QVCommandCall::Parse(QVScriptPoint& point)
 void QVCommandCall::Exec(QVExecContext& context)
 {
     // Both paths end in a call, which a direct call of the handler found
-    // last time reaches with no frame of this function's own.
-    if (CanCallDirect(context)) {
-        CallCommandDirect(context);
-        return;
+    // last time reaches with no frame of this function's own; a handler on
+    // the object's path after the one more test that the path is quiet.
+    if (FoundForContext(context)) {
+        uint64_t generation = QVScriptHandlerList::GetGeneration();
+        if (CallsFoundAt(generation)) {
+            CallCommandDirect(context);
+            return;
+        }
+        if (OnPathAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context);
+            return;
+        }
     }
     ExecLookingUp(context);
 }
 
 __attribute__((noinline)) void QVCommandCall::ExecLookingUp(QVExecContext& context)
 {
-    // The handler on the object's path found last time, called again after
-    // the one test (here, so that Exec stays a plain jump to either path).
-    if (CanCallOnPath(context)) {
-        QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-            *this, context);
-        return;
-    }
     if (FindDirect(context, false)) {
         CallCommandFound(context);
         return;

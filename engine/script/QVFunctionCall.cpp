@@ -4,6 +4,7 @@
 
 #include "QVCommandParsing.h"
 #include "QVEngineExec.h"
+#include "QVHandlerCallSitePath.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -26,10 +27,19 @@ QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, QVParseForm the_form)
 void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     // Both paths end in a call, which a direct call of the handler found
-    // last time reaches with no frame of this function's own.
-    if (CanCallDirect(context)) {
-        CallFunctionDirect(context, r_value);
-        return;
+    // last time reaches with no frame of this function's own; a handler on
+    // the object's path after the one more test that the path is quiet.
+    if (FoundForContext(context)) {
+        uint64_t generation = QVScriptHandlerList::GetGeneration();
+        if (CallsFoundAt(generation)) {
+            CallFunctionDirect(context, r_value);
+            return;
+        }
+        if (OnPathAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context, r_value);
+            return;
+        }
     }
     EvalLookingUp(context, r_value);
 }
@@ -37,13 +47,6 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 __attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
     QVExecContext& context, QVExecValue& r_value)
 {
-    // The handler on the object's path found last time, called again after
-    // the one test (here, so that Eval stays a plain jump to either path).
-    if (CanCallOnPath(context)) {
-        QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-            *this, context, r_value);
-        return;
-    }
     if (FindDirect(context, true)) {
         CallFunctionFound(context, r_value);
         return;

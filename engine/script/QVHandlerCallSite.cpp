@@ -1,6 +1,7 @@
 // The name, parameters and flags of handler calls.
 
 #include "QVHandlerCallSite.h"
+#include "QVHandlerCallSitePath.h"
 
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
@@ -45,13 +46,6 @@ void QVHandlerCallSite::NoteFrontScripts(bool listed)
 {
     s_frontScriptsListed = listed;
     QVScriptHandlerList::NewGeneration();
-}
-
-bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
-{
-    return context.GetObject()->GetBehavior() == nullptr && g_changedScriptCount == 0
-        && g_dynamicPath == 0 && !QVNativeStackPastRecursionLimit()
-        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
 }
 
 bool QVHandlerCallSite::ArgumentsOnlyCompute(bool& r_decided) const
@@ -108,8 +102,8 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         // looks again.
         bool decided = true;
         if (on_path && !m_argumentsPlain)
-            on_path = m_argumentCount <= QVPassedArguments::kMaximum
-                && ArgumentsOnlyCompute(decided);
+            on_path
+                = m_argumentCount <= QVPassedArguments::kMaximum && ArgumentsOnlyCompute(decided);
         if (found != nullptr && !found->IsPrivate() && with_object && !on_path) found = nullptr;
         m_foundList = list;
         m_foundWithObject = with_object;

@@ -58,7 +58,7 @@ public:
     // literal, which a direct call's frame may then keep in its slots for
     // the site's next call; else kQVNoKeptArguments.
     uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
-    // The handler CanCallDirect allows to be called directly.
+    // The handler CallsFoundAt allows to be called directly.
     QVScriptHandler* GetDirectHandler() const { return m_directHandler; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
@@ -151,7 +151,8 @@ public:
     }
 
 protected:
-    // The direct call of the handler CanCallDirect allows, with the frame
+    // The direct call of a handler CallsFoundAt allows, off the object's
+    // path, with the frame
     // keeping the arguments for the next call when they are all literals.
     void CallCommandDirect(QVExecContext& context) const
     {
@@ -170,8 +171,7 @@ protected:
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
     // The direct call FindDirect allowed: for a handler on the object's path
-    // one that ends as the path ends (CanCallDirect never allows that one,
-    // so the calls it allows need no test for it).
+    // one that ends as the path ends.
     void CallCommandFound(QVExecContext& context) const
     {
         if (m_directOnPath) {
@@ -190,28 +190,30 @@ protected:
         }
         CallFunctionDirect(context, r_value);
     }
-    // True when the handler found last time may be called directly: it was
-    // found for the same script, with or without an object as now, and no
-    // handler list or front script has changed since. Never for a handler
-    // on the object's path, whose generation is marked so that its calls
-    // ask CanCallOnPath or FindDirect, which test the path as well.
-    bool CanCallDirect(const QVExecContext& context) const
+    // True when the handler found last time was found for the same script,
+    // with or without an object as now, and may be called directly while
+    // the generation has not changed since (CallsFoundAt).
+    bool FoundForContext(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
-            && (context.GetObject() != nullptr) == m_foundWithObject
-            && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
+            && (context.GetObject() != nullptr) == m_foundWithObject;
     }
-    // True when the handler on the object's path found last time may be
-    // called directly again: found for the same script with an object, no
-    // handler list or front script changed since, and the path still quiet.
-    // The test FindDirect makes first, inline for the calls that repeat.
-    bool CanCallOnPath(const QVExecContext& context) const
+    // At the generation, once FoundForContext: the handler found last time
+    // is called directly when no handler list or front script has changed
+    // since. Never a handler on the object's path, whose found generation
+    // is marked (kOnPathGeneration), so that its calls test OnPathAt and
+    // then that the path stays quiet as well.
+    bool CallsFoundAt(uint64_t generation) const { return generation == m_foundGeneration; }
+    bool OnPathAt(uint64_t generation) const
     {
-        return m_directOnPath && context.GetHandlerList() == m_foundList
-            && context.GetObject() != nullptr && m_foundWithObject
-            && (QVScriptHandlerList::GetGeneration() | kOnPathGeneration) == m_foundGeneration
-            && PathStaysQuiet(context);
+        return (generation | kOnPathGeneration) == m_foundGeneration;
     }
+    // For a handler on the object's path: nothing that could come before
+    // the object's own script or change what it answers (a behaviour, a
+    // script waiting for its compile, the dynamic path, a tracing
+    // debugger, the recursion limit, whose error the path reports) is there
+    // now. Inline in the call sites (QVHandlerCallSitePath.h).
+    static bool PathStaysQuiet(const QVExecContext& context);
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
     // the object's own script that its path would reach first, into the
@@ -238,12 +240,6 @@ private:
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
-    // For a handler on the object's path: nothing that could come before
-    // the object's own script or change what it answers (a behaviour, a
-    // script waiting for its compile, the dynamic path, a tracing
-    // debugger, the recursion limit, whose error the path reports) is there
-    // now.
-    static bool PathStaysQuiet(const QVExecContext& context);
     // Whether evaluating the arguments can change nothing the path depends
     // on: each is a literal, a plain read of a variable, or an operator tree
     // with a compiled form (which reads variables and computes, calling

@@ -11,6 +11,7 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVarRef.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -38,6 +39,8 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
     m_namesVariable = expression->GetVariableRef() != nullptr;
+    if (typeid(*expression) == typeid(QVVarRef))
+        m_variableRead = static_cast<const QVVarRef*>(expression);
     if (typeid(*expression) == typeid(QVOperator))
         m_awaitedOperator = static_cast<QVOperator*>(expression);
     return kQVParseNormal;

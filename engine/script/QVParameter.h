@@ -17,6 +17,7 @@
 class QVCompiledExpression;
 class QVLiteral;
 class QVOperator;
+class QVVarRef;
 
 class QVParameter {
 public:
@@ -41,6 +42,10 @@ public:
     // constant's) with a value, which a call copies with no evaluation
     // (borrowed from the literal); else null.
     QVValueRef GetPlainLiteralValue() const { return m_plainLiteralValue; }
+    // The expression when it is a variable reference and nothing else, whose
+    // plain read a call makes inline (QVVarRef::GetPlainReadVariable); else
+    // null.
+    const QVVarRef* GetVariableRead() const { return m_variableRead; }
     QVParameter* GetNext() const { return m_next; }
     // The compiled form of the expression, an operator tree, once its first
     // evaluation made one (null before, or when it has none): a call
@@ -109,6 +114,7 @@ private:
     bool m_namesVariable { false };
     QVAutoExpression m_expression;
     QVValueRef m_plainLiteralValue { nullptr };
+    const QVVarRef* m_variableRead { nullptr };
     const QVCompiledExpression* m_compiledForm { nullptr };
     QVOperator* m_awaitedOperator { nullptr };
     QVParameter* m_next { nullptr };

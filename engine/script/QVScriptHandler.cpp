@@ -90,8 +90,8 @@ QVParseResult QVScriptHandler::FindOwnVariable(
     if (index != QVNameIndex::kNotFound) {
         // A reference to "it" reaches it.
         if (index == 0 && m_firstLocalToRestore != 0) m_firstLocalToRestore = 0;
-        reference = new (std::nothrow)
-            QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
+        reference
+            = new (std::nothrow) QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
     }
     if (reference == nullptr && (index = FindParameter(name)) != QVNameIndex::kNotFound)
         reference = new (std::nothrow)
@@ -103,8 +103,8 @@ QVParseResult QVScriptHandler::FindOwnVariable(
     return kQVParseNormal;
 }
 
-QVParseResult QVScriptHandler::DeclareVariable(QVNameRef name, QVValueRef initial_value,
-    QVVariableOrigin /* origin */, QVVarRef*& r_reference)
+QVParseResult QVScriptHandler::DeclareVariable(
+    QVNameRef name, QVValueRef initial_value, QVVariableOrigin /* origin */, QVVarRef*& r_reference)
 {
     return AddLocal(name, initial_value, r_reference);
 }
@@ -266,8 +266,8 @@ bool QVScriptHandler::ListVariableNames(bool with_globals, QVStringRef& r_lines)
     if (!QVStringCreateMutable(0, &lines)) return false;
     for (size_t group = 0; group < (with_globals ? 4u : 3u); group++) {
         QVStringRef line = nullptr;
-        bool joined = QVScriptJoinNames(groups[group], line)
-            && QVScriptAppendLine(lines, line, group == 0);
+        bool joined
+            = QVScriptJoinNames(groups[group], line) && QVScriptAppendLine(lines, line, group == 0);
         if (line != nullptr) QVValueRelease(line);
         if (!joined) {
             QVValueRelease(lines);
@@ -873,6 +873,14 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
             slot.valueRef = QVValueRetainInline(value);
             slot.type = kQVExecValueTypeValue;
             continue;
+        }
+        // A plain read of a parameter or local of the running execution, as
+        // the reference's evaluation makes it first.
+        if (const QVVarRef* read = argument->GetVariableRead()) {
+            if (const QVVariable* source = read->GetPlainReadVariable()) {
+                QVExecValueCopyInline(source->GetExecValue(), slot);
+                continue;
+            }
         }
         // An operator tree whose compiled form gives its value at once, as
         // its evaluation would give it first.

@@ -318,7 +318,7 @@ namespace {
 // A screen whose user holds the abort key down.
 class AbortingScreen : public QVScreen {
 public:
-    bool CheckAbortKey() override { return true; }
+    bool PollAbortKey() override { return true; }
 };
 
 } // namespace

@@ -410,7 +410,7 @@ namespace {
 
 class AbortingScreen : public QVScreen {
 public:
-    bool CheckAbortKey() override { return true; }
+    bool PollAbortKey() override { return true; }
 };
 
 } // namespace

@@ -1,0 +1,18 @@
+// The test a call of a handler on the caller object's path makes before it
+// calls the handler directly, inline where the calls are made.
+#pragma once
+
+#include "QVHandlerCallSite.h"
+
+#include "QVDebugger.h"
+
+#include "QVEngineUtil.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
+
+inline bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
+{
+    return context.GetObject()->GetBehavior() == nullptr && g_changedScriptCount == 0
+        && g_dynamicPath == 0 && !QVNativeStackPastRecursionLimit()
+        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+}
