@@ -296,6 +296,7 @@ typedef struct QVScriptInstruction {
     const uint32_t* arguments;
     uint32_t next_address; /* the byte address after the instruction */
     uint32_t target; /* jumps: the index of the target instruction */
+    const struct QVScriptInstruction* jump_to; /* and the instruction itself */
     QVScriptGroupCache* group_cache;
     /* Invokes: the definition the callee index names, followed to the
      * module that defines it, set at the first call (a usable module's

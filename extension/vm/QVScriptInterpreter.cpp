@@ -9,6 +9,7 @@
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVForeign.h"
+#include "QVForeignInline.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
@@ -1366,6 +1367,66 @@ public:
         settled.fast = kFastGeneral;
     }
 
+    // Puts a value that stays held elsewhere (a shared bool, the null
+    // value) into a register, unless the register already holds it.
+    static void StoreShared(QVValueRef& place, QVValueRef value)
+    {
+        if (place == value) return;
+        QVValueRef held = place;
+        place = Retain(value);
+        Release(held);
+    }
+
+    // Whether the operands a settled number operation reads are numbers
+    // (a group's call of a binary form reads its output register too, which
+    // must then be set).
+    static bool NumberOperands(const QVValueRef* slots, const QVScriptInstruction* instruction,
+        QVValueRef first, QVValueRef second)
+    {
+        if (first == nullptr || second == nullptr
+            || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
+            || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
+            return false;
+        return !(instruction->number_through_group
+            && (instruction->fast == kFastNumberBinary
+                || instruction->fast == kFastNumberComparison)
+            && slots[instruction->arguments[4]] == nullptr);
+    }
+
+    // An arithmetic operation, the commonest two without the table.
+    static double Apply(QVScriptNumberOperation operation, double left, double right)
+    {
+        if (operation == kQVScriptNumberAdd) return left + right;
+        if (operation == kQVScriptNumberSubtract) return left - right;
+        return QVScriptApplyNumberOperation(operation, left, right);
+    }
+
+    // A settled arithmetic form on its registers: false with
+    // m_numberOperands false when its operands are not all numbers, with it
+    // true when the number could not be made.
+    template<uint8_t Form>
+    [[gnu::always_inline]] bool NumberStep(QVValueRef* slots, const QVScriptInstruction* instruction)
+    {
+        const uint32_t* registers = instruction->arguments + 2;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        m_numberOperands = NumberOperands(slots, instruction, first, second);
+        if (!m_numberOperands) return false;
+        double left = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first));
+        double right = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second));
+        QVScriptNumberOperation operation = instruction->number_operation;
+        bool stored;
+        if constexpr (Form == kFastNumberBinary)
+            stored = AssignNumber(&slots[registers[2]], Apply(operation, left, right));
+        else if constexpr (Form == kFastNumberUpdate) // (operand, target)
+            stored = AssignNumber(&slots[registers[1]], Apply(operation, right, left));
+        else // (target, operand)
+            stored = AssignNumber(&slots[registers[0]], Apply(operation, left, right));
+        if (!stored) return false;
+        StoreShared(slots[instruction->arguments[1]], kQVNull);
+        return true;
+    }
+
 #if defined(__GNUC__)
     // The run loop, threaded: the frame, its registers and instructions and
     // the index of the current one stay in locals, and each form jumps to
@@ -1404,6 +1465,7 @@ public:
         const QVScriptInstruction* code = frame->code;
         const QVScriptInstruction* instruction = code + m_execution.pc;
         const QVValueRef* const bools = s_sharedBools;
+        const QVValueRef null_value = kQVNull;
 
 #define QV_NEXT() goto* labels[instruction->fast]
 
@@ -1433,7 +1495,7 @@ public:
         QV_NEXT();
 
     jump:
-        instruction = code + instruction->target;
+        instruction = instruction->jump_to;
         QV_NEXT();
 
     jump_if_false:
@@ -1447,7 +1509,7 @@ public:
             truth = false;
         else
             goto general;
-        instruction = truth == (instruction->fast == kFastJumpIfTrue) ? code + instruction->target
+        instruction = truth == (instruction->fast == kFastJumpIfTrue) ? instruction->jump_to
                                                                       : instruction + 1;
         QV_NEXT();
     }
@@ -1503,71 +1565,43 @@ public:
     }
 
     number_binary:
-    number_comparison:
+        if (!NumberStep<kFastNumberBinary>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
     number_update:
-    number_update_first: {
-        // Every operand the operation reads holds a number (a group's call
-        // reads its output register too, which must then be set).
+        if (!NumberStep<kFastNumberUpdate>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first:
+        if (!NumberStep<kFastNumberUpdateFirst>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_failed:
+        // Operands of other types go the general way; a number not made
+        // fails the step.
+        if (!m_numberOperands) goto general;
+        goto failed;
+
+    number_comparison: {
         const uint32_t* registers = instruction->arguments + 2;
         QVValueRef first = slots[registers[0]];
         QVValueRef second = slots[registers[1]];
-        if (first == nullptr || second == nullptr
-            || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
-            || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
-            goto general;
-        uint8_t form = instruction->fast;
-        if (form <= kFastNumberComparison && instruction->number_through_group
-            && slots[registers[2]] == nullptr)
-            goto general;
-        double left = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first));
-        double right = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second));
-        QVScriptNumberOperation operation = instruction->number_operation;
-        if (form == kFastNumberComparison) {
-            bool truth = QVScriptCompareNumbers(operation, left, right);
-            QVValueRef answer = bools[truth];
-            if (answer == nullptr) goto general;
-            QVValueRef& output = slots[registers[2]];
-            if (output != answer) {
-                QVValueRef held = output;
-                output = Retain(answer);
-                Release(held);
-            }
-            QVValueRef& result = slots[instruction->arguments[1]];
-            if (result != kQVNull) {
-                QVValueRef held = result;
-                result = Retain(kQVNull);
-                Release(held);
-            }
-            // The conditional jump on the answer that follows is taken with
-            // it, unless a budget counts it as a step of its own.
-            const QVScriptInstruction* jump = instruction->loop_jump;
-            if (jump != nullptr && labels == kLabels)
-                instruction = truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue)
-                    ? code + jump->target
-                    : instruction + 2;
-            else
-                instruction++;
-            QV_NEXT();
-        } else {
-            bool stored;
-            if (form == kFastNumberBinary)
-                stored = AssignNumber(
-                    &slots[registers[2]], QVScriptApplyNumberOperation(operation, left, right));
-            else if (form == kFastNumberUpdate) // (operand, target)
-                stored = AssignNumber(
-                    &slots[registers[1]], QVScriptApplyNumberOperation(operation, right, left));
-            else // (target, operand)
-                stored = AssignNumber(
-                    &slots[registers[0]], QVScriptApplyNumberOperation(operation, left, right));
-            if (!stored) goto failed;
-        }
-        QVValueRef& result = slots[instruction->arguments[1]];
-        if (result != kQVNull) {
-            QVValueRef held = result;
-            result = Retain(kQVNull);
-            Release(held);
-        }
-        instruction++;
+        if (!NumberOperands(slots, instruction, first, second)) goto general;
+        bool truth = QVScriptCompareNumbers(instruction->number_operation,
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
+        QVValueRef answer = bools[truth];
+        if (answer == nullptr) goto general;
+        StoreShared(slots[registers[2]], answer);
+        StoreShared(slots[instruction->arguments[1]], null_value);
+        // The conditional jump on the answer that follows is taken with it,
+        // unless a budget counts it as a step of its own.
+        const QVScriptInstruction* jump = instruction->loop_jump;
+        if (jump != nullptr && labels == kLabels)
+            instruction = truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
+                                                                               : instruction + 2;
+        else
+            instruction++;
         QV_NEXT();
     }
 
@@ -1575,12 +1609,12 @@ public:
         // The count, a uint its register alone holds, goes down by one in
         // place (as the built-in step does: not below 0); the result
         // register gets the shared bool the call answers.
-        QVValueRef count = slots[instruction->arguments[2]];
+        auto count = static_cast<QVForeignValueRef>(slots[instruction->arguments[2]]);
         if (count == nullptr || QVValueHeader(count)->references != 1
-            || TypeOf(count) != kQVUIntTypeInfo)
+            || QVValueTypeCodeOf(count) != kQVValueTypeCodeForeignValue
+            || QVForeignValueGetTypeInline(count) != kQVUIntTypeInfo)
             goto general;
-        auto contents = static_cast<uint32_t*>(
-            QVForeignValueGetContentsPtr(static_cast<QVForeignValueRef>(count)));
+        auto contents = static_cast<uint32_t*>(QVForeignValueGetContentsPtrInline(count));
         bool more = *contents != 0;
         QVValueRef answer = bools[more ? 1 : 0];
         if (answer == nullptr) goto general;
@@ -1594,12 +1628,18 @@ public:
         // The conditional jump on the result that follows is the next step,
         // taken here when the budget allows it.
         const QVScriptInstruction* jump = instruction->loop_jump;
-        if (jump == nullptr || g_qvScriptStepBudget == 1) {
+        if (jump == nullptr) {
             instruction++;
             QV_NEXT();
         }
-        if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
-        instruction = more == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? code + jump->target
+        if (labels != kLabels) {
+            if (g_qvScriptStepBudget == 1) {
+                instruction++;
+                QV_NEXT();
+            }
+            if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
+        }
+        instruction = more == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
                                                                           : instruction + 2;
         QV_NEXT();
     }
@@ -1682,6 +1722,8 @@ public:
 
 private:
     QVScriptExecution& m_execution;
+    // Whether the last number operation's operands were numbers.
+    bool m_numberOperands = false;
 };
 
 } // namespace
