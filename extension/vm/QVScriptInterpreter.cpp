@@ -40,7 +40,7 @@ struct Frame {
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
     const QVScriptInstruction* code; // the body's instructions
-    uint32_t return_index; // the caller's instruction to continue at
+    const QVScriptInstruction* resume; // the caller's instruction to continue at
     uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
     QVValueRef* slots;
     uint32_t slot_count;
@@ -324,9 +324,12 @@ inline bool AllocateFrame(
 // return frees the callee's frame, the commonest place.
 [[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
 {
-    for (uint32_t index = 0; index < frame->slot_count; index++)
-        if (QVValueRef value = frame->slots[index]) {
-            frame->slots[index] = nullptr;
+    // The releases cannot reach the frame: its slot array and count are read
+    // once.
+    QVValueRef* slots = frame->slots;
+    for (uint32_t index = 0, count = frame->slot_count; index < count; index++)
+        if (QVValueRef value = slots[index]) {
+            slots[index] = nullptr;
             Release(value);
         }
     frame->slot_count = 0;
@@ -493,7 +496,7 @@ public:
     bool EnterFrame(Frame* frame, uint32_t result_register)
     {
         frame->caller = m_execution.frame;
-        frame->return_index = m_execution.pc + 1;
+        frame->resume = m_execution.frame->code + m_execution.pc + 1;
         frame->return_address = m_execution.instruction->next_address;
         frame->result_register = result_register;
         m_execution.frame = frame;
@@ -541,7 +544,7 @@ public:
                 done = StoreRegister(caller, frame->argument_map[index], frame->slots[index]);
             }
             m_execution.frame = caller;
-            m_execution.pc = frame->return_index;
+            m_execution.pc = uint32_t(frame->resume - caller->code);
             FreeFrameInline(frame);
             return done;
         }
@@ -1327,9 +1330,11 @@ public:
             }
             case kQVScriptNumberEntryUpdate:
                 settled.fast = kFastNumberUpdate;
+                settled.number_through_group = false;
                 return;
             default:
                 settled.fast = kFastNumberUpdateFirst;
+                settled.number_through_group = false;
                 return;
             }
         }
@@ -1379,7 +1384,8 @@ public:
 
     // Whether the operands a settled number operation reads are numbers
     // (a group's call of a binary form reads its output register too, which
-    // must then be set).
+    // must then be set; the update forms settle with number_through_group
+    // false, their output being an operand).
     static bool NumberOperands(const QVValueRef* slots, const QVScriptInstruction* instruction,
         QVValueRef first, QVValueRef second)
     {
@@ -1387,10 +1393,7 @@ public:
             || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
             || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
             return false;
-        return !(instruction->number_through_group
-            && (instruction->fast == kFastNumberBinary
-                || instruction->fast == kFastNumberComparison)
-            && slots[instruction->arguments[4]] == nullptr);
+        return !(instruction->number_through_group && slots[instruction->arguments[4]] == nullptr);
     }
 
     // An arithmetic operation, the commonest two without the table.
@@ -1554,13 +1557,13 @@ public:
         QVValueRef held = place;
         place = Retain(result);
         Release(held);
-        uint32_t return_index = frame->return_index;
+        const QVScriptInstruction* resume = frame->resume;
         FreeFrameInline(frame);
         frame = caller;
         m_execution.frame = caller;
         slots = caller->slots;
         code = caller->code;
-        instruction = code + return_index;
+        instruction = resume;
         QV_NEXT();
     }
 
@@ -1651,10 +1654,22 @@ public:
         auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
         Frame* callee = s_freeFrames;
         if (callee == nullptr || handler->register_count > callee->slot_capacity) goto general;
+        // The arguments go into the free frame's empty slots; an empty
+        // register leaves them empty again and raises the general way.
         const uint32_t* registers = instruction->arguments + 2;
         uint32_t count = instruction->argument_count - 2;
-        for (uint32_t index = 0; index < count; index++)
-            if (slots[registers[index]] == nullptr) goto general;
+        QVValueRef* parameters = callee->slots;
+        for (uint32_t index = 0; index < count; index++) {
+            QVValueRef value = slots[registers[index]];
+            if (value == nullptr) {
+                while (index-- > 0) {
+                    Release(parameters[index]);
+                    parameters[index] = nullptr;
+                }
+                goto general;
+            }
+            parameters[index] = Retain(value);
+        }
         s_freeFrames = callee->next_free;
         QVScriptModuleRef module = instruction->callee_module;
         callee->slot_count = handler->register_count;
@@ -1664,10 +1679,8 @@ public:
         callee->body = handler->body;
         callee->code = handler->body->instructions;
         callee->argument_map_count = 0;
-        for (uint32_t index = 0; index < count; index++)
-            callee->slots[index] = Retain(slots[registers[index]]);
         callee->caller = frame;
-        callee->return_index = uint32_t(instruction - code) + 1;
+        callee->resume = instruction + 1;
         callee->return_address = instruction->next_address;
         callee->result_register = instruction->arguments[1];
         frame = callee;
@@ -1820,7 +1833,7 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
             execution.error = true;
         } else {
             frame->caller = nullptr;
-            frame->return_index = 0;
+            frame->resume = nullptr;
             frame->return_address = UINT32_MAX;
             frame->result_register = 0;
             execution.frame = frame;
