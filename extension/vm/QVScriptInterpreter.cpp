@@ -326,10 +326,9 @@ inline bool AllocateFrame(
 {
     // The releases cannot reach the frame: its slot array and count are read
     // once.
-    QVValueRef* slots = frame->slots;
-    for (uint32_t index = 0, count = frame->slot_count; index < count; index++)
-        if (QVValueRef value = slots[index]) {
-            slots[index] = nullptr;
+    for (QVValueRef *slot = frame->slots, *end = slot + frame->slot_count; slot != end; slot++)
+        if (QVValueRef value = *slot) {
+            *slot = nullptr;
             Release(value);
         }
     frame->slot_count = 0;
