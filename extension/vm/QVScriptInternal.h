@@ -296,6 +296,7 @@ typedef struct QVScriptInstruction {
     const uint32_t* arguments;
     uint32_t next_address; /* the byte address after the instruction */
     uint32_t target; /* jumps: the index of the target instruction */
+    const struct QVScriptInstruction* jump_to; /* and the instruction itself */
     QVScriptGroupCache* group_cache;
     /* Invokes: the definition the callee index names, followed to the
      * module that defines it, set at the first call (a usable module's
@@ -312,10 +313,16 @@ typedef struct QVScriptInstruction {
     bool number_resolved;
     /* Invokes of the built-in counted-loop step: 0 until its first call,
      * then 1 when its registers rule out the step in place, 2 when they
-     * allow it; and the conditional jump on its result that follows it,
-     * which the step takes with it (null when none follows). */
+     * allow it; and the conditional jump on its result (or on a number
+     * comparison's answer) that follows it, which the step takes with it
+     * (null when none follows). */
     uint8_t counted_state;
     const struct QVScriptInstruction* loop_jump;
+    /* The form the run loop takes the instruction in, settled at its first
+     * run (0 until then; see the interpreter), and the constant an assign
+     * of a constant into a register that takes it as it is lends. */
+    uint8_t fast;
+    QVValueRef constant;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

@@ -9,6 +9,7 @@
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVForeign.h"
+#include "QVForeignInline.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
@@ -39,7 +40,7 @@ struct Frame {
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
     const QVScriptInstruction* code; // the body's instructions
-    uint32_t return_index; // the caller's instruction to continue at
+    const QVScriptInstruction* resume; // the caller's instruction to continue at
     uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
     QVValueRef* slots;
     uint32_t slot_count;
@@ -129,9 +130,59 @@ template<typename T> inline T Retain(T value)
     return static_cast<T>(QVValueRetainInline(value));
 }
 
+// Numbers that the interpreter released last, kept (each with the one
+// reference the pool holds) for the next number an operation makes, so that
+// the arithmetic of a loop or a recursion recycles its results without the
+// foundation's allocation and destruction.
+constexpr uint32_t kNumberPoolSize = 64;
+QVValueRef s_numberPool[kNumberPoolSize];
+uint32_t s_numberPoolCount = 0;
+
+// A release that ends a plain number puts it in the pool while there is
+// room; every other last release goes to the foundation.
 inline void Release(QVValueRef value)
 {
-    QVValueReleaseInline(value);
+    if (value == nullptr) return;
+    QVValue* header = QVValueHeader(value);
+    if (header->references > 1) {
+        header->references -= 1;
+        return;
+    }
+    if ((header->flags >> kQVValueTypeCodeShift) == kQVValueTypeCodeNumber
+        && (header->flags & kQVValueFlagInterned) == 0 && s_numberPoolCount < kNumberPoolSize) {
+        s_numberPool[s_numberPoolCount++] = value;
+        return;
+    }
+    QVValueRelease(value);
+}
+
+// Gives the place a number of the double: in place when the place holds the
+// only reference to a number that is not interned, else a number from the
+// pool (set up as the foundation makes a real number) or a new one.
+inline bool AssignNumber(QVValueRef* x_place, double value)
+{
+    QVValueRef held = *x_place;
+    if (held != nullptr) {
+        QVValue* header = QVValueHeader(held);
+        if ((header->flags >> kQVValueTypeCodeShift) == kQVValueTypeCodeNumber
+            && header->references == 1 && (header->flags & kQVValueFlagInterned) == 0) {
+            header->flags |= kQVNumberFlagReal;
+            static_cast<QVNumberRef>(held)->real = value;
+            return true;
+        }
+    }
+    QVNumberRef made;
+    if (s_numberPoolCount != 0) {
+        made = static_cast<QVNumberRef>(s_numberPool[--s_numberPoolCount]);
+        QVValueHeader(made)->flags
+            = (uint32_t(kQVValueTypeCodeNumber) << kQVValueTypeCodeShift) | kQVNumberFlagReal;
+        made->real = value;
+    } else if (!QVNumberCreateWithReal(value, &made)) {
+        return false;
+    }
+    *x_place = made;
+    Release(held);
+    return true;
 }
 
 inline QVTypeInfoRef TypeOf(QVValueRef value)
@@ -273,9 +324,11 @@ inline bool AllocateFrame(
 // return frees the callee's frame, the commonest place.
 [[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
 {
-    for (uint32_t index = 0; index < frame->slot_count; index++)
-        if (QVValueRef value = frame->slots[index]) {
-            frame->slots[index] = nullptr;
+    // The releases cannot reach the frame: its slot array and count are read
+    // once.
+    for (QVValueRef *slot = frame->slots, *end = slot + frame->slot_count; slot != end; slot++)
+        if (QVValueRef value = *slot) {
+            *slot = nullptr;
             Release(value);
         }
     frame->slot_count = 0;
@@ -355,6 +408,26 @@ QVScriptInstanceRef InstanceFor(const Frame* frame, QVScriptModuleRef module)
 
 // --- the execution --------------------------------------------------------------
 
+// The forms the run loop takes instructions in (QVScriptInstruction::fast),
+// in the order of its labels.
+enum : uint8_t {
+    kFastUnsettled = 0,
+    kFastGeneral,
+    kFastJump,
+    kFastJumpIfFalse,
+    kFastJumpIfTrue,
+    kFastAssignConstant,
+    kFastAssign,
+    kFastReturn,
+    kFastNumberBinary,
+    kFastNumberComparison,
+    kFastNumberUpdate,
+    kFastNumberUpdateFirst,
+    kFastCountedStep,
+    kFastCall,
+    kFastCount,
+};
+
 class Interpreter {
 public:
     explicit Interpreter(QVScriptExecution& execution)
@@ -422,7 +495,7 @@ public:
     bool EnterFrame(Frame* frame, uint32_t result_register)
     {
         frame->caller = m_execution.frame;
-        frame->return_index = m_execution.pc + 1;
+        frame->resume = m_execution.frame->code + m_execution.pc + 1;
         frame->return_address = m_execution.instruction->next_address;
         frame->result_register = result_register;
         m_execution.frame = frame;
@@ -470,7 +543,7 @@ public:
                 done = StoreRegister(caller, frame->argument_map[index], frame->slots[index]);
             }
             m_execution.frame = caller;
-            m_execution.pc = frame->return_index;
+            m_execution.pc = uint32_t(frame->resume - caller->code);
             FreeFrameInline(frame);
             return done;
         }
@@ -995,9 +1068,7 @@ public:
                 value = QVScriptApplyNumberOperation(operation, left, right);
                 break;
             }
-            if (!QVNumberAssignRealInline(
-                    reinterpret_cast<QVNumberRef*>(&slots[output_register]), value))
-                return false;
+            if (!AssignNumber(&slots[output_register], value)) return false;
         }
         *r_taken = true;
         QVValueRef& result = slots[instruction.arguments[1]];
@@ -1101,16 +1172,12 @@ public:
         return done;
     }
 
-    bool Step()
+    // Takes the current instruction the general way (its step counted).
+    bool Execute()
     {
         Frame* frame = m_execution.frame;
         const QVScriptInstruction& instruction = frame->code[m_execution.pc];
         m_execution.instruction = &instruction;
-        if (g_qvScriptStepBudget != 0 && --g_qvScriptStepBudget == 0) {
-            // Spent: every later step fails too, until the budget is set again.
-            g_qvScriptStepBudget = 1;
-            return QVErrorThrowGeneric(QVSTR("step budget exhausted"));
-        }
         const uint32_t* arguments = instruction.arguments;
         switch (instruction.opcode) {
         case kQVScriptOpcodeJump:
@@ -1181,15 +1248,465 @@ public:
         }
     }
 
+    // Counts a step against the budget; false when it runs out.
+    static bool CountStep()
+    {
+        if (g_qvScriptStepBudget == 0 || --g_qvScriptStepBudget != 0) return true;
+        // Spent: every later step fails too, until the budget is set again.
+        g_qvScriptStepBudget = 1;
+        return QVErrorThrowGeneric(QVSTR("step budget exhausted"));
+    }
+
+    // Whether storing into the register converts nothing.
+    static bool TakesAsItIs(const Frame* frame, uint32_t reg)
+    {
+        return reg >= frame->body->typed_register_count
+            || frame->body->conversion_types[reg] == nullptr;
+    }
+
+    // Settles the form of an instruction other than an invoke at its first
+    // run: the run loop then takes it itself where its registers take
+    // values as they are, and the general way otherwise.
+    static void Settle(const Frame* frame, const QVScriptInstruction& instruction)
+    {
+        auto& settled = const_cast<QVScriptInstruction&>(instruction);
+        const uint32_t* arguments = instruction.arguments;
+        switch (instruction.opcode) {
+        case kQVScriptOpcodeJump:
+            settled.fast = kFastJump;
+            return;
+        case kQVScriptOpcodeJumpIfFalse:
+            settled.fast = kFastJumpIfFalse;
+            return;
+        case kQVScriptOpcodeJumpIfTrue:
+            settled.fast = kFastJumpIfTrue;
+            return;
+        case kQVScriptOpcodeAssignConstant:
+            settled.constant = frame->module->values[arguments[1]];
+            settled.fast = TakesAsItIs(frame, arguments[0]) ? kFastAssignConstant : kFastGeneral;
+            return;
+        case kQVScriptOpcodeAssign:
+            settled.fast = TakesAsItIs(frame, arguments[0]) ? kFastAssign : kFastGeneral;
+            return;
+        case kQVScriptOpcodeReturn:
+            settled.fast = frame->body->return_conversion == nullptr
+                    && !frame->body->has_out_parameters
+                ? kFastReturn
+                : kFastGeneral;
+            return;
+        case kQVScriptOpcodeInvoke:
+            return; // settled by its first call (SettleInvoke)
+        default:
+            settled.fast = kFastGeneral;
+            return;
+        }
+    }
+
+    // Settles the form of an invoke once its first call has resolved what
+    // it calls: a number operation or the counted-loop step taken on its
+    // registers, a call of a bytecode handler that shares its arguments, or
+    // the general way. A callee not yet bound settles at a later call.
+    static void SettleInvoke(const QVScriptInstruction& instruction)
+    {
+        auto& settled = const_cast<QVScriptInstruction&>(instruction);
+        const QVScriptDefinition* callee = instruction.callee;
+        if (callee == nullptr) return;
+        if (instruction.number_shape != 0) {
+            switch (instruction.number_shape) {
+            case kQVScriptNumberEntryBinary:
+                settled.fast = kFastNumberBinary;
+                return;
+            case kQVScriptNumberEntryComparison: {
+                // A conditional jump on the answer that follows (an invoke
+                // is never a body's last instruction) goes with it.
+                settled.fast = kFastNumberComparison;
+                const QVScriptInstruction& next = (&instruction)[1];
+                if ((next.opcode == kQVScriptOpcodeJumpIfTrue
+                        || next.opcode == kQVScriptOpcodeJumpIfFalse)
+                    && next.arguments[0] == instruction.arguments[4])
+                    settled.loop_jump = &next;
+                return;
+            }
+            case kQVScriptNumberEntryUpdate:
+                settled.fast = kFastNumberUpdate;
+                settled.number_through_group = false;
+                return;
+            default:
+                settled.fast = kFastNumberUpdateFirst;
+                settled.number_through_group = false;
+                return;
+            }
+        }
+        if (instruction.counted_state == 2) {
+            settled.fast = kFastCountedStep;
+            return;
+        }
+        if (callee->kind == kQVScriptDefinitionKindGroup) {
+            // A group narrows at every call; what it chose tells whether a
+            // number operation may still settle.
+            const QVScriptGroupCache* cache = instruction.group_cache;
+            if (instruction.number_resolved || cache == nullptr || cache->chosen == nullptr
+                || cache->chosen->kind != kQVScriptDefinitionKindForeignHandler) {
+                if (instruction.number_resolved || cache != nullptr) settled.fast = kFastGeneral;
+                return;
+            }
+            callee = cache->chosen;
+        } else if (callee->kind == kQVScriptDefinitionKindHandler) {
+            auto handler = reinterpret_cast<const QVScriptHandlerDefinition*>(callee);
+            settled.fast = handler->body != nullptr && handler->body->plain_parameters
+                    && instruction.argument_count - 2 == handler->body->parameter_count
+                ? kFastCall
+                : kFastGeneral;
+            return;
+        }
+        if (callee->kind == kQVScriptDefinitionKindForeignHandler) {
+            auto foreign = reinterpret_cast<const QVScriptForeignHandlerDefinition*>(callee);
+            // A number operation settles at the first call with numbers.
+            if (foreign->state == kQVScriptBindingStateUnbound
+                || (foreign->number_entry != nullptr && !instruction.number_resolved)
+                || (foreign->function == g_qvScriptRepeatCountedEntry
+                    && instruction.counted_state == 0))
+                return;
+        }
+        settled.fast = kFastGeneral;
+    }
+
+    // Puts a value that stays held elsewhere (a shared bool, the null
+    // value) into a register, unless the register already holds it.
+    static void StoreShared(QVValueRef& place, QVValueRef value)
+    {
+        if (place == value) return;
+        QVValueRef held = place;
+        place = Retain(value);
+        Release(held);
+    }
+
+    // Whether the operands a settled number operation reads are numbers
+    // (a group's call of a binary form reads its output register too, which
+    // must then be set; the update forms settle with number_through_group
+    // false, their output being an operand).
+    static bool NumberOperands(const QVValueRef* slots, const QVScriptInstruction* instruction,
+        QVValueRef first, QVValueRef second)
+    {
+        if (first == nullptr || second == nullptr
+            || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
+            || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
+            return false;
+        return !(instruction->number_through_group && slots[instruction->arguments[4]] == nullptr);
+    }
+
+    // An arithmetic operation, the commonest two without the table.
+    static double Apply(QVScriptNumberOperation operation, double left, double right)
+    {
+        if (operation == kQVScriptNumberAdd) return left + right;
+        if (operation == kQVScriptNumberSubtract) return left - right;
+        return QVScriptApplyNumberOperation(operation, left, right);
+    }
+
+    // A settled arithmetic form on its registers: false with
+    // m_numberOperands false when its operands are not all numbers, with it
+    // true when the number could not be made.
+    template<uint8_t Form>
+    [[gnu::always_inline]] bool NumberStep(QVValueRef* slots, const QVScriptInstruction* instruction)
+    {
+        const uint32_t* registers = instruction->arguments + 2;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        m_numberOperands = NumberOperands(slots, instruction, first, second);
+        if (!m_numberOperands) return false;
+        double left = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first));
+        double right = QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second));
+        QVScriptNumberOperation operation = instruction->number_operation;
+        bool stored;
+        if constexpr (Form == kFastNumberBinary)
+            stored = AssignNumber(&slots[registers[2]], Apply(operation, left, right));
+        else if constexpr (Form == kFastNumberUpdate) // (operand, target)
+            stored = AssignNumber(&slots[registers[1]], Apply(operation, right, left));
+        else // (target, operand)
+            stored = AssignNumber(&slots[registers[0]], Apply(operation, left, right));
+        if (!stored) return false;
+        StoreShared(slots[instruction->arguments[1]], kQVNull);
+        return true;
+    }
+
+#if defined(__GNUC__)
+    // The run loop, threaded: the frame, its registers and instructions and
+    // the index of the current one stay in locals, and each form jumps to
+    // the next instruction's own label. The commonest forms are taken here;
+    // the rest, and every case a form's fast path does not cover (an empty
+    // register, a value of another type, a typed register, no free frame),
+    // go the general way, which raises what the general step raises. Only a
+    // failed step sets the error, which ends the run.
+    void Run()
+    {
+        static void* const kLabels[kFastCount] = {
+            &&unsettled,
+            &&general,
+            &&jump,
+            &&jump_if_false,
+            &&jump_if_true,
+            &&assign_constant,
+            &&assign,
+            &&do_return,
+            &&number_binary,
+            &&number_comparison,
+            &&number_update,
+            &&number_update_first,
+            &&counted_step,
+            &&call,
+        };
+        // With a budget of steps every form goes through its count first.
+        static void* const kCountedLabels[kFastCount] = {
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+        };
+        void* const* const labels = g_qvScriptStepBudget != 0 ? kCountedLabels : kLabels;
+        Frame* frame = m_execution.frame;
+        if (frame == nullptr) return;
+        QVValueRef* slots = frame->slots;
+        const QVScriptInstruction* code = frame->code;
+        const QVScriptInstruction* instruction = code + m_execution.pc;
+        const QVValueRef* const bools = s_sharedBools;
+        const QVValueRef null_value = kQVNull;
+
+#define QV_NEXT() goto* labels[instruction->fast]
+
+        QV_NEXT();
+
+    budget:
+        if (!CountStep()) goto failed;
+        goto* kLabels[instruction->fast];
+
+    unsettled:
+        Settle(frame, *instruction);
+        if (instruction->fast != kFastUnsettled) goto* kLabels[instruction->fast];
+        goto general;
+
+    general:
+        m_execution.pc = uint32_t(instruction - code);
+        if (!Execute()) {
+            m_execution.error = true;
+            return;
+        }
+        if (instruction->fast == kFastUnsettled) SettleInvoke(*instruction);
+        frame = m_execution.frame;
+        if (frame == nullptr) return;
+        slots = frame->slots;
+        code = frame->code;
+        instruction = code + m_execution.pc;
+        QV_NEXT();
+
+    jump:
+        instruction = instruction->jump_to;
+        QV_NEXT();
+
+    jump_if_false:
+    jump_if_true: {
+        QVValueRef value = slots[instruction->arguments[0]];
+        if (value == nullptr) goto general;
+        bool truth;
+        if (value == kQVTrue || value == bools[1])
+            truth = true;
+        else if (value == kQVFalse || value == bools[0])
+            truth = false;
+        else
+            goto general;
+        instruction = truth == (instruction->fast == kFastJumpIfTrue) ? instruction->jump_to
+                                                                      : instruction + 1;
+        QV_NEXT();
+    }
+
+    assign_constant: {
+        QVValueRef& place = slots[instruction->arguments[0]];
+        QVValueRef value = instruction->constant;
+        if (place != value) {
+            QVValueRef held = place;
+            place = Retain(value);
+            Release(held);
+        }
+        instruction++;
+        QV_NEXT();
+    }
+
+    assign: {
+        QVValueRef value = slots[instruction->arguments[1]];
+        if (value == nullptr) goto general;
+        QVValueRef& place = slots[instruction->arguments[0]];
+        if (place != value) {
+            QVValueRef held = place;
+            place = Retain(value);
+            Release(held);
+        }
+        instruction++;
+        QV_NEXT();
+    }
+
+    do_return: {
+        // A nested frame whose caller's register takes the result as it is.
+        Frame* caller = frame->caller;
+        if (caller == nullptr || frame->argument_map_count != 0) goto general;
+        uint32_t reg = frame->result_register;
+        if (!TakesAsItIs(caller, reg)) goto general;
+        QVValueRef result = kQVNull;
+        if (instruction->argument_count == 1) {
+            result = slots[instruction->arguments[0]];
+            if (result == nullptr) goto general;
+        }
+        QVValueRef& place = caller->slots[reg];
+        QVValueRef held = place;
+        place = Retain(result);
+        Release(held);
+        const QVScriptInstruction* resume = frame->resume;
+        FreeFrameInline(frame);
+        frame = caller;
+        m_execution.frame = caller;
+        slots = caller->slots;
+        code = caller->code;
+        instruction = resume;
+        QV_NEXT();
+    }
+
+    number_binary:
+        if (!NumberStep<kFastNumberBinary>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update:
+        if (!NumberStep<kFastNumberUpdate>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first:
+        if (!NumberStep<kFastNumberUpdateFirst>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_failed:
+        // Operands of other types go the general way; a number not made
+        // fails the step.
+        if (!m_numberOperands) goto general;
+        goto failed;
+
+    number_comparison: {
+        const uint32_t* registers = instruction->arguments + 2;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        if (!NumberOperands(slots, instruction, first, second)) goto general;
+        bool truth = QVScriptCompareNumbers(instruction->number_operation,
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
+        QVValueRef answer = bools[truth];
+        if (answer == nullptr) goto general;
+        StoreShared(slots[registers[2]], answer);
+        StoreShared(slots[instruction->arguments[1]], null_value);
+        // The conditional jump on the answer that follows is taken with it,
+        // unless a budget counts it as a step of its own.
+        const QVScriptInstruction* jump = instruction->loop_jump;
+        if (jump != nullptr && labels == kLabels)
+            instruction = truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
+                                                                               : instruction + 2;
+        else
+            instruction++;
+        QV_NEXT();
+    }
+
+    counted_step: {
+        // The count, a uint its register alone holds, goes down by one in
+        // place (as the built-in step does: not below 0); the result
+        // register gets the shared bool the call answers.
+        auto count = static_cast<QVForeignValueRef>(slots[instruction->arguments[2]]);
+        if (count == nullptr || QVValueHeader(count)->references != 1
+            || QVValueTypeCodeOf(count) != kQVValueTypeCodeForeignValue
+            || QVForeignValueGetTypeInline(count) != kQVUIntTypeInfo)
+            goto general;
+        auto contents = static_cast<uint32_t*>(QVForeignValueGetContentsPtrInline(count));
+        bool more = *contents != 0;
+        QVValueRef answer = bools[more ? 1 : 0];
+        if (answer == nullptr) goto general;
+        if (more) *contents -= 1;
+        QVValueRef& result = slots[instruction->arguments[1]];
+        if (result != answer) {
+            QVValueRef held = result;
+            result = Retain(answer);
+            Release(held);
+        }
+        // The conditional jump on the result that follows is the next step,
+        // taken here when the budget allows it.
+        const QVScriptInstruction* jump = instruction->loop_jump;
+        if (jump == nullptr) {
+            instruction++;
+            QV_NEXT();
+        }
+        if (labels != kLabels) {
+            if (g_qvScriptStepBudget == 1) {
+                instruction++;
+                QV_NEXT();
+            }
+            if (g_qvScriptStepBudget != 0) --g_qvScriptStepBudget;
+        }
+        instruction = more == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
+                                                                          : instruction + 2;
+        QV_NEXT();
+    }
+
+    call: {
+        // A bytecode handler whose parameters take the arguments as they
+        // are: a free frame with room shares them, with no conversion, so
+        // the current module stays as it is.
+        auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
+        Frame* callee = s_freeFrames;
+        if (callee == nullptr || handler->register_count > callee->slot_capacity) goto general;
+        // The arguments go into the free frame's empty slots; an empty
+        // register leaves them empty again and raises the general way.
+        const uint32_t* registers = instruction->arguments + 2;
+        uint32_t count = instruction->argument_count - 2;
+        QVValueRef* parameters = callee->slots;
+        for (uint32_t index = 0; index < count; index++) {
+            QVValueRef value = slots[registers[index]];
+            if (value == nullptr) {
+                while (index-- > 0) {
+                    Release(parameters[index]);
+                    parameters[index] = nullptr;
+                }
+                goto general;
+            }
+            parameters[index] = Retain(value);
+        }
+        s_freeFrames = callee->next_free;
+        QVScriptModuleRef module = instruction->callee_module;
+        callee->slot_count = handler->register_count;
+        callee->instance = InstanceFor(frame, module);
+        callee->module = module;
+        callee->handler = handler;
+        callee->body = handler->body;
+        callee->code = handler->body->instructions;
+        callee->argument_map_count = 0;
+        callee->caller = frame;
+        callee->resume = instruction + 1;
+        callee->return_address = instruction->next_address;
+        callee->result_register = instruction->arguments[1];
+        frame = callee;
+        m_execution.frame = callee;
+        slots = callee->slots;
+        code = callee->code;
+        instruction = code;
+        QV_NEXT();
+    }
+
+    failed:
+        m_execution.pc = uint32_t(instruction - code);
+        m_execution.instruction = instruction;
+        m_execution.error = true;
+#undef QV_NEXT
+    }
+#else
     void Run()
     {
         // Only a failed step sets the error, which ends the run.
         while (m_execution.frame != nullptr)
-            if (!Step()) {
+            if (!CountStep() || !Execute()) {
                 m_execution.error = true;
                 return;
             }
     }
+#endif
 
     // Adds one backtrace level per frame left, innermost first, and frees
     // the frames. False when a level could not be added.
@@ -1217,12 +1734,16 @@ public:
 
 private:
     QVScriptExecution& m_execution;
+    // Whether the last number operation's operands were numbers.
+    bool m_numberOperands = false;
 };
 
 } // namespace
 
 void QVScriptReleaseFramePool(void)
 {
+    while (s_numberPoolCount != 0)
+        QVValueRelease(s_numberPool[--s_numberPoolCount]);
     while (Frame* frame = s_freeFrames) {
         s_freeFrames = frame->next_free;
         QVMemoryDeleteArray(frame->slots);
@@ -1311,7 +1832,7 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
             execution.error = true;
         } else {
             frame->caller = nullptr;
-            frame->return_index = 0;
+            frame->resume = nullptr;
             frame->return_address = UINT32_MAX;
             frame->result_register = 0;
             execution.frame = frame;

@@ -318,6 +318,7 @@ bool CheckHandler(QVScriptModuleRef module, QVScriptHandlerDefinition* handler)
                         &target);
                     sound = starts[target - start] != 0;
                     decoded.target = index_of[target - start];
+                    decoded.jump_to = &body->instructions[decoded.target];
                 }
                 at = instruction->next;
             }

@@ -5,6 +5,7 @@
 #include "QVValueInternal.h"
 
 #include "QVForeign.h"
+#include "QVForeignInline.h"
 #include "QVTypeInfo.h"
 
 #include <ffi.h>
@@ -123,9 +124,5 @@ void QVHandlerRegisterOperations();
 QVForeignTypeDescriptor QVForeignPlainDescriptor(
     size_t size, QVTypeInfoRef bridge, const QVForeignPrimitiveType* layout, uint32_t layout_size);
 
-// Foreign values: the block that holds the native contents.
-struct QVForeignValue {
-    QVValue header;
-    QVTypeInfoRef type;
-    alignas(8) unsigned char contents[];
-};
+// Foreign values: the block that holds the native contents
+// (QVForeignInline.h).

@@ -5,6 +5,7 @@
 #include "ModulesTestSupport.h"
 
 #include "QVModules.h"
+#include "QVScriptInternal.h"
 
 #include "QVError.h"
 #include "QVValue.h"
@@ -573,7 +574,21 @@ TEST(ModulesLibrary, NumberOperationsOnTheirRegisters)
             "(EvalIntegerIsLessThanInteger,EvalRealIsLessThanReal,EvalNumberIsLessThanNumber)" },
     };
     RunRows(rows);
-    RunRows(rows);
+}
+
+TEST(ModulesLibrary, AComparisonAndTheJumpOnItsAnswerAreTwoSteps)
+{
+    // Three assigns, two rounds of five steps and a last one of four, the
+    // return: 18 steps, which a budget of 19 allows and one of 18 does not,
+    // as it does for the same calls without a budget.
+    const std::vector<std::string> arguments = { "4", "1", "true" };
+    EXPECT_EQ(ModulesTestCall("fast_emptyGroupOutput", arguments), "3.0");
+    g_qvScriptStepBudget = 19;
+    EXPECT_EQ(ModulesTestCall("fast_emptyGroupOutput", arguments), "3.0");
+    g_qvScriptStepBudget = 18;
+    EXPECT_EQ(ModulesTestCall("fast_emptyGroupOutput", arguments), "error: step budget exhausted");
+    g_qvScriptStepBudget = 0;
+    EXPECT_EQ(ModulesTestCall("fast_emptyGroupOutput", arguments), "3.0");
 }
 
 } // namespace

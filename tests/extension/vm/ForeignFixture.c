@@ -72,3 +72,9 @@ uint8_t fixture_same(const void* a, const void* b)
 {
     return a == b;
 }
+
+/* Whether the number is even: a C bool result, false as often as true. */
+_Bool fixture_is_even(int32_t value)
+{
+    return value % 2 == 0;
+}

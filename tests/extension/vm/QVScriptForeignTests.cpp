@@ -109,6 +109,25 @@ TEST_F(NativeModule, OutPointersComeBackIntoTheCallersArguments)
         QVValueRelease(argument);
 }
 
+TEST_F(NativeModule, ACBoolResultAssignsFalseAsWellAsTrue)
+{
+    // Each handler branches on the result of a C function answering bool,
+    // into a register of any type, of the script's boolean type, and as the
+    // C bool type. Odd first: the result register is empty before the call.
+    const std::pair<int32_t, const char*> rows[] = { { 3, "odd" }, { 4, "even" }, { 7, "odd" } };
+    for (const char* handler : { "parity", "parity_boolean", "parity_c" })
+        for (const auto& [value, expected] : rows) {
+            QVValueRef arguments[1] = { Number(value) };
+            QVValueRef result = nullptr;
+            ASSERT_TRUE(QVScriptCallHandlerOfInstanceByName(
+                m_instance, QVNAME(handler), arguments, 1, &result))
+                << value << ": " << CatchMessage();
+            EXPECT_EQ(Describe(result), expected) << handler << value;
+            QVValueRelease(result);
+            QVValueRelease(arguments[0]);
+        }
+}
+
 TEST_F(NativeModule, AFunctionNotFoundFailsWithTheBindingError)
 {
     EXPECT_EQ(Call("call_missing", { Number(1) }),

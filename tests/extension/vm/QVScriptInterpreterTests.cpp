@@ -111,15 +111,18 @@ TEST_F(Runtime, Opcodes)
         { "fetch_unbound", {}, Describe(kQVNull) },
         { "no_such_handler", {}, "error: No handler no_such_handler in module test.runtime" },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.handler);
-        std::string got = Call(row.handler, row.arguments);
-        // Messages naming a module variable carry no handler.
-        if (row.expected.back() == '.')
-            EXPECT_EQ(got.substr(0, row.expected.size()), row.expected);
-        else
-            EXPECT_EQ(got, row.expected);
-    }
+    // The second round runs the forms each instruction settled in at its
+    // first run: they give the same results and raise the same errors.
+    for (int round = 1; round <= 2; round++)
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.handler) + " round " + std::to_string(round));
+            std::string got = Call(row.handler, row.arguments);
+            // Messages naming a module variable carry no handler.
+            if (row.expected.back() == '.')
+                EXPECT_EQ(got.substr(0, row.expected.size()), row.expected);
+            else
+                EXPECT_EQ(got, row.expected);
+        }
     QVValueRelease(three);
 }
 
@@ -189,18 +192,22 @@ TEST_F(Runtime, BacktraceHasALevelPerFrameInnermostFirst)
 {
     QVValueRef three = Number(3);
     QVValueRef arguments[1] = { three };
-    EXPECT_FALSE(
-        QVScriptCallHandlerOfInstanceByName(m_instance, QVNAME("outer"), arguments, 1, nullptr));
-    QVErrorRef error;
-    ASSERT_TRUE(QVErrorCatch(&error));
-    ASSERT_EQ(QVErrorGetDepth(error), 3u);
-    const uint32_t lines[] = { 30, 40, 50 };
-    for (uint32_t level = 0; level < 3; level++) {
-        EXPECT_EQ(Describe(QVErrorGetTargetAtLevel(error, level)), "runtime.src");
-        EXPECT_EQ(QVErrorGetRowAtLevel(error, level), lines[level]);
-        EXPECT_EQ(QVErrorGetColumnAtLevel(error, level), 1u);
+    // Again once the calls have settled: the frames they push unwind alike.
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(QVScriptCallHandlerOfInstanceByName(
+            m_instance, QVNAME("outer"), arguments, 1, nullptr));
+        QVErrorRef error;
+        ASSERT_TRUE(QVErrorCatch(&error));
+        ASSERT_EQ(QVErrorGetDepth(error), 3u);
+        const uint32_t lines[] = { 30, 40, 50 };
+        for (uint32_t level = 0; level < 3; level++) {
+            EXPECT_EQ(Describe(QVErrorGetTargetAtLevel(error, level)), "runtime.src");
+            EXPECT_EQ(QVErrorGetRowAtLevel(error, level), lines[level]);
+            EXPECT_EQ(QVErrorGetColumnAtLevel(error, level), 1u);
+        }
+        QVValueRelease(error);
     }
-    QVValueRelease(error);
     QVValueRelease(three);
 }
 
