@@ -3,12 +3,66 @@
 
 #include "QVRedrawSurface.h"
 
+#include "QVSurfaceCombiners.h"
+
+#include "QVGraphics.h"
+
 #include <algorithm>
+#include <cmath>
 #include <new>
+
+namespace {
+
+bool IsWhole(float value)
+{
+    return std::nearbyint(value) == value && std::fabs(value) < float(1 << 24);
+}
+
+} // namespace
+
+bool QVRedrawSurface::CompositeUnscaled(const QVGRectangle& destination, const QVGImage* image,
+    const QVGRectangle& source, float opacity, QVGBlendMode mode)
+{
+    // Only whole pixels onto whole pixels at one scale, under the modes the
+    // graphics layer composites as source-over (copy among them).
+    if (image == nullptr || destination.width != source.width
+        || destination.height != source.height)
+        return false;
+    if (mode != kQVGBlendModeSourceOver && mode != kQVGBlendModeCopy) return false;
+    for (float value : { destination.x, destination.y, destination.width, destination.height,
+             source.x, source.y })
+        if (!IsWhole(value)) return false;
+    QVGRaster picture {};
+    if (!QVGImageGetRaster(image, picture) || picture.pixels == nullptr
+        || picture.format != kQVGRasterFormatPremultiplied)
+        return false;
+    if (source.x < 0 || source.y < 0 || source.x + source.width > float(picture.width)
+        || source.y + source.height > float(picture.height))
+        return false;
+    const QVGIntegerRectangle area { int32_t(destination.x), int32_t(destination.y),
+        uint32_t(destination.width), uint32_t(destination.height) };
+    QVGRaster raster {};
+    QVGIntegerRectangle locked {};
+    // Nothing of the destination on the surface: nothing to draw.
+    if (area.width == 0 || area.height == 0 || !LockRaster(area, raster, locked)) return true;
+    const uint32_t column = uint32_t(source.x) + uint32_t(locked.x - area.x);
+    const uint32_t row = uint32_t(source.y) + uint32_t(locked.y - area.y);
+    const auto* from = reinterpret_cast<const uint32_t*>(
+                           static_cast<const uint8_t*>(picture.pixels) + size_t(row) * picture.stride)
+        + column;
+    // The opacity as the graphics layer takes it: 255 times it, truncated.
+    const float scaled = 255.0f * opacity;
+    const uint8_t alpha = !(scaled > 0) ? 0 : scaled >= 255.0f ? 255 : uint8_t(scaled);
+    QVSurfaceCombineSrcOver(static_cast<uint32_t*>(raster.pixels), int32_t(raster.stride), from,
+        picture.stride, locked.width, locked.height, alpha);
+    UnlockRaster(locked, raster);
+    return true;
+}
 
 bool QVRedrawSurface::CompositeImage(const QVGRectangle& destination, const QVGImage* image,
     const QVGRectangle& source, float opacity, QVGBlendMode mode)
 {
+    if (CompositeUnscaled(destination, image, source, opacity, mode)) return true;
     QVGIntegerRectangle area = QVGRectangleGetIntegerBounds(destination);
     QVGContext* context = nullptr;
     if (!LockContext(area, context)) return false;

@@ -39,6 +39,14 @@ public:
     // could be had there.
     virtual bool CompositeImage(const QVGRectangle& destination, const QVGImage* image,
         const QVGRectangle& source, float opacity, QVGBlendMode mode);
+
+protected:
+    // The image's pixels combined onto the surface's raster directly when
+    // nothing is scaled and every edge is on a whole pixel (the common
+    // frame of an effect), as the graphics layer would draw them; false
+    // when the case is not one of those.
+    bool CompositeUnscaled(const QVGRectangle& destination, const QVGImage* image,
+        const QVGRectangle& source, float opacity, QVGBlendMode mode);
 };
 
 // The headless window's surface: 32-bit premultiplied pixels, cleared to

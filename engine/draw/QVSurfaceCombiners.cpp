@@ -449,8 +449,15 @@ void QVSurfaceCombineSrcOver(uint32_t* destination, int32_t destination_stride,
         const __m128i half = _mm_set1_epi16(128);
         const __m128i mul257 = _mm_set1_epi16(257);
         const __m128i scale = _mm_set1_epi16(opacity);
+        const __m128i ones = _mm_set1_epi8(char(0xFF));
         for (; x + 4 <= width; x += 4) {
             __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            // Four opaque source pixels at full opacity replace the
+            // destination: the sum below would give them back exactly.
+            if (opacity == 255 && (_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), s);
+                continue;
+            }
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x));
             if (opacity != 255) {
                 __m128i lo = _mm_unpacklo_epi8(s, zero);

@@ -109,7 +109,8 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
     // A control of a group or of another card is not moved by layer here.
     if (parent != nullptr && parent != this && parent != GetParent()) return false;
     QVCardObjectRef* reference = FindReference(control);
-    if (reference == nullptr) {
+    const bool arriving = reference == nullptr;
+    if (arriving) {
         reference = new (std::nothrow) QVCardObjectRef(this, control->GetId());
         if (reference == nullptr) return false;
         reference->SetControl(control);
@@ -131,6 +132,9 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
             below = below->GetNext();
         reference->InsertBefore(below->GetNext());
     }
+    // A control new to the card opens with it (its fonts, its layer), as
+    // one added at the top does; one moving within the card stays open.
+    if (arriving) control->Open();
     LayerInsertReference(reference);
     return true;
 }

@@ -266,8 +266,6 @@ bool QVControl::UpdateParentGroupBounds()
 {
     QVObject* owner = GetParent();
     if (owner == nullptr || owner->GetType() != kQVObjectTypeGroup) return false;
-    auto* group = static_cast<QVGroup*>(owner);
-    if (!group->ComputeChildBounds()) return false;
-    group->UpdateParentGroupBounds();
-    return true;
+    // The group refits the groups around it in turn.
+    return static_cast<QVGroup*>(owner)->ComputeChildBounds();
 }

@@ -217,6 +217,9 @@ void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32
     QVControl& control = ControlOf(target);
     if (control.GetLayerMode() == value && control.IsLayerModeSet()) return;
     control.SetLayerModeValue(uint8_t(value));
+    // Drawn again, the control takes its new layer: the next frame moves
+    // it between the scenery and the sprites.
+    control.RedrawIfOpen();
 }
 
 

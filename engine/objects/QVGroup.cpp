@@ -726,8 +726,10 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
     // and is scrolled as before.
     int32_t h_scroll = m_hScroll;
     int32_t v_scroll = m_vScroll;
-    HScrollBy(-h_scroll);
-    VScrollBy(-v_scroll);
+    // The content goes and comes back in one move: the script hears of no
+    // scroll.
+    ScrollAlong(true, -h_scroll, false, false);
+    ScrollAlong(false, -v_scroll, false, false);
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
         QVRectangle moved = child.GetRect();
         moved.x = int16_t(moved.x + dx);
@@ -739,8 +741,8 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
     m_bounds.y = int16_t(m_bounds.y + dy);
     m_rect = rect;
     LayoutScrollbars();
-    HScrollBy(h_scroll);
-    VScrollBy(v_scroll);
+    ScrollAlong(true, h_scroll, false, false);
+    ScrollAlong(false, v_scroll, false, false);
 }
 
 void QVGroup::SetShowBorder(QVExecContext& context, uint32_t part, bool setting)
@@ -784,14 +786,15 @@ void QVGroup::SetDisabled(QVExecContext& context, uint32_t part, bool setting)
 
 void QVGroup::Refit()
 {
-    if (ComputeChildBounds()) UpdateParentGroupBounds();
+    ComputeChildBounds();
 }
 
 bool QVGroup::ComputeChildBounds()
 {
     if (m_lockUpdates) return false;
-    QVRectangle old_rect = m_rect;
-    QVRectangle old_bounds = m_bounds;
+    const QVRectangle old_rect = m_rect;
+    const QVRectangle old_effective = GetEffectiveRect();
+    const QVRectangle old_bounds = m_bounds;
     QVRectangle bounds = ComputeContentBounds();
     if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
     // The content stays where it is on the card while a scrolling layer's
@@ -802,26 +805,80 @@ bool QVGroup::ComputeChildBounds()
         // The rectangle stays; the content is aligned to it.
         AlignContent();
         UpdateScrollbars(false);
+    } else {
+        m_rect = m_bounds;
+        if ((m_flags & kQVGroupFlagShowName) != 0) {
+            // The label sits in the top edge: the rectangle grows upwards
+            // by the label's height less the border it overlaps.
+            const int32_t grow = int32_t(MeasureText(kQVEmptyString).height) - GetBorderWidthValue();
+            m_rect.y = int16_t(std::clamp<int32_t>(m_rect.y - grow, INT16_MIN, INT16_MAX));
+            m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
+        }
+        // The scrollbars lie outside the content.
+        if (HScrollbar() != nullptr)
+            m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
+        if (VScrollbar() != nullptr)
+            m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
+        m_hScroll = 0;
+        m_vScroll = 0;
+        LayoutScrollbars();
+    }
+    if (m_rect == old_rect) {
+        // The scrollbars show how much content there is.
+        if (HasScrollbars() && m_bounds != old_bounds) RedrawIfOpen();
         return false;
     }
-    m_rect = m_bounds;
-    if ((m_flags & kQVGroupFlagShowName) != 0) {
-        // The label sits in the top edge: the rectangle grows upwards by
-        // the label's height less the border it overlaps.
-        const int32_t grow = int32_t(MeasureText(kQVEmptyString).height) - GetBorderWidthValue();
-        m_rect.y = int16_t(std::clamp<int32_t>(m_rect.y - grow, INT16_MIN, INT16_MAX));
-        m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
+    // A group around this one that takes a new rectangle too redraws
+    // both of its own, which hold both of this one's.
+    if (!UpdateParentGroupBounds()) {
+        if (IsScrollingLayer()) {
+            // The cached content stays where it is: only what the group
+            // now covers or uncovers is drawn again, and it is composited
+            // in its new rectangle.
+            RedrawUncovered(old_effective, GetEffectiveRect());
+            LayerEffectiveRectChanged(old_effective, false, IsShown());
+        } else {
+            InvalidateAfterRectChange(old_effective);
+        }
     }
-    // The scrollbars lie outside the content.
-    if (HScrollbar() != nullptr)
-        m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
-    if (VScrollbar() != nullptr)
-        m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
-    m_hScroll = 0;
-    m_vScroll = 0;
-    LayoutScrollbars();
-    return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width
-        || m_rect.height != old_rect.height;
+    if ((m_stateFlags & kQVObjectStateSelected) != 0) {
+        InvalidateWithHandles(old_rect);
+        InvalidateWithHandles(m_rect);
+    }
+    GeometryChanged(m_rect);
+    return true;
+}
+
+void QVGroup::RedrawUncovered(const QVRectangle& before, const QVRectangle& after)
+{
+    QVStack* stack = IsOpen() && IsShown() ? QVStackOf(*this) : nullptr;
+    if (stack == nullptr) return;
+    // The union of the two less their intersection, as up to four strips:
+    // the full-height ones at the left and right, then the ones above and
+    // below between them.
+    const QVRectangle all = QVUtilRectangleUnion(before, after);
+    const QVRectangle both = QVUtilRectangleIntersect(before, after);
+    if (both.IsEmpty()) {
+        stack->DirtyRect(before);
+        stack->DirtyRect(after);
+        return;
+    }
+    const int32_t left = all.x;
+    const int32_t top = all.y;
+    const int32_t right = int32_t(all.x) + all.width;
+    const int32_t bottom = int32_t(all.y) + all.height;
+    const int32_t inner_left = both.x;
+    const int32_t inner_right = int32_t(both.x) + both.width;
+    const int32_t inner_top = both.y;
+    const int32_t inner_bottom = int32_t(both.y) + both.height;
+    auto strip = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        stack->DirtyRect({ int16_t(x0), int16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0) });
+    };
+    strip(left, top, inner_left, bottom);
+    strip(inner_right, top, right, bottom);
+    strip(inner_left, top, inner_right, inner_top);
+    strip(inner_left, inner_bottom, inner_right, bottom);
 }
 
 namespace {
@@ -839,39 +896,45 @@ int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbou
 
 bool QVGroup::HScrollBy(int32_t delta, bool redraw)
 {
-    QVRectangle content = ComputeContentBounds();
-    // An unbounded axis is clamped all the same while its scrollbar shows.
-    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, GetVisibleRect().width,
-        (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && HScrollbar() == nullptr);
-    if (wanted == m_hScroll) return true;
-    int32_t shift = m_hScroll - wanted;
-    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
-        QVRectangle rect = child.GetRect();
-        rect.x = int16_t(rect.x + shift);
-        child.SetRectValue(rect);
-        return true;
-    });
-    m_bounds.x = int16_t(m_bounds.x + shift);
-    m_hScroll = wanted;
-    if (redraw) LayerRedraw();
-    return true;
+    return ScrollAlong(true, delta, redraw, true);
 }
 
 bool QVGroup::VScrollBy(int32_t delta, bool redraw)
 {
+    return ScrollAlong(false, delta, redraw, true);
+}
+
+bool QVGroup::ScrollAlong(bool horizontal, int32_t delta, bool redraw, bool announce)
+{
     QVRectangle content = ComputeContentBounds();
-    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, GetVisibleRect().height,
-        (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && VScrollbar() == nullptr);
-    if (wanted == m_vScroll) return true;
-    int32_t shift = m_vScroll - wanted;
+    QVRectangle visible = GetVisibleRect();
+    int32_t& scroll = horizontal ? m_hScroll : m_vScroll;
+    // An unbounded axis is clamped all the same while its scrollbar shows.
+    const bool unbounded = horizontal
+        ? (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && HScrollbar() == nullptr
+        : (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && VScrollbar() == nullptr;
+    int32_t wanted = ClampScroll(scroll + delta, horizontal ? content.width : content.height,
+        horizontal ? visible.width : visible.height, unbounded);
+    if (wanted == scroll) return true;
+    int32_t shift = scroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
         QVRectangle rect = child.GetRect();
-        rect.y = int16_t(rect.y + shift);
+        if (horizontal)
+            rect.x = int16_t(rect.x + shift);
+        else
+            rect.y = int16_t(rect.y + shift);
         child.SetRectValue(rect);
         return true;
     });
-    m_bounds.y = int16_t(m_bounds.y + shift);
-    m_vScroll = wanted;
+    if (horizontal)
+        m_bounds.x = int16_t(m_bounds.x + shift);
+    else
+        m_bounds.y = int16_t(m_bounds.y + shift);
+    scroll = wanted;
+    if (!IsOpen()) return true;
     if (redraw) LayerRedraw();
+    // The script hears of every scroll of an open group, as of a drag of
+    // its scrollbar's thumb.
+    if (announce) MessageWithInteger(kQVNameScrollbarDrag, wanted);
     return true;
 }

@@ -244,14 +244,17 @@ public:
     QVRectangle ComputeContentBounds();
     // Recomputes the bounds (unless lockUpdates holds them) and, unless
     // lockLocation or clipsToRect holds it, makes them the rectangle with
-    // both scroll values 0; true when the rectangle changed.
+    // both scroll values 0; true when the rectangle changed. A new
+    // rectangle refits the enclosing groups and is redrawn (by the
+    // outermost group that changed), so the caller need not redraw it.
     bool ComputeChildBounds();
 
     // Scrolling: the values say how far the content's left and top edges
     // lie beyond the visible area's. A scroll is clamped to the content
     // unless the axis is unbounded; the children move with it. With
     // redraw an open group shows it (a scrolling layer only composites its
-    // cached content anew).
+    // cached content anew); an open group that scrolled sends
+    // "scrollbarDrag" with the new value.
     int32_t GetHScroll() const { return m_hScroll; }
     int32_t GetVScroll() const { return m_vScroll; }
     bool HScrollBy(int32_t delta, bool redraw = false);
@@ -395,6 +398,11 @@ private:
     // Takes the rectangle, moving the children along unless it is a resize
     // by the handles or a move of the top-left corner alone.
     void PlaceRect(const QVRectangle& rect);
+    // Scrolls along one axis; an open group that scrolled sends
+    // "scrollbarDrag" with the new value when announce is set.
+    bool ScrollAlong(bool horizontal, int32_t delta, bool redraw, bool announce);
+    // Redraws what lies in one of the two rectangles and not in the other.
+    void RedrawUncovered(const QVRectangle& before, const QVRectangle& after);
     // A scrollbar made for the group: owned by it, its messages blocked.
     bool AdoptScrollbar(QVScrollbarAxis axis);
     void OpenScrollbars();

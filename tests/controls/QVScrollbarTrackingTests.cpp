@@ -276,8 +276,13 @@ TEST(ScrollbarTracking, AGroupsEmbeddedScrollbarSendsNothingAndScrollsTheGroup)
     group->MouseUp(1, false);
     EXPECT_GT(embedded->GetThumbPosition(), 0.0);
     EXPECT_EQ(group->GetVScroll(), int32_t(embedded->GetThumbPosition()));
-    // The group's own mouse messages, none of the scrollbar's.
-    EXPECT_EQ(output.Text().find("scrollbar"), std::string::npos);
+    // The group's own mouse messages, none of the scrollbar's: only the
+    // group's scroll, with its new value.
+    const std::string text = output.Text();
+    const std::string scrolled = "scrollbarDrag " + std::to_string(group->GetVScroll());
+    EXPECT_NE(text.find(scrolled), std::string::npos) << text;
+    EXPECT_EQ(text.find("scrollbar"), text.find(scrolled)) << text;
+    EXPECT_EQ(text.find("scrollbar", text.find(scrolled) + 1), std::string::npos) << text;
     group->Close();
 }
 

@@ -281,3 +281,71 @@ TEST(QVVisualEffectSteps, TheFirstFrameShowsTheOldPictureAndAPauseDrawsNothing)
     EXPECT_EQ(surface.GetPixel(100, 60), pixel);
     EXPECT_EQ(surface.GetPixel(19, 60), 0u);
 }
+
+// A composite without scaling goes onto the surface's pixels directly: it
+// matches drawing the same through a context over the area, also where the
+// destination runs past the surface's edges or starts inside the picture.
+TEST(QVRedrawSurface, AnUnscaledCompositeMatchesDrawingThroughAContext)
+{
+    // A picture of clear, half-clear and opaque patches whose colour follows
+    // the position, so that a misplaced source shows.
+    std::vector<uint32_t> pixels(size_t(200) * 100);
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 200; ++x) {
+            uint32_t kind = (x / 7 + y / 5) % 4;
+            pixels[size_t(y) * 200 + x] = kind == 0 ? 0u
+                : kind == 1                        ? 0x80402010u
+                                                   : 0xFF000000u | (x << 16) | (y << 8) | 0x40u;
+        }
+    QVGImage* picture = nullptr;
+    ASSERT_TRUE(QVGImageCreateWithRaster(
+        { kQVGRasterFormatPremultiplied, 200, 100, 800, pixels.data() }, picture));
+    Pictures pictures;
+    struct Case {
+        const char* what;
+        QVGRectangle destination;
+        QVGRectangle source;
+        float opacity;
+        QVGBlendMode mode;
+    };
+    const Case cases[] = {
+        { "copy in place", { 0, 0, 200, 100 }, { 0, 0, 200, 100 }, 1, kQVGBlendModeCopy },
+        { "over at half", { 10, 5, 150, 80 }, { 20, 10, 150, 80 }, 0.5f, kQVGBlendModeSourceOver },
+        { "over whole", { 0, 0, 200, 100 }, { 0, 0, 200, 100 }, 1, kQVGBlendModeSourceOver },
+        { "past the left and top", { -30, -12, 120, 60 }, { 5, 7, 120, 60 }, 0.25f,
+            kQVGBlendModeSourceOver },
+        { "past the right and bottom", { 150, 70, 100, 50 }, { 0, 0, 100, 50 }, 1,
+            kQVGBlendModeCopy },
+        { "wholly off the surface", { 400, 10, 50, 50 }, { 0, 0, 50, 50 }, 1,
+            kQVGBlendModeCopy },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVHeadlessWindowSurface direct;
+        QVHeadlessWindowSurface drawn;
+        ASSERT_TRUE(direct.SetSize(180, 90));
+        ASSERT_TRUE(drawn.SetSize(180, 90));
+        // The same backdrop on both.
+        for (QVHeadlessWindowSurface* surface : { &direct, &drawn })
+            surface->CompositeImage({ 0, 0, 180, 90 }, pictures.old_image, { 0, 0, 180, 90 }, 1,
+                kQVGBlendModeCopy);
+        EXPECT_TRUE(direct.CompositeImage(c.destination, picture, c.source, c.opacity, c.mode));
+        QVGContext* context = nullptr;
+        QVGIntegerRectangle area = QVGRectangleGetIntegerBounds(c.destination);
+        if (drawn.LockContext(area, context)) {
+            QVGContextSetBlendMode(context, c.mode);
+            QVGContextSetOpacity(context, c.opacity);
+            QVGContextDrawRectOfImage(context, picture, c.source, c.destination, kQVGImageFilterNone);
+            drawn.UnlockContext(context);
+        }
+        int largest = 0;
+        for (uint32_t y = 0; y < 90; ++y)
+            for (uint32_t x = 0; x < 180; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    largest = std::max(largest,
+                        std::abs(int((direct.GetPixel(x, y) >> shift) & 0xFF)
+                            - int((drawn.GetPixel(x, y) >> shift) & 0xFF)));
+        EXPECT_LE(largest, 1);
+    }
+    QVGImageRelease(picture);
+}

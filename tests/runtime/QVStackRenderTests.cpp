@@ -1000,6 +1000,16 @@ TEST(QVStackEffects, WithoutAUserInterfaceNoWindowIsMadeAndTheQueueIsDroppedAtOn
 
 namespace {
 
+// The 160 by 120 red card the tile-cache cases draw on.
+QVStack& WideRedCard(RenderTree& render)
+{
+    QVStack& stack = *render.tree.stack;
+    stack.SetRectValue({ 100, 50, 160, 120 });
+    render.tree.card->SetSize(160, 120);
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    return stack;
+}
+
 // The largest difference of one channel between the window's pixels and
 // a direct drawing of the whole window (its snapshot).
 int LargestDifferenceFromDirect(QVStack& stack)
@@ -1026,10 +1036,7 @@ int LargestDifferenceFromDirect(QVStack& stack)
 TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
 {
     RenderTree render;
-    QVStack& stack = *render.tree.stack;
-    stack.SetRectValue({ 100, 50, 160, 120 });
-    render.tree.card->SetSize(160, 120);
-    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    QVStack& stack = WideRedCard(render);
     std::vector<PaintedControl*> controls;
     controls.push_back(render.Add("a", { 10, 10, 50, 40 }, Rgb(0, 0, 255)));
     controls.push_back(render.Add("b", { 40, 30, 60, 50 }, Rgb(0, 200, 0)));
@@ -1104,10 +1111,7 @@ TEST(QVStackTiles, TheCachePaintsWhatTheCardDrawsAndRedrawsOnlyWhatChanged)
 TEST(QVStackTiles, EachChangeReRendersOnlyTheLayerItTouches)
 {
     RenderTree render;
-    QVStack& stack = *render.tree.stack;
-    stack.SetRectValue({ 100, 50, 160, 120 });
-    render.tree.card->SetSize(160, 120);
-    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    QVStack& stack = WideRedCard(render);
     // Three controls in cells of their own (tiles of 32): a and c scenery,
     // b a sprite (an ink that mixes with what lies below).
     PaintedControl* a = render.Add("a", { 4, 4, 24, 24 }, Rgb(0, 0, 255));
@@ -1294,10 +1298,7 @@ std::vector<uint32_t> RerenderedPixels(QVStack& stack)
 TEST(QVStackTiles, AScrollingGroupScrollsItsCachedContent)
 {
     RenderTree render;
-    QVStack& stack = *render.tree.stack;
-    stack.SetRectValue({ 100, 50, 160, 120 });
-    render.tree.card->SetSize(160, 120);
-    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    QVStack& stack = WideRedCard(render);
     auto* group = new QVGroup;
     group->SetIdValue(stack.NewObjectId());
     group->SetNameFromCString("G");
@@ -1418,10 +1419,7 @@ TEST(QVStackTiles, AScrollingGroupScrollsItsCachedContent)
 TEST(QVStackTiles, AControlPutOnAScenerySurfaceJoinsTheNumberBelowIt)
 {
     RenderTree render;
-    QVStack& stack = *render.tree.stack;
-    stack.SetRectValue({ 100, 50, 160, 120 });
-    render.tree.card->SetSize(160, 120);
-    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    QVStack& stack = WideRedCard(render);
     // n under a sprite s, and f in front of both, in the same four cells;
     // o alone in other cells.
     PaintedControl* n = render.Add("n", { 0, 0, 64, 64 }, Rgb(0, 0, 255));
@@ -1435,14 +1433,13 @@ TEST(QVStackTiles, AControlPutOnAScenerySurfaceJoinsTheNumberBelowIt)
     ASSERT_TRUE(stack.PaintWindow());
     QVCard& card = *render.tree.card;
 
-    // A new control, opened, put straight into its place.
+    // A new control, put straight into its place: the card opens it.
     auto fresh = [&](const char* name, const QVRectangle& rect) {
         auto* control = new PaintedControl(render.log, name, Rgb(0, 250, 250));
         control->SetIdValue(stack.NewObjectId());
         control->SetRectValue(rect);
         stack.AddControl(control);
-        control->SetParent(&card);
-        control->Open();
+        control->SetParent(&stack);
         return control;
     };
     struct Insert {
@@ -1469,6 +1466,7 @@ TEST(QVStackTiles, AControlPutOnAScenerySurfaceJoinsTheNumberBelowIt)
             ASSERT_TRUE(card.InsertObjectAtLayer(x, insert.layer));
         else
             card.AddObject(x);
+        EXPECT_EQ(x->GetOpenCount(), 1);
         EXPECT_EQ(card.GetTileLayer(*x).id, number);
         render.log.clear();
         ASSERT_TRUE(stack.PaintWindow());
@@ -1485,6 +1483,130 @@ TEST(QVStackTiles, AControlPutOnAScenerySurfaceJoinsTheNumberBelowIt)
     PaintWholeFrame(stack);
     EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
     card.AddObject(f);
+    stack.SetAcceleratedRendering(false);
+}
+
+// A script's new layer mode redraws the control, which the next frame moves
+// between the scenery and the sprites; "scrolling" on a button is a sprite
+// too.
+TEST(QVStackTiles, ANewLayerModeMovesTheControlBetweenSceneryAndSprites)
+{
+    RenderTree render;
+    QVStack& stack = WideRedCard(render);
+    render.Add("a", { 4, 4, 60, 40 }, Rgb(0, 0, 255));
+    PaintedControl* c = render.Add("c", { 30, 20, 60, 50 }, Rgb(250, 250, 0));
+    c->SetBlendLevelByte(60);
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    QVCard& card = *render.tree.card;
+    ASSERT_FALSE(card.GetTileLayer(*c).sprite);
+
+    struct Step {
+        const char* mode;
+        bool sprite;
+    };
+    const Step steps[] = { { "dynamic", true }, { "static", false }, { "scrolling", true },
+        { "static", false } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        message_test::SetObjectScript(&stack,
+            std::string("on m\nset the layerMode of control id ") + std::to_string(c->GetId())
+                + " to \"" + step.mode + "\"\nend m\n");
+        render.tree.Send("m", &stack);
+        render.log.clear();
+        ASSERT_TRUE(stack.PaintWindow()) << "the new mode redraws the control";
+        // a shares c's cells: the runs holding both are rendered again.
+        std::string drawn = DrawnNames(render.log);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, "ac");
+        EXPECT_EQ(card.GetTileLayer(*c).sprite, step.sprite);
+        EXPECT_NE(card.GetTileLayer(*c).id, 0u);
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_LE(LargestDifferenceFromDirect(stack), 1);
+        std::vector<uint32_t> painted = WindowPixels(stack);
+        EXPECT_EQ(painted, RerenderedPixels(stack));
+    }
+    stack.SetAcceleratedRendering(false);
+}
+
+// A group that refits to its children redraws its old and its new
+// rectangle (the outermost group that changed does, for nested ones); a
+// scrolling layer only what it covers or uncovers, its content staying
+// cached.
+TEST(QVStackTiles, AGroupThatRefitsRedrawsWhatItLeftAndWhatItTook)
+{
+    RenderTree render;
+    QVStack& stack = WideRedCard(render);
+    // outer holds inner and p; inner holds q.
+    auto group = [&](const char* name, QVObject* owner) {
+        auto* made = new QVGroup;
+        made->SetIdValue(stack.NewObjectId());
+        made->SetNameFromCString(name);
+        made->SetFlagOn(kQVObjectFlagVisible);
+        if (owner == nullptr) {
+            stack.AddControl(made);
+            render.tree.card->AddObject(made);
+        } else {
+            made->SetParent(owner);
+            made->AppendTo(static_cast<QVGroup*>(owner)->ChildrenRing());
+        }
+        return made;
+    };
+    auto child = [&](const char* name, QVGroup* owner, const QVRectangle& rect, QVColor color) {
+        auto* made = new PaintedControl(render.log, name, color);
+        made->SetIdValue(stack.NewObjectId());
+        made->SetRectValue(rect);
+        made->SetParent(owner);
+        made->AppendTo(owner->ChildrenRing());
+        return made;
+    };
+    QVGroup* outer = group("outer", nullptr);
+    QVGroup* inner = group("inner", outer);
+    PaintedControl* p = child("p", outer, { 20, 20, 30, 30 }, Rgb(0, 0, 255));
+    PaintedControl* q = child("q", inner, { 60, 30, 20, 20 }, Rgb(0, 200, 0));
+    inner->ComputeChildBounds();
+    outer->ComputeChildBounds();
+    stack.SetAcceleratedRendering(true);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    ASSERT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        const char* outer_rect;
+    };
+    const Edit edits[] = {
+        { "p out to the right: outer grows", [&] { p->MoveAndRedraw({ 110, 70, 30, 30 }); },
+            "52,22,92,82" },
+        { "p back: outer shrinks", [&] { p->MoveAndRedraw({ 20, 20, 30, 30 }); },
+            "16,16,72,42" },
+        { "q down: inner and outer grow", [&] { q->MoveAndRedraw({ 60, 80, 20, 20 }); },
+            "16,16,72,92" },
+        { "q up: both shrink", [&] { q->MoveAndRedraw({ 60, 30, 20, 20 }); }, "16,16,72,42" },
+        { "scrolling: p out to the right",
+            [&] {
+                outer->SetLayerModeValue(uint8_t(QVLayerMode::Scrolling));
+                outer->InvalidateAll();
+                stack.PaintWindow();
+                p->MoveAndRedraw({ 110, 20, 30, 30 });
+            },
+            "52,16,92,42" },
+        { "scrolling: p down and to the left",
+            [&] { p->MoveAndRedraw({ 0, 70, 30, 30 }); }, "-4,22,92,82" },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply();
+        EXPECT_EQ(Rect(outer->GetRect()), edit.outer_rect);
+        ASSERT_TRUE(stack.PaintWindow());
+        EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    }
+    EXPECT_EQ(outer->LayerComputeAttributes(), QVLayerMode::Scrolling);
     stack.SetAcceleratedRendering(false);
 }
 
