@@ -26,6 +26,10 @@
 #include <memory>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win32 {
 
 namespace {
@@ -685,6 +689,22 @@ RECT Intersect(const RECT& first, const RECT& second)
     return both;
 }
 
+// Copies a run of client pixels onto the desktop as opaque pixels (their
+// alpha byte set), four at a time where the processor has the vectors.
+void CopyOpaque(const uint32_t* source, uint32_t* target, size_t count)
+{
+    size_t index = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; index + 4 <= count; index += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + index));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + index), _mm_or_si128(pixels, alpha));
+    }
+#endif
+    for (; index < count; index++)
+        target[index] = source[index] | 0xFF000000u;
+}
+
 // Composes the shown children of a window over the area's pixels, the
 // lowest first, each within its parent's client area and the clip that
 // holds its parent (screen coordinates), and their children after them.
@@ -747,9 +767,8 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
                     const uint32_t* source
                         = &window->surface.pixels[size_t(y - client.top) * window->surface.width
                             + size_t(inside_left - client.left)];
-                    std::transform(source, source + (inside_right - inside_left),
-                        row + (inside_left - area.left),
-                        [](uint32_t pixel) { return pixel | 0xFF000000u; });
+                    CopyOpaque(source, row + (inside_left - area.left),
+                        size_t(inside_right - inside_left));
                 }
                 std::fill(row + (inside_right - area.left), row + (right - area.left), frame_pixel);
             }
