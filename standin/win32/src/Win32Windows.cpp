@@ -709,7 +709,7 @@ void CopyOpaque(const uint32_t* source, uint32_t* target, size_t count)
 // lowest first, each within its parent's client area and the clip that
 // holds its parent (screen coordinates), and their children after them.
 void ComposeChildren(
-    const RECT& area, const Window& parent, const RECT& clip, std::vector<uint32_t>& r_pixels)
+    const RECT& area, const Window& parent, const RECT& clip, uint32_t* r_pixels)
 {
     if (parent.children.empty()) return;
     int width = std::max<LONG>(area.right - area.left, 0);
@@ -736,7 +736,7 @@ void ComposeChildren(
 // Composes the windows from the lowest given up to the top over the
 // area's pixels.
 void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator from,
-    std::vector<HWND>::const_reverse_iterator to, std::vector<uint32_t>& r_pixels)
+    std::vector<HWND>::const_reverse_iterator to, uint32_t* r_pixels)
 {
     int width = std::max<LONG>(area.right - area.left, 0);
     for (auto each = from; each != to; ++each) {
@@ -788,11 +788,18 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
 
 void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
 {
+    int width = std::max<LONG>(area.right - area.left, 0);
+    int height = std::max<LONG>(area.bottom - area.top, 0);
+    r_pixels.resize(size_t(width) * size_t(height));
+    ComposeDesktop(area, r_pixels.data());
+}
+
+void ComposeDesktop(const RECT& area, uint32_t* r_pixels)
+{
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Desktop& desktop = TheDesktop();
     int width = std::max<LONG>(area.right - area.left, 0);
     int height = std::max<LONG>(area.bottom - area.top, 0);
-    r_pixels.resize(size_t(width) * size_t(height));
     // The topmost window that covers the whole area opaquely hides what
     // lies below it: composing starts there.
     auto start = desktop.z.crend();
@@ -816,7 +823,7 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
         within_one = within_one
             || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
                 && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
-    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
+    if (!within_one) std::fill(r_pixels, r_pixels + size_t(width) * size_t(height), 0u);
     for (const Monitor& monitor : desktop.monitors) {
         LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
         if (to <= from) continue;

@@ -55,9 +55,11 @@ struct Mirror {
     bool has_region { false };
     std::vector<RECT> region;
     std::u16string title;
-    // What was last put, the frame's size: in the shared segment when the
-    // server offers one, else here.
-    SharedPixels shared;
+    // What was last put, the frame's size: in one of two shared segments
+    // when the server offers them (the next pixels are composed into the
+    // other, then compared with these), else here.
+    SharedPixels shared[2];
+    int shown_segment { -1 };
     std::vector<uint32_t> pixels;
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
@@ -79,9 +81,8 @@ struct Display {
     std::vector<HWND> order; // as last stacked, the top first
     HWND focused { nullptr };
     uint64_t shown_changes { UINT64_MAX };
-    // A window's pixels as last composed (a band of its rows when they go
-    // through a shared segment), kept for the next window so that a pass
-    // allocates nothing.
+    // A window's pixels as last composed when they go inside the requests,
+    // kept for the next window so that a pass allocates nothing.
     std::vector<uint32_t> composed;
     // Frame changes and close requests waiting for the input before them.
     std::deque<xcb_generic_event_t*> deferred;
@@ -221,15 +222,12 @@ void DetachShared(Display& display, SharedPixels& shared)
     shared = SharedPixels();
 }
 
-// Gives the window a shared segment of exactly the bytes, attached by the
-// server, and waits until the server has read the last put from it, so
-// that it can be written; r_fresh tells that it holds nothing put yet.
-// False (and no more tries) when the server cannot attach one.
-bool SharedSegment(Display& display, Mirror& mirror, size_t bytes, bool& r_fresh)
+// Gives the segment exactly the bytes, attached by the server, and waits
+// until the server has read the last put from it, so that it can be
+// written. False (and no more tries) when the server cannot attach one.
+bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
 {
-    r_fresh = false;
     if (!display.shm || bytes == 0) return false;
-    SharedPixels& shared = mirror.shared;
     if (shared.bytes == bytes) {
         WaitForSharedPut(display, shared);
         return true;
@@ -256,9 +254,13 @@ bool SharedSegment(Display& display, Mirror& mirror, size_t bytes, bool& r_fresh
     shared.segment = segment;
     shared.pixels = static_cast<uint32_t*>(at);
     shared.bytes = bytes;
-    mirror.pixels.clear();
-    r_fresh = true;
     return true;
+}
+
+// The segment that holds what was last put, or null.
+const SharedPixels* ShownSegment(const Mirror& mirror)
+{
+    return mirror.shown_segment >= 0 ? &mirror.shared[mirror.shown_segment] : nullptr;
 }
 
 // Whether the window holds the pixels of its whole frame as last put.
@@ -266,7 +268,8 @@ bool HasPixels(const Mirror& mirror)
 {
     size_t count = size_t(mirror.frame.right - mirror.frame.left)
         * size_t(mirror.frame.bottom - mirror.frame.top);
-    return mirror.shared.bytes == count * 4 || mirror.pixels.size() == count;
+    const SharedPixels* shown = ShownSegment(mirror);
+    return shown != nullptr ? shown->bytes == count * 4 : mirror.pixels.size() == count;
 }
 
 // Puts the rows of the window's pixels from first to last (inclusive):
@@ -280,14 +283,15 @@ void PutRows(Display& display, Mirror& mirror, int first, int last)
     uint32_t stride = uint32_t(width) * 4;
     xcb_gcontext_t gc = xcb_generate_id(display.connection);
     xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
-    if (mirror.shared.pixels != nullptr) {
+    if (mirror.shown_segment >= 0) {
+        SharedPixels& shown = mirror.shared[mirror.shown_segment];
         uint16_t rows = uint16_t(last - first + 1);
         xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
             uint16_t(first), uint16_t(width), rows, 0, int16_t(first), display.screen->root_depth,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, mirror.shared.segment, 0);
+            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shown.segment, 0);
         xcb_free_gc(display.connection, gc);
-        mirror.shared.put_done = xcb_get_input_focus(display.connection);
-        mirror.shared.put_pending = true;
+        shown.put_done = xcb_get_input_focus(display.connection);
+        shown.put_pending = true;
         return;
     }
     int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
@@ -308,38 +312,43 @@ void PutRows(Display& display, Mirror& mirror, int first, int last)
     xcb_free_gc(display.connection, gc);
 }
 
-// Composes the window's frame into its shared segment a band of rows at a
-// time, writing only the rows that changed, so that the pixels cross memory
-// once; first and last are the rows that changed (-1 for none).
+// Composes the window's frame into the segment it did not put last, a band
+// of rows at a time, and compares each band while it is fresh in the
+// processor's cache with what was put, so that the pixels cross memory
+// once; the segment becomes the one shown. first and last are the rows
+// that changed (-1 for none). False when no segment can be had.
 bool ComposeShared(Display& display, Mirror& mirror, int& r_first, int& r_last)
 {
     int width = mirror.frame.right - mirror.frame.left;
     int height = mirror.frame.bottom - mirror.frame.top;
-    bool fresh = false;
-    if (height > 0xFFFF || width > 0xFFFF
-        || !SharedSegment(display, mirror, size_t(width) * size_t(height) * 4, fresh))
+    size_t bytes = size_t(width) * size_t(height) * 4;
+    int next = mirror.shown_segment == 0 ? 1 : 0;
+    if (height > 0xFFFF || width > 0xFFFF || !SharedSegment(display, mirror.shared[next], bytes)) {
+        mirror.shown_segment = -1;
         return false;
-    // A band that stays in the processor's cache between composing and
-    // comparing.
+    }
+    const SharedPixels* shown = ShownSegment(mirror);
+    const uint32_t* before = shown != nullptr && shown->bytes == bytes ? shown->pixels : nullptr;
+    uint32_t* after = mirror.shared[next].pixels;
     constexpr int kBandBytes = 128 * 1024;
     int band = std::max(1, kBandBytes / (width * 4));
-    std::vector<uint32_t>& pixels = display.composed;
     size_t row_bytes = size_t(width) * 4;
     r_first = r_last = -1;
     for (int top = 0; top < height; top += band) {
         int rows = std::min(band, height - top);
         ComposeDesktop({ mirror.frame.left, mirror.frame.top + top, mirror.frame.right,
                            mirror.frame.top + top + rows },
-            pixels);
-        for (int row = 0; row < rows; row++) {
-            const uint32_t* source = &pixels[size_t(row) * width];
-            uint32_t* target = mirror.shared.pixels + size_t(top + row) * width;
-            if (!fresh && memcmp(source, target, row_bytes) == 0) continue;
-            memcpy(target, source, row_bytes);
-            if (r_first < 0) r_first = top + row;
-            r_last = top + row;
+            after + size_t(top) * width);
+        for (int row = top; row < top + rows; row++) {
+            size_t offset = size_t(row) * width;
+            if (before != nullptr && memcmp(after + offset, before + offset, row_bytes) == 0)
+                continue;
+            if (r_first < 0) r_first = row;
+            r_last = row;
         }
     }
+    mirror.shown_segment = next;
+    mirror.pixels.clear();
     return true;
 }
 
@@ -434,7 +443,8 @@ void ShowChanges(Display& display)
             wanted[each.handle] = &each;
     for (auto each = display.mirrors.begin(); each != display.mirrors.end();) {
         if (wanted.count(each->first) == 0) {
-            DetachShared(display, each->second.shared);
+            for (SharedPixels& shared : each->second.shared)
+                DetachShared(display, shared);
             xcb_destroy_window(display.connection, each->second.id);
             each = display.mirrors.erase(each);
         } else {
@@ -757,7 +767,8 @@ void DisplayClose()
     Display& display = TheDisplay();
     if (display.connection == nullptr) return;
     for (auto& [handle, mirror] : display.mirrors) {
-        DetachShared(display, mirror.shared);
+        for (SharedPixels& shared : mirror.shared)
+            DetachShared(display, shared);
         xcb_destroy_window(display.connection, mirror.id);
     }
     xcb_flush(display.connection);
