@@ -187,6 +187,144 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     QVStackViewSetDisplay(saved_display);
 }
 
+// A stack open in a window of the headless desktop, its card running the
+// script, its window's events reaching it through a dispatcher of its own.
+struct WindowedStack {
+    explicit WindowedStack(const std::string& card_script)
+        : tree("", card_script)
+    {
+        saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        saved_dispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        dispatcher->AppendStack(tree.stack);
+        tree.stack->SetRectValue({ 300, 200, 200, 100 });
+        tree.card->SetRectValue({ 0, 0, 200, 100 });
+        tree.stack->AppendCard(tree.card);
+        opened = tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0)
+            == 1u;
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        Pump();
+    }
+    ~WindowedStack()
+    {
+        QVRedrawForceUnlockScreen();
+        if (tree.stack->GetWindow() != nullptr) tree.stack->Close();
+        dispatcher->RemoveStack(tree.stack);
+        g_dispatcher = saved_dispatcher;
+        delete dispatcher;
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+        QVStackViewSetDisplay(saved_display);
+    }
+    // Takes every waiting message; whether one of them was the abort key.
+    bool Pump()
+    {
+        bool aborted = false;
+        bool abort = false;
+        while (QVWin32HandleOneMessage(true, &abort))
+            aborted = aborted || abort;
+        return aborted;
+    }
+    WindowedScreen windowed;
+    message_test::MessageTree tree;
+    QVDispatcher* dispatcher { new QVDispatcher };
+    QVObject* saved_dispatcher { nullptr };
+    QVRectangle saved_display {};
+    bool opened { false };
+};
+
+const char* const kKeyScript
+    = "on rawKeyDown k\n  put \"down\" && k\n  pass rawKeyDown\nend rawKeyDown\n"
+      "on rawKeyUp k\n  put \"up\" && k\n  pass rawKeyUp\nend rawKeyUp\n"
+      "on closeStackRequest\n  put \"close\"\nend closeStackRequest\n";
+
+TEST(Win32StackWindows, KeysGiveTheirPressesAndReleasesAsTheyRepeat)
+{
+    struct Step {
+        unsigned vk;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An automatic repeat gives a press and a release, the first press
+        // its press alone.
+        { "held arrow", { { VK_LEFT, true }, { VK_LEFT, true }, { VK_LEFT, true }, { VK_LEFT, false } },
+            "down 65361|down 65361|up 65361|down 65361|up 65361|up 65361" },
+        // A letter's repeats are its characters' presses; one release.
+        { "held letter", { { 'B', true }, { 'B', true }, { 'B', false } },
+            "down 98|down 98|up 98" },
+        // Control alone sends only its release.
+        { "control alone", { { VK_CONTROL, true }, { VK_CONTROL, false } }, "up 65507" },
+        // A system key nothing took goes on to the system: Alt with F4 asks
+        // the stack to close.
+        { "alt with f4", { { VK_MENU, true }, { VK_F4, true }, { VK_F4, false }, { VK_MENU, false } },
+            "down 65513|down 65473|close|up 65473|up 65513" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        for (const Step& step : each.steps) {
+            QVWin32InjectKey(step.vk, FALSE, step.down, 0);
+            windowed.Pump();
+        }
+        EXPECT_EQ(output.Text(), each.expected);
+    }
+    // A press that counts three repeats gives three presses, a release
+    // after each but the last.
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    PostMessageW(window, WM_KEYDOWN, VK_LEFT, 3 | (0x4B << 16) | (1 << 24));
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "down 65361|up 65361|down 65361|up 65361|down 65361");
+}
+
+TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
+{
+    struct Case {
+        bool allow_interrupts;
+        bool cant_abort;
+        unsigned vk;
+        bool aborted;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        { true, false, VK_OEM_PERIOD, true, false },
+        { true, false, VK_CANCEL, true, false },
+        { false, false, VK_OEM_PERIOD, false, true },
+        { true, true, VK_OEM_PERIOD, false, true },
+    };
+    bool saved_allow = g_properties.allow_interrupts;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.allow_interrupts << each.cant_abort << each.vk);
+        WindowedStack windowed("");
+        ASSERT_TRUE(windowed.opened);
+        g_properties.allow_interrupts = each.allow_interrupts;
+        uint32_t flags = windowed.tree.stack->GetFlags();
+        windowed.tree.stack->SetFlagsValue(
+            each.cant_abort ? flags | kQVStackFlagCantAbort : flags & ~kQVStackFlagCantAbort);
+        g_interruptFlag = 0;
+        QVWin32InjectKey(VK_CONTROL, FALSE, TRUE, 0);
+        QVWin32InjectKey(each.vk, FALSE, TRUE, 0);
+        EXPECT_EQ(windowed.Pump(), each.aborted);
+        EXPECT_EQ(g_interruptFlag != 0, each.interrupt);
+        QVWin32InjectKey(each.vk, FALSE, FALSE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, FALSE, 0);
+        windowed.Pump();
+        windowed.tree.stack->SetFlagsValue(flags);
+    }
+    g_interruptFlag = 0;
+    g_properties.allow_interrupts = saved_allow;
+}
+
 } // namespace
 
 // A stack whose window mask has a transparent right half: its window takes

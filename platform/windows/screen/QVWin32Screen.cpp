@@ -433,7 +433,9 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     for (;;) {
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
-            if (!QVWin32HandleOneMessage(true)) break;
+            bool abort = false;
+            if (!QVWin32HandleOneMessage(true, &abort)) break;
+            if (abort) return true;
             handled = true;
         }
         if (handled && end == QVWaitEnd::OnAnyEvent) return false;

@@ -51,6 +51,8 @@ bool s_engineMoving = false;
 uint32_t s_lastKeyCode = 0;
 char32_t s_lastCharacter = 0;
 bool s_deadKey = false;
+// Alt with "+" began the system's numeric character entry.
+bool s_altPlus = false;
 // Clicks: the time of the message being handled, a double click's press
 // waiting for its release, the release that arms a third click, and
 // whether the last plain press was one; whether a drag began since it.
@@ -389,61 +391,146 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
     return 0;
 }
 
-LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPARAM lparam)
+// Whether the abort key stops the running script: the scripts may be
+// interrupted and the default stack does not forbid it.
+bool AbortAllowed()
+{
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    return g_properties.allow_interrupts
+        && (stack == nullptr || (stack->GetFlags() & kQVStackFlagCantAbort) == 0);
+}
+
+// Control with Break or with the full stop: the wait running the script
+// aborts, or, where it may not, the scripts' "interrupt" function reports
+// it. Seen before anything else, so that it works while a script runs.
+void NoteAbortKey(WPARAM wparam, uint32_t code)
+{
+    if ((g_modifierState & kQVWin32ModifierControl) == 0 || (wparam != VK_CANCEL && code != '.'))
+        return;
+    if (AbortAllowed())
+        QVWin32CurrentMessageState().abort = true;
+    else
+        g_interruptFlag = 1;
+}
+
+LRESULT KeyPress(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     QVWin32MessageState& state = QVWin32CurrentMessageState();
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        if (wparam == VK_CONTROL) return 0;
-        uint32_t code
-            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
-        s_deadKey = false;
+    // Control alone types nothing; its release still goes.
+    if (wparam == VK_CONTROL) return 0;
+    uint32_t code
+        = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+    s_deadKey = false;
+    s_lastKeyCode = code;
+    s_lastCharacter = 0;
+    NoteAbortKey(wparam, code);
+    // The system's Alt numeric entry runs until its character comes.
+    if (s_altPlus) return 0;
+    // One press a repeat; an automatic repeat, and every repeat but the
+    // last, gives its release too. A system key nothing took goes on to
+    // the system (Alt with F4 closes the window).
+    for (uint32_t count = LOWORD(lparam); count > 0;) {
+        bool sent = Dispatcher()->WindowKeyDown(record, kQVEmptyString, code);
+        count--;
+        if (!sent && message == WM_SYSKEYDOWN) return DefWindowProcW(window, message, wparam, lparam);
+        if (count > 0 || (lparam & (LPARAM(1) << 30)) != 0 || s_deadKey)
+            Dispatcher()->WindowKeyUp(record, kQVEmptyString, code);
+    }
+    state.reset = state.handled = true;
+    return 0;
+}
+
+LRESULT KeyRelease(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    QVWin32MessageState& state = QVWin32CurrentMessageState();
+    // The release of the key that completed a dead key's character is
+    // swallowed: the character came with its press and release.
+    if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
+    uint32_t code
+        = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+    QVStringRef text = nullptr;
+    if (code == s_lastKeyCode && s_lastCharacter != 0) {
+        text = CharacterText(s_lastCharacter);
+    } else {
         s_lastKeyCode = code;
         s_lastCharacter = 0;
-        SendKey(record, true, nullptr, code);
-        // An automatic repeat gives a press and a release.
-        if ((lparam & (LPARAM(1) << 30)) != 0) SendKey(record, false, nullptr, code);
-        return 0;
     }
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        uint32_t code
-            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
-        // The release of the key that completed a dead key's character is
-        // swallowed: the character came with its press and release.
-        if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
-        QVStringRef text = nullptr;
-        if (code == s_lastKeyCode && s_lastCharacter != 0) {
-            text = CharacterText(s_lastCharacter);
+    if (!s_altPlus) SendKey(record, false, text, code);
+    if (text != nullptr) QVValueRelease(text);
+    state.reset = state.handled = true;
+    return 0;
+}
+
+// One character of a character message.
+LRESULT Character(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    QVWin32MessageState& state = QVWin32CurrentMessageState();
+    uint32_t code = state.key_code != 0
+        ? state.key_code
+        : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
+    s_lastKeyCode = code;
+    // A character typed with AltGr comes without Control and Alt.
+    const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
+    if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
+    char32_t character = char32_t(wparam & 0xFFFF);
+    bool control = character < 0x20 || character == 0x7F;
+    s_lastCharacter = control ? 0 : character;
+    if (!control) code = character <= 0xFF ? character : character + 0x1000000;
+    QVStringRef text = CharacterText(character);
+    // A live character that no key press brought (the system's own) sends
+    // no press, only a release when it says it is one.
+    bool press = !state.live || state.key_direction == kQVWin32KeyDown || s_deadKey || s_altPlus;
+    LRESULT result = 0;
+    bool done = false;
+    if (press) {
+        if (code == '+' && g_modifierState == kQVWin32ModifierAlt) {
+            // Alt with "+" begins the system's numeric entry: the "+" is
+            // not typed, and no key goes until the entered character.
+            s_altPlus = true;
+            result = DefWindowProcW(window, message, wparam, lparam);
+            done = true;
         } else {
-            s_lastKeyCode = code;
-            s_lastCharacter = 0;
+            s_altPlus = false;
+            bool sent = Dispatcher()->WindowKeyDown(record, text, code);
+            if (!sent && message == WM_SYSCHAR) {
+                result = DefWindowProcW(window, message, wparam, lparam);
+                done = true;
+            }
         }
-        SendKey(record, false, text, code);
-        if (text != nullptr) QVValueRelease(text);
-        return 0;
     }
+    if (!done) {
+        if (state.key_direction == kQVWin32KeyUp || s_deadKey)
+            Dispatcher()->WindowKeyUp(record, text, code);
+        state.reset = state.handled = true;
+        s_altPlus = false;
+    }
+    if (text != nullptr) QVValueRelease(text);
+    return result;
+}
+
+LRESULT Key(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return KeyPress(record, window, message, wparam, lparam);
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return KeyRelease(record, message, wparam, lparam);
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
         s_deadKey = true;
         return 0;
-    default: { // WM_CHAR, WM_SYSCHAR
-        uint32_t code = state.key_code != 0
-            ? state.key_code
-            : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
-        const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
-        if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
-        char32_t character = char32_t(wparam & 0xFFFF);
-        bool control = character < 0x20 || character == 0x7F;
-        s_lastKeyCode = code;
-        s_lastCharacter = control ? 0 : character;
-        if (!control) code = character <= 0xFF ? character : character + 0x1000000;
-        QVStringRef text = CharacterText(character);
-        SendKey(record, true, text, code);
-        if (state.key_direction == kQVWin32KeyUp || s_deadKey) SendKey(record, false, text, code);
-        if (text != nullptr) QVValueRelease(text);
-        return 0;
+    default: { // WM_CHAR, WM_SYSCHAR: each repeat is a character of its own
+        LRESULT result = 0;
+        uint32_t count = std::max<uint32_t>(LOWORD(lparam), 1);
+        LPARAM one = (lparam & ~LPARAM(0xFFFF)) | 1;
+        for (uint32_t each = 0; each < count; each++)
+            result = Character(record, window, message, wparam, one);
+        return result;
     }
     }
 }
@@ -517,7 +604,7 @@ bool QVWin32StackWindowProc(
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
-        r_result = Key(record, message, wparam, lparam);
+        r_result = Key(record, window, message, wparam, lparam);
         return true;
     case WM_MOVE:
     case WM_SIZE: {
@@ -556,8 +643,9 @@ bool QVWin32StackWindowProc(
     }
 }
 
-bool QVWin32HandleOneMessage(bool dispatch)
+bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort)
 {
+    if (r_abort != nullptr) *r_abort = false;
     QVWin32MessageState state;
     state.dispatch = dispatch;
     state.live = true;
@@ -572,6 +660,11 @@ bool QVWin32HandleOneMessage(bool dispatch)
         state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN
             ? kQVWin32KeyDown
             : kQVWin32KeyUp;
+        // The abort key is seen before its key becomes a character (Control
+        // with Break types one).
+        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
+            && s_windows.count(message.hwnd) != 0)
+            NoteAbortKey(message.wParam, state.key_code);
         TranslateMessage(&message);
         // A stack window takes the character a key typed in place of the key.
         MSG character;
@@ -585,5 +678,6 @@ bool QVWin32HandleOneMessage(bool dispatch)
             message.hwnd, message.message, message.wParam, message.lParam, result))
         DispatchMessageW(&message);
     QVWin32SetMessageState(saved);
+    if (r_abort != nullptr) *r_abort = state.abort;
     return true;
 }

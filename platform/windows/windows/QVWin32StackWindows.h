@@ -19,5 +19,6 @@ QVStack* QVWin32StackOfWindow(void* window);
 bool QVWin32IsThirdClick();
 // Takes one waiting message, translates a key (a stack window then gets the
 // character in place of the key, with the key's code) and hands it to its
-// window; false when none was waiting.
-bool QVWin32HandleOneMessage(bool dispatch);
+// window; false when none was waiting. r_abort tells that the message was
+// the abort key and the running script is to stop.
+bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort = nullptr);
