@@ -287,6 +287,35 @@ TEST(Win32StackWindows, KeysGiveTheirPressesAndReleasesAsTheyRepeat)
     EXPECT_EQ(output.Text(), "down 65361|up 65361|down 65361|up 65361|down 65361");
 }
 
+TEST(Win32StackWindows, TheMouseIsOverTheStackItMovedIntoAndItsWheelTurnsAreKeys)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    // No stack under the mouse yet: a notch goes nowhere.
+    g_mouseStack.SetObject(nullptr);
+    QVWin32InjectMouseMove(10, 10, 0);
+    QVWin32InjectWheel(FALSE, -120, 0);
+    windowed.Pump();
+    QVWin32InjectMouseMove(350, 260, 0);
+    windowed.Pump();
+    QVStack* stack = nullptr;
+    QVPoint point = { 0, 0 };
+    windowed.windowed.screen.GetMouseLocation(stack, point);
+    EXPECT_EQ(stack, windowed.tree.stack);
+    EXPECT_EQ(point.x, 50);
+    EXPECT_EQ(point.y, 60);
+    const struct {
+        BOOL horizontal;
+        int delta;
+    } notches[] = { { FALSE, -120 }, { FALSE, 120 }, { TRUE, -120 }, { TRUE, 120 } };
+    for (const auto& each : notches) {
+        QVWin32InjectWheel(each.horizontal, each.delta, 0);
+        windowed.Pump();
+    }
+    EXPECT_EQ(output.Text(), "down 65308|down 65309|down 65310|down 65311");
+}
+
 TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
 
+#include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -391,6 +392,22 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
     return 0;
 }
 
+// A notch of a wheel is a key press, without its release, for the focused
+// control of the card the mouse is over, or else for the card: 0xFF1C
+// turned toward the user, 0xFF1D away, 0xFF1E and 0xFF1F the same sideways.
+void Wheel(UINT message, WPARAM wparam)
+{
+    auto* stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) return;
+    QVObject* target = card->GetKeyFocusObject();
+    if (target == nullptr) target = card;
+    bool toward = int16_t(HIWORD(wparam)) < 0;
+    uint32_t code = message == WM_MOUSEWHEEL ? (toward ? 0xFF1C : 0xFF1D) : (toward ? 0xFF1E : 0xFF1F);
+    QVObjectHandle held(target);
+    target->KeyDown(kQVEmptyString, code);
+}
+
 // Whether the abort key stops the running script: the scripts may be
 // interrupted and the default stack does not forbid it.
 bool AbortAllowed()
@@ -570,10 +587,22 @@ bool QVWin32StackWindowProc(
     switch (message) {
     case WM_MOUSEMOVE: {
         QVPoint point = LogicalPoint(lparam);
+        QVScreen* screen = QVScreenGet();
+        // The mouse's stack and place follow the moves; the stack it was
+        // over before is left.
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        QVStack* previous = static_cast<QVStack*>(g_mouseStack.GetObject());
+        if (screen != nullptr) {
+            QVStack* at_stack = nullptr;
+            QVPoint at = { 0, 0 };
+            screen->GetMouseLocation(at_stack, at);
+            if (at_stack == stack && at.x == point.x && at.y == point.y) return true;
+            screen->SetMouseLocation(stack, point);
+        }
+        if (previous != nullptr && previous != stack) previous->MouseLeave();
         Dispatcher()->WindowMouseMove(record, point.x, point.y);
         // A move far enough from the press with a button down starts one
         // drag.
-        QVScreen* screen = QVScreenGet();
         QVStack* click_stack = nullptr;
         QVPoint click = { 0, 0 };
         if (screen != nullptr) screen->GetClickLocation(click_stack, click);
@@ -595,6 +624,10 @@ bool QVWin32StackWindowProc(
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
         r_result = Button(record, window, message, lparam);
+        return true;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        Wheel(message, wparam);
         return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
