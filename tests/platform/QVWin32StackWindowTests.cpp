@@ -354,6 +354,68 @@ TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
     g_properties.allow_interrupts = saved_allow;
 }
 
+TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
+{
+    WindowedStack windowed("on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"
+                           "on uniconifyStack\n  put \"uniconify\"\nend uniconifyStack\n"
+                           "on resizeStack\n  put \"resize\"\nend resizeStack\n");
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    ShowWindow(window, SW_MINIMIZE);
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "iconify");
+    EXPECT_NE(windowed.tree.stack->GetStateFlags() & kQVStackStateIconified, 0u);
+    EXPECT_EQ(windowed.tree.stack->GetRect().width, 200);
+    EXPECT_EQ(windowed.tree.stack->GetRect().height, 100);
+    ShowWindow(window, SW_RESTORE);
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "iconify|uniconify");
+    EXPECT_EQ(windowed.tree.stack->GetStateFlags() & kQVStackStateIconified, 0u);
+    EXPECT_EQ(windowed.tree.stack->GetRect().width, 200);
+}
+
+// While a script runs, the abort-key check takes only the key presses: the
+// abort key stops the script, and the other input is delivered in order by
+// the next dispatching wait, or dropped by a flush of its kind.
+TEST(Win32StackWindows, TheAbortKeyCheckHoldsTheOtherInputForTheNextWait)
+{
+    bool saved_allow = g_properties.allow_interrupts;
+    g_properties.allow_interrupts = true;
+    {
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        const std::pair<unsigned, bool> keys[] = { { 'A', true }, { 'A', false },
+            { VK_CONTROL, true }, { VK_OEM_PERIOD, true }, { VK_OEM_PERIOD, false },
+            { VK_CONTROL, false } };
+        for (const auto& [vk, down] : keys)
+            QVWin32InjectKey(vk, FALSE, down, 0);
+        // Between the alarm's calls the check looks at nothing.
+        QVcheckkeys = false;
+        EXPECT_FALSE(windowed.windowed.screen.CheckAbortKey());
+        QVcheckkeys = true;
+        EXPECT_TRUE(windowed.windowed.screen.CheckAbortKey());
+        EXPECT_FALSE(QVcheckkeys.load());
+        EXPECT_EQ(output.Text(), "");
+        EXPECT_FALSE(windowed.Pump());
+        EXPECT_EQ(output.Text(), "down 97|up 97|up 46|up 65507");
+    }
+    {
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        QVWin32InjectKey('A', FALSE, TRUE, 0);
+        QVWin32InjectKey('A', FALSE, FALSE, 0);
+        QVcheckkeys = true;
+        EXPECT_FALSE(windowed.windowed.screen.CheckAbortKey());
+        windowed.windowed.screen.FlushEvents(3);
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), "up 97");
+    }
+    g_properties.allow_interrupts = saved_allow;
+}
+
 } // namespace
 
 // A stack whose window mask has a transparent right half: its window takes

@@ -451,6 +451,14 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     }
 }
 
+bool QVWin32Screen::CheckAbortKey()
+{
+    // The system services' alarm says when to look, so that the check
+    // between statements costs one test.
+    if (!QVcheckkeys.exchange(false)) return false;
+    return QVWin32CheckAbortKey();
+}
+
 bool QVWin32Screen::IsDoubleClick()
 {
     return QVWin32IsThirdClick();
@@ -476,6 +484,8 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
         MSG message;
         for (UINT id : kKinds[kind])
             while (PeekMessageW(&message, nullptr, id, id, PM_REMOVE)) { }
+        // What the abort-key check held goes the same way.
+        QVWin32FlushHeldInput(kKinds[kind].data(), kKinds[kind].size());
     }
     QVScreen::FlushEvents(kind);
 }

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,6 +65,28 @@ DWORD s_lastDoubleClickTime = 0;
 bool s_thirdClick = false;
 bool s_dragStarted = false;
 HWND s_captureWindow = nullptr;
+
+// Input for stack windows taken while messages were not dispatched (the
+// abort-key check, a flush), held in order with what the engine's state was
+// then, for the next dispatching wait to deliver first.
+struct HeldInput {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    DWORD time;
+    uint16_t modifiers;
+    uint32_t key_code;
+    QVWin32KeyDirection key_direction;
+};
+std::deque<HeldInput> s_heldInput;
+
+bool IsInputMessage(UINT message)
+{
+    return (message >= WM_KEYDOWN && message <= WM_SYSCHAR && message != WM_DEADCHAR
+               && message != WM_SYSDEADCHAR)
+        || (message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL);
+}
 
 // The window's opacity (0 to 255): the stack's blend level, and within it
 // what a visual effect has the window at.
@@ -300,6 +323,7 @@ void Destroy(QVStackWindowRecord& record)
     if (found != s_windows.end() && found->second.shaped_by != nullptr)
         QVGImageRelease(found->second.shaped_by);
     s_windows.erase(window);
+    std::erase_if(s_heldInput, [window](const HeldInput& held) { return held.window == window; });
     record.native = 0;
     QVWin32DropTargetDetach(window);
     DestroyWindow(window);
@@ -420,14 +444,16 @@ bool AbortAllowed()
 // Control with Break or with the full stop: the wait running the script
 // aborts, or, where it may not, the scripts' "interrupt" function reports
 // it. Seen before anything else, so that it works while a script runs.
-void NoteAbortKey(WPARAM wparam, uint32_t code)
+// Whether the key was the abort key.
+bool NoteAbortKey(WPARAM wparam, uint32_t code)
 {
     if ((g_modifierState & kQVWin32ModifierControl) == 0 || (wparam != VK_CANCEL && code != '.'))
-        return;
+        return false;
     if (AbortAllowed())
         QVWin32CurrentMessageState().abort = true;
     else
         g_interruptFlag = 1;
+    return true;
 }
 
 LRESULT KeyPress(
@@ -574,6 +600,7 @@ bool QVWin32IsThirdClick()
 void QVWin32StackWindowsUninstall()
 {
     QVStackSetNativeWindowServices(nullptr);
+    s_heldInput.clear();
 }
 
 bool QVWin32StackWindowProc(
@@ -642,6 +669,17 @@ bool QVWin32StackWindowProc(
     case WM_MOVE:
     case WM_SIZE: {
         if (s_engineMoving) return true;
+        // A window made an icon iconifies its stack, which keeps its
+        // rectangle; one restored from an icon uniconifies it, then takes
+        // its place and size like any other.
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        if ((message == WM_SIZE && wparam == SIZE_MINIMIZED) || IsIconic(window)) {
+            if (stack != nullptr) stack->Iconify();
+            return true;
+        }
+        if (message == WM_SIZE && stack != nullptr
+            && (stack->GetStateFlags() & kQVStackStateIconified) != 0)
+            stack->Uniconify();
         // The user moved or sized the window: the record takes its content
         // rectangle, which the stack then follows.
         RECT client;
@@ -676,18 +714,42 @@ bool QVWin32StackWindowProc(
     }
 }
 
-bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort)
+bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort, uint32_t first, uint32_t last)
 {
     if (r_abort != nullptr) *r_abort = false;
     QVWin32MessageState state;
     state.dispatch = dispatch;
     state.live = true;
     MSG message;
-    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (dispatch && !s_heldInput.empty()) {
+        // Held input goes first, with the engine's state of its time.
+        HeldInput held = s_heldInput.front();
+        s_heldInput.pop_front();
+        message = {};
+        message.hwnd = held.window;
+        message.message = held.message;
+        message.wParam = held.wparam;
+        message.lParam = held.lparam;
+        message.time = held.time;
+        QVWin32MessageState* saved = QVWin32SetMessageState(&state);
+        state.live = false;
+        state.key_code = held.key_code;
+        state.key_direction = held.key_direction;
+        g_modifierState = held.modifiers;
+        s_messageTime = held.time;
+        intptr_t result = 0;
+        QVWin32StackWindowProc(message.hwnd, message.message, message.wParam, message.lParam, result);
+        QVWin32SetMessageState(saved);
+        if (r_abort != nullptr) *r_abort = state.abort;
+        return true;
+    }
+    if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) return false;
     QVWin32MessageState* saved = QVWin32SetMessageState(&state);
     s_messageTime = message.time;
     bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
     bool system_key = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
+    bool stack_window = s_windows.count(message.hwnd) != 0;
+    bool abort_key = false;
     if (key || system_key) {
         state.key_code = QVWin32TranslateKey(uint32_t(message.wParam), message.lParam);
         state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN
@@ -695,22 +757,48 @@ bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort)
             : kQVWin32KeyUp;
         // The abort key is seen before its key becomes a character (Control
         // with Break types one).
-        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)
-            && s_windows.count(message.hwnd) != 0)
-            NoteAbortKey(message.wParam, state.key_code);
+        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && stack_window)
+            abort_key = NoteAbortKey(message.wParam, state.key_code);
         TranslateMessage(&message);
         // A stack window takes the character a key typed in place of the key.
         MSG character;
         UINT low = key ? WM_CHAR : WM_SYSCHAR, high = key ? WM_DEADCHAR : WM_SYSDEADCHAR;
-        if (s_windows.count(message.hwnd) != 0
-            && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
+        if (stack_window && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
             message = character;
     }
     intptr_t result = 0;
-    if (!QVWin32StackWindowProc(
-            message.hwnd, message.message, message.wParam, message.lParam, result))
+    if (!dispatch && stack_window && IsInputMessage(message.message)) {
+        // Not delivered now: held for the next dispatching wait, except the
+        // abort key, whose work is done.
+        if (!abort_key)
+            s_heldInput.push_back({ message.hwnd, message.message, message.wParam, message.lParam,
+                message.time, g_modifierState, state.key_code, state.key_direction });
+    } else if (!QVWin32StackWindowProc(
+                   message.hwnd, message.message, message.wParam, message.lParam, result)) {
         DispatchMessageW(&message);
+    }
     QVWin32SetMessageState(saved);
     if (r_abort != nullptr) *r_abort = state.abort;
     return true;
+}
+
+bool QVWin32CheckAbortKey()
+{
+    // Only the key presses are taken from the system's queue; the rest of
+    // the input stays there, behind them.
+    bool aborted = false;
+    for (;;) {
+        bool abort = false;
+        if (!QVWin32HandleOneMessage(false, &abort, WM_KEYDOWN, WM_KEYDOWN)) break;
+        aborted = aborted || abort;
+    }
+    return aborted;
+}
+
+void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
+{
+    while (QVWin32HandleOneMessage(false)) { }
+    std::erase_if(s_heldInput, [messages, count](const HeldInput& held) {
+        return count == 0 || std::find(messages, messages + count, held.message) != messages + count;
+    });
 }

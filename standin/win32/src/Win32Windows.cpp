@@ -1614,6 +1614,12 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         Call(handle, WM_SIZE, SIZE_MINIMIZED, 0);
         if (GetActiveWindow() == handle) Activate(NextActive(handle));
     }
+    if (restore) {
+        // Back from an icon: the window is told its client size again.
+        RECT client = {};
+        GetClientRect(handle, &client);
+        Call(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
     if (command == SW_HIDE && GetActiveWindow() == handle) {
         HWND next;
         {
