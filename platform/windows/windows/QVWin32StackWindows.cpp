@@ -331,6 +331,35 @@ void Destroy(QVStackWindowRecord& record)
 
 const QVStackNativeWindowServices kServices = { Create, Sync, Destroy };
 
+// The sizes the window may take, frame included, from the stack's limits on
+// the display it is on: for the windows below modal ones also how large
+// and where a maximised one is (the display's work area).
+void SizeLimits(QVStack& stack, const QVStackWindowRecord& record, MINMAXINFO& r_info)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return;
+    uint32_t style, ex_style;
+    Styles(stack, record, style, ex_style);
+    QVRectangle content = DeviceRect(record.rect);
+    int32_t left, top, right, bottom;
+    QVWin32AdjustWindowRect(content, style, ex_style, left, top, right, bottom);
+    int32_t dw = (right - left) - content.width, dh = (bottom - top) - content.height;
+    const QVDisplayInfo display = screen->GetDisplayForRect(record.rect);
+    if (record.mode < kQVStackModeModal) {
+        QVRectangle maximised, viewport;
+        screen->LogicalToScreenRect(maximised, display.work_area);
+        screen->LogicalToScreenRect(viewport, display.viewport);
+        r_info.ptMaxSize = { std::min<LONG>(stack.GetMaxWidth() + dw, maximised.width),
+            std::min<LONG>(stack.GetMaxHeight() + dh, maximised.height) };
+        r_info.ptMaxPosition = { maximised.x - viewport.x, maximised.y - viewport.y };
+    }
+    float scale = display.pixel_scale;
+    r_info.ptMinTrackSize = { LONG(float(stack.GetMinWidth()) * scale + float(dw)),
+        LONG(float(stack.GetMinHeight()) * scale + float(dh)) };
+    r_info.ptMaxTrackSize = { LONG(float(stack.GetMaxWidth()) * scale + float(dw)),
+        LONG(float(stack.GetMaxHeight()) * scale + float(dh)) };
+}
+
 QVPoint LogicalPoint(LPARAM lparam)
 {
     QVPoint device = { int16_t(GET_X_LPARAM(lparam)), int16_t(GET_Y_LPARAM(lparam)) };
@@ -696,6 +725,13 @@ bool QVWin32StackWindowProc(
     case WM_CLOSE:
         Dispatcher()->WindowCloseRequest(record);
         return true;
+    case WM_GETMINMAXINFO: {
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        if (stack == nullptr || info == nullptr) return false;
+        SizeLimits(*stack, *record, *info);
+        return true;
+    }
     case WM_SETFOCUS:
         Dispatcher()->WindowFocusIn(record);
         return true;

@@ -1203,6 +1203,25 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM l
         }
         return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // A window with a sizing frame or a caption is kept within the track
+        // sizes its procedure gives.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+        DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
+        if (pos == nullptr || (pos->flags & SWP_NOSIZE) != 0
+            || (style & (WS_THICKFRAME | WS_CAPTION)) == 0)
+            return 0;
+        MINMAXINFO info = {};
+        RECT screen = VirtualScreen();
+        info.ptMaxSize = { screen.right - screen.left, screen.bottom - screen.top };
+        info.ptMaxTrackSize = info.ptMaxSize;
+        SendMessageW(window, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<intptr_t>(&info)));
+        pos->cx = std::clamp(pos->cx, int(info.ptMinTrackSize.x),
+            int(std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x)));
+        pos->cy = std::clamp(pos->cy, int(info.ptMinTrackSize.y),
+            int(std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y)));
+        return 0;
+    }
     default:
         return 0;
     }
