@@ -62,6 +62,7 @@ packages=(
     libxkbcommon-x11-dev
     libx11-dev
     libxtst-dev
+    libxext-dev
     xvfb
     xauth
     # the other programs of the clipboard tests on a display

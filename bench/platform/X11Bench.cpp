@@ -2,7 +2,9 @@
 // 1920 x 1080): a key pressed through XTEST until the window's procedure has
 // its WM_KEYDOWN, and a whole 1920 x 1080 window repainted until the server
 // shows its new pixels; each beside a minimal Xlib program doing the same
-// (a window taking the key press; XPutImage of the whole window).
+// (a window taking the key press; the whole window's pixels put inside the
+// requests with XPutImage, and through a segment shared with the server
+// with XShmPutImage, as the desktop puts them when the server offers one).
 
 #include "XvfbDisplay.h"
 
@@ -12,7 +14,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <benchmark/benchmark.h>
 
@@ -216,6 +221,43 @@ void XlibRepaintWholeWindow(benchmark::State& state)
     XDestroyImage(image);
 }
 BENCHMARK(XlibRepaintWholeWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through a shared segment: the pixels are written there, put,
+// and the server has read them before they are written again (the round
+// trip the desktop makes too).
+void XlibShmRepaintWholeWindow(benchmark::State& state)
+{
+    if (!Server().Started()) return state.SkipWithError(Server().Failure().c_str());
+    XlibWindow peer(ExposureMask);
+    if (!XShmQueryExtension(peer.display)) return state.SkipWithError("no MIT-SHM");
+    XShmSegmentInfo segment = {};
+    XImage* image = XShmCreateImage(peer.display, DefaultVisual(peer.display, 0), 24, ZPixmap,
+        nullptr, &segment, kWidth, kHeight);
+    segment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = True;
+    XShmAttach(peer.display, &segment);
+    XSync(peer.display, False);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    GC gc = XCreateGC(peer.display, peer.window, 0, nullptr);
+    auto* pixels = reinterpret_cast<uint32_t*>(image->data);
+    uint32_t step = 0;
+    for (auto _ : state) {
+        step++;
+        uint32_t pixel = 0xFF000000u | ((step & 0xFF) << 16) | (((step >> 8) & 0xFF) << 8) | 0x40;
+        std::fill(pixels, pixels + size_t(kWidth) * kHeight, pixel);
+        XShmPutImage(peer.display, peer.window, gc, image, 0, 0, 0, 0, kWidth, kHeight, False);
+        XSync(peer.display, False);
+        WaitForCentre(pixel, [] {});
+    }
+    XFreeGC(peer.display, gc);
+    XShmDetach(peer.display, &segment);
+    XSync(peer.display, False);
+    image->data = nullptr;
+    XDestroyImage(image);
+    shmdt(segment.shmaddr);
+}
+BENCHMARK(XlibShmRepaintWholeWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

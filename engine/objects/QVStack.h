@@ -58,6 +58,8 @@ enum : uint32_t {
     kQVStackFlagLinkAttributes = 1u << 5,
     kQVStackFlagOld = 1u << 6,
     kQVStackFlagCantDelete = 1u << 14,
+    // "cantAbort": the abort key does not stop the stack's scripts.
+    kQVStackFlagCantAbort = 1u << 16,
     kQVStackFlagMenubar = 1u << 17,
     kQVStackFlagCantModify = 1u << 18,
     kQVStackFlagDynamicPaths = 1u << 19,

@@ -37,7 +37,6 @@ using T = QVPropertyType;
 // Flag bits of the stack that only its properties name.
 enum : uint32_t {
     kFlagAlwaysBuffer = 1u << 15,
-    kFlagCantAbort = 1u << 16,
     kFlagWindowManagerPlace = 1u << 20,
     kFlagHcStack = 1u << 23,
     kFlagStartUpIconic = 1u << 26,
@@ -765,7 +764,7 @@ const QVPropertyEntry kStackRows[] = {
     RowE(kQVPropertyFileName, 0, T::kQVPropertyTypeOptionalString, GetFileName, SetFileName),
     RowE(kQVPropertyFileName, 1, T::kQVPropertyTypeOptionalString, GetEffectiveFileName, nullptr),
     Row(kQVPropertySaveCompressed, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
-    QV_FLAG_ROW(kQVPropertyCantAbort, kFlagCantAbort),
+    QV_FLAG_ROW(kQVPropertyCantAbort, kQVStackFlagCantAbort),
     QV_FLAG_ROW(kQVPropertyCantDelete, kQVStackFlagCantDelete),
     Row(kQVPropertyStyle, T::kQVPropertyTypeEnum, GetStyle, SetStyle, &kStyleType),
     Row(kQVPropertyCantModify, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagCantModify>,

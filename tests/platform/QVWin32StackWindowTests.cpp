@@ -187,6 +187,235 @@ TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)
     QVStackViewSetDisplay(saved_display);
 }
 
+// A stack open in a window of the headless desktop, its card running the
+// script, its window's events reaching it through a dispatcher of its own.
+struct WindowedStack {
+    explicit WindowedStack(const std::string& card_script)
+        : tree("", card_script)
+    {
+        saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        saved_dispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        dispatcher->AppendStack(tree.stack);
+        tree.stack->SetRectValue({ 300, 200, 200, 100 });
+        tree.card->SetRectValue({ 0, 0, 200, 100 });
+        tree.stack->AppendCard(tree.card);
+        opened = tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0)
+            == 1u;
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        Pump();
+    }
+    ~WindowedStack()
+    {
+        QVRedrawForceUnlockScreen();
+        if (tree.stack->GetWindow() != nullptr) tree.stack->Close();
+        dispatcher->RemoveStack(tree.stack);
+        g_dispatcher = saved_dispatcher;
+        delete dispatcher;
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+        QVStackViewSetDisplay(saved_display);
+    }
+    // Takes every waiting message; whether one of them was the abort key.
+    bool Pump()
+    {
+        bool aborted = false;
+        bool abort = false;
+        while (QVWin32HandleOneMessage(true, &abort))
+            aborted = aborted || abort;
+        return aborted;
+    }
+    WindowedScreen windowed;
+    message_test::MessageTree tree;
+    QVDispatcher* dispatcher { new QVDispatcher };
+    QVObject* saved_dispatcher { nullptr };
+    QVRectangle saved_display {};
+    bool opened { false };
+};
+
+const char* const kKeyScript
+    = "on rawKeyDown k\n  put \"down\" && k\n  pass rawKeyDown\nend rawKeyDown\n"
+      "on rawKeyUp k\n  put \"up\" && k\n  pass rawKeyUp\nend rawKeyUp\n"
+      "on closeStackRequest\n  put \"close\"\nend closeStackRequest\n";
+
+TEST(Win32StackWindows, KeysGiveTheirPressesAndReleasesAsTheyRepeat)
+{
+    struct Step {
+        unsigned vk;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An automatic repeat gives a press and a release, the first press
+        // its press alone.
+        { "held arrow", { { VK_LEFT, true }, { VK_LEFT, true }, { VK_LEFT, true }, { VK_LEFT, false } },
+            "down 65361|down 65361|up 65361|down 65361|up 65361|up 65361" },
+        // A letter's repeats are its characters' presses; one release.
+        { "held letter", { { 'B', true }, { 'B', true }, { 'B', false } },
+            "down 98|down 98|up 98" },
+        // Control alone sends only its release.
+        { "control alone", { { VK_CONTROL, true }, { VK_CONTROL, false } }, "up 65507" },
+        // A system key nothing took goes on to the system: Alt with F4 asks
+        // the stack to close.
+        { "alt with f4", { { VK_MENU, true }, { VK_F4, true }, { VK_F4, false }, { VK_MENU, false } },
+            "down 65513|down 65473|close|up 65473|up 65513" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        for (const Step& step : each.steps) {
+            QVWin32InjectKey(step.vk, FALSE, step.down, 0);
+            windowed.Pump();
+        }
+        EXPECT_EQ(output.Text(), each.expected);
+    }
+    // A press that counts three repeats gives three presses, a release
+    // after each but the last.
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    PostMessageW(window, WM_KEYDOWN, VK_LEFT, 3 | (0x4B << 16) | (1 << 24));
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "down 65361|up 65361|down 65361|up 65361|down 65361");
+}
+
+TEST(Win32StackWindows, TheMouseIsOverTheStackItMovedIntoAndItsWheelTurnsAreKeys)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    // No stack under the mouse yet: a notch goes nowhere.
+    g_mouseStack.SetObject(nullptr);
+    QVWin32InjectMouseMove(10, 10, 0);
+    QVWin32InjectWheel(FALSE, -120, 0);
+    windowed.Pump();
+    QVWin32InjectMouseMove(350, 260, 0);
+    windowed.Pump();
+    QVStack* stack = nullptr;
+    QVPoint point = { 0, 0 };
+    windowed.windowed.screen.GetMouseLocation(stack, point);
+    EXPECT_EQ(stack, windowed.tree.stack);
+    EXPECT_EQ(point.x, 50);
+    EXPECT_EQ(point.y, 60);
+    const struct {
+        BOOL horizontal;
+        int delta;
+    } notches[] = { { FALSE, -120 }, { FALSE, 120 }, { TRUE, -120 }, { TRUE, 120 } };
+    for (const auto& each : notches) {
+        QVWin32InjectWheel(each.horizontal, each.delta, 0);
+        windowed.Pump();
+    }
+    EXPECT_EQ(output.Text(), "down 65308|down 65309|down 65310|down 65311");
+}
+
+TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
+{
+    struct Case {
+        bool allow_interrupts;
+        bool cant_abort;
+        unsigned vk;
+        bool aborted;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        { true, false, VK_OEM_PERIOD, true, false },
+        { true, false, VK_CANCEL, true, false },
+        { false, false, VK_OEM_PERIOD, false, true },
+        { true, true, VK_OEM_PERIOD, false, true },
+    };
+    bool saved_allow = g_properties.allow_interrupts;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.allow_interrupts << each.cant_abort << each.vk);
+        WindowedStack windowed("");
+        ASSERT_TRUE(windowed.opened);
+        g_properties.allow_interrupts = each.allow_interrupts;
+        uint32_t flags = windowed.tree.stack->GetFlags();
+        windowed.tree.stack->SetFlagsValue(
+            each.cant_abort ? flags | kQVStackFlagCantAbort : flags & ~kQVStackFlagCantAbort);
+        g_interruptFlag = 0;
+        QVWin32InjectKey(VK_CONTROL, FALSE, TRUE, 0);
+        QVWin32InjectKey(each.vk, FALSE, TRUE, 0);
+        EXPECT_EQ(windowed.Pump(), each.aborted);
+        EXPECT_EQ(g_interruptFlag != 0, each.interrupt);
+        QVWin32InjectKey(each.vk, FALSE, FALSE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, FALSE, 0);
+        windowed.Pump();
+        windowed.tree.stack->SetFlagsValue(flags);
+    }
+    g_interruptFlag = 0;
+    g_properties.allow_interrupts = saved_allow;
+}
+
+TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
+{
+    WindowedStack windowed("on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"
+                           "on uniconifyStack\n  put \"uniconify\"\nend uniconifyStack\n"
+                           "on resizeStack\n  put \"resize\"\nend resizeStack\n");
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    ShowWindow(window, SW_MINIMIZE);
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "iconify");
+    EXPECT_NE(windowed.tree.stack->GetStateFlags() & kQVStackStateIconified, 0u);
+    EXPECT_EQ(windowed.tree.stack->GetRect().width, 200);
+    EXPECT_EQ(windowed.tree.stack->GetRect().height, 100);
+    ShowWindow(window, SW_RESTORE);
+    windowed.Pump();
+    EXPECT_EQ(output.Text(), "iconify|uniconify");
+    EXPECT_EQ(windowed.tree.stack->GetStateFlags() & kQVStackStateIconified, 0u);
+    EXPECT_EQ(windowed.tree.stack->GetRect().width, 200);
+}
+
+// While a script runs, the abort-key check takes only the key presses: the
+// abort key stops the script, and the other input is delivered in order by
+// the next dispatching wait, or dropped by a flush of its kind.
+TEST(Win32StackWindows, TheAbortKeyCheckHoldsTheOtherInputForTheNextWait)
+{
+    bool saved_allow = g_properties.allow_interrupts;
+    g_properties.allow_interrupts = true;
+    {
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        const std::pair<unsigned, bool> keys[] = { { 'A', true }, { 'A', false },
+            { VK_CONTROL, true }, { VK_OEM_PERIOD, true }, { VK_OEM_PERIOD, false },
+            { VK_CONTROL, false } };
+        for (const auto& [vk, down] : keys)
+            QVWin32InjectKey(vk, FALSE, down, 0);
+        // Between the alarm's calls the check looks at nothing.
+        QVcheckkeys = false;
+        EXPECT_FALSE(windowed.windowed.screen.CheckAbortKey());
+        QVcheckkeys = true;
+        EXPECT_TRUE(windowed.windowed.screen.CheckAbortKey());
+        EXPECT_FALSE(QVcheckkeys.load());
+        EXPECT_EQ(output.Text(), "");
+        EXPECT_FALSE(windowed.Pump());
+        EXPECT_EQ(output.Text(), "down 97|up 97|up 46|up 65507");
+    }
+    {
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        QVWin32InjectKey('A', FALSE, TRUE, 0);
+        QVWin32InjectKey('A', FALSE, FALSE, 0);
+        QVcheckkeys = true;
+        EXPECT_FALSE(windowed.windowed.screen.CheckAbortKey());
+        windowed.windowed.screen.FlushEvents(3);
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), "up 97");
+    }
+    g_properties.allow_interrupts = saved_allow;
+}
+
 } // namespace
 
 // A stack whose window mask has a transparent right half: its window takes

@@ -425,6 +425,52 @@ TEST_F(Win32X11, FrameChangesAndCloseRequestsOfTheDisplayReachTheWindow)
     EXPECT_TRUE(IsWindow(window));
 }
 
+// What the screen shows over a window's frame against what the desktop
+// composes there: the count of pixels that differ.
+size_t DifferingPixels(QVXvfbDisplay& display, int x, int y, int width, int height)
+{
+    std::vector<uint32_t> shown = display.Read(x, y, width, height);
+    std::vector<uint32_t> composed(shown.size());
+    if (!QVWin32ReadDesktop(x, y, width, height, composed.data())) return shown.size();
+    size_t differing = 0;
+    for (size_t index = 0; index < shown.size(); index++)
+        if (shown[index] != (composed[index] | 0xFF000000u)) differing++;
+    return differing;
+}
+
+TEST_F(Win32X11, ChangedRowsAndUncoveredPartsShowTheWindowsPixels)
+{
+    HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40));
+    ASSERT_TRUE(WaitForPixel(200, 130, Opaque(RGB(230, 120, 40))));
+    // Bands drawn in turn: each shows, and the rows around it keep what they
+    // showed; a band drawn back to the window's colour shows that again.
+    const struct {
+        RECT band;
+        COLORREF colour;
+    } draws[] = {
+        { { 0, 100, 300, 110 }, RGB(20, 200, 60) },
+        { { 50, 0, 60, 200 }, RGB(200, 20, 60) },
+        { { 0, 100, 300, 110 }, RGB(230, 120, 40) },
+    };
+    for (const auto& each : draws) {
+        HDC context = GetDC(window);
+        HBRUSH brush = CreateSolidBrush(each.colour);
+        FillRect(context, &each.band, brush);
+        DeleteObject(brush);
+        ReleaseDC(window, context);
+        ASSERT_TRUE(WaitForPixel(40 + each.band.left, 30 + each.band.top, Opaque(each.colour)));
+        EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+    }
+    // A window of another client over it, then gone: what it covered is put
+    // again from what was last put.
+    unsigned long cover = m_display->Cover(100, 80, 120, 90);
+    ASSERT_NE(cover, 0u);
+    EXPECT_EQ(m_display->Read(150, 120, 1, 1)[0], 0xFFFFFFFFu);
+    m_display->Uncover(cover);
+    ASSERT_TRUE(WaitForPixel(150, 120, Opaque(RGB(230, 120, 40))));
+    EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+}
+
 TEST(Win32X11Display, AMissingDisplayRefusesWindowsSayingWhy)
 {
     for (const char* display : { "", ":65000" }) {

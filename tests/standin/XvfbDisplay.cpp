@@ -200,6 +200,27 @@ bool QVXvfbDisplay::ConfigureTopmost(int new_x, int new_y, int width, int height
     return Configure(Topmost(), new_x, new_y, width, height);
 }
 
+unsigned long QVXvfbDisplay::Cover(int x, int y, int width, int height)
+{
+    if (m_peer == nullptr) return 0;
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(m_peer, DefaultScreen(m_peer));
+    Window cover = XCreateWindow(m_peer, DefaultRootWindow(m_peer), x, y, unsigned(width),
+        unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_peer, cover);
+    XSync(m_peer, False);
+    return cover;
+}
+
+void QVXvfbDisplay::Uncover(unsigned long window)
+{
+    if (m_peer == nullptr || window == 0) return;
+    XDestroyWindow(m_peer, window);
+    XSync(m_peer, False);
+}
+
 void QVXvfbDisplay::Sync()
 {
     if (m_peer == nullptr) return;

@@ -41,6 +41,11 @@ public:
     // The same on the topmost window the server shows.
     bool CloseTopmost();
     bool ConfigureTopmost(int new_x, int new_y, int width, int height);
+    // Shows a white window of this connection over the area, above every
+    // other, until Uncover takes it away (as another program's window
+    // would come and go); 0 when none could be made.
+    unsigned long Cover(int x, int y, int width, int height);
+    void Uncover(unsigned long window);
     // Whether any window of a client shows.
     bool AnyWindowShown() { return Topmost() != 0; }
     // Waits until the server has done the requests of every client so far

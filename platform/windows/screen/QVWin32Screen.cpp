@@ -433,7 +433,9 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     for (;;) {
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
-            if (!QVWin32HandleOneMessage(true)) break;
+            bool abort = false;
+            if (!QVWin32HandleOneMessage(true, &abort)) break;
+            if (abort) return true;
             handled = true;
         }
         if (handled && end == QVWaitEnd::OnAnyEvent) return false;
@@ -447,6 +449,14 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
         if (now >= until) return false;
     }
+}
+
+bool QVWin32Screen::CheckAbortKey()
+{
+    // The system services' alarm says when to look, so that the check
+    // between statements costs one test.
+    if (!QVcheckkeys.exchange(false)) return false;
+    return QVWin32CheckAbortKey();
 }
 
 bool QVWin32Screen::IsDoubleClick()
@@ -474,6 +484,8 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
         MSG message;
         for (UINT id : kKinds[kind])
             while (PeekMessageW(&message, nullptr, id, id, PM_REMOVE)) { }
+        // What the abort-key check held goes the same way.
+        QVWin32FlushHeldInput(kKinds[kind].data(), kKinds[kind].size());
     }
     QVScreen::FlushEvents(kind);
 }

@@ -11,6 +11,7 @@
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
 
+#include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -51,6 +53,8 @@ bool s_engineMoving = false;
 uint32_t s_lastKeyCode = 0;
 char32_t s_lastCharacter = 0;
 bool s_deadKey = false;
+// Alt with "+" began the system's numeric character entry.
+bool s_altPlus = false;
 // Clicks: the time of the message being handled, a double click's press
 // waiting for its release, the release that arms a third click, and
 // whether the last plain press was one; whether a drag began since it.
@@ -61,6 +65,28 @@ DWORD s_lastDoubleClickTime = 0;
 bool s_thirdClick = false;
 bool s_dragStarted = false;
 HWND s_captureWindow = nullptr;
+
+// Input for stack windows taken while messages were not dispatched (the
+// abort-key check, a flush), held in order with what the engine's state was
+// then, for the next dispatching wait to deliver first.
+struct HeldInput {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    DWORD time;
+    uint16_t modifiers;
+    uint32_t key_code;
+    QVWin32KeyDirection key_direction;
+};
+std::deque<HeldInput> s_heldInput;
+
+bool IsInputMessage(UINT message)
+{
+    return (message >= WM_KEYDOWN && message <= WM_SYSCHAR && message != WM_DEADCHAR
+               && message != WM_SYSDEADCHAR)
+        || (message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL);
+}
 
 // The window's opacity (0 to 255): the stack's blend level, and within it
 // what a visual effect has the window at.
@@ -297,12 +323,42 @@ void Destroy(QVStackWindowRecord& record)
     if (found != s_windows.end() && found->second.shaped_by != nullptr)
         QVGImageRelease(found->second.shaped_by);
     s_windows.erase(window);
+    std::erase_if(s_heldInput, [window](const HeldInput& held) { return held.window == window; });
     record.native = 0;
     QVWin32DropTargetDetach(window);
     DestroyWindow(window);
 }
 
 const QVStackNativeWindowServices kServices = { Create, Sync, Destroy };
+
+// The sizes the window may take, frame included, from the stack's limits on
+// the display it is on: for the windows below modal ones also how large
+// and where a maximised one is (the display's work area).
+void SizeLimits(QVStack& stack, const QVStackWindowRecord& record, MINMAXINFO& r_info)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return;
+    uint32_t style, ex_style;
+    Styles(stack, record, style, ex_style);
+    QVRectangle content = DeviceRect(record.rect);
+    int32_t left, top, right, bottom;
+    QVWin32AdjustWindowRect(content, style, ex_style, left, top, right, bottom);
+    int32_t dw = (right - left) - content.width, dh = (bottom - top) - content.height;
+    const QVDisplayInfo display = screen->GetDisplayForRect(record.rect);
+    if (record.mode < kQVStackModeModal) {
+        QVRectangle maximised, viewport;
+        screen->LogicalToScreenRect(maximised, display.work_area);
+        screen->LogicalToScreenRect(viewport, display.viewport);
+        r_info.ptMaxSize = { std::min<LONG>(stack.GetMaxWidth() + dw, maximised.width),
+            std::min<LONG>(stack.GetMaxHeight() + dh, maximised.height) };
+        r_info.ptMaxPosition = { maximised.x - viewport.x, maximised.y - viewport.y };
+    }
+    float scale = display.pixel_scale;
+    r_info.ptMinTrackSize = { LONG(float(stack.GetMinWidth()) * scale + float(dw)),
+        LONG(float(stack.GetMinHeight()) * scale + float(dh)) };
+    r_info.ptMaxTrackSize = { LONG(float(stack.GetMaxWidth()) * scale + float(dw)),
+        LONG(float(stack.GetMaxHeight()) * scale + float(dh)) };
+}
 
 QVPoint LogicalPoint(LPARAM lparam)
 {
@@ -389,61 +445,164 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
     return 0;
 }
 
-LRESULT Key(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPARAM lparam)
+// A notch of a wheel is a key press, without its release, for the focused
+// control of the card the mouse is over, or else for the card: 0xFF1C
+// turned toward the user, 0xFF1D away, 0xFF1E and 0xFF1F the same sideways.
+void Wheel(UINT message, WPARAM wparam)
+{
+    auto* stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) return;
+    QVObject* target = card->GetKeyFocusObject();
+    if (target == nullptr) target = card;
+    bool toward = int16_t(HIWORD(wparam)) < 0;
+    uint32_t code = message == WM_MOUSEWHEEL ? (toward ? 0xFF1C : 0xFF1D) : (toward ? 0xFF1E : 0xFF1F);
+    QVObjectHandle held(target);
+    target->KeyDown(kQVEmptyString, code);
+}
+
+// Whether the abort key stops the running script: the scripts may be
+// interrupted and the default stack does not forbid it.
+bool AbortAllowed()
+{
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    return g_properties.allow_interrupts
+        && (stack == nullptr || (stack->GetFlags() & kQVStackFlagCantAbort) == 0);
+}
+
+// Control with Break or with the full stop: the wait running the script
+// aborts, or, where it may not, the scripts' "interrupt" function reports
+// it. Seen before anything else, so that it works while a script runs.
+// Whether the key was the abort key.
+bool NoteAbortKey(WPARAM wparam, uint32_t code)
+{
+    if ((g_modifierState & kQVWin32ModifierControl) == 0 || (wparam != VK_CANCEL && code != '.'))
+        return false;
+    if (AbortAllowed())
+        QVWin32CurrentMessageState().abort = true;
+    else
+        g_interruptFlag = 1;
+    return true;
+}
+
+LRESULT KeyPress(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     QVWin32MessageState& state = QVWin32CurrentMessageState();
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        if (wparam == VK_CONTROL) return 0;
-        uint32_t code
-            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
-        s_deadKey = false;
+    // Control alone types nothing; its release still goes.
+    if (wparam == VK_CONTROL) return 0;
+    uint32_t code
+        = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+    s_deadKey = false;
+    s_lastKeyCode = code;
+    s_lastCharacter = 0;
+    NoteAbortKey(wparam, code);
+    // The system's Alt numeric entry runs until its character comes.
+    if (s_altPlus) return 0;
+    // One press a repeat; an automatic repeat, and every repeat but the
+    // last, gives its release too. A system key nothing took goes on to
+    // the system (Alt with F4 closes the window).
+    for (uint32_t count = LOWORD(lparam); count > 0;) {
+        bool sent = Dispatcher()->WindowKeyDown(record, kQVEmptyString, code);
+        count--;
+        if (!sent && message == WM_SYSKEYDOWN) return DefWindowProcW(window, message, wparam, lparam);
+        if (count > 0 || (lparam & (LPARAM(1) << 30)) != 0 || s_deadKey)
+            Dispatcher()->WindowKeyUp(record, kQVEmptyString, code);
+    }
+    state.reset = state.handled = true;
+    return 0;
+}
+
+LRESULT KeyRelease(const QVStackWindowRecord* record, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    QVWin32MessageState& state = QVWin32CurrentMessageState();
+    // The release of the key that completed a dead key's character is
+    // swallowed: the character came with its press and release.
+    if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
+    uint32_t code
+        = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
+    QVStringRef text = nullptr;
+    if (code == s_lastKeyCode && s_lastCharacter != 0) {
+        text = CharacterText(s_lastCharacter);
+    } else {
         s_lastKeyCode = code;
         s_lastCharacter = 0;
-        SendKey(record, true, nullptr, code);
-        // An automatic repeat gives a press and a release.
-        if ((lparam & (LPARAM(1) << 30)) != 0) SendKey(record, false, nullptr, code);
-        return 0;
     }
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        uint32_t code
-            = state.key_code != 0 ? state.key_code : QVWin32TranslateKey(uint32_t(wparam), lparam);
-        // The release of the key that completed a dead key's character is
-        // swallowed: the character came with its press and release.
-        if (state.key_code != 0 && s_deadKey && message == WM_KEYUP) return 0;
-        QVStringRef text = nullptr;
-        if (code == s_lastKeyCode && s_lastCharacter != 0) {
-            text = CharacterText(s_lastCharacter);
+    if (!s_altPlus) SendKey(record, false, text, code);
+    if (text != nullptr) QVValueRelease(text);
+    state.reset = state.handled = true;
+    return 0;
+}
+
+// One character of a character message.
+LRESULT Character(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    QVWin32MessageState& state = QVWin32CurrentMessageState();
+    uint32_t code = state.key_code != 0
+        ? state.key_code
+        : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
+    s_lastKeyCode = code;
+    // A character typed with AltGr comes without Control and Alt.
+    const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
+    if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
+    char32_t character = char32_t(wparam & 0xFFFF);
+    bool control = character < 0x20 || character == 0x7F;
+    s_lastCharacter = control ? 0 : character;
+    if (!control) code = character <= 0xFF ? character : character + 0x1000000;
+    QVStringRef text = CharacterText(character);
+    // A live character that no key press brought (the system's own) sends
+    // no press, only a release when it says it is one.
+    bool press = !state.live || state.key_direction == kQVWin32KeyDown || s_deadKey || s_altPlus;
+    LRESULT result = 0;
+    bool done = false;
+    if (press) {
+        if (code == '+' && g_modifierState == kQVWin32ModifierAlt) {
+            // Alt with "+" begins the system's numeric entry: the "+" is
+            // not typed, and no key goes until the entered character.
+            s_altPlus = true;
+            result = DefWindowProcW(window, message, wparam, lparam);
+            done = true;
         } else {
-            s_lastKeyCode = code;
-            s_lastCharacter = 0;
+            s_altPlus = false;
+            bool sent = Dispatcher()->WindowKeyDown(record, text, code);
+            if (!sent && message == WM_SYSCHAR) {
+                result = DefWindowProcW(window, message, wparam, lparam);
+                done = true;
+            }
         }
-        SendKey(record, false, text, code);
-        if (text != nullptr) QVValueRelease(text);
-        return 0;
     }
+    if (!done) {
+        if (state.key_direction == kQVWin32KeyUp || s_deadKey)
+            Dispatcher()->WindowKeyUp(record, text, code);
+        state.reset = state.handled = true;
+        s_altPlus = false;
+    }
+    if (text != nullptr) QVValueRelease(text);
+    return result;
+}
+
+LRESULT Key(
+    const QVStackWindowRecord* record, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return KeyPress(record, window, message, wparam, lparam);
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return KeyRelease(record, message, wparam, lparam);
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
         s_deadKey = true;
         return 0;
-    default: { // WM_CHAR, WM_SYSCHAR
-        uint32_t code = state.key_code != 0
-            ? state.key_code
-            : (s_deadKey ? uint32_t(wparam) : QVWin32TranslateKey(uint32_t(wparam), lparam));
-        const uint16_t control_alt = kQVWin32ModifierControl | kQVWin32ModifierAlt;
-        if ((g_modifierState & control_alt) == control_alt) g_modifierState = 0;
-        char32_t character = char32_t(wparam & 0xFFFF);
-        bool control = character < 0x20 || character == 0x7F;
-        s_lastKeyCode = code;
-        s_lastCharacter = control ? 0 : character;
-        if (!control) code = character <= 0xFF ? character : character + 0x1000000;
-        QVStringRef text = CharacterText(character);
-        SendKey(record, true, text, code);
-        if (state.key_direction == kQVWin32KeyUp || s_deadKey) SendKey(record, false, text, code);
-        if (text != nullptr) QVValueRelease(text);
-        return 0;
+    default: { // WM_CHAR, WM_SYSCHAR: each repeat is a character of its own
+        LRESULT result = 0;
+        uint32_t count = std::max<uint32_t>(LOWORD(lparam), 1);
+        LPARAM one = (lparam & ~LPARAM(0xFFFF)) | 1;
+        for (uint32_t each = 0; each < count; each++)
+            result = Character(record, window, message, wparam, one);
+        return result;
     }
     }
 }
@@ -470,6 +629,7 @@ bool QVWin32IsThirdClick()
 void QVWin32StackWindowsUninstall()
 {
     QVStackSetNativeWindowServices(nullptr);
+    s_heldInput.clear();
 }
 
 bool QVWin32StackWindowProc(
@@ -483,10 +643,22 @@ bool QVWin32StackWindowProc(
     switch (message) {
     case WM_MOUSEMOVE: {
         QVPoint point = LogicalPoint(lparam);
+        QVScreen* screen = QVScreenGet();
+        // The mouse's stack and place follow the moves; the stack it was
+        // over before is left.
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        QVStack* previous = static_cast<QVStack*>(g_mouseStack.GetObject());
+        if (screen != nullptr) {
+            QVStack* at_stack = nullptr;
+            QVPoint at = { 0, 0 };
+            screen->GetMouseLocation(at_stack, at);
+            if (at_stack == stack && at.x == point.x && at.y == point.y) return true;
+            screen->SetMouseLocation(stack, point);
+        }
+        if (previous != nullptr && previous != stack) previous->MouseLeave();
         Dispatcher()->WindowMouseMove(record, point.x, point.y);
         // A move far enough from the press with a button down starts one
         // drag.
-        QVScreen* screen = QVScreenGet();
         QVStack* click_stack = nullptr;
         QVPoint click = { 0, 0 };
         if (screen != nullptr) screen->GetClickLocation(click_stack, click);
@@ -509,6 +681,10 @@ bool QVWin32StackWindowProc(
     case WM_MBUTTONDBLCLK:
         r_result = Button(record, window, message, lparam);
         return true;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        Wheel(message, wparam);
+        return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
@@ -517,11 +693,22 @@ bool QVWin32StackWindowProc(
     case WM_SYSCHAR:
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR:
-        r_result = Key(record, message, wparam, lparam);
+        r_result = Key(record, window, message, wparam, lparam);
         return true;
     case WM_MOVE:
     case WM_SIZE: {
         if (s_engineMoving) return true;
+        // A window made an icon iconifies its stack, which keeps its
+        // rectangle; one restored from an icon uniconifies it, then takes
+        // its place and size like any other.
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        if ((message == WM_SIZE && wparam == SIZE_MINIMIZED) || IsIconic(window)) {
+            if (stack != nullptr) stack->Iconify();
+            return true;
+        }
+        if (message == WM_SIZE && stack != nullptr
+            && (stack->GetStateFlags() & kQVStackStateIconified) != 0)
+            stack->Uniconify();
         // The user moved or sized the window: the record takes its content
         // rectangle, which the stack then follows.
         RECT client;
@@ -538,6 +725,13 @@ bool QVWin32StackWindowProc(
     case WM_CLOSE:
         Dispatcher()->WindowCloseRequest(record);
         return true;
+    case WM_GETMINMAXINFO: {
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        if (stack == nullptr || info == nullptr) return false;
+        SizeLimits(*stack, *record, *info);
+        return true;
+    }
     case WM_SETFOCUS:
         Dispatcher()->WindowFocusIn(record);
         return true;
@@ -556,34 +750,91 @@ bool QVWin32StackWindowProc(
     }
 }
 
-bool QVWin32HandleOneMessage(bool dispatch)
+bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort, uint32_t first, uint32_t last)
 {
+    if (r_abort != nullptr) *r_abort = false;
     QVWin32MessageState state;
     state.dispatch = dispatch;
     state.live = true;
     MSG message;
-    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (dispatch && !s_heldInput.empty()) {
+        // Held input goes first, with the engine's state of its time.
+        HeldInput held = s_heldInput.front();
+        s_heldInput.pop_front();
+        message = {};
+        message.hwnd = held.window;
+        message.message = held.message;
+        message.wParam = held.wparam;
+        message.lParam = held.lparam;
+        message.time = held.time;
+        QVWin32MessageState* saved = QVWin32SetMessageState(&state);
+        state.live = false;
+        state.key_code = held.key_code;
+        state.key_direction = held.key_direction;
+        g_modifierState = held.modifiers;
+        s_messageTime = held.time;
+        intptr_t result = 0;
+        QVWin32StackWindowProc(message.hwnd, message.message, message.wParam, message.lParam, result);
+        QVWin32SetMessageState(saved);
+        if (r_abort != nullptr) *r_abort = state.abort;
+        return true;
+    }
+    if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) return false;
     QVWin32MessageState* saved = QVWin32SetMessageState(&state);
     s_messageTime = message.time;
     bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
     bool system_key = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
+    bool stack_window = s_windows.count(message.hwnd) != 0;
+    bool abort_key = false;
     if (key || system_key) {
         state.key_code = QVWin32TranslateKey(uint32_t(message.wParam), message.lParam);
         state.key_direction = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN
             ? kQVWin32KeyDown
             : kQVWin32KeyUp;
+        // The abort key is seen before its key becomes a character (Control
+        // with Break types one).
+        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && stack_window)
+            abort_key = NoteAbortKey(message.wParam, state.key_code);
         TranslateMessage(&message);
         // A stack window takes the character a key typed in place of the key.
         MSG character;
         UINT low = key ? WM_CHAR : WM_SYSCHAR, high = key ? WM_DEADCHAR : WM_SYSDEADCHAR;
-        if (s_windows.count(message.hwnd) != 0
-            && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
+        if (stack_window && PeekMessageW(&character, message.hwnd, low, high, PM_REMOVE))
             message = character;
     }
     intptr_t result = 0;
-    if (!QVWin32StackWindowProc(
-            message.hwnd, message.message, message.wParam, message.lParam, result))
+    if (!dispatch && stack_window && IsInputMessage(message.message)) {
+        // Not delivered now: held for the next dispatching wait, except the
+        // abort key, whose work is done.
+        if (!abort_key)
+            s_heldInput.push_back({ message.hwnd, message.message, message.wParam, message.lParam,
+                message.time, g_modifierState, state.key_code, state.key_direction });
+    } else if (!QVWin32StackWindowProc(
+                   message.hwnd, message.message, message.wParam, message.lParam, result)) {
         DispatchMessageW(&message);
+    }
     QVWin32SetMessageState(saved);
+    if (r_abort != nullptr) *r_abort = state.abort;
     return true;
+}
+
+bool QVWin32CheckAbortKey()
+{
+    // Only the key presses are taken from the system's queue; the rest of
+    // the input stays there, behind them.
+    bool aborted = false;
+    for (;;) {
+        bool abort = false;
+        if (!QVWin32HandleOneMessage(false, &abort, WM_KEYDOWN, WM_KEYDOWN)) break;
+        aborted = aborted || abort;
+    }
+    return aborted;
+}
+
+void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
+{
+    while (QVWin32HandleOneMessage(false)) { }
+    std::erase_if(s_heldInput, [messages, count](const HeldInput& held) {
+        return count == 0 || std::find(messages, messages + count, held.message) != messages + count;
+    });
 }

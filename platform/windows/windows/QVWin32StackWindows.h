@@ -2,6 +2,7 @@
 // takes the messages of a wait.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Gives stack window records their platform windows (the Windows screen
@@ -19,5 +20,17 @@ QVStack* QVWin32StackOfWindow(void* window);
 bool QVWin32IsThirdClick();
 // Takes one waiting message, translates a key (a stack window then gets the
 // character in place of the key, with the key's code) and hands it to its
-// window; false when none was waiting.
-bool QVWin32HandleOneMessage(bool dispatch);
+// window; false when none was waiting. r_abort tells that the message was
+// the abort key and the running script is to stop. A message taken without
+// dispatching that is input for a stack window is held, and the next
+// dispatching call delivers the held input first, in order. first and last
+// limit the messages taken (0 and 0: any).
+bool QVWin32HandleOneMessage(
+    bool dispatch, bool* r_abort = nullptr, uint32_t first = 0, uint32_t last = 0);
+// Takes the waiting key presses without dispatching them: true when one of
+// them was the abort key and the scripts may be stopped (where they may not,
+// the interrupt request is set); the others are held.
+bool QVWin32CheckAbortKey();
+// Takes every waiting message without dispatching, then drops the held
+// input of the messages listed (all of it for none).
+void QVWin32FlushHeldInput(const uint32_t* messages, size_t count);

@@ -48,8 +48,10 @@ struct Surface {
 // offset of the client area in the window; null for no live window.
 Surface* WindowSurface(HWND window);
 // The composited desktop over the rectangle (virtual-screen coordinates),
-// rows top down; pixels outside every monitor are 0.
+// rows top down; pixels outside every monitor are 0. The second form writes
+// into the caller's pixels, as many as the area has.
 void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels);
+void ComposeDesktop(const RECT& area, uint32_t* r_pixels);
 // The virtual screen: the union of the monitors.
 RECT VirtualScreen();
 // The device context of a paint in progress: its clip (client coordinates).

@@ -26,6 +26,10 @@
 #include <memory>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win32 {
 
 namespace {
@@ -685,11 +689,27 @@ RECT Intersect(const RECT& first, const RECT& second)
     return both;
 }
 
+// Copies a run of client pixels onto the desktop as opaque pixels (their
+// alpha byte set), four at a time where the processor has the vectors.
+void CopyOpaque(const uint32_t* source, uint32_t* target, size_t count)
+{
+    size_t index = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; index + 4 <= count; index += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + index));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + index), _mm_or_si128(pixels, alpha));
+    }
+#endif
+    for (; index < count; index++)
+        target[index] = source[index] | 0xFF000000u;
+}
+
 // Composes the shown children of a window over the area's pixels, the
 // lowest first, each within its parent's client area and the clip that
 // holds its parent (screen coordinates), and their children after them.
 void ComposeChildren(
-    const RECT& area, const Window& parent, const RECT& clip, std::vector<uint32_t>& r_pixels)
+    const RECT& area, const Window& parent, const RECT& clip, uint32_t* r_pixels)
 {
     if (parent.children.empty()) return;
     int width = std::max<LONG>(area.right - area.left, 0);
@@ -716,7 +736,7 @@ void ComposeChildren(
 // Composes the windows from the lowest given up to the top over the
 // area's pixels.
 void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator from,
-    std::vector<HWND>::const_reverse_iterator to, std::vector<uint32_t>& r_pixels)
+    std::vector<HWND>::const_reverse_iterator to, uint32_t* r_pixels)
 {
     int width = std::max<LONG>(area.right - area.left, 0);
     for (auto each = from; each != to; ++each) {
@@ -747,9 +767,8 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
                     const uint32_t* source
                         = &window->surface.pixels[size_t(y - client.top) * window->surface.width
                             + size_t(inside_left - client.left)];
-                    std::transform(source, source + (inside_right - inside_left),
-                        row + (inside_left - area.left),
-                        [](uint32_t pixel) { return pixel | 0xFF000000u; });
+                    CopyOpaque(source, row + (inside_left - area.left),
+                        size_t(inside_right - inside_left));
                 }
                 std::fill(row + (inside_right - area.left), row + (right - area.left), frame_pixel);
             }
@@ -769,11 +788,18 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
 
 void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
 {
+    int width = std::max<LONG>(area.right - area.left, 0);
+    int height = std::max<LONG>(area.bottom - area.top, 0);
+    r_pixels.resize(size_t(width) * size_t(height));
+    ComposeDesktop(area, r_pixels.data());
+}
+
+void ComposeDesktop(const RECT& area, uint32_t* r_pixels)
+{
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Desktop& desktop = TheDesktop();
     int width = std::max<LONG>(area.right - area.left, 0);
     int height = std::max<LONG>(area.bottom - area.top, 0);
-    r_pixels.resize(size_t(width) * size_t(height));
     // The topmost window that covers the whole area opaquely hides what
     // lies below it: composing starts there.
     auto start = desktop.z.crend();
@@ -797,7 +823,7 @@ void ComposeDesktop(const RECT& area, std::vector<uint32_t>& r_pixels)
         within_one = within_one
             || (area.left >= monitor.rect.left && area.top >= monitor.rect.top
                 && area.right <= monitor.rect.right && area.bottom <= monitor.rect.bottom);
-    if (!within_one) std::fill(r_pixels.begin(), r_pixels.end(), 0u);
+    if (!within_one) std::fill(r_pixels, r_pixels + size_t(width) * size_t(height), 0u);
     for (const Monitor& monitor : desktop.monitors) {
         LONG from = std::max(area.left, monitor.rect.left), to = std::min(area.right, monitor.rect.right);
         if (to <= from) continue;
@@ -1175,6 +1201,25 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM l
             info->ptMaxSize = { screen.right - screen.left, screen.bottom - screen.top };
             info->ptMaxTrackSize = info->ptMaxSize;
         }
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // A window with a sizing frame or a caption is kept within the track
+        // sizes its procedure gives.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+        DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
+        if (pos == nullptr || (pos->flags & SWP_NOSIZE) != 0
+            || (style & (WS_THICKFRAME | WS_CAPTION)) == 0)
+            return 0;
+        MINMAXINFO info = {};
+        RECT screen = VirtualScreen();
+        info.ptMaxSize = { screen.right - screen.left, screen.bottom - screen.top };
+        info.ptMaxTrackSize = info.ptMaxSize;
+        SendMessageW(window, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<intptr_t>(&info)));
+        pos->cx = std::clamp(pos->cx, int(info.ptMinTrackSize.x),
+            int(std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x)));
+        pos->cy = std::clamp(pos->cy, int(info.ptMinTrackSize.y),
+            int(std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y)));
         return 0;
     }
     default:
@@ -1587,6 +1632,12 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
     if (minimize) {
         Call(handle, WM_SIZE, SIZE_MINIMIZED, 0);
         if (GetActiveWindow() == handle) Activate(NextActive(handle));
+    }
+    if (restore) {
+        // Back from an icon: the window is told its client size again.
+        RECT client = {};
+        GetClientRect(handle, &client);
+        Call(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     }
     if (command == SW_HIDE && GetActiveWindow() == handle) {
         HWND next;

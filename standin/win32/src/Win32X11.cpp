@@ -36,6 +36,17 @@ namespace win32 {
 
 namespace {
 
+// A segment of memory shared with the server that holds a window's pixels
+// as last put (the server reads them from it itself).
+struct SharedPixels {
+    xcb_shm_seg_t segment { 0 };
+    uint32_t* pixels { nullptr };
+    size_t bytes { 0 };
+    // The last put from the segment: it is read until this reply comes.
+    bool put_pending { false };
+    xcb_get_input_focus_cookie_t put_done {};
+};
+
 struct Mirror {
     xcb_window_t id { 0 };
     RECT frame {};
@@ -44,7 +55,12 @@ struct Mirror {
     bool has_region { false };
     std::vector<RECT> region;
     std::u16string title;
-    std::vector<uint32_t> pixels; // what was last put, the frame's size
+    // What was last put, the frame's size: in one of two shared segments
+    // when the server offers them (the next pixels are composed into the
+    // other, then compared with these), else here.
+    SharedPixels shared[2];
+    int shown_segment { -1 };
+    std::vector<uint32_t> pixels;
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
 
@@ -65,20 +81,15 @@ struct Display {
     std::vector<HWND> order; // as last stacked, the top first
     HWND focused { nullptr };
     uint64_t shown_changes { UINT64_MAX };
-    // A window's pixels as last composed, kept for the next window so that
-    // a pass allocates nothing.
+    // A window's pixels as last composed when they go inside the requests,
+    // kept for the next window so that a pass allocates nothing.
     std::vector<uint32_t> composed;
     // Frame changes and close requests waiting for the input before them.
     std::deque<xcb_generic_event_t*> deferred;
-    // Pixels go through a segment shared with the server when it offers
-    // one (it then reads them itself); otherwise inside the requests.
+    // Pixels go through a segment shared with the server, one a window,
+    // when it offers them and takes pixels in this byte order; otherwise
+    // inside the requests.
     bool shm { false };
-    xcb_shm_seg_t segment { 0 };
-    uint8_t* shared { nullptr };
-    size_t shared_bytes { 0 };
-    // The last put from the segment: it is read until this reply comes.
-    bool put_pending { false };
-    xcb_get_input_focus_cookie_t put_done {};
     bool lost_said { false };
 };
 
@@ -195,40 +206,41 @@ HWND WindowOf(const Display& display, xcb_window_t id)
     return nullptr;
 }
 
-void WaitForSharedPut(Display& display)
+void WaitForSharedPut(Display& display, SharedPixels& shared)
 {
-    if (!display.put_pending) return;
-    display.put_pending = false;
-    free(xcb_get_input_focus_reply(display.connection, display.put_done, nullptr));
+    if (!shared.put_pending) return;
+    shared.put_pending = false;
+    free(xcb_get_input_focus_reply(display.connection, shared.put_done, nullptr));
 }
 
-void DetachShared(Display& display)
+void DetachShared(Display& display, SharedPixels& shared)
 {
-    WaitForSharedPut(display);
-    if (display.shared == nullptr) return;
-    xcb_shm_detach(display.connection, display.segment);
-    shmdt(display.shared);
-    display.shared = nullptr;
-    display.shared_bytes = 0;
+    WaitForSharedPut(display, shared);
+    if (shared.pixels == nullptr) return;
+    xcb_shm_detach(display.connection, shared.segment);
+    shmdt(shared.pixels);
+    shared = SharedPixels();
 }
 
-// A shared segment of at least the bytes, attached by the server; false
-// (and no more tries) when the server cannot attach one.
-bool SharedSegment(Display& display, size_t bytes)
+// Gives the segment exactly the bytes, attached by the server, and waits
+// until the server has read the last put from it, so that it can be
+// written. False (and no more tries) when the server cannot attach one.
+bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
 {
-    if (!display.shm) return false;
-    if (display.shared_bytes >= bytes) {
-        WaitForSharedPut(display);
+    if (!display.shm || bytes == 0) return false;
+    if (shared.bytes == bytes) {
+        WaitForSharedPut(display, shared);
         return true;
     }
-    DetachShared(display);
+    DetachShared(display, shared);
     int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* at = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
     bool attached = false;
+    xcb_shm_seg_t segment = 0;
     if (at != reinterpret_cast<void*>(-1)) {
-        display.segment = xcb_generate_id(display.connection);
+        segment = xcb_generate_id(display.connection);
         xcb_generic_error_t* error = xcb_request_check(
-            display.connection, xcb_shm_attach_checked(display.connection, display.segment, uint32_t(id), 1));
+            display.connection, xcb_shm_attach_checked(display.connection, segment, uint32_t(id), 1));
         attached = error == nullptr;
         free(error);
     }
@@ -239,41 +251,50 @@ bool SharedSegment(Display& display, size_t bytes)
         display.shm = false;
         return false;
     }
-    display.shared = static_cast<uint8_t*>(at);
-    display.shared_bytes = bytes;
+    shared.segment = segment;
+    shared.pixels = static_cast<uint32_t*>(at);
+    shared.bytes = bytes;
     return true;
 }
 
+// The segment that holds what was last put, or null.
+const SharedPixels* ShownSegment(const Mirror& mirror)
+{
+    return mirror.shown_segment >= 0 ? &mirror.shared[mirror.shown_segment] : nullptr;
+}
+
+// Whether the window holds the pixels of its whole frame as last put.
+bool HasPixels(const Mirror& mirror)
+{
+    size_t count = size_t(mirror.frame.right - mirror.frame.left)
+        * size_t(mirror.frame.bottom - mirror.frame.top);
+    const SharedPixels* shown = ShownSegment(mirror);
+    return shown != nullptr ? shown->bytes == count * 4 : mirror.pixels.size() == count;
+}
+
 // Puts the rows of the window's pixels from first to last (inclusive):
-// through the shared segment in one request, or else in bands that each
-// fit in one request.
-void PutRows(Display& display, const Mirror& mirror, int first, int last)
+// from its shared segment in one request, or else in bands that each fit
+// in one request.
+void PutRows(Display& display, Mirror& mirror, int first, int last)
 {
     int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
     if (width <= 0 || first > last) return;
     uint32_t stride = uint32_t(width) * 4;
-    size_t bytes = size_t(stride) * size_t(last - first + 1);
-    if (last - first < 0xFFFF && width <= 0xFFFF && SharedSegment(display, bytes)) {
-        const uint32_t* source = mirror.pixels.data() + size_t(first) * width;
-        if (display.swap_bytes) {
-            auto* out = reinterpret_cast<uint32_t*>(display.shared);
-            for (size_t index = 0; index < bytes / 4; index++) out[index] = __builtin_bswap32(source[index]);
-        } else {
-            memcpy(display.shared, source, bytes);
-        }
-        xcb_gcontext_t gc = xcb_generate_id(display.connection);
-        xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
+    if (mirror.shown_segment >= 0) {
+        SharedPixels& shown = mirror.shared[mirror.shown_segment];
         uint16_t rows = uint16_t(last - first + 1);
-        xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), rows, 0, 0, uint16_t(width), rows, 0,
-            int16_t(first), display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, display.segment, 0);
+        xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
+            uint16_t(first), uint16_t(width), rows, 0, int16_t(first), display.screen->root_depth,
+            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shown.segment, 0);
         xcb_free_gc(display.connection, gc);
-        display.put_done = xcb_get_input_focus(display.connection);
-        display.put_pending = true;
+        shown.put_done = xcb_get_input_focus(display.connection);
+        shown.put_pending = true;
         return;
     }
     int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
-    xcb_gcontext_t gc = xcb_generate_id(display.connection);
-    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
     std::vector<uint32_t> swapped;
     for (int top = first; top <= last; top += band) {
         int rows = std::min(band, last - top + 1);
@@ -289,6 +310,46 @@ void PutRows(Display& display, const Mirror& mirror, int first, int last)
             reinterpret_cast<const uint8_t*>(source));
     }
     xcb_free_gc(display.connection, gc);
+}
+
+// Composes the window's frame into the segment it did not put last, a band
+// of rows at a time, and compares each band while it is fresh in the
+// processor's cache with what was put, so that the pixels cross memory
+// once; the segment becomes the one shown. first and last are the rows
+// that changed (-1 for none). False when no segment can be had.
+bool ComposeShared(Display& display, Mirror& mirror, int& r_first, int& r_last)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    size_t bytes = size_t(width) * size_t(height) * 4;
+    int next = mirror.shown_segment == 0 ? 1 : 0;
+    if (height > 0xFFFF || width > 0xFFFF || !SharedSegment(display, mirror.shared[next], bytes)) {
+        mirror.shown_segment = -1;
+        return false;
+    }
+    const SharedPixels* shown = ShownSegment(mirror);
+    const uint32_t* before = shown != nullptr && shown->bytes == bytes ? shown->pixels : nullptr;
+    uint32_t* after = mirror.shared[next].pixels;
+    constexpr int kBandBytes = 128 * 1024;
+    int band = std::max(1, kBandBytes / (width * 4));
+    size_t row_bytes = size_t(width) * 4;
+    r_first = r_last = -1;
+    for (int top = 0; top < height; top += band) {
+        int rows = std::min(band, height - top);
+        ComposeDesktop({ mirror.frame.left, mirror.frame.top + top, mirror.frame.right,
+                           mirror.frame.top + top + rows },
+            after + size_t(top) * width);
+        for (int row = top; row < top + rows; row++) {
+            size_t offset = size_t(row) * width;
+            if (before != nullptr && memcmp(after + offset, before + offset, row_bytes) == 0)
+                continue;
+            if (r_first < 0) r_first = row;
+            r_last = row;
+        }
+    }
+    mirror.shown_segment = next;
+    mirror.pixels.clear();
+    return true;
 }
 
 void SetTitle(Display& display, const Mirror& mirror)
@@ -382,6 +443,8 @@ void ShowChanges(Display& display)
             wanted[each.handle] = &each;
     for (auto each = display.mirrors.begin(); each != display.mirrors.end();) {
         if (wanted.count(each->first) == 0) {
+            for (SharedPixels& shared : each->second.shared)
+                DetachShared(display, shared);
             xcb_destroy_window(display.connection, each->second.id);
             each = display.mirrors.erase(each);
         } else {
@@ -435,10 +498,18 @@ void ShowChanges(Display& display)
     std::vector<uint32_t>& pixels = display.composed;
     for (HWND handle : order) {
         Mirror& mirror = display.mirrors[handle];
+        int first = -1, last = -1;
+        if (ComposeShared(display, mirror, first, last)) {
+            if (!mirror.mapped) {
+                xcb_map_window(display.connection, mirror.id);
+                mirror.mapped = true;
+            }
+            if (first >= 0) PutRows(display, mirror, first, last);
+            continue;
+        }
         ComposeDesktop(mirror.frame, pixels);
         int width = mirror.frame.right - mirror.frame.left;
         int height = mirror.frame.bottom - mirror.frame.top;
-        int first = -1, last = -1;
         if (mirror.pixels.size() != pixels.size()) {
             first = 0;
             last = height - 1;
@@ -589,10 +660,9 @@ void TakeEvents(Display& display)
             auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
             HWND handle = WindowOf(display, expose->window);
             if (handle == nullptr) break;
-            const Mirror& mirror = display.mirrors[handle];
+            Mirror& mirror = display.mirrors[handle];
             int height = mirror.frame.bottom - mirror.frame.top;
-            if (mirror.pixels.size()
-                == size_t(mirror.frame.right - mirror.frame.left) * size_t(height))
+            if (HasPixels(mirror))
                 PutRows(display, mirror, expose->y,
                     std::min<int>(height - 1, expose->y + expose->height - 1));
             break;
@@ -670,7 +740,7 @@ bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     display.shape = shape != nullptr && shape->present;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
-    display.shm = shm != nullptr && shm->present;
+    display.shm = shm != nullptr && shm->present && !display.swap_bytes;
     display.protocols = Atom(connection, "WM_PROTOCOLS");
     display.delete_window = Atom(connection, "WM_DELETE_WINDOW");
     display.net_name = Atom(connection, "_NET_WM_NAME");
@@ -696,9 +766,11 @@ void DisplayClose()
 {
     Display& display = TheDisplay();
     if (display.connection == nullptr) return;
-    DetachShared(display);
-    for (auto& [handle, mirror] : display.mirrors)
+    for (auto& [handle, mirror] : display.mirrors) {
+        for (SharedPixels& shared : mirror.shared)
+            DetachShared(display, shared);
         xcb_destroy_window(display.connection, mirror.id);
+    }
     xcb_flush(display.connection);
     for (xcb_generic_event_t* event : display.deferred)
         free(event);
