@@ -75,8 +75,10 @@ public:
     bool EndPage() override { return Log("end page"); }
     bool BeginGroup(const QVCustomPrinterGroup& group) override
     {
-        return Log(
-            "begin group " + std::to_string(group.blend_mode) + " " + Number(group.opacity * 255));
+        return Log("begin group " + std::to_string(group.blend_mode) + " "
+            + Number(group.opacity * 255) + " over " + Number(group.region.left) + ","
+            + Number(group.region.top) + "," + Number(group.region.right) + ","
+            + Number(group.region.bottom));
     }
     bool EndGroup() override { return Log("end group"); }
     bool FillPath(const QVCustomPrinterPath& path, uint8_t, const QVCustomPrinterPaint& paint,
@@ -300,8 +302,8 @@ TEST(CustomPrinter, GroupsAreWrappedOnlyWhenTheyBlendOrFade)
         // The card's background, then the square.
         { 255, { "begin page 612x792", "fill", "fill", "end page" } },
         { 254,
-            { "begin page 612x792", "fill", "begin group 2 254", "fill", "end group",
-                "end page" } },
+            { "begin page 612x792", "fill", "begin group 2 254 over 72,72,172,172", "fill",
+                "end group", "end page" } },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(int(test.opacity));
