@@ -22,6 +22,7 @@
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
+#include "QVInk.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,9 @@ public:
     bool DrawImage(const QVCustomPrinterImage& image, const QVCustomPrinterTransform& transform,
         const QVCustomPrinterRect&) override
     {
+        if (image.format == kQVCustomPrinterImageAlpha && image.data != nullptr)
+            m_lastPixels.assign(static_cast<const uint32_t*>(image.data),
+                static_cast<const uint32_t*>(image.data) + image.data_size / 4);
         m_details.push_back("image " + std::to_string(image.format) + " "
             + std::to_string(image.width) + "x" + std::to_string(image.height) + " "
             + std::to_string(image.data_size) + " at " + Number(transform.tx) + ","
@@ -127,6 +131,7 @@ public:
     // The drawing calls with their paints and path codes, and images with
     // their formats, sizes and placements.
     std::vector<std::string> m_details;
+    std::vector<uint32_t> m_lastPixels; // of the last image with partial transparency
 
 private:
     void Describe(const char* call, const QVCustomPrinterPath& path, const QVCustomPrinterPaint& paint)
@@ -452,6 +457,36 @@ TEST(CustomPrinter, EachMarkGoesToTheBackendAsAShapeAPaintOrAnImage)
         ASSERT_FALSE(job.backend->m_details.empty());
         EXPECT_EQ(job.backend->m_details.back(), test.last);
     }
+}
+
+// A mark rasterized inside a group the backend composites holds the
+// group's own marks only: the card beneath is not multiplied by itself.
+TEST(CustomPrinter, ARasterInsideABlendingGroupLeavesTheCardBeneathOut)
+{
+    Job job;
+    DrawnCard card([](QVContext& c) {
+        c.SetInk(kQVInkBlendMultiply);
+        c.BeginLayer(kQVGLayerForced);
+        c.SetInk(kQVInkSrcCopy);
+        c.SetFillStyle(kQVFillStyleStippled, nullptr, 0, 0);
+        c.FillRect({ 50, 50, 20, 20 }, QVShapeInset::kOnEdge);
+        c.EndLayer();
+    });
+    job.printer->OpenJob(false);
+    job.printer->PrintCard(*card.card, nullptr);
+    job.printer->CloseJob();
+    job.printer->Finalize();
+    EXPECT_EQ(job.Inside(),
+        (std::vector<std::string> { "begin page 612x792", "fill",
+            "begin group 12 255 over 72,72,172,172", "image", "end group", "end page" }));
+    ASSERT_EQ(job.backend->m_lastPixels.size(), 400u * 400u);
+    // Outside the square the raster is clear; inside, the stipple is black
+    // where it is set and clear between.
+    EXPECT_EQ(job.backend->m_lastPixels[40 * 400 + 40], 0u);
+    const uint32_t set = job.backend->m_lastPixels[240 * 400 + 240];
+    const uint32_t between = job.backend->m_lastPixels[240 * 400 + 241];
+    EXPECT_EQ(std::min(set, between), 0u);
+    EXPECT_EQ(std::max(set, between), 0xFF000000u);
 }
 
 TEST(CustomPrinter, AFillWithoutAPaintIsRasterizedNotDroppedFromThePage)
