@@ -545,7 +545,10 @@ private:
         if (fill->style == kQVFillStyleTiled && fill->pattern != nullptr) {
             paint.kind = kQVCustomPrinterPaintPattern;
             paint.pattern.format = kQVCustomPrinterImageAlpha;
-            return m_backend->CanFill(paint);
+            if (!m_backend->CanFill(paint)) return false;
+            // A pattern whose image cannot be had as pixels is rasterized.
+            MarkPaint made;
+            return made.Make(fill);
         }
         return fill->style == kQVFillStyleSolid;
     }
