@@ -167,59 +167,6 @@ private:
     bool m_failed = false;
 };
 
-// One filled square inside a layer of the given opacity, in a solid or a
-// stippled fill.
-class LayerControl : public QVControl {
-public:
-    LayerControl(uint8_t opacity, uint16_t fill_style)
-        : m_opacity(opacity)
-        , m_fillStyle(fill_style)
-    {
-    }
-    uint32_t GetType() const override { return kQVObjectTypeButton; }
-    const char* GetTypeString() const override { return "button"; }
-    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
-    {
-        context.SetFillStyle(m_fillStyle, nullptr, 0, 0);
-        context.SetOpacity(m_opacity);
-        context.BeginLayer(kQVGLayerForced);
-        context.SetOpacity(255);
-        context.FillRect({ 10, 10, 20, 20 }, QVShapeInset::kOnEdge);
-        context.EndLayer();
-    }
-
-private:
-    uint8_t m_opacity;
-    uint16_t m_fillStyle;
-};
-
-struct LayerCard {
-    QVStack* stack = new QVStack;
-    QVCard* card = new QVCard;
-
-    explicit LayerCard(uint8_t opacity, uint16_t fill_style = kQVFillStyleSolid)
-    {
-        stack->SetRectValue({ 0, 0, 100, 100 });
-        card->SetParent(stack);
-        card->SetIdValue(stack->NewObjectId());
-        card->SetSize(100, 100);
-        stack->AppendCard(card);
-        stack->SetCurrentCard(card);
-        auto* control = new LayerControl(opacity, fill_style);
-        control->SetIdValue(stack->NewObjectId());
-        control->SetRectValue({ 0, 0, 100, 100 });
-        stack->AddControl(control);
-        card->AddObject(control);
-        card->Open();
-    }
-    ~LayerCard()
-    {
-        card->Close();
-        stack->SetCurrentCard(nullptr);
-        delete stack;
-    }
-};
-
 // A card of 100 × 100 whose one control draws what the test says.
 class DrawnControl : public QVControl {
 public:
@@ -262,6 +209,22 @@ struct DrawnCard {
         card->Close();
         stack->SetCurrentCard(nullptr);
         delete stack;
+    }
+};
+
+// A card whose one filled square lies inside a layer of the given
+// opacity, in a solid or a stippled fill.
+struct LayerCard : DrawnCard {
+    explicit LayerCard(uint8_t opacity, uint16_t fill_style = kQVFillStyleSolid)
+        : DrawnCard([opacity, fill_style](QVContext& context) {
+            context.SetFillStyle(fill_style, nullptr, 0, 0);
+            context.SetOpacity(opacity);
+            context.BeginLayer(kQVGLayerForced);
+            context.SetOpacity(255);
+            context.FillRect({ 10, 10, 20, 20 }, QVShapeInset::kOnEdge);
+            context.EndLayer();
+        })
+    {
     }
 };
 
@@ -367,6 +330,12 @@ TEST(CustomPrinter, EachMarkGoesToTheBackendAsAShapeAPaintOrAnImage)
         gradient.via = { 60, 10 };
         return gradient;
     }();
+    const auto filled = [](const QVGradientFill* gradient) {
+        return [gradient](QVContext& c) {
+            c.SetGradientFill(gradient);
+            c.FillRect({ 10, 10, 50, 30 }, QVShapeInset::kOnEdge);
+        };
+    };
     const struct {
         const char* name;
         bool take_jpeg;
@@ -393,23 +362,10 @@ TEST(CustomPrinter, EachMarkGoesToTheBackendAsAShapeAPaintOrAnImage)
                 c.DrawSegmentArc({ 10, 10, 40, 40 }, 45, 90, QVShapeInset::kOnEdge);
             },
             "stroke solid 24431" },
-        { "linear gradient", true,
-            [](QVContext& c) {
-                c.SetGradientFill(&linear);
-                c.FillRect({ 10, 10, 50, 30 }, QVShapeInset::kOnEdge);
-            },
-            "fill gradient 1 stops 2 23331" },
-        { "mirrored gradient the backend refuses", true,
-            [](QVContext& c) {
-                c.SetGradientFill(&mirrored);
-                c.FillRect({ 10, 10, 50, 30 }, QVShapeInset::kOnEdge);
-            },
+        { "linear gradient", true, filled(&linear), "fill gradient 1 stops 2 23331" },
+        { "mirrored gradient the backend refuses", true, filled(&mirrored),
             "image 3 400x400 640000 at 72,72 scale 0.25,0.25" },
-        { "gradient squashed to a line", true,
-            [](QVContext& c) {
-                c.SetGradientFill(&flat);
-                c.FillRect({ 10, 10, 50, 30 }, QVShapeInset::kOnEdge);
-            },
+        { "gradient squashed to a line", true, filled(&flat),
             "image 3 400x400 640000 at 72,72 scale 0.25,0.25" },
         { "tiled pattern", true,
             [](QVContext& c) {

@@ -648,11 +648,12 @@ bool PaintSurface(HDC context, cairo_surface_t* image, int x, int y, int width, 
     return true;
 }
 
-bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
+// Paints 32-bit pixel rows (stride in pixels, negative for bottom-up) as
+// opaque ones: the top byte of a bitmap's pixel is not alpha.
+bool PaintOpaquePixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
     int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
     int source_height)
 {
-    Record("StretchBlt(%d, %d, %d, %d, %d x %d)", x, y, width, height, source_width, source_height);
     if (pixels == nullptr || pixels_width <= 0 || pixels_height <= 0 || source_width <= 0
         || source_height <= 0)
         return false;
@@ -669,6 +670,15 @@ bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, cons
         = PaintSurface(context, image, x, y, width, height, sx, sy, source_width, source_height);
     cairo_surface_destroy(image);
     return painted;
+}
+
+bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
+    int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
+    int source_height)
+{
+    Record("StretchBlt(%d, %d, %d, %d, %d x %d)", x, y, width, height, source_width, source_height);
+    return PaintOpaquePixels(context, x, y, width, height, pixels, pixels_width, pixels_height,
+        stride, sx, sy, source_width, source_height);
 }
 
 bool DeletePrinterObject(HGDIOBJ object)
@@ -1263,18 +1273,10 @@ int WINAPI StretchDIBits(HDC context, int x, int y, int width, int height, int s
     const auto* source = static_cast<const uint32_t*>(bits);
     const uint32_t* first = top_down ? source : source + size_t(image_height - 1) * image_width;
     const ptrdiff_t stride = top_down ? image_width : -ptrdiff_t(image_width);
-    std::vector<uint32_t> pixels(size_t(image_width) * image_height);
-    for (int row = 0; row < image_height; row++)
-        for (int column = 0; column < image_width; column++)
-            pixels[size_t(row) * image_width + column]
-                = first[ptrdiff_t(row) * stride + column] | 0xFF000000u;
-    cairo_surface_t* image
-        = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-            CAIRO_FORMAT_ARGB32, image_width, image_height, image_width * 4);
-    const bool painted
-        = PaintSurface(context, image, x, y, width, height, sx, sy, source_width, source_height);
-    cairo_surface_destroy(image);
-    return painted ? height : 0;
+    return PaintOpaquePixels(context, x, y, width, height, first, image_width, image_height, stride,
+               sx, sy, source_width, source_height)
+        ? height
+        : 0;
 }
 
 int WINAPI ExtEscape(HDC context, int escape, int input_size, LPCSTR input, int output_size,
