@@ -261,6 +261,17 @@ struct RecordedCalls {
     ~RecordedCalls() { QVWin32RecordGdiCalls(FALSE); }
 };
 
+// The calls of printing the card while the named spooler call fails (none
+// when null).
+std::string PrintFailing(QVPrinter& printer, QVCard& card, const char* failing)
+{
+    RecordedCalls recorded;
+    QVWin32SetPrinterFailure(failing);
+    printer.PrintCard(card, nullptr);
+    QVWin32SetPrinterFailure(nullptr);
+    return TakeCalls();
+}
+
 // A scratch folder, removed with what is in it at the end of the test.
 class Scratch {
 public:
@@ -451,14 +462,7 @@ TEST(Win32Printer, JpegDataGoesOutAsItIsWhereThePrinterTakesItElseDecoded)
         picture->SetRectValue({ 0, 0, 200, 200 });
         printed.stack->AddControl(picture);
         printed.card->AddObject(picture);
-        std::string calls;
-        {
-            RecordedCalls recorded;
-            QVWin32SetPrinterFailure(test.failing);
-            system.printer->PrintCard(*printed.card, nullptr);
-            QVWin32SetPrinterFailure(nullptr);
-            calls = TakeCalls();
-        }
+        const std::string calls = PrintFailing(*system.printer, *printed.card, test.failing);
         EXPECT_EQ(ResultText(), "");
         for (const std::string& call : test.calls)
             EXPECT_NE(calls.find(call + "\n"), std::string::npos) << call << "\n" << calls;
@@ -487,14 +491,7 @@ TEST(Win32Printer, SpoolerFailuresFailTheJobAndLeaveNoFile)
         Scratch scratch;
         const std::string path = scratch.Path("failed.pdf");
         system.printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
-        std::string calls;
-        {
-            RecordedCalls recorded;
-            QVWin32SetPrinterFailure(entry.call);
-            system.printer->PrintCard(*printed.card, nullptr);
-            QVWin32SetPrinterFailure(nullptr);
-            calls = TakeCalls();
-        }
+        const std::string calls = PrintFailing(*system.printer, *printed.card, entry.call);
         EXPECT_EQ(ResultText(), "printing failed") << entry.call;
         EXPECT_EQ(calls.find("AbortDoc") != std::string::npos, entry.aborted) << entry.call;
         struct stat info;
