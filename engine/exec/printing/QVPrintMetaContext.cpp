@@ -890,6 +890,15 @@ bool QVPrintMetaContextReplayMark(
     return reached;
 }
 
+uint32_t QVPrintRasterScale(const QVRectangle& bounds)
+{
+    constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
+    const uint64_t area = uint64_t(bounds.width) * bounds.height;
+    for (uint32_t scale : { 4u, 2u, 1u })
+        if (area != 0 && area * scale * scale <= kMaxPixels) return scale;
+    return 0;
+}
+
 bool QVPrintTextIsPlain(const QVChar* characters, uint16_t length)
 {
     for (uint16_t index = 0; index < length; index++) {

@@ -474,19 +474,23 @@ public:
     }
 
     // What cannot be drawn on the page is drawn at four times the card's
-    // resolution and placed there as an image of the same size.
+    // resolution (less for a raster too large for that) and placed there as
+    // an image of the same size; a raster too large even at the card's
+    // resolution fails the area.
     bool BeginRaster(const QVRectangle& bounds, QVContext*& r_context) override
     {
         r_context = nullptr;
         m_rasterBounds = QVUtilRectangleIntersect(bounds, GetClipBounds());
         if (m_error || m_rasterBounds.width == 0 || m_rasterBounds.height == 0) return false;
-        const uint32_t width = uint32_t(m_rasterBounds.width) * kRasterScale;
-        const uint32_t height = uint32_t(m_rasterBounds.height) * kRasterScale;
+        m_rasterScale = QVPrintRasterScale(m_rasterBounds);
+        const uint32_t width = uint32_t(m_rasterBounds.width) * m_rasterScale;
+        const uint32_t height = uint32_t(m_rasterBounds.height) * m_rasterScale;
         QVGContext* gcontext = nullptr;
-        m_pixels.assign(size_t(width) * height, 0);
-        if (QVGContextCreateWithPixels(
+        if (m_rasterScale != 0) m_pixels.assign(size_t(width) * height, 0);
+        if (m_rasterScale != 0
+            && QVGContextCreateWithPixels(
                 width, height, width * 4, m_pixels.data(), kQVGHasAlpha, gcontext)) {
-            QVGContextScale(gcontext, kRasterScale, kRasterScale);
+            QVGContextScale(gcontext, float(m_rasterScale), float(m_rasterScale));
             QVGContextTranslate(gcontext, -float(m_rasterBounds.x), -float(m_rasterBounds.y));
             m_raster = QVGraphicsContext::Create(gcontext);
             QVGContextRelease(gcontext);
@@ -506,12 +510,12 @@ public:
         m_raster.reset();
         QVCustomPrinterImage image {};
         image.format = kQVCustomPrinterImageAlpha;
-        image.width = m_rasterBounds.width * kRasterScale;
-        image.height = m_rasterBounds.height * kRasterScale;
+        image.width = int32_t(m_rasterBounds.width * m_rasterScale);
+        image.height = int32_t(m_rasterBounds.height * m_rasterScale);
         image.data = m_pixels.data();
         image.data_size = uint32_t(m_pixels.size() * 4);
-        const QVCustomPrinterTransform transform { m_xScale / kRasterScale, 0, 0,
-            m_yScale / kRasterScale, MapX(m_rasterBounds.x), MapY(m_rasterBounds.y) };
+        const QVCustomPrinterTransform transform { m_xScale / m_rasterScale, 0, 0,
+            m_yScale / m_rasterScale, MapX(m_rasterBounds.x), MapY(m_rasterBounds.y) };
         if (!m_error) Check(m_backend->DrawImage(image, transform, MappedClip(m_rasterBounds)));
         m_pixels.clear();
     }
@@ -523,8 +527,6 @@ private:
         QVCustomPrinterPaint paint;
         uint16_t size;
     };
-
-    static constexpr int32_t kRasterScale = 4;
 
     // Solid fills are drawn as vectors; patterns and gradients when the
     // backend takes them as paints. Stipples have no paint: they are
@@ -742,6 +744,7 @@ private:
     double m_xScale = 1, m_yScale = 1, m_xOffset = 0, m_yOffset = 0;
     bool m_error = false;
     QVRectangle m_rasterBounds {};
+    uint32_t m_rasterScale = 4;
     std::vector<uint32_t> m_pixels;
     std::unique_ptr<QVGraphicsContext> m_raster;
 };

@@ -523,20 +523,22 @@ public:
         LineTo(m_context, to.x, to.y);
     }
 
-    // Rasterized at four times the card's resolution, on white, as the page
-    // under it is.
+    // Rasterized at four times the card's resolution (less for a raster too
+    // large for that), on white, as the page under it is.
     bool BeginRaster(const QVRectangle& bounds, QVContext*& r_context) override
     {
         r_context = nullptr;
         m_rasterBounds = bounds;
-        if (bounds.width == 0 || bounds.height == 0) return false;
-        const uint32_t width = uint32_t(bounds.width) * 4, height = uint32_t(bounds.height) * 4;
+        m_rasterScale = QVPrintRasterScale(bounds);
+        if (m_rasterScale == 0) return false;
+        const uint32_t width = uint32_t(bounds.width) * m_rasterScale;
+        const uint32_t height = uint32_t(bounds.height) * m_rasterScale;
         m_pixels.assign(size_t(width) * height, 0xFFFFFFFFu);
         QVGContext* gcontext = nullptr;
         if (!QVGContextCreateWithPixels(
                 width, height, width * 4, m_pixels.data(), kQVGHasAlpha, gcontext))
             return false;
-        QVGContextScale(gcontext, 4, 4);
+        QVGContextScale(gcontext, float(m_rasterScale), float(m_rasterScale));
         QVGContextTranslate(gcontext, -bounds.x, -bounds.y);
         m_raster = QVGraphicsContext::Create(gcontext);
         QVGContextRelease(gcontext);
@@ -549,7 +551,8 @@ public:
     {
         if (m_raster == nullptr) return;
         m_raster.reset();
-        const int width = m_rasterBounds.width * 4, height = m_rasterBounds.height * 4;
+        const int width = int(m_rasterBounds.width * m_rasterScale);
+        const int height = int(m_rasterBounds.height * m_rasterScale);
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -566,6 +569,7 @@ public:
 private:
     HDC m_context;
     QVRectangle m_rasterBounds {};
+    uint32_t m_rasterScale = 4;
     std::vector<uint32_t> m_pixels;
     std::unique_ptr<QVGraphicsContext> m_raster;
 };
