@@ -91,9 +91,18 @@ enum QVImageDescriptorFlags : uint32_t {
     kQVImageDescriptorHasCentre = 1 << 1,
 };
 
+// The encoded form an image's pixels were decoded from, which a printer
+// may write as it is instead of the pixels.
+enum QVImageCompressedKind : uint32_t {
+    kQVImageCompressedNone = 0,
+    kQVImageCompressedJPEG = 3,
+};
+
 // An image to draw: an optional transform applied about its origin, an
-// optional nine-slice centre (in logical image units), the filter, and the
-// image's pixels per logical unit (0 meaning 1).
+// optional nine-slice centre (in logical image units), the filter, the
+// image's pixels per logical unit (0 meaning 1), and the encoded bytes the
+// pixels came from, when they are exactly those bytes decoded (lent by the
+// image for as long as it is drawn).
 struct QVImageDescriptor {
     uint32_t flags;
     QVGAffineTransform transform;
@@ -102,6 +111,9 @@ struct QVImageDescriptor {
     float scale_x;
     float scale_y;
     QVGImage* image;
+    uint32_t compressed_kind;
+    const void* compressed_data;
+    uint32_t compressed_size;
 };
 
 // A control's gradient: kind, quality, mirror and wrap in the first byte,

@@ -129,8 +129,8 @@ QVGRectangle QVContextFillInsetRect(
 
 // The arc goes in pieces that end on quarter turns, so that a quarter's
 // handles are the exact ones of an ellipse.
-bool QVContextAddArc(
-    QVGContext* context, const QVGRectangle& rect, uint16_t start, uint16_t angle, QVArcShape shape)
+bool QVContextWriteArc(QVContextPathSink& sink, const QVGRectangle& rect, uint16_t start,
+    uint16_t angle, QVArcShape shape)
 {
     if (rect.width == 0 || rect.height == 0 || angle == 0) return false;
     int32_t remaining = std::min<int32_t>(angle, 360);
@@ -160,24 +160,24 @@ bool QVContextAddArc(
             hx = k * rx;
             hy = k * ry;
         }
-        if (first) QVGContextMoveTo(context, HalvedPoint(sx, sy));
+        if (first) sink.MoveTo(HalvedPoint(sx, sy));
         first = false;
-        QVGContextCubicTo(context, HalvedPoint(sx - hx * sin_a, sy - hy * cos_a),
+        sink.CubicTo(HalvedPoint(sx - hx * sin_a, sy - hy * cos_a),
             HalvedPoint(ex + hx * sin_b, ey + hy * cos_b), HalvedPoint(ex, ey));
         remaining -= length;
         a = b;
     }
     if (shape == QVArcShape::kPie) {
-        QVGContextLineTo(context, HalvedPoint(cx, cy));
-        QVGContextCloseSubpath(context);
+        sink.LineTo(HalvedPoint(cx, cy));
+        sink.Close();
     } else if (capped == 360) {
-        QVGContextCloseSubpath(context);
+        sink.Close();
     }
     return true;
 }
 
 // Clockwise from the top edge's right end, in doubled units.
-void QVContextAddRoundRect(QVGContext* context, const QVGRectangle& rect, uint16_t diameter)
+void QVContextWriteRoundRect(QVContextPathSink& sink, const QVGRectangle& rect, uint16_t diameter)
 {
     int32_t width2 = int32_t(std::trunc(2.0f * rect.width));
     int32_t height2 = int32_t(std::trunc(2.0f * rect.height));
@@ -191,18 +191,50 @@ void QVContextAddRoundRect(QVGContext* context, const QVGRectangle& rect, uint16
     int32_t hy = int32_t(int64_t(ry) * kQuarterHandle / 65536);
     auto p = [](int32_t x, int32_t y) { return QVGPoint { x / 2.0f, y / 2.0f }; };
 
-    QVGContextMoveTo(context, p(right - rx, top));
-    QVGContextCubicTo(
-        context, p(right - rx + hx, top), p(right, top + ry - hy), p(right, top + ry));
-    QVGContextLineTo(context, p(right, bottom - ry));
-    QVGContextCubicTo(
-        context, p(right, bottom - ry + hy), p(right - rx + hx, bottom), p(right - rx, bottom));
-    QVGContextLineTo(context, p(left + rx, bottom));
-    QVGContextCubicTo(
-        context, p(left + rx - hx, bottom), p(left, bottom - ry + hy), p(left, bottom - ry));
-    QVGContextLineTo(context, p(left, top + ry));
-    QVGContextCubicTo(context, p(left, top + ry - hy), p(left + rx - hx, top), p(left + rx, top));
-    QVGContextCloseSubpath(context);
+    sink.MoveTo(p(right - rx, top));
+    sink.CubicTo(p(right - rx + hx, top), p(right, top + ry - hy), p(right, top + ry));
+    sink.LineTo(p(right, bottom - ry));
+    sink.CubicTo(p(right, bottom - ry + hy), p(right - rx + hx, bottom), p(right - rx, bottom));
+    sink.LineTo(p(left + rx, bottom));
+    sink.CubicTo(p(left + rx - hx, bottom), p(left, bottom - ry + hy), p(left, bottom - ry));
+    sink.LineTo(p(left, top + ry));
+    sink.CubicTo(p(left, top + ry - hy), p(left + rx - hx, top), p(left + rx, top));
+    sink.Close();
+}
+
+namespace {
+
+class CurrentPathSink final : public QVContextPathSink {
+public:
+    explicit CurrentPathSink(QVGContext* context)
+        : m_context(context)
+    {
+    }
+    void MoveTo(const QVGPoint& point) override { QVGContextMoveTo(m_context, point); }
+    void LineTo(const QVGPoint& point) override { QVGContextLineTo(m_context, point); }
+    void CubicTo(const QVGPoint& first, const QVGPoint& second, const QVGPoint& end) override
+    {
+        QVGContextCubicTo(m_context, first, second, end);
+    }
+    void Close() override { QVGContextCloseSubpath(m_context); }
+
+private:
+    QVGContext* m_context;
+};
+
+} // namespace
+
+bool QVContextAddArc(
+    QVGContext* context, const QVGRectangle& rect, uint16_t start, uint16_t angle, QVArcShape shape)
+{
+    CurrentPathSink sink(context);
+    return QVContextWriteArc(sink, rect, start, angle, shape);
+}
+
+void QVContextAddRoundRect(QVGContext* context, const QVGRectangle& rect, uint16_t diameter)
+{
+    CurrentPathSink sink(context);
+    QVContextWriteRoundRect(sink, rect, diameter);
 }
 
 QVContextServices QVContextServicesGet()

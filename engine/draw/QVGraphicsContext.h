@@ -160,13 +160,30 @@ enum class QVArcShape : uint8_t {
     kOpen, // closed only when it is a full turn
     kPie, // closed through the centre
 };
-// Adds an arc over the rectangle to the context's current path, built in
-// doubled whole units so that every point lies on the half-pixel grid; false
-// (nothing added) for an empty rectangle or a zero angle.
+// What receives the outline of an arc or a rounded rectangle: the
+// graphics layer's current path, or a printer's own path.
+class QVContextPathSink {
+public:
+    virtual void MoveTo(const QVGPoint& point) = 0;
+    virtual void LineTo(const QVGPoint& point) = 0;
+    virtual void CubicTo(const QVGPoint& first, const QVGPoint& second, const QVGPoint& end) = 0;
+    virtual void Close() = 0;
+
+protected:
+    ~QVContextPathSink() = default;
+};
+// Writes an arc over the rectangle, built in doubled whole units so that
+// every point lies on the half-pixel grid; false (nothing written) for an
+// empty rectangle or a zero angle.
+bool QVContextWriteArc(QVContextPathSink& sink, const QVGRectangle& rect, uint16_t start,
+    uint16_t angle, QVArcShape shape);
+// Writes a rounded rectangle with the corner diameter, its radii at most
+// half of each side.
+void QVContextWriteRoundRect(
+    QVContextPathSink& sink, const QVGRectangle& rect, uint16_t diameter);
+// The same, added to the context's current path.
 bool QVContextAddArc(QVGContext* context, const QVGRectangle& rect, uint16_t start, uint16_t angle,
     QVArcShape shape);
-// Adds a rounded rectangle with the corner diameter, its radii at most half
-// of each side, to the context's current path.
 void QVContextAddRoundRect(QVGContext* context, const QVGRectangle& rect, uint16_t diameter);
 // A graphics-layer path of the engine path on the half-pixel grid; false
 // when the path cannot be made.

@@ -29,6 +29,28 @@ float DensityOf(const QVGAffineTransform& t)
     return std::max(std::fabs(t.a) + std::fabs(t.c), std::fabs(t.b) + std::fabs(t.d));
 }
 
+// A frame decoded whole from JPEG file bytes lends the descriptor those
+// bytes, so that a printer can write the file's own data; frames at another
+// density or of another size came through a resampling and do not.
+void AttachJpegBytes(QVImageRep& source, const QVImageFrame& frame, QVImageDescriptor& descriptor)
+{
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t width = 0, height = 0;
+    if (source.GetType() != kQVImageRepTypeEncoded || !QVImageRepGetBytes(&source, bytes, size)
+        || size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return;
+    if ((frame.x_scale != 0 && frame.x_scale != 1) || (frame.y_scale != 0 && frame.y_scale != 1)
+        || (descriptor.flags & kQVImageDescriptorHasCentre) != 0
+        || !source.GetGeometry(width, height))
+        return;
+    const QVGSize decoded = QVGImageGetSize(frame.image);
+    if (uint32_t(decoded.width) != width || uint32_t(decoded.height) != height) return;
+    descriptor.compressed_kind = kQVImageCompressedJPEG;
+    descriptor.compressed_data = bytes;
+    descriptor.compressed_size = size;
+}
+
 } // namespace
 
 void QVImage::ReleaseResampled()
@@ -161,6 +183,7 @@ void QVImage::DrawPicture(QVContext& context, int16_t sx, int16_t sy, uint16_t s
     descriptor.scale_x = frame.x_scale;
     descriptor.scale_y = frame.y_scale;
     descriptor.image = frame.image;
+    AttachJpegBytes(*source, frame, descriptor);
     context.DrawImage(descriptor, sx, sy, sw, sh, dx, dy);
     source->UnlockFrame(index, frame);
 }

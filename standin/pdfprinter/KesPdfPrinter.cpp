@@ -85,15 +85,30 @@ public:
 
     void Destroy() override { delete this; }
 
+    // Solid colours, tiled images, and the linear and radial gradients that
+    // run once from their first stop to their last, padded beyond.
     bool CanFill(const QVCustomPrinterPaint& paint) override
     {
-        return paint.kind == kQVCustomPrinterPaintSolid;
+        switch (paint.kind) {
+        case kQVCustomPrinterPaintSolid:
+            return true;
+        case kQVCustomPrinterPaintPattern:
+            return paint.pattern.format >= kQVCustomPrinterImageOpaque
+                && paint.pattern.format <= kQVCustomPrinterImageAlpha;
+        case kQVCustomPrinterPaintGradient:
+            return (paint.gradient_kind == kLinearGradient || paint.gradient_kind == kRadialGradient)
+                && paint.mirror == 0 && paint.wrap == 0 && paint.repeat <= 1;
+        default:
+            return false;
+        }
     }
 
+    // Pixels, and JPEG data, which the document keeps as it is.
     bool CanDrawImage(const QVCustomPrinterImage& image) override
     {
-        return image.format >= kQVCustomPrinterImageOpaque
-            && image.format <= kQVCustomPrinterImageAlpha;
+        return (image.format >= kQVCustomPrinterImageOpaque
+                   && image.format <= kQVCustomPrinterImageAlpha)
+            || image.format == kQVCustomPrinterImageCompressed5;
     }
 
     // Source-over and the separable and non-separable blend modes a PDF
@@ -208,7 +223,10 @@ public:
         Clip(clip);
         SetTransform(transform);
         AddPath(path);
-        cairo_set_source_rgb(m_cairo, paint.red, paint.green, paint.blue);
+        if (!SetSource(paint)) {
+            cairo_restore(m_cairo);
+            return Fail("unsupported paint");
+        }
         cairo_set_fill_rule(
             m_cairo, even_odd != 0 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(m_cairo);
@@ -226,7 +244,10 @@ public:
         Clip(clip);
         SetTransform(transform);
         AddPath(path);
-        cairo_set_source_rgb(m_cairo, paint.red, paint.green, paint.blue);
+        if (!SetSource(paint)) {
+            cairo_restore(m_cairo);
+            return Fail("unsupported paint");
+        }
         cairo_set_line_width(m_cairo, stroke.width);
         cairo_set_line_cap(m_cairo,
             stroke.cap == 1       ? CAIRO_LINE_CAP_ROUND
@@ -255,13 +276,8 @@ public:
     bool DrawImage(const QVCustomPrinterImage& image, const QVCustomPrinterTransform& transform,
         const QVCustomPrinterRect& clip) override
     {
-        if (!CanDrawImage(image) || image.width <= 0 || image.height <= 0 || image.data == nullptr
-            || image.data_size < uint32_t(image.width) * 4 * image.height)
-            return Fail("unsupported image");
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(const_cast<void*>(image.data)),
-            image.format == kQVCustomPrinterImageOpaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-            image.width, image.height, image.width * 4);
+        cairo_surface_t* surface = SurfaceOf(image);
+        if (surface == nullptr) return Fail("unsupported image");
         cairo_save(m_cairo);
         Clip(clip);
         SetTransform(transform);
@@ -345,6 +361,83 @@ public:
     }
 
 private:
+    static constexpr int32_t kLinearGradient = 1;
+    static constexpr int32_t kRadialGradient = 2;
+
+    // A surface of the image's pixels (lent: it lives no longer than the
+    // call, and the document copies what it keeps), or of its JPEG data,
+    // which the document writes unchanged; null for anything else.
+    static cairo_surface_t* SurfaceOf(const QVCustomPrinterImage& image)
+    {
+        if (image.width <= 0 || image.height <= 0 || image.data == nullptr) return nullptr;
+        if (image.format == kQVCustomPrinterImageCompressed5) {
+            const auto* bytes = static_cast<const unsigned char*>(image.data);
+            if (image.data_size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+                return nullptr;
+            cairo_surface_t* surface
+                = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+            auto* copy = static_cast<unsigned char*>(std::malloc(image.data_size));
+            if (copy == nullptr) {
+                cairo_surface_destroy(surface);
+                return nullptr;
+            }
+            std::memcpy(copy, bytes, image.data_size);
+            if (cairo_surface_set_mime_data(
+                    surface, CAIRO_MIME_TYPE_JPEG, copy, image.data_size, std::free, copy)
+                != CAIRO_STATUS_SUCCESS) {
+                std::free(copy);
+                cairo_surface_destroy(surface);
+                return nullptr;
+            }
+            return surface;
+        }
+        if (image.format < kQVCustomPrinterImageOpaque || image.format > kQVCustomPrinterImageAlpha
+            || image.data_size < uint32_t(image.width) * 4 * uint32_t(image.height))
+            return nullptr;
+        return cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(const_cast<void*>(image.data)),
+            image.format == kQVCustomPrinterImageOpaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+            image.width, image.height, image.width * 4);
+    }
+
+    // The paint as the source, its own transform taking its space into the
+    // current user space; false for a paint that has no inverse.
+    bool SetSource(const QVCustomPrinterPaint& paint)
+    {
+        if (paint.kind == kQVCustomPrinterPaintSolid) {
+            cairo_set_source_rgb(m_cairo, paint.red, paint.green, paint.blue);
+            return true;
+        }
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, paint.transform.a, paint.transform.b, paint.transform.c,
+            paint.transform.d, paint.transform.tx, paint.transform.ty);
+        if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_pattern_t* pattern = nullptr;
+        cairo_surface_t* surface = nullptr;
+        if (paint.kind == kQVCustomPrinterPaintPattern) {
+            surface = SurfaceOf(paint.pattern);
+            if (surface == nullptr) return false;
+            pattern = cairo_pattern_create_for_surface(surface);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        } else {
+            pattern = paint.gradient_kind == kRadialGradient
+                ? cairo_pattern_create_radial(0, 0, 0, 0, 0, 1)
+                : cairo_pattern_create_linear(0, 0, 1, 0);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            for (uint32_t index = 0; index < paint.stop_count; index++) {
+                const double* stop = paint.stops + size_t(index) * 5;
+                cairo_pattern_add_color_stop_rgba(
+                    pattern, stop[4], stop[0], stop[1], stop[2], stop[3]);
+            }
+        }
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_set_source(m_cairo, pattern);
+        cairo_pattern_destroy(pattern);
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        return true;
+    }
+
     struct Face {
         FT_Face freetype = nullptr;
         cairo_font_face_t* cairo = nullptr;

@@ -206,4 +206,24 @@ TEST(PrintMetaContext, ReplayRendersWhatTheDeviceCanAndRastersTheRestWithWhatIsB
     EXPECT_EQ(context.log, expected);
 }
 
+// Rasters get four pixels a unit each way, fewer where that would pass
+// 64 Mi pixels, none where even one would.
+TEST(PrintMetaContext, RastersAreFourTimesTheCardsResolutionUnlessTooLarge)
+{
+    const struct {
+        uint16_t width, height;
+        uint32_t scale;
+    } cases[] = {
+        { 100, 100, 4 },
+        { 2048, 2048, 4 },
+        { 3000, 3000, 2 },
+        { 6000, 6000, 1 },
+        { 10000, 10000, 0 },
+        { 0, 50, 0 },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(QVPrintRasterScale(Rect(0, 0, test.width, test.height)), test.scale)
+            << test.width << " x " << test.height;
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // The pages the printers write, rasterized by the PDF tools at 72 dots per
 // inch and compared with golden PNGs in tests/platform/golden: strokes,
 // dashes, frames, round rectangles, pies and arcs, through the system
-// printer's device context and through the document printer. On a
+// printer's device context and through the document printer; gradients,
+// tiled patterns, a JPEG picture and a translucent layer through the
+// document printer. On a
 // mismatch the actual page and a difference image are written beside the
 // test binary; with QV_UPDATE_GOLDEN set the golden is (re)written instead,
 // to be reviewed by eye before it is committed.
@@ -16,6 +18,10 @@
 #include "QVStack.h"
 
 #include "QVContext.h"
+#include "QVImage.h"
+#include "QVPattern.h"
+
+#include "QVGraphics.h"
 
 #include "../graphics/TestPng.h"
 
@@ -23,6 +29,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -74,11 +82,56 @@ public:
     }
 };
 
+// Fills the document printer writes as paints: a linear and a radial
+// gradient, a tiled pattern, and a half-transparent layer over a frame.
+class PaintsControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        static QVGradientRampEntry ramp[3]
+            = { { 0, 0xFFFF0000, {} }, { 32768, 0xFFFFFF00, {} }, { 65535, 0xFF0000FF, {} } };
+        static QVGradientFill linear { kQVGradientKindLinear, 0, 3, { 10, 10 }, { 90, 10 },
+            { 10, 50 }, ramp };
+        static QVGradientFill radial { kQVGradientKindRadial, 0, 3, { 145, 35 }, { 185, 35 },
+            { 145, 75 }, ramp };
+        context.SetGradientFill(&linear);
+        context.FillRect({ 10, 10, 80, 40 }, QVShapeInset::kOnEdge);
+        context.SetGradientFill(&radial);
+        context.FillArc({ 105, 5, 80, 60 }, 0, 360, QVShapeInset::kOnEdge);
+        context.SetGradientFill(nullptr);
+
+        // A 4 × 4 checker of green and white.
+        std::vector<uint32_t> pixels(16);
+        for (uint32_t index = 0; index < 16; index++)
+            pixels[index] = (index / 8 + index % 4 / 2) % 2 == 0 ? 0xFF00A000u : 0xFFFFFFFFu;
+        const QVGRaster raster { kQVGRasterFormatNoAlpha, 4, 4, 16, pixels.data() };
+        QVPattern* pattern = nullptr;
+        if (QVPatternCreateWithRaster(raster, 2.0f, 0, pattern)) {
+            context.SetFillStyle(kQVFillStyleTiled, pattern, 0, 0);
+            QVPatternRelease(pattern);
+            context.FillRoundRect({ 10, 70, 80, 50 }, 20, QVShapeInset::kOnEdge);
+            context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        }
+
+        context.SetForeground(Colour(0, 0, 0));
+        context.SetLineAttributes(2, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+        context.DrawRect({ 110, 80, 70, 40 }, QVShapeInset::kOnEdge);
+        context.SetOpacity(128);
+        context.BeginLayer(kQVGLayerForced);
+        context.SetOpacity(255);
+        context.SetForeground(Colour(0, 0, 0xFFFF));
+        context.FillRect({ 130, 90, 60, 40 }, QVShapeInset::kOnEdge);
+        context.EndLayer();
+    }
+};
+
 struct ShapesCard {
     QVStack* stack = new QVStack;
     QVCard* card = new QVCard;
 
-    ShapesCard()
+    explicit ShapesCard(QVControl* control = new ShapesControl)
     {
         stack->SetRectValue({ 0, 0, 200, 200 });
         card->SetParent(stack);
@@ -86,12 +139,15 @@ struct ShapesCard {
         card->SetSize(200, 200);
         stack->AppendCard(card);
         stack->SetCurrentCard(card);
-        auto* control = new ShapesControl;
+        Add(control, { 0, 0, 200, 200 });
+        card->Open();
+    }
+    void Add(QVControl* control, const QVRectangle& rect)
+    {
         control->SetIdValue(stack->NewObjectId());
-        control->SetRectValue({ 0, 0, 200, 200 });
+        control->SetRectValue(rect);
         stack->AddControl(control);
         card->AddObject(control);
-        card->Open();
     }
     ~ShapesCard()
     {
@@ -186,6 +242,36 @@ TEST(PrintGolden, TheDocumentPrintersPageOfShapes)
     printer->PrintCard(*shapes.card, nullptr);
     printer->Finalize();
     EXPECT_TRUE(PageMatchesGolden(path, "print-document-shapes"));
+    std::remove(path.c_str());
+}
+
+// The JPEG picture goes into the document as the file's own data, drawn at
+// twice its size.
+TEST(PrintGolden, TheDocumentPrintersPageOfPaints)
+{
+    std::ifstream file(std::string(QV_PRINT_GOLDEN_DIR) + "/../../imaging/fuzz/jpeg-corpus/colour.jpg",
+        std::ios::binary);
+    const std::vector<uint8_t> jpeg(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    std::unique_ptr<QVPrinter> printer(QVCustomPrinterCreateFor(nullptr));
+    printer->Initialize();
+    const std::string path = OutputPath("print-golden-paints.pdf");
+    printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+    ShapesCard paints(new PaintsControl);
+    auto* picture = new QVImage;
+    ASSERT_TRUE(picture->SetText(jpeg.data(), uint32_t(jpeg.size())));
+    paints.Add(picture, { 110, 140, 48, 32 });
+    printer->PrintCard(*paints.card, nullptr);
+    printer->Finalize();
+    EXPECT_TRUE(PageMatchesGolden(path, "print-document-paints"));
+    const std::string list = OutputPath("print-golden-paints.txt");
+    ASSERT_EQ(std::system(("/usr/bin/pdfimages -list " + path + " > " + list).c_str()), 0);
+    std::ifstream listed(list);
+    const std::string images(
+        (std::istreambuf_iterator<char>(listed)), std::istreambuf_iterator<char>());
+    EXPECT_NE(images.find(" jpeg "), std::string::npos) << images;
+    std::remove(list.c_str());
     std::remove(path.c_str());
 }
 

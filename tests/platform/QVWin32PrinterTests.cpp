@@ -14,6 +14,7 @@
 #include "QVStack.h"
 
 #include "QVContext.h"
+#include "QVGraphics.h"
 #include "QVData.h"
 #include "QVGlobals.h"
 #include "QVString.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <signal.h>
 #include <sstream>
@@ -259,6 +261,17 @@ struct RecordedCalls {
     ~RecordedCalls() { QVWin32RecordGdiCalls(FALSE); }
 };
 
+// The calls of printing the card while the named spooler call fails (none
+// when null).
+std::string PrintFailing(QVPrinter& printer, QVCard& card, const char* failing)
+{
+    RecordedCalls recorded;
+    QVWin32SetPrinterFailure(failing);
+    printer.PrintCard(card, nullptr);
+    QVWin32SetPrinterFailure(nullptr);
+    return TakeCalls();
+}
+
 // A scratch folder, removed with what is in it at the end of the test.
 class Scratch {
 public:
@@ -377,6 +390,87 @@ TEST(Win32Printer, ACardPrintsThroughPenBrushAndPageCalls)
     EXPECT_EQ(pixels.substr(pixels.size() - 3), std::string("\xFF\0\0", 3));
 }
 
+// A card showing a picture decoded from JPEG data, at its size or scaled
+// by its descriptor.
+class JpegControl : public QVControl {
+public:
+    JpegControl(std::vector<uint8_t> jpeg, float scale)
+        : m_jpeg(std::move(jpeg))
+        , m_scale(scale)
+    {
+    }
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        std::vector<uint32_t> pixels(24 * 16, 0xFF20A040u);
+        const QVGRaster raster { kQVGRasterFormatNoAlpha, 24, 16, 96, pixels.data() };
+        QVImageDescriptor descriptor {};
+        if (!QVGImageCreateWithRaster(raster, descriptor.image)) return;
+        if (m_scale != 1) {
+            descriptor.flags = kQVImageDescriptorHasTransform;
+            descriptor.transform = QVGAffineTransformMakeScale(m_scale, m_scale);
+        }
+        descriptor.compressed_kind = kQVImageCompressedJPEG;
+        descriptor.compressed_data = m_jpeg.data();
+        descriptor.compressed_size = uint32_t(m_jpeg.size());
+        context.DrawImage(descriptor, 0, 0, uint16_t(24 * m_scale), uint16_t(16 * m_scale), 20, 30);
+        QVGImageRelease(descriptor.image);
+    }
+
+private:
+    std::vector<uint8_t> m_jpeg;
+    float m_scale;
+};
+
+TEST(Win32Printer, JpegDataGoesOutAsItIsWhereThePrinterTakesItElseDecoded)
+{
+    NoPrintServer none;
+    std::ifstream file(std::string(QV_PRINT_GOLDEN_DIR) + "/../../imaging/fuzz/jpeg-corpus/colour.jpg",
+        std::ios::binary);
+    const std::vector<uint8_t> jpeg(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    const std::string size = std::to_string(jpeg.size());
+    const struct {
+        const char* failing;
+        float scale;
+        std::vector<std::string> calls;
+        bool kept;
+    } cases[] = {
+        { nullptr, 1,
+            { "ExtEscape(QUERYESCSUPPORT, 4119) = 1",
+                "ExtEscape(CHECKJPEGFORMAT, " + size + " bytes) = 1",
+                "StretchDIBits(20, 30, 24, 16, 24 x 16, jpeg " + size + " bytes)" },
+            true },
+        { nullptr, 2, { "StretchDIBits(20, 30, 48, 32, 24 x 16, jpeg " + size + " bytes)" }, true },
+        { "CHECKJPEGFORMAT", 1,
+            { "ExtEscape(QUERYESCSUPPORT, 4119) = 0", "StretchBlt(20, 30, 24, 16, 24 x 16)" },
+            false },
+        { "CHECKJPEGFORMAT", 2, { "StretchBlt(20, 30, 48, 32, 24 x 16)" }, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.failing != nullptr ? test.failing : "JPEG taken") + " at "
+            + std::to_string(test.scale));
+        SystemPrinter system;
+        Scratch scratch;
+        const std::string path = scratch.Path("picture.pdf");
+        system.printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+        PrintedCard printed;
+        auto* picture = new JpegControl(jpeg, test.scale);
+        picture->SetIdValue(printed.stack->NewObjectId());
+        picture->SetRectValue({ 0, 0, 200, 200 });
+        printed.stack->AddControl(picture);
+        printed.card->AddObject(picture);
+        const std::string calls = PrintFailing(*system.printer, *printed.card, test.failing);
+        EXPECT_EQ(ResultText(), "");
+        for (const std::string& call : test.calls)
+            EXPECT_NE(calls.find(call + "\n"), std::string::npos) << call << "\n" << calls;
+        const std::string images = Shell("/usr/bin/pdfimages -list " + path);
+        EXPECT_EQ(images.find(" jpeg ") != std::string::npos, test.kept) << images;
+    }
+}
+
 TEST(Win32Printer, SpoolerFailuresFailTheJobAndLeaveNoFile)
 {
     NoPrintServer none;
@@ -397,14 +491,7 @@ TEST(Win32Printer, SpoolerFailuresFailTheJobAndLeaveNoFile)
         Scratch scratch;
         const std::string path = scratch.Path("failed.pdf");
         system.printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
-        std::string calls;
-        {
-            RecordedCalls recorded;
-            QVWin32SetPrinterFailure(entry.call);
-            system.printer->PrintCard(*printed.card, nullptr);
-            QVWin32SetPrinterFailure(nullptr);
-            calls = TakeCalls();
-        }
+        const std::string calls = PrintFailing(*system.printer, *printed.card, entry.call);
         EXPECT_EQ(ResultText(), "printing failed") << entry.call;
         EXPECT_EQ(calls.find("AbortDoc") != std::string::npos, entry.aborted) << entry.call;
         struct stat info;

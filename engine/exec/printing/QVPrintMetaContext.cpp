@@ -727,9 +727,13 @@ QVRectangle QVPrintMetaContext::BoundsOf(const QVPrintMark* mark)
 // beneath them, so the raster replaces the page there whole. A run of such
 // marks in a row shares one raster over all their bounds: the page looks the
 // same as with one raster each, and lines of text or layers drawn one after
-// another do not each put a picture of the whole area on the page.
+// another do not each put a picture of the whole area on the page. Inside a
+// group the device renders itself, what lies beneath is the group's own
+// marks: the device composites the group over the page, which must not be
+// in the raster a second time.
 void QVPrintMetaContext::ExecuteGroup(const QVPrintGroupMark* group)
 {
+    const QVPrintMark* backdrop = group == m_root ? m_root->first : group->first;
     const QVPrintMark* mark = group->first;
     while (mark != nullptr) {
         if (CanRenderMark(mark)) {
@@ -750,7 +754,7 @@ void QVPrintMetaContext::ExecuteGroup(const QVPrintGroupMark* group)
         if (BeginRaster(bounds, raster) && raster != nullptr) {
             raster->SetInk(kQVInkSrcCopy);
             raster->SetOpacity(255);
-            for (const QVPrintMark* child = m_root->first; child != nullptr; child = child->newer)
+            for (const QVPrintMark* child = backdrop; child != nullptr; child = child->newer)
                 if (QVPrintMetaContextReplayMark(raster, child, last, bounds)) break;
         }
         EndRaster();
@@ -884,6 +888,15 @@ bool QVPrintMetaContextReplayMark(
         break;
     }
     return reached;
+}
+
+uint32_t QVPrintRasterScale(const QVRectangle& bounds)
+{
+    constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
+    const uint64_t area = uint64_t(bounds.width) * bounds.height;
+    for (uint32_t scale : { 4u, 2u, 1u })
+        if (area != 0 && area * scale * scale <= kMaxPixels) return scale;
+    return 0;
 }
 
 bool QVPrintTextIsPlain(const QVChar* characters, uint16_t length)

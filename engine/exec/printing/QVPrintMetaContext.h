@@ -290,6 +290,11 @@ private:
     QVPrintMarkArena m_arena;
 };
 
+// How many raster pixels a card unit of a raster over the bounds gets:
+// four, or two or one where four would take more than 64 Mi pixels (the
+// pixels are held whole while the raster is drawn); 0 when even one would.
+uint32_t QVPrintRasterScale(const QVRectangle& bounds);
+
 // Replays one mark into a context, clipped to the bounds; nested groups are
 // replayed through. Answers whether the stop mark was reached.
 bool QVPrintMetaContextReplayMark(QVContext* context, const QVPrintMark* mark,

@@ -16,6 +16,7 @@
 #include "QVArray.h"
 #include "QVData.h"
 #include "QVFont.h"
+#include "QVGraphics.h"
 #include "QVGraphicsContext.h"
 #include "QVInk.h"
 #include "QVName.h"
@@ -113,8 +114,10 @@ bool HasTextFace(QVFont* font)
         && logical.lfFaceName[0] != 0;
 }
 
-// A path in backend codes and double points, built mark by mark.
-struct PathBuilder {
+// A path in backend codes and double points, built mark by mark; arcs and
+// rounded rectangles arrive through the same outline writers the screen's
+// drawing uses, so the page has the screen's shapes.
+struct PathBuilder final : QVContextPathSink {
     std::vector<int32_t> commands;
     std::vector<double> points;
 
@@ -123,11 +126,176 @@ struct PathBuilder {
         commands.push_back(command);
         points.insert(points.end(), coordinates);
     }
+    void MoveTo(const QVGPoint& point) override
+    {
+        Add(kQVCustomPrinterPathMoveTo, { point.x, point.y });
+    }
+    void LineTo(const QVGPoint& point) override
+    {
+        Add(kQVCustomPrinterPathLineTo, { point.x, point.y });
+    }
+    void CubicTo(const QVGPoint& first, const QVGPoint& second, const QVGPoint& end) override
+    {
+        Add(kQVCustomPrinterPathCubicTo, { first.x, first.y, second.x, second.y, end.x, end.y });
+    }
+    void Close() override { Add(kQVCustomPrinterPathClose, {}); }
     QVCustomPrinterPath Finish()
     {
         commands.push_back(kQVCustomPrinterPathEnd);
         return { commands.data(), points.data() };
     }
+};
+
+// The backend's gradient kind of an engine gradient; 0 for none.
+int32_t GradientKindOf(const QVGradientFill* gradient)
+{
+    const uint8_t kind = gradient->kind_and_flags & kQVGradientKindMask;
+    return kind >= kQVGradientKindLinear && kind <= kQVGradientKindSqrtXY
+        ? int32_t(kind - kQVGradientKindLinear + 1)
+        : 0;
+}
+
+// An engine gradient the page can shade: a ramp, and a frame whose two axes
+// span an area (a frame squashed to a line shades nothing a paint could say).
+bool GradientIsDrawable(const QVGradientFill* gradient)
+{
+    if (gradient->ramp == nullptr || gradient->ramp_length == 0 || GradientKindOf(gradient) == 0)
+        return false;
+    const int64_t ax = gradient->to.x - gradient->from.x, ay = gradient->to.y - gradient->from.y;
+    const int64_t bx = gradient->via.x - gradient->from.x, by = gradient->via.y - gradient->from.y;
+    return ax * by - ay * bx != 0;
+}
+
+// The pixels of an engine image as the backend takes them: 32-bit
+// premultiplied words, 4 × width bytes a row. An image whose own rows are
+// like that is lent; any other is copied into the holder.
+class ImagePixels {
+public:
+    bool Describe(QVGImage* image, QVCustomPrinterImage& r_record)
+    {
+        QVGRaster raster {};
+        if (image == nullptr || !QVGImageGetRaster(image, raster) || raster.width == 0
+            || raster.height == 0 || raster.format == kQVGRasterFormatAlpha
+            || raster.stride < raster.width * 4)
+            return false;
+        r_record.image = image;
+        r_record.width = int32_t(raster.width);
+        r_record.height = int32_t(raster.height);
+        r_record.format = QVGImageIsOpaque(image) ? kQVCustomPrinterImageOpaque
+            : QVGImageHasPartialTransparency(image) ? kQVCustomPrinterImageAlpha
+                                                    : kQVCustomPrinterImageMasked;
+        r_record.data_size = raster.width * 4 * raster.height;
+        if (raster.stride == raster.width * 4 && raster.format != kQVGRasterFormatUnpremultiplied) {
+            r_record.data = raster.pixels;
+            return true;
+        }
+        m_copy.resize(size_t(raster.width) * raster.height);
+        for (uint32_t y = 0; y < raster.height; y++) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(raster.pixels) + size_t(y) * raster.stride);
+            for (uint32_t x = 0; x < raster.width; x++)
+                m_copy[size_t(y) * raster.width + x]
+                    = raster.format == kQVGRasterFormatUnpremultiplied ? Premultiplied(row[x])
+                                                                        : row[x];
+        }
+        r_record.data = m_copy.data();
+        return true;
+    }
+
+private:
+    static uint32_t Premultiplied(uint32_t pixel)
+    {
+        const uint32_t alpha = pixel >> 24;
+        uint32_t result = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            result |= ((((pixel >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+        return result;
+    }
+
+    std::vector<uint32_t> m_copy;
+};
+
+// A paint for a mark's fill record, holding what the paint points at (the
+// pattern's locked image, the gradient's stops) until it goes.
+class MarkPaint {
+public:
+    MarkPaint() = default;
+    MarkPaint(const MarkPaint&) = delete;
+    MarkPaint& operator=(const MarkPaint&) = delete;
+    ~MarkPaint()
+    {
+        const QVContextServices services = QVContextServicesGet();
+        if (m_patternImage != nullptr && services.unlock_pattern_image != nullptr)
+            services.unlock_pattern_image(m_pattern, m_patternImage);
+    }
+
+    // False when the fill has a pattern whose image cannot be had.
+    bool Make(const QVPrintFillRecord* fill)
+    {
+        m_paint = {};
+        if (fill == nullptr) return true;
+        if (fill->gradient != nullptr) return MakeGradient(*fill->gradient);
+        if (fill->style == kQVFillStyleTiled && fill->pattern != nullptr)
+            return MakePattern(*fill);
+        if (fill->style != kQVFillStyleSolid) return true;
+        m_paint.kind = kQVCustomPrinterPaintSolid;
+        m_paint.red = fill->color.red / 65535.0;
+        m_paint.green = fill->color.green / 65535.0;
+        m_paint.blue = fill->color.blue / 65535.0;
+        return true;
+    }
+
+    const QVCustomPrinterPaint& Get() const { return m_paint; }
+
+private:
+    bool MakeGradient(const QVGradientFill& gradient)
+    {
+        m_paint.kind = kQVCustomPrinterPaintGradient;
+        m_paint.gradient_kind = GradientKindOf(&gradient);
+        m_paint.mirror = (gradient.kind_and_flags & kQVGradientMirrorBit) != 0;
+        m_paint.wrap = (gradient.kind_and_flags & kQVGradientWrapBit) != 0;
+        m_paint.repeat = gradient.repeat;
+        m_stops.clear();
+        for (uint32_t index = 0; index < gradient.ramp_length; index++) {
+            const uint32_t color = gradient.ramp[index].color;
+            m_stops.insert(m_stops.end(),
+                { ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                    (color & 0xFF) / 255.0, (color >> 24) / 255.0,
+                    std::min<uint32_t>(gradient.ramp[index].offset, kQVGradientOffsetMax)
+                        / double(kQVGradientOffsetMax) });
+        }
+        m_paint.stop_count = gradient.ramp_length;
+        m_paint.stops = m_stops.data();
+        // The unit frame: u along from → to, v along from → via.
+        const QVPoint& from = gradient.from;
+        m_paint.transform = { double(gradient.to.x - from.x), double(gradient.via.x - from.x),
+            double(gradient.to.y - from.y), double(gradient.via.y - from.y), double(from.x),
+            double(from.y) };
+        return true;
+    }
+
+    bool MakePattern(const QVPrintFillRecord& fill)
+    {
+        const QVContextServices services = QVContextServicesGet();
+        QVGAffineTransform transform {};
+        QVGImageFilter filter = kQVGImageFilterNone;
+        if (services.lock_pattern_image == nullptr
+            || !services.lock_pattern_image(fill.pattern, QVGAffineTransformMakeIdentity(),
+                m_patternImage, transform, filter))
+            return false;
+        m_pattern = fill.pattern;
+        if (!m_pixels.Describe(m_patternImage, m_paint.pattern)) return false;
+        m_paint.kind = kQVCustomPrinterPaintPattern;
+        m_paint.transform = { transform.a, transform.c, transform.b, transform.d,
+            double(transform.tx) + fill.origin_x, double(transform.ty) + fill.origin_y };
+        return true;
+    }
+
+    QVCustomPrinterPaint m_paint {};
+    std::vector<double> m_stops;
+    QVPattern* m_pattern = nullptr;
+    QVGImage* m_patternImage = nullptr;
+    ImagePixels m_pixels;
 };
 
 class CustomAreaContext final : public QVPrintMetaContext {
@@ -158,17 +326,22 @@ public:
         case kQVPrintMarkLink:
             return true;
         case kQVPrintMarkText: {
+            // Glyphs go out in one colour, without a backdrop.
             const auto* text = static_cast<const QVPrintTextMark*>(mark);
-            if (text->background != nullptr || !HasTextFace(text->font)) return false;
-            break;
+            return text->background == nullptr && HasTextFace(text->font)
+                && QVPrintFillIsSolid(mark->fill);
         }
         case kQVPrintMarkPolygon:
             if (static_cast<const QVPrintPolygonMark*>(mark)->count < 2) return false;
             break;
         case kQVPrintMarkLine:
         case kQVPrintMarkRectangle:
+        case kQVPrintMarkRoundRectangle:
+        case kQVPrintMarkArc:
         case kQVPrintMarkPath:
             break;
+        case kQVPrintMarkImage:
+            return CanDrawImage(*static_cast<const QVPrintImageMark*>(mark));
         case kQVPrintMarkGroup: {
             const auto* group = static_cast<const QVPrintGroupMark*>(mark);
             const int32_t mode = BlendModeOfInk(group->ink);
@@ -198,11 +371,21 @@ public:
         case kQVPrintMarkGroup:
             RenderGroup(*static_cast<const QVPrintGroupMark*>(mark));
             return;
+        case kQVPrintMarkImage:
+            RenderImage(*static_cast<const QVPrintImageMark*>(mark));
+            return;
         default:
             break;
         }
         const QVPrintStrokeRecord* stroke = mark->stroke;
         const double offset = stroke != nullptr ? 0.5 : 0.25;
+        const uint16_t line_width = stroke != nullptr ? stroke->width : 0;
+        const auto shape_rect = [&](const QVRectangle& rect, uint16_t inset_width) {
+            const QVShapeInset inset
+                = inset_width != 0 ? QVShapeInset::kInside : QVShapeInset::kOnEdge;
+            return stroke != nullptr ? QVContextStrokeInsetRect(rect, line_width, inset)
+                                     : QVContextFillInsetRect(rect, line_width, QVShapeInset::kOnEdge);
+        };
         uint8_t even_odd = 0;
         PathBuilder path;
         switch (mark->kind) {
@@ -214,17 +397,26 @@ public:
         }
         case kQVPrintMarkRectangle: {
             const auto* rectangle = static_cast<const QVPrintRectangleMark*>(mark);
-            const QVShapeInset inset
-                = rectangle->inset_width != 0 ? QVShapeInset::kInside : QVShapeInset::kOnEdge;
-            const uint16_t width = stroke != nullptr ? stroke->width : 0;
-            const QVGRectangle shape = stroke != nullptr
-                ? QVContextStrokeInsetRect(rectangle->rect, width, inset)
-                : QVContextFillInsetRect(rectangle->rect, width, QVShapeInset::kOnEdge);
+            const QVGRectangle shape = shape_rect(rectangle->rect, rectangle->inset_width);
             path.Add(kQVCustomPrinterPathMoveTo, { shape.x, shape.y });
             path.Add(kQVCustomPrinterPathLineTo, { shape.x + shape.width, shape.y });
             path.Add(kQVCustomPrinterPathLineTo, { shape.x + shape.width, shape.y + shape.height });
             path.Add(kQVCustomPrinterPathLineTo, { shape.x, shape.y + shape.height });
             path.Add(kQVCustomPrinterPathClose, {});
+            break;
+        }
+        case kQVPrintMarkRoundRectangle: {
+            const auto* round = static_cast<const QVPrintRoundRectangleMark*>(mark);
+            QVContextWriteRoundRect(
+                path, shape_rect(round->rect, round->inset_width), round->corner_size);
+            break;
+        }
+        case kQVPrintMarkArc: {
+            const auto* arc = static_cast<const QVPrintArcMark*>(mark);
+            const bool pie = stroke == nullptr || (arc->flags & kQVPrintArcClosed) != 0;
+            if (!QVContextWriteArc(path, shape_rect(arc->rect, arc->inset_width), arc->start,
+                    arc->angle, pie ? QVArcShape::kPie : QVArcShape::kOpen))
+                return;
             break;
         }
         case kQVPrintMarkPolygon: {
@@ -244,11 +436,12 @@ public:
         default:
             return;
         }
-        const QVCustomPrinterPaint paint = PaintOf(mark->fill);
+        MarkPaint paint;
+        if (!Check(paint.Make(mark->fill))) return;
         const QVCustomPrinterPath shape = path.Finish();
         if (stroke == nullptr) {
             Check(m_backend->FillPath(
-                shape, even_odd, paint, AreaTransform(), MappedClip(mark->clip)));
+                shape, even_odd, paint.Get(), AreaTransform(), MappedClip(mark->clip)));
             return;
         }
         std::vector<double> dashes;
@@ -276,22 +469,37 @@ public:
         record.dash_count = uint32_t(dashes.size());
         record.dash_offset = stroke->dash_offset;
         record.dashes = dashes.data();
-        Check(m_backend->StrokePath(shape, record, paint, AreaTransform(), MappedClip(mark->clip)));
+        Check(m_backend->StrokePath(
+            shape, record, paint.Get(), AreaTransform(), MappedClip(mark->clip)));
     }
 
+    // What cannot be drawn on the page is drawn at four times the card's
+    // resolution (less for a raster too large for that) and placed there as
+    // an image of the same size; a raster too large even at the card's
+    // resolution fails the area.
     bool BeginRaster(const QVRectangle& bounds, QVContext*& r_context) override
     {
         r_context = nullptr;
         m_rasterBounds = QVUtilRectangleIntersect(bounds, GetClipBounds());
         if (m_error || m_rasterBounds.width == 0 || m_rasterBounds.height == 0) return false;
-        m_pixels.assign(size_t(m_rasterBounds.width) * m_rasterBounds.height, 0);
-        m_raster = QVGraphicsContext::CreateWithPixels(m_rasterBounds.width, m_rasterBounds.height,
-            uint32_t(m_rasterBounds.width) * 4, m_pixels.data(), kQVGHasAlpha);
+        m_rasterScale = QVPrintRasterScale(m_rasterBounds);
+        const uint32_t width = uint32_t(m_rasterBounds.width) * m_rasterScale;
+        const uint32_t height = uint32_t(m_rasterBounds.height) * m_rasterScale;
+        QVGContext* gcontext = nullptr;
+        if (m_rasterScale != 0) m_pixels.assign(size_t(width) * height, 0);
+        if (m_rasterScale != 0
+            && QVGContextCreateWithPixels(
+                width, height, width * 4, m_pixels.data(), kQVGHasAlpha, gcontext)) {
+            QVGContextScale(gcontext, float(m_rasterScale), float(m_rasterScale));
+            QVGContextTranslate(gcontext, -float(m_rasterBounds.x), -float(m_rasterBounds.y));
+            m_raster = QVGraphicsContext::Create(gcontext);
+            QVGContextRelease(gcontext);
+        }
         if (m_raster == nullptr) {
             m_error = true;
+            m_pixels.clear();
             return false;
         }
-        m_raster->SetOrigin(int16_t(-m_rasterBounds.x), int16_t(-m_rasterBounds.y));
         r_context = m_raster.get();
         return true;
     }
@@ -302,12 +510,12 @@ public:
         m_raster.reset();
         QVCustomPrinterImage image {};
         image.format = kQVCustomPrinterImageAlpha;
-        image.width = m_rasterBounds.width;
-        image.height = m_rasterBounds.height;
+        image.width = int32_t(m_rasterBounds.width * m_rasterScale);
+        image.height = int32_t(m_rasterBounds.height * m_rasterScale);
         image.data = m_pixels.data();
         image.data_size = uint32_t(m_pixels.size() * 4);
-        const QVCustomPrinterTransform transform { m_xScale, 0, 0, m_yScale, MapX(m_rasterBounds.x),
-            MapY(m_rasterBounds.y) };
+        const QVCustomPrinterTransform transform { m_xScale / m_rasterScale, 0, 0,
+            m_yScale / m_rasterScale, MapX(m_rasterBounds.x), MapY(m_rasterBounds.y) };
         if (!m_error) Check(m_backend->DrawImage(image, transform, MappedClip(m_rasterBounds)));
         m_pixels.clear();
     }
@@ -320,21 +528,83 @@ private:
         uint16_t size;
     };
 
-    // Solid fills are drawn as vectors. Patterns would be offered to the
-    // backend as pattern paints, which this device does not yet send, and
-    // stipples have no paint: both are rasterized, so that no fill is drawn
-    // as nothing.
-    static bool CanFill(const QVPrintFillRecord* fill) { return QVPrintFillIsSolid(fill); }
-
-    static QVCustomPrinterPaint PaintOf(const QVPrintFillRecord* fill)
+    // Solid fills are drawn as vectors; patterns and gradients when the
+    // backend takes them as paints. Stipples have no paint: they are
+    // rasterized, so that no fill is drawn as nothing.
+    bool CanFill(const QVPrintFillRecord* fill)
     {
+        if (fill == nullptr) return true;
         QVCustomPrinterPaint paint {};
-        if (fill == nullptr || fill->style != kQVFillStyleSolid) return paint;
-        paint.kind = kQVCustomPrinterPaintSolid;
-        paint.red = fill->color.red / 65535.0;
-        paint.green = fill->color.green / 65535.0;
-        paint.blue = fill->color.blue / 65535.0;
-        return paint;
+        if (fill->gradient != nullptr) {
+            if (!GradientIsDrawable(fill->gradient)) return false;
+            paint.kind = kQVCustomPrinterPaintGradient;
+            paint.gradient_kind = GradientKindOf(fill->gradient);
+            paint.mirror = (fill->gradient->kind_and_flags & kQVGradientMirrorBit) != 0;
+            paint.wrap = (fill->gradient->kind_and_flags & kQVGradientWrapBit) != 0;
+            paint.repeat = fill->gradient->repeat;
+            return m_backend->CanFill(paint);
+        }
+        if (fill->style == kQVFillStyleTiled && fill->pattern != nullptr) {
+            paint.kind = kQVCustomPrinterPaintPattern;
+            paint.pattern.format = kQVCustomPrinterImageAlpha;
+            if (!m_backend->CanFill(paint)) return false;
+            // A pattern whose image cannot be had as pixels is rasterized.
+            MarkPaint made;
+            return made.Make(fill);
+        }
+        return fill->style == kQVFillStyleSolid;
+    }
+
+    // A nine-slice image is cut into pieces by the screen's drawing: it is
+    // rasterized. Others go whole, when the backend takes their kind.
+    bool CanDrawImage(const QVPrintImageMark& mark)
+    {
+        const QVImageDescriptor& descriptor = mark.descriptor;
+        if (descriptor.image == nullptr) return true;
+        if ((descriptor.flags & kQVImageDescriptorHasCentre) != 0) return false;
+        QVGRaster raster {};
+        if (!QVGImageGetRaster(descriptor.image, raster) || raster.format == kQVGRasterFormatAlpha)
+            return false;
+        if (QVGImageIsOpaque(descriptor.image)) return true;
+        QVCustomPrinterImage query {};
+        query.format = QVGImageHasPartialTransparency(descriptor.image)
+            ? kQVCustomPrinterImageAlpha
+            : kQVCustomPrinterImageMasked;
+        return m_backend->CanDrawImage(query);
+    }
+
+    // The image with its origin at the destination less the source offset,
+    // through its own transform and at its pixel density; JPEG data goes as
+    // it was read when the backend takes it.
+    void RenderImage(const QVPrintImageMark& mark)
+    {
+        const QVImageDescriptor& descriptor = mark.descriptor;
+        if (descriptor.image == nullptr) return;
+        QVCustomPrinterImage image {};
+        ImagePixels pixels;
+        if (!Check(pixels.Describe(descriptor.image, image))) return;
+        if (descriptor.compressed_kind == kQVImageCompressedJPEG
+            && descriptor.compressed_data != nullptr && descriptor.compressed_size != 0) {
+            QVCustomPrinterImage query {};
+            query.format = kQVCustomPrinterImageCompressed5;
+            if (m_backend->CanDrawImage(query)) {
+                image.format = kQVCustomPrinterImageCompressed5;
+                image.data = descriptor.compressed_data;
+                image.data_size = descriptor.compressed_size;
+            }
+        }
+        QVGAffineTransform placed = QVGAffineTransformMakeTranslation(
+            float(mark.dx - mark.sx), float(mark.dy - mark.sy));
+        if ((descriptor.flags & kQVImageDescriptorHasTransform) != 0)
+            placed = QVGAffineTransformConcat(placed, descriptor.transform);
+        const float scale_x = descriptor.scale_x == 0 ? 1.0f : descriptor.scale_x;
+        const float scale_y = descriptor.scale_y == 0 ? 1.0f : descriptor.scale_y;
+        if (scale_x != 1 || scale_y != 1)
+            placed = QVGAffineTransformConcat(
+                placed, QVGAffineTransformMakeScale(1 / scale_x, 1 / scale_y));
+        const QVCustomPrinterTransform transform { m_xScale * placed.a, m_xScale * placed.c,
+            m_yScale * placed.b, m_yScale * placed.d, MapX(placed.tx), MapY(placed.ty) };
+        Check(m_backend->DrawImage(image, transform, MappedClip(mark.clip)));
     }
 
     void RenderGroup(const QVPrintGroupMark& group)
@@ -345,7 +615,7 @@ private:
             ExecuteGroup(&group);
             return;
         }
-        const QVCustomPrinterGroup record { mode, opacity, MappedClip(group.region) };
+        const QVCustomPrinterGroup record { mode, opacity, MappedClip(group.clip) };
         if (!Check(m_backend->BeginGroup(record))) return;
         ExecuteGroup(&group);
         // A group begun is ended even after a failure inside it, so the
@@ -360,7 +630,9 @@ private:
         void* handle = QVFontGetPlatformHandle(text.font);
         const uint16_t size
             = platform != nullptr ? platform->size : uint16_t(QVFontGetSize(text.font));
-        GlyphRunContext context { this, &text, PaintOf(text.fill), size };
+        MarkPaint paint;
+        paint.Make(text.fill);
+        GlyphRunContext context { this, &text, paint.Get(), size };
         Check(QVFontLinkLayoutText(reinterpret_cast<const uint16_t*>(text.characters), text.length,
             handle, size, GlyphRun, &context));
     }
@@ -472,6 +744,7 @@ private:
     double m_xScale = 1, m_yScale = 1, m_xOffset = 0, m_yOffset = 0;
     bool m_error = false;
     QVRectangle m_rasterBounds {};
+    uint32_t m_rasterScale = 4;
     std::vector<uint32_t> m_pixels;
     std::unique_ptr<QVGraphicsContext> m_raster;
 };

@@ -13,6 +13,7 @@
 #include "QVWin32Screen.h"
 
 #include "QVFont.h"
+#include "QVGraphics.h"
 #include "QVGraphicsContext.h"
 #include "QVGraphicsLayer.h"
 #include "QVStackList.h"
@@ -245,12 +246,20 @@ public:
     }
 
     // Lines, polygons, rectangles, round rectangles and arcs in plain
-    // colours go to GDI.
+    // colours, and images that are only moved and scaled, go to GDI.
     bool CanRenderMark(const QVPrintMark* mark) override
     {
         switch (mark->kind) {
         case kQVPrintMarkLink:
             return true;
+        case kQVPrintMarkImage: {
+            // A nine-slice image is cut into pieces by the screen's drawing.
+            const QVImageDescriptor& descriptor
+                = static_cast<const QVPrintImageMark*>(mark)->descriptor;
+            const bool skewed = (descriptor.flags & kQVImageDescriptorHasTransform) != 0
+                && (descriptor.transform.b != 0 || descriptor.transform.c != 0);
+            return !skewed && (descriptor.flags & kQVImageDescriptorHasCentre) == 0;
+        }
         case kQVPrintMarkText: {
             const auto* text = static_cast<const QVPrintTextMark*>(mark);
             LOGFONTW logical {};
@@ -280,12 +289,12 @@ public:
             RenderText(*static_cast<const QVPrintTextMark*>(mark));
             return;
         }
-        POINT corners[2] = { { mark->clip.x, mark->clip.y },
-            { mark->clip.x + mark->clip.width, mark->clip.y + mark->clip.height } };
-        LPtoDP(m_context, corners, 2);
-        HRGN clip = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-        SelectClipRgn(m_context, clip);
-        DeleteObject(clip);
+        ClipTo(mark->clip);
+        if (mark->kind == kQVPrintMarkImage) {
+            RenderImage(*static_cast<const QVPrintImageMark*>(mark));
+            SelectClipRgn(m_context, nullptr);
+            return;
+        }
 
         const QVPrintStrokeRecord* stroke = mark->stroke;
         const COLORREF color = ColorOf(mark->fill->color);
@@ -387,18 +396,88 @@ public:
         SelectClipRgn(m_context, nullptr);
     }
 
+    // The card rectangle, in device units, as the clip region.
+    void ClipTo(const QVRectangle& rect)
+    {
+        POINT corners[2]
+            = { { rect.x, rect.y }, { rect.x + rect.width, rect.y + rect.height } };
+        LPtoDP(m_context, corners, 2);
+        HRGN clip = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        SelectClipRgn(m_context, clip);
+        DeleteObject(clip);
+    }
+
+    // The image with its origin at the destination less the source offset
+    // (the clip keeps it to the destination), at its size through its
+    // transform and pixel density. JPEG data the printer says it can use
+    // goes out as it is; otherwise the decoded bitmap is stretched there.
+    void RenderImage(const QVPrintImageMark& mark)
+    {
+        const QVImageDescriptor& descriptor = mark.descriptor;
+        if (descriptor.image == nullptr) return;
+        const int image_width = int(QVGImageGetWidth(descriptor.image));
+        const int image_height = int(QVGImageGetHeight(descriptor.image));
+        const float origin_x = float(mark.dx - mark.sx), origin_y = float(mark.dy - mark.sy);
+        const float scale_x = descriptor.scale_x == 0 ? 1.0f : descriptor.scale_x;
+        const float scale_y = descriptor.scale_y == 0 ? 1.0f : descriptor.scale_y;
+        QVGPoint near { 0, 0 };
+        QVGPoint far { image_width / scale_x, image_height / scale_y };
+        if ((descriptor.flags & kQVImageDescriptorHasTransform) != 0) {
+            near = QVGPointApplyAffineTransform(near, descriptor.transform);
+            far = QVGPointApplyAffineTransform(far, descriptor.transform);
+        }
+        const int x = int(origin_x + near.x), y = int(origin_y + near.y);
+        const int width = int(far.x - near.x), height = int(far.y - near.y);
+        if (descriptor.compressed_kind == kQVImageCompressedJPEG
+            && descriptor.compressed_data != nullptr && descriptor.compressed_size != 0
+            && JpegUsable(descriptor.compressed_data, descriptor.compressed_size)) {
+            BITMAPINFO info {};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = image_width;
+            info.bmiHeader.biHeight = -image_height;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biCompression = BI_JPEG;
+            info.bmiHeader.biSizeImage = descriptor.compressed_size;
+            if (StretchDIBits(m_context, x, y, width, height, 0, 0, image_width, image_height,
+                    descriptor.compressed_data, &info, DIB_RGB_COLORS, SRCCOPY)
+                > 0)
+                return;
+        }
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP color = nullptr, mask = nullptr;
+        if (memory != nullptr && QVWin32ImageToDIBSections(memory, descriptor.image, color, mask)) {
+            HGDIOBJ previous = SelectObject(memory, color);
+            StretchBlt(m_context, x, y, width, height, memory, 0, 0, image_width, image_height,
+                SRCCOPY);
+            SelectObject(memory, previous);
+        }
+        if (color != nullptr) DeleteObject(color);
+        if (mask != nullptr) DeleteObject(mask);
+        if (memory != nullptr) DeleteDC(memory);
+    }
+
+    // Whether the printer takes the JPEG data as it is.
+    bool JpegUsable(const void* data, uint32_t size)
+    {
+        const int escape = CHECKJPEGFORMAT;
+        if (ExtEscape(m_context, QUERYESCSUPPORT, sizeof escape,
+                reinterpret_cast<LPCSTR>(&escape), 0, nullptr)
+            <= 0)
+            return false;
+        DWORD usable = 0;
+        return ExtEscape(m_context, CHECKJPEGFORMAT, int(size), static_cast<LPCSTR>(data),
+                   sizeof usable, reinterpret_cast<LPSTR>(&usable))
+            > 0
+            && usable == 1;
+    }
+
     // The text at its baseline in a printer font of its size: the platform
     // font's description with the card's size as the em height.
     void RenderText(const QVPrintTextMark& text)
     {
         LOGFONTW logical {};
         if (!LogicalFont(text.font, logical)) return;
-        POINT corners[2] = { { text.clip.x, text.clip.y },
-            { text.clip.x + text.clip.width, text.clip.y + text.clip.height } };
-        LPtoDP(m_context, corners, 2);
-        HRGN clip = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-        SelectClipRgn(m_context, clip);
-        DeleteObject(clip);
+        ClipTo(text.clip);
         logical.lfHeight = -LONG(QVFontGetSize(text.font));
         HFONT font = CreateFontIndirectW(&logical);
         HGDIOBJ old_font = SelectObject(m_context, font);
@@ -444,20 +523,22 @@ public:
         LineTo(m_context, to.x, to.y);
     }
 
-    // Rasterized at four times the card's resolution, on white, as the page
-    // under it is.
+    // Rasterized at four times the card's resolution (less for a raster too
+    // large for that), on white, as the page under it is.
     bool BeginRaster(const QVRectangle& bounds, QVContext*& r_context) override
     {
         r_context = nullptr;
         m_rasterBounds = bounds;
-        if (bounds.width == 0 || bounds.height == 0) return false;
-        const uint32_t width = uint32_t(bounds.width) * 4, height = uint32_t(bounds.height) * 4;
+        m_rasterScale = QVPrintRasterScale(bounds);
+        if (m_rasterScale == 0) return false;
+        const uint32_t width = uint32_t(bounds.width) * m_rasterScale;
+        const uint32_t height = uint32_t(bounds.height) * m_rasterScale;
         m_pixels.assign(size_t(width) * height, 0xFFFFFFFFu);
         QVGContext* gcontext = nullptr;
         if (!QVGContextCreateWithPixels(
                 width, height, width * 4, m_pixels.data(), kQVGHasAlpha, gcontext))
             return false;
-        QVGContextScale(gcontext, 4, 4);
+        QVGContextScale(gcontext, float(m_rasterScale), float(m_rasterScale));
         QVGContextTranslate(gcontext, -bounds.x, -bounds.y);
         m_raster = QVGraphicsContext::Create(gcontext);
         QVGContextRelease(gcontext);
@@ -470,7 +551,8 @@ public:
     {
         if (m_raster == nullptr) return;
         m_raster.reset();
-        const int width = m_rasterBounds.width * 4, height = m_rasterBounds.height * 4;
+        const int width = int(m_rasterBounds.width * m_rasterScale);
+        const int height = int(m_rasterBounds.height * m_rasterScale);
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -487,6 +569,7 @@ public:
 private:
     HDC m_context;
     QVRectangle m_rasterBounds {};
+    uint32_t m_rasterScale = 4;
     std::vector<uint32_t> m_pixels;
     std::unique_ptr<QVGraphicsContext> m_raster;
 };

@@ -197,9 +197,21 @@ int WINAPI SetPolyFillMode(HDC context, int mode);
  * the text colour; an opaque background fills the text's box first. The
  * PDF page embeds the face. */
 BOOL WINAPI TextOutW(HDC context, int x, int y, LPCWSTR text, int count);
+/* 32-bit pixels (BI_RGB, the top byte ignored) or, on a printer that
+ * answers CHECKJPEGFORMAT, JPEG data (BI_JPEG, biSizeImage bytes), which
+ * the PDF page keeps as it is. */
+#define BI_JPEG 4
 int WINAPI StretchDIBits(HDC context, int x, int y, int width, int height, int sx, int sy,
     int source_width, int source_height, const void* bits, const BITMAPINFO* info, UINT usage,
     DWORD rop);
+/* Printer escapes: QUERYESCSUPPORT (its input an int escape code) answers
+ * 1 for CHECKJPEGFORMAT, unless the test control makes "CHECKJPEGFORMAT"
+ * fail; CHECKJPEGFORMAT writes a DWORD 1 for data that starts as JPEG
+ * data does, else 0. Other escapes answer 0. */
+#define QUERYESCSUPPORT 8
+#define CHECKJPEGFORMAT 4119
+int WINAPI ExtEscape(
+    HDC context, int escape, int input_size, LPCSTR input, int output_size, LPSTR output);
 
 #ifdef __cplusplus
 }

@@ -916,6 +916,14 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
     auto* destination = As<ContextObject>(destination_handle, GdiKind::Context);
     if (destination == nullptr || width <= 0 || height <= 0) return destination != nullptr;
     rop &= ~DWORD(CAPTUREBLT);
+    if (destination->context_kind == ContextKind::Printer) {
+        auto* source = As<ContextObject>(source_handle, GdiKind::Context);
+        Pixels from;
+        if (rop != SRCCOPY || source == nullptr || !ContextPixels(source, from, nullptr))
+            return FALSE;
+        return PrinterStretchPixels(destination_handle, x, y, width, height, from.base, from.width,
+            from.height, from.stride, sx, sy, source_width, source_height);
+    }
     Pixels target;
     if (!ContextPixels(destination, target, nullptr))
         return destination->context_kind == ContextKind::Screen;

@@ -39,6 +39,11 @@ bool PrinterSelectObject(HDC context, HGDIOBJ object, HGDIOBJ& r_previous);
 // arc's ends where the radials through the two points cross the ellipse.
 bool PrinterDrawShape(HDC context, int kind, int left, int top, int right, int bottom, int x1,
     int y1, int x2, int y2);
+// Stretches pixels (opaque, top-down rows of width 32-bit words) from a
+// source rectangle onto a printer context's page.
+bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
+    int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
+    int source_height);
 // Deletes a pen; false for anything else.
 bool DeletePrinterObject(HGDIOBJ object);
 

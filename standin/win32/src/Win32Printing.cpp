@@ -626,6 +626,61 @@ bool PrinterDrawShape(
     return true;
 }
 
+// Paints an image surface's source rectangle over the logical destination
+// rectangle of the page.
+bool PaintSurface(HDC context, cairo_surface_t* image, int x, int y, int width, int height, int sx,
+    int sy, int source_width, int source_height)
+{
+    Document* document = nullptr;
+    cairo_t* cairo = BeginDrawing(context, document);
+    if (cairo == nullptr) return false;
+    const POINT from = PrinterContextToDevice(context, x, y);
+    const POINT to = PrinterContextToDevice(context, x + width, y + height);
+    // A filled rectangle, not a paint, which would make the surface drop
+    // what came before it on the page.
+    cairo_translate(cairo, from.x, from.y);
+    cairo_scale(cairo, double(to.x - from.x) / source_width, double(to.y - from.y) / source_height);
+    cairo_set_source_surface(cairo, image, -sx, -sy);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cairo, 0, 0, source_width, source_height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    return true;
+}
+
+// Paints 32-bit pixel rows (stride in pixels, negative for bottom-up) as
+// opaque ones: the top byte of a bitmap's pixel is not alpha.
+bool PaintOpaquePixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
+    int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
+    int source_height)
+{
+    if (pixels == nullptr || pixels_width <= 0 || pixels_height <= 0 || source_width <= 0
+        || source_height <= 0)
+        return false;
+    // Opaque pixels: the top byte of a bitmap's pixel is not alpha.
+    std::vector<uint32_t> copy(size_t(pixels_width) * pixels_height);
+    for (int row = 0; row < pixels_height; row++)
+        for (int column = 0; column < pixels_width; column++)
+            copy[size_t(row) * pixels_width + column]
+                = pixels[ptrdiff_t(row) * stride + column] | 0xFF000000u;
+    cairo_surface_t* image
+        = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
+            CAIRO_FORMAT_ARGB32, pixels_width, pixels_height, pixels_width * 4);
+    const bool painted
+        = PaintSurface(context, image, x, y, width, height, sx, sy, source_width, source_height);
+    cairo_surface_destroy(image);
+    return painted;
+}
+
+bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
+    int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
+    int source_height)
+{
+    Record("StretchBlt(%d, %d, %d, %d, %d x %d)", x, y, width, height, source_width, source_height);
+    return PaintOpaquePixels(context, x, y, width, height, pixels, pixels_width, pixels_height,
+        stride, sx, sy, source_width, source_height);
+}
+
 bool DeletePrinterObject(HGDIOBJ object)
 {
     if (object == NullPen() || object == NullBrush()) return true;
@@ -1177,43 +1232,78 @@ int WINAPI SetPolyFillMode(HDC context, int mode)
 int WINAPI StretchDIBits(HDC context, int x, int y, int width, int height, int sx, int sy,
     int source_width, int source_height, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
-    Record(
-        "StretchDIBits(%d, %d, %d, %d, %d x %d)", x, y, width, height, source_width, source_height);
-    if (bits == nullptr || info == nullptr || info->bmiHeader.biBitCount != 32
-        || info->bmiHeader.biCompression != BI_RGB || rop != SRCCOPY)
-        return 0;
+    const bool jpeg = info != nullptr && info->bmiHeader.biCompression == BI_JPEG;
+    if (jpeg)
+        Record("StretchDIBits(%d, %d, %d, %d, %d x %d, jpeg %lu bytes)", x, y, width, height,
+            source_width, source_height, static_cast<unsigned long>(info->bmiHeader.biSizeImage));
+    else
+        Record("StretchDIBits(%d, %d, %d, %d, %d x %d)", x, y, width, height, source_width,
+            source_height);
+    if (bits == nullptr || info == nullptr || rop != SRCCOPY) return 0;
     const int image_width = info->bmiHeader.biWidth;
     const bool top_down = info->bmiHeader.biHeight < 0;
     const int image_height = std::abs(info->bmiHeader.biHeight);
     if (image_width <= 0 || image_height <= 0 || source_width <= 0 || source_height <= 0) return 0;
-    Document* document = nullptr;
-    cairo_t* cairo = BeginDrawing(context, document);
-    if (cairo == nullptr) return 0;
-    // Opaque pixels: the top byte of a DIB pixel is not alpha.
-    std::vector<uint32_t> pixels(size_t(image_width) * image_height);
-    const auto* source = static_cast<const uint32_t*>(bits);
-    for (int row = 0; row < image_height; row++) {
-        const int stored = top_down ? row : image_height - 1 - row;
-        for (int column = 0; column < image_width; column++)
-            pixels[size_t(row) * image_width + column]
-                = source[size_t(stored) * image_width + column] | 0xFF000000u;
+    if (jpeg) {
+        // The page keeps the JPEG data; the surface under it is only its
+        // size.
+        const DWORD size = info->bmiHeader.biSizeImage;
+        const auto* bytes = static_cast<const unsigned char*>(bits);
+        if (size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return 0;
+        cairo_surface_t* image
+            = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image_width, image_height);
+        auto* copy = static_cast<unsigned char*>(std::malloc(size));
+        if (copy == nullptr) {
+            cairo_surface_destroy(image);
+            return 0;
+        }
+        std::memcpy(copy, bytes, size);
+        if (cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_JPEG, copy, size, std::free, copy)
+            != CAIRO_STATUS_SUCCESS) {
+            std::free(copy);
+            cairo_surface_destroy(image);
+            return 0;
+        }
+        const bool painted = PaintSurface(
+            context, image, x, y, width, height, sx, sy, source_width, source_height);
+        cairo_surface_destroy(image);
+        return painted ? height : 0;
     }
-    cairo_surface_t* image
-        = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-            CAIRO_FORMAT_ARGB32, image_width, image_height, image_width * 4);
-    const POINT from = PrinterContextToDevice(context, x, y);
-    const POINT to = PrinterContextToDevice(context, x + width, y + height);
-    // A filled rectangle, not a paint, which would make the surface drop
-    // what came before it on the page.
-    cairo_translate(cairo, from.x, from.y);
-    cairo_scale(cairo, double(to.x - from.x) / source_width, double(to.y - from.y) / source_height);
-    cairo_set_source_surface(cairo, image, -sx, -sy);
-    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cairo, 0, 0, source_width, source_height);
-    cairo_fill(cairo);
-    cairo_restore(cairo);
-    cairo_surface_destroy(image);
-    return height;
+    if (info->bmiHeader.biBitCount != 32 || info->bmiHeader.biCompression != BI_RGB) return 0;
+    const auto* source = static_cast<const uint32_t*>(bits);
+    const uint32_t* first = top_down ? source : source + size_t(image_height - 1) * image_width;
+    const ptrdiff_t stride = top_down ? image_width : -ptrdiff_t(image_width);
+    return PaintOpaquePixels(context, x, y, width, height, first, image_width, image_height, stride,
+               sx, sy, source_width, source_height)
+        ? height
+        : 0;
+}
+
+int WINAPI ExtEscape(HDC context, int escape, int input_size, LPCSTR input, int output_size,
+    LPSTR output)
+{
+    if (!IsPrinterContext(context)) return 0;
+    if (escape == QUERYESCSUPPORT) {
+        int asked = 0;
+        if (input == nullptr || input_size < int(sizeof asked)) return 0;
+        std::memcpy(&asked, input, sizeof asked);
+        const int answer = asked == CHECKJPEGFORMAT && !Fails("CHECKJPEGFORMAT") ? 1 : 0;
+        Record("ExtEscape(QUERYESCSUPPORT, %d) = %d", asked, answer);
+        return answer;
+    }
+    if (escape == CHECKJPEGFORMAT) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input);
+        const DWORD usable = input != nullptr && input_size >= 3 && bytes[0] == 0xFF
+                && bytes[1] == 0xD8 && bytes[2] == 0xFF
+            ? 1
+            : 0;
+        Record("ExtEscape(CHECKJPEGFORMAT, %d bytes) = %lu", input_size,
+            static_cast<unsigned long>(usable));
+        if (output == nullptr || output_size < int(sizeof usable)) return 0;
+        std::memcpy(output, &usable, sizeof usable);
+        return 1;
+    }
+    return 0;
 }
 
 } // extern "C"
