@@ -459,6 +459,11 @@ void QVScreen::PingWait()
     QVNotifyWake();
 }
 
+void QVScreen::SleepUntilWoken(double seconds)
+{
+    QVNotifyWaitForWake(seconds);
+}
+
 void QVScreen::FlushEvents(uint32_t kind)
 {
     QVEventQueueFlushInput(kind);
