@@ -901,13 +901,20 @@ void QVPlayer::TimeChanged()
         SyncSelection(true);
         if (!self.IsValid()) return;
     }
-    RedrawController();
+    // A bar whose thumb and bands stay where the last change put them is
+    // not drawn again: a long media moves its thumb a pixel in many ticks.
+    const uint64_t now = GetCurrentTime();
+    const TimeMarks marks = GetTimeMarksAt(now);
+    if (marks != m_timeMarks) {
+        m_timeMarks = marks;
+        RedrawController();
+    }
     if ((m_stateFlags & kQVPlayerStateTimeQueued) != 0) return;
     QVScreen* screen = QVScreenGet();
     if (screen == nullptr) return;
     m_stateFlags |= kQVPlayerStateTimeQueued;
     QVNumberRef number = nullptr;
-    if (!QVNumberCreateWithReal(double(GetCurrentTime()), &number)) return;
+    if (!QVNumberCreateWithReal(double(now), &number)) return;
     screen->DelayMessage(this, QVNAME("currentTimeChanged"), number, nullptr);
     QVValueRelease(number);
     screen->PingWait();

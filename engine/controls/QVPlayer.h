@@ -230,6 +230,16 @@ public:
     void DrawController(QVContext& context);
 
 private:
+    // Where the bar shows the time: the thumb's left, the played band's and
+    // the loaded band's widths.
+    struct TimeMarks {
+        int32_t thumb { -1 };
+        int32_t played { -1 };
+        int32_t loaded { -1 };
+        bool operator==(const TimeMarks&) const = default;
+    };
+    QVRectangle GetPartRectAt(uint32_t part, uint64_t now, uint64_t duration) const;
+    TimeMarks GetTimeMarksAt(uint64_t now) const;
     void ParseCallbacks();
     void FreeCallbacks();
     void ApplyNaturalSize(const QVRectangle& natural);
@@ -267,6 +277,8 @@ private:
     uint32_t m_callbackCount { 0 };
     uint32_t m_pressedPart { 0 };
     uint8_t m_controllerState { kQVPlayerControllerWasPaused };
+    // The marks of the last time change that redrew the bar.
+    TimeMarks m_timeMarks;
 };
 
 // The player, or null when the object is none.

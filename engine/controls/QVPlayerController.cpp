@@ -56,8 +56,15 @@ QVRectangle QVPlayer::GetControllerRect() const
 
 QVRectangle QVPlayer::GetPartRect(uint32_t part) const
 {
+    // Only the thumb and the played band move with the time: the others do
+    // not ask the platform player for it.
+    const bool timed = part == kQVPlayerPartThumb || part == kQVPlayerPartPlayed;
+    return GetPartRectAt(part, timed ? GetCurrentTime() : 0, GetDuration());
+}
+
+QVRectangle QVPlayer::GetPartRectAt(uint32_t part, uint64_t now, uint64_t d) const
+{
     const QVRectangle c = GetControllerRect();
-    const uint64_t d = GetDuration();
     auto well = [&]() {
         if (c.width < 78) return Make(0, 0, 0, 0);
         return Make(c.x + 52, c.y, c.width >= 156 ? c.width - 104 : c.width - 52, kBar);
@@ -65,7 +72,7 @@ QVRectangle QVPlayer::GetPartRect(uint32_t part) const
     auto thumb = [&]() {
         if (m_platformPlayer == nullptr) return Make(0, 0, 0, 0);
         const QVRectangle k = well();
-        const uint64_t t = std::min(GetCurrentTime(), d);
+        const uint64_t t = std::min(now, d);
         const int64_t o = Scale(k.width - kThumbWidth, t, d);
         return Make(int32_t(k.x + 2 + o), k.y, kThumbWidth, k.height);
     };
@@ -107,7 +114,7 @@ QVRectangle QVPlayer::GetPartRect(uint32_t part) const
         const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && s != e;
         const uint64_t from = selection ? s : 0;
         const uint64_t to = selection ? e : d;
-        uint64_t p = GetCurrentTime();
+        uint64_t p = now;
         if (p == 0) p = from;
         p = std::clamp(p, std::min(from, to), std::max(from, to));
         const int32_t room = k.width - t.width;
@@ -124,22 +131,30 @@ QVRectangle QVPlayer::GetPartRect(uint32_t part) const
     case kQVPlayerPartVolumeArea:
         return Make(c.x, c.y - 78, kBar, 78);
     case kQVPlayerPartVolumeWell: {
-        const QVRectangle a = GetPartRect(kQVPlayerPartVolumeArea);
+        const QVRectangle a = GetPartRectAt(kQVPlayerPartVolumeArea, now, d);
         const int32_t m = (a.width - 6) / 2;
         return Make(a.x + m, a.y + m, 6, a.height - 2 * m);
     }
     case kQVPlayerPartVolumeKnob: {
-        const QVRectangle v = GetPartRect(kQVPlayerPartVolumeWell);
+        const QVRectangle v = GetPartRectAt(kQVPlayerPartVolumeWell, now, d);
         return Make(c.x + 6, v.y + v.height - (v.height - 13) * m_loudness / 100 - 13, 13, 13);
     }
     case kQVPlayerPartVolumeFill: {
-        const QVRectangle v = GetPartRect(kQVPlayerPartVolumeWell);
-        const QVRectangle n = GetPartRect(kQVPlayerPartVolumeKnob);
+        const QVRectangle v = GetPartRectAt(kQVPlayerPartVolumeWell, now, d);
+        const QVRectangle n = GetPartRectAt(kQVPlayerPartVolumeKnob, now, d);
         return Make(v.x, n.y + 2, v.width, v.y + v.height - n.y);
     }
     default:
         return Make(0, 0, 0, 0);
     }
+}
+
+QVPlayer::TimeMarks QVPlayer::GetTimeMarksAt(uint64_t now) const
+{
+    const uint64_t duration = GetDuration();
+    return { GetPartRectAt(kQVPlayerPartThumb, now, duration).x,
+        GetPartRectAt(kQVPlayerPartPlayed, now, duration).width,
+        GetPartRectAt(kQVPlayerPartLoaded, now, duration).width };
 }
 
 uint32_t QVPlayer::HitTestController(int32_t x, int32_t y) const
@@ -473,6 +488,10 @@ void Knob(QVGContext* g, float cx, float bottom, float top, QVGPoint centre, QVG
 void QVPlayer::DrawController(QVContext& context)
 {
     const QVRectangle c = GetControllerRect();
+    // The time and the duration are read once for all the parts.
+    const uint64_t now = GetCurrentTime();
+    const uint64_t duration = GetDuration();
+    auto part_rect = [&](uint32_t part) { return GetPartRectAt(part, now, duration); };
     QVGContext* g = nullptr;
     if (!context.LockGContext(g)) return;
     QVGContextSave(g);
@@ -489,7 +508,7 @@ void QVPlayer::DrawController(QVContext& context)
     const Rgb fore = OwnColor(*this, kQVColorSlotForeground, { 0, 0, 0 });
 
     // The volume button: a speaker with a wave for each third of loudness.
-    const QVRectangle volume = GetPartRect(kQVPlayerPartVolume);
+    const QVRectangle volume = part_rect(kQVPlayerPartVolume);
     if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
         QVGContextBeginPath(g);
         QVGContextAddRectangle(g, { float(volume.x), float(volume.y), float(volume.width),
@@ -514,7 +533,7 @@ void QVPlayer::DrawController(QVContext& context)
     }
 
     // Play or pause.
-    const QVRectangle play = GetPartRect(kQVPlayerPartPlay);
+    const QVRectangle play = part_rect(kQVPlayerPartPlay);
     QVGContextBeginPath(g);
     if (IsPaused()) {
         Polygon(g, play, { { 0.35f, 0.3f }, { 0.35f, 0.7f }, { 0.68f, 0.5f } });
@@ -525,7 +544,7 @@ void QVPlayer::DrawController(QVContext& context)
     Fill(g, back);
 
     // The well: a black track with a shadow a pixel up, and a grey line.
-    const QVRectangle well = GetPartRect(kQVPlayerPartWell);
+    const QVRectangle well = part_rect(kQVPlayerPartWell);
     if (well.width > 0) {
         QVGLayerEffects effects = {};
         const float shade = 0x38 / 255.0f;
@@ -542,11 +561,11 @@ void QVPlayer::DrawController(QVContext& context)
         RoundRect(g, well.x + 5.0f, well.y + 13.0f, well.width - 12.0f, 2, 10, { grey, grey, grey });
         QVGContextEndLayer(g);
     }
-    const QVRectangle loaded = GetPartRect(kQVPlayerPartLoaded);
+    const QVRectangle loaded = part_rect(kQVPlayerPartLoaded);
     RoundRect(g, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3, 30, { 0.2412f, 0.2412f, 0.2412f });
     const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && m_startTime != m_endTime;
     if (selection) {
-        const QVRectangle band = GetPartRect(kQVPlayerPartSelection);
+        const QVRectangle band = part_rect(kQVPlayerPartSelection);
         if (band.width > 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(band.x), band.y + 11.0f, float(band.width), 3 });
@@ -555,7 +574,7 @@ void QVPlayer::DrawController(QVContext& context)
     }
 
     // The step buttons.
-    const QVRectangle forward = GetPartRect(kQVPlayerPartStepForward);
+    const QVRectangle forward = part_rect(kQVPlayerPartStepForward);
     if (forward.width > 0) {
         if ((m_controllerState & kQVPlayerControllerStepForward) != 0) {
             QVGContextBeginPath(g);
@@ -568,7 +587,7 @@ void QVPlayer::DrawController(QVContext& context)
         Polygon(g, forward, { { 0.55f, 0.3f }, { 0.55f, 0.7f }, { 0.75f, 0.5f } });
         Fill(g, back);
     }
-    const QVRectangle backward = GetPartRect(kQVPlayerPartStepBack);
+    const QVRectangle backward = part_rect(kQVPlayerPartStepBack);
     if (backward.width > 0) {
         if ((m_controllerState & kQVPlayerControllerStepBack) != 0) {
             QVGContextBeginPath(g);
@@ -582,11 +601,11 @@ void QVPlayer::DrawController(QVContext& context)
         Fill(g, back);
     }
 
-    const QVRectangle played = GetPartRect(kQVPlayerPartPlayed);
+    const QVRectangle played = part_rect(kQVPlayerPartPlayed);
     RoundRect(g, played.x - 1.0f, played.y + 11.0f, played.width, 3, 30, hilite);
     if (selection) {
         for (uint32_t part : { kQVPlayerPartSelectionStart, kQVPlayerPartSelectionEnd }) {
-            const QVRectangle marker = GetPartRect(part);
+            const QVRectangle marker = part_rect(part);
             QVGContextBeginPath(g);
             Polygon(g, marker, { { 0.3f, 0.05f }, { 0.7f, 0.05f }, { 0.7f, 0.1f }, { 0.5f, 0.25f },
                                    { 0.3f, 0.1f } });
@@ -595,7 +614,7 @@ void QVPlayer::DrawController(QVContext& context)
             Fill(g, back);
         }
     }
-    const QVRectangle thumb = GetPartRect(kQVPlayerPartThumb);
+    const QVRectangle thumb = part_rect(kQVPlayerPartThumb);
     if (thumb.width > 0)
         Knob(g, thumb.x + 4.0f, thumb.y + 18.0f, thumb.y + 7.0f, { thumb.x + 4.0f, thumb.y + 12.5f },
             { 9.6f, 8.8f });

@@ -309,6 +309,12 @@ public:
     virtual bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end);
     // Any thread: wakes a running wait.
     virtual void PingWait();
+    // The wait's sleep between its passes: on the wake event, for at most
+    // the time. A platform whose own events can wake the sleep overrides it.
+    virtual void SleepUntilWoken(double seconds);
+    // Asked before each sleep of the wait: true ends the wait early, for
+    // the platform to take its own events first.
+    virtual bool PlatformWorkWaiting() { return false; }
     // Discards queued input of a kind (QVFlushEventsKind).
     virtual void FlushEvents(uint32_t kind);
     virtual void UpdateMenubar();

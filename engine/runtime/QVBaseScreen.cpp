@@ -460,6 +460,11 @@ void QVScreen::PingWait()
     QVNotifyWake();
 }
 
+void QVScreen::SleepUntilWoken(double seconds)
+{
+    QVNotifyWaitForWake(seconds);
+}
+
 void QVScreen::FlushEvents(uint32_t kind)
 {
     QVEventQueueFlushInput(kind);

@@ -7,6 +7,7 @@
 
 #include "QVNotify.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -56,6 +57,12 @@ struct List {
 };
 
 std::mutex s_lock;
+std::atomic<void (*)()> s_wakeHook { nullptr };
+
+void CallWakeHook()
+{
+    if (void (*hook)() = s_wakeHook.load()) hook();
+}
 std::condition_variable s_wakeSignal;
 std::condition_variable s_pushersDone;
 bool s_wake = false;
@@ -143,9 +150,13 @@ bool QVNotifyPush(void* callback, void* context, QVNotifyOptions options)
     (safe ? s_safe : s_ordinary).Append(notification);
     s_wake = true;
     s_wakeSignal.notify_all();
+    if (block) s_activePushes++;
+    // The hook posts to the main thread's queue: not under the lock.
+    guard.unlock();
+    CallWakeHook();
     if (!block) return true;
 
-    s_activePushes++;
+    guard.lock();
     cell.signal.wait(guard, [&] { return cell.done; });
     delete notification;
     if (--s_activePushes == 0) s_pushersDone.notify_all();
@@ -161,9 +172,25 @@ bool QVNotifyDispatch(bool at_safe_point)
 
 void QVNotifyWake()
 {
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_wake = true;
+        s_wakeSignal.notify_all();
+    }
+    CallWakeHook();
+}
+
+void QVNotifySetWakeHook(void (*hook)())
+{
+    s_wakeHook = hook;
+}
+
+bool QVNotifyTakeWake()
+{
     std::lock_guard<std::mutex> guard(s_lock);
-    s_wake = true;
-    s_wakeSignal.notify_all();
+    const bool woken = s_wake;
+    s_wake = false;
+    return woken;
 }
 
 bool QVNotifyHasPending()

@@ -31,6 +31,13 @@ bool QVNotifyPush(void* callback, void* context, QVNotifyOptions options);
 // true when at least one callback ran.
 bool QVNotifyDispatch(bool at_safe_point);
 void QVNotifyWake();
+// A function QVNotifyWake and QVNotifyPush call (on their own thread,
+// without the lock) after they have marked the wake, for a main thread that
+// sleeps in a wait of the platform's own rather than in
+// QVNotifyWaitForWake; null for none.
+void QVNotifySetWakeHook(void (*hook)());
+// Main thread: whether a wake was marked since the last wait, clearing it.
+bool QVNotifyTakeWake();
 bool QVNotifyHasPending();
 // Sleeps until woken or until the time has passed; true when woken.
 bool QVNotifyWaitForWake(double seconds);

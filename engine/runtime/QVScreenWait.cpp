@@ -48,13 +48,14 @@ bool QVScreen::Wait(double duration, QVWaitDispatch dispatching, QVWaitEnd end_o
         if (!sent && !notified && next <= now && now < end) next = now + 0.001;
         if (next > now) {
             double sleep = sent ? 0.0 : next - now;
+            if (sleep > 0.0 && PlatformWorkWaiting()) break;
             if (sleep > 0.0) {
                 if (QVScreenHasTestClock())
                     QVScreenAdvanceTestClock(sleep);
                 else if (QVOpenSockets.count != 0 && QVSocketServicesGet().wait != nullptr)
                     WaitForSockets(sleep);
                 else
-                    QVNotifyWaitForWake(sleep);
+                    SleepUntilWoken(sleep);
             }
             now = QVScreenGetCurrentTime();
         }

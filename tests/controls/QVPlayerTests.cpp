@@ -541,6 +541,46 @@ TEST(PlayerMedia, TimesAreLimitedAndTheTimeMessageIsQueuedOnce)
     EXPECT_EQ(output.Text(), "currentTimeChanged 450");
 }
 
+TEST(PlayerMedia, ATimeReportRedrawsTheBarOnlyWhenItsThumbOrBandMoves)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.player->SetRectValue({ 0, 0, 240, 26 });
+    card.OpenFile();
+    QVStackWindowRecord* window = card.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->visible);
+    // The well of a 240-wide bar leaves the thumb 123 pixels for 6000 units:
+    // about 49 units a pixel.
+    struct Report {
+        const char* what;
+        bool controller;
+        int64_t time;
+        bool redraws;
+    } reports[] = {
+        { "the first report", true, 0, true },
+        { "a time within the thumb's pixel", true, 20, false },
+        { "the same time again", true, 20, false },
+        { "a time a pixel on", true, 60, true },
+        { "a time halfway", true, 3000, true },
+        { "back to the start", true, 0, true },
+        { "a moved thumb with the bar hidden", false, 4500, false },
+    };
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.what);
+        if (!report.controller) card.player->SetFlagOff(kQVPlayerFlagShowController);
+        screen_test::Output output;
+        const uint32_t before = window->dirty_rect_count;
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = report.time;
+        QVPlatformPlayerReportCurrentTime(s_lastFake);
+        EXPECT_EQ(window->dirty_rect_count != before, report.redraws);
+        // The script hears of every report, redrawn or not.
+        card.Deliver();
+        EXPECT_EQ(output.Text(), "currentTimeChanged " + std::to_string(report.time));
+    }
+}
+
 TEST(PlayerMedia, PlayingPausingAndTheEndSendTheirMessagesInOrder)
 {
     PlayerCard card;

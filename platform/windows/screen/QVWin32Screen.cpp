@@ -21,6 +21,8 @@
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
+#include "QVNotify.h"
+#include "QVOpenItemTables.h"
 #include "QVPropertyIds.h"
 #include "QVSystemServices.h"
 
@@ -33,11 +35,29 @@
 #include <wingdi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr double kButtonQueryInterval = 0.009;
+
+// The hidden window a wake-up from another thread is posted to, the thread
+// that waits, and whether a wake-up is on its way (one is enough).
+std::atomic<HWND> s_wakeWindow { nullptr };
+std::atomic<DWORD> s_waitThread { 0 };
+std::atomic<bool> s_wakePosted { false };
+
+// The engine's wake from another thread reaches a wait asleep in the
+// system's message wait as a message; the waiting thread itself is awake.
+void PostWake()
+{
+    HWND window = s_wakeWindow.load();
+    if (window == nullptr || GetCurrentThreadId() == s_waitThread.load()) return;
+    if (s_wakePosted.exchange(true)) return;
+    if (!PostMessageA(window, WM_USER, 0, 0)) s_wakePosted = false;
+}
 
 struct ClassRow {
     const char* name;
@@ -153,6 +173,9 @@ bool QVWin32Screen::Open()
         m_hiddenWindow = CreateWindowExA(
             0, "QVWinClass", "QVdummy", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
     if (m_hiddenWindow == nullptr) return false;
+    s_waitThread = GetCurrentThreadId();
+    s_wakeWindow = static_cast<HWND>(m_hiddenWindow);
+    QVNotifySetWakeHook(PostWake);
     g_properties.blink_rate = GetCaretBlinkTime();
     g_properties.double_click_interval = GetDoubleClickTime();
     m_openCount++;
@@ -180,6 +203,8 @@ bool QVWin32Screen::Close(bool)
         *context = nullptr;
     }
     m_openCount = 0;
+    QVNotifySetWakeHook(nullptr);
+    s_wakeWindow = nullptr;
     if (m_hiddenWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_hiddenWindow));
     m_hiddenWindow = nullptr;
     QVWin32CloseDisplayProfile(m_displayProfile);
@@ -427,9 +452,14 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     // The system's messages are taken between slices of the engine's own
     // wait, so that input, paints and closes reach the stacks while it
     // sleeps; a wait that does not dispatch leaves them queued, in order.
+    // A dispatching wait sleeps in the system's message wait, which its
+    // messages and the engine's wakes end, so its slices can be long; one
+    // that does not, or that also waits on sockets or calls run-loop actions
+    // (neither of which wakes that wait), takes short slices.
     constexpr double kSlice = 0.01;
     constexpr int kMessagesAPass = 256;
     double until = QVScreenGetCurrentTime() + std::max(duration, 0.0);
+    bool expecting_messages = false;
     for (;;) {
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
@@ -442,12 +472,31 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         // What the messages changed is drawn, and the windows follow their
         // records, before the wait sleeps again.
         if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
+        // A message wait that ended with nothing to take, or a redraw the
+        // flush left waiting, would end the next one at once too: that pass
+        // takes a short slice.
+        const bool long_slices = dispatch == QVWaitDispatch::Yes && !LongSleepInterrupted()
+            && (g_pendingWork & kQVPendingWorkRedraw) == 0 && !(expecting_messages && !handled);
         double start = QVScreenGetCurrentTime();
-        double slice = std::min(std::max(until - start, 0.0), kSlice);
-        if (QVScreen::Wait(slice, dispatch, end)) return true;
+        double slice
+            = std::min(std::max(until - start, 0.0), long_slices ? kLongSleepLimit : kSlice);
+        // A nested wait (a handler's) keeps its own mode and gives the
+        // outer one back its own.
+        const bool outer_mode = m_sleepsInMessageWait;
+        m_sleepsInMessageWait = long_slices;
+        m_messagesArrived = false;
+        m_endedFor = 0;
+        const bool aborted = QVScreen::Wait(slice, dispatch, end);
+        const uint8_t ended_for = m_endedFor;
+        m_sleepsInMessageWait = outer_mode;
+        m_endedFor = 0;
+        if (aborted) return true;
         double now = QVScreenGetCurrentTime();
-        if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
         if (now >= until) return false;
+        // Ended early for the system's messages or a redraw: those first.
+        expecting_messages = (ended_for & kEndedForMessages) != 0;
+        if (ended_for != 0) continue;
+        if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
     }
 }
 
@@ -457,6 +506,39 @@ bool QVWin32Screen::CheckAbortKey()
     // between statements costs one test.
     if (!QVcheckkeys.exchange(false)) return false;
     return QVWin32CheckAbortKey();
+}
+
+bool QVWin32Screen::LongSleepInterrupted() const
+{
+    return QVOpenSockets.count != 0 || HasRunloopActions() || QVScreenHasTestClock();
+}
+
+void QVWin32Screen::SleepUntilWoken(double seconds)
+{
+    if (!m_sleepsInMessageWait) {
+        QVScreen::SleepUntilWoken(seconds);
+        return;
+    }
+    // A wake marked before the sleep ends it at once; one marked after
+    // comes as a message.
+    s_wakePosted = false;
+    if (QVNotifyTakeWake()) return;
+    const double limited = std::min(seconds, kLongSleepLimit);
+    const DWORD milliseconds = DWORD(std::ceil(limited * 1000.0));
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT) == WAIT_OBJECT_0)
+        m_messagesArrived = true;
+    QVNotifyTakeWake();
+}
+
+bool QVWin32Screen::PlatformWorkWaiting()
+{
+    if (!m_sleepsInMessageWait) return false;
+    uint8_t ended_for = m_messagesArrived ? kEndedForMessages : 0;
+    if ((g_pendingWork & kQVPendingWorkRedraw) != 0 || LongSleepInterrupted())
+        ended_for |= kEndedForOther;
+    m_messagesArrived = false;
+    m_endedFor |= ended_for;
+    return ended_for != 0;
 }
 
 bool QVWin32Screen::IsDoubleClick()

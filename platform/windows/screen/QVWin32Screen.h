@@ -55,6 +55,8 @@ public:
     bool IsDoubleClick() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
+    void SleepUntilWoken(double seconds) override;
+    bool PlatformWorkWaiting() override;
     // True when a display shows the desktop.
     bool UserCanAnswer() override;
     // The engine's drag: through OLE's drag loop while a display shows the
@@ -89,6 +91,20 @@ public:
     void* GetFontContext() const { return m_memoryContextA; }
 
 private:
+    // The longest sleep of a dispatching wait: what wakes no wait (a
+    // signal) is seen within it.
+    static constexpr double kLongSleepLimit = 0.25;
+    // What a long sleep cannot wait on: open sockets, run-loop actions, the
+    // tests' clock.
+    bool LongSleepInterrupted() const;
+
+    // The running wait sleeps in the system's message wait; the sleep saw
+    // messages arrive; why the engine's wait ended early (messages, a redraw
+    // or what a long sleep cannot wait on), for the platform's own work.
+    enum : uint8_t { kEndedForMessages = 1, kEndedForOther = 2 };
+    bool m_sleepsInMessageWait { false };
+    bool m_messagesArrived { false };
+    uint8_t m_endedFor { 0 };
     void* m_memoryContextA { nullptr };
     void* m_memoryContextB { nullptr };
     uint16_t m_beepPitch { 440 };

@@ -153,10 +153,13 @@ void WithRecordPixels(const QVStackWindowRecord& record, Use use)
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr) return;
-    auto* pixels = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            pixels[size_t(y) * width + x] = surface.GetPixel(uint32_t(x), uint32_t(y));
+    // The surface's rows are as tightly packed as the section's: one copy.
+    const QVGRaster raster = surface.GetRaster();
+    if (raster.pixels == nullptr || raster.stride != uint32_t(width) * 4) {
+        DeleteObject(bitmap);
+        return;
+    }
+    std::memcpy(bits, raster.pixels, size_t(raster.stride) * size_t(height));
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(memory, bitmap);
     use(memory, width, height);
