@@ -22,6 +22,17 @@ inline std::string LoopbackPage()
         + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// A site behind basic authentication: the small page for "user:secret",
+// else a challenge without a realm.
+inline std::string LoopbackGuardedPage(const std::string& request)
+{
+    // "user:secret" in base 64.
+    if (request.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n") != std::string::npos)
+        return LoopbackPage();
+    return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\nConnection: close\r\n"
+           "Content-Length: 0\r\n\r\n";
+}
+
 class LoopbackServer {
 public:
     // Answers a request; by default the small page.

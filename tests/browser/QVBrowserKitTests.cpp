@@ -432,15 +432,6 @@ bool AnswerPrompt(void*, const QVCefAuthDialogTexts& texts, std::string& r_user,
     return true;
 }
 
-std::string Guarded(const std::string& request)
-{
-    // "user:secret" in base 64.
-    if (request.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n") != std::string::npos)
-        return LoopbackPage();
-    return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\nConnection: close\r\n"
-           "Content-Length: 0\r\n\r\n";
-}
-
 TEST_F(BrowserKit, BasicAuthenticationAsksThePromptAndSendsItsAnswer)
 {
     {
@@ -448,7 +439,7 @@ TEST_F(BrowserKit, BasicAuthenticationAsksThePromptAndSendsItsAnswer)
         g_prompts.clear();
     }
     QVCefSetCredentialsPrompt(AnswerPrompt);
-    LoopbackServer server(Guarded);
+    LoopbackServer server(LoopbackGuardedPage);
     std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/secret";
     ASSERT_TRUE(QVBrowserGoToURL(m_browser, url.c_str()));
     bool loaded = WaitForEvent(kQVBrowserRequestTypeNavigate, kQVBrowserRequestStateComplete);

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,16 +191,5 @@ TEST_F(BrowserModuleKit, AModuleMadeBrowserLoadsALoopbackPageAndAnswersByName)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::string failure;
-    if (!GTEST_FLAG_GET(list_tests) && !QVBrowserTestStartDisplay(failure)) {
-        std::fprintf(stderr, "browser module kit tests: %s\n", failure.c_str());
-        return 1;
-    }
-    ::testing::AddGlobalTestEnvironment(QVModulesTestEnvironment());
-    int result = RUN_ALL_TESTS();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The kit's thread still holds the display: leave without unwinding it.
-    _exit(result);
+    return QVBrowserTestRun(argc, argv, QVModulesTestEnvironment());
 }

@@ -323,22 +323,13 @@ TEST_F(BrowserWin32, TheCredentialDialogShowsTheRequestsTextsAndGivesTheAnswer)
     EXPECT_EQ(name, "kept");
 }
 
-std::string Guarded(const std::string& request)
-{
-    // "user:secret" in base 64.
-    if (request.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n") != std::string::npos)
-        return LoopbackPage();
-    return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Staff\"\r\nConnection: close\r\n"
-           "Content-Length: 0\r\n\r\n";
-}
-
 // A site behind basic authentication, through the kit: the dialog's answer
 // reaches the server and the page loads.
 TEST_F(BrowserWin32, AGuardedSiteLoadsWithTheDialogsAnswer)
 {
     DialogUser user;
     QVWin32SetDialogAnswerer(DialogUser::Respond, &user);
-    LoopbackServer server(Guarded);
+    LoopbackServer server(LoopbackGuardedPage);
     std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/secret";
     ASSERT_TRUE(QVBrowserGoToURL(m_browser, url.c_str()));
     const bool loaded = WaitFor([&] {
@@ -353,7 +344,7 @@ TEST_F(BrowserWin32, AGuardedSiteLoadsWithTheDialogsAnswer)
                         << " requests served)";
     ASSERT_EQ(user.seen.size(), 8u);
     EXPECT_EQ(user.seen[1], "To view this page, you must log into this area on 127.0.0.1:" + std::to_string(server.Port()));
-    EXPECT_EQ(user.seen[2], "Staff");
+    EXPECT_EQ(user.seen[2], "(unknown)");
 }
 
 } // namespace
