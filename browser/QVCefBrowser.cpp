@@ -145,10 +145,7 @@ bool QVCefBrowserBase::CreateBrowser()
         m_client->Release();
     m_client = new QVCefBrowserClient(this);
     cef_window_info_t info {};
-    info.parent_window = m_parent_view;
-    info.style = 0x56010000;
-    info.width = 1;
-    info.height = 1;
+    PlatformConfigureWindowInfo(info);
     cef_browser_settings_t settings {};
     settings.size = sizeof settings;
     cef_string_t url {};
@@ -174,6 +171,17 @@ bool QVCefBrowserBase::CreateBrowser()
             return false;
         QVBrowserLibraryWait();
     }
+}
+
+void QVCefBrowserBase::PlatformConfigureWindowInfo(cef_window_info_t& r_info)
+{
+    r_info.parent_window = m_parent_view;
+    // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP
+    r_info.style = 0x56010000;
+    r_info.x = 0;
+    r_info.y = 0;
+    r_info.width = 1;
+    r_info.height = 1;
 }
 
 void QVCefBrowserBase::Destroy()

@@ -174,7 +174,9 @@ public:
 
     bool GetEnableContextMenu() const { return m_context_menu.load(); }
     std::string UserAgent();
-    bool PlatformGetAuthCredentials(bool proxy, const std::string& url, const std::string& host,
+    // Asks the user for a site's credentials; false when the prompt's texts
+    // could not be made. This one asks the installed prompt.
+    virtual bool PlatformGetAuthCredentials(bool proxy, const std::string& url, const std::string& host,
         const std::string& realm, int scheme, std::string& r_user, std::string& r_password);
     void SyncJavaScriptHandlers();
     void OnCefBrowserCreated(cef_browser_t* browser);
@@ -184,6 +186,10 @@ public:
     bool Snapshot(cef_snapshot_t& r_snapshot);
 
 protected:
+    // Fills the kit's window-creation record: a visible child of the parent
+    // view, 1 by 1 at its origin, which the host sizes afterwards.
+    virtual void PlatformConfigureWindowInfo(cef_window_info_t& r_info);
+    void* ParentView() const { return m_parent_view; }
     // Hands a made event to the main thread; false when it could not, and
     // the caller frees it. This one queues it for the library's run-loop
     // action and the waits.

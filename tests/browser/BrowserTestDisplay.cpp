@@ -59,8 +59,7 @@ bool QVBrowserTestStartDisplay(std::string& r_failure)
     return true;
 }
 
-#ifndef QV_BROWSER_DISPLAY_WITHOUT_MAIN
-int main(int argc, char** argv)
+int QVBrowserTestRun(int argc, char** argv, testing::Environment* environment)
 {
     ::testing::InitGoogleTest(&argc, argv);
     std::string failure;
@@ -68,10 +67,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "browser tests: %s\n", failure.c_str());
         return 1;
     }
+    if (environment != nullptr)
+        ::testing::AddGlobalTestEnvironment(environment);
     int result = RUN_ALL_TESTS();
     std::fflush(stdout);
     std::fflush(stderr);
     // The kit's thread still holds the display: leave without unwinding it.
     _exit(result);
+}
+
+#ifndef QV_BROWSER_DISPLAY_WITHOUT_MAIN
+int main(int argc, char** argv)
+{
+    return QVBrowserTestRun(argc, argv, nullptr);
 }
 #endif

@@ -4,12 +4,19 @@
 // connection closes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 
 // Starts the server and points DISPLAY at it; false (with why) when it did
 // not come up within its limit.
 bool QVBrowserTestStartDisplay(std::string& r_failure);
+
+// The test program: the server started (1 when it does not start), the
+// environment (if any) added, every test run; it leaves without unwinding,
+// as the kit's thread still holds the display.
+int QVBrowserTestRun(int argc, char** argv, testing::Environment* environment);
 
 // Runs passes of the host's wait until the predicate holds, up to 45 s (a
 // loaded machine running the sanitizer build is slow to start the kit's

@@ -893,4 +893,148 @@ TEST_F(Win32ChildWindows, WindowsChangeParentsAndPrintTheirChildren)
     EXPECT_EQ(QVWin32ReadDesktopPixel(15, 15), Pixel(kFirst));
 }
 
+// A dialog box template in memory: the header, the title and each item on a
+// double word, its class by ordinal or by name and its text.
+class TemplateWriter {
+public:
+    TemplateWriter(const char16_t* title, short cx, short cy)
+    {
+        DLGTEMPLATE header { DWORD(WS_POPUP | WS_CAPTION), 0, 0, 5, 6, cx, cy };
+        Bytes(&header, sizeof header);
+        Word(0);
+        Word(0);
+        Text(title);
+    }
+    void Item(int id, WORD ordinal, const char16_t* class_name, const char16_t* text, short x, short y)
+    {
+        m_words.resize((m_words.size() + 1) / 2 * 2);
+        DLGITEMTEMPLATE item { DWORD(WS_VISIBLE), 0, x, y, 40, 10, WORD(id) };
+        Bytes(&item, sizeof item);
+        if (class_name != nullptr) {
+            Text(class_name);
+        } else {
+            Word(0xFFFF);
+            Word(ordinal);
+        }
+        Text(text);
+        Word(2); // creation data the dialog steps over
+        Word(0x1234);
+        reinterpret_cast<DLGTEMPLATE*>(m_words.data())->cdit++;
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
+
+private:
+    void Word(WORD word) { m_words.push_back(word); }
+    void Text(const char16_t* text)
+    {
+        for (; *text != 0; ++text) Word(WORD(*text));
+        Word(0);
+    }
+    void Bytes(const void* bytes, size_t size)
+    {
+        const size_t at = m_words.size();
+        m_words.resize(at + size / 2);
+        memcpy(m_words.data() + at, bytes, size);
+    }
+    std::vector<WORD> m_words;
+};
+
+struct DialogRun {
+    std::vector<std::string> log;
+    enum { kOk, kClose, kNothing } user { kOk };
+};
+DialogRun g_dialog;
+
+std::string Narrow(const char16_t* text, UINT count)
+{
+    std::string narrow;
+    for (UINT index = 0; index < count; index++) narrow += char(text[index]);
+    return narrow;
+}
+
+INT_PTR CALLBACK RecordingDialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+        char16_t buffer[64];
+        const int count = GetWindowTextW(dialog, buffer, 64);
+        g_dialog.log.push_back("init " + Narrow(buffer, UINT(count)) + " " + std::to_string(lparam));
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        char16_t buffer[64];
+        const UINT count = GetDlgItemTextW(dialog, 11, buffer, 64);
+        g_dialog.log.push_back("command " + std::to_string(LOWORD(wparam)) + " " + Narrow(buffer, count) + " "
+            + std::to_string(GetWindowLongPtrW(dialog, DWLP_USER)));
+        EndDialog(dialog, LOWORD(wparam) == IDOK ? 42 : 7);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void AnswerDialog(HWND dialog, void*)
+{
+    for (int id : { 10, 11, 12 }) {
+        char16_t buffer[64];
+        HWND item = GetDlgItem(dialog, id);
+        const UINT count = GetDlgItemTextW(dialog, id, buffer, 64);
+        RECT frame {};
+        GetWindowRect(item, &frame);
+        g_dialog.log.push_back("item " + std::to_string(id) + " " + Narrow(buffer, count) + " at "
+            + std::to_string(frame.left) + "," + std::to_string(frame.top) + (GetParent(item) == dialog ? " child" : ""));
+    }
+    if (g_dialog.user == DialogRun::kOk) {
+        SetDlgItemTextW(dialog, 11, u"typed");
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else if (g_dialog.user == DialogRun::kClose) {
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    }
+}
+
+// A dialog from a template in memory: its items are child windows with the
+// template's identifiers, classes and texts, in dialog units; its procedure
+// starts with the parameter, keeps its own slot, and ends it with a result;
+// the desktop's user answers it, and one nobody answers is cancelled as a
+// closed one is.
+TEST_F(Win32Windows, DialogBoxesRunFromTemplatesAndEndWithTheirResult)
+{
+    TemplateWriter made(u"Asking", 100, 50);
+    made.Item(10, 0x0082, nullptr, u"label", 4, 5);
+    made.Item(11, 0, u"Edit", u"start", 4, 20);
+    made.Item(12, 0x0080, nullptr, u"OK", 50, 30);
+    QVWin32SetDialogAnswerer(AnswerDialog, nullptr);
+    // The dialog at (10, 12) in pixels: its client area starts inside its
+    // frame and caption, at (13, 38).
+    const struct {
+        int user;
+        INT_PTR result;
+        std::vector<std::string> log;
+    } cases[] = {
+        { DialogRun::kOk, 42,
+            { "init Asking 77", "item 10 label at 21,48 child", "item 11 start at 21,78 child",
+                "item 12 OK at 113,98 child", "command 1 typed 77" } },
+        { DialogRun::kClose, 7,
+            { "init Asking 77", "item 10 label at 21,48 child", "item 11 start at 21,78 child",
+                "item 12 OK at 113,98 child", "command 2 start 77" } },
+        { DialogRun::kNothing, 7,
+            { "init Asking 77", "item 10 label at 21,48 child", "item 11 start at 21,78 child",
+                "item 12 OK at 113,98 child", "command 2 start 77" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        g_dialog = DialogRun {};
+        g_dialog.user = decltype(g_dialog.user)(c.user);
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, made.Get(), nullptr, RecordingDialog, 77), c.result);
+        EXPECT_EQ(g_dialog.log, c.log);
+    }
+    // Without a user nobody answers: the dialog is cancelled.
+    QVWin32SetDialogAnswerer(nullptr, nullptr);
+    g_dialog = DialogRun {};
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, made.Get(), nullptr, RecordingDialog, 5), 7);
+    EXPECT_EQ(g_dialog.log, (std::vector<std::string> { "init Asking 5", "command 2 start 5" }));
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, made.Get(), nullptr, nullptr, 0), -1);
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, nullptr, RecordingDialog, 0), -1);
+    EXPECT_EQ(GetDlgItem(nullptr, 10), nullptr);
+}
+
 } // namespace

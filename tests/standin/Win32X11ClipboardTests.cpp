@@ -4,14 +4,16 @@
 // takes away; drops from a drag source of the display's own onto a desktop
 // window, their data fetched only as it is asked for; and drags out to a
 // drop target of the display's own, with a type list, or cancelled by
-// Escape.
+// Escape, the drag's image following the pointer in a window of its own.
 
 #include "XvfbDisplay.h"
 
 #include <QVWin32Testing.h>
 #include <objidl.h>
 #include <oleidl.h>
+#include <shobjidl.h>
 #include <windows.h>
+#include <wingdi.h>
 
 #include <xcb/xcb.h>
 
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -720,20 +723,26 @@ protected:
         if (m_target.joinable()) m_target.join();
         Win32X11Clipboard::TearDown();
     }
-    // Drags the data object from (20, 20) over to the peer's window; the
-    // end is the button's release there, or Escape pressed while over it.
-    HRESULT DragToPeer(std::vector<TestDataObject::Entry> entries, bool escape, DWORD& r_effect)
+    // Drags the data object from (20, 20) over to the peer's window, ending
+    // at (240, 60); the end is the button's release there, or Escape
+    // pressed while over it. Before the drag starts the data object is
+    // handed to prepare; once the pointer is at its end, over runs on the
+    // hand's thread.
+    HRESULT DragToPeer(std::vector<TestDataObject::Entry> entries, bool escape, DWORD& r_effect,
+        const std::function<void(IDataObject*)>& prepare = {}, const std::function<void()>& over = {})
     {
         auto* data_object = new TestDataObject(std::move(entries));
+        if (prepare) prepare(data_object);
         ButtonSource source;
         m_display->Move(20, 20);
         m_display->Button(1, true);
-        std::thread hand([this, escape] {
+        std::thread hand([this, escape, &over] {
             for (int step = 0; step < 4; step++) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 m_display->Move(150 + 30 * step, 60);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (over) over();
             if (escape) {
                 m_display->Key(0xFF1B, true); // Escape
                 m_display->Key(0xFF1B, false);
@@ -799,4 +808,155 @@ TEST_F(Win32X11DragOut, EscapeCancelsTheDragAndLeavesTheClient)
     EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(m_peer.events, "enter;position;leave;");
     EXPECT_EQ(m_peer.text, "");
+}
+
+namespace {
+
+// What the display shows of the drag image's window: found by its window
+// type among the root's children, with its place, size and own pixels.
+struct ShownImage {
+    bool found { false };
+    int x { 0 }, y { 0 }, width { 0 }, height { 0 };
+    uint8_t depth { 0 };
+    bool override_redirect { false };
+    std::vector<uint32_t> pixels;
+};
+
+ShownImage FindDragImage(xcb_connection_t* connection)
+{
+    ShownImage shown;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t type = PeerAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dnd = PeerAtom(connection, "_NET_WM_WINDOW_TYPE_DND");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+    if (tree == nullptr) return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int index = 0; index < xcb_query_tree_children_length(tree) && !shown.found; index++) {
+        const xcb_window_t child = children[index];
+        xcb_get_property_reply_t* kind = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, child, type, XCB_ATOM_ATOM, 0, 1), nullptr);
+        const bool is_dnd = kind != nullptr && xcb_get_property_value_length(kind) == 4
+            && *static_cast<const xcb_atom_t*>(xcb_get_property_value(kind)) == dnd;
+        free(kind);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, child), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        shown.override_redirect = attributes != nullptr && attributes->override_redirect != 0;
+        free(attributes);
+        if (!is_dnd || !viewable) continue;
+        xcb_get_geometry_reply_t* geometry
+            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr);
+        if (geometry == nullptr) continue;
+        shown = ShownImage { true, geometry->x, geometry->y, geometry->width, geometry->height, geometry->depth,
+            shown.override_redirect, {} };
+        free(geometry);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, child, 0, 0, uint16_t(shown.width),
+                uint16_t(shown.height), ~0u),
+            nullptr);
+        if (image != nullptr && xcb_get_image_data_length(image) == shown.width * shown.height * 4) {
+            const auto* words = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            shown.pixels.assign(words, words + shown.width * shown.height);
+        }
+        free(image);
+    }
+    free(tree);
+    return shown;
+}
+
+// Hands the data object a drag image through the shell's helper, as the
+// engine does: a 32-bit bitmap of the pixels, its rows top first.
+void GiveDragImage(IDataObject* data_object, int width, int height, const std::vector<uint32_t>& pixels, POINT offset)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    std::memcpy(bits, pixels.data(), pixels.size() * 4);
+    IDragSourceHelper* helper = nullptr;
+    ASSERT_EQ(CoCreateInstance(&CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, &IID_IDragSourceHelper,
+                  reinterpret_cast<void**>(&helper)),
+        S_OK);
+    SHDRAGIMAGE image {};
+    image.sizeDragImage = { width, height };
+    image.ptOffset = offset;
+    image.hbmpDragImage = bitmap;
+    image.crColorKey = 0x010101;
+    EXPECT_EQ(helper->InitializeFromBitmap(&image, data_object), S_OK);
+    helper->Release();
+}
+
+} // namespace
+
+// The image the drag-source helper took for the dragged data shows in an
+// override-redirect window at the pointer less the image's offset, with the
+// image's pixels, over the client the drag still drops on; it is gone once
+// the drag ends. A bitmap without alpha has its key colour's pixels clear.
+TEST_F(Win32X11DragOut, TheDragImageFollowsThePointerInAWindowOfItsOwn)
+{
+    constexpr int kWidth = 8, kHeight = 6;
+    const POINT offset { 2, 3 };
+    // Premultiplied: opaque red, clear, half-covered green, opaque blue.
+    const uint32_t opaque_red = 0xFFFF0000, clear = 0, half_green = 0x80008000, blue = 0xFF0000FF;
+    const uint32_t key = 0x00010101, plain_red = 0x00FF0000, plain_blue = 0x000000FF;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> given, shown; // the first row's first four pixels, then blue
+    } cases[] = {
+        { "alpha", { opaque_red, clear, half_green, blue }, { opaque_red, clear, half_green, blue } },
+        { "keyed", { plain_red, key, key, plain_blue }, { 0xFFFF0000, clear, clear, 0xFF0000FF } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> given(kWidth * kHeight, c.given[3]);
+        std::copy(c.given.begin(), c.given.end(), given.begin());
+        ShownImage during;
+        std::vector<uint32_t> screen;
+        xcb_connection_t* watcher = xcb_connect(m_display->Name().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(watcher));
+        DWORD effect = DROPEFFECT_NONE;
+        const HRESULT result = DragToPeer(
+            { { CF_UNICODETEXT, Utf16(u"with an image") } }, false, effect,
+            [&](IDataObject* data_object) { GiveDragImage(data_object, kWidth, kHeight, given, offset); },
+            [&] {
+                // The window follows the last move once the drag has taken it.
+                for (int tries = 0; tries < 200; tries++) {
+                    during = FindDragImage(watcher);
+                    if (during.found && during.x == 240 - offset.x && during.y == 60 - offset.y) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                screen = m_display->Read(240 - offset.x, 60 - offset.y, kWidth, kHeight);
+            });
+        EXPECT_EQ(result, DRAGDROP_S_DROP) << "the image window must not stand between the drag and the client";
+        EXPECT_EQ(m_peer.text, "with an image");
+        ASSERT_TRUE(during.found) << "no drag image window during the drag";
+        EXPECT_TRUE(during.override_redirect);
+        EXPECT_EQ(during.x, 240 - offset.x);
+        EXPECT_EQ(during.y, 60 - offset.y);
+        EXPECT_EQ(during.width, kWidth);
+        EXPECT_EQ(during.height, kHeight);
+        ASSERT_EQ(during.depth, 32) << "Xvfb offers a visual with alpha";
+        ASSERT_EQ(during.pixels.size(), size_t(kWidth * kHeight));
+        for (size_t index = 0; index < 4; index++) EXPECT_EQ(during.pixels[index], c.shown[index]) << index;
+        EXPECT_EQ(during.pixels.back(), c.shown[3]);
+        // What the screen shows: the opaque pixels as they are, over
+        // whatever is below.
+        ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
+        EXPECT_EQ(screen[0], 0xFFFF0000u);
+        EXPECT_EQ(screen.back(), 0xFF0000FFu);
+        m_display->Sync();
+        EXPECT_FALSE(FindDragImage(watcher).found) << "the window outlived the drag";
+        xcb_disconnect(watcher);
+        // The peer starts over for the next drag.
+        m_peer.events.clear();
+        m_peer.text.clear();
+        m_peer.ends = 0;
+        QVWin32TakeDragImage(nullptr, nullptr, 0);
+    }
 }

@@ -28,6 +28,8 @@ struct KitThread {
     bool started { false };
     bool display { false };
     std::thread thread;
+    // The thread's own id: the thread object is detached once it runs.
+    std::thread::id id;
     WebKitWebContext* context { nullptr };
     std::string cache;
 };
@@ -54,10 +56,15 @@ void Post(std::function<void()> task)
     g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, new std::function<void()>(std::move(task)), nullptr);
 }
 
+bool OnKitThread()
+{
+    return Kit().id == std::this_thread::get_id();
+}
+
 // Runs a task on the kit thread and waits for it (at once when called there).
 template <typename T> T Call(std::function<T()> task)
 {
-    if (Kit().thread.get_id() == std::this_thread::get_id())
+    if (OnKitThread())
         return task();
     std::promise<T> promise;
     std::future<T> future = promise.get_future();
@@ -76,6 +83,7 @@ bool StartThread()
         bool display = gtk_init_check(nullptr, nullptr);
         {
             std::lock_guard inner(k.mutex);
+            k.id = std::this_thread::get_id();
             k.display = display;
             k.started = true;
         }
@@ -605,6 +613,18 @@ gboolean OnContextMenu(
     return empty;
 }
 
+// An answer to a challenge goes to the view at once when it is given on the
+// kit thread (the prompt answered within the challenge): the view cancels a
+// challenge still open when its load reports that it started, and that
+// report can come after the challenge.
+void Answer(std::function<void()> task)
+{
+    if (OnKitThread())
+        task();
+    else
+        Post(std::move(task));
+}
+
 struct AuthCallback : Shell<cef_auth_callback_t, AuthCallback> {
     explicit AuthCallback(WebKitAuthenticationRequest* r)
         : request(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(r)))
@@ -613,7 +633,7 @@ struct AuthCallback : Shell<cef_auth_callback_t, AuthCallback> {
             AuthCallback* callback = AuthCallback::From(self);
             std::string name = Utf16To8(FromKit(user)), secret = Utf16To8(FromKit(password));
             callback->references.fetch_add(1);
-            Post([callback, name, secret] {
+            Answer([callback, name, secret] {
                 if (!callback->answered) {
                     callback->answered = true;
                     WebKitCredential* credential = webkit_credential_new(
@@ -627,7 +647,7 @@ struct AuthCallback : Shell<cef_auth_callback_t, AuthCallback> {
         Raw()->cancel = [](cef_auth_callback_t* self) {
             AuthCallback* callback = AuthCallback::From(self);
             callback->references.fetch_add(1);
-            Post([callback] {
+            Answer([callback] {
                 if (!callback->answered) {
                     callback->answered = true;
                     webkit_authentication_request_cancel(callback->request);
@@ -1108,7 +1128,7 @@ CEF_EXPORT void cef_do_message_loop_work(void) { }
 
 CEF_EXPORT int cef_currently_on(int)
 {
-    return Kit().thread.get_id() == std::this_thread::get_id();
+    return OnKitThread();
 }
 
 CEF_EXPORT int cef_browser_host_create_browser(const cef_window_info_t* window_info,

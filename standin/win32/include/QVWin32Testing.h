@@ -135,6 +135,12 @@ typedef struct QVWin32DragImageRecord {
     COLORREF key;
 } QVWin32DragImageRecord;
 BOOL QVWin32TakeDragImage(QVWin32DragImageRecord* r_record, uint32_t* r_pixels, size_t capacity);
+/* The user of the dialog boxes: called on the dialog's thread once its
+ * procedure has taken WM_INITDIALOG, it may fill the items and send the
+ * dialog its commands (WM_COMMAND with IDOK); null answers none, and every
+ * dialog is cancelled. */
+typedef void (*QVWin32DialogAnswerer)(HWND dialog, void* context);
+void QVWin32SetDialogAnswerer(QVWin32DialogAnswerer answerer, void* context);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

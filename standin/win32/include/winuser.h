@@ -326,6 +326,7 @@ typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
+#define WS_TABSTOP 0x00010000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_TOPMOST 0x00000008L
@@ -632,6 +633,52 @@ HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
 LONG WINAPI GetDpiForMonitor(HMONITOR monitor, int kind, UINT* r_dpi_x, UINT* r_dpi_y);
 BOOL WINAPI SetProcessDPIAware(void);
 BOOL WINAPI IsProcessDPIAware(void);
+
+/* Dialog boxes from templates in memory (DLGTEMPLATE and its items, each
+ * item DWORD-aligned; classes by name or by the ordinals 0x0080 button,
+ * 0x0081 edit and 0x0082 static). The dialog runs modally on the calling
+ * thread: its procedure gets WM_INITDIALOG with the parameter, then the
+ * test control's answerer (QVWin32SetDialogAnswerer) is asked; a dialog
+ * that has not ended then is sent IDCANCEL, as closing it would, since a
+ * desktop without a user answers nothing else. Positions and sizes are in
+ * dialog units of 2 by 2 pixels. */
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define IDOK 1
+#define IDCANCEL 2
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define ES_PASSWORD 0x0020L
+#define BS_DEFPUSHBUTTON 0x0001L
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC 8
+#define DWLP_USER 16
+typedef intptr_t INT_PTR;
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+#pragma pack(push, 2)
+typedef struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x, y, cx, cy;
+} DLGTEMPLATE, *LPDLGTEMPLATEW;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+typedef struct DLGITEMTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x, y, cx, cy;
+    WORD id;
+} DLGITEMTEMPLATE;
+#pragma pack(pop)
+/* The procedure's answer, or -1 when the template or a window could not
+ * be made. */
+INT_PTR WINAPI DialogBoxIndirectParamW(
+    HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure, LPARAM parameter);
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+/* The dialog's first item of the identifier, or null. */
+HWND WINAPI GetDlgItem(HWND dialog, int id);
+BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
 
 #ifdef __cplusplus
 }

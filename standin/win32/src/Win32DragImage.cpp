@@ -1,6 +1,7 @@
 // The drag-source helper: it takes the bitmap a drag shows under the pointer
 // and keeps a copy of its pixels, size, offset and key colour as the drag
-// image, which the test control takes back.
+// image of the data object it was given: a drag of that object shows it
+// under the pointer, and the test control takes it back.
 
 #include "Win32Desktop.h"
 #include "Win32DragImage.h"
@@ -18,6 +19,8 @@ namespace {
 
 struct DragImage {
     bool made = false;
+    // Compared only, never called: the drag that shows the image names it.
+    const IDataObject* data_object = nullptr;
     QVWin32DragImageRecord record {};
     std::vector<uint32_t> pixels;
 };
@@ -61,6 +64,7 @@ public:
         }
         DragImage kept;
         kept.made = true;
+        kept.data_object = data_object;
         kept.record = { TRUE, width, height, image->ptOffset.x, image->ptOffset.y, image->crColorKey };
         kept.pixels.resize(size_t(width) * size_t(height));
         for (int row = 0; row < height; row++) {
@@ -93,6 +97,27 @@ bool win32::CreateDragDropHelper(REFCLSID class_id, REFIID interface_id, void** 
     auto* helper = new DragSourceHelper;
     r_result = helper->QueryInterface(interface_id, r_object);
     helper->Release();
+    return true;
+}
+
+bool win32::DragImageOf(IDataObject* data_object, DragImagePixels& r_image)
+{
+    std::lock_guard<std::mutex> guard(s_imageLock);
+    if (!s_image.made || s_image.data_object != data_object) return false;
+    const QVWin32DragImageRecord& record = s_image.record;
+    r_image.width = record.width;
+    r_image.height = record.height;
+    r_image.offset_x = record.offset_x;
+    r_image.offset_y = record.offset_y;
+    r_image.pixels = s_image.pixels;
+    // A bitmap without alpha anywhere is a system's that keys its clear
+    // pixels out by colour: those go clear, the rest opaque.
+    bool alpha = false;
+    for (uint32_t pixel : r_image.pixels) alpha = alpha || (pixel >> 24) != 0;
+    if (!alpha) {
+        const uint32_t key = ((record.key & 0xFF) << 16) | (record.key & 0xFF00) | ((record.key >> 16) & 0xFF);
+        for (uint32_t& pixel : r_image.pixels) pixel = (pixel & 0xFFFFFF) == key ? 0 : (pixel | 0xFF000000);
+    }
     return true;
 }
 

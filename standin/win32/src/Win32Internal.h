@@ -28,6 +28,10 @@ FARPROC FlatThemeProcedure(LPCSTR name);
 // A POSIX path in the Windows form that scripts see ("C:\x\y").
 std::u16string WindowsPath(const std::string& posix);
 
+// The slot of a running dialog box at a DWLP_ index, or null for another
+// window or index (Win32Dialogs.cpp).
+LONG_PTR* DialogSlot(HWND window, int index);
+
 // Sets the thread's last-error code from errno and answers the given result.
 DWORD SetLastErrorFromErrno();
 

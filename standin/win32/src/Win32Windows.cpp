@@ -1959,6 +1959,7 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND handle, int index)
     case GWLP_WNDPROC:
         return LONG_PTR(reinterpret_cast<intptr_t>(window->procedure));
     default:
+        if (LONG_PTR* slot = DialogSlot(handle, index)) return *slot;
         if (index >= 0 && size_t(index / 4) < window->extra.size() && index % 4 == 0)
             return window->extra[size_t(index / 4)];
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -2000,6 +2001,10 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
         window->procedure = reinterpret_cast<WNDPROC>(value);
         break;
     default:
+        if (LONG_PTR* slot = DialogSlot(handle, index)) {
+            *slot = value;
+            break;
+        }
         if (index >= 0 && size_t(index / 4) < window->extra.size() && index % 4 == 0) {
             window->extra[size_t(index / 4)] = LONG(value);
             break;

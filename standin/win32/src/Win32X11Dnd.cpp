@@ -4,6 +4,7 @@
 #include "Win32X11Dnd.h"
 
 #include "Win32X11Clipboard.h"
+#include "Win32X11DragImage.h"
 #include "oleidl.h"
 
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,18 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
         xcb_grab_keyboard(drag.connection, 0, drag.root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr);
     free(keyboard);
+    // The image the drag-source helper took for this data object follows
+    // the pointer from where it is now until the drag ends.
+    std::unique_ptr<X11DragImageWindow> image;
+    DragImagePixels pixels;
+    if (grabbed && DragImageOf(data_object, pixels)) {
+        xcb_query_pointer_reply_t* pointer
+            = xcb_query_pointer_reply(drag.connection, xcb_query_pointer(drag.connection, drag.root), nullptr);
+        if (pointer != nullptr)
+            image = std::make_unique<X11DragImageWindow>(
+                drag.connection, screen, pixels, pointer->root_x, pointer->root_y);
+        free(pointer);
+    }
 
     IDropTarget* inside = nullptr; // a desktop window's target under the pointer
     HWND inside_window = nullptr;
@@ -406,6 +420,7 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
             auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
             point = POINTL { motion->root_x, motion->root_y };
             keys = KeysOfState(motion->state, true);
+            if (image != nullptr) image->MoveTo(point.x, point.y);
             input = true;
         } else if (kind == XCB_BUTTON_RELEASE) {
             auto* release = reinterpret_cast<xcb_button_release_event_t*>(event);
@@ -479,6 +494,7 @@ HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allow
         }
         source->GiveFeedback(effect);
     }
+    image.reset();
     xcb_ungrab_keyboard(drag.connection, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(drag.connection, XCB_CURRENT_TIME);
     // One round trip, so that the server has handled the last message to

@@ -30,6 +30,8 @@ bool X11DndClientMessage(xcb_connection_t* connection, const xcb_client_message_
 // a desktop window through its registered target, another client's window
 // through the protocol (more than three types in the drag window's type
 // list). Escape, or no move or release for the answer time, cancels it.
+// The image the drag-source helper took for the data object, if any,
+// follows the pointer in a window of its own for the drag's length.
 HRESULT X11DoDragDrop(IDataObject* data_object, IDropSource* source, DWORD allowed, DWORD* r_effect);
 
 } // namespace win32

@@ -1,5 +1,8 @@
 // Runs the library module tests with the foundation and the machine started
 // once around them, as the program starts them, and the local time zone UTC.
+// A program with a main of its own takes the environment alone.
+
+#include "ModulesTestMain.h"
 
 #include "QVError.h"
 #include "QVScript.h"
@@ -37,9 +40,16 @@ public:
 
 } // namespace
 
+testing::Environment* QVModulesTestEnvironment()
+{
+    return new MachineEnvironment;
+}
+
+#ifndef QV_MODULES_TEST_WITHOUT_MAIN
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new MachineEnvironment);
+    testing::AddGlobalTestEnvironment(QVModulesTestEnvironment());
     return RUN_ALL_TESTS();
 }
+#endif
