@@ -500,7 +500,7 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     }
 }
 
-bool QVWin32Screen::CheckAbortKey()
+bool QVWin32Screen::PollAbortKey()
 {
     // The system services' alarm says when to look, so that the check
     // between statements costs one test.

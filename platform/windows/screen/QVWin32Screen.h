@@ -51,7 +51,7 @@ public:
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
     // The abort key waiting among the key presses, when the alarm asks.
-    bool CheckAbortKey() override;
+    bool PollAbortKey() override;
     bool IsDoubleClick() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
