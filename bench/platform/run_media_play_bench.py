@@ -41,7 +41,7 @@ on openStack
    set the rect of player "P" to 10,10,310,46
    set the showController of player "P" to true
    set the script of player "P" to "on playStopped" & return & "quit" & return & "end playStopped"
-   set the filename of player "P" to the defaultFolder & "/long.wav"
+   set the filename of player "P" to "long.wav"
    play player "P"
 end openStack
 """
