@@ -12,6 +12,7 @@
 #include "ImagingTestSupport.h"
 #include "QVButton.h"
 #include "QVControls.h"
+#include "QVGraphic.h"
 #include "QVImage.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
@@ -1503,4 +1504,54 @@ TEST(ButtonComboEntry, AComboboxDrawsItsFrameAndEntry)
         QVDrawIsolation::AmongOthers, QVDrawSprite::No);
     const QVGRaster raster { kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4, pixels.data() };
     EXPECT_TRUE(QVGMatchesGolden(raster, "button-combobox-entry", { 2, 0 }));
+}
+
+// An object that holds a stack as its menu: when the menu closes, a control
+// that opened it draws again (its rectangle marked on its window); a stack
+// that opened one is not drawn again for it.
+TEST(ObjectMenus, ClosingTheMenuRedrawsTheControlThatOpenedIt)
+{
+    ControlCardScene scene(kLookWindows95);
+    auto* opener = new QVGraphic;
+    opener->SetFlagOn(kQVObjectFlagVisible);
+    scene.Place(*opener, { 200, 100, 60, 30 }, "");
+    // A hidden menu button lends its built menu as the stack to hold.
+    auto* source = new QVButton;
+    scene.Place(*source, { 10, 10, 80, 24 }, "");
+    source->SetStyleValue(kQVButtonStyleMenu);
+    source->SetMenuModeValue(kQVButtonMenuPopup);
+    QVStringRef chars = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Red\nGreen", &chars));
+    source->SetMenuTextValue(chars);
+    QVValueRelease(chars);
+    scene.Open();
+    ASSERT_TRUE(source->FindMenu(false));
+    QVStack* menu = source->GetMenuStack();
+    QVStackWindowRecord* window = scene.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+
+    struct Case {
+        const char* what;
+        QVObject* opener;
+        bool marked;
+    } const cases[] = {
+        { "a graphic", opener, true },
+        { "the stack", scene.stack, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_EQ(menu->OpenInMode({ 300, 200, 0, 0 }, kQVStackModePopup, scene.stack, 0, 0), 1u);
+        ASSERT_TRUE(test.opener->QVObject::OpenMenu(*menu));
+        window->update_pending = false;
+        window->update_bounds = {};
+        test.opener->QVObject::CloseMenu(true, true);
+        EXPECT_EQ(QVObject::GetOpenMenu(), nullptr);
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_EQ(window->update_pending, test.marked);
+        if (test.marked) {
+            const QVRectangle marked = window->update_bounds;
+            EXPECT_EQ(std::vector<int>({ marked.x, marked.y, marked.width, marked.height }),
+                std::vector<int>({ 200, 100, 60, 30 }));
+        }
+    }
 }
