@@ -1555,3 +1555,51 @@ TEST(ObjectMenus, ClosingTheMenuRedrawsTheControlThatOpenedIt)
         }
     }
 }
+
+// A cascade button on its own (as in a stack used as a menu): with autoArm
+// the pointer reaching it opens its submenu as a press would; while open it
+// keeps the pointer over the submenu, level with itself on the way there
+// and outside its card, and an autoArm one lets go of a pointer that moves
+// elsewhere on its card, closing the submenu.
+TEST(ButtonMenus, ACascadeOpensUnderThePointerAndKeepsItOnTheWayToItsSubmenu)
+{
+    for (const bool auto_arm : { true, false }) {
+        SCOPED_TRACE(auto_arm ? "autoArm" : "pressed");
+        MenuCard scene(kQVButtonMenuCascade, "Red\nGreen");
+        QVButton& cascade = scene.menu;
+        if (auto_arm) cascade.SetFlagOn(kQVButtonFlagAutoArm);
+        Output output;
+        if (auto_arm)
+            scene.MoveTo(0, scene.Centre(0));
+        else
+            scene.Press(0);
+        ASSERT_TRUE(cascade.IsMenuOpen());
+        // Armed by the pointer, it takes the key focus too.
+        const std::string opened = auto_arm ? "mouseDown 1|focusIn" : "mouseDown 1";
+        EXPECT_EQ(output.Text(), opened);
+        const QVRectangle sub = cascade.GetMenuStack()->GetRect();
+        const QVRectangle own = cascade.GetRect();
+        ASSERT_GE(sub.x, own.x + own.width - 4) << "beside the item";
+
+        struct Step {
+            const char* where;
+            QVPoint point;
+            bool kept;
+        } const steps[] = {
+            { "over the submenu", { int16_t(sub.x + 10), int16_t(sub.y + 10) }, true },
+            { "level with the item past the submenu",
+                { int16_t(sub.x + sub.width + 20), int16_t(own.y + 2) }, true },
+            { "outside the card", { 500, 400 }, true },
+            { "back over the item", scene.Centre(0), true },
+            { "elsewhere on the card", { 200, 200 }, !auto_arm },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.where);
+            g_mousePoint = step.point;
+            EXPECT_EQ(cascade.MouseMove(step.point.x, step.point.y), step.kept);
+            EXPECT_EQ(cascade.IsMenuOpen(), step.kept);
+        }
+        EXPECT_EQ(output.Text(), opened) << "a move opens it once";
+        if (cascade.IsMenuOpen()) cascade.CloseMenu(true, true);
+    }
+}
