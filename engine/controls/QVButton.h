@@ -455,7 +455,10 @@ private:
     // close (Escape).
     QVButton* ItemUnderPointer();
     QVButton* ItemAt(int32_t screen_x, int32_t screen_y);
-    bool MenuMouseMove();
+    bool MenuMouseMove(int32_t x, int32_t y);
+    // A cascade's item with its submenu open: whether it keeps the move at
+    // the point (its stack's coordinates).
+    bool CascadeKeepsMove(int32_t x, int32_t y);
     bool MenuMouseUp();
     bool MenuKeyDown(uint32_t key);
     bool IsMenuBarNeighbour(const QVButton& other) const;

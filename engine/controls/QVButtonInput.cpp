@@ -280,7 +280,7 @@ bool QVButton::MouseUp(uint32_t button, bool release)
 
 bool QVButton::MouseMove(int32_t x, int32_t y)
 {
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return MenuMouseMove();
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return MenuMouseMove(x, y);
     const QVTool tool = QVCurrentTool();
     if ((!IsVisible(false) && !StackShowsInvisibles())
         || (Has(kQVObjectFlagDisabled) && tool == QVTool::Browse))
@@ -298,6 +298,14 @@ bool QVButton::MouseMove(int32_t x, int32_t y)
         const bool in_card = card == nullptr || Inside(card->GetRect(), point);
         if (inside && in_card) {
             if (!InState(kQVButtonStateArmed)) {
+                // A cascade's item opens its submenu as the pointer reaches
+                // it, as a press with the menu's mouse button would.
+                if (m_menuMode == kQVButtonMenuCascade && IsMenuButton() && FindMenu(false)) {
+                    QVObjectHandle self(this);
+                    QVSendWithNumber(*this, kQVNameMouseDown, int32_t(m_menuMouseButton));
+                    if (!self.IsValid()) return true;
+                    OpenMenu(true);
+                }
                 m_stateFlags |= kQVButtonStateArmed | kQVControlStateHeld;
                 if (card != nullptr) card->SetKeyFocusObject(this);
                 SelectIcon();

@@ -562,13 +562,44 @@ QVButton* QVButton::ItemAt(int32_t screen_x, int32_t screen_y)
     return found;
 }
 
-bool QVButton::MenuMouseMove()
+bool QVButton::MenuMouseMove(int32_t x, int32_t y)
 {
     if (QVField* list = ListMenuField()) return ListMenuMouseMove(*list);
     QVButton* item = ItemUnderPointer();
-    if (item == nullptr || item->m_itemKind == 2) return true;
     // Moving onto a cascade's item opens its submenu beside it.
-    if (item->m_menuMode == kQVButtonMenuCascade && !item->IsMenuOpen()) item->OpenMenu(false);
+    if (item != nullptr && item->m_itemKind != 2 && item->m_menuMode == kQVButtonMenuCascade
+        && !item->IsMenuOpen())
+        item->OpenMenu(false);
+    if (m_menuMode == kQVButtonMenuCascade) return CascadeKeepsMove(x, y);
+    return true;
+}
+
+bool QVButton::CascadeKeepsMove(int32_t x, int32_t y)
+{
+    // Over the submenu, or one open from it.
+    const QVPoint origin = StackOrigin(*this);
+    const QVPoint screen { int16_t(g_mousePoint.x + origin.x), int16_t(g_mousePoint.y + origin.y) };
+    for (QVStack* menu = GetMenuStack(); menu != nullptr;) {
+        if (QVUtilRectangleContainsPoint(menu->GetRect(), screen.x, screen.y)) return true;
+        QVButton* cascade = OpenCascadeItem(menu);
+        menu = cascade != nullptr ? cascade->GetMenuStack() : nullptr;
+    }
+    // Over the item itself, or level with it over the menu that holds it
+    // (on the way across to the submenu).
+    QVStack* own = QVStackOf(*this);
+    QVCard* card = own != nullptr ? own->GetCurrentCard() : nullptr;
+    const bool in_own = card != nullptr && QVUtilRectangleContainsPoint(card->GetRect(), x, y);
+    const bool level = y >= m_rect.y && y < m_rect.y + m_rect.height;
+    if (QVUtilRectangleContainsPoint(m_rect, x, y) || (level && in_own)) return true;
+    // An autoArm item lets go of a pointer that went elsewhere in its own
+    // menu: the submenu closes and the item under the pointer takes over.
+    if (Has(kQVButtonFlagAutoArm) && in_own) {
+        CloseMenu(false, true);
+        m_stateFlags &= ~(kQVButtonStateArmed | kQVControlStateHeld);
+        SelectIcon();
+        return false;
+    }
+    QVSendWithPoint(*this, kQVNameMouseMove, x, y);
     return true;
 }
 

@@ -664,6 +664,9 @@ void QVObject::CloseMenu(bool kill, bool reopen)
     if (s_menuOpener.GetObject() != this) return;
     if (QVScreen* screen = QVScreenGet()) screen->UngrabPointer();
     if (auto set_active = QVRuntimeServicesGet().set_active_menu) set_active(nullptr);
+    // A control that opened the menu draws again without it (its look may
+    // follow the open menu); a stack or card is left as it is.
+    if (GetType() >= kQVObjectTypeGroup) RedrawIfOpen();
     QVObjectHandle menu = s_openMenu;
     s_openMenu.SetObject(nullptr);
     s_menuOpener.SetObject(nullptr);

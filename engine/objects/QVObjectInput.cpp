@@ -240,8 +240,22 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
         grabbed->UpdateParentGroupBounds();
     }
 
-    QVControl* hit = card->FindControlAt(x, y);
     QVObject* previous = s_mouseCard.GetObject() == card ? s_mouseControl.GetObject() : nullptr;
+    // An item whose submenu is open keeps the mouse while it takes the
+    // move: on the pointer's way into the submenu and over it, the item
+    // under the pointer is the submenu's, not one of this card.
+    if (QVControl* open = BrowseTracker(previous);
+        open != nullptr && (open->GetStateFlags() & kQVObjectStateMenuOpen) != 0) {
+        QVObjectHandle held(open);
+        if (open->MouseMove(x, y)) {
+            if (held.IsValid()) g_mouseObject.SetObject(open);
+            return true;
+        }
+        if (!held_card.IsValid()) return true;
+        previous = s_mouseCard.GetObject() == card ? s_mouseControl.GetObject() : nullptr;
+    }
+
+    QVControl* hit = card->FindControlAt(x, y);
     if (hit != previous) {
         s_mouseControl.SetObject(hit);
         s_mouseCard.SetObject(card);
@@ -471,6 +485,12 @@ bool QVStack::MouseUp(uint32_t button, bool release)
     target->MessageWithInteger(
         QVNAME(!release && over ? "mouseUp" : "mouseRelease"), int32_t(button));
     return true;
+}
+
+QVObject* QVStack::GetMouseControl() const
+{
+    QVCard* card = GetCurrentCard();
+    return card != nullptr && s_mouseCard.GetObject() == card ? s_mouseControl.GetObject() : nullptr;
 }
 
 QVControl* QVStack::GetKeyFocusObject() const

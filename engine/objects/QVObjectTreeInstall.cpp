@@ -80,8 +80,11 @@ void QVObjectTreeInstall()
     };
     tree.get_menu_cascade = [](const QVObject& menu, QVObject*& r_submenu) -> QVObject* {
         r_submenu = nullptr;
+        // The card's own mouse focus, else the control the window's mouse
+        // is over (which an item keeps while its submenu is open).
         QVCard* card = AsStack(menu).GetCurrentCard();
         QVObject* item = card != nullptr ? card->GetMouseFocusObject() : nullptr;
+        if (item == nullptr) item = AsStack(menu).GetMouseControl();
         auto cascade_menu = QVButtonServicesGet().get_cascade_menu;
         r_submenu = item != nullptr && cascade_menu != nullptr ? cascade_menu(*item) : nullptr;
         return r_submenu != nullptr ? item : nullptr;

@@ -719,6 +719,9 @@ public:
     void ResetCursor(bool force) { SetCursor(GetToolCursor(), force); }
     // Whether the mouse is in this stack's window over its current card.
     bool IsMouseOverCard() const;
+    // The control of the current card the window's mouse is over (or that
+    // keeps the mouse, as an item whose submenu is open); null for none.
+    QVObject* GetMouseControl() const;
     // An open stack counts one more (one less, never below 0) busy request
     // and shows the tool cursor again.
     void BeginBusyCursor();

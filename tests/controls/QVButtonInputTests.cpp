@@ -12,6 +12,7 @@
 #include "ImagingTestSupport.h"
 #include "QVButton.h"
 #include "QVControls.h"
+#include "QVGraphic.h"
 #include "QVImage.h"
 #include "QVImageRep.h"
 #include "QVImageReps.h"
@@ -1503,4 +1504,102 @@ TEST(ButtonComboEntry, AComboboxDrawsItsFrameAndEntry)
         QVDrawIsolation::AmongOthers, QVDrawSprite::No);
     const QVGRaster raster { kQVGRasterFormatPremultiplied, kWidth, kHeight, kWidth * 4, pixels.data() };
     EXPECT_TRUE(QVGMatchesGolden(raster, "button-combobox-entry", { 2, 0 }));
+}
+
+// An object that holds a stack as its menu: when the menu closes, a control
+// that opened it draws again (its rectangle marked on its window); a stack
+// that opened one is not drawn again for it.
+TEST(ObjectMenus, ClosingTheMenuRedrawsTheControlThatOpenedIt)
+{
+    ControlCardScene scene(kLookWindows95);
+    auto* opener = new QVGraphic;
+    opener->SetFlagOn(kQVObjectFlagVisible);
+    scene.Place(*opener, { 200, 100, 60, 30 }, "");
+    // A hidden menu button lends its built menu as the stack to hold.
+    auto* source = new QVButton;
+    scene.Place(*source, { 10, 10, 80, 24 }, "");
+    source->SetStyleValue(kQVButtonStyleMenu);
+    source->SetMenuModeValue(kQVButtonMenuPopup);
+    QVStringRef chars = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Red\nGreen", &chars));
+    source->SetMenuTextValue(chars);
+    QVValueRelease(chars);
+    scene.Open();
+    ASSERT_TRUE(source->FindMenu(false));
+    QVStack* menu = source->GetMenuStack();
+    QVStackWindowRecord* window = scene.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+
+    struct Case {
+        const char* what;
+        QVObject* opener;
+        bool marked;
+    } const cases[] = {
+        { "a graphic", opener, true },
+        { "the stack", scene.stack, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_EQ(menu->OpenInMode({ 300, 200, 0, 0 }, kQVStackModePopup, scene.stack, 0, 0), 1u);
+        ASSERT_TRUE(test.opener->QVObject::OpenMenu(*menu));
+        window->update_pending = false;
+        window->update_bounds = {};
+        test.opener->QVObject::CloseMenu(true, true);
+        EXPECT_EQ(QVObject::GetOpenMenu(), nullptr);
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_EQ(window->update_pending, test.marked);
+        if (test.marked) {
+            const QVRectangle marked = window->update_bounds;
+            EXPECT_EQ(std::vector<int>({ marked.x, marked.y, marked.width, marked.height }),
+                std::vector<int>({ 200, 100, 60, 30 }));
+        }
+    }
+}
+
+// A cascade button on its own (as in a stack used as a menu): with autoArm
+// the pointer reaching it opens its submenu as a press would; while open it
+// keeps the pointer over the submenu, level with itself on the way there
+// and outside its card, and an autoArm one lets go of a pointer that moves
+// elsewhere on its card, closing the submenu.
+TEST(ButtonMenus, ACascadeOpensUnderThePointerAndKeepsItOnTheWayToItsSubmenu)
+{
+    for (const bool auto_arm : { true, false }) {
+        SCOPED_TRACE(auto_arm ? "autoArm" : "pressed");
+        MenuCard scene(kQVButtonMenuCascade, "Red\nGreen");
+        QVButton& cascade = scene.menu;
+        if (auto_arm) cascade.SetFlagOn(kQVButtonFlagAutoArm);
+        Output output;
+        if (auto_arm)
+            scene.MoveTo(0, scene.Centre(0));
+        else
+            scene.Press(0);
+        ASSERT_TRUE(cascade.IsMenuOpen());
+        // Armed by the pointer, it takes the key focus too.
+        const std::string opened = auto_arm ? "mouseDown 1|focusIn" : "mouseDown 1";
+        EXPECT_EQ(output.Text(), opened);
+        const QVRectangle sub = cascade.GetMenuStack()->GetRect();
+        const QVRectangle own = cascade.GetRect();
+        ASSERT_GE(sub.x, own.x + own.width - 4) << "beside the item";
+
+        struct Step {
+            const char* where;
+            QVPoint point;
+            bool kept;
+        } const steps[] = {
+            { "over the submenu", { int16_t(sub.x + 10), int16_t(sub.y + 10) }, true },
+            { "level with the item past the submenu",
+                { int16_t(sub.x + sub.width + 20), int16_t(own.y + 2) }, true },
+            { "outside the card", { 500, 400 }, true },
+            { "back over the item", scene.Centre(0), true },
+            { "elsewhere on the card", { 200, 200 }, !auto_arm },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.where);
+            g_mousePoint = step.point;
+            EXPECT_EQ(cascade.MouseMove(step.point.x, step.point.y), step.kept);
+            EXPECT_EQ(cascade.IsMenuOpen(), step.kept);
+        }
+        EXPECT_EQ(output.Text(), opened) << "a move opens it once";
+        if (cascade.IsMenuOpen()) cascade.CloseMenu(true, true);
+    }
 }
