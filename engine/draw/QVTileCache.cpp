@@ -179,6 +179,9 @@ struct QVTileCache {
     FrameCell* frame_cells;
     uint32_t* scratch;
     uint32_t new_tile_count;
+    // Last frame's number of the latest scenery layer of this frame that
+    // had one: a layer without a number comes after it.
+    uint32_t last_scenery_id;
 };
 
 namespace {
@@ -1206,6 +1209,7 @@ void QVTileCacheBeginFrame(QVTileCache* cache)
     cache->new_sprites.count = 0;
     cache->frame_layer_count = 0;
     cache->touched = 0;
+    cache->last_scenery_id = 0;
     cache->eviction_cursor = cache->in_use.head;
 }
 
@@ -1224,7 +1228,15 @@ void QVTileCacheRenderScenery(QVTileCache* cache, QVTileCacheLayer* layer)
     }
     uint16_t number = uint16_t(++cache->frame_layer_count);
     cache->frame_layers[number] = { layer->render, layer->context, layer->clip };
-    if (id != 0) cache->renumbering[id] = number;
+    if (id != 0) {
+        cache->renumbering[id] = number;
+        cache->last_scenery_id = id;
+    } else if (cache->last_scenery_id != 0 && (cache->flags & kFlagFlushed) == 0) {
+        // A layer without a number (new, or a sprite until now) lies
+        // between two layers of last frame: every tile cached across that
+        // place in its cells lacks it, whichever run it was made for.
+        DropRuns(cache, layer->clip, cache->last_scenery_id, cache->last_scenery_id + 1);
+    }
     CellRange range = CellsCovering(cache, layer->clip, false);
     CellRange inside = CellsCovering(cache, layer->clip, true);
     bool closes = layer->opaque && layer->opacity == 255;

@@ -241,17 +241,26 @@ QVRectangle QVControl::GetEffectiveRect() const
     return m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
 }
 
-void QVControl::SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect)
+void QVControl::SetRectangle(QVExecContext&, uint32_t, const QVRectangle& rect)
 {
-    QVObject::SetRectangle(context, part, rect);
+    if (rect == m_rect) return;
+    // Both areas are redrawn (and the layer's tiles dropped) before the
+    // groups around the control fit it.
+    SetRectAndInvalidate(rect, false);
     UpdateParentGroupBounds();
 }
 
 void QVControl::SetEffectiveRectangle(
     QVExecContext& context, uint32_t part, const QVRectangle& rect)
 {
-    QVObject::SetEffectiveRectangle(context, part, rect);
-    UpdateParentGroupBounds();
+    // The rectangle stored is the plain one: the given one less what the
+    // focus border and the bitmap effects add around it.
+    const QVRectangle effective = GetEffectiveRect();
+    QVRectangle plain { int16_t(rect.x + (m_rect.x - effective.x)),
+        int16_t(rect.y + (m_rect.y - effective.y)),
+        uint16_t(rect.width + (m_rect.width - effective.width)),
+        uint16_t(rect.height + (m_rect.height - effective.height)) };
+    SetRectangle(context, part, plain);
 }
 
 void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)

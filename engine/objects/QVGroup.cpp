@@ -743,6 +743,11 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
     LayoutScrollbars();
     ScrollAlong(true, h_scroll, false, false);
     ScrollAlong(false, v_scroll, false, false);
+    // A scroll past what the content now allows (it shrank while the group
+    // kept its rectangle) comes back clamped: the content no longer lies
+    // where it did within the group, so what the group's layer holds is
+    // drawn again, as after a scroll.
+    if (m_hScroll != h_scroll || m_vScroll != v_scroll) LayerRedraw();
 }
 
 void QVGroup::SetShowBorder(QVExecContext& context, uint32_t part, bool setting)

@@ -383,3 +383,52 @@ TEST(QVTileCache, ALayerMovedFromPastAShrunkenViewportDrawsAfresh)
     EXPECT_EQ(scene.LargestDifference(), 0);
     EXPECT_EQ(scene.Surface().GetPixel(25, 54), kGreen);
 }
+
+// A layer handed over without a number (new, or a sprite until now, as the
+// redraw code hands it) lies between two numbered layers of last frame. In
+// its cells every tile cached across that place lacks it: the one its run
+// would find now, and one kept from another run of the cell that would be
+// found once a sprite stops splitting it.
+TEST(QVTileCache, ALayerWithoutANumberDropsTheTilesCachedAcrossItsPlace)
+{
+    struct Case {
+        const char* what;
+        bool splitter_shown; // a sprite behind the layer splits the cell
+    };
+    const Case cases[] = {
+        { "the run it joins", false },
+        { "a run of the cell that shows later", true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        // Front to back: a half-white sheet, the layer, the splitting
+        // sprite and blue, over the left cell of two.
+        QVTileScene scene(64, 32, 32, 1 << 20);
+        scene.Layers().push_back(Scenery({ 0, 0, 64, 32 }, kHalfWhite, kHalfWhite));
+        scene.Layers().push_back(Sprite({ 4, 4, 20, 20 }, kGreen));
+        scene.Layers().push_back(Sprite({ 0, 0, 32, 32 }, kRed));
+        scene.Layers().push_back(Scenery({ 0, 0, 64, 32 }, kBlue));
+        QVTileSceneLayer& layer = scene.Layers()[1];
+        QVTileSceneLayer& splitter = scene.Layers()[2];
+        // Frame 1: the sheet, blue and black make one run in the left cell.
+        layer.visible = false;
+        splitter.visible = false;
+        ASSERT_TRUE(scene.Frame());
+        // Frame 2: the layer shows as a sprite and splits that run.
+        layer.visible = true;
+        ASSERT_TRUE(scene.Frame());
+        // Frame 3: it is scenery now, without a number.
+        QVTileCacheRemoveSprite(scene.Cache(), layer.id);
+        layer.sprite = false;
+        layer.ink = kQVInkSrcCopy;
+        layer.id = 0;
+        splitter.visible = test.splitter_shown;
+        ASSERT_TRUE(scene.Frame());
+        EXPECT_LE(scene.LargestDifference(), 1);
+        // Frame 4: the sprite behind it goes (a hidden sprite drops no
+        // tile): the sheet, the layer, blue and black are one run again.
+        splitter.visible = false;
+        ASSERT_TRUE(scene.Frame());
+        EXPECT_LE(scene.LargestDifference(), 1);
+    }
+}

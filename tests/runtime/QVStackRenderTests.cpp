@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1608,6 +1609,254 @@ TEST(QVStackTiles, AGroupThatRefitsRedrawsWhatItLeftAndWhatItTook)
     }
     EXPECT_EQ(outer->LayerComputeAttributes(), QVLayerMode::Scrolling);
     stack.SetAcceleratedRendering(false);
+}
+
+// Random edits of controls on a card and in a group, each made as a script
+// or the editor makes it (moves, resizes, visibility, inks, blend levels,
+// layer modes, layer order, moves of a child that refit the group, scrolls
+// of the group): after each, the window painted through the cache is
+// within 1 per channel of drawing it directly. The group keeps its
+// rectangle in the even seeds (so that it scrolls) and fits its children
+// in the odd ones.
+TEST(QVStackTiles, RandomEditsOfControlsMatchDrawingDirectly)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+        RenderTree render;
+        QVStack& stack = WideRedCard(render);
+        QVCard& card = *render.tree.card;
+        std::vector<QVControl*> controls;
+        for (const char* name : { "a", "b", "c", "d", "e" }) {
+            QVRectangle rect { int16_t(pick(130)), int16_t(pick(90)), uint16_t(10 + pick(50)),
+                uint16_t(10 + pick(40)) };
+            controls.push_back(
+                render.Add(name, rect, Rgb(uint8_t(pick(256)), uint8_t(pick(256)), 200)));
+        }
+        auto* group = new QVGroup;
+        group->SetIdValue(stack.NewObjectId());
+        group->SetNameFromCString("G");
+        group->SetFlagOn(kQVObjectFlagVisible);
+        const bool locked = seed % 2 == 0;
+        if (locked) group->SetFlagOn(kQVObjectFlagLockLocation);
+        std::vector<QVControl*> children;
+        for (const char* name : { "x", "y" }) {
+            auto* child = new PaintedControl(render.log, name, Rgb(0, uint8_t(pick(256)), 90));
+            child->SetIdValue(stack.NewObjectId());
+            child->SetRectValue({ int16_t(20 + pick(60)), int16_t(20 + pick(40)), 30, 30 });
+            child->SetParent(group);
+            child->AppendTo(group->ChildrenRing());
+            children.push_back(child);
+        }
+        // A locked group shows part of its content, so that it can scroll.
+        if (locked) group->SetRectValue({ 30, 30, 40, 35 });
+        stack.AddControl(group);
+        card.AddObject(group);
+        group->ComputeChildBounds();
+        controls.push_back(group);
+        stack.SetAcceleratedRendering(true);
+        ASSERT_TRUE(render.Open());
+        stack.DirtyAll();
+        ASSERT_TRUE(stack.PaintWindow());
+        ASSERT_EQ(LargestDifferenceFromDirect(stack), 0);
+
+        const uint32_t inks[] = { kQVInkSrcCopy, kQVInkBlendSrcOver, kQVInkBlendMultiply };
+        const char* modes[] = { "static", "dynamic", "scrolling" };
+        auto script = [&](const std::string& line) {
+            message_test::SetObjectScript(&stack, "on r\n" + line + "\nend r\n");
+            render.tree.Send("r", &stack);
+        };
+        QVExecContext context;
+        for (uint32_t step = 0; step < 60; ++step) {
+            QVControl& control = *controls[pick(uint32_t(controls.size()))];
+            const std::string id = std::to_string(control.GetId());
+            const uint32_t edit = pick(9);
+            SCOPED_TRACE(testing::Message()
+                << "step " << step << " edit " << edit << " of " << id);
+            const QVRectangle rect = control.GetRect();
+            switch (edit) {
+            case 0: {
+                QVRectangle moved = rect;
+                moved.x = int16_t(rect.x + int32_t(pick(41)) - 20);
+                moved.y = int16_t(rect.y + int32_t(pick(41)) - 20);
+                control.MoveAndRedraw(moved);
+                break;
+            }
+            case 1: {
+                // Resized as a script sets the rectangle.
+                const int32_t right = rect.x + 10 + int32_t(pick(50));
+                const int32_t bottom = rect.y + 10 + int32_t(pick(40));
+                script("set the rect of control id " + id + " to " + std::to_string(rect.x) + ","
+                    + std::to_string(rect.y) + "," + std::to_string(right) + ","
+                    + std::to_string(bottom));
+                break;
+            }
+            case 2:
+                control.SetVisible(context, 0, !control.IsVisible(false));
+                break;
+            case 3:
+                control.SetInk(context, 0, inks[pick(3)]);
+                break;
+            case 4:
+                control.SetBlendLevel(context, 0, pick(3) * 30);
+                break;
+            case 5:
+                script("set the layerMode of control id " + id + " to \"" + modes[pick(3)] + "\"");
+                break;
+            case 6:
+                card.RelayerChild(&control, controls[pick(uint32_t(controls.size()))]);
+                break;
+            case 7: {
+                // A child of the group moved: the group fits it anew.
+                QVControl& child = *children[pick(2)];
+                QVRectangle moved = child.GetRect();
+                moved.x = int16_t(moved.x + int32_t(pick(61)) - 30);
+                moved.y = int16_t(moved.y + int32_t(pick(41)) - 20);
+                child.MoveAndRedraw(moved);
+                break;
+            }
+            default:
+                script("set the hScroll of group \"G\" to " + std::to_string(pick(40))
+                    + "\nset the vScroll of group \"G\" to " + std::to_string(pick(40)));
+                break;
+            }
+            stack.PaintWindow();
+            ASSERT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+            ASSERT_LE(LargestDifferenceFromDirect(stack), 1);
+        }
+        stack.SetAcceleratedRendering(false);
+    }
+}
+
+namespace {
+
+// A group of two painted children on the wide red card, opened with the
+// cache at work and painted once.
+struct CachedGroup {
+    explicit CachedGroup(RenderTree& render, uint32_t flags = 0)
+        : stack(WideRedCard(render))
+    {
+        group->SetIdValue(stack.NewObjectId());
+        group->SetNameFromCString("G");
+        group->SetFlagOn(kQVObjectFlagVisible | flags);
+        const QVRectangle rects[] = { { 51, 24, 30, 30 }, { 59, 22, 30, 30 } };
+        for (const QVRectangle& rect : rects) {
+            auto* child = new PaintedControl(render.log, "x", Rgb(0, 200, 90));
+            child->SetIdValue(stack.NewObjectId());
+            child->SetRectValue(rect);
+            child->SetParent(group);
+            child->AppendTo(group->ChildrenRing());
+            children.push_back(child);
+        }
+    }
+    void Open(RenderTree& render)
+    {
+        stack.AddControl(group);
+        render.tree.card->AddObject(group);
+        group->ComputeChildBounds();
+        stack.SetAcceleratedRendering(true);
+        ASSERT_TRUE(render.Open());
+        stack.DirtyAll();
+        ASSERT_TRUE(stack.PaintWindow());
+        ASSERT_EQ(LargestDifferenceFromDirect(stack), 0);
+    }
+    QVStack& stack;
+    QVGroup* group = new QVGroup;
+    std::vector<QVControl*> children;
+};
+
+} // namespace
+
+// A group drawn as a sprite (its ink mixes with the card) takes new cells
+// when a child moves out; back to scenery, it joins the run of those cells
+// between the card's layers, whose tiles from before it came there lack it.
+TEST(QVStackTiles, ASpriteTurnedBackIntoSceneryShowsWhereItWentAsASprite)
+{
+    RenderTree render;
+    CachedGroup fixture(render);
+    ASSERT_NO_FATAL_FAILURE(fixture.Open(render));
+    QVStack& stack = fixture.stack;
+    QVExecContext context;
+    fixture.group->SetInk(context, 0, kQVInkBlendMultiply);
+    stack.PaintWindow();
+    EXPECT_EQ(stack.GetCurrentCard()->GetTileLayer(*fixture.group).sprite, true);
+    fixture.children[1]->MoveAndRedraw({ 87, -2, 30, 30 });
+    stack.PaintWindow();
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    fixture.group->SetInk(context, 0, kQVInkSrcCopy);
+    stack.PaintWindow();
+    EXPECT_EQ(stack.GetCurrentCard()->GetTileLayer(*fixture.group).sprite, false);
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    PaintWholeFrame(stack);
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    stack.SetAcceleratedRendering(false);
+}
+
+// A group that keeps its rectangle stays scrolled past the end of content
+// that shrank; moved, it comes back scrolled to the end, its children no
+// longer where they were within it. As a sprite, it is drawn again rather
+// than moved with its old tiles.
+TEST(QVStackTiles, AMovedGroupWhoseScrollComesBackClampedIsDrawnAgain)
+{
+    RenderTree render;
+    CachedGroup fixture(render, kQVObjectFlagLockLocation);
+    fixture.group->SetRectValue({ 50, 20, 20, 40 });
+    ASSERT_NO_FATAL_FAILURE(fixture.Open(render));
+    QVStack& stack = fixture.stack;
+    QVExecContext context;
+    fixture.group->SetInk(context, 0, kQVInkBlendMultiply);
+    // Scrolled to the end: the content, with its margins, is 46 wide.
+    message_test::SetObjectScript(&stack, "on s\nset the hScroll of group \"G\" to 40\nend s\n");
+    render.tree.Send("s", &stack);
+    ASSERT_EQ(fixture.group->GetHScroll(), 26);
+    stack.PaintWindow();
+    // The right child comes back over the left one: the content is 8 less
+    // wide, and the scroll stays.
+    fixture.children[1]->MoveAndRedraw({ 25, -8, 30, 30 });
+    ASSERT_EQ(fixture.group->GetHScroll(), 26);
+    stack.PaintWindow();
+    ASSERT_EQ(LargestDifferenceFromDirect(stack), 0);
+    fixture.group->MoveAndRedraw({ 40, 30, 20, 40 });
+    EXPECT_EQ(fixture.group->GetHScroll(), 18);
+    stack.PaintWindow();
+    EXPECT_TRUE(QVTileCacheIsValid(stack.GetTileCache()->cache));
+    EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+    stack.SetAcceleratedRendering(false);
+}
+
+// A control's rectangle set by script redraws where it was and where it
+// is, drawn directly or through the cache.
+TEST(QVStackTiles, ARectangleSetByScriptRedrawsBothAreas)
+{
+    struct Case {
+        const char* property;
+        bool cached;
+    };
+    const Case cases[] = {
+        { "rect", false },
+        { "rect", true },
+        { "effective rect", false },
+        { "effective rect", true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.property << (test.cached ? " cached" : ""));
+        RenderTree render;
+        QVStack& stack = WideRedCard(render);
+        PaintedControl* control = render.Add("a", { 10, 10, 30, 20 }, Rgb(0, 0, 255));
+        stack.SetAcceleratedRendering(test.cached);
+        ASSERT_TRUE(render.Open());
+        stack.DirtyAll();
+        ASSERT_TRUE(stack.PaintWindow());
+        message_test::SetObjectScript(&stack,
+            std::string("on s\nset the ") + test.property + " of control id "
+                + std::to_string(control->GetId()) + " to 60,40,110,70\nend s\n");
+        render.tree.Send("s", &stack);
+        EXPECT_EQ(Rect(control->GetRect()), "60,40,50,30");
+        ASSERT_TRUE(stack.PaintWindow());
+        EXPECT_EQ(LargestDifferenceFromDirect(stack), 0);
+        stack.SetAcceleratedRendering(false);
+    }
 }
 
 TEST(QVStackTiles, TheSettingsReachTheCacheAtOnce)
