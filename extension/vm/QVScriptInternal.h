@@ -323,6 +323,10 @@ typedef struct QVScriptInstruction {
      * of a constant into a register that takes it as it is lends. */
     uint8_t fast;
     QVValueRef constant;
+    /* Returns: one more than the highest register any path from the
+     * handler's start to the return can have set (0 until settled); the
+     * frame's slots past it are empty there. */
+    uint32_t set_registers;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

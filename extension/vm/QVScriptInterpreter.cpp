@@ -40,8 +40,9 @@ struct Frame {
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
     const QVScriptInstruction* code; // the body's instructions
-    const QVScriptInstruction* resume; // the caller's instruction to continue at
-    uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
+    // The caller's instruction to continue at (null for the outermost
+    // frame); the one before it is the call.
+    const QVScriptInstruction* resume;
     QVValueRef* slots;
     uint32_t slot_count;
     uint32_t slot_capacity;
@@ -144,7 +145,7 @@ inline void Release(QVValueRef value)
 {
     if (value == nullptr) return;
     QVValue* header = QVValueHeader(value);
-    if (header->references > 1) {
+    if (__builtin_expect(header->references > 1, 1)) {
         header->references -= 1;
         return;
     }
@@ -322,11 +323,14 @@ inline bool AllocateFrame(
 
 // Empties the frame's slots and puts it on the free list; inline where a
 // return frees the callee's frame, the commonest place.
-[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
+// The slots past set_count are empty already.
+[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame, uint32_t set_count)
 {
     // The releases cannot reach the frame: its slot array and count are read
     // once.
-    for (QVValueRef *slot = frame->slots, *end = slot + frame->slot_count; slot != end; slot++)
+    uint32_t count = set_count < frame->slot_count ? set_count : frame->slot_count;
+#pragma GCC unroll 4
+    for (QVValueRef *slot = frame->slots, *end = slot + count; slot != end; slot++)
         if (QVValueRef value = *slot) {
             *slot = nullptr;
             Release(value);
@@ -338,7 +342,7 @@ inline bool AllocateFrame(
 
 void FreeFrame(Frame* frame)
 {
-    FreeFrameInline(frame);
+    FreeFrameInline(frame, UINT32_MAX);
 }
 
 QVNameRef HandlerName(const Frame* frame)
@@ -425,6 +429,14 @@ enum : uint8_t {
     kFastNumberUpdateFirst,
     kFastCountedStep,
     kFastCall,
+    // The arithmetic forms of the commonest two operations, whose code
+    // performs its operation without choosing it.
+    kFastNumberBinaryAdd,
+    kFastNumberBinarySubtract,
+    kFastNumberUpdateAdd,
+    kFastNumberUpdateSubtract,
+    kFastNumberUpdateFirstAdd,
+    kFastNumberUpdateFirstSubtract,
     kFastCount,
 };
 
@@ -496,7 +508,6 @@ public:
     {
         frame->caller = m_execution.frame;
         frame->resume = m_execution.frame->code + m_execution.pc + 1;
-        frame->return_address = m_execution.instruction->next_address;
         frame->result_register = result_register;
         m_execution.frame = frame;
         m_execution.pc = 0;
@@ -544,7 +555,7 @@ public:
             }
             m_execution.frame = caller;
             m_execution.pc = uint32_t(frame->resume - caller->code);
-            FreeFrameInline(frame);
+            FreeFrameInline(frame, UINT32_MAX);
             return done;
         }
         Release(converted);
@@ -1289,6 +1300,7 @@ public:
             settled.fast = TakesAsItIs(frame, arguments[0]) ? kFastAssign : kFastGeneral;
             return;
         case kQVScriptOpcodeReturn:
+            if (instruction.set_registers == 0) BoundSetRegisters(frame->body);
             settled.fast = frame->body->return_conversion == nullptr
                     && !frame->body->has_out_parameters
                 ? kFastReturn
@@ -1300,6 +1312,84 @@ public:
             settled.fast = kFastGeneral;
             return;
         }
+    }
+
+    // One more than the highest register an instruction names (every
+    // register an instruction can set is among them; so are some it only
+    // reads).
+    static uint32_t NamedRegisterBound(const QVScriptInstruction& instruction)
+    {
+        uint32_t first; // the first argument that names a register
+        uint32_t end = instruction.argument_count;
+        switch (instruction.opcode) {
+        case kQVScriptOpcodeJump:
+            return 0;
+        case kQVScriptOpcodeJumpIfFalse:
+        case kQVScriptOpcodeJumpIfTrue:
+        case kQVScriptOpcodeAssignConstant:
+        case kQVScriptOpcodeFetch:
+        case kQVScriptOpcodeStore:
+            first = 0;
+            end = end < 1 ? end : 1;
+            break;
+        case kQVScriptOpcodeInvoke:
+            first = 1;
+            break;
+        default:
+            first = 0;
+            break;
+        }
+        uint32_t bound = 0;
+        for (uint32_t index = first; index < end; index++)
+            if (instruction.arguments[index] + 1 > bound) bound = instruction.arguments[index] + 1;
+        return bound;
+    }
+
+    // Sets each return's set_registers: from the parameters at the start,
+    // the bound grows along every path by the registers each instruction
+    // names, until no instruction's bound grows.
+    static void BoundSetRegisters(const QVScriptDecodedBody* body)
+    {
+        uint32_t count = body->instruction_count;
+        if (count == 0) return;
+        uint32_t* reaching = nullptr;
+        if (!QVMemoryNewArray(count, sizeof(uint32_t), reinterpret_cast<void**>(&reaching))) {
+            // Without room to work the returns empty every slot.
+            QVErrorReset();
+            for (uint32_t index = 0; index < count; index++)
+                if (body->instructions[index].opcode == kQVScriptOpcodeReturn)
+                    const_cast<QVScriptInstruction&>(body->instructions[index]).set_registers
+                        = UINT32_MAX;
+            return;
+        }
+        reaching[0] = body->parameter_count;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (uint32_t index = 0; index < count; index++) {
+                const QVScriptInstruction& instruction = body->instructions[index];
+                uint32_t named = NamedRegisterBound(instruction);
+                uint32_t bound = reaching[index] > named ? reaching[index] : named;
+                auto reach = [&](uint32_t target) {
+                    if (target < count && reaching[target] < bound) {
+                        reaching[target] = bound;
+                        grew = true;
+                    }
+                };
+                if (instruction.opcode <= kQVScriptOpcodeJumpIfTrue) reach(instruction.target);
+                if (instruction.opcode != kQVScriptOpcodeJump
+                    && instruction.opcode != kQVScriptOpcodeReturn)
+                    reach(index + 1);
+            }
+        }
+        for (uint32_t index = 0; index < count; index++) {
+            const QVScriptInstruction& instruction = body->instructions[index];
+            if (instruction.opcode != kQVScriptOpcodeReturn) continue;
+            uint32_t named = NamedRegisterBound(instruction);
+            uint32_t bound = reaching[index] > named ? reaching[index] : named;
+            // 0 stays for "not settled": a bound of 0 empties one slot more.
+            const_cast<QVScriptInstruction&>(instruction).set_registers = bound != 0 ? bound : 1;
+        }
+        QVMemoryDeleteArray(reaching);
     }
 
     // Settles the form of an invoke once its first call has resolved what
@@ -1314,7 +1404,8 @@ public:
         if (instruction.number_shape != 0) {
             switch (instruction.number_shape) {
             case kQVScriptNumberEntryBinary:
-                settled.fast = kFastNumberBinary;
+                settled.fast = ArithmeticForm(kFastNumberBinary, kFastNumberBinaryAdd,
+                    kFastNumberBinarySubtract, instruction.number_operation);
                 return;
             case kQVScriptNumberEntryComparison: {
                 // A conditional jump on the answer that follows (an invoke
@@ -1328,11 +1419,13 @@ public:
                 return;
             }
             case kQVScriptNumberEntryUpdate:
-                settled.fast = kFastNumberUpdate;
+                settled.fast = ArithmeticForm(kFastNumberUpdate, kFastNumberUpdateAdd,
+                    kFastNumberUpdateSubtract, instruction.number_operation);
                 settled.number_through_group = false;
                 return;
             default:
-                settled.fast = kFastNumberUpdateFirst;
+                settled.fast = ArithmeticForm(kFastNumberUpdateFirst, kFastNumberUpdateFirstAdd,
+                    kFastNumberUpdateFirstSubtract, instruction.number_operation);
                 settled.number_through_group = false;
                 return;
             }
@@ -1371,6 +1464,15 @@ public:
         settled.fast = kFastGeneral;
     }
 
+    // The form of an arithmetic shape: its own for addition and subtraction.
+    static uint8_t ArithmeticForm(
+        uint8_t general, uint8_t add, uint8_t subtract, QVScriptNumberOperation operation)
+    {
+        if (operation == kQVScriptNumberAdd) return add;
+        if (operation == kQVScriptNumberSubtract) return subtract;
+        return general;
+    }
+
     // Puts a value that stays held elsewhere (a shared bool, the null
     // value) into a register, unless the register already holds it.
     static void StoreShared(QVValueRef& place, QVValueRef value)
@@ -1395,18 +1497,21 @@ public:
         return !(instruction->number_through_group && slots[instruction->arguments[4]] == nullptr);
     }
 
-    // An arithmetic operation, the commonest two without the table.
-    static double Apply(QVScriptNumberOperation operation, double left, double right)
+    // An arithmetic operation: Fixed when the form performs one operation
+    // (0 when it reads the instruction's).
+    template<QVScriptNumberOperation Fixed>
+    [[gnu::always_inline]] static double Apply(
+        QVScriptNumberOperation operation, double left, double right)
     {
-        if (operation == kQVScriptNumberAdd) return left + right;
-        if (operation == kQVScriptNumberSubtract) return left - right;
+        if constexpr (Fixed == kQVScriptNumberAdd) return left + right;
+        if constexpr (Fixed == kQVScriptNumberSubtract) return left - right;
         return QVScriptApplyNumberOperation(operation, left, right);
     }
 
     // A settled arithmetic form on its registers: false with
     // m_numberOperands false when its operands are not all numbers, with it
     // true when the number could not be made.
-    template<uint8_t Form>
+    template<uint8_t Form, QVScriptNumberOperation Fixed = 0>
     [[gnu::always_inline]] bool NumberStep(QVValueRef* slots, const QVScriptInstruction* instruction)
     {
         const uint32_t* registers = instruction->arguments + 2;
@@ -1419,11 +1524,11 @@ public:
         QVScriptNumberOperation operation = instruction->number_operation;
         bool stored;
         if constexpr (Form == kFastNumberBinary)
-            stored = AssignNumber(&slots[registers[2]], Apply(operation, left, right));
+            stored = AssignNumber(&slots[registers[2]], Apply<Fixed>(operation, left, right));
         else if constexpr (Form == kFastNumberUpdate) // (operand, target)
-            stored = AssignNumber(&slots[registers[1]], Apply(operation, right, left));
+            stored = AssignNumber(&slots[registers[1]], Apply<Fixed>(operation, right, left));
         else // (target, operand)
-            stored = AssignNumber(&slots[registers[0]], Apply(operation, left, right));
+            stored = AssignNumber(&slots[registers[0]], Apply<Fixed>(operation, left, right));
         if (!stored) return false;
         StoreShared(slots[instruction->arguments[1]], kQVNull);
         return true;
@@ -1454,11 +1559,18 @@ public:
             &&number_update_first,
             &&counted_step,
             &&call,
+            &&number_binary_add,
+            &&number_binary_subtract,
+            &&number_update_add,
+            &&number_update_subtract,
+            &&number_update_first_add,
+            &&number_update_first_subtract,
         };
         // With a budget of steps every form goes through its count first.
         static void* const kCountedLabels[kFastCount] = {
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
         };
         void* const* const labels = g_qvScriptStepBudget != 0 ? kCountedLabels : kLabels;
         Frame* frame = m_execution.frame;
@@ -1547,17 +1659,23 @@ public:
         if (caller == nullptr || frame->argument_map_count != 0) goto general;
         uint32_t reg = frame->result_register;
         if (!TakesAsItIs(caller, reg)) goto general;
-        QVValueRef result = kQVNull;
+        QVValueRef result;
         if (instruction->argument_count == 1) {
-            result = slots[instruction->arguments[0]];
+            // The callee's register is emptied as its frame goes: its
+            // reference moves into the caller's register.
+            QVValueRef& returned = slots[instruction->arguments[0]];
+            result = returned;
             if (result == nullptr) goto general;
+            returned = nullptr;
+        } else {
+            result = Retain(null_value);
         }
         QVValueRef& place = caller->slots[reg];
         QVValueRef held = place;
-        place = Retain(result);
+        place = result;
         Release(held);
         const QVScriptInstruction* resume = frame->resume;
-        FreeFrameInline(frame);
+        FreeFrameInline(frame, instruction->set_registers);
         frame = caller;
         m_execution.frame = caller;
         slots = caller->slots;
@@ -1576,6 +1694,36 @@ public:
         QV_NEXT();
     number_update_first:
         if (!NumberStep<kFastNumberUpdateFirst>(slots, instruction)) goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_binary_add:
+        if (!NumberStep<kFastNumberBinary, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_binary_subtract:
+        if (!NumberStep<kFastNumberBinary, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_add:
+        if (!NumberStep<kFastNumberUpdate, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_subtract:
+        if (!NumberStep<kFastNumberUpdate, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first_add:
+        if (!NumberStep<kFastNumberUpdateFirst, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first_subtract:
+        if (!NumberStep<kFastNumberUpdateFirst, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
         instruction++;
         QV_NEXT();
     number_failed:
@@ -1680,7 +1828,6 @@ public:
         callee->argument_map_count = 0;
         callee->caller = frame;
         callee->resume = instruction + 1;
-        callee->return_address = instruction->next_address;
         callee->result_register = instruction->arguments[1];
         frame = callee;
         m_execution.frame = callee;
@@ -1725,7 +1872,8 @@ public:
                 added = QVErrorUnwind(
                     error, QVNameGetString(module->source_files[position.file]), position.line, 1);
             }
-            address = frame->return_address;
+            // Where the caller stands: the byte address after its call.
+            address = frame->resume != nullptr ? frame->resume[-1].next_address : UINT32_MAX;
             m_execution.frame = frame->caller;
             FreeFrame(frame);
         }
@@ -1833,7 +1981,6 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
         } else {
             frame->caller = nullptr;
             frame->resume = nullptr;
-            frame->return_address = UINT32_MAX;
             frame->result_register = 0;
             execution.frame = frame;
             for (uint32_t index = 0; index < count && !execution.error; index++) {
