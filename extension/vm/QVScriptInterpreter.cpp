@@ -141,7 +141,7 @@ uint32_t s_numberPoolCount = 0;
 
 // A release that ends a plain number puts it in the pool while there is
 // room; every other last release goes to the foundation.
-inline void Release(QVValueRef value)
+[[gnu::always_inline]] inline void Release(QVValueRef value)
 {
     if (value == nullptr) return;
     QVValue* header = QVValueHeader(value);
@@ -160,7 +160,7 @@ inline void Release(QVValueRef value)
 // Gives the place a number of the double: in place when the place holds the
 // only reference to a number that is not interned, else a number from the
 // pool (set up as the foundation makes a real number) or a new one.
-inline bool AssignNumber(QVValueRef* x_place, double value)
+[[gnu::always_inline]] inline bool AssignNumber(QVValueRef* x_place, double value)
 {
     QVValueRef held = *x_place;
     if (held != nullptr) {
@@ -437,6 +437,13 @@ enum : uint8_t {
     kFastNumberUpdateSubtract,
     kFastNumberUpdateFirstAdd,
     kFastNumberUpdateFirstSubtract,
+    // And those of each comparison.
+    kFastNumberIsGreaterThan,
+    kFastNumberIsGreaterThanOrEqualTo,
+    kFastNumberIsLessThan,
+    kFastNumberIsLessThanOrEqualTo,
+    kFastNumberIsEqualTo,
+    kFastNumberIsNotEqualTo,
     kFastCount,
 };
 
@@ -1410,7 +1417,7 @@ public:
             case kQVScriptNumberEntryComparison: {
                 // A conditional jump on the answer that follows (an invoke
                 // is never a body's last instruction) goes with it.
-                settled.fast = kFastNumberComparison;
+                settled.fast = ComparisonForm(instruction.number_operation);
                 const QVScriptInstruction& next = (&instruction)[1];
                 if ((next.opcode == kQVScriptOpcodeJumpIfTrue
                         || next.opcode == kQVScriptOpcodeJumpIfFalse)
@@ -1446,6 +1453,8 @@ public:
             callee = cache->chosen;
         } else if (callee->kind == kQVScriptDefinitionKindHandler) {
             auto handler = reinterpret_cast<const QVScriptHandlerDefinition*>(callee);
+            settled.callee_body = handler->body;
+            settled.callee_registers = handler->register_count;
             settled.fast = handler->body != nullptr && handler->body->plain_parameters
                     && instruction.argument_count - 2 == handler->body->parameter_count
                 ? kFastCall
@@ -1462,6 +1471,27 @@ public:
                 return;
         }
         settled.fast = kFastGeneral;
+    }
+
+    // The form of a comparison: its own for each of the six.
+    static uint8_t ComparisonForm(QVScriptNumberOperation operation)
+    {
+        switch (operation) {
+        case kQVScriptNumberIsGreaterThan:
+            return kFastNumberIsGreaterThan;
+        case kQVScriptNumberIsGreaterThanOrEqualTo:
+            return kFastNumberIsGreaterThanOrEqualTo;
+        case kQVScriptNumberIsLessThan:
+            return kFastNumberIsLessThan;
+        case kQVScriptNumberIsLessThanOrEqualTo:
+            return kFastNumberIsLessThanOrEqualTo;
+        case kQVScriptNumberIsEqualTo:
+            return kFastNumberIsEqualTo;
+        case kQVScriptNumberIsNotEqualTo:
+            return kFastNumberIsNotEqualTo;
+        default:
+            return kFastNumberComparison;
+        }
     }
 
     // The form of an arithmetic shape: its own for addition and subtraction.
@@ -1494,7 +1524,7 @@ public:
             || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
             || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
             return false;
-        return !(instruction->number_through_group && slots[instruction->arguments[4]] == nullptr);
+        return !(instruction->number_through_group && slots[instruction->operands[4]] == nullptr);
     }
 
     // An arithmetic operation: Fixed when the form performs one operation
@@ -1514,7 +1544,7 @@ public:
     template<uint8_t Form, QVScriptNumberOperation Fixed = 0>
     [[gnu::always_inline]] bool NumberStep(QVValueRef* slots, const QVScriptInstruction* instruction)
     {
-        const uint32_t* registers = instruction->arguments + 2;
+        const uint32_t* registers = instruction->operands + 2;
         QVValueRef first = slots[registers[0]];
         QVValueRef second = slots[registers[1]];
         m_numberOperands = NumberOperands(slots, instruction, first, second);
@@ -1530,8 +1560,37 @@ public:
         else // (target, operand)
             stored = AssignNumber(&slots[registers[0]], Apply<Fixed>(operation, left, right));
         if (!stored) return false;
-        StoreShared(slots[instruction->arguments[1]], kQVNull);
+        StoreShared(slots[instruction->operands[1]], kQVNull);
         return true;
+    }
+
+    // A settled comparison on its registers: the shared bool of its answer
+    // goes into its output register and the null value into its result
+    // register, and the conditional jump on the answer that follows is
+    // taken with it when fuse is true (no budget counts it as a step of its
+    // own). Fixed is the comparison when the form performs one (0 when it
+    // reads the instruction's). The instruction to go on at; null when the
+    // operands are not numbers (or no bool is made yet): the general way.
+    template<QVScriptNumberOperation Fixed>
+    [[gnu::always_inline]] static const QVScriptInstruction* CompareStep(QVValueRef* slots,
+        const QVScriptInstruction* instruction, const QVValueRef* bools, bool fuse)
+    {
+        const uint32_t* registers = instruction->operands + 2;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        if (!NumberOperands(slots, instruction, first, second)) return nullptr;
+        bool truth = QVScriptCompareNumbers(Fixed != 0 ? Fixed : instruction->number_operation,
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
+        QVValueRef answer = bools[truth];
+        if (answer == nullptr) return nullptr;
+        StoreShared(slots[registers[2]], answer);
+        StoreShared(slots[instruction->operands[1]], kQVNull);
+        const QVScriptInstruction* jump = instruction->loop_jump;
+        if (jump != nullptr && fuse)
+            return truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
+                                                                       : instruction + 2;
+        return instruction + 1;
     }
 
 #if defined(__GNUC__)
@@ -1565,11 +1624,18 @@ public:
             &&number_update_subtract,
             &&number_update_first_add,
             &&number_update_first_subtract,
+            &&number_is_greater_than,
+            &&number_is_greater_than_or_equal_to,
+            &&number_is_less_than,
+            &&number_is_less_than_or_equal_to,
+            &&number_is_equal_to,
+            &&number_is_not_equal_to,
         };
         // With a budget of steps every form goes through its count first.
         static void* const kCountedLabels[kFastCount] = {
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
         };
         void* const* const labels = g_qvScriptStepBudget != 0 ? kCountedLabels : kLabels;
@@ -1580,6 +1646,7 @@ public:
         const QVScriptInstruction* instruction = code + m_execution.pc;
         const QVValueRef* const bools = s_sharedBools;
         const QVValueRef null_value = kQVNull;
+        const QVScriptInstruction* next;
 
 #define QV_NEXT() goto* labels[instruction->fast]
 
@@ -1614,7 +1681,7 @@ public:
 
     jump_if_false:
     jump_if_true: {
-        QVValueRef value = slots[instruction->arguments[0]];
+        QVValueRef value = slots[instruction->operands[0]];
         if (value == nullptr) goto general;
         bool truth;
         if (value == kQVTrue || value == bools[1])
@@ -1629,7 +1696,7 @@ public:
     }
 
     assign_constant: {
-        QVValueRef& place = slots[instruction->arguments[0]];
+        QVValueRef& place = slots[instruction->operands[0]];
         QVValueRef value = instruction->constant;
         if (place != value) {
             QVValueRef held = place;
@@ -1641,9 +1708,9 @@ public:
     }
 
     assign: {
-        QVValueRef value = slots[instruction->arguments[1]];
+        QVValueRef value = slots[instruction->operands[1]];
         if (value == nullptr) goto general;
-        QVValueRef& place = slots[instruction->arguments[0]];
+        QVValueRef& place = slots[instruction->operands[0]];
         if (place != value) {
             QVValueRef held = place;
             place = Retain(value);
@@ -1663,7 +1730,7 @@ public:
         if (instruction->argument_count == 1) {
             // The callee's register is emptied as its frame goes: its
             // reference moves into the caller's register.
-            QVValueRef& returned = slots[instruction->arguments[0]];
+            QVValueRef& returned = slots[instruction->operands[0]];
             result = returned;
             if (result == nullptr) goto general;
             returned = nullptr;
@@ -1732,34 +1799,49 @@ public:
         if (!m_numberOperands) goto general;
         goto failed;
 
-    number_comparison: {
-        const uint32_t* registers = instruction->arguments + 2;
-        QVValueRef first = slots[registers[0]];
-        QVValueRef second = slots[registers[1]];
-        if (!NumberOperands(slots, instruction, first, second)) goto general;
-        bool truth = QVScriptCompareNumbers(instruction->number_operation,
-            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
-            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
-        QVValueRef answer = bools[truth];
-        if (answer == nullptr) goto general;
-        StoreShared(slots[registers[2]], answer);
-        StoreShared(slots[instruction->arguments[1]], null_value);
-        // The conditional jump on the answer that follows is taken with it,
-        // unless a budget counts it as a step of its own.
-        const QVScriptInstruction* jump = instruction->loop_jump;
-        if (jump != nullptr && labels == kLabels)
-            instruction = truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
-                                                                               : instruction + 2;
-        else
-            instruction++;
+    number_comparison:
+        next = CompareStep<0>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
         QV_NEXT();
-    }
+    number_is_greater_than:
+        next = CompareStep<kQVScriptNumberIsGreaterThan>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_greater_than_or_equal_to:
+        next = CompareStep<kQVScriptNumberIsGreaterThanOrEqualTo>(
+            slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_less_than:
+        next = CompareStep<kQVScriptNumberIsLessThan>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_less_than_or_equal_to:
+        next = CompareStep<kQVScriptNumberIsLessThanOrEqualTo>(
+            slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_equal_to:
+        next = CompareStep<kQVScriptNumberIsEqualTo>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_not_equal_to:
+        next = CompareStep<kQVScriptNumberIsNotEqualTo>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
 
     counted_step: {
         // The count, a uint its register alone holds, goes down by one in
         // place (as the built-in step does: not below 0); the result
         // register gets the shared bool the call answers.
-        auto count = static_cast<QVForeignValueRef>(slots[instruction->arguments[2]]);
+        auto count = static_cast<QVForeignValueRef>(slots[instruction->operands[2]]);
         if (count == nullptr || QVValueHeader(count)->references != 1
             || QVValueTypeCodeOf(count) != kQVValueTypeCodeForeignValue
             || QVForeignValueGetTypeInline(count) != kQVUIntTypeInfo)
@@ -1769,7 +1851,7 @@ public:
         QVValueRef answer = bools[more ? 1 : 0];
         if (answer == nullptr) goto general;
         if (more) *contents -= 1;
-        QVValueRef& result = slots[instruction->arguments[1]];
+        QVValueRef& result = slots[instruction->operands[1]];
         if (result != answer) {
             QVValueRef held = result;
             result = Retain(answer);
@@ -1798,13 +1880,14 @@ public:
         // A bytecode handler whose parameters take the arguments as they
         // are: a free frame with room shares them, with no conversion, so
         // the current module stays as it is.
-        auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
         Frame* callee = s_freeFrames;
-        if (callee == nullptr || handler->register_count > callee->slot_capacity) goto general;
+        uint32_t registers_wanted = instruction->callee_registers;
+        if (callee == nullptr || registers_wanted > callee->slot_capacity) goto general;
         // The arguments go into the free frame's empty slots; an empty
         // register leaves them empty again and raises the general way.
-        const uint32_t* registers = instruction->arguments + 2;
         uint32_t count = instruction->argument_count - 2;
+        const uint32_t* registers
+            = (count <= 3 ? instruction->operands : instruction->arguments) + 2;
         QVValueRef* parameters = callee->slots;
         for (uint32_t index = 0; index < count; index++) {
             QVValueRef value = slots[registers[index]];
@@ -1819,16 +1902,17 @@ public:
         }
         s_freeFrames = callee->next_free;
         QVScriptModuleRef module = instruction->callee_module;
-        callee->slot_count = handler->register_count;
+        const QVScriptDecodedBody* body = instruction->callee_body;
+        callee->slot_count = registers_wanted;
         callee->instance = InstanceFor(frame, module);
         callee->module = module;
-        callee->handler = handler;
-        callee->body = handler->body;
-        callee->code = handler->body->instructions;
+        callee->handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
+        callee->body = body;
+        callee->code = body->instructions;
         callee->argument_map_count = 0;
         callee->caller = frame;
         callee->resume = instruction + 1;
-        callee->result_register = instruction->arguments[1];
+        callee->result_register = instruction->operands[1];
         frame = callee;
         m_execution.frame = callee;
         slots = callee->slots;
