@@ -334,6 +334,9 @@ typedef struct QVScriptInstruction {
      * decoded body and register count, lent from its definition. */
     const struct QVScriptDecodedBody* callee_body;
     uint32_t callee_registers;
+    /* And whether the register the call's result goes into takes it as it
+     * is. */
+    bool result_as_it_is;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

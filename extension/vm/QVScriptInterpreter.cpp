@@ -51,6 +51,9 @@ struct Frame {
     uint32_t argument_map_count;
     uint32_t argument_map_capacity;
     Frame* next_free;
+    // The frame has a caller whose result register takes the result as it
+    // is, and no out parameters to write back: a return the run loop takes.
+    bool plain_return;
 };
 
 // Frames popped are kept for the next push, their slot arrays with them.
@@ -317,6 +320,7 @@ inline bool AllocateFrame(
     frame->body = handler->body;
     frame->code = handler->body->instructions;
     frame->argument_map_count = 0;
+    frame->plain_return = false;
     *r_frame = frame;
     return true;
 }
@@ -513,9 +517,11 @@ public:
     // Makes the frame, its arguments in place, the current one.
     bool EnterFrame(Frame* frame, uint32_t result_register)
     {
-        frame->caller = m_execution.frame;
-        frame->resume = m_execution.frame->code + m_execution.pc + 1;
+        Frame* caller = m_execution.frame;
+        frame->caller = caller;
+        frame->resume = caller->code + m_execution.pc + 1;
         frame->result_register = result_register;
+        frame->plain_return = frame->argument_map_count == 0 && TakesAsItIs(caller, result_register);
         m_execution.frame = frame;
         m_execution.pc = 0;
         return true;
@@ -1403,7 +1409,7 @@ public:
     // it calls: a number operation or the counted-loop step taken on its
     // registers, a call of a bytecode handler that shares its arguments, or
     // the general way. A callee not yet bound settles at a later call.
-    static void SettleInvoke(const QVScriptInstruction& instruction)
+    static void SettleInvoke(const Frame* frame, const QVScriptInstruction& instruction)
     {
         auto& settled = const_cast<QVScriptInstruction&>(instruction);
         const QVScriptDefinition* callee = instruction.callee;
@@ -1455,6 +1461,7 @@ public:
             auto handler = reinterpret_cast<const QVScriptHandlerDefinition*>(callee);
             settled.callee_body = handler->body;
             settled.callee_registers = handler->register_count;
+            settled.result_as_it_is = TakesAsItIs(frame, instruction.arguments[1]);
             settled.fast = handler->body != nullptr && handler->body->plain_parameters
                     && instruction.argument_count - 2 == handler->body->parameter_count
                 ? kFastCall
@@ -1667,7 +1674,7 @@ public:
             m_execution.error = true;
             return;
         }
-        if (instruction->fast == kFastUnsettled) SettleInvoke(*instruction);
+        if (instruction->fast == kFastUnsettled) SettleInvoke(frame, *instruction);
         frame = m_execution.frame;
         if (frame == nullptr) return;
         slots = frame->slots;
@@ -1722,10 +1729,9 @@ public:
 
     do_return: {
         // A nested frame whose caller's register takes the result as it is.
+        if (!frame->plain_return) goto general;
         Frame* caller = frame->caller;
-        if (caller == nullptr || frame->argument_map_count != 0) goto general;
         uint32_t reg = frame->result_register;
-        if (!TakesAsItIs(caller, reg)) goto general;
         QVValueRef result;
         if (instruction->argument_count == 1) {
             // The callee's register is emptied as its frame goes: its
@@ -1910,6 +1916,7 @@ public:
         callee->body = body;
         callee->code = body->instructions;
         callee->argument_map_count = 0;
+        callee->plain_return = instruction->result_as_it_is;
         callee->caller = frame;
         callee->resume = instruction + 1;
         callee->result_register = instruction->operands[1];
