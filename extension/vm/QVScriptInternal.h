@@ -294,6 +294,9 @@ typedef struct QVScriptInstruction {
     QVScriptOpcode opcode;
     uint32_t argument_count;
     const uint32_t* arguments;
+    /* The first arguments again, in the record itself, for the forms the
+     * run loop takes (each reads no more than its count). */
+    uint32_t operands[5];
     uint32_t next_address; /* the byte address after the instruction */
     uint32_t target; /* jumps: the index of the target instruction */
     const struct QVScriptInstruction* jump_to; /* and the instruction itself */
@@ -323,6 +326,17 @@ typedef struct QVScriptInstruction {
      * of a constant into a register that takes it as it is lends. */
     uint8_t fast;
     QVValueRef constant;
+    /* Returns: one more than the highest register any path from the
+     * handler's start to the return can have set (0 until settled); the
+     * frame's slots past it are empty there. */
+    uint32_t set_registers;
+    /* Calls of a bytecode handler in the run loop's form: the callee's
+     * decoded body and register count, lent from its definition. */
+    const struct QVScriptDecodedBody* callee_body;
+    uint32_t callee_registers;
+    /* And whether the register the call's result goes into takes it as it
+     * is. */
+    bool result_as_it_is;
 } QVScriptInstruction;
 
 typedef struct QVScriptDecodedBody {

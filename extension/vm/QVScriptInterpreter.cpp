@@ -40,8 +40,9 @@ struct Frame {
     QVScriptHandlerDefinition* handler;
     const QVScriptDecodedBody* body;
     const QVScriptInstruction* code; // the body's instructions
-    const QVScriptInstruction* resume; // the caller's instruction to continue at
-    uint32_t return_address; // its byte address; UINT32_MAX for the outermost frame
+    // The caller's instruction to continue at (null for the outermost
+    // frame); the one before it is the call.
+    const QVScriptInstruction* resume;
     QVValueRef* slots;
     uint32_t slot_count;
     uint32_t slot_capacity;
@@ -50,6 +51,9 @@ struct Frame {
     uint32_t argument_map_count;
     uint32_t argument_map_capacity;
     Frame* next_free;
+    // The frame has a caller whose result register takes the result as it
+    // is, and no out parameters to write back: a return the run loop takes.
+    bool plain_return;
 };
 
 // Frames popped are kept for the next push, their slot arrays with them.
@@ -140,11 +144,11 @@ uint32_t s_numberPoolCount = 0;
 
 // A release that ends a plain number puts it in the pool while there is
 // room; every other last release goes to the foundation.
-inline void Release(QVValueRef value)
+[[gnu::always_inline]] inline void Release(QVValueRef value)
 {
     if (value == nullptr) return;
     QVValue* header = QVValueHeader(value);
-    if (header->references > 1) {
+    if (__builtin_expect(header->references > 1, 1)) {
         header->references -= 1;
         return;
     }
@@ -159,7 +163,7 @@ inline void Release(QVValueRef value)
 // Gives the place a number of the double: in place when the place holds the
 // only reference to a number that is not interned, else a number from the
 // pool (set up as the foundation makes a real number) or a new one.
-inline bool AssignNumber(QVValueRef* x_place, double value)
+[[gnu::always_inline]] inline bool AssignNumber(QVValueRef* x_place, double value)
 {
     QVValueRef held = *x_place;
     if (held != nullptr) {
@@ -316,17 +320,21 @@ inline bool AllocateFrame(
     frame->body = handler->body;
     frame->code = handler->body->instructions;
     frame->argument_map_count = 0;
+    frame->plain_return = false;
     *r_frame = frame;
     return true;
 }
 
 // Empties the frame's slots and puts it on the free list; inline where a
 // return frees the callee's frame, the commonest place.
-[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame)
+// The slots past set_count are empty already.
+[[gnu::always_inline]] inline void FreeFrameInline(Frame* frame, uint32_t set_count)
 {
     // The releases cannot reach the frame: its slot array and count are read
     // once.
-    for (QVValueRef *slot = frame->slots, *end = slot + frame->slot_count; slot != end; slot++)
+    uint32_t count = set_count < frame->slot_count ? set_count : frame->slot_count;
+#pragma GCC unroll 4
+    for (QVValueRef *slot = frame->slots, *end = slot + count; slot != end; slot++)
         if (QVValueRef value = *slot) {
             *slot = nullptr;
             Release(value);
@@ -338,7 +346,7 @@ inline bool AllocateFrame(
 
 void FreeFrame(Frame* frame)
 {
-    FreeFrameInline(frame);
+    FreeFrameInline(frame, UINT32_MAX);
 }
 
 QVNameRef HandlerName(const Frame* frame)
@@ -425,6 +433,21 @@ enum : uint8_t {
     kFastNumberUpdateFirst,
     kFastCountedStep,
     kFastCall,
+    // The arithmetic forms of the commonest two operations, whose code
+    // performs its operation without choosing it.
+    kFastNumberBinaryAdd,
+    kFastNumberBinarySubtract,
+    kFastNumberUpdateAdd,
+    kFastNumberUpdateSubtract,
+    kFastNumberUpdateFirstAdd,
+    kFastNumberUpdateFirstSubtract,
+    // And those of each comparison.
+    kFastNumberIsGreaterThan,
+    kFastNumberIsGreaterThanOrEqualTo,
+    kFastNumberIsLessThan,
+    kFastNumberIsLessThanOrEqualTo,
+    kFastNumberIsEqualTo,
+    kFastNumberIsNotEqualTo,
     kFastCount,
 };
 
@@ -494,10 +517,11 @@ public:
     // Makes the frame, its arguments in place, the current one.
     bool EnterFrame(Frame* frame, uint32_t result_register)
     {
-        frame->caller = m_execution.frame;
-        frame->resume = m_execution.frame->code + m_execution.pc + 1;
-        frame->return_address = m_execution.instruction->next_address;
+        Frame* caller = m_execution.frame;
+        frame->caller = caller;
+        frame->resume = caller->code + m_execution.pc + 1;
         frame->result_register = result_register;
+        frame->plain_return = frame->argument_map_count == 0 && TakesAsItIs(caller, result_register);
         m_execution.frame = frame;
         m_execution.pc = 0;
         return true;
@@ -544,7 +568,7 @@ public:
             }
             m_execution.frame = caller;
             m_execution.pc = uint32_t(frame->resume - caller->code);
-            FreeFrameInline(frame);
+            FreeFrameInline(frame, UINT32_MAX);
             return done;
         }
         Release(converted);
@@ -1289,6 +1313,7 @@ public:
             settled.fast = TakesAsItIs(frame, arguments[0]) ? kFastAssign : kFastGeneral;
             return;
         case kQVScriptOpcodeReturn:
+            if (instruction.set_registers == 0) BoundSetRegisters(frame->body);
             settled.fast = frame->body->return_conversion == nullptr
                     && !frame->body->has_out_parameters
                 ? kFastReturn
@@ -1302,11 +1327,89 @@ public:
         }
     }
 
+    // One more than the highest register an instruction names (every
+    // register an instruction can set is among them; so are some it only
+    // reads).
+    static uint32_t NamedRegisterBound(const QVScriptInstruction& instruction)
+    {
+        uint32_t first; // the first argument that names a register
+        uint32_t end = instruction.argument_count;
+        switch (instruction.opcode) {
+        case kQVScriptOpcodeJump:
+            return 0;
+        case kQVScriptOpcodeJumpIfFalse:
+        case kQVScriptOpcodeJumpIfTrue:
+        case kQVScriptOpcodeAssignConstant:
+        case kQVScriptOpcodeFetch:
+        case kQVScriptOpcodeStore:
+            first = 0;
+            end = end < 1 ? end : 1;
+            break;
+        case kQVScriptOpcodeInvoke:
+            first = 1;
+            break;
+        default:
+            first = 0;
+            break;
+        }
+        uint32_t bound = 0;
+        for (uint32_t index = first; index < end; index++)
+            if (instruction.arguments[index] + 1 > bound) bound = instruction.arguments[index] + 1;
+        return bound;
+    }
+
+    // Sets each return's set_registers: from the parameters at the start,
+    // the bound grows along every path by the registers each instruction
+    // names, until no instruction's bound grows.
+    static void BoundSetRegisters(const QVScriptDecodedBody* body)
+    {
+        uint32_t count = body->instruction_count;
+        if (count == 0) return;
+        uint32_t* reaching = nullptr;
+        if (!QVMemoryNewArray(count, sizeof(uint32_t), reinterpret_cast<void**>(&reaching))) {
+            // Without room to work the returns empty every slot.
+            QVErrorReset();
+            for (uint32_t index = 0; index < count; index++)
+                if (body->instructions[index].opcode == kQVScriptOpcodeReturn)
+                    const_cast<QVScriptInstruction&>(body->instructions[index]).set_registers
+                        = UINT32_MAX;
+            return;
+        }
+        reaching[0] = body->parameter_count;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (uint32_t index = 0; index < count; index++) {
+                const QVScriptInstruction& instruction = body->instructions[index];
+                uint32_t named = NamedRegisterBound(instruction);
+                uint32_t bound = reaching[index] > named ? reaching[index] : named;
+                auto reach = [&](uint32_t target) {
+                    if (target < count && reaching[target] < bound) {
+                        reaching[target] = bound;
+                        grew = true;
+                    }
+                };
+                if (instruction.opcode <= kQVScriptOpcodeJumpIfTrue) reach(instruction.target);
+                if (instruction.opcode != kQVScriptOpcodeJump
+                    && instruction.opcode != kQVScriptOpcodeReturn)
+                    reach(index + 1);
+            }
+        }
+        for (uint32_t index = 0; index < count; index++) {
+            const QVScriptInstruction& instruction = body->instructions[index];
+            if (instruction.opcode != kQVScriptOpcodeReturn) continue;
+            uint32_t named = NamedRegisterBound(instruction);
+            uint32_t bound = reaching[index] > named ? reaching[index] : named;
+            // 0 stays for "not settled": a bound of 0 empties one slot more.
+            const_cast<QVScriptInstruction&>(instruction).set_registers = bound != 0 ? bound : 1;
+        }
+        QVMemoryDeleteArray(reaching);
+    }
+
     // Settles the form of an invoke once its first call has resolved what
     // it calls: a number operation or the counted-loop step taken on its
     // registers, a call of a bytecode handler that shares its arguments, or
     // the general way. A callee not yet bound settles at a later call.
-    static void SettleInvoke(const QVScriptInstruction& instruction)
+    static void SettleInvoke(const Frame* frame, const QVScriptInstruction& instruction)
     {
         auto& settled = const_cast<QVScriptInstruction&>(instruction);
         const QVScriptDefinition* callee = instruction.callee;
@@ -1314,12 +1417,13 @@ public:
         if (instruction.number_shape != 0) {
             switch (instruction.number_shape) {
             case kQVScriptNumberEntryBinary:
-                settled.fast = kFastNumberBinary;
+                settled.fast = ArithmeticForm(kFastNumberBinary, kFastNumberBinaryAdd,
+                    kFastNumberBinarySubtract, instruction.number_operation);
                 return;
             case kQVScriptNumberEntryComparison: {
                 // A conditional jump on the answer that follows (an invoke
                 // is never a body's last instruction) goes with it.
-                settled.fast = kFastNumberComparison;
+                settled.fast = ComparisonForm(instruction.number_operation);
                 const QVScriptInstruction& next = (&instruction)[1];
                 if ((next.opcode == kQVScriptOpcodeJumpIfTrue
                         || next.opcode == kQVScriptOpcodeJumpIfFalse)
@@ -1328,11 +1432,13 @@ public:
                 return;
             }
             case kQVScriptNumberEntryUpdate:
-                settled.fast = kFastNumberUpdate;
+                settled.fast = ArithmeticForm(kFastNumberUpdate, kFastNumberUpdateAdd,
+                    kFastNumberUpdateSubtract, instruction.number_operation);
                 settled.number_through_group = false;
                 return;
             default:
-                settled.fast = kFastNumberUpdateFirst;
+                settled.fast = ArithmeticForm(kFastNumberUpdateFirst, kFastNumberUpdateFirstAdd,
+                    kFastNumberUpdateFirstSubtract, instruction.number_operation);
                 settled.number_through_group = false;
                 return;
             }
@@ -1353,6 +1459,9 @@ public:
             callee = cache->chosen;
         } else if (callee->kind == kQVScriptDefinitionKindHandler) {
             auto handler = reinterpret_cast<const QVScriptHandlerDefinition*>(callee);
+            settled.callee_body = handler->body;
+            settled.callee_registers = handler->register_count;
+            settled.result_as_it_is = TakesAsItIs(frame, instruction.arguments[1]);
             settled.fast = handler->body != nullptr && handler->body->plain_parameters
                     && instruction.argument_count - 2 == handler->body->parameter_count
                 ? kFastCall
@@ -1369,6 +1478,36 @@ public:
                 return;
         }
         settled.fast = kFastGeneral;
+    }
+
+    // The form of a comparison: its own for each of the six.
+    static uint8_t ComparisonForm(QVScriptNumberOperation operation)
+    {
+        switch (operation) {
+        case kQVScriptNumberIsGreaterThan:
+            return kFastNumberIsGreaterThan;
+        case kQVScriptNumberIsGreaterThanOrEqualTo:
+            return kFastNumberIsGreaterThanOrEqualTo;
+        case kQVScriptNumberIsLessThan:
+            return kFastNumberIsLessThan;
+        case kQVScriptNumberIsLessThanOrEqualTo:
+            return kFastNumberIsLessThanOrEqualTo;
+        case kQVScriptNumberIsEqualTo:
+            return kFastNumberIsEqualTo;
+        case kQVScriptNumberIsNotEqualTo:
+            return kFastNumberIsNotEqualTo;
+        default:
+            return kFastNumberComparison;
+        }
+    }
+
+    // The form of an arithmetic shape: its own for addition and subtraction.
+    static uint8_t ArithmeticForm(
+        uint8_t general, uint8_t add, uint8_t subtract, QVScriptNumberOperation operation)
+    {
+        if (operation == kQVScriptNumberAdd) return add;
+        if (operation == kQVScriptNumberSubtract) return subtract;
+        return general;
     }
 
     // Puts a value that stays held elsewhere (a shared bool, the null
@@ -1392,24 +1531,27 @@ public:
             || QVValueTypeCodeOf(first) != kQVValueTypeCodeNumber
             || QVValueTypeCodeOf(second) != kQVValueTypeCodeNumber)
             return false;
-        return !(instruction->number_through_group && slots[instruction->arguments[4]] == nullptr);
+        return !(instruction->number_through_group && slots[instruction->operands[4]] == nullptr);
     }
 
-    // An arithmetic operation, the commonest two without the table.
-    static double Apply(QVScriptNumberOperation operation, double left, double right)
+    // An arithmetic operation: Fixed when the form performs one operation
+    // (0 when it reads the instruction's).
+    template<QVScriptNumberOperation Fixed>
+    [[gnu::always_inline]] static double Apply(
+        QVScriptNumberOperation operation, double left, double right)
     {
-        if (operation == kQVScriptNumberAdd) return left + right;
-        if (operation == kQVScriptNumberSubtract) return left - right;
+        if constexpr (Fixed == kQVScriptNumberAdd) return left + right;
+        if constexpr (Fixed == kQVScriptNumberSubtract) return left - right;
         return QVScriptApplyNumberOperation(operation, left, right);
     }
 
     // A settled arithmetic form on its registers: false with
     // m_numberOperands false when its operands are not all numbers, with it
     // true when the number could not be made.
-    template<uint8_t Form>
+    template<uint8_t Form, QVScriptNumberOperation Fixed = 0>
     [[gnu::always_inline]] bool NumberStep(QVValueRef* slots, const QVScriptInstruction* instruction)
     {
-        const uint32_t* registers = instruction->arguments + 2;
+        const uint32_t* registers = instruction->operands + 2;
         QVValueRef first = slots[registers[0]];
         QVValueRef second = slots[registers[1]];
         m_numberOperands = NumberOperands(slots, instruction, first, second);
@@ -1419,14 +1561,43 @@ public:
         QVScriptNumberOperation operation = instruction->number_operation;
         bool stored;
         if constexpr (Form == kFastNumberBinary)
-            stored = AssignNumber(&slots[registers[2]], Apply(operation, left, right));
+            stored = AssignNumber(&slots[registers[2]], Apply<Fixed>(operation, left, right));
         else if constexpr (Form == kFastNumberUpdate) // (operand, target)
-            stored = AssignNumber(&slots[registers[1]], Apply(operation, right, left));
+            stored = AssignNumber(&slots[registers[1]], Apply<Fixed>(operation, right, left));
         else // (target, operand)
-            stored = AssignNumber(&slots[registers[0]], Apply(operation, left, right));
+            stored = AssignNumber(&slots[registers[0]], Apply<Fixed>(operation, left, right));
         if (!stored) return false;
-        StoreShared(slots[instruction->arguments[1]], kQVNull);
+        StoreShared(slots[instruction->operands[1]], kQVNull);
         return true;
+    }
+
+    // A settled comparison on its registers: the shared bool of its answer
+    // goes into its output register and the null value into its result
+    // register, and the conditional jump on the answer that follows is
+    // taken with it when fuse is true (no budget counts it as a step of its
+    // own). Fixed is the comparison when the form performs one (0 when it
+    // reads the instruction's). The instruction to go on at; null when the
+    // operands are not numbers (or no bool is made yet): the general way.
+    template<QVScriptNumberOperation Fixed>
+    [[gnu::always_inline]] static const QVScriptInstruction* CompareStep(QVValueRef* slots,
+        const QVScriptInstruction* instruction, const QVValueRef* bools, bool fuse)
+    {
+        const uint32_t* registers = instruction->operands + 2;
+        QVValueRef first = slots[registers[0]];
+        QVValueRef second = slots[registers[1]];
+        if (!NumberOperands(slots, instruction, first, second)) return nullptr;
+        bool truth = QVScriptCompareNumbers(Fixed != 0 ? Fixed : instruction->number_operation,
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
+            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
+        QVValueRef answer = bools[truth];
+        if (answer == nullptr) return nullptr;
+        StoreShared(slots[registers[2]], answer);
+        StoreShared(slots[instruction->operands[1]], kQVNull);
+        const QVScriptInstruction* jump = instruction->loop_jump;
+        if (jump != nullptr && fuse)
+            return truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
+                                                                       : instruction + 2;
+        return instruction + 1;
     }
 
 #if defined(__GNUC__)
@@ -1454,11 +1625,25 @@ public:
             &&number_update_first,
             &&counted_step,
             &&call,
+            &&number_binary_add,
+            &&number_binary_subtract,
+            &&number_update_add,
+            &&number_update_subtract,
+            &&number_update_first_add,
+            &&number_update_first_subtract,
+            &&number_is_greater_than,
+            &&number_is_greater_than_or_equal_to,
+            &&number_is_less_than,
+            &&number_is_less_than_or_equal_to,
+            &&number_is_equal_to,
+            &&number_is_not_equal_to,
         };
         // With a budget of steps every form goes through its count first.
         static void* const kCountedLabels[kFastCount] = {
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
             &&budget, &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
+            &&budget, &&budget, &&budget, &&budget, &&budget, &&budget,
         };
         void* const* const labels = g_qvScriptStepBudget != 0 ? kCountedLabels : kLabels;
         Frame* frame = m_execution.frame;
@@ -1468,6 +1653,7 @@ public:
         const QVScriptInstruction* instruction = code + m_execution.pc;
         const QVValueRef* const bools = s_sharedBools;
         const QVValueRef null_value = kQVNull;
+        const QVScriptInstruction* next;
 
 #define QV_NEXT() goto* labels[instruction->fast]
 
@@ -1488,7 +1674,7 @@ public:
             m_execution.error = true;
             return;
         }
-        if (instruction->fast == kFastUnsettled) SettleInvoke(*instruction);
+        if (instruction->fast == kFastUnsettled) SettleInvoke(frame, *instruction);
         frame = m_execution.frame;
         if (frame == nullptr) return;
         slots = frame->slots;
@@ -1502,7 +1688,7 @@ public:
 
     jump_if_false:
     jump_if_true: {
-        QVValueRef value = slots[instruction->arguments[0]];
+        QVValueRef value = slots[instruction->operands[0]];
         if (value == nullptr) goto general;
         bool truth;
         if (value == kQVTrue || value == bools[1])
@@ -1517,7 +1703,7 @@ public:
     }
 
     assign_constant: {
-        QVValueRef& place = slots[instruction->arguments[0]];
+        QVValueRef& place = slots[instruction->operands[0]];
         QVValueRef value = instruction->constant;
         if (place != value) {
             QVValueRef held = place;
@@ -1529,9 +1715,9 @@ public:
     }
 
     assign: {
-        QVValueRef value = slots[instruction->arguments[1]];
+        QVValueRef value = slots[instruction->operands[1]];
         if (value == nullptr) goto general;
-        QVValueRef& place = slots[instruction->arguments[0]];
+        QVValueRef& place = slots[instruction->operands[0]];
         if (place != value) {
             QVValueRef held = place;
             place = Retain(value);
@@ -1543,21 +1729,26 @@ public:
 
     do_return: {
         // A nested frame whose caller's register takes the result as it is.
+        if (!frame->plain_return) goto general;
         Frame* caller = frame->caller;
-        if (caller == nullptr || frame->argument_map_count != 0) goto general;
         uint32_t reg = frame->result_register;
-        if (!TakesAsItIs(caller, reg)) goto general;
-        QVValueRef result = kQVNull;
+        QVValueRef result;
         if (instruction->argument_count == 1) {
-            result = slots[instruction->arguments[0]];
+            // The callee's register is emptied as its frame goes: its
+            // reference moves into the caller's register.
+            QVValueRef& returned = slots[instruction->operands[0]];
+            result = returned;
             if (result == nullptr) goto general;
+            returned = nullptr;
+        } else {
+            result = Retain(null_value);
         }
         QVValueRef& place = caller->slots[reg];
         QVValueRef held = place;
-        place = Retain(result);
+        place = result;
         Release(held);
         const QVScriptInstruction* resume = frame->resume;
-        FreeFrameInline(frame);
+        FreeFrameInline(frame, instruction->set_registers);
         frame = caller;
         m_execution.frame = caller;
         slots = caller->slots;
@@ -1578,40 +1769,85 @@ public:
         if (!NumberStep<kFastNumberUpdateFirst>(slots, instruction)) goto number_failed;
         instruction++;
         QV_NEXT();
+    number_binary_add:
+        if (!NumberStep<kFastNumberBinary, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_binary_subtract:
+        if (!NumberStep<kFastNumberBinary, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_add:
+        if (!NumberStep<kFastNumberUpdate, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_subtract:
+        if (!NumberStep<kFastNumberUpdate, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first_add:
+        if (!NumberStep<kFastNumberUpdateFirst, kQVScriptNumberAdd>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
+    number_update_first_subtract:
+        if (!NumberStep<kFastNumberUpdateFirst, kQVScriptNumberSubtract>(slots, instruction))
+            goto number_failed;
+        instruction++;
+        QV_NEXT();
     number_failed:
         // Operands of other types go the general way; a number not made
         // fails the step.
         if (!m_numberOperands) goto general;
         goto failed;
 
-    number_comparison: {
-        const uint32_t* registers = instruction->arguments + 2;
-        QVValueRef first = slots[registers[0]];
-        QVValueRef second = slots[registers[1]];
-        if (!NumberOperands(slots, instruction, first, second)) goto general;
-        bool truth = QVScriptCompareNumbers(instruction->number_operation,
-            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(first)),
-            QVNumberFetchAsRealInline(static_cast<QVNumberRef>(second)));
-        QVValueRef answer = bools[truth];
-        if (answer == nullptr) goto general;
-        StoreShared(slots[registers[2]], answer);
-        StoreShared(slots[instruction->arguments[1]], null_value);
-        // The conditional jump on the answer that follows is taken with it,
-        // unless a budget counts it as a step of its own.
-        const QVScriptInstruction* jump = instruction->loop_jump;
-        if (jump != nullptr && labels == kLabels)
-            instruction = truth == (jump->opcode == kQVScriptOpcodeJumpIfTrue) ? jump->jump_to
-                                                                               : instruction + 2;
-        else
-            instruction++;
+    number_comparison:
+        next = CompareStep<0>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
         QV_NEXT();
-    }
+    number_is_greater_than:
+        next = CompareStep<kQVScriptNumberIsGreaterThan>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_greater_than_or_equal_to:
+        next = CompareStep<kQVScriptNumberIsGreaterThanOrEqualTo>(
+            slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_less_than:
+        next = CompareStep<kQVScriptNumberIsLessThan>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_less_than_or_equal_to:
+        next = CompareStep<kQVScriptNumberIsLessThanOrEqualTo>(
+            slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_equal_to:
+        next = CompareStep<kQVScriptNumberIsEqualTo>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
+    number_is_not_equal_to:
+        next = CompareStep<kQVScriptNumberIsNotEqualTo>(slots, instruction, bools, labels == kLabels);
+        if (next == nullptr) goto general;
+        instruction = next;
+        QV_NEXT();
 
     counted_step: {
         // The count, a uint its register alone holds, goes down by one in
         // place (as the built-in step does: not below 0); the result
         // register gets the shared bool the call answers.
-        auto count = static_cast<QVForeignValueRef>(slots[instruction->arguments[2]]);
+        auto count = static_cast<QVForeignValueRef>(slots[instruction->operands[2]]);
         if (count == nullptr || QVValueHeader(count)->references != 1
             || QVValueTypeCodeOf(count) != kQVValueTypeCodeForeignValue
             || QVForeignValueGetTypeInline(count) != kQVUIntTypeInfo)
@@ -1621,7 +1857,7 @@ public:
         QVValueRef answer = bools[more ? 1 : 0];
         if (answer == nullptr) goto general;
         if (more) *contents -= 1;
-        QVValueRef& result = slots[instruction->arguments[1]];
+        QVValueRef& result = slots[instruction->operands[1]];
         if (result != answer) {
             QVValueRef held = result;
             result = Retain(answer);
@@ -1650,13 +1886,14 @@ public:
         // A bytecode handler whose parameters take the arguments as they
         // are: a free frame with room shares them, with no conversion, so
         // the current module stays as it is.
-        auto handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
         Frame* callee = s_freeFrames;
-        if (callee == nullptr || handler->register_count > callee->slot_capacity) goto general;
+        uint32_t registers_wanted = instruction->callee_registers;
+        if (callee == nullptr || registers_wanted > callee->slot_capacity) goto general;
         // The arguments go into the free frame's empty slots; an empty
         // register leaves them empty again and raises the general way.
-        const uint32_t* registers = instruction->arguments + 2;
         uint32_t count = instruction->argument_count - 2;
+        const uint32_t* registers
+            = (count <= 3 ? instruction->operands : instruction->arguments) + 2;
         QVValueRef* parameters = callee->slots;
         for (uint32_t index = 0; index < count; index++) {
             QVValueRef value = slots[registers[index]];
@@ -1671,17 +1908,18 @@ public:
         }
         s_freeFrames = callee->next_free;
         QVScriptModuleRef module = instruction->callee_module;
-        callee->slot_count = handler->register_count;
+        const QVScriptDecodedBody* body = instruction->callee_body;
+        callee->slot_count = registers_wanted;
         callee->instance = InstanceFor(frame, module);
         callee->module = module;
-        callee->handler = handler;
-        callee->body = handler->body;
-        callee->code = handler->body->instructions;
+        callee->handler = reinterpret_cast<QVScriptHandlerDefinition*>(instruction->callee);
+        callee->body = body;
+        callee->code = body->instructions;
         callee->argument_map_count = 0;
+        callee->plain_return = instruction->result_as_it_is;
         callee->caller = frame;
         callee->resume = instruction + 1;
-        callee->return_address = instruction->next_address;
-        callee->result_register = instruction->arguments[1];
+        callee->result_register = instruction->operands[1];
         frame = callee;
         m_execution.frame = callee;
         slots = callee->slots;
@@ -1725,7 +1963,8 @@ public:
                 added = QVErrorUnwind(
                     error, QVNameGetString(module->source_files[position.file]), position.line, 1);
             }
-            address = frame->return_address;
+            // Where the caller stands: the byte address after its call.
+            address = frame->resume != nullptr ? frame->resume[-1].next_address : UINT32_MAX;
             m_execution.frame = frame->caller;
             FreeFrame(frame);
         }
@@ -1833,7 +2072,6 @@ bool QVScriptCallHandlerOfInstance(QVScriptInstanceRef instance, QVScriptDefinit
         } else {
             frame->caller = nullptr;
             frame->resume = nullptr;
-            frame->return_address = UINT32_MAX;
             frame->result_register = 0;
             execution.frame = frame;
             for (uint32_t index = 0; index < count && !execution.error; index++) {

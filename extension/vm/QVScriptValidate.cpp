@@ -310,6 +310,8 @@ bool CheckHandler(QVScriptModuleRef module, QVScriptHandlerDefinition* handler)
                 decoded.arguments = body->pool + pool_used;
                 memcpy(body->pool + pool_used, instruction->arguments,
                     instruction->count * sizeof(uint32_t));
+                memcpy(decoded.operands, instruction->arguments,
+                    (instruction->count < 5 ? instruction->count : 5) * sizeof(uint32_t));
                 pool_used += instruction->count;
                 decoded.next_address = instruction->next;
                 if (IsJump(instruction->opcode)) {

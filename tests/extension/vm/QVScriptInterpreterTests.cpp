@@ -110,6 +110,15 @@ TEST_F(Runtime, Opcodes)
         { "call_unbound", { three }, "error: Unable to bind foreign handler test.runtime.unbound" },
         { "fetch_unbound", {}, Describe(kQVNull) },
         { "no_such_handler", {}, "error: No handler no_such_handler in module test.runtime" },
+        { "after_loop_back", { three },
+            "error: Variables must be assigned before being used - variable  in "
+            "test.runtime.read_second" },
+        { "into_argument", { three }, "3" },
+        { "into_typed", { text }, "words" },
+        { "into_typed", { three },
+            "error: Value is not of correct type for assignment to variable - expected type "
+            "<type: tarnwick.lang.string> for assigning to variable s in "
+            "test.runtime.into_typed" },
     };
     // The second round runs the forms each instruction settled in at its
     // first run: they give the same results and raise the same errors.
