@@ -174,6 +174,17 @@ QVCard::~QVCard()
         Close();
     while (m_references != nullptr)
         delete m_references->RemoveFrom(m_references);
+    delete m_focus;
+}
+
+void QVCard::Hold(QVObjectHandle Focus::*slot, QVObject* object)
+{
+    if (m_focus == nullptr) {
+        if (object == nullptr) return;
+        m_focus = new (std::nothrow) Focus;
+        if (m_focus == nullptr) return;
+    }
+    (m_focus->*slot).SetObject(object);
 }
 
 uint32_t QVCard::GetType() const

@@ -330,10 +330,10 @@ public:
     // The buttons Return and Enter click: the default button, else the
     // initial default button (the one that is default when the card opens).
     // Buttons set and clear them; held weakly.
-    void SetDefaultButton(QVObject* button) { m_defaultButton.SetObject(button); }
-    void SetInitialDefaultButton(QVObject* button) { m_initialDefaultButton.SetObject(button); }
-    QVObject* GetDefaultButton() const { return m_defaultButton.GetObject(); }
-    QVObject* GetInitialDefaultButton() const { return m_initialDefaultButton.GetObject(); }
+    void SetDefaultButton(QVObject* button) { Hold(&Focus::default_button, button); }
+    void SetInitialDefaultButton(QVObject* button) { Hold(&Focus::initial_default_button, button); }
+    QVObject* GetDefaultButton() const { return Held(&Focus::default_button); }
+    QVObject* GetInitialDefaultButton() const { return Held(&Focus::initial_default_button); }
     // Forgets the button as either default button.
     void ClearDefaultButton(const QVObject* button);
     // Every control the card shows registers or unregisters its
@@ -459,11 +459,26 @@ private:
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };
-    QVObjectHandle m_keyFocus;
-    QVObjectHandle m_oldKeyFocus;
-    QVObjectHandle m_mouseFocus;
-    QVObjectHandle m_defaultButton;
-    QVObjectHandle m_initialDefaultButton;
+    // The controls a card holds once keys, the mouse or default buttons
+    // reach it: kept apart, so that the many cards none reaches (most of a
+    // stack file's) neither carry nor release them. Made on first need (null
+    // until then, which reads as none of them) and kept until the card goes.
+    struct Focus {
+        QVObjectHandle key_focus;
+        QVObjectHandle old_key_focus;
+        QVObjectHandle mouse_focus;
+        QVObjectHandle default_button;
+        QVObjectHandle initial_default_button;
+    };
+    QVObject* Held(QVObjectHandle Focus::*slot) const
+    {
+        return m_focus != nullptr ? (m_focus->*slot).GetObject() : nullptr;
+    }
+    bool HoldsValid(QVObjectHandle Focus::*slot) const { return Held(slot) != nullptr; }
+    // Holds the object in the slot (null clears it); a card whose first
+    // focus finds no memory holds nothing.
+    void Hold(QVObjectHandle Focus::*slot, QVObject* object);
+    Focus* m_focus { nullptr };
     uint64_t m_noBackgroundsStamp { 0 };
     // The control messages the groups take and the counts that finding was
     // made at (a generation of 0 while it is unknown).

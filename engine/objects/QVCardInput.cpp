@@ -144,7 +144,7 @@ bool QVCard::Shows(const QVObject* control) const
 
 QVObject* QVCard::KeyFocusReference() const
 {
-    QVObject* focus = m_keyFocus.GetObject();
+    QVObject* focus = Held(&Focus::key_focus);
     return Shows(focus) ? focus : nullptr;
 }
 
@@ -162,7 +162,7 @@ QVObject* QVCard::GetKeyFocusObject() const
 
 QVObject* QVCard::GetMouseFocusObject() const
 {
-    QVObject* focus = m_mouseFocus.GetObject();
+    QVObject* focus = Held(&Focus::mouse_focus);
     return Shows(focus) ? focus : nullptr;
 }
 
@@ -194,8 +194,8 @@ bool QVCard::FocusNextFrom(FocusStart start)
     if (!IsOpen()) return false;
     std::vector<QVObjectHandle> controls = ControlsBottomUp(m_references);
     if (controls.empty()) {
-        m_keyFocus.SetObject(nullptr);
-        m_oldKeyFocus.SetObject(nullptr);
+        Hold(&Focus::key_focus, nullptr);
+        Hold(&Focus::old_key_focus, nullptr);
         return false;
     }
     // 1. The walk starts at the focused control (or the bottom one) and
@@ -210,13 +210,13 @@ bool QVCard::FocusNextFrom(FocusStart start)
         if (candidate == nullptr || !candidate->FocusNext()) continue;
         // 2. The first that takes it: the focused one loses the focus.
         if (candidate != focus && focus != nullptr) {
-            m_oldKeyFocus.SetObject(focus);
-            m_keyFocus.SetObject(nullptr);
+            Hold(&Focus::old_key_focus, focus);
+            Hold(&Focus::key_focus, nullptr);
             focus->FocusOut();
-            if (!m_oldKeyFocus.IsValid()) return false;
+            if (!HoldsValid(&Focus::old_key_focus)) return false;
         }
         if (!Shows(candidate)) return false;
-        m_keyFocus.SetObject(candidate);
+        Hold(&Focus::key_focus, candidate);
         candidate->FocusIn();
         return true;
     }
@@ -232,8 +232,8 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
     if (!IsOpen()) return false;
     std::vector<QVObjectHandle> controls = ControlsBottomUp(m_references);
     if (controls.empty()) {
-        m_keyFocus.SetObject(nullptr);
-        m_oldKeyFocus.SetObject(nullptr);
+        Hold(&Focus::key_focus, nullptr);
+        Hold(&Focus::old_key_focus, nullptr);
         return false;
     }
     QVObject* focus = KeyFocusReference();
@@ -246,13 +246,13 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
         QVObject* candidate = controls[index].GetObject();
         if (candidate == nullptr || !candidate->FocusPrevious()) continue;
         if (candidate != focus && focus != nullptr) {
-            m_oldKeyFocus.SetObject(focus);
-            m_keyFocus.SetObject(nullptr);
+            Hold(&Focus::old_key_focus, focus);
+            Hold(&Focus::key_focus, nullptr);
             focus->FocusOut();
-            if (!m_oldKeyFocus.IsValid()) return false;
+            if (!HoldsValid(&Focus::old_key_focus)) return false;
         }
         if (!Shows(candidate)) return false;
-        m_keyFocus.SetObject(candidate);
+        Hold(&Focus::key_focus, candidate);
         candidate->FocusIn();
         return true;
     }
@@ -262,9 +262,9 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
 
 void QVCard::FocusIn()
 {
-    QVObject* old = m_oldKeyFocus.GetObject();
+    QVObject* old = Held(&Focus::old_key_focus);
     if (KeyFocusReference() == nullptr && Shows(old)) {
-        m_keyFocus.SetObject(old);
+        Hold(&Focus::key_focus, old);
         old->FocusIn();
     }
     if (KeyFocusReference() == nullptr) FocusNextFrom(FocusStart::AtEnd);
@@ -276,11 +276,11 @@ void QVCard::FocusOut()
     if (focus == nullptr) {
         Message(QVNAME("focusOut"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
             QVMessageDelivery::Normal);
-        m_oldKeyFocus.SetObject(nullptr);
+        Hold(&Focus::old_key_focus, nullptr);
         return;
     }
-    m_oldKeyFocus.SetObject(focus);
-    m_keyFocus.SetObject(nullptr);
+    Hold(&Focus::old_key_focus, focus);
+    Hold(&Focus::key_focus, nullptr);
     focus->FocusOut();
 }
 
@@ -288,7 +288,7 @@ void QVCard::SetKeyFocusObject(QVObject* target)
 {
     QVObject* focus = KeyFocusReference();
     if (focus != nullptr && focus != target) {
-        m_keyFocus.SetObject(nullptr);
+        Hold(&Focus::key_focus, nullptr);
         focus->FocusOut();
     }
     if (KeyFocusReference() != nullptr || target == nullptr) return;
@@ -299,7 +299,7 @@ void QVCard::SetKeyFocusObject(QVObject* target)
         if (control != target && control->GetType() == kQVObjectTypeGroup
             && !static_cast<QVGroup*>(control)->TakeKeyFocus(target))
             continue;
-        m_keyFocus.SetObject(control);
+        Hold(&Focus::key_focus, control);
         control->FocusIn();
         return;
     }
@@ -307,8 +307,9 @@ void QVCard::SetKeyFocusObject(QVObject* target)
 
 void QVCard::ClearDefaultButton(const QVObject* button)
 {
-    if (m_defaultButton.GetObject() == button) m_defaultButton.SetObject(nullptr);
-    if (m_initialDefaultButton.GetObject() == button) m_initialDefaultButton.SetObject(nullptr);
+    if (Held(&Focus::default_button) == button) Hold(&Focus::default_button, nullptr);
+    if (Held(&Focus::initial_default_button) == button)
+        Hold(&Focus::initial_default_button, nullptr);
 }
 
 void QVCard::AddAccelerators(QVStack& stack)
@@ -345,7 +346,7 @@ bool QVCard::KeyUp(QVStringRef text, uint32_t key)
 void QVCard::LeaveMouseFocus()
 {
     QVObject* focus = GetMouseFocusObject();
-    m_mouseFocus.SetObject(nullptr);
+    Hold(&Focus::mouse_focus, nullptr);
     if (focus != nullptr) focus->MouseLeave();
 }
 
@@ -386,14 +387,14 @@ bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
                 found = control;
                 break;
             }
-            if (control == m_mouseFocus.GetObject()) {
+            if (control == Held(&Focus::mouse_focus)) {
                 // A group that let go of its child (its move left it) only
                 // forgets the mouse; it was never entered itself.
                 QVGroup* group = control->GetType() == kQVObjectTypeGroup
                     ? static_cast<QVGroup*>(control)
                     : nullptr;
                 if (group != nullptr && group->GetMouseFocusedChild() == nullptr) {
-                    m_mouseFocus.SetObject(nullptr);
+                    Hold(&Focus::mouse_focus, nullptr);
                     group->ClearMouseFocus();
                 } else {
                     LeaveMouseFocus();
@@ -406,7 +407,7 @@ bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
     if (found == nullptr || !Shows(found)) return false;
     QVObject* previous = GetMouseFocusObject();
     if (previous == found) return true;
-    m_mouseFocus.SetObject(found);
+    Hold(&Focus::mouse_focus, found);
     if (previous != nullptr) previous->MouseLeave();
     if (found->GetType() == kQVObjectTypeGroup) return true;
     QVControl* control = QVControlOf(found);
@@ -425,7 +426,7 @@ bool QVCard::MouseMove(int32_t x, int32_t y)
     QVNameRef move = QVNAME("mouseMove");
     if (m_references == nullptr) {
         QVSendWithPoint(*this, move, x, y);
-        m_mouseFocus.SetObject(nullptr);
+        Hold(&Focus::mouse_focus, nullptr);
         return false;
     }
     QVObject* focus = GetMouseFocusObject();

@@ -213,7 +213,7 @@ bool QVCard::CreateControlWithTool(uint32_t tool)
     if (control == nullptr) return false;
     stack->AddControl(control);
     AddObject(control);
-    m_mouseFocus.SetObject(control);
+    Hold(&Focus::mouse_focus, control);
     control->BeginCreateByDrag(g_mousePoint.x, g_mousePoint.y);
     return true;
 }
@@ -237,7 +237,7 @@ bool QVCard::CreatePaintImage()
     if (image == nullptr) return false;
     stack->AddControl(image);
     AddObject(image);
-    m_mouseFocus.SetObject(image);
+    Hold(&Focus::mouse_focus, image);
     return true;
 }
 

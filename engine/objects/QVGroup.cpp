@@ -129,9 +129,43 @@ void QVGroup::RemoveReferences()
 
 QVGroup::~QVGroup()
 {
-    while (m_children != nullptr)
-        delete QVListNode::TakeHead(m_children);
+    if (m_children != nullptr) DeleteChildren();
     delete m_extras;
+}
+
+// The children go in the order a call a level would delete them (each
+// group's children, innermost first, before the group), but in one loop:
+// groups nest a hundred deep in stack files, and a deletion recursing that
+// deep returns through more frames than the processor predicts. 'open'
+// holds the groups whose children are going, this one first; a group whose
+// children are all gone goes from the group before it with nothing left to
+// recurse into. Past the depth 'open' holds, a group's children go by the
+// recursion of its own deletion. The group has children when called.
+void QVGroup::DeleteChildren()
+{
+    constexpr uint32_t kOpenDepth = 64;
+    QVGroup* open[kOpenDepth];
+    uint32_t depth = 0;
+    QVGroup* group = this;
+    QVListNode* head = m_children;
+    for (;;) {
+        // Down the first children that are groups with children of their
+        // own, to the first child with nothing left inside it.
+        while ((static_cast<QVControl*>(head)->GetMiscFlags() & kQVMiscFlagGroup) != 0) {
+            auto* inner = static_cast<QVGroup*>(head);
+            if (inner->m_children == nullptr || depth == kOpenDepth) break;
+            open[depth++] = group;
+            group = inner;
+            head = inner->m_children;
+        }
+        delete QVListNode::TakeHead(group->m_children);
+        // Up while the groups are emptied, each going from the one before it.
+        while ((head = group->m_children) == nullptr) {
+            if (depth == 0) return;
+            group = open[--depth];
+            delete QVListNode::TakeHead(group->m_children);
+        }
+    }
 }
 
 QVGroup::Extras::~Extras()

@@ -305,6 +305,8 @@ public:
     void SetClipsToRect(bool clips) { m_clipsToRect = clips; }
 
 private:
+    // Deletes every child, nested groups' children first.
+    void DeleteChildren();
     // The label, margins and locked bounds a record's flags announce, which
     // most groups leave out.
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
