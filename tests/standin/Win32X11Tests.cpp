@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,8 +90,22 @@ std::string Describe(UINT message, WPARAM wparam, LPARAM lparam)
     return text;
 }
 
-// Paints its client area in the colour its user data holds, with a square
-// of another colour at its corner, and records the input it is given.
+// The client area in the colour the window's user data holds, with a
+// square of another colour at its corner.
+void PaintClient(HWND window, HDC context)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
+    FillRect(context, &client, fill);
+    DeleteObject(fill);
+    RECT corner = { 10, 10, 40, 30 };
+    HBRUSH mark = CreateSolidBrush(RGB(20, 20, 160));
+    FillRect(context, &corner, mark);
+    DeleteObject(mark);
+}
+
+// Paints its client area and records the input it is given.
 LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     std::string text = Describe(message, wparam, lparam);
@@ -98,15 +113,7 @@ LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
-        FillRect(context, &client, fill);
-        DeleteObject(fill);
-        RECT corner = { 10, 10, 40, 30 };
-        HBRUSH mark = CreateSolidBrush(RGB(20, 20, 160));
-        FillRect(context, &corner, mark);
-        DeleteObject(mark);
+        PaintClient(window, context);
         EndPaint(window, &paint);
         return 0;
     }
@@ -469,6 +476,81 @@ TEST_F(Win32X11, ChangedRowsAndUncoveredPartsShowTheWindowsPixels)
     m_display->Uncover(cover);
     ASSERT_TRUE(WaitForPixel(150, 120, Opaque(RGB(230, 120, 40))));
     EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+}
+
+// Paints the window in the colour at once, outside a paint.
+void Repaint(HWND window, COLORREF colour)
+{
+    SetWindowLongW(window, GWL_USERDATA, LONG(colour));
+    HDC context = GetDC(window);
+    PaintClient(window, context);
+    ReleaseDC(window, context);
+}
+
+// A plain window's pixels go to the screen from its own surface; a child
+// shown in it, a blend or a size change make it show what the desktop
+// composes, and it shows the right pixels at each turn between the two.
+TEST_F(Win32X11, APlainWindowShowsItsPixelsThroughEachChangeOfWhatItHolds)
+{
+    HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40));
+    HWND neighbour = Open(300, 150, 200, 150, RGB(40, 60, 200));
+    ASSERT_TRUE(WaitForPixel(400, 250, Opaque(RGB(40, 60, 200))));
+    HWND child = CreateWindowExW(0, u"PainterClass", u"", WS_CHILD, 200, 150, 200, 100, window,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    SetWindowLongW(child, GWL_USERDATA, LONG(RGB(200, 180, 20)));
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        POINT at;
+        COLORREF colour;
+    } steps[] = {
+        { "shown", [] {}, { 100, 100 }, RGB(230, 120, 40) },
+        { "a child shown", [&] { ShowWindow(child, SW_SHOWNOACTIVATE); }, { 290, 220 },
+            RGB(200, 180, 20) },
+        { "the child hidden, the window repainted", [&] {
+             ShowWindow(child, SW_HIDE);
+             Repaint(window, RGB(20, 160, 60));
+         },
+            { 290, 220 }, RGB(20, 160, 60) },
+        // Rows as the desktop last composed them before the window showed
+        // its surface alone, all in one change: they are shown again.
+        { "repainted as before, the child shown", [&] {
+             Repaint(window, RGB(230, 120, 40));
+             ShowWindow(child, SW_SHOWNOACTIVATE);
+         },
+            { 100, 100 }, RGB(230, 120, 40) },
+        { "the child hidden, sized", [&] {
+             ShowWindow(child, SW_HIDE);
+             SetWindowPos(window, HWND_TOP, 0, 0, 420, 260, SWP_NOMOVE);
+         },
+            { 420, 260 }, RGB(230, 120, 40) },
+        { "blended", [&] {
+             SetWindowLongW(window, GWL_EXSTYLE, WS_EX_LAYERED);
+             SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA);
+             SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+             SetWindowPos(neighbour, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+         },
+            { 100, 100 }, 0 },
+        { "opaque again", [&] { SetWindowLongW(window, GWL_EXSTYLE, 0); }, { 100, 100 },
+            RGB(230, 120, 40) },
+    };
+    for (const auto& each : steps) {
+        each.change();
+        uint32_t wanted = each.colour != 0 ? Opaque(each.colour) : 0;
+        if (wanted == 0) {
+            Pump(200);
+            wanted = QVWin32ReadDesktopPixel(each.at.x, each.at.y) | 0xFF000000u;
+        }
+        EXPECT_TRUE(WaitForPixel(each.at.x, each.at.y, wanted)) << each.step;
+        Pump(60);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(DifferingPixels(*m_display, frame.left, frame.top, frame.right - frame.left,
+                      frame.bottom - frame.top),
+            0u)
+            << each.step;
+    }
 }
 
 TEST(Win32X11Display, AMissingDisplayRefusesWindowsSayingWhy)

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,12 +37,28 @@ int RegionComplexity(const Region& region);
 // The record of a live region handle, or null.
 Region* AsRegion(HRGN region);
 
-// Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down.
+// Memory that a display server reads a surface's pixels from as well; the
+// backend that made it lets go of it when it is destroyed.
+struct SharedSurfaceMemory {
+    virtual ~SharedSurfaceMemory() = default;
+    uint32_t* pixels { nullptr };
+};
+
+// Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down:
+// in pixels, or in shared memory once a display backend has moved them there
+// (then pixels is empty).
 struct Surface {
     int width { 0 };
     int height { 0 };
     std::vector<uint32_t> pixels;
-    void Resize(int new_width, int new_height); // keeps what still fits
+    std::unique_ptr<SharedSurfaceMemory> shared;
+    uint32_t* Data() { return shared != nullptr ? shared->pixels : pixels.data(); }
+    const uint32_t* Data() const { return shared != nullptr ? shared->pixels : pixels.data(); }
+    // Keeps what still fits; the pixels return to pixels when the size
+    // changes.
+    void Resize(int new_width, int new_height);
+    // Moves the pixels into memory of width x height pixels.
+    void Share(std::unique_ptr<SharedSurfaceMemory> memory);
 };
 
 // The surface that a window context draws into (the client area) and the
@@ -152,6 +169,9 @@ struct ShownWindow {
     std::vector<RECT> region; // window coordinates
     std::u16string title;
     bool popup; // placed by the program alone: no caption, a popup
+    // Its pixels are its surface's as they are: opaque, without a region,
+    // a non-client area or a shown child.
+    bool surface_only;
 };
 std::vector<ShownWindow> ShownWindows();
 

@@ -236,7 +236,7 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
     case ContextKind::Window: {
         Surface* surface = WindowSurface(context->window);
         if (surface == nullptr || surface->width == 0 || surface->height == 0) return false;
-        r_pixels.base = surface->pixels.data();
+        r_pixels.base = surface->Data();
         r_pixels.width = surface->width;
         r_pixels.height = surface->height;
         r_pixels.stride = surface->width;
@@ -394,12 +394,22 @@ void Surface::Resize(int new_width, int new_height)
     new_height = std::max(new_height, 0);
     if (new_width == width && new_height == height) return;
     std::vector<uint32_t> resized(size_t(new_width) * size_t(new_height), 0xFFFFFFFFu);
+    const uint32_t* old = Data();
     for (int y = 0; y < std::min(height, new_height); y++)
-        std::memcpy(&resized[size_t(y) * new_width], &pixels[size_t(y) * width],
+        std::memcpy(&resized[size_t(y) * new_width], old + size_t(y) * width,
             sizeof(uint32_t) * size_t(std::min(width, new_width)));
     pixels.swap(resized);
+    shared.reset();
     width = new_width;
     height = new_height;
+}
+
+void Surface::Share(std::unique_ptr<SharedSurfaceMemory> memory)
+{
+    if (memory == nullptr || memory->pixels == nullptr) return;
+    std::memcpy(memory->pixels, Data(), size_t(width) * size_t(height) * 4);
+    shared = std::move(memory);
+    std::vector<uint32_t>().swap(pixels);
 }
 
 void SetPaintClip(HDC handle, const Region& clip)

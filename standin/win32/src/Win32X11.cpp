@@ -7,6 +7,13 @@
 // would give it, so that the messages a program sees are the ones the test
 // control's input makes; a frame the window manager moves or sizes, a close
 // request and a focus change come back as the user's.
+//
+// Pixels reach the server through segments shared with it when it offers
+// them. A window that holds nothing but its surface (opaque, no region, no
+// non-client area, no shown child) is put straight from the surface, whose
+// pixels move into a segment of their own: a repaint crosses memory no more
+// than the drawing itself did. Any other window is composed into the one of
+// its two segments not last put and the rows that changed are put.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
@@ -30,6 +37,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace win32 {
@@ -61,6 +70,10 @@ struct Mirror {
     SharedPixels shared[2];
     int shown_segment { -1 };
     std::vector<uint32_t> pixels;
+    // A window whose pixels are its surface's as they are is put straight
+    // from its surface, moved into a segment shared with the server; its
+    // surface holds what was last put.
+    bool from_surface { false };
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
 
@@ -91,6 +104,9 @@ struct Display {
     // inside the requests.
     bool shm { false };
     bool lost_said { false };
+    // Which opening of a display this is: segments of surfaces made for an
+    // earlier one are not this connection's.
+    uint64_t generation { 0 };
 };
 
 Display& TheDisplay()
@@ -100,6 +116,7 @@ Display& TheDisplay()
 }
 
 std::atomic<bool> s_running { false };
+uint64_t s_openings = 0;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -222,17 +239,11 @@ void DetachShared(Display& display, SharedPixels& shared)
     shared = SharedPixels();
 }
 
-// Gives the segment exactly the bytes, attached by the server, and waits
-// until the server has read the last put from it, so that it can be
-// written. False (and no more tries) when the server cannot attach one.
-bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
+// A new segment of the bytes, attached by the server (which reads it only),
+// removed once both sides let go of it. False (and no more tries) when the
+// server cannot attach one.
+bool AttachSegment(Display& display, size_t bytes, xcb_shm_seg_t& r_segment, void*& r_at)
 {
-    if (!display.shm || bytes == 0) return false;
-    if (shared.bytes == bytes) {
-        WaitForSharedPut(display, shared);
-        return true;
-    }
-    DetachShared(display, shared);
     int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* at = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
     bool attached = false;
@@ -244,17 +255,74 @@ bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
         attached = error == nullptr;
         free(error);
     }
-    // Gone once both sides let go of it.
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
     if (!attached) {
         if (at != reinterpret_cast<void*>(-1)) shmdt(at);
         display.shm = false;
         return false;
     }
+    r_segment = segment;
+    r_at = at;
+    return true;
+}
+
+// Gives the segment exactly the bytes, attached by the server, and waits
+// until the server has read the last put from it, so that it can be
+// written. False (and no more tries) when the server cannot attach one.
+bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
+{
+    if (!display.shm || bytes == 0) return false;
+    if (shared.bytes == bytes) {
+        WaitForSharedPut(display, shared);
+        return true;
+    }
+    DetachShared(display, shared);
+    void* at = nullptr;
+    xcb_shm_seg_t segment = 0;
+    if (!AttachSegment(display, bytes, segment, at)) return false;
     shared.segment = segment;
     shared.pixels = static_cast<uint32_t*>(at);
     shared.bytes = bytes;
     return true;
+}
+
+// A surface's pixels in a segment the server has attached (read only).
+struct SharedSurface : SharedSurfaceMemory {
+    xcb_shm_seg_t segment { 0 };
+    uint64_t generation { 0 };
+    SharedSurface(const SharedSurface&) = delete;
+    SharedSurface& operator=(const SharedSurface&) = delete;
+    SharedSurface() = default;
+    ~SharedSurface() override
+    {
+        // A put from it that the server has not read yet still reads it:
+        // the server lets go of its side after that.
+        Display& display = TheDisplay();
+        if (display.connection != nullptr && display.generation == generation) {
+            xcb_shm_detach(display.connection, segment);
+            xcb_flush(display.connection);
+        }
+        shmdt(pixels);
+    }
+};
+
+// The surface's pixels in a segment of this connection's, moved there if
+// they are not yet; null when no segment can be had.
+const SharedSurface* ShareSurface(Display& display, Surface& surface)
+{
+    auto* shared = dynamic_cast<SharedSurface*>(surface.shared.get());
+    if (shared != nullptr && shared->generation == display.generation) return shared;
+    if (!display.shm) return nullptr;
+    auto memory = std::make_unique<SharedSurface>();
+    void* at = nullptr;
+    if (!AttachSegment(display, size_t(surface.width) * size_t(surface.height) * 4,
+            memory->segment, at))
+        return nullptr;
+    memory->pixels = static_cast<uint32_t*>(at);
+    memory->generation = display.generation;
+    shared = memory.get();
+    surface.Share(std::move(memory));
+    return shared;
 }
 
 // The segment that holds what was last put, or null.
@@ -272,28 +340,67 @@ bool HasPixels(const Mirror& mirror)
     return shown != nullptr ? shown->bytes == count * 4 : mirror.pixels.size() == count;
 }
 
+// Puts the rows from first to last (inclusive) of the window's pixels held
+// in a segment, in one request.
+void PutSegmentRows(Display& display, const Mirror& mirror, xcb_shm_seg_t segment, int first, int last)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    if (width <= 0 || first > last) return;
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
+    xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
+        uint16_t(first), uint16_t(width), uint16_t(last - first + 1), 0, int16_t(first),
+        display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    xcb_free_gc(display.connection, gc);
+}
+
+// Puts a window whose pixels are its surface's straight from its surface
+// (in a segment): what the desktop composes there is the surface with its
+// alpha byte set, which a screen of depth 24 does not show. False when the
+// surface cannot be had so.
+bool PutSurface(Display& display, Mirror& mirror, HWND handle)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    Surface* surface = WindowSurface(handle);
+    if (surface == nullptr || surface->width != width || surface->height != height
+        || width > 0xFFFF || height > 0xFFFF)
+        return false;
+    const SharedSurface* shared = ShareSurface(display, *surface);
+    if (shared == nullptr) return false;
+    if (!mirror.from_surface) {
+        for (SharedPixels& each : mirror.shared)
+            DetachShared(display, each);
+        mirror.shown_segment = -1;
+        std::vector<uint32_t>().swap(mirror.pixels);
+        mirror.from_surface = true;
+    }
+    if (!mirror.mapped) {
+        xcb_map_window(display.connection, mirror.id);
+        mirror.mapped = true;
+    }
+    PutSegmentRows(display, mirror, shared->segment, 0, height - 1);
+    return true;
+}
+
 // Puts the rows of the window's pixels from first to last (inclusive):
 // from its shared segment in one request, or else in bands that each fit
 // in one request.
 void PutRows(Display& display, Mirror& mirror, int first, int last)
 {
     int width = mirror.frame.right - mirror.frame.left;
-    int height = mirror.frame.bottom - mirror.frame.top;
     if (width <= 0 || first > last) return;
     uint32_t stride = uint32_t(width) * 4;
-    xcb_gcontext_t gc = xcb_generate_id(display.connection);
-    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
     if (mirror.shown_segment >= 0) {
         SharedPixels& shown = mirror.shared[mirror.shown_segment];
-        uint16_t rows = uint16_t(last - first + 1);
-        xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
-            uint16_t(first), uint16_t(width), rows, 0, int16_t(first), display.screen->root_depth,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shown.segment, 0);
-        xcb_free_gc(display.connection, gc);
+        PutSegmentRows(display, mirror, shown.segment, first, last);
         shown.put_done = xcb_get_input_focus(display.connection);
         shown.put_pending = true;
         return;
     }
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
     int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
     std::vector<uint32_t> swapped;
     for (int top = first; top <= last; top += band) {
@@ -498,6 +605,8 @@ void ShowChanges(Display& display)
     std::vector<uint32_t>& pixels = display.composed;
     for (HWND handle : order) {
         Mirror& mirror = display.mirrors[handle];
+        if (wanted[handle]->surface_only && PutSurface(display, mirror, handle)) continue;
+        mirror.from_surface = false;
         int first = -1, last = -1;
         if (ComposeShared(display, mirror, first, last)) {
             if (!mirror.mapped) {
@@ -662,6 +771,21 @@ void TakeEvents(Display& display)
             if (handle == nullptr) break;
             Mirror& mirror = display.mirrors[handle];
             int height = mirror.frame.bottom - mirror.frame.top;
+            int last = std::min<int>(height - 1, expose->y + expose->height - 1);
+            if (mirror.from_surface) {
+                // The surface as it is now; if it changed since the last
+                // put, the next pass puts it again anyway.
+                std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+                Surface* surface = WindowSurface(handle);
+                auto* shared = surface != nullptr
+                    ? dynamic_cast<const SharedSurface*>(surface->shared.get())
+                    : nullptr;
+                if (shared != nullptr && shared->generation == display.generation
+                    && surface->height == height
+                    && surface->width == mirror.frame.right - mirror.frame.left)
+                    PutSegmentRows(display, mirror, shared->segment, expose->y, last);
+                break;
+            }
             if (HasPixels(mirror))
                 PutRows(display, mirror, expose->y,
                     std::min<int>(height - 1, expose->y + expose->height - 1));
@@ -759,6 +883,7 @@ bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
     r_width = screen->width_in_pixels;
     r_height = screen->height_in_pixels;
     display.shown_changes = UINT64_MAX;
+    display.generation = ++s_openings;
     return true;
 }
 
