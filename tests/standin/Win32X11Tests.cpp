@@ -487,69 +487,77 @@ void Repaint(HWND window, COLORREF colour)
     ReleaseDC(window, context);
 }
 
-// A plain window's pixels go to the screen from its own surface; a child
-// shown in it, a blend or a size change make it show what the desktop
-// composes, and it shows the right pixels at each turn between the two.
+// A plain window's pixels go to the screen from its own surface, framed or
+// not; a child shown in it, a blend or a size change make it show what the
+// desktop composes, and it shows the right pixels at each turn.
 TEST_F(Win32X11, APlainWindowShowsItsPixelsThroughEachChangeOfWhatItHolds)
 {
-    HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40));
-    HWND neighbour = Open(300, 150, 200, 150, RGB(40, 60, 200));
-    ASSERT_TRUE(WaitForPixel(400, 250, Opaque(RGB(40, 60, 200))));
-    HWND child = CreateWindowExW(0, u"PainterClass", u"", WS_CHILD, 200, 150, 200, 100, window,
-        nullptr, nullptr, nullptr);
-    ASSERT_NE(child, nullptr);
-    SetWindowLongW(child, GWL_USERDATA, LONG(RGB(200, 180, 20)));
-    const struct {
-        const char* step;
-        std::function<void()> change;
-        POINT at;
-        COLORREF colour;
-    } steps[] = {
-        { "shown", [] {}, { 100, 100 }, RGB(230, 120, 40) },
-        { "a child shown", [&] { ShowWindow(child, SW_SHOWNOACTIVATE); }, { 290, 220 },
-            RGB(200, 180, 20) },
-        { "the child hidden, the window repainted", [&] {
-             ShowWindow(child, SW_HIDE);
-             Repaint(window, RGB(20, 160, 60));
-         },
-            { 290, 220 }, RGB(20, 160, 60) },
-        // Rows as the desktop last composed them before the window showed
-        // its surface alone, all in one change: they are shown again.
-        { "repainted as before, the child shown", [&] {
-             Repaint(window, RGB(230, 120, 40));
-             ShowWindow(child, SW_SHOWNOACTIVATE);
-         },
-            { 100, 100 }, RGB(230, 120, 40) },
-        { "the child hidden, sized", [&] {
-             ShowWindow(child, SW_HIDE);
-             SetWindowPos(window, HWND_TOP, 0, 0, 420, 260, SWP_NOMOVE);
-         },
-            { 420, 260 }, RGB(230, 120, 40) },
-        { "blended", [&] {
-             SetWindowLongW(window, GWL_EXSTYLE, WS_EX_LAYERED);
-             SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA);
-             SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-             SetWindowPos(neighbour, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-         },
-            { 100, 100 }, 0 },
-        { "opaque again", [&] { SetWindowLongW(window, GWL_EXSTYLE, 0); }, { 100, 100 },
-            RGB(230, 120, 40) },
-    };
-    for (const auto& each : steps) {
-        each.change();
-        uint32_t wanted = each.colour != 0 ? Opaque(each.colour) : 0;
-        if (wanted == 0) {
-            Pump(200);
-            wanted = QVWin32ReadDesktopPixel(each.at.x, each.at.y) | 0xFF000000u;
+    for (DWORD style : { DWORD(WS_POPUP), DWORD(WS_OVERLAPPEDWINDOW) }) {
+        SCOPED_TRACE(style == WS_POPUP ? "popup" : "framed");
+        HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40), style);
+        HWND neighbour = Open(300, 150, 200, 150, RGB(40, 60, 200));
+        HWND child = CreateWindowExW(0, u"PainterClass", u"", WS_CHILD, 100, 80, 150, 60, window,
+            nullptr, nullptr, nullptr);
+        ASSERT_NE(child, nullptr);
+        SetWindowLongW(child, GWL_USERDATA, LONG(RGB(200, 180, 20)));
+        // Each change, a point of the client area and the colour it shows
+        // (0: what the desktop composes there).
+        const struct {
+            const char* step;
+            std::function<void()> change;
+            POINT at;
+            COLORREF colour;
+        } steps[] = {
+            { "shown", [] {}, { 60, 50 }, RGB(230, 120, 40) },
+            { "a child shown", [&] { ShowWindow(child, SW_SHOWNOACTIVATE); }, { 160, 110 },
+                RGB(200, 180, 20) },
+            { "the child hidden, the window repainted", [&] {
+                 ShowWindow(child, SW_HIDE);
+                 Repaint(window, RGB(20, 160, 60));
+             },
+                { 160, 110 }, RGB(20, 160, 60) },
+            // Rows as the desktop last composed them before the window
+            // showed its surface alone, all in one change: they show again.
+            { "repainted as before, the child shown", [&] {
+                 Repaint(window, RGB(230, 120, 40));
+                 ShowWindow(child, SW_SHOWNOACTIVATE);
+             },
+                { 60, 50 }, RGB(230, 120, 40) },
+            { "the child hidden, sized", [&] {
+                 ShowWindow(child, SW_HIDE);
+                 SetWindowPos(window, HWND_TOP, 0, 0, 420, 260, SWP_NOMOVE);
+             },
+                { 380, 200 }, RGB(230, 120, 40) },
+            { "blended", [&] {
+                 SetWindowLongW(window, GWL_EXSTYLE, WS_EX_LAYERED);
+                 SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA);
+                 SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                 SetWindowPos(neighbour, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+             },
+                { 60, 50 }, 0 },
+            { "opaque again", [&] { SetWindowLongW(window, GWL_EXSTYLE, 0); }, { 60, 50 },
+                RGB(230, 120, 40) },
+        };
+        for (const auto& each : steps) {
+            each.change();
+            POINT at = each.at;
+            ClientToScreen(window, &at);
+            uint32_t wanted = each.colour != 0 ? Opaque(each.colour) : 0;
+            if (wanted == 0) {
+                Pump(200);
+                wanted = QVWin32ReadDesktopPixel(at.x, at.y) | 0xFF000000u;
+            }
+            EXPECT_TRUE(WaitForPixel(at.x, at.y, wanted)) << each.step;
+            Pump(60);
+            RECT frame;
+            GetWindowRect(window, &frame);
+            EXPECT_EQ(DifferingPixels(*m_display, frame.left, frame.top, frame.right - frame.left,
+                          frame.bottom - frame.top),
+                0u)
+                << each.step;
         }
-        EXPECT_TRUE(WaitForPixel(each.at.x, each.at.y, wanted)) << each.step;
-        Pump(60);
-        RECT frame;
-        GetWindowRect(window, &frame);
-        EXPECT_EQ(DifferingPixels(*m_display, frame.left, frame.top, frame.right - frame.left,
-                      frame.bottom - frame.top),
-            0u)
-            << each.step;
+        DestroyWindow(window);
+        DestroyWindow(neighbour);
     }
 }
 

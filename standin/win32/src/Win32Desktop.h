@@ -44,6 +44,11 @@ struct SharedSurfaceMemory {
     uint32_t* pixels { nullptr };
 };
 
+// The colours of a window's non-client area: its frame, and the band of its
+// caption.
+inline constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
+inline constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
+
 // Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down:
 // in pixels, or in shared memory once a display backend has moved them there
 // (then pixels is empty).
@@ -169,9 +174,11 @@ struct ShownWindow {
     std::vector<RECT> region; // window coordinates
     std::u16string title;
     bool popup; // placed by the program alone: no caption, a popup
-    // Its pixels are its surface's as they are: opaque, without a region,
-    // a non-client area or a shown child.
-    bool surface_only;
+    // Its pixels are its surface's in the client area and the non-client
+    // colours around it: opaque, without a region or a shown child.
+    bool plain;
+    RECT client; // screen coordinates
+    LONG caption_top; // the non-client rows from here to the client area's are the caption's
 };
 std::vector<ShownWindow> ShownWindows();
 

@@ -954,6 +954,16 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
         && !destination->has_paint_clip) {
         int left = std::max({ 0, x, x + source_origin.x - sx });
         int right = std::min({ target.width, x + width, x + from.width + source_origin.x - sx });
+        // Whole rows of both, kept one after another: one block.
+        int first = std::max({ 0, y, y + source_origin.y - sy });
+        int last = std::min({ target.height, y + height, y + from.height + source_origin.y - sy });
+        if (left == 0 && right == target.width && target.stride == target.width
+            && from.stride == from.width && from.width == target.width
+            && left - x + sx - source_origin.x == 0 && first < last) {
+            std::memmove(target.Row(first), from.Row(first - y + sy - source_origin.y),
+                size_t(last - first) * size_t(target.width) * 4);
+            return TRUE;
+        }
         for (int row = 0; row < height && left < right; row++) {
             int dy = y + row, syy = sy + row - source_origin.y;
             if (dy < 0 || dy >= target.height || syy < 0 || syy >= from.height) continue;

@@ -35,8 +35,6 @@ namespace win32 {
 namespace {
 
 constexpr uint32_t kDesktopColor = 0xFF3A6EA5u;
-constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
-constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
 constexpr int kCaption = 23;
 constexpr int kToolCaption = 17;
 constexpr int kSizingFrame = 8;
@@ -927,16 +925,16 @@ std::vector<ShownWindow> ShownWindows()
         if (window == nullptr || !Shows(*window)) continue;
         bool popup = (window->style & WS_POPUP) != 0 && (window->style & WS_CAPTION) != WS_CAPTION;
         RECT client = ClientRect(*window);
-        bool surface_only = !window->has_region && !window->has_alpha && !window->has_picture
-            && memcmp(&client, &window->frame, sizeof client) == 0
+        bool plain = !window->has_region && !window->has_alpha && !window->has_picture
             && window->surface.width == client.right - client.left
             && window->surface.height == client.bottom - client.top
             && std::none_of(window->children.begin(), window->children.end(), [](HWND child) {
                    Window* record = Find(child);
                    return record != nullptr && Shows(*record);
                });
+        Insets insets = FrameInsets(window->style, window->ex_style);
         shown.push_back({ each, window->frame, window->has_region, window->region.rects,
-            window->title, popup, surface_only });
+            window->title, popup, plain, client, window->frame.top + insets.left });
     }
     return shown;
 }

@@ -9,11 +9,11 @@
 // request and a focus change come back as the user's.
 //
 // Pixels reach the server through segments shared with it when it offers
-// them. A window that holds nothing but its surface (opaque, no region, no
-// non-client area, no shown child) is put straight from the surface, whose
-// pixels move into a segment of their own: a repaint crosses memory no more
-// than the drawing itself did. Any other window is composed into the one of
-// its two segments not last put and the rows that changed are put.
+// them. A plain window (opaque, no region, no shown child) is put straight
+// from its surface, whose pixels move into a segment of their own, and its
+// non-client area is filled with its colours: a repaint crosses memory no
+// more than the drawing itself did. Any other window is composed into the
+// one of its two segments not last put and the rows that changed are put.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
@@ -70,10 +70,13 @@ struct Mirror {
     SharedPixels shared[2];
     int shown_segment { -1 };
     std::vector<uint32_t> pixels;
-    // A window whose pixels are its surface's as they are is put straight
-    // from its surface, moved into a segment shared with the server; its
-    // surface holds what was last put.
+    // A plain window is put straight from its surface, moved into a segment
+    // shared with the server; its surface holds what was last put, inside
+    // the client area (window coordinates) with the caption's rows from
+    // caption_top down to it.
     bool from_surface { false };
+    RECT client {};
+    LONG caption_top { 0 };
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
 
@@ -340,32 +343,101 @@ bool HasPixels(const Mirror& mirror)
     return shown != nullptr ? shown->bytes == count * 4 : mirror.pixels.size() == count;
 }
 
-// Puts the rows from first to last (inclusive) of the window's pixels held
-// in a segment, in one request.
-void PutSegmentRows(Display& display, const Mirror& mirror, xcb_shm_seg_t segment, int first, int last)
+// Puts the rows from first to last (inclusive) of an image of width x
+// height pixels held in a segment, in one request, the image's top left at
+// x, y in the window.
+void PutSegmentRows(Display& display, xcb_window_t window, xcb_shm_seg_t segment, int width,
+    int height, int first, int last, int x, int y)
 {
-    int width = mirror.frame.right - mirror.frame.left;
-    int height = mirror.frame.bottom - mirror.frame.top;
     if (width <= 0 || first > last) return;
     xcb_gcontext_t gc = xcb_generate_id(display.connection);
-    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
-    xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
-        uint16_t(first), uint16_t(width), uint16_t(last - first + 1), 0, int16_t(first),
-        display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    xcb_create_gc(display.connection, gc, window, 0, nullptr);
+    xcb_shm_put_image(display.connection, window, gc, uint16_t(width), uint16_t(height), 0,
+        uint16_t(first), uint16_t(width), uint16_t(last - first + 1), int16_t(x),
+        int16_t(y + first), display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
     xcb_free_gc(display.connection, gc);
 }
 
-// Puts a window whose pixels are its surface's straight from its surface
-// (in a segment): what the desktop composes there is the surface with its
-// alpha byte set, which a screen of depth 24 does not show. False when the
-// surface cannot be had so.
-bool PutSurface(Display& display, Mirror& mirror, HWND handle)
+// Fills the non-client area of a window put from its surface, within the
+// rows from first to last, with the frame's and the caption's colours.
+void FillNonClient(Display& display, const Mirror& mirror, int first, int last)
 {
     int width = mirror.frame.right - mirror.frame.left;
     int height = mirror.frame.bottom - mirror.frame.top;
+    const RECT& client = mirror.client;
+    const struct {
+        RECT area;
+        uint32_t colour;
+    } parts[] = {
+        { { 0, 0, width, mirror.caption_top }, kFrameColor },
+        { { 0, mirror.caption_top, width, client.top }, kCaptionColor },
+        { { 0, client.top, client.left, client.bottom }, kFrameColor },
+        { { client.right, client.top, width, client.bottom }, kFrameColor },
+        { { 0, client.bottom, width, height }, kFrameColor },
+    };
+    xcb_gcontext_t gc = 0;
+    for (const auto& part : parts) {
+        LONG top = std::max<LONG>(part.area.top, first);
+        LONG bottom = std::min<LONG>(part.area.bottom, last + 1);
+        if (part.area.left >= part.area.right || top >= bottom) continue;
+        // The screen's pixels are the colours' red, green and blue.
+        uint32_t pixel = part.colour & 0xFFFFFFu;
+        if (gc == 0) {
+            gc = xcb_generate_id(display.connection);
+            xcb_create_gc(display.connection, gc, mirror.id, XCB_GC_FOREGROUND, &pixel);
+        } else {
+            xcb_change_gc(display.connection, gc, XCB_GC_FOREGROUND, &pixel);
+        }
+        xcb_rectangle_t rectangle = { int16_t(part.area.left), int16_t(top),
+            uint16_t(part.area.right - part.area.left), uint16_t(bottom - top) };
+        xcb_poly_fill_rectangle(display.connection, mirror.id, gc, 1, &rectangle);
+    }
+    if (gc != 0) xcb_free_gc(display.connection, gc);
+}
+
+// Shows the rows from first to last of a window put from its surface: the
+// client area's from the segment the surface is held in, the non-client
+// colours around them.
+void ShowSurfaceRows(Display& display, const Mirror& mirror, xcb_shm_seg_t segment, int first, int last)
+{
+    FillNonClient(display, mirror, first, last);
+    const RECT& client = mirror.client;
+    int top = std::max<int>(first, client.top);
+    int bottom = std::min<int>(last, client.bottom - 1);
+    PutSegmentRows(display, mirror.id, segment, client.right - client.left,
+        client.bottom - client.top, top - client.top, bottom - client.top, client.left, client.top);
+}
+
+// The surface of a window put from it, held in this connection's segment
+// and of the client area's size; null when it no longer is.
+const SharedSurface* ShownSurface(const Display& display, const Mirror& mirror, HWND handle)
+{
     Surface* surface = WindowSurface(handle);
-    if (surface == nullptr || surface->width != width || surface->height != height
-        || width > 0xFFFF || height > 0xFFFF)
+    auto* shared
+        = surface != nullptr ? dynamic_cast<const SharedSurface*>(surface->shared.get()) : nullptr;
+    if (shared == nullptr || shared->generation != display.generation
+        || surface->width != mirror.client.right - mirror.client.left
+        || surface->height != mirror.client.bottom - mirror.client.top)
+        return nullptr;
+    return shared;
+}
+
+// Puts a plain window straight from its surface (held in a segment) and
+// fills its non-client area: what the desktop composes there is the same,
+// the surface's pixels with their alpha byte set, which a screen of depth
+// 24 does not show. False when the surface cannot be had so.
+bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    RECT client = { shown.client.left - mirror.frame.left, shown.client.top - mirror.frame.top,
+        shown.client.right - mirror.frame.left, shown.client.bottom - mirror.frame.top };
+    if (client.right <= client.left || client.bottom <= client.top || width > 0xFFFF
+        || height > 0xFFFF)
+        return false;
+    Surface* surface = WindowSurface(shown.handle);
+    if (surface == nullptr || surface->width != client.right - client.left
+        || surface->height != client.bottom - client.top)
         return false;
     const SharedSurface* shared = ShareSurface(display, *surface);
     if (shared == nullptr) return false;
@@ -376,11 +448,13 @@ bool PutSurface(Display& display, Mirror& mirror, HWND handle)
         std::vector<uint32_t>().swap(mirror.pixels);
         mirror.from_surface = true;
     }
+    mirror.client = client;
+    mirror.caption_top = std::clamp<LONG>(shown.caption_top - mirror.frame.top, 0, client.top);
     if (!mirror.mapped) {
         xcb_map_window(display.connection, mirror.id);
         mirror.mapped = true;
     }
-    PutSegmentRows(display, mirror, shared->segment, 0, height - 1);
+    ShowSurfaceRows(display, mirror, shared->segment, 0, height - 1);
     return true;
 }
 
@@ -394,7 +468,8 @@ void PutRows(Display& display, Mirror& mirror, int first, int last)
     uint32_t stride = uint32_t(width) * 4;
     if (mirror.shown_segment >= 0) {
         SharedPixels& shown = mirror.shared[mirror.shown_segment];
-        PutSegmentRows(display, mirror, shown.segment, first, last);
+        PutSegmentRows(display, mirror.id, shown.segment, width,
+            mirror.frame.bottom - mirror.frame.top, first, last, 0, 0);
         shown.put_done = xcb_get_input_focus(display.connection);
         shown.put_pending = true;
         return;
@@ -605,7 +680,7 @@ void ShowChanges(Display& display)
     std::vector<uint32_t>& pixels = display.composed;
     for (HWND handle : order) {
         Mirror& mirror = display.mirrors[handle];
-        if (wanted[handle]->surface_only && PutSurface(display, mirror, handle)) continue;
+        if (wanted[handle]->plain && PutSurface(display, mirror, *wanted[handle])) continue;
         mirror.from_surface = false;
         int first = -1, last = -1;
         if (ComposeShared(display, mirror, first, last)) {
@@ -776,19 +851,11 @@ void TakeEvents(Display& display)
                 // The surface as it is now; if it changed since the last
                 // put, the next pass puts it again anyway.
                 std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-                Surface* surface = WindowSurface(handle);
-                auto* shared = surface != nullptr
-                    ? dynamic_cast<const SharedSurface*>(surface->shared.get())
-                    : nullptr;
-                if (shared != nullptr && shared->generation == display.generation
-                    && surface->height == height
-                    && surface->width == mirror.frame.right - mirror.frame.left)
-                    PutSegmentRows(display, mirror, shared->segment, expose->y, last);
+                if (const SharedSurface* shared = ShownSurface(display, mirror, handle))
+                    ShowSurfaceRows(display, mirror, shared->segment, expose->y, last);
                 break;
             }
-            if (HasPixels(mirror))
-                PutRows(display, mirror, expose->y,
-                    std::min<int>(height - 1, expose->y + expose->height - 1));
+            if (HasPixels(mirror)) PutRows(display, mirror, expose->y, last);
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
