@@ -810,8 +810,11 @@ void TakeEvents(Display& display)
         WindowChange(display, event);
         free(event);
     }
+    // The socket is read once; what that read brought is taken from the
+    // queue, and what comes after it waits for the next call.
     std::vector<xcb_generic_event_t*> events;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection))
+    for (xcb_generic_event_t* event = xcb_poll_for_event(display.connection); event != nullptr;
+         event = xcb_poll_for_queued_event(display.connection))
         events.push_back(event);
     for (size_t index = 0; index < events.size(); index++) {
         xcb_generic_event_t* event = events[index];
