@@ -561,6 +561,58 @@ TEST_F(Win32X11, APlainWindowShowsItsPixelsThroughEachChangeOfWhatItHolds)
     }
 }
 
+// A copy into a tall window shows on the screen a band at a time as it is
+// made; what was drawn before it and after it, outside its rows, shows too.
+TEST_F(Win32X11, ACopyOfManyRowsShowsWithWhatWasDrawnAroundIt)
+{
+    constexpr int kWidth = 600, kHeight = 460, kCopied = 450;
+    HWND window = Open(10, 10, kWidth, kHeight, RGB(230, 120, 40));
+    ASSERT_TRUE(WaitForPixel(300, 200, Opaque(RGB(230, 120, 40))));
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kCopied;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    // With drawing before the copy (in rows it does not reach), with drawing
+    // after it (a square in it), and alone.
+    enum Around { Before, After, Alone };
+    for (Around around : { Before, After, Alone }) {
+        SCOPED_TRACE(around == Before ? "before" : around == After ? "after" : "alone");
+        // Each row its own colour, so that a band put in the wrong place
+        // shows.
+        for (int y = 0; y < kCopied; y++)
+            std::fill(pixels + size_t(y) * kWidth, pixels + size_t(y + 1) * kWidth,
+                0xFF000000u | uint32_t(y * 37 + around * 90) << 8 | uint32_t(y & 0xFF));
+        HBRUSH red = CreateSolidBrush(RGB(200, 20, 20 + around * 50));
+        if (around == Before) {
+            HDC context = GetDC(window);
+            RECT above = { 0, 0, kWidth, kHeight - kCopied };
+            FillRect(context, &above, red);
+            ReleaseDC(window, context);
+        }
+        HDC context = GetDC(window);
+        ASSERT_TRUE(BitBlt(context, 0, kHeight - kCopied, kWidth, kCopied, memory, 0, 0, SRCCOPY));
+        RECT square = { 100, 300, 160, 340 };
+        if (around == After) FillRect(context, &square, red);
+        ReleaseDC(window, context);
+        DeleteObject(red);
+        uint32_t last_row = pixels[size_t(kCopied - 1) * kWidth];
+        ASSERT_TRUE(WaitForPixel(130, 10 + kHeight - 1, last_row));
+        Pump(60);
+        EXPECT_EQ(DifferingPixels(*m_display, 10, 10, kWidth, kHeight), 0u);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
 TEST(Win32X11Display, AMissingDisplayRefusesWindowsSayingWhy)
 {
     for (const char* display : { "", ":65000" }) {

@@ -57,6 +57,9 @@ struct Surface {
     int height { 0 };
     std::vector<uint32_t> pixels;
     std::unique_ptr<SharedSurfaceMemory> shared;
+    // Counts the times its pixels were handed out to be drawn on (or
+    // read) and resized: unchanged, the pixels are as they were.
+    uint64_t version { 0 };
     uint32_t* Data() { return shared != nullptr ? shared->pixels : pixels.data(); }
     const uint32_t* Data() const { return shared != nullptr ? shared->pixels : pixels.data(); }
     // Keeps what still fits; the pixels return to pixels when the size
@@ -160,6 +163,10 @@ int DisplayDescriptor();
 // Takes the display's events (as the user's input) and shows what changed
 // on the desktop since the last call. Calls from inside it are ignored.
 void RunDisplay();
+// Rows from first to last (inclusive) of a window's client area were just
+// drawn by a copy into its surface that shows them as it goes, the first
+// and the last of its bands said so: the display may show them now.
+void DisplayRowsDrawn(HWND window, int first, int last, bool first_band, bool last_band);
 // Something a display shows changed: a window's pixels, place, order,
 // visibility, region, opacity or title.
 void NoteDesktopChanged();

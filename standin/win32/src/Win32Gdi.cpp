@@ -236,6 +236,7 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
     case ContextKind::Window: {
         Surface* surface = WindowSurface(context->window);
         if (surface == nullptr || surface->width == 0 || surface->height == 0) return false;
+        surface->version++;
         r_pixels.base = surface->Data();
         r_pixels.width = surface->width;
         r_pixels.height = surface->height;
@@ -400,6 +401,7 @@ void Surface::Resize(int new_width, int new_height)
             sizeof(uint32_t) * size_t(std::min(width, new_width)));
     pixels.swap(resized);
     shared.reset();
+    version++;
     width = new_width;
     height = new_height;
 }
@@ -960,8 +962,19 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
         if (left == 0 && right == target.width && target.stride == target.width
             && from.stride == from.width && from.width == target.width
             && left - x + sx - source_origin.x == 0 && first < last) {
-            std::memmove(target.Row(first), from.Row(first - y + sy - source_origin.y),
-                size_t(last - first) * size_t(target.width) * 4);
+            // Into a window shown on a display, in bands that the display
+            // takes as each is copied, while the next is.
+            int band = destination->context_kind == ContextKind::Window && DisplayActive()
+                ? std::max(1, (1 << 20) / (target.width * 4))
+                : last - first;
+            for (int top = first; top < last; top += band) {
+                int bottom = std::min(last, top + band);
+                std::memmove(target.Row(top), from.Row(top - y + sy - source_origin.y),
+                    size_t(bottom - top) * size_t(target.width) * 4);
+                if (band < last - first)
+                    DisplayRowsDrawn(destination->window, top, bottom - 1, top == first,
+                        bottom == last);
+            }
             return TRUE;
         }
         for (int row = 0; row < height && left < right; row++) {

@@ -12,8 +12,11 @@
 // them. A plain window (opaque, no region, no shown child) is put straight
 // from its surface, whose pixels move into a segment of their own, and its
 // non-client area is filled with its colours: a repaint crosses memory no
-// more than the drawing itself did. Any other window is composed into the
-// one of its two segments not last put and the rows that changed are put.
+// more than the drawing itself did. It is put again only when its surface
+// was drawn on or its place in the window changed; a copy of many rows into
+// it is put a band at a time as it is made, so that the server copies one
+// band while the next is copied. Any other window is composed into the one
+// of its two segments not last put and the rows that changed are put.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
@@ -77,6 +80,13 @@ struct Mirror {
     bool from_surface { false };
     RECT client {};
     LONG caption_top { 0 };
+    // The surface's version and segment that the window last showed whole.
+    uint64_t shown_version { 0 };
+    xcb_shm_seg_t shown_surface { 0 };
+    // A copy shown in bands: the version it made, if it started from what
+    // was shown (else 0), and the row its next band starts at.
+    uint64_t band_version { 0 };
+    int band_row { 0 };
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
 
@@ -441,6 +451,13 @@ bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
         return false;
     const SharedSurface* shared = ShareSurface(display, *surface);
     if (shared == nullptr) return false;
+    LONG caption_top = std::clamp<LONG>(shown.caption_top - mirror.frame.top, 0, client.top);
+    // Nothing to put when the window shows the surface as it is, in the
+    // same place (what is uncovered is put on its exposure).
+    if (mirror.from_surface && mirror.mapped && mirror.shown_version == surface->version
+        && mirror.shown_surface == shared->segment && caption_top == mirror.caption_top
+        && memcmp(&client, &mirror.client, sizeof client) == 0)
+        return true;
     if (!mirror.from_surface) {
         for (SharedPixels& each : mirror.shared)
             DetachShared(display, each);
@@ -449,12 +466,14 @@ bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
         mirror.from_surface = true;
     }
     mirror.client = client;
-    mirror.caption_top = std::clamp<LONG>(shown.caption_top - mirror.frame.top, 0, client.top);
+    mirror.caption_top = caption_top;
     if (!mirror.mapped) {
         xcb_map_window(display.connection, mirror.id);
         mirror.mapped = true;
     }
     ShowSurfaceRows(display, mirror, shared->segment, 0, height - 1);
+    mirror.shown_version = surface->version;
+    mirror.shown_surface = shared->segment;
     return true;
 }
 
@@ -985,6 +1004,42 @@ int DisplayDescriptor()
     Display& display = TheDisplay();
     if (display.connection == nullptr || xcb_connection_has_error(display.connection)) return -1;
     return xcb_get_file_descriptor(display.connection);
+}
+
+void DisplayRowsDrawn(HWND handle, int first, int last, bool first_band, bool last_band)
+{
+    Display& display = TheDisplay();
+    if (display.connection == nullptr || xcb_connection_has_error(display.connection)) return;
+    // Not while the display's own pass runs (its next look puts them).
+    if (s_running.exchange(true)) return;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto found = display.mirrors.find(handle);
+    Surface* surface = WindowSurface(handle);
+    const SharedSurface* shared = nullptr;
+    if (found != display.mirrors.end() && found->second.from_surface && found->second.mapped)
+        shared = ShownSurface(display, found->second, handle);
+    if (shared != nullptr) {
+        Mirror& mirror = found->second;
+        // The copy counted one drawing: when it started from what was shown
+        // and each of its bands was put, the window shows the surface as it
+        // is. A band missed (the display's pass was running) leaves that to
+        // the next pass.
+        if (first_band)
+            mirror.band_version = mirror.shown_surface == shared->segment
+                    && mirror.shown_version + 1 == surface->version
+                ? surface->version
+                : 0;
+        else if (mirror.band_version != surface->version || mirror.band_row != first)
+            mirror.band_version = 0;
+        mirror.band_row = last + 1;
+        const RECT& client = mirror.client;
+        PutSegmentRows(display, mirror.id, shared->segment, client.right - client.left,
+            client.bottom - client.top, first, last, client.left, client.top);
+        xcb_flush(display.connection);
+        if (last_band && mirror.band_version == surface->version && mirror.band_version != 0)
+            mirror.shown_version = surface->version;
+    }
+    s_running = false;
 }
 
 void RunDisplay()
