@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,8 +90,22 @@ std::string Describe(UINT message, WPARAM wparam, LPARAM lparam)
     return text;
 }
 
-// Paints its client area in the colour its user data holds, with a square
-// of another colour at its corner, and records the input it is given.
+// The client area in the colour the window's user data holds, with a
+// square of another colour at its corner.
+void PaintClient(HWND window, HDC context)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
+    FillRect(context, &client, fill);
+    DeleteObject(fill);
+    RECT corner = { 10, 10, 40, 30 };
+    HBRUSH mark = CreateSolidBrush(RGB(20, 20, 160));
+    FillRect(context, &corner, mark);
+    DeleteObject(mark);
+}
+
+// Paints its client area and records the input it is given.
 LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     std::string text = Describe(message, wparam, lparam);
@@ -98,15 +113,7 @@ LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH fill = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
-        FillRect(context, &client, fill);
-        DeleteObject(fill);
-        RECT corner = { 10, 10, 40, 30 };
-        HBRUSH mark = CreateSolidBrush(RGB(20, 20, 160));
-        FillRect(context, &corner, mark);
-        DeleteObject(mark);
+        PaintClient(window, context);
         EndPaint(window, &paint);
         return 0;
     }
@@ -469,6 +476,141 @@ TEST_F(Win32X11, ChangedRowsAndUncoveredPartsShowTheWindowsPixels)
     m_display->Uncover(cover);
     ASSERT_TRUE(WaitForPixel(150, 120, Opaque(RGB(230, 120, 40))));
     EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+}
+
+// Paints the window in the colour at once, outside a paint.
+void Repaint(HWND window, COLORREF colour)
+{
+    SetWindowLongW(window, GWL_USERDATA, LONG(colour));
+    HDC context = GetDC(window);
+    PaintClient(window, context);
+    ReleaseDC(window, context);
+}
+
+// A plain window's pixels go to the screen from its own surface, framed or
+// not; a child shown in it, a blend or a size change make it show what the
+// desktop composes, and it shows the right pixels at each turn.
+TEST_F(Win32X11, APlainWindowShowsItsPixelsThroughEachChangeOfWhatItHolds)
+{
+    for (DWORD style : { DWORD(WS_POPUP), DWORD(WS_OVERLAPPEDWINDOW) }) {
+        SCOPED_TRACE(style == WS_POPUP ? "popup" : "framed");
+        HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40), style);
+        HWND neighbour = Open(300, 150, 200, 150, RGB(40, 60, 200));
+        HWND child = CreateWindowExW(0, u"PainterClass", u"", WS_CHILD, 100, 80, 150, 60, window,
+            nullptr, nullptr, nullptr);
+        ASSERT_NE(child, nullptr);
+        SetWindowLongW(child, GWL_USERDATA, LONG(RGB(200, 180, 20)));
+        // Each change, a point of the client area and the colour it shows
+        // (0: what the desktop composes there).
+        const struct {
+            const char* step;
+            std::function<void()> change;
+            POINT at;
+            COLORREF colour;
+        } steps[] = {
+            { "shown", [] {}, { 60, 50 }, RGB(230, 120, 40) },
+            { "a child shown", [&] { ShowWindow(child, SW_SHOWNOACTIVATE); }, { 160, 110 },
+                RGB(200, 180, 20) },
+            { "the child hidden, the window repainted", [&] {
+                 ShowWindow(child, SW_HIDE);
+                 Repaint(window, RGB(20, 160, 60));
+             },
+                { 160, 110 }, RGB(20, 160, 60) },
+            // Rows as the desktop last composed them before the window
+            // showed its surface alone, all in one change: they show again.
+            { "repainted as before, the child shown", [&] {
+                 Repaint(window, RGB(230, 120, 40));
+                 ShowWindow(child, SW_SHOWNOACTIVATE);
+             },
+                { 60, 50 }, RGB(230, 120, 40) },
+            { "the child hidden, sized", [&] {
+                 ShowWindow(child, SW_HIDE);
+                 SetWindowPos(window, HWND_TOP, 0, 0, 420, 260, SWP_NOMOVE);
+             },
+                { 380, 200 }, RGB(230, 120, 40) },
+            { "blended", [&] {
+                 SetWindowLongW(window, GWL_EXSTYLE, WS_EX_LAYERED);
+                 SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA);
+                 SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                 SetWindowPos(neighbour, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+             },
+                { 60, 50 }, 0 },
+            { "opaque again", [&] { SetWindowLongW(window, GWL_EXSTYLE, 0); }, { 60, 50 },
+                RGB(230, 120, 40) },
+        };
+        for (const auto& each : steps) {
+            each.change();
+            POINT at = each.at;
+            ClientToScreen(window, &at);
+            uint32_t wanted = each.colour != 0 ? Opaque(each.colour) : 0;
+            if (wanted == 0) {
+                Pump(200);
+                wanted = QVWin32ReadDesktopPixel(at.x, at.y) | 0xFF000000u;
+            }
+            EXPECT_TRUE(WaitForPixel(at.x, at.y, wanted)) << each.step;
+            Pump(60);
+            RECT frame;
+            GetWindowRect(window, &frame);
+            EXPECT_EQ(DifferingPixels(*m_display, frame.left, frame.top, frame.right - frame.left,
+                          frame.bottom - frame.top),
+                0u)
+                << each.step;
+        }
+        DestroyWindow(window);
+        DestroyWindow(neighbour);
+    }
+}
+
+// A copy into a tall window shows on the screen a band at a time as it is
+// made; what was drawn before it and after it, outside its rows, shows too.
+TEST_F(Win32X11, ACopyOfManyRowsShowsWithWhatWasDrawnAroundIt)
+{
+    constexpr int kWidth = 600, kHeight = 460, kCopied = 450;
+    HWND window = Open(10, 10, kWidth, kHeight, RGB(230, 120, 40));
+    ASSERT_TRUE(WaitForPixel(300, 200, Opaque(RGB(230, 120, 40))));
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kCopied;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    // With drawing before the copy (in rows it does not reach), with drawing
+    // after it (a square in it), and alone.
+    enum Around { Before, After, Alone };
+    for (Around around : { Before, After, Alone }) {
+        SCOPED_TRACE(around == Before ? "before" : around == After ? "after" : "alone");
+        // Each row its own colour, so that a band put in the wrong place
+        // shows.
+        for (int y = 0; y < kCopied; y++)
+            std::fill(pixels + size_t(y) * kWidth, pixels + size_t(y + 1) * kWidth,
+                0xFF000000u | uint32_t(y * 37 + around * 90) << 8 | uint32_t(y & 0xFF));
+        HBRUSH red = CreateSolidBrush(RGB(200, 20, 20 + around * 50));
+        if (around == Before) {
+            HDC context = GetDC(window);
+            RECT above = { 0, 0, kWidth, kHeight - kCopied };
+            FillRect(context, &above, red);
+            ReleaseDC(window, context);
+        }
+        HDC context = GetDC(window);
+        ASSERT_TRUE(BitBlt(context, 0, kHeight - kCopied, kWidth, kCopied, memory, 0, 0, SRCCOPY));
+        RECT square = { 100, 300, 160, 340 };
+        if (around == After) FillRect(context, &square, red);
+        ReleaseDC(window, context);
+        DeleteObject(red);
+        uint32_t last_row = pixels[size_t(kCopied - 1) * kWidth];
+        ASSERT_TRUE(WaitForPixel(130, 10 + kHeight - 1, last_row));
+        Pump(60);
+        EXPECT_EQ(DifferingPixels(*m_display, 10, 10, kWidth, kHeight), 0u);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
 }
 
 TEST(Win32X11Display, AMissingDisplayRefusesWindowsSayingWhy)

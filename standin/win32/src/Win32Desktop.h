@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,12 +37,36 @@ int RegionComplexity(const Region& region);
 // The record of a live region handle, or null.
 Region* AsRegion(HRGN region);
 
-// Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down.
+// Memory that a display server reads a surface's pixels from as well; the
+// backend that made it lets go of it when it is destroyed.
+struct SharedSurfaceMemory {
+    virtual ~SharedSurfaceMemory() = default;
+    uint32_t* pixels { nullptr };
+};
+
+// The colours of a window's non-client area: its frame, and the band of its
+// caption.
+inline constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
+inline constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
+
+// Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down:
+// in pixels, or in shared memory once a display backend has moved them there
+// (then pixels is empty).
 struct Surface {
     int width { 0 };
     int height { 0 };
     std::vector<uint32_t> pixels;
-    void Resize(int new_width, int new_height); // keeps what still fits
+    std::unique_ptr<SharedSurfaceMemory> shared;
+    // Counts the times its pixels were handed out to be drawn on (or
+    // read) and resized: unchanged, the pixels are as they were.
+    uint64_t version { 0 };
+    uint32_t* Data() { return shared != nullptr ? shared->pixels : pixels.data(); }
+    const uint32_t* Data() const { return shared != nullptr ? shared->pixels : pixels.data(); }
+    // Keeps what still fits; the pixels return to pixels when the size
+    // changes.
+    void Resize(int new_width, int new_height);
+    // Moves the pixels into memory of width x height pixels.
+    void Share(std::unique_ptr<SharedSurfaceMemory> memory);
 };
 
 // The surface that a window context draws into (the client area) and the
@@ -138,6 +163,10 @@ int DisplayDescriptor();
 // Takes the display's events (as the user's input) and shows what changed
 // on the desktop since the last call. Calls from inside it are ignored.
 void RunDisplay();
+// Rows from first to last (inclusive) of a window's client area were just
+// drawn by a copy into its surface that shows them as it goes, the first
+// and the last of its bands said so: the display may show them now.
+void DisplayRowsDrawn(HWND window, int first, int last, bool first_band, bool last_band);
 // Something a display shows changed: a window's pixels, place, order,
 // visibility, region, opacity or title.
 void NoteDesktopChanged();
@@ -152,6 +181,11 @@ struct ShownWindow {
     std::vector<RECT> region; // window coordinates
     std::u16string title;
     bool popup; // placed by the program alone: no caption, a popup
+    // Its pixels are its surface's in the client area and the non-client
+    // colours around it: opaque, without a region or a shown child.
+    bool plain;
+    RECT client; // screen coordinates
+    LONG caption_top; // the non-client rows from here to the client area's are the caption's
 };
 std::vector<ShownWindow> ShownWindows();
 

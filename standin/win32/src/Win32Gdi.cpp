@@ -236,7 +236,8 @@ bool ContextPixels(ContextObject* context, Pixels& r_pixels, const RECT* screen_
     case ContextKind::Window: {
         Surface* surface = WindowSurface(context->window);
         if (surface == nullptr || surface->width == 0 || surface->height == 0) return false;
-        r_pixels.base = surface->pixels.data();
+        surface->version++;
+        r_pixels.base = surface->Data();
         r_pixels.width = surface->width;
         r_pixels.height = surface->height;
         r_pixels.stride = surface->width;
@@ -394,12 +395,23 @@ void Surface::Resize(int new_width, int new_height)
     new_height = std::max(new_height, 0);
     if (new_width == width && new_height == height) return;
     std::vector<uint32_t> resized(size_t(new_width) * size_t(new_height), 0xFFFFFFFFu);
+    const uint32_t* old = Data();
     for (int y = 0; y < std::min(height, new_height); y++)
-        std::memcpy(&resized[size_t(y) * new_width], &pixels[size_t(y) * width],
+        std::memcpy(&resized[size_t(y) * new_width], old + size_t(y) * width,
             sizeof(uint32_t) * size_t(std::min(width, new_width)));
     pixels.swap(resized);
+    shared.reset();
+    version++;
     width = new_width;
     height = new_height;
+}
+
+void Surface::Share(std::unique_ptr<SharedSurfaceMemory> memory)
+{
+    if (memory == nullptr || memory->pixels == nullptr) return;
+    std::memcpy(memory->pixels, Data(), size_t(width) * size_t(height) * 4);
+    shared = std::move(memory);
+    std::vector<uint32_t>().swap(pixels);
 }
 
 void SetPaintClip(HDC handle, const Region& clip)
@@ -944,6 +956,27 @@ BOOL WINAPI StretchBlt(HDC destination_handle, int x, int y, int width, int heig
         && !destination->has_paint_clip) {
         int left = std::max({ 0, x, x + source_origin.x - sx });
         int right = std::min({ target.width, x + width, x + from.width + source_origin.x - sx });
+        // Whole rows of both, kept one after another: one block.
+        int first = std::max({ 0, y, y + source_origin.y - sy });
+        int last = std::min({ target.height, y + height, y + from.height + source_origin.y - sy });
+        if (left == 0 && right == target.width && target.stride == target.width
+            && from.stride == from.width && from.width == target.width
+            && left - x + sx - source_origin.x == 0 && first < last) {
+            // Into a window shown on a display, in bands that the display
+            // takes as each is copied, while the next is.
+            int band = destination->context_kind == ContextKind::Window && DisplayActive()
+                ? std::max(1, (1 << 20) / (target.width * 4))
+                : last - first;
+            for (int top = first; top < last; top += band) {
+                int bottom = std::min(last, top + band);
+                std::memmove(target.Row(top), from.Row(top - y + sy - source_origin.y),
+                    size_t(bottom - top) * size_t(target.width) * 4);
+                if (band < last - first)
+                    DisplayRowsDrawn(destination->window, top, bottom - 1, top == first,
+                        bottom == last);
+            }
+            return TRUE;
+        }
         for (int row = 0; row < height && left < right; row++) {
             int dy = y + row, syy = sy + row - source_origin.y;
             if (dy < 0 || dy >= target.height || syy < 0 || syy >= from.height) continue;

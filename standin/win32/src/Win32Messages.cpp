@@ -163,8 +163,11 @@ bool IsHeard(const ucred& peer)
     return found != port.peers.end() && found->second > 0;
 }
 
-void Signal(Queue& queue)
+// Wakes the queue's thread from its wait. A thread that queues for itself
+// is not waiting: its wait sees the arrival before it sleeps.
+void Signal(int thread_id, Queue& queue)
 {
+    if (thread_id == CurrentThreadId()) return;
     uint64_t one = 1;
     ssize_t written = write(queue.event, &one, sizeof one);
     (void)written; // a full counter is still signalled
@@ -183,7 +186,7 @@ DWORD Deliver(int thread_id, UINT message, WPARAM wparam, LPARAM lparam)
     entry.time = DWORD(time(nullptr));
     found->second->messages.push_back(entry);
     found->second->arrivals++;
-    Signal(*found->second);
+    Signal(thread_id, *found->second);
     return ERROR_SUCCESS;
 }
 
@@ -503,7 +506,7 @@ bool PostToThreadQueue(int thread_id, const MSG& message)
     if (found == port.queues.end()) return false;
     found->second->messages.push_back(message);
     found->second->arrivals++;
-    Signal(*found->second);
+    Signal(thread_id, *found->second);
     return true;
 }
 
@@ -533,7 +536,7 @@ void WakeThread(int thread_id)
     auto found = port.queues.find(thread_id);
     if (found == port.queues.end()) return;
     found->second->arrivals++;
-    Signal(*found->second);
+    Signal(thread_id, *found->second);
 }
 
 bool HasQueue(int thread_id)
@@ -683,6 +686,14 @@ DWORD WINAPI MsgWaitForMultipleObjects(
                 = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
             if (elapsed >= int64_t(milliseconds)) return WAIT_TIMEOUT;
             if (int64_t(milliseconds) - elapsed < slice) slice = int(int64_t(milliseconds) - elapsed);
+        }
+        {
+            // What the thread queued for itself above is not signalled.
+            std::lock_guard<std::mutex> hold(port.lock);
+            if (queue->arrivals != queue->seen) {
+                queue->seen = queue->arrivals;
+                return WAIT_OBJECT_0 + count;
+            }
         }
         // A display's events wake the wait as the queue's arrivals do.
         struct pollfd wait[2] = { { queue->event, POLLIN, 0 }, { win32::DisplayDescriptor(), POLLIN, 0 } };

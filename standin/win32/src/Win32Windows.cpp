@@ -35,8 +35,6 @@ namespace win32 {
 namespace {
 
 constexpr uint32_t kDesktopColor = 0xFF3A6EA5u;
-constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
-constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
 constexpr int kCaption = 23;
 constexpr int kToolCaption = 17;
 constexpr int kSizingFrame = 8;
@@ -604,7 +602,7 @@ bool ShownPixel(const Window& window, int x, int y, uint32_t& r_pixel)
     uint32_t pixel;
     if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) {
         pixel = window.surface
-                    .pixels[size_t(y - client.top) * window.surface.width + size_t(x - client.left)]
+                    .Data()[size_t(y - client.top) * window.surface.width + size_t(x - client.left)]
             | 0xFF000000u;
     } else {
         Insets insets = FrameInsets(window.style, window.ex_style);
@@ -765,7 +763,7 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
                 std::fill(row + (left - area.left), row + (inside_left - area.left), frame_pixel);
                 if (inside_right > inside_left) {
                     const uint32_t* source
-                        = &window->surface.pixels[size_t(y - client.top) * window->surface.width
+                        = &window->surface.Data()[size_t(y - client.top) * window->surface.width
                             + size_t(inside_left - client.left)];
                     CopyOpaque(source, row + (inside_left - area.left),
                         size_t(inside_right - inside_left));
@@ -926,8 +924,17 @@ std::vector<ShownWindow> ShownWindows()
         Window* window = Find(each);
         if (window == nullptr || !Shows(*window)) continue;
         bool popup = (window->style & WS_POPUP) != 0 && (window->style & WS_CAPTION) != WS_CAPTION;
+        RECT client = ClientRect(*window);
+        bool plain = !window->has_region && !window->has_alpha && !window->has_picture
+            && window->surface.width == client.right - client.left
+            && window->surface.height == client.bottom - client.top
+            && std::none_of(window->children.begin(), window->children.end(), [](HWND child) {
+                   Window* record = Find(child);
+                   return record != nullptr && Shows(*record);
+               });
+        Insets insets = FrameInsets(window->style, window->ex_style);
         shown.push_back({ each, window->frame, window->has_region, window->region.rects,
-            window->title, popup });
+            window->title, popup, plain, client, window->frame.top + insets.left });
     }
     return shown;
 }

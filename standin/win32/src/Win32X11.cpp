@@ -7,6 +7,16 @@
 // would give it, so that the messages a program sees are the ones the test
 // control's input makes; a frame the window manager moves or sizes, a close
 // request and a focus change come back as the user's.
+//
+// Pixels reach the server through segments shared with it when it offers
+// them. A plain window (opaque, no region, no shown child) is put straight
+// from its surface, whose pixels move into a segment of their own, and its
+// non-client area is filled with its colours: a repaint crosses memory no
+// more than the drawing itself did. It is put again only when its surface
+// was drawn on or its place in the window changed; a copy of many rows into
+// it is put a band at a time as it is made, so that the server copies one
+// band while the next is copied. Any other window is composed into the one
+// of its two segments not last put and the rows that changed are put.
 
 #include "Win32Desktop.h"
 #include "Win32Internal.h"
@@ -30,6 +40,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace win32 {
@@ -61,6 +73,20 @@ struct Mirror {
     SharedPixels shared[2];
     int shown_segment { -1 };
     std::vector<uint32_t> pixels;
+    // A plain window is put straight from its surface, moved into a segment
+    // shared with the server; its surface holds what was last put, inside
+    // the client area (window coordinates) with the caption's rows from
+    // caption_top down to it.
+    bool from_surface { false };
+    RECT client {};
+    LONG caption_top { 0 };
+    // The surface's version and segment that the window last showed whole.
+    uint64_t shown_version { 0 };
+    xcb_shm_seg_t shown_surface { 0 };
+    // A copy shown in bands: the version it made, if it started from what
+    // was shown (else 0), and the row its next band starts at.
+    uint64_t band_version { 0 };
+    int band_row { 0 };
     uint32_t configure_sequence { 0 }; // of the last move or size asked for
 };
 
@@ -91,6 +117,9 @@ struct Display {
     // inside the requests.
     bool shm { false };
     bool lost_said { false };
+    // Which opening of a display this is: segments of surfaces made for an
+    // earlier one are not this connection's.
+    uint64_t generation { 0 };
 };
 
 Display& TheDisplay()
@@ -100,6 +129,7 @@ Display& TheDisplay()
 }
 
 std::atomic<bool> s_running { false };
+uint64_t s_openings = 0;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -222,17 +252,11 @@ void DetachShared(Display& display, SharedPixels& shared)
     shared = SharedPixels();
 }
 
-// Gives the segment exactly the bytes, attached by the server, and waits
-// until the server has read the last put from it, so that it can be
-// written. False (and no more tries) when the server cannot attach one.
-bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
+// A new segment of the bytes, attached by the server (which reads it only),
+// removed once both sides let go of it. False (and no more tries) when the
+// server cannot attach one.
+bool AttachSegment(Display& display, size_t bytes, xcb_shm_seg_t& r_segment, void*& r_at)
 {
-    if (!display.shm || bytes == 0) return false;
-    if (shared.bytes == bytes) {
-        WaitForSharedPut(display, shared);
-        return true;
-    }
-    DetachShared(display, shared);
     int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* at = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
     bool attached = false;
@@ -244,17 +268,74 @@ bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
         attached = error == nullptr;
         free(error);
     }
-    // Gone once both sides let go of it.
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
     if (!attached) {
         if (at != reinterpret_cast<void*>(-1)) shmdt(at);
         display.shm = false;
         return false;
     }
+    r_segment = segment;
+    r_at = at;
+    return true;
+}
+
+// Gives the segment exactly the bytes, attached by the server, and waits
+// until the server has read the last put from it, so that it can be
+// written. False (and no more tries) when the server cannot attach one.
+bool SharedSegment(Display& display, SharedPixels& shared, size_t bytes)
+{
+    if (!display.shm || bytes == 0) return false;
+    if (shared.bytes == bytes) {
+        WaitForSharedPut(display, shared);
+        return true;
+    }
+    DetachShared(display, shared);
+    void* at = nullptr;
+    xcb_shm_seg_t segment = 0;
+    if (!AttachSegment(display, bytes, segment, at)) return false;
     shared.segment = segment;
     shared.pixels = static_cast<uint32_t*>(at);
     shared.bytes = bytes;
     return true;
+}
+
+// A surface's pixels in a segment the server has attached (read only).
+struct SharedSurface : SharedSurfaceMemory {
+    xcb_shm_seg_t segment { 0 };
+    uint64_t generation { 0 };
+    SharedSurface(const SharedSurface&) = delete;
+    SharedSurface& operator=(const SharedSurface&) = delete;
+    SharedSurface() = default;
+    ~SharedSurface() override
+    {
+        // A put from it that the server has not read yet still reads it:
+        // the server lets go of its side after that.
+        Display& display = TheDisplay();
+        if (display.connection != nullptr && display.generation == generation) {
+            xcb_shm_detach(display.connection, segment);
+            xcb_flush(display.connection);
+        }
+        shmdt(pixels);
+    }
+};
+
+// The surface's pixels in a segment of this connection's, moved there if
+// they are not yet; null when no segment can be had.
+const SharedSurface* ShareSurface(Display& display, Surface& surface)
+{
+    auto* shared = dynamic_cast<SharedSurface*>(surface.shared.get());
+    if (shared != nullptr && shared->generation == display.generation) return shared;
+    if (!display.shm) return nullptr;
+    auto memory = std::make_unique<SharedSurface>();
+    void* at = nullptr;
+    if (!AttachSegment(display, size_t(surface.width) * size_t(surface.height) * 4,
+            memory->segment, at))
+        return nullptr;
+    memory->pixels = static_cast<uint32_t*>(at);
+    memory->generation = display.generation;
+    shared = memory.get();
+    surface.Share(std::move(memory));
+    return shared;
 }
 
 // The segment that holds what was last put, or null.
@@ -272,28 +353,148 @@ bool HasPixels(const Mirror& mirror)
     return shown != nullptr ? shown->bytes == count * 4 : mirror.pixels.size() == count;
 }
 
+// Puts the rows from first to last (inclusive) of an image of width x
+// height pixels held in a segment, in one request, the image's top left at
+// x, y in the window.
+void PutSegmentRows(Display& display, xcb_window_t window, xcb_shm_seg_t segment, int width,
+    int height, int first, int last, int x, int y)
+{
+    if (width <= 0 || first > last) return;
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, window, 0, nullptr);
+    xcb_shm_put_image(display.connection, window, gc, uint16_t(width), uint16_t(height), 0,
+        uint16_t(first), uint16_t(width), uint16_t(last - first + 1), int16_t(x),
+        int16_t(y + first), display.screen->root_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    xcb_free_gc(display.connection, gc);
+}
+
+// Fills the non-client area of a window put from its surface, within the
+// rows from first to last, with the frame's and the caption's colours.
+void FillNonClient(Display& display, const Mirror& mirror, int first, int last)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    const RECT& client = mirror.client;
+    const struct {
+        RECT area;
+        uint32_t colour;
+    } parts[] = {
+        { { 0, 0, width, mirror.caption_top }, kFrameColor },
+        { { 0, mirror.caption_top, width, client.top }, kCaptionColor },
+        { { 0, client.top, client.left, client.bottom }, kFrameColor },
+        { { client.right, client.top, width, client.bottom }, kFrameColor },
+        { { 0, client.bottom, width, height }, kFrameColor },
+    };
+    xcb_gcontext_t gc = 0;
+    for (const auto& part : parts) {
+        LONG top = std::max<LONG>(part.area.top, first);
+        LONG bottom = std::min<LONG>(part.area.bottom, last + 1);
+        if (part.area.left >= part.area.right || top >= bottom) continue;
+        // The screen's pixels are the colours' red, green and blue.
+        uint32_t pixel = part.colour & 0xFFFFFFu;
+        if (gc == 0) {
+            gc = xcb_generate_id(display.connection);
+            xcb_create_gc(display.connection, gc, mirror.id, XCB_GC_FOREGROUND, &pixel);
+        } else {
+            xcb_change_gc(display.connection, gc, XCB_GC_FOREGROUND, &pixel);
+        }
+        xcb_rectangle_t rectangle = { int16_t(part.area.left), int16_t(top),
+            uint16_t(part.area.right - part.area.left), uint16_t(bottom - top) };
+        xcb_poly_fill_rectangle(display.connection, mirror.id, gc, 1, &rectangle);
+    }
+    if (gc != 0) xcb_free_gc(display.connection, gc);
+}
+
+// Shows the rows from first to last of a window put from its surface: the
+// client area's from the segment the surface is held in, the non-client
+// colours around them.
+void ShowSurfaceRows(Display& display, const Mirror& mirror, xcb_shm_seg_t segment, int first, int last)
+{
+    FillNonClient(display, mirror, first, last);
+    const RECT& client = mirror.client;
+    int top = std::max<int>(first, client.top);
+    int bottom = std::min<int>(last, client.bottom - 1);
+    PutSegmentRows(display, mirror.id, segment, client.right - client.left,
+        client.bottom - client.top, top - client.top, bottom - client.top, client.left, client.top);
+}
+
+// The surface of a window put from it, held in this connection's segment
+// and of the client area's size; null when it no longer is.
+const SharedSurface* ShownSurface(const Display& display, const Mirror& mirror, HWND handle)
+{
+    Surface* surface = WindowSurface(handle);
+    auto* shared
+        = surface != nullptr ? dynamic_cast<const SharedSurface*>(surface->shared.get()) : nullptr;
+    if (shared == nullptr || shared->generation != display.generation
+        || surface->width != mirror.client.right - mirror.client.left
+        || surface->height != mirror.client.bottom - mirror.client.top)
+        return nullptr;
+    return shared;
+}
+
+// Puts a plain window straight from its surface (held in a segment) and
+// fills its non-client area: what the desktop composes there is the same,
+// the surface's pixels with their alpha byte set, which a screen of depth
+// 24 does not show. False when the surface cannot be had so.
+bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
+{
+    int width = mirror.frame.right - mirror.frame.left;
+    int height = mirror.frame.bottom - mirror.frame.top;
+    RECT client = { shown.client.left - mirror.frame.left, shown.client.top - mirror.frame.top,
+        shown.client.right - mirror.frame.left, shown.client.bottom - mirror.frame.top };
+    if (client.right <= client.left || client.bottom <= client.top || width > 0xFFFF
+        || height > 0xFFFF)
+        return false;
+    Surface* surface = WindowSurface(shown.handle);
+    if (surface == nullptr || surface->width != client.right - client.left
+        || surface->height != client.bottom - client.top)
+        return false;
+    const SharedSurface* shared = ShareSurface(display, *surface);
+    if (shared == nullptr) return false;
+    LONG caption_top = std::clamp<LONG>(shown.caption_top - mirror.frame.top, 0, client.top);
+    // Nothing to put when the window shows the surface as it is, in the
+    // same place (what is uncovered is put on its exposure).
+    if (mirror.from_surface && mirror.mapped && mirror.shown_version == surface->version
+        && mirror.shown_surface == shared->segment && caption_top == mirror.caption_top
+        && memcmp(&client, &mirror.client, sizeof client) == 0)
+        return true;
+    if (!mirror.from_surface) {
+        for (SharedPixels& each : mirror.shared)
+            DetachShared(display, each);
+        mirror.shown_segment = -1;
+        std::vector<uint32_t>().swap(mirror.pixels);
+        mirror.from_surface = true;
+    }
+    mirror.client = client;
+    mirror.caption_top = caption_top;
+    if (!mirror.mapped) {
+        xcb_map_window(display.connection, mirror.id);
+        mirror.mapped = true;
+    }
+    ShowSurfaceRows(display, mirror, shared->segment, 0, height - 1);
+    mirror.shown_version = surface->version;
+    mirror.shown_surface = shared->segment;
+    return true;
+}
+
 // Puts the rows of the window's pixels from first to last (inclusive):
 // from its shared segment in one request, or else in bands that each fit
 // in one request.
 void PutRows(Display& display, Mirror& mirror, int first, int last)
 {
     int width = mirror.frame.right - mirror.frame.left;
-    int height = mirror.frame.bottom - mirror.frame.top;
     if (width <= 0 || first > last) return;
     uint32_t stride = uint32_t(width) * 4;
-    xcb_gcontext_t gc = xcb_generate_id(display.connection);
-    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
     if (mirror.shown_segment >= 0) {
         SharedPixels& shown = mirror.shared[mirror.shown_segment];
-        uint16_t rows = uint16_t(last - first + 1);
-        xcb_shm_put_image(display.connection, mirror.id, gc, uint16_t(width), uint16_t(height), 0,
-            uint16_t(first), uint16_t(width), rows, 0, int16_t(first), display.screen->root_depth,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shown.segment, 0);
-        xcb_free_gc(display.connection, gc);
+        PutSegmentRows(display, mirror.id, shown.segment, width,
+            mirror.frame.bottom - mirror.frame.top, first, last, 0, 0);
         shown.put_done = xcb_get_input_focus(display.connection);
         shown.put_pending = true;
         return;
     }
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, mirror.id, 0, nullptr);
     int band = int(std::max<uint32_t>(1, (display.max_request_bytes - 64) / stride));
     std::vector<uint32_t> swapped;
     for (int top = first; top <= last; top += band) {
@@ -498,6 +699,8 @@ void ShowChanges(Display& display)
     std::vector<uint32_t>& pixels = display.composed;
     for (HWND handle : order) {
         Mirror& mirror = display.mirrors[handle];
+        if (wanted[handle]->plain && PutSurface(display, mirror, *wanted[handle])) continue;
+        mirror.from_surface = false;
         int first = -1, last = -1;
         if (ComposeShared(display, mirror, first, last)) {
             if (!mirror.mapped) {
@@ -626,8 +829,11 @@ void TakeEvents(Display& display)
         WindowChange(display, event);
         free(event);
     }
+    // The socket is read once; what that read brought is taken from the
+    // queue, and what comes after it waits for the next call.
     std::vector<xcb_generic_event_t*> events;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection))
+    for (xcb_generic_event_t* event = xcb_poll_for_event(display.connection); event != nullptr;
+         event = xcb_poll_for_queued_event(display.connection))
         events.push_back(event);
     for (size_t index = 0; index < events.size(); index++) {
         xcb_generic_event_t* event = events[index];
@@ -662,9 +868,16 @@ void TakeEvents(Display& display)
             if (handle == nullptr) break;
             Mirror& mirror = display.mirrors[handle];
             int height = mirror.frame.bottom - mirror.frame.top;
-            if (HasPixels(mirror))
-                PutRows(display, mirror, expose->y,
-                    std::min<int>(height - 1, expose->y + expose->height - 1));
+            int last = std::min<int>(height - 1, expose->y + expose->height - 1);
+            if (mirror.from_surface) {
+                // The surface as it is now; if it changed since the last
+                // put, the next pass puts it again anyway.
+                std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+                if (const SharedSurface* shared = ShownSurface(display, mirror, handle))
+                    ShowSurfaceRows(display, mirror, shared->segment, expose->y, last);
+                break;
+            }
+            if (HasPixels(mirror)) PutRows(display, mirror, expose->y, last);
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
@@ -759,6 +972,7 @@ bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
     r_width = screen->width_in_pixels;
     r_height = screen->height_in_pixels;
     display.shown_changes = UINT64_MAX;
+    display.generation = ++s_openings;
     return true;
 }
 
@@ -790,6 +1004,42 @@ int DisplayDescriptor()
     Display& display = TheDisplay();
     if (display.connection == nullptr || xcb_connection_has_error(display.connection)) return -1;
     return xcb_get_file_descriptor(display.connection);
+}
+
+void DisplayRowsDrawn(HWND handle, int first, int last, bool first_band, bool last_band)
+{
+    Display& display = TheDisplay();
+    if (display.connection == nullptr || xcb_connection_has_error(display.connection)) return;
+    // Not while the display's own pass runs (its next look puts them).
+    if (s_running.exchange(true)) return;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto found = display.mirrors.find(handle);
+    Surface* surface = WindowSurface(handle);
+    const SharedSurface* shared = nullptr;
+    if (found != display.mirrors.end() && found->second.from_surface && found->second.mapped)
+        shared = ShownSurface(display, found->second, handle);
+    if (shared != nullptr) {
+        Mirror& mirror = found->second;
+        // The copy counted one drawing: when it started from what was shown
+        // and each of its bands was put, the window shows the surface as it
+        // is. A band missed (the display's pass was running) leaves that to
+        // the next pass.
+        if (first_band)
+            mirror.band_version = mirror.shown_surface == shared->segment
+                    && mirror.shown_version + 1 == surface->version
+                ? surface->version
+                : 0;
+        else if (mirror.band_version != surface->version || mirror.band_row != first)
+            mirror.band_version = 0;
+        mirror.band_row = last + 1;
+        const RECT& client = mirror.client;
+        PutSegmentRows(display, mirror.id, shared->segment, client.right - client.left,
+            client.bottom - client.top, first, last, client.left, client.top);
+        xcb_flush(display.connection);
+        if (last_band && mirror.band_version == surface->version && mirror.band_version != 0)
+            mirror.shown_version = surface->version;
+    }
+    s_running = false;
 }
 
 void RunDisplay()
