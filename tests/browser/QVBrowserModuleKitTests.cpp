@@ -4,6 +4,7 @@
 // by name and evaluates script, its events reaching the host through the
 // engine's run loop. Every wait has a limit.
 #include "BrowserLoopbackServer.h"
+#include "BrowserModuleCalls.h"
 #include "BrowserTestDisplay.h"
 #include "ModulesTestMain.h"
 #include "QVBrowser.h"
@@ -25,27 +26,14 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::string Describe(QVValueRef value)
-{
-    QVStringRef description = nullptr;
-    if (value == nullptr || !QVValueCopyDescription(value, &description))
-        return "<none>";
-    const char* text = QVStringGetCString(description);
-    std::string result = text != nullptr ? text : "<?>";
-    QVValueRelease(description);
-    return result;
-}
-
-QVValueRef Pointer(void* pointer)
-{
-    QVForeignValueRef value = nullptr;
-    EXPECT_TRUE(QVForeignValueCreate(QVForeignPointerTypeInfo(), &pointer, &value));
-    return value;
-}
+using browser_module_calls::Caught;
+using browser_module_calls::Describe;
+using browser_module_calls::Pointer;
 
 std::vector<std::string> g_events;
 
@@ -92,35 +80,11 @@ protected:
         delete m_screen;
     }
 
-    static std::string Caught()
-    {
-        QVErrorRef error = nullptr;
-        if (!QVErrorCatch(&error))
-            return "";
-        std::string text = Describe(QVErrorGetMessage(error));
-        QVValueRelease(error);
-        return text;
-    }
-
-    // Calls a handler of the client module with arguments it takes over:
-    // its result, or "error: " and the message it threw; the last
-    // argument's value after the call (an out argument's) when asked.
+    // Calls a handler of the client module (browser_module_calls::CallHandler).
     std::string Call(const char* handler, std::vector<QVValueRef> arguments, QVValueRef* r_result = nullptr,
         std::string* r_last = nullptr)
     {
-        QVValueRef result = nullptr;
-        bool called = QVScriptCallHandlerOfInstanceByName(
-            m_client, QVNAME(handler), arguments.data(), uint32_t(arguments.size()), &result);
-        std::string text = called ? Describe(result) : "error: " + Caught();
-        if (r_last != nullptr)
-            *r_last = Describe(arguments.back());
-        for (QVValueRef argument : arguments)
-            QVValueRelease(argument);
-        if (r_result != nullptr && called)
-            *r_result = result;
-        else
-            QVValueRelease(result);
-        return text;
+        return browser_module_calls::CallHandler(m_client, handler, std::move(arguments), r_result, r_last);
     }
 
     // Runs the library's wait, the module's pass of the engine's run loop,

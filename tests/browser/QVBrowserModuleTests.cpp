@@ -2,6 +2,7 @@
 // and dictionaries become lists and arrays, properties are found by name,
 // and failures come back as false with a log line or as thrown errors; its
 // start-up hands the library the engine's run-loop wait and break-wait.
+#include "BrowserModuleCalls.h"
 #include "QVBrowser.h"
 #include "QVBrowserInternal.h"
 
@@ -19,20 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::string Describe(QVValueRef value)
-{
-    QVStringRef description = nullptr;
-    if (value == nullptr || !QVValueCopyDescription(value, &description))
-        return "<none>";
-    const char* text = QVStringGetCString(description);
-    std::string result = text != nullptr ? text : "<?>";
-    QVValueRelease(description);
-    return result;
-}
+using browser_module_calls::Describe;
 
 class BrowserModule : public ::testing::Test {
 protected:
@@ -49,34 +42,13 @@ protected:
         QVScriptReleaseInstance(m_instance);
     }
 
-    static QVValueRef Pointer(void* pointer)
-    {
-        QVForeignValueRef value = nullptr;
-        EXPECT_TRUE(QVForeignValueCreate(QVForeignPointerTypeInfo(), &pointer, &value));
-        return value;
-    }
+    static QVValueRef Pointer(void* pointer) { return browser_module_calls::Pointer(pointer); }
 
     // Calls a handler: its result and its out argument, or "error: " and
     // the message it threw.
     std::string Call(const char* handler, std::vector<QVValueRef> arguments, std::string* r_out = nullptr)
     {
-        QVValueRef result = nullptr;
-        bool called = QVScriptCallHandlerOfInstanceByName(
-            m_instance, QVNAME(handler), arguments.data(), uint32_t(arguments.size()), &result);
-        std::string text;
-        QVErrorRef error = nullptr;
-        if (!called && QVErrorCatch(&error)) {
-            text = "error: " + Describe(QVErrorGetMessage(error));
-            QVValueRelease(error);
-        } else {
-            text = Describe(result);
-        }
-        if (r_out != nullptr)
-            *r_out = Describe(arguments.back());
-        for (QVValueRef argument : arguments)
-            QVValueRelease(argument);
-        QVValueRelease(result);
-        return text;
+        return browser_module_calls::CallHandler(m_instance, handler, std::move(arguments), nullptr, r_out);
     }
 
     QVScriptInstanceRef m_instance { nullptr };
