@@ -115,6 +115,52 @@ TEST(QVStringEdit, CapacityGrowsInStepsOf64)
     QVValueRelease(string);
 }
 
+// Appending to a long string reallocates its buffer a logarithmic number of
+// times; the text and its terminator stay right through insertions anywhere
+// in the grown buffer, native and UTF-16 alike.
+TEST(QVStringEdit, LongStringsGrowByHalfAgain)
+{
+    for (bool unicode : { false, true }) {
+        SCOPED_TRACE(unicode ? "UTF-16" : "native");
+        QVStringRef string;
+        ASSERT_TRUE(QVStringCreateMutable(0, &string));
+        if (unicode) {
+            ASSERT_TRUE(QVStringAppendChar(string, u'\u4E2D'));
+        }
+        ASSERT_EQ(QVStringHasFlags(string, kQVStringFlagUnicode), unicode);
+        std::u16string expected = unicode ? u"\u4E2D" : u"";
+        uint32_t growths = 0;
+        uint32_t capacity = string->capacity;
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(QVStringAppendNativeChars(string, "0123456789", 10));
+            expected += u"0123456789";
+            if (string->capacity != capacity) {
+                growths += 1;
+                capacity = string->capacity;
+            }
+            ASSERT_GE(capacity, QVStringGetLength(string));
+        }
+        // 64-unit steps up to 4096 units, then about 14 growths by half.
+        EXPECT_LT(growths, 64u + 20u);
+        EXPECT_GE(capacity, 200000u);
+        EXPECT_LT(capacity, 200000u * 3 / 2 + 64);
+        // Room to spare: an insertion in the middle and one at the start move
+        // the tail, terminator included, within the buffer.
+        ASSERT_TRUE(QVStringInsertNativeChars(string, 100000, "ab", 2));
+        expected.insert(100000, u"ab");
+        ASSERT_TRUE(QVStringInsertNativeChars(string, 0, "c", 1));
+        expected.insert(0, u"c");
+        EXPECT_EQ(capacity, string->capacity);
+        EXPECT_EQ(TextOf(string), expected);
+        uint32_t length = QVStringGetLength(string);
+        if (unicode)
+            EXPECT_EQ(string->chars[length], 0);
+        else
+            EXPECT_EQ(string->native[length], 0);
+        QVValueRelease(string);
+    }
+}
+
 TEST(QVStringEdit, LengthLimitFailsAsOutOfMemory)
 {
     QVStringRef string = MakeMutable(u"ab");
