@@ -238,6 +238,19 @@ void QVStringShrinkAt(QVString* string, uint32_t index, uint32_t count)
 
 bool QVStringAppend(QVStringRef string, QVStringRef other)
 {
+    // Native text after a direct native string with room for it, the step
+    // of building a text piece by piece: copied straight into the spare
+    // room. Every other case takes the general insertion.
+    const QVString* source = QVStringResolve(other);
+    if (source != string && !QVStringIsIndirect(string) && !IsUnicode(string)
+        && !IsUnicode(source) && source->length != 0 && string->capacity != 0
+        && string->capacity - string->length >= source->length) {
+        std::memcpy(string->native + string->length, source->native, source->length);
+        string->length += source->length;
+        string->native[string->length] = 0;
+        SetFlagsAfterNativeEdit(string);
+        return true;
+    }
     return InsertString(string, kAtEnd, other, kWholeString);
 }
 

@@ -28,6 +28,71 @@ TEST(QVStringEdit, AppendingKeepsNativeStorageWhileItCan)
     QVValueRelease(string);
 }
 
+// Appending a string joins its text whichever way each side keeps it, and
+// the joined text drops the number and analysis cached for the old one.
+TEST(QVStringEdit, AppendingAStringJoinsItsTextWhateverTheStorage)
+{
+    struct Case {
+        const char* name;
+        QVStringRef (*base)();
+        QVStringRef (*other)();
+        std::u16string text;
+        bool native;
+    };
+    const Case cases[] = {
+        { "native into native room", [] { return MakeMutable(u"12"); },
+            [] { return MakeNative("34"); }, u"1234", true },
+        { "empty", [] { return MakeMutable(u"12"); }, [] { return MakeNative(""); }, u"12",
+            true },
+        { "indirect source", [] { return MakeMutable(u"12"); },
+            [] {
+                QVStringRef copy = nullptr;
+                QVStringRef target = MakeNative("56");
+                QVStringMutableCopy(target, &copy);
+                QVValueRelease(target);
+                return copy;
+            },
+            u"1256", true },
+        { "indirect base", [] {
+              QVStringRef copy = nullptr;
+              QVStringRef target = MakeNative("12");
+              QVStringMutableCopy(target, &copy);
+              QVValueRelease(target);
+              return copy;
+          },
+            [] { return MakeNative("7"); }, u"127", true },
+        { "UTF-16 into native", [] { return MakeMutable(u"12"); },
+            [] { return MakeChars(u"\u03A9"); }, u"12\u03A9", false },
+        { "native into UTF-16", [] { return MakeMutableUnicode(u"\u03A91"); },
+            [] { return MakeNative("2"); }, u"\u03A912", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVStringRef base = c.base();
+        QVStringRef other = c.other();
+        ASSERT_NE(base, nullptr);
+        ASSERT_NE(other, nullptr);
+        // A number cached for the old text.
+        if (!QVStringIsIndirect(base)) {
+            base->number = 99;
+            QVStringSetFlags(base, kQVStringFlagHasNumber | kQVStringFlagAnalysed);
+        }
+        ASSERT_TRUE(QVStringAppend(base, other));
+        EXPECT_EQ(TextOf(base), c.text);
+        EXPECT_EQ(QVStringIsNative(base), c.native);
+        const QVString* resolved = QVStringResolve(base);
+        EXPECT_EQ(StringFlags(base) & (kQVStringFlagHasNumber | kQVStringFlagAnalysed), 0u);
+        if (c.native) {
+            EXPECT_EQ(resolved->native[resolved->length], 0);
+            EXPECT_EQ(StringFlags(base) & kQVStringFlagsKnown, kQVStringFlagsKnown);
+        } else {
+            EXPECT_EQ(resolved->chars[resolved->length], 0);
+        }
+        QVValueRelease(other);
+        QVValueRelease(base);
+    }
+}
+
 TEST(QVStringEdit, InsertionFormsPlaceTheirText)
 {
     QVStringRef source = MakeNative("abcdef");
