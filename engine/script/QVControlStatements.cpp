@@ -272,6 +272,7 @@ public:
         if (m_delimiter != nullptr) return NextDelimited(r_range);
         if (m_unit == kUnitWord || m_unit == kUnitTrueword || m_unit == kUnitToken
             || m_unit == kUnitSentence) {
+            if (m_native != nullptr) return NextNativeWord(r_range);
             while (m_position < m_length && IsSpace(CharAt(m_position)))
                 m_position++;
             if (m_position >= m_length) return false;
@@ -316,6 +317,27 @@ private:
     {
         if (m_native != nullptr) return static_cast<unsigned char>(m_native[index]);
         return m_chars != nullptr ? m_chars[index] : QVStringGetCharAtIndex(m_text, index);
+    }
+
+    // The next run of non-space bytes of a native text: the spaces are
+    // below 0x80, so each is its own byte.
+    bool NextNativeWord(QVRange& r_range)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(m_native);
+        uint32_t position = m_position;
+        const uint32_t length = m_length;
+        while (position < length && IsSpace(bytes[position]))
+            position++;
+        if (position >= length) {
+            m_position = position;
+            return false;
+        }
+        uint32_t start = position;
+        while (position < length && !IsSpace(bytes[position]))
+            position++;
+        m_position = position;
+        r_range = QVRange { start, position - start };
+        return true;
     }
 
     // The next delimiter in the native bytes from the start: a delimiter

@@ -332,6 +332,8 @@ void Link(QVNameRef name, QVNameRef key)
 // The lookup and insertion steps of QVNameCreate, without its shortcut for
 // the empty string; the hash is the string's caseless normalized hash.
 bool NameIsSpeltAs(QVNameRef name, const QVNativeChar* chars, uint32_t count);
+bool NameCreateInline(const QVNativeChar* chars, uint32_t count, uint32_t hash, QVNameRef key,
+    QVNameRef* r_name);
 
 bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
 {
@@ -361,6 +363,11 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
         }
     }
 
+    // A short ASCII native text goes into the name itself, as a name made
+    // from its bytes would: a later lookup compares it without leaving the
+    // name's block.
+    if (native && FitsInline(text->native, text->length))
+        return NameCreateInline(text->native, text->length, hash, key, r_name);
     QVStringRef copy;
     if (!QVStringCopy(string, &copy))
         return false;

@@ -9,6 +9,7 @@
 #include "QVMemory.h"
 #include "QVUnicode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -181,6 +182,8 @@ bool InsertString(QVString* string, uint32_t index, QVString* other, QVRange ran
 
 constexpr QVRange kWholeString = { 0, 0xFFFFFFFF };
 constexpr uint32_t kAtEnd = 0xFFFFFFFF;
+// The length from which a growing string's buffer grows geometrically.
+constexpr uint32_t kGeometricGrowthLength = 4096;
 
 } // namespace
 
@@ -193,7 +196,15 @@ bool QVStringExpandAt(QVString* string, uint32_t index, uint32_t count)
     uint32_t new_length = length + count;
     size_t unit_size = UnitSize(string);
     if (string->capacity == 0 || string->capacity < new_length) {
-        uint32_t units = QVStringRoundedBufferUnits(new_length);
+        // A long string that has to grow grows by half again, so that one
+        // built by appending to it reallocates (and maybe copies) its buffer
+        // a logarithmic number of times; a short one keeps its tight size.
+        uint32_t wanted = new_length;
+        if (length >= kGeometricGrowthLength)
+            wanted = static_cast<uint32_t>(std::min<uint64_t>(
+                std::max<uint64_t>(new_length, uint64_t { length } + length / 2),
+                kQVStringMaximumLength));
+        uint32_t units = QVStringRoundedBufferUnits(wanted);
         void* buffer;
         if (!QVMemoryReallocate(string->buffer, size_t { units } * unit_size, &buffer))
             return false;
@@ -201,8 +212,13 @@ bool QVStringExpandAt(QVString* string, uint32_t index, uint32_t count)
         string->capacity = units - 1;
     }
     char* bytes = static_cast<char*>(string->buffer);
-    std::memmove(bytes + (size_t { index } + count) * unit_size,
-        bytes + size_t { index } * unit_size, (size_t { length } - index + 1) * unit_size);
+    if (index == length) {
+        // An append moves only the terminator.
+        std::memset(bytes + size_t { new_length } * unit_size, 0, unit_size);
+    } else {
+        std::memmove(bytes + (size_t { index } + count) * unit_size,
+            bytes + size_t { index } * unit_size, (size_t { length } - index + 1) * unit_size);
+    }
     string->length = new_length;
     return true;
 }
@@ -222,6 +238,19 @@ void QVStringShrinkAt(QVString* string, uint32_t index, uint32_t count)
 
 bool QVStringAppend(QVStringRef string, QVStringRef other)
 {
+    // Native text after a direct native string with room for it, the step
+    // of building a text piece by piece: copied straight into the spare
+    // room. Every other case takes the general insertion.
+    const QVString* source = QVStringResolve(other);
+    if (source != string && !QVStringIsIndirect(string) && !IsUnicode(string)
+        && !IsUnicode(source) && source->length != 0 && string->capacity != 0
+        && string->capacity - string->length >= source->length) {
+        std::memcpy(string->native + string->length, source->native, source->length);
+        string->length += source->length;
+        string->native[string->length] = 0;
+        SetFlagsAfterNativeEdit(string);
+        return true;
+    }
     return InsertString(string, kAtEnd, other, kWholeString);
 }
 

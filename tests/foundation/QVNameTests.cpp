@@ -205,16 +205,26 @@ TEST(QVName, NativeBytesFindTheNameTheirStringFinds)
     }
 }
 
-// A name made from few ASCII bytes keeps them itself and makes its string
-// only when asked for it; either way it is the same name to every lookup.
+// A name made from few ASCII bytes, or from a native string of them, keeps
+// them itself and makes its string only when asked for it; either way it is
+// the same name to every lookup.
 TEST(QVName, ShortAsciiNamesGiveTheirTextAndStayFoundOnceTheStringIsMade)
 {
     const std::vector<std::string> texts = { "7", "1000000", "elevenbytes", "twelve bytes",
         std::string("a\0b", 3) };
+    for (bool from_string : { false, true })
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.size());
+        SCOPED_TRACE(from_string ? "made from a string" : "made from bytes");
         QVNameRef name = nullptr;
-        ASSERT_TRUE(QVNameCreateWithNativeChars(text.data(), uint32_t(text.size()), &name));
+        if (from_string) {
+            QVStringRef made = nullptr;
+            ASSERT_TRUE(QVStringCreateWithNativeChars(text.data(), uint32_t(text.size()), &made));
+            ASSERT_TRUE(QVNameCreate(made, &name));
+            QVValueRelease(made);
+        } else {
+            ASSERT_TRUE(QVNameCreateWithNativeChars(text.data(), uint32_t(text.size()), &name));
+        }
         QVStringRef description = nullptr;
         ASSERT_TRUE(QVValueCopyDescription(name, &description));
         EXPECT_TRUE(QVStringIsEqualToNativeChars(

@@ -28,6 +28,71 @@ TEST(QVStringEdit, AppendingKeepsNativeStorageWhileItCan)
     QVValueRelease(string);
 }
 
+// Appending a string joins its text whichever way each side keeps it, and
+// the joined text drops the number and analysis cached for the old one.
+TEST(QVStringEdit, AppendingAStringJoinsItsTextWhateverTheStorage)
+{
+    struct Case {
+        const char* name;
+        QVStringRef (*base)();
+        QVStringRef (*other)();
+        std::u16string text;
+        bool native;
+    };
+    const Case cases[] = {
+        { "native into native room", [] { return MakeMutable(u"12"); },
+            [] { return MakeNative("34"); }, u"1234", true },
+        { "empty", [] { return MakeMutable(u"12"); }, [] { return MakeNative(""); }, u"12",
+            true },
+        { "indirect source", [] { return MakeMutable(u"12"); },
+            [] {
+                QVStringRef copy = nullptr;
+                QVStringRef target = MakeNative("56");
+                QVStringMutableCopy(target, &copy);
+                QVValueRelease(target);
+                return copy;
+            },
+            u"1256", true },
+        { "indirect base", [] {
+              QVStringRef copy = nullptr;
+              QVStringRef target = MakeNative("12");
+              QVStringMutableCopy(target, &copy);
+              QVValueRelease(target);
+              return copy;
+          },
+            [] { return MakeNative("7"); }, u"127", true },
+        { "UTF-16 into native", [] { return MakeMutable(u"12"); },
+            [] { return MakeChars(u"\u03A9"); }, u"12\u03A9", false },
+        { "native into UTF-16", [] { return MakeMutableUnicode(u"\u03A91"); },
+            [] { return MakeNative("2"); }, u"\u03A912", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVStringRef base = c.base();
+        QVStringRef other = c.other();
+        ASSERT_NE(base, nullptr);
+        ASSERT_NE(other, nullptr);
+        // A number cached for the old text.
+        if (!QVStringIsIndirect(base)) {
+            base->number = 99;
+            QVStringSetFlags(base, kQVStringFlagHasNumber | kQVStringFlagAnalysed);
+        }
+        ASSERT_TRUE(QVStringAppend(base, other));
+        EXPECT_EQ(TextOf(base), c.text);
+        EXPECT_EQ(QVStringIsNative(base), c.native);
+        const QVString* resolved = QVStringResolve(base);
+        EXPECT_EQ(StringFlags(base) & (kQVStringFlagHasNumber | kQVStringFlagAnalysed), 0u);
+        if (c.native) {
+            EXPECT_EQ(resolved->native[resolved->length], 0);
+            EXPECT_EQ(StringFlags(base) & kQVStringFlagsKnown, kQVStringFlagsKnown);
+        } else {
+            EXPECT_EQ(resolved->chars[resolved->length], 0);
+        }
+        QVValueRelease(other);
+        QVValueRelease(base);
+    }
+}
+
 TEST(QVStringEdit, InsertionFormsPlaceTheirText)
 {
     QVStringRef source = MakeNative("abcdef");
@@ -113,6 +178,52 @@ TEST(QVStringEdit, CapacityGrowsInStepsOf64)
     EXPECT_EQ(string->capacity, 127u);
     EXPECT_EQ(string->native[64], 0);
     QVValueRelease(string);
+}
+
+// Appending to a long string reallocates its buffer a logarithmic number of
+// times; the text and its terminator stay right through insertions anywhere
+// in the grown buffer, native and UTF-16 alike.
+TEST(QVStringEdit, LongStringsGrowByHalfAgain)
+{
+    for (bool unicode : { false, true }) {
+        SCOPED_TRACE(unicode ? "UTF-16" : "native");
+        QVStringRef string;
+        ASSERT_TRUE(QVStringCreateMutable(0, &string));
+        if (unicode) {
+            ASSERT_TRUE(QVStringAppendChar(string, u'\u4E2D'));
+        }
+        ASSERT_EQ(QVStringHasFlags(string, kQVStringFlagUnicode), unicode);
+        std::u16string expected = unicode ? u"\u4E2D" : u"";
+        uint32_t growths = 0;
+        uint32_t capacity = string->capacity;
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(QVStringAppendNativeChars(string, "0123456789", 10));
+            expected += u"0123456789";
+            if (string->capacity != capacity) {
+                growths += 1;
+                capacity = string->capacity;
+            }
+            ASSERT_GE(capacity, QVStringGetLength(string));
+        }
+        // 64-unit steps up to 4096 units, then about 14 growths by half.
+        EXPECT_LT(growths, 64u + 20u);
+        EXPECT_GE(capacity, 200000u);
+        EXPECT_LT(capacity, 200000u * 3 / 2 + 64);
+        // Room to spare: an insertion in the middle and one at the start move
+        // the tail, terminator included, within the buffer.
+        ASSERT_TRUE(QVStringInsertNativeChars(string, 100000, "ab", 2));
+        expected.insert(100000, u"ab");
+        ASSERT_TRUE(QVStringInsertNativeChars(string, 0, "c", 1));
+        expected.insert(0, u"c");
+        EXPECT_EQ(capacity, string->capacity);
+        EXPECT_EQ(TextOf(string), expected);
+        uint32_t length = QVStringGetLength(string);
+        if (unicode)
+            EXPECT_EQ(string->chars[length], 0);
+        else
+            EXPECT_EQ(string->native[length], 0);
+        QVValueRelease(string);
+    }
 }
 
 TEST(QVStringEdit, LengthLimitFailsAsOutOfMemory)

@@ -111,6 +111,12 @@ TEST(QVControlStatements, RepeatForms)
         { "repeat for each word w in \"  one two   three \"\n put \"<\" & w & \">\" after s\n"
           "end repeat\nreturn s",
             "<one><two><three>" },
+        // Tabs, returns and carriage returns part words too; a byte above
+        // ASCII is part of its word.
+        { "repeat for each word w in numToChar(9) & \"a\" & numToChar(233) & return & "
+          "numToChar(13) & \"b\" & numToChar(9) & numToChar(9) & \"c\" & numToChar(13)\n"
+          " put \"<\" & w & \">\" after s\nend repeat\nreturn the length of s && s",
+            "10 <a\xC3\xA9><b><c>" },
         { "repeat for each char c in \"abc\"\n put c & \"-\" after s\nend repeat\nreturn s",
             "a-b-c-" },
         { "repeat for each int4 c in \"ab\"\n put c & \".\" after s\nend repeat\nreturn s",
