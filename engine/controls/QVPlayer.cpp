@@ -443,11 +443,17 @@ QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
 {
     // The player's own notices reach its script as events: a script that
     // handles none of them is not asked to run them as commands.
+    // The names are looked up once: a playing player is told of its time
+    // ten times a second.
+    static const QVNameRef kPlayStarted = QVNAME("playStarted");
+    static const QVNameRef kPlayStopped = QVNAME("playStopped");
+    static const QVNameRef kPlayPaused = QVNAME("playPaused");
+    static const QVNameRef kCurrentTimeChanged = QVNAME("currentTimeChanged");
     bool notice = true;
-    if (QVNameIsEqualToCaseless(message, QVNAME("playStarted"))) {
+    if (QVNameIsEqualToCaseless(message, kPlayStarted)) {
         m_stateFlags &= ~kQVPlayerStatePaused;
         RedrawController();
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("playStopped"))) {
+    } else if (QVNameIsEqualToCaseless(message, kPlayStopped)) {
         m_stateFlags |= kQVPlayerStatePaused;
         RedrawController();
         m_controllerState &= ~kQVPlayerControllerPlayingSelection;
@@ -455,11 +461,11 @@ QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
             CloseMedia();
             return kQVExecStatusNormal;
         }
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("playPaused"))) {
+    } else if (QVNameIsEqualToCaseless(message, kPlayPaused)) {
         m_stateFlags |= kQVPlayerStatePaused;
         RedrawController();
         m_controllerState &= ~kQVPlayerControllerPlayingSelection;
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("currentTimeChanged"))) {
+    } else if (QVNameIsEqualToCaseless(message, kCurrentTimeChanged)) {
         if (parameters != nullptr) {
             m_stateFlags &= ~kQVPlayerStateTimeQueued;
             parameters->Clear();
@@ -915,7 +921,8 @@ void QVPlayer::TimeChanged()
     m_stateFlags |= kQVPlayerStateTimeQueued;
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithReal(double(now), &number)) return;
-    screen->DelayMessage(this, QVNAME("currentTimeChanged"), number, nullptr);
+    static const QVNameRef kCurrentTimeChanged = QVNAME("currentTimeChanged");
+    screen->DelayMessage(this, kCurrentTimeChanged, number, nullptr);
     QVValueRelease(number);
     screen->PingWait();
 }
