@@ -375,7 +375,8 @@ bool Graph::Position(int64_t& r_time) const
                 gst_query_unref(query);
                 query = gst_query_new_position(GST_FORMAT_TIME);
             }
-            gst_query_set_position(query, GST_FORMAT_TIME, -1);
+            // The answer is read only from a sink that gave one, which
+            // sets it: the query need not be cleared between asks.
             gint64 at = -1;
             if (gst_element_query(sink, query)) gst_query_parse_position(query, nullptr, &at);
             if (at > nanoseconds) nanoseconds = at;
