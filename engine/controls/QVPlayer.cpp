@@ -912,8 +912,9 @@ void QVPlayer::TimeChanged()
     const uint64_t now = GetCurrentTime();
     const TimeMarks marks = GetTimeMarksAt(now);
     if (marks != m_timeMarks) {
+        const TimeMarks old = m_timeMarks;
         m_timeMarks = marks;
-        RedrawController();
+        RedrawTimeMarks(old, marks);
     }
     if ((m_stateFlags & kQVPlayerStateTimeQueued) != 0) return;
     QVScreen* screen = QVScreenGet();
@@ -1023,6 +1024,26 @@ void QVPlayer::RedrawController()
 {
     if (!IsOpen() || !IsVisible(false) || (m_flags & kQVPlayerFlagShowController) == 0) return;
     InvalidateRect(GetControllerRect());
+}
+
+void QVPlayer::RedrawTimeMarks(const TimeMarks& old, const TimeMarks& marks)
+{
+    // Only the thumb moved (the played band ends under it): the bar is drawn
+    // again from where the thumb was to where it is, with room for the
+    // knob's overhang and for the time passing before the drawing reads it.
+    // Anything else, or a first mark, draws the whole bar.
+    constexpr int32_t kRoom = 24;
+    if (old.thumb < 0 || marks.thumb < 0 || old.loaded != marks.loaded) {
+        RedrawController();
+        return;
+    }
+    if (!IsOpen() || !IsVisible(false) || (m_flags & kQVPlayerFlagShowController) == 0) return;
+    const QVRectangle c = GetControllerRect();
+    const int32_t left = std::max<int32_t>(std::min(old.thumb, marks.thumb) - kRoom, c.x);
+    const int32_t right = std::min<int32_t>(
+        std::max(old.thumb, marks.thumb) + kQVPlayerThumbWidth + kRoom, c.x + c.width);
+    if (right <= left) return;
+    InvalidateRect({ int16_t(left), c.y, uint16_t(right - left), c.height });
 }
 
 // -- Callbacks.
