@@ -443,11 +443,17 @@ QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
 {
     // The player's own notices reach its script as events: a script that
     // handles none of them is not asked to run them as commands.
+    // The names are looked up once: a playing player is told of its time
+    // ten times a second.
+    static const QVNameRef kPlayStarted = QVNAME("playStarted");
+    static const QVNameRef kPlayStopped = QVNAME("playStopped");
+    static const QVNameRef kPlayPaused = QVNAME("playPaused");
+    static const QVNameRef kCurrentTimeChanged = QVNAME("currentTimeChanged");
     bool notice = true;
-    if (QVNameIsEqualToCaseless(message, QVNAME("playStarted"))) {
+    if (QVNameIsEqualToCaseless(message, kPlayStarted)) {
         m_stateFlags &= ~kQVPlayerStatePaused;
         RedrawController();
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("playStopped"))) {
+    } else if (QVNameIsEqualToCaseless(message, kPlayStopped)) {
         m_stateFlags |= kQVPlayerStatePaused;
         RedrawController();
         m_controllerState &= ~kQVPlayerControllerPlayingSelection;
@@ -455,11 +461,11 @@ QVExecStatus QVPlayer::Timer(QVNameRef message, QVParameter* parameters)
             CloseMedia();
             return kQVExecStatusNormal;
         }
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("playPaused"))) {
+    } else if (QVNameIsEqualToCaseless(message, kPlayPaused)) {
         m_stateFlags |= kQVPlayerStatePaused;
         RedrawController();
         m_controllerState &= ~kQVPlayerControllerPlayingSelection;
-    } else if (QVNameIsEqualToCaseless(message, QVNAME("currentTimeChanged"))) {
+    } else if (QVNameIsEqualToCaseless(message, kCurrentTimeChanged)) {
         if (parameters != nullptr) {
             m_stateFlags &= ~kQVPlayerStateTimeQueued;
             parameters->Clear();
@@ -906,8 +912,9 @@ void QVPlayer::TimeChanged()
     const uint64_t now = GetCurrentTime();
     const TimeMarks marks = GetTimeMarksAt(now);
     if (marks != m_timeMarks) {
+        const TimeMarks old = m_timeMarks;
         m_timeMarks = marks;
-        RedrawController();
+        RedrawTimeMarks(old, marks);
     }
     if ((m_stateFlags & kQVPlayerStateTimeQueued) != 0) return;
     QVScreen* screen = QVScreenGet();
@@ -915,7 +922,8 @@ void QVPlayer::TimeChanged()
     m_stateFlags |= kQVPlayerStateTimeQueued;
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithReal(double(now), &number)) return;
-    screen->DelayMessage(this, QVNAME("currentTimeChanged"), number, nullptr);
+    static const QVNameRef kCurrentTimeChanged = QVNAME("currentTimeChanged");
+    screen->DelayMessage(this, kCurrentTimeChanged, number, nullptr);
     QVValueRelease(number);
     screen->PingWait();
 }
@@ -1016,6 +1024,26 @@ void QVPlayer::RedrawController()
 {
     if (!IsOpen() || !IsVisible(false) || (m_flags & kQVPlayerFlagShowController) == 0) return;
     InvalidateRect(GetControllerRect());
+}
+
+void QVPlayer::RedrawTimeMarks(const TimeMarks& old, const TimeMarks& marks)
+{
+    // Only the thumb moved (the played band ends under it): the bar is drawn
+    // again from where the thumb was to where it is, with room for the
+    // knob's overhang and for the time passing before the drawing reads it.
+    // Anything else, or a first mark, draws the whole bar.
+    constexpr int32_t kRoom = 24;
+    if (old.thumb < 0 || marks.thumb < 0 || old.loaded != marks.loaded) {
+        RedrawController();
+        return;
+    }
+    if (!IsOpen() || !IsVisible(false) || (m_flags & kQVPlayerFlagShowController) == 0) return;
+    const QVRectangle c = GetControllerRect();
+    const int32_t left = std::max<int32_t>(std::min(old.thumb, marks.thumb) - kRoom, c.x);
+    const int32_t right = std::min<int32_t>(
+        std::max(old.thumb, marks.thumb) + kQVPlayerThumbWidth + kRoom, c.x + c.width);
+    if (right <= left) return;
+    InvalidateRect({ int16_t(left), c.y, uint16_t(right - left), c.height });
 }
 
 // -- Callbacks.

@@ -70,6 +70,8 @@ enum QVPlayerPart : uint32_t {
 // A time the selection has not been given (the 32-bit all-ones value).
 constexpr uint64_t kQVPlayerTimeUnset = 4294967295u;
 constexpr int32_t kQVPlayerControllerHeight = 26;
+// The width of the bar's thumb.
+constexpr int32_t kQVPlayerThumbWidth = 13;
 constexpr uint16_t kQVPlayerDefaultSize = 128;
 
 struct QVPlayerCallback {
@@ -246,6 +248,7 @@ private:
     // The natural size with the bar's height and the border on each side.
     QVRectangle WithBarAndBorder(const QVRectangle& natural) const;
     void TimeChanged();
+    void RedrawTimeMarks(const TimeMarks& old, const TimeMarks& marks);
     void PlaySelectionFromController();
     void LoudnessFromY(int32_t y);
     void TimeFromX(int32_t x, bool start_marker, bool end_marker);

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t kBar = kQVPlayerControllerHeight;
-constexpr int32_t kThumbWidth = 13;
+constexpr int32_t kThumbWidth = kQVPlayerThumbWidth;
 
 bool Contains(const QVRectangle& r, int32_t x, int32_t y)
 {

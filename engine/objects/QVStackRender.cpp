@@ -209,9 +209,14 @@ bool QVStack::PaintWindow()
         uint16_t(m_window->surface->GetHeight()) };
     QVGRegion* region = nullptr;
     if (!QVRegionCreate(region)) return false;
-    QVRegionSetRect(region, fresh ? pixels : Scaled(m_window->update_bounds, scale));
+    const QVRectangle asked = fresh ? pixels : Scaled(m_window->update_bounds, scale);
+    QVRegionSetRect(region, asked);
     UpdateWindowContent(*m_window->surface, region);
     QVRegionDestroy(region);
+    const QVRectangle painted = QVUtilRectangleIntersect(asked, pixels);
+    m_window->unsynced_bounds = m_window->unsynced_bounds.IsEmpty()
+        ? painted
+        : QVUtilRectangleUnion(m_window->unsynced_bounds, painted);
     m_window->paint_count += 1;
     return true;
 }
@@ -221,6 +226,8 @@ bool QVStack::UpdateWindowWithCallback(QVGRegion* region, RedrawCallback callbac
     bool fresh = false;
     if (callback == nullptr || !EnsureWindowSurface(fresh)) return false;
     m_window->callback_updates += 1;
+    m_window->unsynced_bounds = { 0, 0, uint16_t(m_window->surface->GetWidth()),
+        uint16_t(m_window->surface->GetHeight()) };
     return callback(*m_window->surface, region, context);
 }
 

@@ -48,6 +48,10 @@ struct QVStackWindowRecord {
     // onto the surface empties it.
     bool update_pending { false };
     uint32_t paint_count { 0 };
+    // The part of the surface (device pixels) painted since the platform's
+    // window last took the pixels, which it resets; a callback's frame
+    // counts as all of it.
+    QVRectangle unsynced_bounds { 0, 0, 0, 0 };
     // The window's pixels, made at its first paint.
     std::unique_ptr<QVHeadlessWindowSurface> surface;
     // The cursor id the window shows (0-28 the standard cursors).

@@ -581,6 +581,56 @@ TEST(PlayerMedia, ATimeReportRedrawsTheBarOnlyWhenItsThumbOrBandMoves)
     }
 }
 
+TEST(PlayerMedia, ABarDrawnAgainWhereItsThumbMovedShowsWhatAWholeDrawingWould)
+{
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.player->SetRectValue({ 0, 0, 240, 26 });
+    card.OpenFile();
+    QVStackWindowRecord* window = card.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+    screen_test::Output output;
+    auto report = [&](int64_t time) {
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
+        QVPlatformPlayerReportCurrentTime(s_lastFake);
+        card.Deliver();
+    };
+    auto pixels = [&] {
+        const QVGRaster raster = window->surface->GetRaster();
+        const auto* bytes = static_cast<const uint8_t*>(raster.pixels);
+        return std::vector<uint8_t>(bytes, bytes + size_t(raster.stride) * raster.height);
+    };
+    report(0);
+    card.stack->DirtyRect({ 0, 0, 400, 400 });
+    card.stack->PaintWindow();
+    ASSERT_NE(window->surface, nullptr);
+    // Forward and back, by a pixel and across the well: what the part drawn
+    // again shows is what drawing all of it shows.
+    const struct {
+        int64_t time;
+        bool narrower;
+    } moves[] = { { 60, true }, { 3000, false }, { 2950, true }, { 6000, false }, { 0, false } };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.time);
+        report(move.time);
+        ASSERT_TRUE(window->update_pending);
+        EXPECT_EQ(window->update_bounds.width < 100, move.narrower);
+        card.stack->PaintWindow();
+        const std::vector<uint8_t> part = pixels();
+        card.stack->DirtyRect({ 0, 0, 400, 400 });
+        card.stack->PaintWindow();
+        // Drawings clipped differently blend the well's shadow a few steps
+        // apart; a thumb left behind or cut off differs by far more.
+        const std::vector<uint8_t> all = pixels();
+        ASSERT_EQ(part.size(), all.size());
+        int widest = 0;
+        for (size_t i = 0; i < all.size(); i++)
+            widest = std::max(widest, std::abs(int(all[i]) - int(part[i])));
+        EXPECT_LE(widest, 16);
+    }
+}
+
 TEST(PlayerMedia, PlayingPausingAndTheEndSendTheirMessagesInOrder)
 {
     PlayerCard card;

@@ -10,6 +10,7 @@
 #include "QVCard.h"
 #include "QVContext.h"
 #include "QVDispatcher.h"
+#include "QVExecContext.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVRedraw.h"
@@ -108,6 +109,93 @@ TEST(Win32StackWindows, EachModeOpensInAWindowWithItsStyles)
         tree.card->RemoveFrom(tree.stack->CardsRing());
         QVStackViewSetDisplay(saved_display);
     }
+}
+
+// Each pixel of the window's client area as the desktop shows it is the
+// stack's surface pixel there.
+void ExpectWindowShowsSurface(HWND window, const QVStackWindowRecord& record)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    int wrong = 0;
+    for (int y = 0; y < client.bottom; y++)
+        for (int x = 0; x < client.right; x++)
+            if ((QVWin32ReadDesktopPixel(corner.x + x, corner.y + y) & 0xFFFFFFu)
+                != (record.surface->GetPixel(uint32_t(x), uint32_t(y)) & 0xFFFFFFu))
+                wrong++;
+    EXPECT_EQ(wrong, 0);
+}
+
+QVColor Rgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    QVColor color {};
+    color.red = uint16_t(red * 257);
+    color.green = uint16_t(green * 257);
+    color.blue = uint16_t(blue * 257);
+    return color;
+}
+
+TEST(Win32StackWindows, APaintOfPartOfTheStackReachesTheWindowWithTheRestAsItWas)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    message_test::MessageTree tree { "", "" };
+    tree.stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    tree.stack->AppendCard(tree.card);
+    ASSERT_EQ(
+        tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    QVStackWindowRecord* record = tree.stack->GetWindow();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->surface, nullptr);
+    HWND window = reinterpret_cast<HWND>(record->native);
+    ExpectWindowShowsSurface(window, *record);
+    const uint32_t before = record->surface->GetPixel(100, 50) & 0xFFFFFFu;
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+
+    // A new background painted only where it is marked, a part at a time:
+    // each part reaches the window and the rest keeps what it had.
+    auto repaint = [&](uint8_t red, uint8_t blue, const QVRectangle& part) {
+        QVExecContext context;
+        QVNamedColor named {};
+        named.color = Rgb(red, 0, blue);
+        tree.card->SetBackgroundColor(context, 0, named);
+        // Only the part is painted again (the view is the card, unscaled).
+        record->update_bounds = part;
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        EXPECT_TRUE(record->unsynced_bounds.IsEmpty());
+    };
+    repaint(255, 0, { 10, 10, 20, 20 });
+    repaint(0, 255, { 150, 60, 30, 30 });
+    repaint(255, 255, { 0, 95, 200, 5 });
+    ExpectWindowShowsSurface(window, *record);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 15, corner.y + 15) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 160, corner.y + 70) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 199, corner.y + 99) & 0xFFFFFFu, 0xFF00FFu);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 100, corner.y + 50) & 0xFFFFFFu, before);
+
+    // A window grown takes all of its new pixels.
+    tree.stack->SetRect({ 300, 200, 260, 140 });
+    tree.card->SetRectValue({ 0, 0, 260, 140 });
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 260);
+    ExpectWindowShowsSurface(window, *record);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 250, corner.y + 130) & 0xFFFFFFu, 0xFF00FFu);
+
+    QVRedrawForceUnlockScreen();
+    tree.stack->Close();
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
 }
 
 TEST(Win32StackWindows, ClicksAndDragsBecomeTheStacksMessages)

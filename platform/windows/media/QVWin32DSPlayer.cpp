@@ -147,6 +147,7 @@ bool QVWin32DSPlayer::AttachVideoWindow(HWND window)
 
 void QVWin32DSPlayer::Unload()
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr) return;
     if (m_state == kRunning) Stop();
     if (m_videoWindow != nullptr) ShowWindow(m_videoWindow, SW_HIDE);
@@ -182,6 +183,7 @@ bool QVWin32DSPlayer::OpenMedia(QVStringRef name)
 
 bool QVWin32DSPlayer::Run()
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr) return false;
     if (m_state == kStopped) {
         const bool from_selection = m_playSelection && m_selectionStart < m_selectionEnd;
@@ -195,12 +197,14 @@ bool QVWin32DSPlayer::Run()
 
 void QVWin32DSPlayer::Start(double rate)
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr || !m_graph->SetRate(rate)) return;
     Run();
 }
 
 void QVWin32DSPlayer::Stop()
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr || !m_graph->Pause()) return;
     KillTimer(m_eventWindow, kTickTimer);
     m_state = kPaused;
@@ -208,6 +212,7 @@ void QVWin32DSPlayer::Stop()
 
 bool QVWin32DSPlayer::Seek(int64_t time)
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr || !m_graph->SetPositions(std::max<int64_t>(time, 0))) return false;
     if (m_state == kStopped) {
         // The frame at the new position shows.
@@ -218,6 +223,7 @@ bool QVWin32DSPlayer::Seek(int64_t time)
 
 void QVWin32DSPlayer::Step(int32_t frames)
 {
+    m_reportedPosition = -1;
     if (m_graph == nullptr || m_frameDuration == 0) return;
     int64_t position = 0;
     if (!m_graph->Position(position)) return;
@@ -250,6 +256,7 @@ bool QVWin32DSPlayer::SetMirrored(bool mirrored)
 
 void QVWin32DSPlayer::SetProperty(uint32_t id, uint32_t, void* value)
 {
+    m_reportedPosition = -1;
     switch (id) {
     case kQVPlatformPlayerPropertyUrl:
     case kQVPlatformPlayerPropertyFilePath:
@@ -326,7 +333,10 @@ void QVWin32DSPlayer::GetProperty(uint32_t id, uint32_t, void* value)
         if (m_graph != nullptr) *static_cast<int64_t*>(value) = kTimeScale;
         break;
     case kQVPlatformPlayerPropertyCurrentTime:
-        if (m_graph != nullptr && m_graph->Position(time)) *static_cast<int64_t*>(value) = time;
+        if (m_graph != nullptr && m_reportedPosition >= 0)
+            *static_cast<int64_t*>(value) = m_reportedPosition;
+        else if (m_graph != nullptr && m_graph->Position(time))
+            *static_cast<int64_t*>(value) = time;
         break;
     case kQVPlatformPlayerPropertyStartTime:
         *static_cast<int64_t*>(value) = m_selectionStart;
@@ -379,7 +389,12 @@ void QVWin32DSPlayer::HandleTimer()
     // left alone.
     if (m_videoWindow != nullptr && (m_mediaTypes & kQVPlatformPlayerMediaVideo) != 0)
         InvalidateRect(m_videoWindow, nullptr, FALSE);
+    // What is told may let the player go: it is held until the report ends.
+    QVPlatformPlayerRetain(this);
+    m_reportedPosition = position;
     QVPlatformPlayerReportCurrentTime(this);
+    m_reportedPosition = -1;
+    QVPlatformPlayerRelease(this);
 }
 
 void QVWin32DSPlayer::HandleGraphEvents()

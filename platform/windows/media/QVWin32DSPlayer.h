@@ -83,6 +83,10 @@ private:
     bool m_mirrored = false;
     qvds::Graph* m_graph = nullptr;
     uint32_t m_mirrorChanges = 0;
+    // The position the tick read, answered for the current time while the
+    // tick reports it (-1 otherwise): what is told of the time asks for it
+    // again at once. Anything that moves or changes the graph forgets it.
+    int64_t m_reportedPosition = -1;
 };
 
 // The factory QVPlatformInstall sets.

@@ -42,7 +42,21 @@ struct NativeWindow {
     // The stack's window mask the window's region was made from (held, so
     // that a new mask is never taken for it), or null for none.
     QVGImage* shaped_by { nullptr };
+    // The section an opaque window's pixels go through, kept between paints
+    // so that a paint of part of the window copies only that part.
+    HBITMAP section { nullptr };
+    uint32_t* section_bits { nullptr };
+    int section_width { 0 };
+    int section_height { 0 };
 };
+
+void ReleaseSection(NativeWindow& native)
+{
+    if (native.section != nullptr) DeleteObject(native.section);
+    native.section = nullptr;
+    native.section_bits = nullptr;
+    native.section_width = native.section_height = 0;
+}
 
 std::map<HWND, NativeWindow> s_windows;
 // Set while the engine moves a window, so that its own moves are not taken
@@ -168,14 +182,54 @@ void WithRecordPixels(const QVStackWindowRecord& record, Use use)
     DeleteObject(bitmap);
 }
 
-// Copies the record's pixels into the window's surface.
-void CopyPixels(HWND window, const QVStackWindowRecord& record)
+// Copies the record's pixels into the window's surface: the part painted
+// since the last copy when the window's section and client area still have
+// the surface's size, else all of them.
+void CopyPixels(HWND window, const QVStackWindowRecord& record, NativeWindow& native, bool whole)
 {
-    WithRecordPixels(record, [window](HDC memory, int width, int height) {
-        HDC target = GetDC(window);
-        BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        ReleaseDC(window, target);
-    });
+    if (record.surface == nullptr) return;
+    const QVHeadlessWindowSurface& surface = *record.surface;
+    const int width = int(surface.GetWidth()), height = int(surface.GetHeight());
+    const QVGRaster raster = surface.GetRaster();
+    if (width == 0 || height == 0 || raster.pixels == nullptr
+        || raster.stride != uint32_t(width) * 4)
+        return;
+    RECT client = {};
+    GetClientRect(window, &client);
+    if (native.section == nullptr || native.section_width != width
+        || native.section_height != height) {
+        ReleaseSection(native);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        native.section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (native.section == nullptr) return;
+        native.section_bits = static_cast<uint32_t*>(bits);
+        native.section_width = width;
+        native.section_height = height;
+        whole = true;
+    }
+    if (client.right - client.left != width || client.bottom - client.top != height) whole = true;
+    QVRectangle part = QVUtilRectangleIntersect(
+        whole ? QVRectangle { 0, 0, uint16_t(width), uint16_t(height) } : record.unsynced_bounds,
+        { 0, 0, uint16_t(width), uint16_t(height) });
+    if (part.IsEmpty()) return;
+    const auto* source = static_cast<const uint8_t*>(raster.pixels);
+    const size_t row = size_t(part.width) * 4;
+    for (int y = part.y; y < part.y + part.height; y++)
+        std::memcpy(native.section_bits + size_t(y) * size_t(width) + size_t(part.x),
+            source + size_t(y) * raster.stride + size_t(part.x) * 4, row);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, native.section);
+    HDC target = GetDC(window);
+    BitBlt(target, part.x, part.y, part.width, part.height, memory, part.x, part.y, SRCCOPY);
+    ReleaseDC(window, target);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
 }
 
 // Gives a window whose pixels carry their own transparency the record's
@@ -269,6 +323,7 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     GetWindowRect(window, &frame);
     // The frame the content needs is compared with the frame the window has.
     QVRectangle content = DeviceRect(record.rect);
+    bool moved = false;
     if (QVWin32WindowNeedsMove(
             content, style, ex_style, frame.left, frame.top, frame.right, frame.bottom)) {
         int32_t left, top, right, bottom;
@@ -276,6 +331,7 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         s_engineMoving = true;
         MoveWindow(window, left, top, right - left, bottom - top, TRUE);
         s_engineMoving = false;
+        moved = true;
     }
     std::u16string title = Title(stack, record);
     if (title != native.title) {
@@ -291,11 +347,17 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
     SyncShape(stack, window, native);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
-        if (record.opaque)
-            CopyPixels(window, record);
-        else
+        // A window that was moved or sized, or has not taken pixels yet,
+        // takes all of them.
+        const bool whole = moved || native.synced_paint == UINT32_MAX;
+        if (record.opaque) {
+            CopyPixels(window, record, native, whole);
+        } else {
+            ReleaseSection(native);
             UpdatePicture(window, record, Opacity(stack, record));
+        }
         native.synced_paint = record.paint_count + record.callback_updates;
+        record.unsynced_bounds = { 0, 0, 0, 0 };
     }
     bool shown = record.visible && !record.iconified;
     if (shown != (IsWindowVisible(window) != FALSE)) {
@@ -325,6 +387,7 @@ void Destroy(QVStackWindowRecord& record)
     auto found = s_windows.find(window);
     if (found != s_windows.end() && found->second.shaped_by != nullptr)
         QVGImageRelease(found->second.shaped_by);
+    if (found != s_windows.end()) ReleaseSection(found->second);
     s_windows.erase(window);
     std::erase_if(s_heldInput, [window](const HeldInput& held) { return held.window == window; });
     record.native = 0;
@@ -745,7 +808,9 @@ bool QVWin32StackWindowProc(
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
-        CopyPixels(window, *record);
+        // The system asks for all of the window: all of the pixels go.
+        auto found = s_windows.find(window);
+        if (found != s_windows.end()) CopyPixels(window, *record, found->second, true);
         return true;
     }
     default:

@@ -57,6 +57,16 @@ struct Graph::Impl {
     std::vector<GstElement*> sinks;
     AudioSink audio;
     std::atomic<uint32_t> types { 0 };
+    // The duration is asked for at every tick and every drawing of a bar, and
+    // a pipeline's query walks to the source: a known duration is kept until
+    // the bus says it changed (counted, as the streaming threads say it).
+    std::atomic<uint32_t> durationChanges { 0 };
+    uint32_t durationAnswered = 0;
+    int64_t duration = -1;
+    // One position query asked again at each tick, rather than one made and
+    // freed each time (the owner's thread asks; the lock keeps others out).
+    std::mutex positionLock;
+    GstQuery* positionQuery = nullptr;
 
     mutable std::mutex lock; // the frame, the events, the notify function, the error
     Frame frame;
@@ -183,6 +193,9 @@ struct Graph::Impl {
             self->audio.WriteRecording();
             self->Queue(kEventComplete);
             break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            self->durationChanges.fetch_add(1);
+            break;
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
@@ -299,6 +312,7 @@ Graph::~Graph()
         gst_object_unref(bus);
         gst_object_unref(m_impl->pipeline);
     }
+    if (m_impl->positionQuery != nullptr) gst_query_unref(m_impl->positionQuery);
     delete m_impl;
 }
 
@@ -328,11 +342,20 @@ bool Graph::Stop()
 
 bool Graph::Duration(int64_t& r_time) const
 {
+    const uint32_t changes = m_impl->durationChanges.load();
+    if (m_impl->duration >= 0 && m_impl->durationAnswered == changes) {
+        r_time = m_impl->duration;
+        return true;
+    }
     gint64 nanoseconds = 0;
     if (!gst_element_query_duration(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds)
         || nanoseconds < 0)
         return false;
     r_time = nanoseconds / kNanosecondsPerUnit;
+    // A change the bus told of while the query ran makes the next one ask
+    // again.
+    m_impl->duration = r_time;
+    m_impl->durationAnswered = changes;
     return true;
 }
 
@@ -341,9 +364,23 @@ bool Graph::Position(int64_t& r_time) const
     // The furthest sink's position, as the pipeline would answer it; the
     // pipeline itself when no sink answers.
     gint64 nanoseconds = -1;
-    for (GstElement* sink : m_impl->sinks) {
-        gint64 at = 0;
-        if (gst_element_query_position(sink, GST_FORMAT_TIME, &at) && at > nanoseconds) nanoseconds = at;
+    {
+        std::lock_guard<std::mutex> guard(m_impl->positionLock);
+        GstQuery*& query = m_impl->positionQuery;
+        if (query == nullptr && !m_impl->sinks.empty()) query = gst_query_new_position(GST_FORMAT_TIME);
+        for (GstElement* sink : m_impl->sinks) {
+            // An element that keeps the query leaves it shared: a fresh one
+            // is made for the next.
+            if (!gst_query_is_writable(query)) {
+                gst_query_unref(query);
+                query = gst_query_new_position(GST_FORMAT_TIME);
+            }
+            // The answer is read only from a sink that gave one, which
+            // sets it: the query need not be cleared between asks.
+            gint64 at = -1;
+            if (gst_element_query(sink, query)) gst_query_parse_position(query, nullptr, &at);
+            if (at > nanoseconds) nanoseconds = at;
+        }
     }
     if (nanoseconds < 0
         && (!gst_element_query_position(m_impl->pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0))
