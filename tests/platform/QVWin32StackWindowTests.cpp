@@ -463,6 +463,39 @@ TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
     EXPECT_EQ(windowed.tree.stack->GetRect().width, 200);
 }
 
+// A stack's window takes no size outside the stack's limits, its frame
+// added to them, however it is asked to size.
+TEST(Win32StackWindows, AWindowIsSizedWithinItsStacksLimits)
+{
+    WindowedStack windowed("");
+    ASSERT_TRUE(windowed.opened);
+    windowed.tree.stack->SetSizeLimits(150, 80, 320, 240);
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    RECT outer = {}, client = {};
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    const int frame_width = (outer.right - outer.left) - client.right;
+    const int frame_height = (outer.bottom - outer.top) - client.bottom;
+    struct Row {
+        int width, height, expected_width, expected_height;
+    };
+    const Row rows[] = {
+        { 250, 150, 250, 150 }, // within the limits
+        { 1000, 900, 320, 240 }, // past both maximums
+        { 20, 10, 150, 80 }, // below both minimums
+        { 1000, 10, 320, 80 }, // one past, one below
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
+        ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, row.width + frame_width,
+            row.height + frame_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        windowed.Pump();
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.right, row.expected_width);
+        EXPECT_EQ(client.bottom, row.expected_height);
+    }
+}
+
 // While a script runs, the abort-key check takes only the key presses: the
 // abort key stops the script, and the other input is delivered in order by
 // the next dispatching wait, or dropped by a flush of its kind.
