@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QVWin32Testing.h>
 #include <windows.h>
 
 #include <unistd.h>
@@ -183,6 +184,24 @@ TEST_F(DSGraphTest, WhatDoesNotPlayFailsWithAReason)
     std::string error;
     EXPECT_EQ(Graph::Build(m_folder + "/nowhere.wav", error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// A path on a drive names the file the drive maps it to however its
+// separators are written, a doubled one after the drive (a folder of "C:/"
+// with "/name" after it) included: none of them is taken for a URL.
+TEST_F(DSGraphTest, APathOnADriveOpensWhateverItsSeparators)
+{
+    std::vector<int16_t> samples(4410 * 2, 1000);
+    Write("drive.wav", WaveOf(samples));
+    QVWin32SetDriveRoot('Q', m_folder.c_str());
+    for (const char* path : { "Q:/drive.wav", "Q://drive.wav", "Q:\\drive.wav", "Q:drive.wav" }) {
+        SCOPED_TRACE(path);
+        std::string error;
+        Graph* graph = Graph::Build(path, error);
+        EXPECT_NE(graph, nullptr) << error;
+        delete graph;
+    }
+    QVWin32SetDriveRoot('Q', nullptr);
 }
 
 TEST_F(DSGraphTest, VideoShowsItsColourAfterASeekAndMirrors)

@@ -27,7 +27,17 @@ constexpr int64_t kNanosecondsPerUnit = 100;
 
 std::string UriOf(const std::string& uri_or_path)
 {
-    if (uri_or_path.find("://") != std::string::npos) return uri_or_path;
+    // A URL starts with a scheme of two characters or more before "://"; a
+    // drive letter and its colon are a path, whatever separators follow.
+    const size_t scheme_end = uri_or_path.find("://");
+    if (scheme_end != std::string::npos && scheme_end > 1) {
+        bool scheme = std::isalpha(static_cast<unsigned char>(uri_or_path[0])) != 0;
+        for (size_t index = 1; scheme && index < scheme_end; index++) {
+            const unsigned char c = static_cast<unsigned char>(uri_or_path[index]);
+            scheme = std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.';
+        }
+        if (scheme) return uri_or_path;
+    }
     // A path on a drive ("C:/x", "C:\\x") is the file the drive maps it to.
     std::string path = uri_or_path;
     if (path.size() > 1 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
