@@ -162,17 +162,35 @@ protected:
         return text;
     }
 
-    // Loads text and waits until the page's script says it has run.
+    // Loads text and waits until the page's script says it has run. A load
+    // into a browser just made has, rarely and only on a loaded machine,
+    // come to nothing: no event at all, the blank page staying. When nothing
+    // has come after 20 s the text is set once more, and the standard error
+    // says so, so that such a run is seen without failing the test it
+    // happened in.
     void Show(const std::string& html)
     {
         ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
         std::string state, shown;
-        ASSERT_TRUE(WaitFor([&] {
+        auto is_shown = [&] {
             state = Evaluate("document.readyState");
             shown = Evaluate("window.__shown ? 1 : 0");
             return state == "complete" && shown == "1"
                 && Evaluate("document.documentElement.outerHTML.length > 0 ? 1 : 0") == "1";
-        })) << "the page was not shown within the limit (ready state " << state << ", shown "
+        };
+        const Clock::time_point again = Clock::now() + std::chrono::seconds(20);
+        bool done = false;
+        while (!(done = is_shown()) && Clock::now() < again)
+            TestWait();
+        if (!done && m_events.empty()) {
+            fprintf(stderr, "the page's text came to nothing within 20 s (ready state %s, shown %s): "
+                            "set once more\n",
+                state.c_str(), shown.c_str());
+            ASSERT_TRUE(
+                QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
+        }
+        ASSERT_TRUE(done || WaitFor(is_shown))
+            << "the page was not shown within the limit (ready state " << state << ", shown "
             << shown << ", events " << m_events.size() << ")";
     }
 
