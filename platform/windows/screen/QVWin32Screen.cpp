@@ -175,6 +175,10 @@ bool QVWin32Screen::Open()
     if (m_hiddenWindow == nullptr) return false;
     s_waitThread = GetCurrentThreadId();
     s_wakeWindow = static_cast<HWND>(m_hiddenWindow);
+    // No wake is on its way to this window yet: one posted to a window an
+    // earlier screen destroyed never arrives, and must not hold back the
+    // wakes of this one.
+    s_wakePosted = false;
     QVNotifySetWakeHook(PostWake);
     g_properties.blink_rate = GetCaretBlinkTime();
     g_properties.double_click_interval = GetDoubleClickTime();
