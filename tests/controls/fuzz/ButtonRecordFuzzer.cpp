@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QVFuzzStartRecordInput();
     if (size < 2 || size > UINT32_MAX) return 0;
     const uint32_t versions[] = { 2000, 2300, 2700, 7000, 8100 };
     const uint32_t version = versions[data[0] % 5];

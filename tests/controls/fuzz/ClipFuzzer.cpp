@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QVFuzzStartRecordInput();
     if (size < 1 || size > UINT32_MAX) return 0;
     switch (data[0] % 3) {
     case 0:

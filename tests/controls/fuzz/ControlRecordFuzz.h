@@ -2,6 +2,7 @@
 // control, and a control's record saved as the bytes that follow its tag.
 #pragma once
 
+#include "QVLogicalFontTable.h"
 #include "QVObject.h"
 
 #include "QVByteStream.h"
@@ -12,6 +13,16 @@
 #include <stdint.h>
 
 #include <vector>
+
+// Starts an input afresh: a record's font index names an entry of the
+// logical font table, which a stack's load reads before its objects and a
+// save builds before it writes them. Each input starts with an empty table,
+// as a stack of its own would, so that what the table held for an earlier
+// input cannot make an index read back as another font.
+inline void QVFuzzStartRecordInput()
+{
+    QVLogicalFontTableClear();
+}
 
 inline QVStreamStatus QVFuzzReadRecord(
     QVObject& object, const uint8_t* data, size_t size, uint32_t version)

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QVFuzzStartRecordInput();
     if (size < 2 || size > UINT32_MAX) return 0;
     if ((data[0] & 1) == 0) {
         QVEps eps;

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QVFuzzStartRecordInput();
     if (size < 2 || size > UINT32_MAX) return 0;
     const uint32_t versions[] = { 2400, 5500, kQVStackFileVersion7000, kQVStackFileVersion8100, 2700 };
     const uint32_t version = versions[data[0] % 5];

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QVFuzzStartRecordInput();
     if (size < 1 || size > UINT32_MAX) return 0;
     const uint32_t version = kQVWidgetMinimumFileVersion;
     QVWidget widget;
