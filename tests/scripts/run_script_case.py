@@ -169,6 +169,9 @@ def main():
     parser.add_argument("--timeout", type=float, default=60, help="seconds before the run fails")
     parser.add_argument("--display-driver", default=None,
                         help="x11_drive, for the cases that run on an X display")
+    parser.add_argument("--discard-program", action="store_true",
+                        help="delete the packed program even when the case fails (for the "
+                             "driver's own checks, which are meant to fail)")
     parser.add_argument("--address-space", type=int, default=0,
                         help="megabytes of address space the run may have (0: no limit)")
     arguments = parser.parse_args()
@@ -287,6 +290,8 @@ def main():
     elif exit_code != expected_exit_code:
         report += "exit code %d, expected %d\n" % (exit_code, expected_exit_code)
     if report:
+        if arguments.discard_program:
+            os.remove(program)
         sys.stdout.write("%s failed (packed program: %s)\n%s" % (name, program, report))
         sys.exit(1)
     # A passing case's packed program is a whole copy of the engine: over a
