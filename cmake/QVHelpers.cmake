@@ -12,6 +12,15 @@ if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitizers' globals make millions of relative relocations in a
+    # position-independent program, a quarter of each test program's size;
+    # packed, they take almost nothing, so the sanitizer trees fit on small
+    # disks.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QV_LINKER_PACKS_RELOCATIONS)
+    if(QV_LINKER_PACKS_RELOCATIONS)
+        add_link_options(-Wl,-z,pack-relative-relocs)
+    endif()
 endif()
 
 # qv_library(<name> [STATIC|OBJECT] SOURCES ... [PUBLIC_INCLUDE dirs] [DEPS targets])
