@@ -1,13 +1,18 @@
 // The built-in foreign table in a program that links every layer with
 // built-in modules (canvas, engine, widget, browser, JavaScript host): each
 // entry filled, the widths of all of them together, and every numeric
-// binding of the layers' images against the C signature of its entry.
+// binding of the layers' images against the C signature of its entry, and
+// every built-in module usable after start-up.
 
 #include "QVModulesTable.h"
+
+#include "QVName.h"
+#include "QVScript.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -182,6 +187,27 @@ TEST(ModulesTableWithLayers, LayerImageBindingsAgreeWithTheirEntries)
             bindings++;
         }
         EXPECT_EQ(bindings, image.bindings) << image.path;
+    }
+}
+
+// The 31 built-in modules, in the order of their descriptors.
+TEST(ModulesTableWithLayers, EveryBuiltinModuleIsUsableAfterStartUp)
+{
+    static const char* const kModules[] = { "com.tarnwick.unittest.__impl",
+        "com.tarnwick.unittest", "com.tarnwick.typeconvert", "com.tarnwick.type",
+        "com.tarnwick.objc", "com.tarnwick.system", "com.tarnwick.string", "com.tarnwick.stream",
+        "com.tarnwick.sort", "com.tarnwick.mathfoundation", "com.tarnwick.math",
+        "com.tarnwick.logic", "com.tarnwick.list", "com.tarnwick.java", "com.tarnwick.foreign",
+        "com.tarnwick.file", "com.tarnwick.date", "com.tarnwick.codeunit", "com.tarnwick.char",
+        "com.tarnwick.byte", "com.tarnwick.bitwise", "com.tarnwick.binary", "com.tarnwick.assert",
+        "com.tarnwick.array", "com.tarnwick.arithmetic", "com.tarnwick.emscripten",
+        "com.tarnwick.extensions.libbrowser", "com.tarnwick.widget", "com.tarnwick.engine",
+        "com.tarnwick.canvas", "__builtin__" };
+    static_assert(std::size(kModules) == 31);
+    for (const char* name : kModules) {
+        QVScriptModuleRef module = nullptr;
+        ASSERT_TRUE(QVScriptLookupModule(QVNAME(name), &module)) << name;
+        EXPECT_TRUE(QVScriptIsModuleUsable(module)) << name;
     }
 }
 
