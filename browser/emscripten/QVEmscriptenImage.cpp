@@ -15,12 +15,12 @@ extern "C" const uint32_t kQVModuleImage_emscripten_length;
 namespace {
 
 // clang-format off
-const QVScriptForeignTableEntry kEntries[] = {
-    QVForeignTypeEntry<&QVJSObjectTypeInfo>,
-    QVForeignEntry<&QVEmscriptenPointerFromJSObject>,
-    QVForeignEntry<&QVEmscriptenPointerToJSObject>,
-    QVForeignEntry<&QVEmscriptenEvaluateJavaScriptWithArguments>,
-    QVForeignEntry<&QVEmscriptenWrapJSEventHandler>,
+const QVModulesForeignEntryRow kEntries[] = {
+    QVForeignTypeRow<&QVJSObjectTypeInfo>,
+    QVForeignEntryRow<&QVEmscriptenPointerFromJSObject>,
+    QVForeignEntryRow<&QVEmscriptenPointerToJSObject>,
+    QVForeignEntryRow<&QVEmscriptenEvaluateJavaScriptWithArguments>,
+    QVForeignEntryRow<&QVEmscriptenWrapJSEventHandler>,
 };
 // clang-format on
 constexpr uint32_t kFirstEntry = 430;
@@ -30,7 +30,7 @@ QVScriptBuiltinModuleDescriptor s_descriptor = {};
 struct Registration {
     Registration()
     {
-        QVModulesInstallForeignEntries(kFirstEntry, kEntries, uint32_t(std::size(kEntries)));
+        QVModulesInstallForeignRows(kFirstEntry, kEntries, uint32_t(std::size(kEntries)));
         QVModulesRegisterLayerModule(&s_descriptor, kQVModuleImage_emscripten,
             kQVModuleImage_emscripten_length, QVEmscriptenModuleInitialize,
             QVEmscriptenModuleFinalize);

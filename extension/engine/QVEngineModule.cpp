@@ -759,45 +759,45 @@ void QVEngineEvalMyResourcesFolder(QVStringRef* r_folder)
 namespace {
 
 // clang-format off
-const QVScriptForeignTableEntry kEntries289[] = {
-    QVForeignTypeEntry<&QVEngineScriptObjectTypeInfo>,
-    QVForeignEntry<&QVEngineExecResolveScriptObject>,
-    QVForeignEntry<&QVEngineEvalScriptObjectExists>,
-    QVForeignEntry<&QVEngineEvalScriptObjectDoesNotExist>,
-    QVForeignEntry<&QVEngineExecGetPropertyOfScriptObject>,
-    QVForeignEntry<&QVEngineExecSetPropertyOfScriptObject>,
-    QVForeignEntry<&QVEngineEvalOwnerOfScriptObject>,
-    QVForeignEntry<&QVEngineEvalChildrenOfScriptObject>,
+const QVModulesForeignEntryRow kEntries289[] = {
+    QVForeignTypeRow<&QVEngineScriptObjectTypeInfo>,
+    QVForeignEntryRow<&QVEngineExecResolveScriptObject>,
+    QVForeignEntryRow<&QVEngineEvalScriptObjectExists>,
+    QVForeignEntryRow<&QVEngineEvalScriptObjectDoesNotExist>,
+    QVForeignEntryRow<&QVEngineExecGetPropertyOfScriptObject>,
+    QVForeignEntryRow<&QVEngineExecSetPropertyOfScriptObject>,
+    QVForeignEntryRow<&QVEngineEvalOwnerOfScriptObject>,
+    QVForeignEntryRow<&QVEngineEvalChildrenOfScriptObject>,
 };
-const QVScriptForeignTableEntry kEntries297[] = {
-    QVForeignEntry<&QVEngineExecSendToScriptObject>,
-    QVForeignEntry<&QVEngineExecSendToScriptObjectWithArguments>,
-    QVForeignEntry<&QVEngineExecPostToScriptObject>,
-    QVForeignEntry<&QVEngineExecPostToScriptObjectWithArguments>,
-    QVForeignEntry<&QVEngineExecSend>,
-    QVForeignEntry<&QVEngineExecSendWithArguments>,
-    QVForeignEntry<&QVEngineExecPost>,
-    QVForeignEntry<&QVEngineExecPostWithArguments>,
-    QVForeignEntry<&QVEngineEvalCaller>,
+const QVModulesForeignEntryRow kEntries297[] = {
+    QVForeignEntryRow<&QVEngineExecSendToScriptObject>,
+    QVForeignEntryRow<&QVEngineExecSendToScriptObjectWithArguments>,
+    QVForeignEntryRow<&QVEngineExecPostToScriptObject>,
+    QVForeignEntryRow<&QVEngineExecPostToScriptObjectWithArguments>,
+    QVForeignEntryRow<&QVEngineExecSend>,
+    QVForeignEntryRow<&QVEngineExecSendWithArguments>,
+    QVForeignEntryRow<&QVEngineExecPost>,
+    QVForeignEntryRow<&QVEngineExecPostWithArguments>,
+    QVForeignEntryRow<&QVEngineEvalCaller>,
 };
-const QVScriptForeignTableEntry kEntries306[] = {
-    QVForeignEntry<&QVEngineEvalMessageWasHandled>,
-    QVForeignEntry<&QVEngineEvalMessageWasNotHandled>,
-    QVForeignEntry<&QVEngineExecExecuteScript>,
-    QVForeignEntry<&QVEngineExecExecuteScriptWithArguments>,
-    QVForeignEntry<&QVEngineExecExecuteScriptInScriptObject>,
-    QVForeignEntry<&QVEngineExecExecuteScriptInScriptObjectWithArguments>,
-    QVForeignEntry<&QVEngineExecLog>,
-    QVForeignEntry<&QVEngineExecLogWithValues>,
-    QVForeignEntry<&QVEngineAddRunloopAction>,
-    QVForeignEntry<&QVEngineRemoveRunloopAction>,
-    QVForeignEntry<&QVEngineRunloopWait>,
-    QVForeignEntry<&QVEngineRunloopBreakWait>,
-    QVForeignEntry<&QVEngineEvalTheColumnDelimiter>,
-    QVForeignEntry<&QVEngineEvalTheRowDelimiter>,
-    QVForeignEntry<&QVEngineEvalTheLineDelimiter>,
-    QVForeignEntry<&QVEngineEvalTheItemDelimiter>,
-    QVForeignEntry<&QVEngineEvalMyResourcesFolder>,
+const QVModulesForeignEntryRow kEntries306[] = {
+    QVForeignEntryRow<&QVEngineEvalMessageWasHandled>,
+    QVForeignEntryRow<&QVEngineEvalMessageWasNotHandled>,
+    QVForeignEntryRow<&QVEngineExecExecuteScript>,
+    QVForeignEntryRow<&QVEngineExecExecuteScriptWithArguments>,
+    QVForeignEntryRow<&QVEngineExecExecuteScriptInScriptObject>,
+    QVForeignEntryRow<&QVEngineExecExecuteScriptInScriptObjectWithArguments>,
+    QVForeignEntryRow<&QVEngineExecLog>,
+    QVForeignEntryRow<&QVEngineExecLogWithValues>,
+    QVForeignEntryRow<&QVEngineAddRunloopAction>,
+    QVForeignEntryRow<&QVEngineRemoveRunloopAction>,
+    QVForeignEntryRow<&QVEngineRunloopWait>,
+    QVForeignEntryRow<&QVEngineRunloopBreakWait>,
+    QVForeignEntryRow<&QVEngineEvalTheColumnDelimiter>,
+    QVForeignEntryRow<&QVEngineEvalTheRowDelimiter>,
+    QVForeignEntryRow<&QVEngineEvalTheLineDelimiter>,
+    QVForeignEntryRow<&QVEngineEvalTheItemDelimiter>,
+    QVForeignEntryRow<&QVEngineEvalMyResourcesFolder>,
 };
 // clang-format on
 
@@ -805,9 +805,9 @@ const QVScriptForeignTableEntry kEntries306[] = {
 
 bool QVEngineModuleInstall()
 {
-    return QVModulesInstallForeignEntries(289, kEntries289, 8)
-        && QVModulesInstallForeignEntries(297, kEntries297, 9)
-        && QVModulesInstallForeignEntries(306, kEntries306, 17);
+    return QVModulesInstallForeignRows(289, kEntries289, 8)
+        && QVModulesInstallForeignRows(297, kEntries297, 9)
+        && QVModulesInstallForeignRows(306, kEntries306, 17);
 }
 
 bool QVEngineModuleInitialize()

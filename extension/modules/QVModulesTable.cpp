@@ -6,6 +6,7 @@
 
 #include "QVModules.h"
 
+#include "QVBridges.h"
 #include "QVError.h"
 #include "QVForeign.h"
 #include "QVStream.h"
@@ -812,10 +813,10 @@ constexpr Row kRows[] = {
     QV_ROW(QVSErrorReset), // 768
     QV_ROW(QVSystemEvalErrorCode), // 769
     QV_ROW(QVSystemEvalErrorDescription), // 770
-    QV_SLOT(QVObjcObjectTypeInfo), // 771
-    QV_SLOT(QVObjcIdTypeInfo), // 772
-    QV_SLOT(QVObjcRetainedIdTypeInfo), // 773
-    QV_SLOT(QVObjcAutoreleasedIdTypeInfo), // 774
+    QV_TYPE_ROW(QVObjcObjectTypeInfo), // 771
+    QV_TYPE_ROW(QVObjcIdTypeInfo), // 772
+    QV_TYPE_ROW(QVObjcRetainedIdTypeInfo), // 773
+    QV_TYPE_ROW(QVObjcAutoreleasedIdTypeInfo), // 774
     QV_ROW(QVTypeEvalIsEmpty), // 775
     QV_ROW(QVTypeEvalIsNotEmpty), // 776
     QV_ROW(QVTypeEvalIsDefined), // 777
@@ -868,6 +869,25 @@ template<std::size_t... I> constexpr Table MakeTable(std::index_sequence<I...>)
 constexpr Table kInitialTable = MakeTable(std::make_index_sequence<kQVModulesForeignTableCount> {});
 Table s_table = kInitialTable;
 
+// The width and signature of each entry, the table's own from its rows and
+// a layer's as it installs them. Constant-initialised, since layers install
+// from static constructors of other units.
+using Widths = std::array<QVModulesForeignEntryWidth, kQVModulesForeignTableCount>;
+using Signatures = std::array<const char*, kQVModulesForeignTableCount>;
+
+template<std::size_t... I> constexpr Widths MakeWidths(std::index_sequence<I...>)
+{
+    return { kRows[I].width... };
+}
+template<std::size_t... I> constexpr Signatures MakeSignatures(std::index_sequence<I...>)
+{
+    return { kRows[I].signature... };
+}
+
+constinit Widths s_widths = MakeWidths(std::make_index_sequence<kQVModulesForeignTableCount> {});
+constinit Signatures s_signatures
+    = MakeSignatures(std::make_index_sequence<kQVModulesForeignTableCount> {});
+
 } // namespace
 
 const QVScriptForeignTableEntry* QVModulesGetForeignTable(void)
@@ -890,6 +910,21 @@ bool QVModulesInstallForeignEntries(
     return true;
 }
 
+bool QVModulesInstallForeignRows(
+    uint32_t first, const QVModulesForeignEntryRow* rows, uint32_t count)
+{
+    if (first < 20 || first > kQVModulesForeignTableCount
+        || count > kQVModulesForeignTableCount - first)
+        return false;
+    for (uint32_t index = 0; index < count; index++) {
+        if (rows[index].entry == nullptr) continue;
+        s_table[first + index] = rows[index].entry;
+        s_widths[first + index] = rows[index].width;
+        s_signatures[first + index] = rows[index].signature;
+    }
+    return true;
+}
+
 const char* QVModulesGetForeignEntryName(uint32_t index)
 {
     return index < kQVModulesForeignTableCount ? kRows[index].name : nullptr;
@@ -898,12 +933,12 @@ const char* QVModulesGetForeignEntryName(uint32_t index)
 QVModulesForeignEntryWidth QVModulesGetForeignEntryWidth(uint32_t index)
 {
     if (index >= kQVModulesForeignTableCount) return kQVModulesForeignEntryUnfilled;
-    return kRows[index].width;
+    return s_widths[index];
 }
 
 const char* QVModulesGetForeignEntrySignature(uint32_t index)
 {
-    return index < kQVModulesForeignTableCount ? kRows[index].signature : nullptr;
+    return index < kQVModulesForeignTableCount ? s_signatures[index] : nullptr;
 }
 
 bool QVModulesIsForeignEntryFilled(uint32_t index)

@@ -33,16 +33,31 @@ enum {
 /* The table (796 elements with the null end). */
 QV_API const QVScriptForeignTableEntry* QVModulesGetForeignTable(void);
 
+/* A layer's entry together with how it stores its result and the C
+ * signature of its function, so that the table can answer both for every
+ * entry once the layers have installed theirs. */
+typedef struct {
+    QVScriptForeignTableEntry entry;
+    QVModulesForeignEntryWidth width;
+    const char* signature;
+} QVModulesForeignEntryRow;
+
 /* Fills entries first to first + count - 1 from a layer above; false for a
- * range outside the table. */
+ * range outside the table. Entries filled this way have no width or
+ * signature of record. */
 QV_API bool QVModulesInstallForeignEntries(
     uint32_t first, const QVScriptForeignTableEntry* entries, uint32_t count);
+/* As above, recording each row's width and signature with its entry. */
+QV_API bool QVModulesInstallForeignRows(
+    uint32_t first, const QVModulesForeignEntryRow* rows, uint32_t count);
 
-/* The exported function an entry calls, and how it stores its result (as
- * the table was built, before any layer installed its entries). */
+/* The exported function an entry calls. */
 QV_API const char* QVModulesGetForeignEntryName(uint32_t index);
+/* How an entry stores its result: the table's own rows as it was built, a
+ * layer's rows as the layer installed them, Unfilled for the rest. */
 QV_API QVModulesForeignEntryWidth QVModulesGetForeignEntryWidth(uint32_t index);
-/* The C signature of a filled entry's function (see CodeOf below), or null. */
+/* The C signature of an entry's function (see CodeOf below), from the same
+ * rows as its width, or null. */
 QV_API const char* QVModulesGetForeignEntrySignature(uint32_t index);
 /* Whether the entry is one of the table's own or one a layer installed. */
 QV_API bool QVModulesIsForeignEntryFilled(uint32_t index);
@@ -172,5 +187,14 @@ inline constexpr const char* QVForeignEntrySignature = qv_foreign_entry::Adapter
 // The entry of a foreign type constructor.
 template<QVTypeInfoRef (*F)(void)>
 inline constexpr QVScriptForeignTableEntry QVForeignTypeEntry = &qv_foreign_entry::TypeEntry<F>;
+
+// The rows a layer installs: a handler function's entry with its width and
+// signature, and a type constructor's, which stores a reference.
+template<auto F>
+inline constexpr QVModulesForeignEntryRow QVForeignEntryRow
+    = { QVForeignEntry<F>, QVForeignEntryWidth<F>, QVForeignEntrySignature<F> };
+template<QVTypeInfoRef (*F)(void)>
+inline constexpr QVModulesForeignEntryRow QVForeignTypeRow
+    = { QVForeignTypeEntry<F>, kQVModulesForeignEntryWord, "r:" };
 
 #endif

@@ -831,102 +831,103 @@ const QVWidgetServices kServices = { CreateRoot, SaveState, Paint, QVWidgetEvent
     ToolChanged, Notify, VisibilityChanged, GetProperty, SetProperty, GetElement, SetElement, CallHandler };
 
 // clang-format off
-const QVScriptForeignTableEntry kEntries323[] = {
-    QVForeignEntry<&QVWidgetExecRedrawAll>,
-    QVForeignEntry<&QVWidgetExecScheduleTimerIn>,
-    QVForeignEntry<&QVWidgetExecCancelTimer>,
-    QVForeignEntry<&QVWidgetEvalInEditMode>,
+const QVModulesForeignEntryRow kEntries323[] = {
+    QVForeignEntryRow<&QVWidgetExecRedrawAll>,
+    QVForeignEntryRow<&QVWidgetExecScheduleTimerIn>,
+    QVForeignEntryRow<&QVWidgetExecCancelTimer>,
+    QVForeignEntryRow<&QVWidgetEvalInEditMode>,
 };
-const QVScriptForeignTableEntry kEntries327[] = {
-    QVForeignEntry<&QVWidgetExecTriggerAll>,
-    QVForeignEntry<&QVWidgetGetMyScriptObject>,
+const QVModulesForeignEntryRow kEntries327[] = {
+    QVForeignEntryRow<&QVWidgetExecTriggerAll>,
+    QVForeignEntryRow<&QVWidgetGetMyScriptObject>,
 };
-const QVScriptForeignTableEntry kEntries329[] = {
-    QVForeignEntry<&QVWidgetGetMyName>,
-    QVForeignEntry<&QVWidgetGetMyRectangle>,
-    QVForeignEntry<&QVWidgetGetMyBounds>,
-    QVForeignEntry<&QVWidgetGetMyWidth>,
-    QVForeignEntry<&QVWidgetGetMyHeight>,
+const QVModulesForeignEntryRow kEntries329[] = {
+    QVForeignEntryRow<&QVWidgetGetMyName>,
+    QVForeignEntryRow<&QVWidgetGetMyRectangle>,
+    QVForeignEntryRow<&QVWidgetGetMyBounds>,
+    QVForeignEntryRow<&QVWidgetGetMyWidth>,
+    QVForeignEntryRow<&QVWidgetGetMyHeight>,
 };
-const QVScriptForeignTableEntry kEntries334[] = {
-    QVForeignEntry<&QVWidgetGetMyFont>,
-    QVForeignEntry<&QVWidgetGetMyEnabled>,
-    QVForeignEntry<&QVWidgetGetMyDisabled>,
-    QVForeignEntry<&QVWidgetGetMyPaint>,
-    QVForeignEntry<&QVWidgetGetMyPixelScale>,
+const QVModulesForeignEntryRow kEntries334[] = {
+    QVForeignEntryRow<&QVWidgetGetMyFont>,
+    QVForeignEntryRow<&QVWidgetGetMyEnabled>,
+    QVForeignEntryRow<&QVWidgetGetMyDisabled>,
+    QVForeignEntryRow<&QVWidgetGetMyPaint>,
+    QVForeignEntryRow<&QVWidgetGetMyPixelScale>,
 };
-const QVScriptForeignTableEntry kEntries339[] = {
-    QVForeignEntry<&QVWidgetGetMousePosition>,
-    QVForeignEntry<&QVWidgetGetClickPosition>,
-    QVForeignEntry<&QVWidgetGetClickButton>,
-    QVForeignEntry<&QVWidgetGetClickCount>,
-    QVForeignEntry<&QVWidgetGetTouchId>,
-    QVForeignEntry<&QVWidgetGetTouchPosition>,
-    QVForeignEntry<&QVWidgetGetNumberOfTouches>,
-    QVForeignEntry<&QVWidgetGetPositionOfTouch>,
-    QVForeignEntry<&QVWidgetGetTouchIDs>,
+const QVModulesForeignEntryRow kEntries339[] = {
+    QVForeignEntryRow<&QVWidgetGetMousePosition>,
+    QVForeignEntryRow<&QVWidgetGetClickPosition>,
+    QVForeignEntryRow<&QVWidgetGetClickButton>,
+    QVForeignEntryRow<&QVWidgetGetClickCount>,
+    QVForeignEntryRow<&QVWidgetGetTouchId>,
+    QVForeignEntryRow<&QVWidgetGetTouchPosition>,
+    QVForeignEntryRow<&QVWidgetGetNumberOfTouches>,
+    QVForeignEntryRow<&QVWidgetGetPositionOfTouch>,
+    QVForeignEntryRow<&QVWidgetGetTouchIDs>,
 };
-const QVScriptForeignTableEntry kEntries348[] = {
-    QVForeignEntry<&QVWidgetEvalIsPointWithinRect>,
-    QVForeignEntry<&QVWidgetEvalIsPointNotWithinRect>,
+const QVModulesForeignEntryRow kEntries348[] = {
+    QVForeignEntryRow<&QVWidgetEvalIsPointWithinRect>,
+    QVForeignEntryRow<&QVWidgetEvalIsPointNotWithinRect>,
 };
-const QVScriptForeignTableEntry kEntries350[] = {
-    QVForeignEntry<&QVWidgetExecPopupMenuAtLocation>,
-    QVForeignEntry<&QVWidgetExecPopupAtLocation>,
-    QVForeignEntry<&QVWidgetExecPopupAtLocationWithProperties>,
-    QVForeignEntry<&QVWidgetEvalIsPopup>,
-    QVForeignEntry<&QVWidgetExecClosePopup>,
-    QVForeignEntry<&QVWidgetExecClosePopupWithResult>,
+const QVModulesForeignEntryRow kEntries350[] = {
+    QVForeignEntryRow<&QVWidgetExecPopupMenuAtLocation>,
+    QVForeignEntryRow<&QVWidgetExecPopupAtLocation>,
+    QVForeignEntryRow<&QVWidgetExecPopupAtLocationWithProperties>,
+    QVForeignEntryRow<&QVWidgetEvalIsPopup>,
+    QVForeignEntryRow<&QVWidgetExecClosePopup>,
+    QVForeignEntryRow<&QVWidgetExecClosePopupWithResult>,
 };
-const QVScriptForeignTableEntry kEntries356[] = {
-    QVForeignTypeEntry<&QVWidgetTypeInfo>,
-    QVForeignEntry<&QVWidgetEvalTheTarget>,
-    QVForeignEntry<&QVWidgetEvalMyChildren>,
-    QVForeignEntry<&QVWidgetEvalANewWidget>,
-    QVForeignEntry<&QVWidgetExecPlaceWidget>,
-    QVForeignEntry<&QVWidgetExecPlaceWidgetAt>,
-    QVForeignEntry<&QVWidgetExecPlaceWidgetRelative>,
-    QVForeignEntry<&QVWidgetExecUnplaceWidget>,
-    QVForeignEntry<&QVWidgetGetPropertyOfWidget>,
-    QVForeignEntry<&QVWidgetSetPropertyOfWidget>,
-    QVForeignEntry<&QVWidgetGetRectangleOfWidget>,
-    QVForeignEntry<&QVWidgetSetRectangleOfWidget>,
+const QVModulesForeignEntryRow kEntries356[] = {
+    QVForeignTypeRow<&QVWidgetTypeInfo>,
+    QVForeignEntryRow<&QVWidgetEvalTheTarget>,
+    QVForeignEntryRow<&QVWidgetEvalMyChildren>,
+    QVForeignEntryRow<&QVWidgetEvalANewWidget>,
+    QVForeignEntryRow<&QVWidgetExecPlaceWidget>,
+    QVForeignEntryRow<&QVWidgetExecPlaceWidgetAt>,
+    QVForeignEntryRow<&QVWidgetExecPlaceWidgetRelative>,
+    QVForeignEntryRow<&QVWidgetExecUnplaceWidget>,
+    QVForeignEntryRow<&QVWidgetGetPropertyOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetPropertyOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetRectangleOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetRectangleOfWidget>,
 };
-const QVScriptForeignTableEntry kEntries368[] = {
-    QVForeignEntry<&QVWidgetGetWidthOfWidget>,
-    QVForeignEntry<&QVWidgetSetWidthOfWidget>,
-    QVForeignEntry<&QVWidgetGetHeightOfWidget>,
-    QVForeignEntry<&QVWidgetSetHeightOfWidget>,
-    QVForeignEntry<&QVWidgetGetLocationOfWidget>,
-    QVForeignEntry<&QVWidgetSetLocationOfWidget>,
-    QVForeignEntry<&QVWidgetGetEnabledOfWidget>,
-    QVForeignEntry<&QVWidgetSetEnabledOfWidget>,
-    QVForeignEntry<&QVWidgetGetDisabledOfWidget>,
-    QVForeignEntry<&QVWidgetSetDisabledOfWidget>,
-    QVForeignEntry<&QVWidgetGetAnnotationOfWidget>,
-    QVForeignEntry<&QVWidgetSetAnnotationOfWidget>,
-    QVForeignEntry<&QVWidgetGetNativeLayerOfWidget>,
-    QVForeignEntry<&QVWidgetSetNativeLayerOfWidget>,
-    QVForeignEntry<&QVWidgetGetStackNativeViewOfWidget>,
-    QVForeignEntry<&QVWidgetGetStackNativeDisplayOfWidget>,
-    QVForeignEntry<&QVWidgetGetMyNativeLayer>,
-    QVForeignEntry<&QVWidgetSetMyNativeLayer>,
-    QVForeignEntry<&QVWidgetGetMyStackNativeView>,
-    QVForeignEntry<&QVWidgetGetMyStackNativeDisplay>,
-    QVForeignEntry<&QVWidgetGetNativeLayerCanRenderToContext>,
-    QVForeignEntry<&QVWidgetSetNativeLayerCanRenderToContext>,
-    QVForeignEntry<&QVWidgetGetMyNativeLayerCanRenderToContext>,
-    QVForeignEntry<&QVWidgetSetMyNativeLayerCanRenderToContext>,
+const QVModulesForeignEntryRow kEntries368[] = {
+    QVForeignEntryRow<&QVWidgetGetWidthOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetWidthOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetHeightOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetHeightOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetLocationOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetLocationOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetEnabledOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetEnabledOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetDisabledOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetDisabledOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetAnnotationOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetAnnotationOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetNativeLayerOfWidget>,
+    QVForeignEntryRow<&QVWidgetSetNativeLayerOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetStackNativeViewOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetStackNativeDisplayOfWidget>,
+    QVForeignEntryRow<&QVWidgetGetMyNativeLayer>,
+    QVForeignEntryRow<&QVWidgetSetMyNativeLayer>,
+    QVForeignEntryRow<&QVWidgetGetMyStackNativeView>,
+    QVForeignEntryRow<&QVWidgetGetMyStackNativeDisplay>,
+    QVForeignEntryRow<&QVWidgetGetNativeLayerCanRenderToContext>,
+    QVForeignEntryRow<&QVWidgetSetNativeLayerCanRenderToContext>,
+    QVForeignEntryRow<&QVWidgetGetMyNativeLayerCanRenderToContext>,
+    QVForeignEntryRow<&QVWidgetSetMyNativeLayerCanRenderToContext>,
 };
 // clang-format on
 
 struct Run {
     uint32_t first;
-    const QVScriptForeignTableEntry* entries;
+    const QVModulesForeignEntryRow* entries;
     uint32_t count;
 };
 
-template<size_t N> constexpr Run MakeRun(uint32_t first, const QVScriptForeignTableEntry (&entries)[N])
+template<size_t N>
+constexpr Run MakeRun(uint32_t first, const QVModulesForeignEntryRow (&entries)[N])
 {
     return { first, entries, uint32_t(N) };
 }
@@ -985,7 +986,7 @@ QVStack* CurrentStack()
 bool QVWidgetModuleInstall()
 {
     for (const Run& run : kRuns)
-        if (!QVModulesInstallForeignEntries(run.first, run.entries, run.count)) return false;
+        if (!QVModulesInstallForeignRows(run.first, run.entries, run.count)) return false;
     QVWidgetSetServices(&kServices);
     QVEngineSetWidgetServices(&kEngineServices);
     QVCanvasSetCurrentStackHook(CurrentStack);

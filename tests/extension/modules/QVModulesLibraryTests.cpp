@@ -378,6 +378,14 @@ TEST(ModulesLibrary, TypesAndText)
         { "typeconvert_CombineListWith", { "[\"a\", \"b\", \"\", \"c\"]", "\",\"" }, "\"a,b,,c\"" },
         { "typeconvert_CombineListWith", { "[\"a\", 1]", "\",\"" },
             "error: cannot combine list with non-string elements" },
+        // Through a local of each C string type and back.
+        { "foreign_ZStringNative", { "\"caf\u00e9\"" }, "\"caf\u00e9\"" },
+        { "foreign_ZStringUTF16", { "\"caf\u00e9\"" }, "\"caf\u00e9\"" },
+        { "foreign_ZStringUTF8", { "\"\"" }, "\"\"" },
+        { "foreign_ZStringUTF8", { "12" },
+            "error: Value is not of correct type for assignment to variable - expected type "
+            "<type: com.tarnwick.foreign.UTF8String> for assigning to variable z in "
+            "test.library.calls.foreign_ZStringUTF8" },
         { "system_OperatingSystem", {}, "\"windows\"" },
         { "system_Architecture", {}, "\"x86\"" },
     });

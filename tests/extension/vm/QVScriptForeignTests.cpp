@@ -159,3 +159,71 @@ TEST_F(NativeModule, EveryStepOfACountedLoopCountsAgainstTheBudget)
 }
 
 } // namespace
+
+namespace {
+
+// The loop and throw handlers of "__builtin__", called through its table as
+// a foreign call would call them: a boolean result is one byte, a double
+// eight, and Throw leaves its reason as the pending error.
+TEST(BuiltinHandlers, LoopsAndThrowThroughTheTable)
+{
+    ASSERT_EQ(kQVScriptBuiltinForeignTableCount, 20u);
+    const QVScriptForeignTableEntry* table = kQVScriptBuiltinForeignTable;
+
+    // RepeatCounted from 3: true three times, the count going 2, 1, 0, then
+    // false with the count left at 0.
+    uint32_t count = 3;
+    uint32_t* address = &count;
+    void* counted[1] = { &address };
+    for (uint32_t expected : { 2u, 1u, 0u }) {
+        uint8_t more = 0;
+        table[14](&more, counted);
+        EXPECT_EQ(more, 1);
+        EXPECT_EQ(count, expected);
+    }
+    uint8_t more = 1;
+    table[14](&more, counted);
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(count, 0u);
+
+    const struct {
+        uint32_t index;
+        double counter, other;
+        bool answer;
+    } conditions[] = {
+        { 15, 1.0, 1.0, true }, // RepeatUpToCondition: counter <= limit
+        { 15, 1.5, 1.0, false },
+        { 17, 0.5, 1.0, false }, // RepeatDownToCondition: counter >= limit
+        { 17, 1.0, 1.0, true },
+    };
+    for (const auto& row : conditions) {
+        double counter = row.counter, limit = row.other;
+        void* arguments[2] = { &counter, &limit };
+        uint8_t answer = 0xAA;
+        table[row.index](&answer, arguments);
+        EXPECT_EQ(answer, row.answer ? 1 : 0) << row.index << " " << row.counter;
+    }
+
+    const struct {
+        uint32_t index;
+        double counter, step, next;
+    } iterations[] = {
+        { 16, 1.5, 0.25, 1.75 }, // RepeatUpToIterate
+        { 18, 3.0, -1.0, 2.0 }, // RepeatDownToIterate, with the negative step
+    };
+    for (const auto& row : iterations) {
+        double counter = row.counter, step = row.step, next = 0;
+        void* arguments[2] = { &counter, &step };
+        table[row.index](&next, arguments);
+        EXPECT_EQ(next, row.next) << row.index;
+    }
+
+    QVStringRef reason = QVSTR("it broke");
+    void* thrown[1] = { &reason };
+    EXPECT_FALSE(QVErrorIsPending());
+    table[19](nullptr, thrown);
+    ASSERT_TRUE(QVErrorIsPending());
+    EXPECT_EQ(CatchMessage(), "it broke");
+}
+
+} // namespace

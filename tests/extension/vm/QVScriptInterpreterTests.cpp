@@ -156,18 +156,35 @@ TEST_F(Runtime, ArraysTakeTheLaterOfTwoCaselessKeys)
     QVValueRelease(result);
 }
 
-TEST_F(Runtime, GroupsWithTiedCandidatesHaveNoMatch)
+TEST_F(Runtime, GroupsChooseTheLowestScoreAndFailOnTiesOrNoCandidate)
 {
+    const char* const kNoMatch = "error: No matching handler for arguments with types (<type: "
+                                 "tarnwick.lang.number>) - possible handlers ";
+    const struct {
+        const char* caller;
+        std::string answer;
+    } rows[] = {
+        // (number) scores 0 against (any)'s 1.
+        { "call_pick", "number" },
+        // (string) does not take a number: only (number) is left.
+        { "call_typed", "number" },
+        // (any, any) takes two arguments, so only (any) is a candidate.
+        { "call_by_count", "any" },
+        // Two candidates of score 1.
+        { "call_clash", std::string(kNoMatch) + "(take_any,take_any_too)" },
+        // No candidate remains.
+        { "call_none_fits", std::string(kNoMatch) + "(take_string)" },
+    };
     QVValueRef three = Number(3);
     // Run twice: the second call meets the instruction's cached choice.
-    for (int run = 0; run < 2; run++) {
-        EXPECT_EQ(Call("call_pick", { three }), "number");
-        EXPECT_EQ(Call("call_clash", { three }),
-            "error: No matching handler for arguments with types (<type: tarnwick.lang.number>) - "
-            "possible "
-            "handlers (take_any,take_any_too)");
-    }
+    for (int run = 0; run < 2; run++)
+        for (const auto& row : rows)
+            EXPECT_EQ(Call(row.caller, { three }), row.answer) << row.caller << " run " << run;
     QVValueRelease(three);
+
+    // An empty argument register is used before it is assigned.
+    const std::string empty = Call("call_pick_empty", {});
+    EXPECT_EQ(empty.rfind("error: Variables must be assigned before being used", 0), 0u) << empty;
 }
 
 TEST_F(Runtime, ParameterModes)
