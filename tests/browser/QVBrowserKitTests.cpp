@@ -162,35 +162,17 @@ protected:
         return text;
     }
 
-    // Loads text and waits until the page's script says it has run. A load
-    // into a browser just made has, rarely and only on a loaded machine,
-    // come to nothing: no event at all, the blank page staying. When nothing
-    // has come after 20 s the text is set once more, and the standard error
-    // says so, so that such a run is seen without failing the test it
-    // happened in.
+    // Loads text and waits until the page's script says it has run.
     void Show(const std::string& html)
     {
         ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
         std::string state, shown;
-        auto is_shown = [&] {
+        ASSERT_TRUE(WaitFor([&] {
             state = Evaluate("document.readyState");
             shown = Evaluate("window.__shown ? 1 : 0");
             return state == "complete" && shown == "1"
                 && Evaluate("document.documentElement.outerHTML.length > 0 ? 1 : 0") == "1";
-        };
-        const Clock::time_point again = Clock::now() + std::chrono::seconds(20);
-        bool done = false;
-        while (!(done = is_shown()) && Clock::now() < again)
-            TestWait();
-        if (!done && m_events.empty()) {
-            fprintf(stderr, "the page's text came to nothing within 20 s (ready state %s, shown %s): "
-                            "set once more\n",
-                state.c_str(), shown.c_str());
-            ASSERT_TRUE(
-                QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
-        }
-        ASSERT_TRUE(done || WaitFor(is_shown))
-            << "the page was not shown within the limit (ready state " << state << ", shown "
+        })) << "the page was not shown within the limit (ready state " << state << ", shown "
             << shown << ", events " << m_events.size() << ")";
     }
 
@@ -555,6 +537,40 @@ TEST_F(BrowserKit, ADestroyedBrowserReportsNothingMore)
     while (Clock::now() < limit)
         TestWait();
     EXPECT_TRUE(m_events.empty());
+}
+
+// Text set into browsers made a moment before, while their pages' processes
+// are still starting, is what each one shows.
+TEST_F(BrowserKit, TextSetIntoBrowsersJustMadeIsShownInEach)
+{
+    QVBrowserFactoryRef factory = nullptr;
+    ASSERT_TRUE(QVBrowserFactoryGet("default", &factory));
+    static int parent = 0;
+    std::vector<QVBrowserRef> browsers;
+    for (int i = 0; i < 6; ++i) {
+        QVBrowserRef browser = nullptr;
+        ASSERT_TRUE(QVBrowserFactoryCreateBrowser(factory, nullptr, &parent, &browser));
+        browsers.push_back(browser);
+        std::string html = "<html><body><script>window.__shown = " + std::to_string(i + 1)
+            + ";</script></body></html>";
+        ASSERT_TRUE(QVBrowserSetStringProperty(browser, kQVBrowserPropertyHtmlText, html.c_str()));
+    }
+    auto shown = [](QVBrowserRef browser) {
+        char* result = nullptr;
+        QVBrowserEvaluateJavaScript(
+            browser, "document.readyState == 'complete' ? window.__shown || 0 : 0", &result);
+        std::string text = result != nullptr ? result : "";
+        QVBrowserStringFree(result);
+        return text;
+    };
+    for (size_t i = 0; i < browsers.size(); ++i) {
+        std::string last;
+        EXPECT_TRUE(WaitFor([&] { return (last = shown(browsers[i])) == std::to_string(i + 1); }))
+            << "browser " << i + 1 << " did not show its text within the limit (it shows " << last
+            << ")";
+    }
+    for (QVBrowserRef browser : browsers)
+        QVBrowserRelease(browser);
 }
 
 } // namespace
