@@ -1,10 +1,14 @@
 // Browsers in the kit on a virtual display: pages from files and from text,
 // scripts, calls from page script to named handlers, request events, the
-// user agent a loopback server sees, the view's pixels. Every wait has a
-// limit and says what it waited for.
+// user agent a loopback server sees, the view's pixels (against a golden
+// picture in golden/; with QV_UPDATE_GOLDEN set the picture is written
+// instead, to be looked at before it is committed). Every wait has a limit
+// and says what it waited for.
 #include "BrowserLoopbackServer.h"
 #include "BrowserTestDisplay.h"
 #include "QVCefBrowser.h"
+
+#include "../graphics/TestPng.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -162,35 +167,17 @@ protected:
         return text;
     }
 
-    // Loads text and waits until the page's script says it has run. A load
-    // into a browser just made has, rarely and only on a loaded machine,
-    // come to nothing: no event at all, the blank page staying. When nothing
-    // has come after 20 s the text is set once more, and the standard error
-    // says so, so that such a run is seen without failing the test it
-    // happened in.
+    // Loads text and waits until the page's script says it has run.
     void Show(const std::string& html)
     {
         ASSERT_TRUE(QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
         std::string state, shown;
-        auto is_shown = [&] {
+        ASSERT_TRUE(WaitFor([&] {
             state = Evaluate("document.readyState");
             shown = Evaluate("window.__shown ? 1 : 0");
             return state == "complete" && shown == "1"
                 && Evaluate("document.documentElement.outerHTML.length > 0 ? 1 : 0") == "1";
-        };
-        const Clock::time_point again = Clock::now() + std::chrono::seconds(20);
-        bool done = false;
-        while (!(done = is_shown()) && Clock::now() < again)
-            TestWait();
-        if (!done && m_events.empty()) {
-            fprintf(stderr, "the page's text came to nothing within 20 s (ready state %s, shown %s): "
-                            "set once more\n",
-                state.c_str(), shown.c_str());
-            ASSERT_TRUE(
-                QVBrowserSetStringProperty(m_browser, kQVBrowserPropertyHtmlText, html.c_str()));
-        }
-        ASSERT_TRUE(done || WaitFor(is_shown))
-            << "the page was not shown within the limit (ready state " << state << ", shown "
+        })) << "the page was not shown within the limit (ready state " << state << ", shown "
             << shown << ", events " << m_events.size() << ")";
     }
 
@@ -545,6 +532,54 @@ TEST_F(BrowserKit, TheViewIsSizedByItsRectAndShowsThePage)
     free(snapshot.pixels);
 }
 
+// A page of three blocks on whole pixels, drawn into a 100 x 50 view, is
+// the golden picture pixel for pixel (within 2 in each channel).
+TEST_F(BrowserKit, TheViewsPixelsAreTheGoldenPicture)
+{
+    QVBrowserRect rect { 0, 0, 100, 50 };
+    ASSERT_TRUE(QVBrowserSetRect(m_browser, &rect));
+    Show("<html><body style='margin:0;background:#2040c0'>"
+         "<div style='position:absolute;left:0;top:0;width:50px;height:50px;background:#c02020'></div>"
+         "<div style='position:absolute;left:50px;top:0;width:50px;height:25px;background:#20a040'>"
+         "</div><script>window.__shown = true;</script></body></html>");
+    auto* browser = static_cast<QVCefBrowserBase*>(m_browser);
+    cef_snapshot_t snapshot {};
+    auto at = [&](int x, int y) { return snapshot.pixels[y * snapshot.width + x] & 0xFFFFFF; };
+    bool drawn = WaitFor([&] {
+        free(snapshot.pixels);
+        snapshot = {};
+        return browser->Snapshot(snapshot) && snapshot.width == 100 && snapshot.height == 50
+            && at(25, 25) == 0xC02020 && at(75, 10) == 0x20A040 && at(75, 40) == 0x2040C0;
+    });
+    ASSERT_TRUE(drawn) << "the view never showed the three blocks at 100 x 50 (" << snapshot.width
+                       << " x " << snapshot.height << ")";
+    std::vector<uint8_t> actual;
+    for (int i = 0; i < snapshot.width * snapshot.height; ++i)
+        for (int shift : { 16, 8, 0, 24 })
+            actual.push_back(static_cast<uint8_t>(snapshot.pixels[i] >> shift));
+    uint32_t width = static_cast<uint32_t>(snapshot.width), height = static_cast<uint32_t>(snapshot.height);
+    free(snapshot.pixels);
+    const std::string golden = std::string(QV_BROWSER_GOLDEN_DIR) + "/view-blocks.png";
+    if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(QVTestWritePng(golden, width, height, actual)) << golden;
+        return;
+    }
+    uint32_t golden_width = 0, golden_height = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(QVTestReadPng(golden, golden_width, golden_height, expected)) << "no golden " << golden;
+    ASSERT_EQ(golden_width, width);
+    ASSERT_EQ(golden_height, height);
+    size_t differing = 0;
+    int first = -1;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::abs(int(expected[i]) - int(actual[i])) > 2) {
+            ++differing;
+            if (first < 0)
+                first = int(i / 4);
+        }
+    EXPECT_EQ(differing, 0u) << "first differing pixel at " << first % 100 << ", " << first / 100;
+}
+
 TEST_F(BrowserKit, ADestroyedBrowserReportsNothingMore)
 {
     std::string url = WriteFile("browser-late.html", "<html><body>late</body></html>");
@@ -555,6 +590,40 @@ TEST_F(BrowserKit, ADestroyedBrowserReportsNothingMore)
     while (Clock::now() < limit)
         TestWait();
     EXPECT_TRUE(m_events.empty());
+}
+
+// Text set into browsers made a moment before, while their pages' processes
+// are still starting, is what each one shows.
+TEST_F(BrowserKit, TextSetIntoBrowsersJustMadeIsShownInEach)
+{
+    QVBrowserFactoryRef factory = nullptr;
+    ASSERT_TRUE(QVBrowserFactoryGet("default", &factory));
+    static int parent = 0;
+    std::vector<QVBrowserRef> browsers;
+    for (int i = 0; i < 6; ++i) {
+        QVBrowserRef browser = nullptr;
+        ASSERT_TRUE(QVBrowserFactoryCreateBrowser(factory, nullptr, &parent, &browser));
+        browsers.push_back(browser);
+        std::string html = "<html><body><script>window.__shown = " + std::to_string(i + 1)
+            + ";</script></body></html>";
+        ASSERT_TRUE(QVBrowserSetStringProperty(browser, kQVBrowserPropertyHtmlText, html.c_str()));
+    }
+    auto shown = [](QVBrowserRef browser) {
+        char* result = nullptr;
+        QVBrowserEvaluateJavaScript(
+            browser, "document.readyState == 'complete' ? window.__shown || 0 : 0", &result);
+        std::string text = result != nullptr ? result : "";
+        QVBrowserStringFree(result);
+        return text;
+    };
+    for (size_t i = 0; i < browsers.size(); ++i) {
+        std::string last;
+        EXPECT_TRUE(WaitFor([&] { return (last = shown(browsers[i])) == std::to_string(i + 1); }))
+            << "browser " << i + 1 << " did not show its text within the limit (it shows " << last
+            << ")";
+    }
+    for (QVBrowserRef browser : browsers)
+        QVBrowserRelease(browser);
 }
 
 } // namespace

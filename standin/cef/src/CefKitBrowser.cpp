@@ -167,6 +167,8 @@ struct KitBrowser : Shell<cef_browser_t, KitBrowser> {
     void InstallHandlers(const std::vector<std::string>& names);
     Frame* SubFrame(const std::string& position);
     void Deliver(cef_process_message_t* message);
+    void Navigate(std::function<void()> load);
+    void FirstLoadDone();
 
     cef_life_span_handler_t* LifeSpan() { return Get(client->get_life_span_handler); }
     cef_load_handler_t* Load() { return Get(client->get_load_handler); }
@@ -188,6 +190,14 @@ struct KitBrowser : Shell<cef_browser_t, KitBrowser> {
     bool closed { false };
     bool committed { false };
     bool failed { false };
+    // From the first document's load until it has finished or been refused:
+    // a load asked for meanwhile waits in held_load (the latest one only)
+    // and starts once the first document is in place. A second load sent to
+    // a view whose web process is still starting can be lost: both are
+    // decided, one commits, nothing finishes, and the view keeps the first
+    // document with no further event.
+    bool first_load { false };
+    std::function<void()> held_load;
     std::string handler_script;
     // Opens every call the main document's handler functions post; a post
     // without it (from a frame that cannot read the main document) is not
@@ -349,8 +359,9 @@ Frame::Frame(KitBrowser* owner, int64_t frame_identifier)
         std::string text = Utf16To8(FromKit(url));
         browser->references.fetch_add(1);
         Post([browser, text] {
-            if (browser->view != nullptr)
+            browser->Navigate([browser, text] {
                 webkit_web_view_load_uri(browser->view, text.c_str());
+            });
             browser->Unref();
         });
     };
@@ -361,8 +372,9 @@ Frame::Frame(KitBrowser* owner, int64_t frame_identifier)
         std::string text = Utf16To8(FromKit(html)), base = Utf16To8(FromKit(url));
         browser->references.fetch_add(1);
         Post([browser, text, base] {
-            if (browser->view != nullptr)
+            browser->Navigate([browser, text, base] {
                 webkit_web_view_load_html(browser->view, text.c_str(), base.c_str());
+            });
             browser->Unref();
         });
     };
@@ -437,6 +449,7 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
             }
         browser->committed = false;
         browser->failed = false;
+        browser->FirstLoadDone();
         break;
     default:
         break;
@@ -571,11 +584,13 @@ gboolean OnDecidePolicy(
     }
     if (!webkit_navigation_action_is_redirect(action) && !BeforeBrowse(browser, uri)) {
         webkit_policy_decision_ignore(decision);
+        browser->FirstLoadDone();
         return TRUE;
     }
     if (!Handled(uri)) {
         webkit_policy_decision_ignore(decision);
         ReportUnknownScheme(browser, uri);
+        browser->FirstLoadDone();
         return TRUE;
     }
     BeforeResourceLoad(browser, uri);
@@ -902,8 +917,38 @@ void KitBrowser::Create(const std::string& url, int width, int height, bool load
             life->on_after_created(life, Raw());
         Drop(life);
     }
-    if (load && !closed && !url.empty())
+    if (load && !closed && !url.empty()) {
+        first_load = true;
         webkit_web_view_load_html(view, "<html><head></head><body></body></html>", url.c_str());
+    }
+}
+
+void KitBrowser::Navigate(std::function<void()> load)
+{
+    if (view == nullptr)
+        return;
+    if (first_load)
+        held_load = std::move(load);
+    else
+        load();
+}
+
+// The held load starts from the main loop, not inside the signal that
+// ended the first one.
+void KitBrowser::FirstLoadDone()
+{
+    if (!first_load)
+        return;
+    first_load = false;
+    if (!held_load)
+        return;
+    references.fetch_add(1);
+    Post([this, load = std::move(held_load)] {
+        if (view != nullptr)
+            load();
+        Unref();
+    });
+    held_load = nullptr;
 }
 
 void KitBrowser::Close()
@@ -924,6 +969,8 @@ void KitBrowser::Close()
     gtk_widget_destroy(window);
     window = nullptr;
     view = nullptr;
+    first_load = false;
+    held_load = nullptr;
     Unref();
 }
 
