@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -645,6 +648,131 @@ TEST(Win32StackWindows, AStackThatIsNotOpaqueShowsWhatIsBehindItsClearPixels)
     EXPECT_EQ(WindowFromPoint(painted), window);
     EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
     EXPECT_NE(WindowFromPoint(clear), window);
+
+    QVRedrawForceUnlockScreen();
+    stack->Close();
+    stack->SetCurrentCard(nullptr);
+    card->RemoveFrom(stack->CardsRing());
+    delete card;
+    delete stack;
+    QVStackViewSetDisplay(saved_display);
+}
+
+namespace {
+
+// An opaque stack that paints all of itself red.
+class RedStack final : public QVStack {
+public:
+    void Render(QVContext& context, const QVRectangle& rect) override
+    {
+        QVGContext* g = nullptr;
+        if (!context.LockGContext(g)) return;
+        QVGContextSetFillRGBA(g, 1, 0, 0, 1);
+        QVGContextBeginPath(g);
+        QVGContextAddRectangle(g, QVUtilRectangleToFloatRect(rect));
+        QVGContextFill(g);
+        context.UnlockGContext(g);
+    }
+};
+
+// A 100 x 100 premultiplied white mask whose columns from each start take
+// the alpha given, up to the next start.
+QVGImage* ColumnMask(std::initializer_list<std::pair<uint32_t, uint32_t>> columns)
+{
+    std::vector<uint32_t> pixels(100 * 100, 0);
+    for (uint32_t x = 0; x < 100; x++) {
+        uint32_t alpha = 0;
+        for (const auto& [start, each] : columns)
+            if (x >= start) alpha = each;
+        for (uint32_t y = 0; y < 100; y++) pixels[y * 100 + x] = alpha * 0x01010101u;
+    }
+    QVGImage* mask = nullptr;
+    EXPECT_TRUE(QVGImageCreateWithRaster(
+        { kQVGRasterFormatPremultiplied, 100, 100, 400, pixels.data() }, mask));
+    return mask;
+}
+
+// Whether each channel of the pixel is within 2 of the one expected.
+bool Near(uint32_t pixel, uint32_t expected)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        int got = int((pixel >> shift) & 0xFF), want = int((expected >> shift) & 0xFF);
+        if (std::abs(got - want) > 2) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A window mask with partial alpha shapes the window by its alpha: the
+// window becomes layered and its picture goes through the mask, so a
+// half-clear column shows the desktop half through; a mask of clear and
+// opaque pixels only cuts a region into a window that is not layered; an
+// opaque mask leaves the window whole.
+TEST(Win32StackWindows, AMaskWithPartialAlphaShapesTheWindowsPictureAndAHardOneItsRegion)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    message_test::MessageTree tree { "", "" };
+    auto* stack = new RedStack;
+    auto* card = new QVCard;
+    stack->SetParent(tree.dispatcher);
+    card->SetParent(stack);
+    stack->SetRectValue({ 300, 200, 100, 100 });
+    card->SetRectValue({ 0, 0, 100, 100 });
+    stack->AppendCard(card);
+    stack->SetCurrentCard(card);
+    ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModePopup, nullptr, 1, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    QVStackWindowRecord* record = stack->GetWindow();
+    ASSERT_NE(record, nullptr);
+    HWND window = reinterpret_cast<HWND>(record->native);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    const POINT opaque = { corner.x + 20, corner.y + 50 };
+    const POINT half = { corner.x + 55, corner.y + 50 };
+    const POINT clear = { corner.x + 85, corner.y + 50 };
+    const uint32_t background = QVWin32ReadDesktopPixel(1900, 1030);
+    auto layered = [window] { return (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_LAYERED) != 0; };
+    auto flush = [] {
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    };
+
+    stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 40, 128 }, { 70, 0 } }));
+    flush();
+    EXPECT_TRUE(layered());
+    EXPECT_EQ(QVWin32ReadDesktopPixel(opaque.x, opaque.y) & 0xFFFFFFu, 0xFF0000u);
+    // Red at 128 over the desktop.
+    uint32_t blend = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t red = shift == 16 ? 128 : 0;
+        blend |= (red + ((background >> shift) & 0xFF) * 127 / 255) << shift;
+    }
+    const uint32_t shown_half = QVWin32ReadDesktopPixel(half.x, half.y);
+    EXPECT_TRUE(Near(shown_half, blend)) << std::hex << shown_half << " for " << blend;
+    EXPECT_EQ(WindowFromPoint(half), window);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
+    EXPECT_NE(WindowFromPoint(clear), window);
+
+    // Clear and opaque only: a region, and no longer layered.
+    stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 70, 0 } }));
+    flush();
+    EXPECT_FALSE(layered());
+    EXPECT_EQ(QVWin32ReadDesktopPixel(half.x, half.y) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(WindowFromPoint(half), window);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
+    EXPECT_NE(WindowFromPoint(clear), window);
+
+    // Fully opaque: no shape at all.
+    stack->SetWindowMask(ColumnMask({ { 0, 255 } }));
+    flush();
+    EXPECT_FALSE(layered());
+    EXPECT_EQ(WindowFromPoint(clear), window);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y) & 0xFFFFFFu, 0xFF0000u);
 
     QVRedrawForceUnlockScreen();
     stack->Close();
