@@ -19,6 +19,13 @@
 #include "QVStackWindow.h"
 
 #include "QVGraphicsLayer.h"
+#include "QVImage.h"
+#include "QVImageBitmap.h"
+#include "QVImages.h"
+#include "QVPNGImage.h"
+
+#include "QVByteStream.h"
+#include "QVMemory.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
@@ -702,6 +709,72 @@ bool Near(uint32_t pixel, uint32_t expected)
     return true;
 }
 
+// A red stack open in a popup window (no frame: its window is its content),
+// with the points of the three column bands ColumnMask and ColumnImage
+// make: opaque at x 20, half clear at 55, clear at 85.
+struct RedPopup {
+    RedPopup()
+    {
+        saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        stack->SetParent(tree.dispatcher);
+        card->SetParent(stack);
+        stack->SetRectValue({ 300, 200, 100, 100 });
+        card->SetRectValue({ 0, 0, 100, 100 });
+        stack->AppendCard(card);
+        stack->SetCurrentCard(card);
+        opened = stack->OpenInMode(stack->GetRect(), kQVStackModePopup, nullptr, 1, 0) == 1u;
+        Flush();
+        QVStackWindowRecord* record = stack->GetWindow();
+        if (record == nullptr) {
+            opened = false;
+            return;
+        }
+        window = reinterpret_cast<HWND>(record->native);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        opaque = { corner.x + 20, corner.y + 50 };
+        half = { corner.x + 55, corner.y + 50 };
+        clear = { corner.x + 85, corner.y + 50 };
+        background = QVWin32ReadDesktopPixel(1900, 1030);
+    }
+    ~RedPopup()
+    {
+        QVRedrawForceUnlockScreen();
+        stack->Close();
+        stack->SetCurrentCard(nullptr);
+        card->RemoveFrom(stack->CardsRing());
+        delete card;
+        delete stack;
+        QVStackViewSetDisplay(saved_display);
+    }
+    static void Flush()
+    {
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    }
+    bool Layered() const { return (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_LAYERED) != 0; }
+    uint32_t Shown(POINT point) const { return QVWin32ReadDesktopPixel(point.x, point.y); }
+    // Red at alpha 128 over the desktop.
+    uint32_t HalfRed() const
+    {
+        uint32_t blend = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            blend |= ((shift == 16 ? 128 : 0) + ((background >> shift) & 0xFF) * 127 / 255) << shift;
+        return blend;
+    }
+
+    WindowedScreen windowed;
+    QVRectangle saved_display {};
+    message_test::MessageTree tree { "", "" };
+    RedStack* stack { new RedStack };
+    QVCard* card { new QVCard };
+    bool opened { false };
+    HWND window { nullptr };
+    POINT opaque {}, half {}, clear {};
+    uint32_t background { 0 };
+};
+
 } // namespace
 
 // A window mask with partial alpha shapes the window by its alpha: the
@@ -711,74 +784,90 @@ bool Near(uint32_t pixel, uint32_t expected)
 // opaque mask leaves the window whole.
 TEST(Win32StackWindows, AMaskWithPartialAlphaShapesTheWindowsPictureAndAHardOneItsRegion)
 {
-    WindowedScreen windowed;
-    ASSERT_TRUE(windowed.opened);
-    QVRectangle saved_display = QVStackViewGetDisplay();
-    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
-    message_test::MessageTree tree { "", "" };
-    auto* stack = new RedStack;
-    auto* card = new QVCard;
-    stack->SetParent(tree.dispatcher);
-    card->SetParent(stack);
-    stack->SetRectValue({ 300, 200, 100, 100 });
-    card->SetRectValue({ 0, 0, 100, 100 });
-    stack->AppendCard(card);
-    stack->SetCurrentCard(card);
-    ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModePopup, nullptr, 1, 0), 1u);
-    QVRedrawMarkPending();
-    QVEngineFlushPending(kQVPendingWorkRedraw);
-    QVStackWindowRecord* record = stack->GetWindow();
-    ASSERT_NE(record, nullptr);
-    HWND window = reinterpret_cast<HWND>(record->native);
-    POINT corner = { 0, 0 };
-    ClientToScreen(window, &corner);
-    const POINT opaque = { corner.x + 20, corner.y + 50 };
-    const POINT half = { corner.x + 55, corner.y + 50 };
-    const POINT clear = { corner.x + 85, corner.y + 50 };
-    const uint32_t background = QVWin32ReadDesktopPixel(1900, 1030);
-    auto layered = [window] { return (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_LAYERED) != 0; };
-    auto flush = [] {
-        QVRedrawMarkPending();
-        QVEngineFlushPending(kQVPendingWorkRedraw);
-    };
+    RedPopup popup;
+    ASSERT_TRUE(popup.windowed.opened);
+    ASSERT_TRUE(popup.opened);
 
-    stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 40, 128 }, { 70, 0 } }));
-    flush();
-    EXPECT_TRUE(layered());
-    EXPECT_EQ(QVWin32ReadDesktopPixel(opaque.x, opaque.y) & 0xFFFFFFu, 0xFF0000u);
-    // Red at 128 over the desktop.
-    uint32_t blend = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t red = shift == 16 ? 128 : 0;
-        blend |= (red + ((background >> shift) & 0xFF) * 127 / 255) << shift;
-    }
-    const uint32_t shown_half = QVWin32ReadDesktopPixel(half.x, half.y);
-    EXPECT_TRUE(Near(shown_half, blend)) << std::hex << shown_half << " for " << blend;
-    EXPECT_EQ(WindowFromPoint(half), window);
-    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
-    EXPECT_NE(WindowFromPoint(clear), window);
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 40, 128 }, { 70, 0 } }));
+    popup.Flush();
+    EXPECT_TRUE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.opaque) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_TRUE(Near(popup.Shown(popup.half), popup.HalfRed()))
+        << std::hex << popup.Shown(popup.half) << " for " << popup.HalfRed();
+    EXPECT_EQ(WindowFromPoint(popup.half), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
 
     // Clear and opaque only: a region, and no longer layered.
-    stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 70, 0 } }));
-    flush();
-    EXPECT_FALSE(layered());
-    EXPECT_EQ(QVWin32ReadDesktopPixel(half.x, half.y) & 0xFFFFFFu, 0xFF0000u);
-    EXPECT_EQ(WindowFromPoint(half), window);
-    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y), background);
-    EXPECT_NE(WindowFromPoint(clear), window);
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 70, 0 } }));
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.half) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(WindowFromPoint(popup.half), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
 
     // Fully opaque: no shape at all.
-    stack->SetWindowMask(ColumnMask({ { 0, 255 } }));
-    flush();
-    EXPECT_FALSE(layered());
-    EXPECT_EQ(WindowFromPoint(clear), window);
-    EXPECT_EQ(QVWin32ReadDesktopPixel(clear.x, clear.y) & 0xFFFFFFu, 0xFF0000u);
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 } }));
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(WindowFromPoint(popup.clear), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear) & 0xFFFFFFu, 0xFF0000u);
+}
 
-    QVRedrawForceUnlockScreen();
-    stack->Close();
-    stack->SetCurrentCard(nullptr);
-    card->RemoveFrom(stack->CardsRing());
-    delete card;
-    delete stack;
-    QVStackViewSetDisplay(saved_display);
+// A stack shaped by an image control takes the image's shape: its half
+// clear band blends the window with the desktop, its clear band lets the
+// desktop and the pointer through; an opaque picture shapes nothing.
+TEST(Win32StackWindows, AStackShapedByAnImageTakesTheImagesAlpha)
+{
+    QVImagesInstall();
+    RedPopup popup;
+    ASSERT_TRUE(popup.windowed.opened);
+    ASSERT_TRUE(popup.opened);
+    auto* image = new QVImage;
+    image->SetIdValue(2001);
+    image->SetRectValue({ 0, 0, 100, 100 });
+    auto picture = [image](std::initializer_list<std::pair<uint32_t, uint32_t>> columns) {
+        QVImageBitmap* bitmap = nullptr;
+        ASSERT_TRUE(QVImageBitmapCreate(100, 100, bitmap));
+        for (uint32_t x = 0; x < 100; x++) {
+            uint32_t alpha = 0;
+            for (const auto& [start, each] : columns)
+                if (x >= start) alpha = each;
+            for (uint32_t y = 0; y < 100; y++) QVImageBitmapRow(bitmap, y)[x] = (alpha << 24) | 0x00FFFFFF;
+        }
+        // As PNG bytes, which keep partial alpha.
+        QVImageBitmapCheckTransparency(bitmap);
+        QVByteStream* stream = QVByteStreamCreateMemory();
+        uint32_t written = 0;
+        ASSERT_TRUE(QVImageExportPNG(bitmap, nullptr, stream, written));
+        QVImageBitmapDestroy(bitmap);
+        void* buffer = nullptr;
+        size_t length = 0;
+        QVByteStreamTakeBufferAndClose(stream, buffer, length);
+        const bool set = image->SetText(static_cast<const uint8_t*>(buffer), uint32_t(length));
+        QVMemoryDeallocate(buffer);
+        ASSERT_TRUE(set);
+    };
+    popup.stack->AddControl(image);
+
+    picture({ { 0, 255 }, { 40, 128 }, { 70, 0 } });
+    popup.stack->SetWindowShape(2001);
+    popup.Flush();
+    EXPECT_TRUE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.opaque) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_TRUE(Near(popup.Shown(popup.half), popup.HalfRed()))
+        << std::hex << popup.Shown(popup.half) << " for " << popup.HalfRed();
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
+
+    picture({ { 0, 255 } });
+    popup.stack->SetWindowShape(2001);
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(WindowFromPoint(popup.clear), popup.window);
+
+    popup.stack->SetWindowShape(0);
+    popup.stack->RemoveControl(image);
+    delete image;
 }

@@ -281,6 +281,26 @@ QVWindowShape* ShapeOfMask(QVGImage* mask)
     return shape;
 }
 
+// The shape of the stack's window: a stack shaped by an image takes the
+// image's shape at the size of its mask, the window's size in pixels; a
+// mask given otherwise, or one whose image gives no shape (an opaque image,
+// or one that lends no bitmap), gives its own.
+QVWindowShape* ShapeOfStack(QVStack& stack, QVGImage* mask)
+{
+    if (mask == nullptr) return nullptr;
+    QVObject* image
+        = stack.GetWindowShape() != 0 ? stack.ResolveImageById(stack.GetWindowShape()) : nullptr;
+    if (image != nullptr) {
+        QVWindowShape* shape = nullptr;
+        image->Open();
+        const bool made = QVWin32ImageCreateWindowShape(
+            *image, QVGImageGetWidth(mask), QVGImageGetHeight(mask), shape);
+        image->Close();
+        if (made) return shape;
+    }
+    return ShapeOfMask(mask);
+}
+
 bool HasAlphaShape(const QVStackWindowRecord& record)
 {
     auto found = s_windows.find(reinterpret_cast<HWND>(record.native));
@@ -299,7 +319,7 @@ bool SyncShape(QVStack& stack, HWND window, NativeWindow& native)
     native.shaped_by = mask != nullptr ? QVGImageRetain(mask) : nullptr;
     QVWindowShapeDestroy(native.alpha_shape);
     native.alpha_shape = nullptr;
-    QVWindowShape* shape = ShapeOfMask(mask);
+    QVWindowShape* shape = ShapeOfStack(stack, mask);
     HRGN region = nullptr;
     if (shape != nullptr && (shape->flags & kQVWindowShapeIsRegion) != 0) {
         // The window owns the region from here on.
@@ -321,7 +341,8 @@ bool SyncShape(QVStack& stack, HWND window, NativeWindow& native)
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
-    // A mask with partial alpha makes the window layered from the start.
+    // A mask with partial alpha makes the window layered from the start
+    // (the mask's alpha is its image's, so the mask alone tells).
     QVWindowShape* initial = ShapeOfMask(stack.GetWindowMask());
     const bool alpha_shaped
         = initial != nullptr && (initial->flags & kQVWindowShapeIsRegion) == 0;
