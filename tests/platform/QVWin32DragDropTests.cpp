@@ -213,6 +213,73 @@ TEST(QVWin32DropTarget, AStackWindowTakesAnotherProgramsDrag)
     tree.card->RemoveFrom(tree.stack->CardsRing());
 }
 
+// The shell's drop-target helper, made once when a drag first enters a
+// target, is told each call with the window, the screen point and the
+// effect the source offered; it goes with the last target, and the next
+// drag makes a new one. A helper that cannot be made leaves the targets
+// answering as before, and is not tried again.
+TEST(QVWin32DropTarget, TheShellsHelperSeesEachCallAndGoesWithTheLastTarget)
+{
+    QVWin32DropTargetHelperRecord record {};
+    QVWin32TakeDropTargetHelperCalls(&record);
+    ASSERT_EQ(record.live, 0);
+    QVWin32DataObject* theirs = QVWin32DataObject::Create();
+    ASSERT_TRUE(theirs->SetRepresentation("CF_UNICODETEXT", Bytes(std::string("d\0", 2))));
+    const HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));
+    QVWin32DropTarget* first = QVWin32DropTarget::Create(window);
+    QVWin32DropTarget* second = QVWin32DropTarget::Create(window);
+    const POINTL at { 30, 40 };
+
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    ASSERT_EQ(first->DragEnter(theirs, MK_LBUTTON, at, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    effect = DROPEFFECT_COPY;
+    first->DragOver(MK_LBUTTON, at, &effect);
+    first->DragLeave();
+    effect = DROPEFFECT_LINK;
+    second->DragEnter(theirs, MK_LBUTTON, { 1, 2 }, &effect);
+    effect = DROPEFFECT_LINK;
+    second->Drop(theirs, 0, { 1, 2 }, &effect);
+    QVWin32TakeDropTargetHelperCalls(&record);
+    EXPECT_STREQ(record.calls, "enter 30,40 3;over 30,40 1;leave;enter 1,2 4;drop 1,2 4;");
+    EXPECT_EQ(record.window, window);
+    EXPECT_EQ(record.made, 1);
+    EXPECT_EQ(record.live, 1);
+
+    first->Release();
+    QVWin32TakeDropTargetHelperCalls(&record);
+    EXPECT_EQ(record.live, 1);
+    second->Release();
+    QVWin32TakeDropTargetHelperCalls(&record);
+    EXPECT_EQ(record.live, 0);
+
+    // The next drag makes a new helper.
+    QVWin32DropTarget* again = QVWin32DropTarget::Create(window);
+    effect = DROPEFFECT_COPY;
+    again->DragEnter(theirs, MK_LBUTTON, at, &effect);
+    QVWin32TakeDropTargetHelperCalls(&record);
+    EXPECT_STREQ(record.calls, "enter 30,40 1;");
+    EXPECT_EQ(record.made, 1);
+    again->Release();
+
+    // One that cannot be made is not tried again.
+    QVWin32FailDropTargetHelpers(TRUE);
+    QVWin32DropTarget* third = QVWin32DropTarget::Create(window);
+    for (int pass = 0; pass < 2; pass++) {
+        effect = DROPEFFECT_COPY;
+        ASSERT_EQ(third->DragEnter(theirs, MK_LBUTTON, at, &effect), S_OK);
+        EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+        QVWin32FailDropTargetHelpers(FALSE);
+    }
+    third->DragLeave();
+    QVWin32TakeDropTargetHelperCalls(&record);
+    EXPECT_STREQ(record.calls, "");
+    EXPECT_EQ(record.made, 0);
+    third->Release();
+    QVWin32DropTargetForgetHelperFailure();
+    theirs->Release();
+}
+
 TEST(QVWin32DoDragDrop, TheLoopFollowsInputToARegisteredTarget)
 {
     WindowedScreen windowed;

@@ -19,13 +19,23 @@
 #include "QVStackWindow.h"
 
 #include "QVGraphicsLayer.h"
+#include "QVImage.h"
+#include "QVImageBitmap.h"
+#include "QVImages.h"
+#include "QVPNGImage.h"
+
+#include "QVByteStream.h"
+#include "QVMemory.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -653,4 +663,211 @@ TEST(Win32StackWindows, AStackThatIsNotOpaqueShowsWhatIsBehindItsClearPixels)
     delete card;
     delete stack;
     QVStackViewSetDisplay(saved_display);
+}
+
+namespace {
+
+// An opaque stack that paints all of itself red.
+class RedStack final : public QVStack {
+public:
+    void Render(QVContext& context, const QVRectangle& rect) override
+    {
+        QVGContext* g = nullptr;
+        if (!context.LockGContext(g)) return;
+        QVGContextSetFillRGBA(g, 1, 0, 0, 1);
+        QVGContextBeginPath(g);
+        QVGContextAddRectangle(g, QVUtilRectangleToFloatRect(rect));
+        QVGContextFill(g);
+        context.UnlockGContext(g);
+    }
+};
+
+// A 100 x 100 premultiplied white mask whose columns from each start take
+// the alpha given, up to the next start.
+QVGImage* ColumnMask(std::initializer_list<std::pair<uint32_t, uint32_t>> columns)
+{
+    std::vector<uint32_t> pixels(100 * 100, 0);
+    for (uint32_t x = 0; x < 100; x++) {
+        uint32_t alpha = 0;
+        for (const auto& [start, each] : columns)
+            if (x >= start) alpha = each;
+        for (uint32_t y = 0; y < 100; y++) pixels[y * 100 + x] = alpha * 0x01010101u;
+    }
+    QVGImage* mask = nullptr;
+    EXPECT_TRUE(QVGImageCreateWithRaster(
+        { kQVGRasterFormatPremultiplied, 100, 100, 400, pixels.data() }, mask));
+    return mask;
+}
+
+// Whether each channel of the pixel is within 2 of the one expected.
+bool Near(uint32_t pixel, uint32_t expected)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        int got = int((pixel >> shift) & 0xFF), want = int((expected >> shift) & 0xFF);
+        if (std::abs(got - want) > 2) return false;
+    }
+    return true;
+}
+
+// A red stack open in a popup window (no frame: its window is its content),
+// with the points of the three column bands ColumnMask and ColumnImage
+// make: opaque at x 20, half clear at 55, clear at 85.
+struct RedPopup {
+    RedPopup()
+    {
+        saved_display = QVStackViewGetDisplay();
+        QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+        stack->SetParent(tree.dispatcher);
+        card->SetParent(stack);
+        stack->SetRectValue({ 300, 200, 100, 100 });
+        card->SetRectValue({ 0, 0, 100, 100 });
+        stack->AppendCard(card);
+        stack->SetCurrentCard(card);
+        opened = stack->OpenInMode(stack->GetRect(), kQVStackModePopup, nullptr, 1, 0) == 1u;
+        Flush();
+        QVStackWindowRecord* record = stack->GetWindow();
+        if (record == nullptr) {
+            opened = false;
+            return;
+        }
+        window = reinterpret_cast<HWND>(record->native);
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        opaque = { corner.x + 20, corner.y + 50 };
+        half = { corner.x + 55, corner.y + 50 };
+        clear = { corner.x + 85, corner.y + 50 };
+        background = QVWin32ReadDesktopPixel(1900, 1030);
+    }
+    ~RedPopup()
+    {
+        QVRedrawForceUnlockScreen();
+        stack->Close();
+        stack->SetCurrentCard(nullptr);
+        card->RemoveFrom(stack->CardsRing());
+        delete card;
+        delete stack;
+        QVStackViewSetDisplay(saved_display);
+    }
+    static void Flush()
+    {
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    }
+    bool Layered() const { return (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_LAYERED) != 0; }
+    uint32_t Shown(POINT point) const { return QVWin32ReadDesktopPixel(point.x, point.y); }
+    // Red at alpha 128 over the desktop.
+    uint32_t HalfRed() const
+    {
+        uint32_t blend = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            blend |= ((shift == 16 ? 128 : 0) + ((background >> shift) & 0xFF) * 127 / 255) << shift;
+        return blend;
+    }
+
+    WindowedScreen windowed;
+    QVRectangle saved_display {};
+    message_test::MessageTree tree { "", "" };
+    RedStack* stack { new RedStack };
+    QVCard* card { new QVCard };
+    bool opened { false };
+    HWND window { nullptr };
+    POINT opaque {}, half {}, clear {};
+    uint32_t background { 0 };
+};
+
+} // namespace
+
+// A window mask with partial alpha shapes the window by its alpha: the
+// window becomes layered and its picture goes through the mask, so a
+// half-clear column shows the desktop half through; a mask of clear and
+// opaque pixels only cuts a region into a window that is not layered; an
+// opaque mask leaves the window whole.
+TEST(Win32StackWindows, AMaskWithPartialAlphaShapesTheWindowsPictureAndAHardOneItsRegion)
+{
+    RedPopup popup;
+    ASSERT_TRUE(popup.windowed.opened);
+    ASSERT_TRUE(popup.opened);
+
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 40, 128 }, { 70, 0 } }));
+    popup.Flush();
+    EXPECT_TRUE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.opaque) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_TRUE(Near(popup.Shown(popup.half), popup.HalfRed()))
+        << std::hex << popup.Shown(popup.half) << " for " << popup.HalfRed();
+    EXPECT_EQ(WindowFromPoint(popup.half), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
+
+    // Clear and opaque only: a region, and no longer layered.
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 }, { 70, 0 } }));
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.half) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(WindowFromPoint(popup.half), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
+
+    // Fully opaque: no shape at all.
+    popup.stack->SetWindowMask(ColumnMask({ { 0, 255 } }));
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(WindowFromPoint(popup.clear), popup.window);
+    EXPECT_EQ(popup.Shown(popup.clear) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// A stack shaped by an image control takes the image's shape: its half
+// clear band blends the window with the desktop, its clear band lets the
+// desktop and the pointer through; an opaque picture shapes nothing.
+TEST(Win32StackWindows, AStackShapedByAnImageTakesTheImagesAlpha)
+{
+    QVImagesInstall();
+    RedPopup popup;
+    ASSERT_TRUE(popup.windowed.opened);
+    ASSERT_TRUE(popup.opened);
+    auto* image = new QVImage;
+    image->SetIdValue(2001);
+    image->SetRectValue({ 0, 0, 100, 100 });
+    auto picture = [image](std::initializer_list<std::pair<uint32_t, uint32_t>> columns) {
+        QVImageBitmap* bitmap = nullptr;
+        ASSERT_TRUE(QVImageBitmapCreate(100, 100, bitmap));
+        for (uint32_t x = 0; x < 100; x++) {
+            uint32_t alpha = 0;
+            for (const auto& [start, each] : columns)
+                if (x >= start) alpha = each;
+            for (uint32_t y = 0; y < 100; y++) QVImageBitmapRow(bitmap, y)[x] = (alpha << 24) | 0x00FFFFFF;
+        }
+        // As PNG bytes, which keep partial alpha.
+        QVImageBitmapCheckTransparency(bitmap);
+        QVByteStream* stream = QVByteStreamCreateMemory();
+        uint32_t written = 0;
+        ASSERT_TRUE(QVImageExportPNG(bitmap, nullptr, stream, written));
+        QVImageBitmapDestroy(bitmap);
+        void* buffer = nullptr;
+        size_t length = 0;
+        QVByteStreamTakeBufferAndClose(stream, buffer, length);
+        const bool set = image->SetText(static_cast<const uint8_t*>(buffer), uint32_t(length));
+        QVMemoryDeallocate(buffer);
+        ASSERT_TRUE(set);
+    };
+    popup.stack->AddControl(image);
+
+    picture({ { 0, 255 }, { 40, 128 }, { 70, 0 } });
+    popup.stack->SetWindowShape(2001);
+    popup.Flush();
+    EXPECT_TRUE(popup.Layered());
+    EXPECT_EQ(popup.Shown(popup.opaque) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_TRUE(Near(popup.Shown(popup.half), popup.HalfRed()))
+        << std::hex << popup.Shown(popup.half) << " for " << popup.HalfRed();
+    EXPECT_EQ(popup.Shown(popup.clear), popup.background);
+    EXPECT_NE(WindowFromPoint(popup.clear), popup.window);
+
+    picture({ { 0, 255 } });
+    popup.stack->SetWindowShape(2001);
+    popup.Flush();
+    EXPECT_FALSE(popup.Layered());
+    EXPECT_EQ(WindowFromPoint(popup.clear), popup.window);
+
+    popup.stack->SetWindowShape(0);
+    popup.stack->RemoveControl(image);
+    delete image;
 }

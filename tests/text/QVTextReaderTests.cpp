@@ -527,3 +527,93 @@ TEST(QVHtmlWriter, PandocGetsThePlainText)
     EXPECT_EQ(RunOn("/usr/bin/pandoc -f html -t plain", html),
         "one two caf\xC3\xA9 \xCE\xB1 bold\n\n{braces} \\ back\n\nlast");
 }
+
+namespace {
+
+std::string OfficeFixture(const char* name)
+{
+    FILE* file = fopen((std::string(QV_OFFICE_FIXTURE_DIR) + "/" + name).c_str(), "rb");
+    std::string bytes;
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+    fclose(file);
+    return bytes;
+}
+
+// The paragraphs' texts, a line feed between them.
+std::string Lines(const Read& read)
+{
+    std::string lines;
+    for (QVParagraph* paragraph : read.Paragraphs()) {
+        if (paragraph != read.Paragraphs().front()) lines += '\n';
+        lines += Utf8(paragraph->GetText());
+    }
+    return lines;
+}
+
+// The style of the run whose text is the one given, in any paragraph.
+bool RunStyle(const Read& read, const std::string& text, QVBlockStyle& r_style)
+{
+    for (QVParagraph* paragraph : read.Paragraphs()) {
+        QVBlock* head = paragraph->GetBlocks();
+        QVBlock* block = head;
+        do {
+            QVStringRef piece = nullptr;
+            if (QVStringCopySubstring(paragraph->GetText(),
+                    QVRangeMake(uint32_t(block->GetIndex()), uint32_t(block->GetSize())), &piece)) {
+                const bool found = Utf8(piece) == text;
+                QVValueRelease(piece);
+                if (found) {
+                    block->ExportStyle(r_style);
+                    return true;
+                }
+            }
+            block = block->GetNextBlock();
+        } while (block != head);
+    }
+    return false;
+}
+
+} // namespace
+
+// A word processor's own RTF and HTML of one styled document
+// (tools/make-office-fixtures.sh) read as the text of its own plain-text
+// export, paragraph for paragraph, with the runs' bold, italic, underline
+// and colour.
+TEST(QVTextReaders, AWordProcessorsRtfAndHtmlGiveItsTextExport)
+{
+    std::string expected = OfficeFixture("styled.txt");
+    ASSERT_FALSE(expected.empty());
+    if (expected.compare(0, 3, "\xEF\xBB\xBF") == 0) expected.erase(0, 3);
+    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+
+    Read rtf;
+    EXPECT_EQ(ReadRtf(rtf, OfficeFixture("styled.rtf")), 0u);
+    // The HTML's body, as UTF-8: the reader takes the text of a head's
+    // "style" element for text, and a later "meta" that names no charset
+    // turns UTF-8 off again.
+    std::string document = OfficeFixture("styled.html");
+    const size_t head_end = document.find("</head>");
+    ASSERT_NE(head_end, std::string::npos);
+    document.erase(0, head_end + 7);
+    Read html;
+    html.ring = QVHtmlReadParagraphs(&html.owner, reinterpret_cast<const uint8_t*>(document.data()),
+        uint32_t(document.size()), true, true);
+    ASSERT_NE(html.ring, nullptr);
+    for (const Read* read : { &rtf, &html }) {
+        SCOPED_TRACE(read == &rtf ? "rtf" : "html");
+        EXPECT_EQ(Lines(*read), expected);
+        QVBlockStyle style;
+        ASSERT_TRUE(RunStyle(*read, "bold", style));
+        EXPECT_EQ(style.text_style & kQVTextStyleWeightMask, 7);
+        ASSERT_TRUE(RunStyle(*read, "italic", style));
+        EXPECT_NE(style.text_style & kQVTextStyleItalic, 0);
+        ASSERT_TRUE(RunStyle(*read, "underlined", style));
+        EXPECT_NE(style.text_style & kQVTextStyleUnderline, 0);
+        ASSERT_TRUE(RunStyle(*read, "red", style));
+        EXPECT_NE(style.present & kQVBlockStyleTextColor, 0u);
+        EXPECT_EQ(style.text_color & 0xFFFFFF, 0xC00000u);
+    }
+}

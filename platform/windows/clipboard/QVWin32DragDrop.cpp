@@ -70,6 +70,26 @@ struct AttachedTarget {
 };
 std::vector<AttachedTarget> s_attached;
 
+// The shell's drop-target helper, which shows the drag image over whatever
+// target the pointer is in: shared by every target, made when a drag first
+// enters one (a failed attempt is not repeated) and released with the last
+// target.
+uint32_t s_liveTargets = 0;
+IDropTargetHelper* s_targetHelper = nullptr;
+bool s_targetHelperTried = false;
+
+IDropTargetHelper* TargetHelper()
+{
+    if (!s_targetHelperTried) {
+        s_targetHelperTried = true;
+        void* made = nullptr;
+        if (SUCCEEDED(CoCreateInstance(&CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                &IID_IDropTargetHelper, &made)))
+            s_targetHelper = static_cast<IDropTargetHelper*>(made);
+    }
+    return s_targetHelper;
+}
+
 } // namespace
 
 DWORD QVWin32DropEffectsOfActions(uint32_t actions)
@@ -152,6 +172,25 @@ QVWin32DropTarget* QVWin32DropTarget::Create(HWND window)
     return new (std::nothrow) QVWin32DropTarget(window);
 }
 
+QVWin32DropTarget::QVWin32DropTarget(HWND window)
+    : m_window(window)
+{
+    s_liveTargets++;
+}
+
+QVWin32DropTarget::~QVWin32DropTarget()
+{
+    if (--s_liveTargets != 0 || s_targetHelper == nullptr) return;
+    s_targetHelper->Release();
+    s_targetHelper = nullptr;
+    s_targetHelperTried = false;
+}
+
+void QVWin32DropTargetForgetHelperFailure()
+{
+    if (s_targetHelper == nullptr) s_targetHelperTried = false;
+}
+
 HRESULT QVWin32DropTarget::QueryInterface(REFIID interface_id, void** r_object)
 {
     if (r_object == nullptr) return E_POINTER;
@@ -190,8 +229,12 @@ uint32_t QVWin32DropTarget::MoveTo(DWORD key_state, POINTL point)
     return Dispatcher()->WindowDragMove(m_owner, logical.x, logical.y);
 }
 
-HRESULT QVWin32DropTarget::DragEnter(IDataObject* data_object, DWORD key_state, POINTL, DWORD* x_effect)
+HRESULT QVWin32DropTarget::DragEnter(IDataObject* data_object, DWORD key_state, POINTL point, DWORD* x_effect)
 {
+    if (IDropTargetHelper* helper = TargetHelper(); helper != nullptr && data_object != nullptr) {
+        POINT at { point.x, point.y };
+        helper->DragEnter(m_window, data_object, &at, x_effect != nullptr ? *x_effect : DROPEFFECT_NONE);
+    }
     if (m_owner != nullptr && Dispatcher() != nullptr) {
         SetDragBoardData(data_object);
         DragModifiers modifiers(key_state);
@@ -205,6 +248,10 @@ HRESULT QVWin32DropTarget::DragEnter(IDataObject* data_object, DWORD key_state, 
 HRESULT QVWin32DropTarget::DragOver(DWORD key_state, POINTL point, DWORD* x_effect)
 {
     const DWORD offered = x_effect != nullptr ? *x_effect : DROPEFFECT_NONE;
+    if (s_targetHelper != nullptr) {
+        POINT at { point.x, point.y };
+        s_targetHelper->DragOver(&at, offered);
+    }
     uint32_t action = kQVDragActionNone;
     if (m_owner != nullptr && Dispatcher() != nullptr) action = MoveTo(key_state, point);
     if (x_effect != nullptr) *x_effect = QVWin32DropEffectOfAction(action, offered);
@@ -213,6 +260,7 @@ HRESULT QVWin32DropTarget::DragOver(DWORD key_state, POINTL point, DWORD* x_effe
 
 HRESULT QVWin32DropTarget::DragLeave()
 {
+    if (s_targetHelper != nullptr) s_targetHelper->DragLeave();
     if (m_owner != nullptr && Dispatcher() != nullptr) {
         Dispatcher()->WindowDragLeave(m_owner);
         SetDragBoardData(nullptr);
@@ -220,9 +268,13 @@ HRESULT QVWin32DropTarget::DragLeave()
     return S_OK;
 }
 
-HRESULT QVWin32DropTarget::Drop(IDataObject*, DWORD key_state, POINTL point, DWORD* x_effect)
+HRESULT QVWin32DropTarget::Drop(IDataObject* data_object, DWORD key_state, POINTL point, DWORD* x_effect)
 {
     const DWORD offered = x_effect != nullptr ? *x_effect : DROPEFFECT_NONE;
+    if (s_targetHelper != nullptr && data_object != nullptr) {
+        POINT at { point.x, point.y };
+        s_targetHelper->Drop(data_object, &at, offered);
+    }
     uint32_t action = kQVDragActionNone;
     if (m_owner != nullptr && Dispatcher() != nullptr) {
         MoveTo(key_state, point);

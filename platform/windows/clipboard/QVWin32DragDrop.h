@@ -58,11 +58,8 @@ public:
     void SetOwner(const QVStackWindowRecord* owner) { m_owner = owner; }
 
 private:
-    explicit QVWin32DropTarget(HWND window)
-        : m_window(window)
-    {
-    }
-    ~QVWin32DropTarget() = default;
+    explicit QVWin32DropTarget(HWND window);
+    ~QVWin32DropTarget();
     uint32_t MoveTo(DWORD key_state, POINTL point);
     ULONG m_references { 1 };
     HWND m_window;
@@ -73,6 +70,10 @@ private:
 // and takes it away again.
 void QVWin32DropTargetAttach(HWND window, const QVStackWindowRecord* owner);
 void QVWin32DropTargetDetach(HWND window);
+// Lets the next target that a drag enters try to make the drop-target
+// helper again after an attempt failed (tests; a failure is otherwise kept
+// for the life of the process).
+void QVWin32DropTargetForgetHelperFailure();
 
 // The engine's drag: the drag board's item offered to OLE's drag loop with
 // the allowed actions; the action the drop performed (0 without an item, for

@@ -6,7 +6,9 @@
 
 #include "QVWin32StackWindows.h"
 
+#include "QVWin32Bitmaps.h"
 #include "QVWin32DragDrop.h"
+#include "QVWin32Gdi.h"
 #include "QVWin32Keys.h"
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
@@ -17,6 +19,8 @@
 #include "QVScreen.h"
 #include "QVStack.h"
 #include "QVStackWindow.h"
+
+#include "QVImageBitmap.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -39,9 +43,13 @@ struct NativeWindow {
     QVStackWindowRecord* record { nullptr };
     uint32_t synced_paint { UINT32_MAX };
     std::u16string title;
-    // The stack's window mask the window's region was made from (held, so
+    // The stack's window mask the window's shape was made from (held, so
     // that a new mask is never taken for it), or null for none.
     QVGImage* shaped_by { nullptr };
+    // The shape when it is an alpha mask: the window is layered and every
+    // picture it is given goes through the mask. A region shape belongs to
+    // the window itself, and an opaque mask gives no shape.
+    QVWindowShape* alpha_shape { nullptr };
     // The section an opaque window's pixels go through, kept between paints
     // so that a paint of part of the window copies only that part.
     HBITMAP section { nullptr };
@@ -115,15 +123,15 @@ QVDispatcher* Dispatcher()
     return static_cast<QVDispatcher*>(g_dispatcher);
 }
 
-void Styles(
-    QVStack& stack, const QVStackWindowRecord& record, uint32_t& r_style, uint32_t& r_ex_style)
+void Styles(QVStack& stack, const QVStackWindowRecord& record, bool alpha_shaped,
+    uint32_t& r_style, uint32_t& r_ex_style)
 {
     QVWin32WindowTraits traits;
     traits.mode = int32_t(record.mode);
     traits.decorations_set = stack.HasDecorations();
     traits.decorations = stack.GetDecorations();
     traits.resizable = (stack.GetFlags() & kQVStackFlagResizable) != 0;
-    traits.alpha_mask_shape = record.shape_image != 0;
+    traits.alpha_mask_shape = alpha_shaped;
     traits.opaque = record.opaque;
     traits.opacity = uint8_t(uint32_t(Opacity(stack, record)) * 100 / 255);
     traits.ignores_mouse = record.ignores_mouse;
@@ -150,9 +158,10 @@ std::u16string Title(QVStack& stack, const QVStackWindowRecord& record)
 }
 
 // Hands a memory context holding the record's pixels (a top-down 32-bit
-// section) and their size to the caller; nothing without pixels.
+// section) and their size to the caller, through the alpha mask when one is
+// given; nothing without pixels.
 template <typename Use>
-void WithRecordPixels(const QVStackWindowRecord& record, Use use)
+void WithRecordPixels(const QVStackWindowRecord& record, const QVWindowShape* alpha_shape, Use use)
 {
     if (record.surface == nullptr) return;
     const QVHeadlessWindowSurface& surface = *record.surface;
@@ -174,6 +183,15 @@ void WithRecordPixels(const QVStackWindowRecord& record, Use use)
         return;
     }
     std::memcpy(bits, raster.pixels, size_t(raster.stride) * size_t(height));
+    if (alpha_shape != nullptr && alpha_shape->mask != nullptr) {
+        // Window pixel (x, y) takes mask byte (x, y); what lies past the
+        // mask is clear.
+        QVGRaster picture { kQVGRasterFormatPremultiplied, uint32_t(width), uint32_t(height),
+            uint32_t(width) * 4, bits };
+        const QVGRaster mask { kQVGRasterFormatAlpha, alpha_shape->width, alpha_shape->height,
+            alpha_shape->stride, alpha_shape->mask };
+        QVWin32ApplyAlphaMask(picture, mask, 0, 0);
+    }
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(memory, bitmap);
     use(memory, width, height);
@@ -232,11 +250,13 @@ void CopyPixels(HWND window, const QVStackWindowRecord& record, NativeWindow& na
     DeleteDC(memory);
 }
 
-// Gives a window whose pixels carry their own transparency the record's
-// pixels (premultiplied) as its picture, blended at the window's opacity.
-void UpdatePicture(HWND window, const QVStackWindowRecord& record, uint8_t opacity)
+// Gives a layered window the record's pixels (premultiplied) as its picture,
+// through its alpha-mask shape when it has one, blended at the window's
+// opacity.
+void UpdatePicture(
+    HWND window, const QVStackWindowRecord& record, const QVWindowShape* alpha_shape, uint8_t opacity)
 {
-    WithRecordPixels(record, [window, opacity](HDC memory, int, int) {
+    WithRecordPixels(record, alpha_shape, [window, opacity](HDC memory, int, int) {
         POINT origin = { 0, 0 };
         BLENDFUNCTION blend = { AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA };
         UpdateLayeredWindow(
@@ -244,58 +264,90 @@ void UpdatePicture(HWND window, const QVStackWindowRecord& record, uint8_t opaci
     });
 }
 
-// The region of the mask's pixels that are not fully transparent, a run of
-// a row at a time; null when the mask has no pixels to read.
-HRGN RegionOfMask(QVGImage* mask)
+// The shape of the stack's window mask, the image's bitmap at the window's
+// size in pixels: an alpha mask where some pixel is partly transparent, a
+// region where every pixel is clear or opaque, none for an opaque mask or
+// none at all.
+QVWindowShape* ShapeOfMask(QVGImage* mask)
 {
     QVGRaster raster {};
-    if (!QVGImageGetRaster(mask, raster) || raster.pixels == nullptr) return nullptr;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (region == nullptr) return nullptr;
-    const bool opaque = raster.format == kQVGRasterFormatNoAlpha;
-    for (uint32_t y = 0; y < raster.height; y++) {
-        auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(raster.pixels) + size_t(y) * raster.stride);
-        uint32_t x = 0;
-        while (x < raster.width) {
-            while (x < raster.width && !opaque && (row[x] >> 24) == 0)
-                x++;
-            uint32_t start = x;
-            while (x < raster.width && (opaque || (row[x] >> 24) != 0))
-                x++;
-            if (x == start) continue;
-            HRGN run = CreateRectRgn(int(start), int(y), int(x), int(y + 1));
-            if (run == nullptr) continue;
-            CombineRgn(region, region, run, RGN_OR);
-            DeleteObject(run);
-        }
-    }
-    return region;
+    if (mask == nullptr || !QVGImageGetRaster(mask, raster) || raster.pixels == nullptr
+        || raster.format == kQVGRasterFormatNoAlpha || raster.format == kQVGRasterFormatAlpha)
+        return nullptr;
+    QVImageBitmap bitmap;
+    QVImageBitmapFromRaster(bitmap, raster);
+    QVWindowShape* shape = nullptr;
+    if (!QVWin32BitmapCreateWindowShape(bitmap, shape)) return nullptr;
+    return shape;
 }
 
-// Gives the window the region of the stack's window mask, placed at its
-// content, when the mask changed; no mask, no region.
-void SyncShape(QVStack& stack, HWND window, NativeWindow& native)
+// The shape of the stack's window: a stack shaped by an image takes the
+// image's shape at the size of its mask, the window's size in pixels; a
+// mask given otherwise, or one whose image gives no shape (an opaque image,
+// or one that lends no bitmap), gives its own.
+QVWindowShape* ShapeOfStack(QVStack& stack, QVGImage* mask)
+{
+    if (mask == nullptr) return nullptr;
+    QVObject* image
+        = stack.GetWindowShape() != 0 ? stack.ResolveImageById(stack.GetWindowShape()) : nullptr;
+    if (image != nullptr) {
+        QVWindowShape* shape = nullptr;
+        image->Open();
+        const bool made = QVWin32ImageCreateWindowShape(
+            *image, QVGImageGetWidth(mask), QVGImageGetHeight(mask), shape);
+        image->Close();
+        if (made) return shape;
+    }
+    return ShapeOfMask(mask);
+}
+
+bool HasAlphaShape(const QVStackWindowRecord& record)
+{
+    auto found = s_windows.find(reinterpret_cast<HWND>(record.native));
+    return found != s_windows.end() && found->second.alpha_shape != nullptr;
+}
+
+// Gives the window the shape of the stack's window mask: a region shape
+// becomes the window's region, placed at its content; an alpha-mask shape
+// is kept for the window's pictures; no shape, no region. Answers whether
+// the shape changed.
+bool SyncShape(QVStack& stack, HWND window, NativeWindow& native)
 {
     QVGImage* mask = stack.GetWindowMask();
-    if (mask == native.shaped_by) return;
+    if (mask == native.shaped_by) return false;
     if (native.shaped_by != nullptr) QVGImageRelease(native.shaped_by);
     native.shaped_by = mask != nullptr ? QVGImageRetain(mask) : nullptr;
-    HRGN region = mask != nullptr ? RegionOfMask(mask) : nullptr;
-    if (region != nullptr) {
+    QVWindowShapeDestroy(native.alpha_shape);
+    native.alpha_shape = nullptr;
+    QVWindowShape* shape = ShapeOfStack(stack, mask);
+    HRGN region = nullptr;
+    if (shape != nullptr && (shape->flags & kQVWindowShapeIsRegion) != 0) {
+        // The window owns the region from here on.
+        region = shape->region;
+        shape->region = nullptr;
+        QVWindowShapeDestroy(shape);
         RECT frame;
         GetWindowRect(window, &frame);
         POINT content = { 0, 0 };
         ClientToScreen(window, &content);
         OffsetRgn(region, content.x - frame.left, content.y - frame.top);
+    } else {
+        native.alpha_shape = shape;
     }
     SetWindowRgn(window, region, TRUE);
+    return true;
 }
 
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
-    Styles(stack, record, style, ex_style);
+    // A mask with partial alpha makes the window layered from the start
+    // (the mask's alpha is its image's, so the mask alone tells).
+    QVWindowShape* initial = ShapeOfMask(stack.GetWindowMask());
+    const bool alpha_shaped
+        = initial != nullptr && (initial->flags & kQVWindowShapeIsRegion) == 0;
+    QVWindowShapeDestroy(initial);
+    Styles(stack, record, alpha_shaped, style, ex_style);
     int32_t left, top, right, bottom;
     QVWin32AdjustWindowRect(DeviceRect(record.rect), style, ex_style, left, top, right, bottom);
     std::u16string title = Title(stack, record);
@@ -317,8 +369,10 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     auto found = s_windows.find(window);
     if (found == s_windows.end()) return;
     NativeWindow& native = found->second;
+    // A new shape takes a whole new picture.
+    if (SyncShape(stack, window, native)) native.synced_paint = UINT32_MAX;
     uint32_t style, ex_style;
-    Styles(stack, record, style, ex_style);
+    Styles(stack, record, native.alpha_shape != nullptr, style, ex_style);
     RECT frame;
     GetWindowRect(window, &frame);
     // The frame the content needs is compared with the frame the window has.
@@ -341,20 +395,20 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     bool layered = (ex_style & WS_EX_LAYERED) != 0;
     if (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) != ex_style)
         SetWindowLongA(window, GWL_EXSTYLE, LONG(ex_style));
-    // A window with transparent pixels takes them as its picture; another
-    // layered one blends at one alpha.
-    if (layered && record.opaque)
+    // A window with transparent pixels, or an alpha-mask shape, takes its
+    // pixels as its picture; another layered one blends at one alpha.
+    const bool pictured = !record.opaque || native.alpha_shape != nullptr;
+    if (layered && !pictured)
         SetLayeredWindowAttributes(window, 0, Opacity(stack, record), LWA_ALPHA);
-    SyncShape(stack, window, native);
     if (native.synced_paint != record.paint_count + record.callback_updates) {
         // A window that was moved or sized, or has not taken pixels yet,
         // takes all of them.
         const bool whole = moved || native.synced_paint == UINT32_MAX;
-        if (record.opaque) {
+        if (!pictured) {
             CopyPixels(window, record, native, whole);
         } else {
             ReleaseSection(native);
-            UpdatePicture(window, record, Opacity(stack, record));
+            UpdatePicture(window, record, native.alpha_shape, Opacity(stack, record));
         }
         native.synced_paint = record.paint_count + record.callback_updates;
         record.unsynced_bounds = { 0, 0, 0, 0 };
@@ -385,9 +439,11 @@ void Destroy(QVStackWindowRecord& record)
 {
     HWND window = reinterpret_cast<HWND>(record.native);
     auto found = s_windows.find(window);
-    if (found != s_windows.end() && found->second.shaped_by != nullptr)
-        QVGImageRelease(found->second.shaped_by);
-    if (found != s_windows.end()) ReleaseSection(found->second);
+    if (found != s_windows.end()) {
+        if (found->second.shaped_by != nullptr) QVGImageRelease(found->second.shaped_by);
+        QVWindowShapeDestroy(found->second.alpha_shape);
+        ReleaseSection(found->second);
+    }
     s_windows.erase(window);
     std::erase_if(s_heldInput, [window](const HeldInput& held) { return held.window == window; });
     record.native = 0;
@@ -405,7 +461,7 @@ void SizeLimits(QVStack& stack, const QVStackWindowRecord& record, MINMAXINFO& r
     QVScreen* screen = QVScreenGet();
     if (screen == nullptr) return;
     uint32_t style, ex_style;
-    Styles(stack, record, style, ex_style);
+    Styles(stack, record, HasAlphaShape(record), style, ex_style);
     QVRectangle content = DeviceRect(record.rect);
     int32_t left, top, right, bottom;
     QVWin32AdjustWindowRect(content, style, ex_style, left, top, right, bottom);

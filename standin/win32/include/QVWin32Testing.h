@@ -135,6 +135,19 @@ typedef struct QVWin32DragImageRecord {
     COLORREF key;
 } QVWin32DragImageRecord;
 BOOL QVWin32TakeDragImage(QVWin32DragImageRecord* r_record, uint32_t* r_pixels, size_t capacity);
+/* The calls the drop-target helpers were made since the last take, in
+ * order, as "enter x,y effect;", "over x,y effect;", "leave;" and
+ * "drop x,y effect;" (the effect in decimal), the window of the last enter,
+ * and how many helpers live now. With fail set, making a drop-target helper
+ * fails (E_OUTOFMEMORY) until it is cleared. */
+typedef struct QVWin32DropTargetHelperRecord {
+    char calls[512];
+    HWND window;
+    int live;
+    int made;
+} QVWin32DropTargetHelperRecord;
+void QVWin32TakeDropTargetHelperCalls(QVWin32DropTargetHelperRecord* r_record);
+void QVWin32FailDropTargetHelpers(BOOL fail);
 /* The user of the dialog boxes: called on the dialog's thread once its
  * procedure has taken WM_INITDIALOG, it may fill the items and send the
  * dialog its commands (WM_COMMAND with IDOK); null answers none, and every

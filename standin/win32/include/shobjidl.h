@@ -186,6 +186,23 @@ protected:
     ~IDragSourceHelper() = default;
 };
 
+/* The drop-target helper (CLSID_DragDropHelper too) shows the shell's drag
+ * image over a target window; here it records what it is told, for the test
+ * control (QVWin32TakeDropTargetHelperCalls). */
+inline constexpr IID IID_IDropTargetHelper = { 0x4657278B, 0x411B, 0x11D2,
+    { 0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0 } };
+
+struct IDropTargetHelper : IUnknown {
+    virtual HRESULT DragEnter(HWND target, IDataObject* data_object, POINT* point, DWORD effect) = 0;
+    virtual HRESULT DragLeave() = 0;
+    virtual HRESULT DragOver(POINT* point, DWORD effect) = 0;
+    virtual HRESULT Drop(IDataObject* data_object, POINT* point, DWORD effect) = 0;
+    virtual HRESULT Show(BOOL show) = 0;
+
+protected:
+    ~IDropTargetHelper() = default;
+};
+
 extern "C" {
 #endif
 

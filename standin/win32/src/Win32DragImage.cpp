@@ -1,7 +1,8 @@
 // The drag-source helper: it takes the bitmap a drag shows under the pointer
 // and keeps a copy of its pixels, size, offset and key colour as the drag
 // image of the data object it was given: a drag of that object shows it
-// under the pointer, and the test control takes it back.
+// under the pointer, and the test control takes it back. The drop-target
+// helper of the same class records what each target tells it.
 
 #include "Win32Desktop.h"
 #include "Win32DragImage.h"
@@ -10,9 +11,11 @@
 #include <shobjidl.h>
 #include <wingdi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,11 +92,112 @@ private:
     std::atomic<ULONG> m_references { 1 };
 };
 
+// What the drop-target helpers were told, for the test control.
+struct TargetHelperLog {
+    std::string calls;
+    HWND window = nullptr;
+    int live = 0;
+    int made = 0;
+    bool fail = false;
+};
+std::mutex s_targetLock;
+TargetHelperLog s_targets;
+
+void NoteTargetCall(const char* name, const POINT* point, DWORD effect, bool with_point)
+{
+    std::lock_guard<std::mutex> guard(s_targetLock);
+    s_targets.calls += name;
+    if (with_point) {
+        s_targets.calls += ' ';
+        s_targets.calls += point != nullptr ? std::to_string(point->x) + "," + std::to_string(point->y) : "-";
+        s_targets.calls += ' ' + std::to_string(effect);
+    }
+    s_targets.calls += ';';
+}
+
+class DropTargetHelper final : public IDropTargetHelper {
+public:
+    DropTargetHelper()
+    {
+        std::lock_guard<std::mutex> guard(s_targetLock);
+        s_targets.live++;
+        s_targets.made++;
+    }
+    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
+    {
+        if (r_object == nullptr) return E_POINTER;
+        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IDropTargetHelper)) {
+            *r_object = static_cast<IDropTargetHelper*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *r_object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT DragEnter(HWND target, IDataObject* data_object, POINT* point, DWORD effect) override
+    {
+        if (target == nullptr || data_object == nullptr) return E_INVALIDARG;
+        {
+            std::lock_guard<std::mutex> guard(s_targetLock);
+            s_targets.window = target;
+        }
+        NoteTargetCall("enter", point, effect, true);
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        NoteTargetCall("leave", nullptr, 0, false);
+        return S_OK;
+    }
+    HRESULT DragOver(POINT* point, DWORD effect) override
+    {
+        NoteTargetCall("over", point, effect, true);
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data_object, POINT* point, DWORD effect) override
+    {
+        if (data_object == nullptr) return E_INVALIDARG;
+        NoteTargetCall("drop", point, effect, true);
+        return S_OK;
+    }
+    HRESULT Show(BOOL) override { return S_OK; }
+
+private:
+    ~DropTargetHelper()
+    {
+        std::lock_guard<std::mutex> guard(s_targetLock);
+        s_targets.live--;
+    }
+    std::atomic<ULONG> m_references { 1 };
+};
+
 } // namespace
 
 bool win32::CreateDragDropHelper(REFCLSID class_id, REFIID interface_id, void** r_object, HRESULT& r_result)
 {
     if (!IsEqualIID(class_id, &CLSID_DragDropHelper)) return false;
+    if (IsEqualIID(interface_id, &IID_IDropTargetHelper)) {
+        {
+            std::lock_guard<std::mutex> guard(s_targetLock);
+            if (s_targets.fail) {
+                *r_object = nullptr;
+                r_result = E_OUTOFMEMORY;
+                return true;
+            }
+        }
+        auto* target = new DropTargetHelper;
+        r_result = target->QueryInterface(interface_id, r_object);
+        target->Release();
+        return true;
+    }
     auto* helper = new DragSourceHelper;
     r_result = helper->QueryInterface(interface_id, r_object);
     helper->Release();
@@ -134,4 +238,26 @@ BOOL QVWin32TakeDragImage(QVWin32DragImageRecord* r_record, uint32_t* r_pixels, 
     if (r_pixels != nullptr && capacity >= taken.pixels.size())
         std::memcpy(r_pixels, taken.pixels.data(), taken.pixels.size() * 4);
     return TRUE;
+}
+
+void QVWin32TakeDropTargetHelperCalls(QVWin32DropTargetHelperRecord* r_record)
+{
+    std::lock_guard<std::mutex> guard(s_targetLock);
+    if (r_record != nullptr) {
+        const size_t count = std::min(s_targets.calls.size(), sizeof r_record->calls - 1);
+        std::memcpy(r_record->calls, s_targets.calls.data(), count);
+        r_record->calls[count] = '\0';
+        r_record->window = s_targets.window;
+        r_record->live = s_targets.live;
+        r_record->made = s_targets.made;
+    }
+    s_targets.calls.clear();
+    s_targets.window = nullptr;
+    s_targets.made = 0;
+}
+
+void QVWin32FailDropTargetHelpers(BOOL fail)
+{
+    std::lock_guard<std::mutex> guard(s_targetLock);
+    s_targets.fail = fail != FALSE;
 }
