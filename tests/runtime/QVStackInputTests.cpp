@@ -1,7 +1,8 @@
 // Input events through a stack: the card hands the mouse to the control
 // under it ("mouseEnter", "mouseMove", "mouseLeave") and sends its own
 // messages when no control takes an event; tabbing moves the key focus;
-// the arrow keys go from card to card and through the recent cards;
+// a script that moves or shows a control under the mouse has the card
+// look again; the arrow keys go from card to card and through the recent cards;
 // mnemonics click their button; popping from an empty pushed list goes to
 // the home stack.
 
@@ -157,6 +158,54 @@ TEST(QVCardInput, TheMouseGoesToTheControlUnderIt)
         EXPECT_EQ(output.Text(), step.output) << step.x << "," << step.y;
     }
     EXPECT_EQ(g_mouseObject.GetObject(), nullptr);
+}
+
+// A script that moves, hides or shows a control changes what the unmoved
+// mouse is over: the control that held the mouse and no longer lies under
+// it is left, a control shown under it is entered. Moving a control that
+// does not hold the mouse, or one that stays under it, sends nothing.
+TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
+{
+    struct Case {
+        int16_t x;
+        int16_t y;
+        bool mouse_stack;
+        const char* script;
+        const char* output;
+    };
+    const Case kCases[] = {
+        { 20, 15, true, "set the left of button \"b1\" to 200", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the rect of button \"b1\" to 0,0,5,5", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the width of button \"b1\" to 30", "" },
+        { 20, 15, true, "hide button \"b1\"", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the visible of button \"b1\" to false", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the loc of button \"b2\" to 20,15", "" },
+        { 20, 15, true, "hide button \"b2\"", "" },
+        { 20, 15, false, "hide button \"b1\"", "" },
+        { 20, 15, false, "set the left of button \"b1\" to 200", "" },
+        { 300, 200, true,
+            "hide button \"b2\"\n  set the loc of button \"b2\" to 300,200\n  show button \"b2\"",
+            "b2:mouseEnter|b2:mouseMove 300 200" },
+        { 20, 15, true, "hide button \"b1\"\n  show button \"b1\"",
+            "b1:mouseLeave|card:mouseMove 20 15|b1:mouseEnter|b1:mouseMove 20 15" },
+    };
+    for (const Case& test : kCases) {
+        InputTree tree;
+        message_test::SetObjectScript(tree.stack, std::string("on m\n  ") + test.script + "\nend m\n");
+        g_mouseStack.SetObject(tree.stack);
+        g_mousePoint = { test.x, test.y };
+        {
+            Output entering;
+            tree.stack->MouseMove(test.x, test.y);
+        }
+        if (!test.mouse_stack) g_mouseStack.SetObject(nullptr);
+        Output output;
+        tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+        EXPECT_EQ(output.Text(), test.output) << test.script;
+        g_mouseStack.SetObject(nullptr);
+        g_mousePoint = { 0, 0 };
+    }
 }
 
 TEST(QVCardInput, PressesAndReleasesGoToTheControlOrTheCard)
