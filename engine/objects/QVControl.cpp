@@ -290,6 +290,12 @@ void ReplayMouseMove(const QVControl& control)
 
 } // namespace
 
+void QVControl::RecheckMouseOver()
+{
+    if (MouseCardOf(*this) == nullptr) return;
+    if (QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y)) ReplayMouseMove(*this);
+}
+
 void QVControl::SetRectangle(QVExecContext&, uint32_t, const QVRectangle& rect)
 {
     if (rect == m_rect) return;

@@ -162,8 +162,9 @@ TEST(QVCardInput, TheMouseGoesToTheControlUnderIt)
 
 // A script that moves, hides or shows a control changes what the unmoved
 // mouse is over: the control that held the mouse and no longer lies under
-// it is left, a control shown under it is entered. Moving a control that
-// does not hold the mouse, or one that stays under it, sends nothing.
+// it is left, a control shown under it is entered, and a control under the
+// mouse that changes its layer has the stack look again. Moving a control
+// that does not hold the mouse, or one that stays under it, sends nothing.
 TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
 {
     struct Case {
@@ -186,6 +187,18 @@ TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
         { 300, 200, true,
             "hide button \"b2\"\n  set the loc of button \"b2\" to 300,200\n  show button \"b2\"",
             "b2:mouseEnter|b2:mouseMove 300 200" },
+        { 20, 15, true,
+            "set the layer of button \"b1\" to 2\n  set the loc of button \"b2\" to 20,15\n"
+            "  set the layer of button \"b2\" to 2",
+            "b1:mouseMove 20 15|b1:mouseLeave|b2:mouseEnter|b2:mouseMove 20 15" },
+        { 20, 15, true,
+            "set the loc of button \"b2\" to 20,15\n  relayer button \"b1\" to front of this card",
+            "b1:mouseMove 20 15" },
+        { 20, 15, true,
+            "set the loc of button \"b2\" to 20,15\n  relayer button \"b2\" before button \"b1\"\n"
+            "  relayer button \"b2\" to front of this card",
+            "b1:mouseMove 20 15|b1:mouseLeave|b2:mouseEnter|b2:mouseMove 20 15" },
+        { 300, 200, true, "relayer button \"b1\" to front of this card", "" },
         { 20, 15, true, "hide button \"b1\"\n  show button \"b1\"",
             "b1:mouseLeave|card:mouseMove 20 15|b1:mouseEnter|b1:mouseMove 20 15" },
     };
