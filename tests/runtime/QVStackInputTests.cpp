@@ -10,6 +10,7 @@
 #include "RecordTestSupport.h"
 
 #include "QVButtonServices.h"
+#include "QVControls.h"
 #include "QVCardHistory.h"
 #include "QVEditingServices.h"
 #include "QVStackList.h"
@@ -199,9 +200,18 @@ TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
             "  relayer button \"b2\" to front of this card",
             "b1:mouseMove 20 15|b1:mouseLeave|b2:mouseEnter|b2:mouseMove 20 15" },
         { 300, 200, true, "relayer button \"b1\" to front of this card", "" },
+        { 5, 5, true, "create button \"b3\"", "card:mouseEnter|card:mouseMove 5 5" },
+        { 300, 200, true, "create button \"b3\"", "" },
+        { 5, 5, true, "create invisible button \"b3\"", "" },
         { 20, 15, true, "hide button \"b1\"\n  show button \"b1\"",
             "b1:mouseLeave|card:mouseMove 20 15|b1:mouseEnter|b1:mouseMove 20 15" },
     };
+    // New buttons are copies of a template at 0,0,40,20; with no handler
+    // of their own, their mouse messages reach the card.
+    QVObject* saved_template = g_templates.button;
+    g_templates.button = QVControlsMakeTemplate(kQVObjectTypeButton);
+    ASSERT_NE(g_templates.button, nullptr);
+    g_templates.button->SetRectValue({ 0, 0, 40, 20 });
     for (const Case& test : kCases) {
         InputTree tree;
         message_test::SetObjectScript(tree.stack, std::string("on m\n  ") + test.script + "\nend m\n");
@@ -219,6 +229,8 @@ TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
         g_mouseStack.SetObject(nullptr);
         g_mousePoint = { 0, 0 };
     }
+    delete g_templates.button;
+    g_templates.button = saved_template;
 }
 
 TEST(QVCardInput, PressesAndReleasesGoToTheControlOrTheCard)
