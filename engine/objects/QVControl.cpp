@@ -344,8 +344,15 @@ void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)
             ? QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y)
             : HoldsMouseFocus(*this, *card);
     }
-    m_stateFlags &= ~kQVControlStateGrabbed;
     QVObjectHandle self(this);
+    // The control with the key focus gives it up, shown or hidden.
+    if ((m_stateFlags & kQVObjectStateKeyFocus) != 0) {
+        QVStack* stack = QVStackOf(*this);
+        QVCard* current = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+        if (current != nullptr) current->FocusOut();
+        if (!self.IsValid()) return;
+    }
+    m_stateFlags &= ~kQVControlStateGrabbed;
     UpdateParentGroupBounds();
     if (replay && self.IsValid()) ReplayMouseMove(*this);
 }

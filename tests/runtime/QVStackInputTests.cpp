@@ -2,7 +2,8 @@
 // under it ("mouseEnter", "mouseMove", "mouseLeave") and sends its own
 // messages when no control takes an event; tabbing moves the key focus;
 // a script that moves or shows a control under the mouse has the card
-// look again; the arrow keys go from card to card and through the recent cards;
+// look again, and hiding the focused control takes the focus from it; the
+// arrow keys go from card to card and through the recent cards;
 // mnemonics click their button; popping from an empty pushed list goes to
 // the home stack.
 
@@ -972,4 +973,27 @@ TEST(QVTooltip, TheTooltipOfTheControlUnderTheMouseReachesTheTipAtOnce)
     run("set the unicodeTooltip of button \"under\" to uniEncode(\"Wide\")");
     EXPECT_EQ(Borrowed(tip->GetTipText()), "New");
     EXPECT_EQ(Borrowed(tree.buttons[0]->GetTooltip()), "Wide");
+}
+
+// Hiding the control with the key focus takes the focus from it (the card
+// is the focused object then); hiding another control leaves the focus.
+TEST(QVCardInput, HidingTheFocusedControlTakesTheFocusFromIt)
+{
+    const struct {
+        const char* control;
+        const char* output;
+    } kCases[] = {
+        { "b1", "b1:focusIn|b1:focusOut|c1" },
+        { "b2", "b1:focusIn|b1" },
+    };
+    for (const auto& test : kCases) {
+        InputTree tree;
+        message_test::SetObjectScript(tree.stack, std::string("on m\n  hide button \"") + test.control
+                + "\"\n  put the short name of the focusedObject\nend m\n");
+        Output output;
+        tree.stack->FocusNext();
+        tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+        EXPECT_EQ(output.Text(), test.output) << test.control;
+    }
 }
