@@ -4,6 +4,7 @@
 #include "QVImportExportStatements.h"
 
 #include "QVErrorNumbers.h"
+#include "QVExportPalette.h"
 #include "QVImportExportCommands.h"
 #include "QVInterfaceSeams.h"
 
@@ -448,6 +449,30 @@ void QVExportStatement::Exec(QVExecContext& context)
     // An object exported with no format word is written as PNG.
     settings.format = m_format != 0 ? m_format : kQVImageExportPNG;
     settings.palette.kind = m_paletteKind;
+    // The palette clause is checked before any picture is made: an
+    // optimized palette has 1 to 256 colours (256 when it gives no count),
+    // and colours given as text are one a line, each a colour.
+    QVExportPalette palette;
+    if (m_paletteKind == kQVImagePaletteOptimized) {
+        uint32_t count = 0;
+        const uint32_t* size = nullptr;
+        if (m_colorCount != nullptr) {
+            int32_t asked = 0;
+            QV_TRY_EXEC(context.EvalExprAsInteger(m_colorCount, kQVExecErrorExportPaletteSize, asked));
+            count = asked < 0 ? 0 : uint32_t(asked);
+            size = &count;
+        }
+        QVExportPaletteSetOptimized(context, size, palette);
+        if (context.HasError()) return;
+        settings.palette.first = palette.size;
+    } else if (m_paletteKind == kQVImagePaletteExplicit) {
+        QVAutoString text;
+        QV_TRY_EXEC(context.EvalExprAsString(
+            m_paletteColors, kQVExecErrorExportPaletteColors, text.Out()));
+        QVExportPaletteSetColorsFromText(context, text, palette);
+        if (context.HasError()) return;
+        settings.palette.first = palette.color_count;
+    }
     if (m_metadata != nullptr) {
         QVAutoArray metadata;
         QV_TRY_EXEC(context.EvalExprAsArray(m_metadata, kQVExecErrorExportSource, metadata.Out()));

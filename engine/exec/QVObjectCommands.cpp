@@ -310,6 +310,10 @@ void CreateControl(QVExecContext& context, QVStringRef name, uint32_t type, QVOb
     // A "new<type>" handler may have deleted it again.
     if (made.GetObject() == nullptr) return;
     QVObjectCommandName(context, *control, name);
+    // A new control that shows under the mouse is the one the mouse is now
+    // over.
+    if (made.IsValid() && control->IsShown()) control->RecheckMouseOver();
+    if (made.GetObject() == nullptr) return;
     QVObjectCommandPutLongId(context, *control, 0);
 }
 

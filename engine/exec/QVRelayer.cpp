@@ -193,6 +193,8 @@ bool QVInterfaceRelayer(QVExecContext& context, QVRelayerRelation relation, QVOb
     if (!Attach(*card, *control, owner, before, *stack, was_top_level))
         return Fail(context, kQVExecErrorMoveFailed);
     control->MarkStackEdited(kQVPropertyLayer);
+    // Another control may now be the one under the mouse.
+    control->RecheckMouseOver();
     return true;
 }
 

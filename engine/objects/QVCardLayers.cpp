@@ -136,6 +136,8 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
     // one added at the top does; one moving within the card stays open.
     if (arriving) control->Open();
     LayerInsertReference(reference);
+    // Another control may now be the one under the mouse.
+    if (QVControl* moved = QVControlOf(control)) moved->RecheckMouseOver();
     return true;
 }
 

@@ -7,11 +7,13 @@
 #include "QVUndoList.h"
 
 #include "QVBitmapEffects.h"
+#include "QVCard.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVGroup.h"
 #include "QVNumberForms.h"
 #include "QVObjectVisitor.h"
+#include "QVScreen.h"
 #include "QVStack.h"
 
 #include "QVName.h"
@@ -241,13 +243,76 @@ QVRectangle QVControl::GetEffectiveRect() const
     return m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
 }
 
+namespace {
+
+// The current card of the stack under the mouse, when the control is open
+// on that stack; null otherwise.
+QVCard* MouseCardOf(const QVControl& control)
+{
+    if (!control.IsOpen()) return nullptr;
+    QVStack* stack = QVStackOf(control);
+    if (stack == nullptr || g_mouseStack.GetObject() != stack) return nullptr;
+    return stack->GetCurrentCard();
+}
+
+bool IsHeldBy(const QVControl& control, const QVObject* object)
+{
+    for (const QVObject* holder = object; holder != nullptr; holder = holder->GetParent())
+        if (holder == &control) return true;
+    return false;
+}
+
+// Whether the control under the mouse is the control or lies inside it:
+// the one the stack's tracking last found there, or the card's
+// mouse-focused control followed down through each group's mouse-focused
+// child.
+bool HoldsMouseFocus(const QVControl& control, const QVCard& card)
+{
+    if (IsHeldBy(control, g_mouseObject.GetObject())) return true;
+    QVObject* focus = card.GetMouseFocusObject();
+    while (focus != nullptr && focus != &control && focus->GetType() == kQVObjectTypeGroup) {
+        QVObject* child = static_cast<QVGroup*>(focus)->GetMouseFocusedChild();
+        if (child == nullptr) break;
+        focus = child;
+    }
+    return IsHeldBy(control, focus);
+}
+
+// The stack under the mouse works out again which control the unmoved
+// mouse is over, as if the mouse had moved to where it is: the control it
+// leaves hears "mouseLeave", the one it finds "mouseEnter", and the move
+// goes to whichever is under the mouse now.
+void ReplayMouseMove(const QVControl& control)
+{
+    if (MouseCardOf(control) == nullptr) return;
+    QVStackOf(control)->MouseMove(g_mousePoint.x, g_mousePoint.y);
+}
+
+} // namespace
+
+void QVControl::RecheckMouseOver()
+{
+    if (MouseCardOf(*this) == nullptr) return;
+    if (QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y)) ReplayMouseMove(*this);
+}
+
 void QVControl::SetRectangle(QVExecContext&, uint32_t, const QVRectangle& rect)
 {
     if (rect == m_rect) return;
+    // The control holding the mouse that moves off it or under it again
+    // has the card look once more at what the mouse is over.
+    bool replay = false;
+    if (const QVCard* card = MouseCardOf(*this)) {
+        const bool was_inside = QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y);
+        const bool is_inside = QVUtilRectangleContainsPoint(rect, g_mousePoint.x, g_mousePoint.y);
+        replay = was_inside != is_inside && HoldsMouseFocus(*this, *card);
+    }
+    QVObjectHandle self(this);
     // Both areas are redrawn (and the layer's tiles dropped) before the
     // groups around the control fit it.
     SetRectAndInvalidate(rect, false);
     UpdateParentGroupBounds();
+    if (replay && self.IsValid()) ReplayMouseMove(*this);
 }
 
 void QVControl::SetEffectiveRectangle(
@@ -265,10 +330,31 @@ void QVControl::SetEffectiveRectangle(
 
 void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)
 {
-    bool shown = IsShown();
+    const bool shown = IsShown();
+    const bool was_visible = IsVisible(false);
     QVObject::SetVisible(context, part, setting);
+    if (IsVisible(false) == was_visible) return;
     if (IsShown() != shown) LayerVisibilityChanged(GetEffectiveRect());
+    // A control that now shows under the mouse, or that held the mouse and
+    // is now hidden, changes what the mouse is over: the card works it out
+    // again once the groups around the control fit it.
+    bool replay = false;
+    if (const QVCard* card = MouseCardOf(*this)) {
+        replay = IsVisible(false)
+            ? QVUtilRectangleContainsPoint(m_rect, g_mousePoint.x, g_mousePoint.y)
+            : HoldsMouseFocus(*this, *card);
+    }
+    QVObjectHandle self(this);
+    // The control with the key focus gives it up, shown or hidden.
+    if ((m_stateFlags & kQVObjectStateKeyFocus) != 0) {
+        QVStack* stack = QVStackOf(*this);
+        QVCard* current = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+        if (current != nullptr) current->FocusOut();
+        if (!self.IsValid()) return;
+    }
+    m_stateFlags &= ~kQVControlStateGrabbed;
     UpdateParentGroupBounds();
+    if (replay && self.IsValid()) ReplayMouseMove(*this);
 }
 
 bool QVControl::UpdateParentGroupBounds()

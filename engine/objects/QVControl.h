@@ -291,6 +291,10 @@ public:
         QVExecContext& context, uint32_t part, const QVRectangle& rect) override;
     // Shown or hidden, the control refits the enclosing groups.
     void SetVisible(QVExecContext& context, uint32_t part, bool setting) override;
+    // When the control is open on the stack under the mouse and the mouse
+    // lies in its rectangle, the stack works out again which control the
+    // mouse is over (after a relayer, say, that put another above it).
+    void RecheckMouseOver();
     // Refits the enclosing group to its children, and its own enclosing
     // group when that changed its rectangle; false when the owner is no
     // group or nothing changed.

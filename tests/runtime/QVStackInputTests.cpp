@@ -1,7 +1,9 @@
 // Input events through a stack: the card hands the mouse to the control
 // under it ("mouseEnter", "mouseMove", "mouseLeave") and sends its own
 // messages when no control takes an event; tabbing moves the key focus;
-// the arrow keys go from card to card and through the recent cards;
+// a script that moves or shows a control under the mouse has the card
+// look again, and hiding the focused control takes the focus from it; the
+// arrow keys go from card to card and through the recent cards;
 // mnemonics click their button; popping from an empty pushed list goes to
 // the home stack.
 
@@ -9,6 +11,7 @@
 #include "RecordTestSupport.h"
 
 #include "QVButtonServices.h"
+#include "QVControls.h"
 #include "QVCardHistory.h"
 #include "QVEditingServices.h"
 #include "QVStackList.h"
@@ -157,6 +160,78 @@ TEST(QVCardInput, TheMouseGoesToTheControlUnderIt)
         EXPECT_EQ(output.Text(), step.output) << step.x << "," << step.y;
     }
     EXPECT_EQ(g_mouseObject.GetObject(), nullptr);
+}
+
+// A script that moves, hides or shows a control changes what the unmoved
+// mouse is over: the control that held the mouse and no longer lies under
+// it is left, a control shown under it is entered, and a control under the
+// mouse that changes its layer has the stack look again. Moving a control
+// that does not hold the mouse, or one that stays under it, sends nothing.
+TEST(QVCardInput, ScriptsThatMoveOrShowControlsUnderTheMouseSendItAgain)
+{
+    struct Case {
+        int16_t x;
+        int16_t y;
+        bool mouse_stack;
+        const char* script;
+        const char* output;
+    };
+    const Case kCases[] = {
+        { 20, 15, true, "set the left of button \"b1\" to 200", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the rect of button \"b1\" to 0,0,5,5", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the width of button \"b1\" to 30", "" },
+        { 20, 15, true, "hide button \"b1\"", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the visible of button \"b1\" to false", "b1:mouseLeave|card:mouseMove 20 15" },
+        { 20, 15, true, "set the loc of button \"b2\" to 20,15", "" },
+        { 20, 15, true, "hide button \"b2\"", "" },
+        { 20, 15, false, "hide button \"b1\"", "" },
+        { 20, 15, false, "set the left of button \"b1\" to 200", "" },
+        { 300, 200, true,
+            "hide button \"b2\"\n  set the loc of button \"b2\" to 300,200\n  show button \"b2\"",
+            "b2:mouseEnter|b2:mouseMove 300 200" },
+        { 20, 15, true,
+            "set the layer of button \"b1\" to 2\n  set the loc of button \"b2\" to 20,15\n"
+            "  set the layer of button \"b2\" to 2",
+            "b1:mouseMove 20 15|b1:mouseLeave|b2:mouseEnter|b2:mouseMove 20 15" },
+        { 20, 15, true,
+            "set the loc of button \"b2\" to 20,15\n  relayer button \"b1\" to front of this card",
+            "b1:mouseMove 20 15" },
+        { 20, 15, true,
+            "set the loc of button \"b2\" to 20,15\n  relayer button \"b2\" before button \"b1\"\n"
+            "  relayer button \"b2\" to front of this card",
+            "b1:mouseMove 20 15|b1:mouseLeave|b2:mouseEnter|b2:mouseMove 20 15" },
+        { 300, 200, true, "relayer button \"b1\" to front of this card", "" },
+        { 5, 5, true, "create button \"b3\"", "card:mouseEnter|card:mouseMove 5 5" },
+        { 300, 200, true, "create button \"b3\"", "" },
+        { 5, 5, true, "create invisible button \"b3\"", "" },
+        { 20, 15, true, "hide button \"b1\"\n  show button \"b1\"",
+            "b1:mouseLeave|card:mouseMove 20 15|b1:mouseEnter|b1:mouseMove 20 15" },
+    };
+    // New buttons are copies of a template at 0,0,40,20; with no handler
+    // of their own, their mouse messages reach the card.
+    QVObject* saved_template = g_templates.button;
+    g_templates.button = QVControlsMakeTemplate(kQVObjectTypeButton);
+    ASSERT_NE(g_templates.button, nullptr);
+    g_templates.button->SetRectValue({ 0, 0, 40, 20 });
+    for (const Case& test : kCases) {
+        InputTree tree;
+        message_test::SetObjectScript(tree.stack, std::string("on m\n  ") + test.script + "\nend m\n");
+        g_mouseStack.SetObject(tree.stack);
+        g_mousePoint = { test.x, test.y };
+        {
+            Output entering;
+            tree.stack->MouseMove(test.x, test.y);
+        }
+        if (!test.mouse_stack) g_mouseStack.SetObject(nullptr);
+        Output output;
+        tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+        EXPECT_EQ(output.Text(), test.output) << test.script;
+        g_mouseStack.SetObject(nullptr);
+        g_mousePoint = { 0, 0 };
+    }
+    delete g_templates.button;
+    g_templates.button = saved_template;
 }
 
 TEST(QVCardInput, PressesAndReleasesGoToTheControlOrTheCard)
@@ -898,4 +973,27 @@ TEST(QVTooltip, TheTooltipOfTheControlUnderTheMouseReachesTheTipAtOnce)
     run("set the unicodeTooltip of button \"under\" to uniEncode(\"Wide\")");
     EXPECT_EQ(Borrowed(tip->GetTipText()), "New");
     EXPECT_EQ(Borrowed(tree.buttons[0]->GetTooltip()), "Wide");
+}
+
+// Hiding the control with the key focus takes the focus from it (the card
+// is the focused object then); hiding another control leaves the focus.
+TEST(QVCardInput, HidingTheFocusedControlTakesTheFocusFromIt)
+{
+    const struct {
+        const char* control;
+        const char* output;
+    } kCases[] = {
+        { "b1", "b1:focusIn|b1:focusOut|c1" },
+        { "b2", "b1:focusIn|b1" },
+    };
+    for (const auto& test : kCases) {
+        InputTree tree;
+        message_test::SetObjectScript(tree.stack, std::string("on m\n  hide button \"") + test.control
+                + "\"\n  put the short name of the focusedObject\nend m\n");
+        Output output;
+        tree.stack->FocusNext();
+        tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+        EXPECT_EQ(output.Text(), test.output) << test.control;
+    }
 }
