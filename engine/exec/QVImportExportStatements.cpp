@@ -24,6 +24,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -399,15 +400,15 @@ QVParseResult QVExportStatement::ParseFormat(QVScriptPoint& point)
     if ((raw || m_format == kQVImageExportGIF || m_format == kQVImageExportPNG)
         && point.SkipWord("with")) {
         if (point.SkipWord("palette")) {
-            m_paletteKind = kQVImagePaletteExplicit;
+            m_paletteKind = kQVImagePaletteCustom;
             QV_TRY_PARSE(ParseExpression(point, m_paletteColors.Out(), kQVParseErrorExportPalette));
             if (raw) m_format = kQVImageExportPackedIndices;
         } else if (point.SkipWord("standard")) {
             if (!point.SkipWord("palette"))
                 return QVCommandParseFail(point, kQVParseErrorExportPalette);
-            m_paletteKind = kQVImagePaletteStandard;
+            m_paletteKind = kQVImagePaletteWebSafe;
         } else if (point.SkipWord("optimized")) {
-            m_paletteKind = kQVImagePaletteOptimized;
+            m_paletteKind = kQVImagePaletteOptimal;
             if (!point.SkipWord("palette")) {
                 if (point.ParseExpression(kQVExpressionSingleFactor, m_colorCount.Out())
                         != kQVParseNormal
@@ -453,7 +454,8 @@ void QVExportStatement::Exec(QVExecContext& context)
     // optimized palette has 1 to 256 colours (256 when it gives no count),
     // and colours given as text are one a line, each a colour.
     QVExportPalette palette;
-    if (m_paletteKind == kQVImagePaletteOptimized) {
+    std::unique_ptr<QVImagePaletteColor[]> custom;
+    if (m_paletteKind == kQVImagePaletteOptimal) {
         uint32_t count = 0;
         const uint32_t* size = nullptr;
         if (m_colorCount != nullptr) {
@@ -464,14 +466,26 @@ void QVExportStatement::Exec(QVExecContext& context)
         }
         QVExportPaletteSetOptimized(context, size, palette);
         if (context.HasError()) return;
-        settings.palette.first = palette.size;
-    } else if (m_paletteKind == kQVImagePaletteExplicit) {
+        settings.palette.color_count = palette.size;
+    } else if (m_paletteKind == kQVImagePaletteCustom) {
         QVAutoString text;
         QV_TRY_EXEC(context.EvalExprAsString(
             m_paletteColors, kQVExecErrorExportPaletteColors, text.Out()));
         QVExportPaletteSetColorsFromText(context, text, palette);
         if (context.HasError()) return;
-        settings.palette.first = palette.color_count;
+        custom.reset(new (std::nothrow) QVImagePaletteColor[palette.color_count]);
+        if (custom == nullptr) {
+            QVExportPaletteFree(context, palette);
+            context.Throw(kQVExecErrorExportPaletteColors);
+            return;
+        }
+        for (uint32_t i = 0; i < palette.color_count; i++)
+            custom[i] = { palette.colors[i].red, palette.colors[i].green, palette.colors[i].blue };
+        settings.palette.custom = custom.get();
+        settings.palette.color_count = palette.color_count;
+        QVExportPaletteFree(context, palette);
+    } else if (m_paletteKind == kQVImagePaletteWebSafe) {
+        settings.palette.color_count = kQVImageWebSafeCount;
     }
     if (m_metadata != nullptr) {
         QVAutoArray metadata;

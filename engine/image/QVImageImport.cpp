@@ -211,11 +211,16 @@ bool QVImageExport(const QVImageBitmap* bitmap, uint32_t format,
 {
     uint32_t written = 0;
     if (palette != nullptr && palette->kind != kQVImagePaletteNone) {
-        // Reducing a picture to a palette is not in this build.
-        QVErrorThrowUnimplemented(QVSTR("no palette reduction"));
+        const bool keeps_transparency = format == kQVImageExportGIF || format == kQVImageExportPNG;
+        QVImageIndexedBitmap* indexed = nullptr;
+        if (!QVImageReduceToPalette(bitmap, *palette, dither, keeps_transparency, indexed))
+            return false;
+        const bool done = QVImageExportIndexed(indexed, format, metadata, stream, written);
+        QVImageIndexedBitmapDestroy(indexed);
+        if (!done) return false;
+    } else if (!QVImageExportBitmap(bitmap, format, dither, metadata, stream, written)) {
         return false;
     }
-    if (!QVImageExportBitmap(bitmap, format, dither, metadata, stream, written)) return false;
     return mask_stream == nullptr || QVImageExportMask(bitmap, mask_stream, written);
 }
 

@@ -5,6 +5,7 @@
 
 #include "QVImageCompression.h"
 #include "QVImageLoader.h"
+#include "QVImagePalette.h"
 
 #include "QVByteStream.h"
 #include "QVValue.h"
@@ -12,20 +13,6 @@
 #include <stdint.h>
 
 class QVExecContext;
-
-// How an export reduces its picture to a palette first: none, the standard
-// palette, an optimized one of 'first' colours, or the explicit colours.
-enum : uint32_t {
-    kQVImagePaletteNone = 0,
-    kQVImagePaletteStandard = 1,
-    kQVImagePaletteOptimized = 2,
-    kQVImagePaletteExplicit = 3,
-};
-struct QVImagePaletteSettings {
-    uint32_t kind;
-    uint32_t first;
-    uint32_t second;
-};
 
 // What QVImage::ImportFromFile answers when the file gives no picture.
 constexpr uint32_t kQVImageImportFailed = 2;
@@ -43,7 +30,9 @@ bool QVImageImportFromStream(QVByteStream* stream, QVByteStream* mask_stream, in
 bool QVImageDecodeStream(QVByteStream* stream, QVImageBitmapFrame*& r_frames, uint32_t& r_count);
 
 // Writes the bitmap in the export format, then its mask when a mask stream
-// is given.
+// is given. With palette settings of a kind other than none, the picture is
+// reduced to the palette first (GIF and PNG keep a transparent index) and
+// its indexed form written.
 bool QVImageExport(const QVImageBitmap* bitmap, uint32_t format,
     const QVImagePaletteSettings* palette, bool dither, const QVImageMetadata* metadata,
     QVByteStream* stream, QVByteStream* mask_stream);
