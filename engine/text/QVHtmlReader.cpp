@@ -776,15 +776,22 @@ private:
         }
         case kTagMeta: {
             if (m_locked) return;
+            // Only a meta that names a charset (its own attribute, or a
+            // content type's "charset=") changes the mode: documents put
+            // other metas (a generator, a description) after their charset,
+            // and those must not turn UTF-8 off again.
+            bool names_charset = false;
             bool utf8 = false;
             for (const char* name : { "charset", "content" }) {
                 if (const Attribute* a = Find(attributes, name)) {
                     std::string lower = a->value;
                     for (char& c : lower) c = char(tolower(uint8_t(c)));
+                    if (name[1] == 'h' || lower.find("charset") != std::string::npos)
+                        names_charset = true;
                     if (lower.find("utf-8") != std::string::npos) utf8 = true;
                 }
             }
-            m_utf8 = utf8;
+            if (names_charset || utf8) m_utf8 = utf8;
             return;
         }
         default: break;

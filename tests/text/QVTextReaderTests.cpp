@@ -296,11 +296,28 @@ TEST(QVHtmlReader, Lists)
     EXPECT_EQ(read.ParagraphStyle(4).list_index, 9);
 }
 
-TEST(QVHtmlReader, MetaSwitchesToUtf8)
+TEST(QVHtmlReader, AMetaThatNamesACharsetSwitchesUtf8)
 {
-    Read read;
-    ReadHtml(read, "\xC3\xA9<meta charset=\"UTF-8\">\xC3\xA9");
-    EXPECT_EQ(read.Text(), "Ã©é");
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        { "\xC3\xA9<meta charset=\"UTF-8\">\xC3\xA9", "Ã©é" },
+        { "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\xC3\xA9", "é" },
+        // A meta naming no charset leaves the mode as it was.
+        { "<meta charset=\"utf-8\"><meta name=\"generator\" content=\"Writer\">\xC3\xA9", "é" },
+        { "<meta name=\"description\" content=\"x\">\xC3\xA9", "Ã©" },
+        // One naming another charset turns UTF-8 off.
+        { "<meta charset=\"utf-8\"><meta content=\"text/html; charset=windows-1252\">\xC3\xA9",
+            "Ã©" },
+        { "<meta charset=\"utf-8\"><meta charset=\"\">\xC3\xA9", "Ã©" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Read read;
+        ReadHtml(read, c.html);
+        EXPECT_EQ(read.Text(), c.text);
+    }
 }
 
 TEST(QVHtmlReader, ReadsBackWhatTheWriterWrote)
@@ -592,8 +609,7 @@ TEST(QVTextReaders, AWordProcessorsRtfAndHtmlGiveItsTextExport)
     Read rtf;
     EXPECT_EQ(ReadRtf(rtf, OfficeFixture("styled.rtf")), 0u);
     // The HTML's body, as UTF-8: the reader takes the text of a head's
-    // "style" element for text, and a later "meta" that names no charset
-    // turns UTF-8 off again.
+    // "style" element for text.
     std::string document = OfficeFixture("styled.html");
     const size_t head_end = document.find("</head>");
     ASSERT_NE(head_end, std::string::npos);
