@@ -320,8 +320,11 @@ TEST_F(QVSecurity, KeyModeChecksTheKeyAndTakesTheIv)
         EXPECT_EQ(outcome.error, 0u) << test.cipher;
     }
     // A wrong password fails in the final block with the library's reason.
-    Outcome wrong = Cipher(true, "aes-128-cbc", Cipher(false, "aes-128-cbc", "data", "pw", true).result,
-        "other", true);
+    // The salt is fixed: with a random one, about one try in 256 decrypts to
+    // a final block whose padding happens to be valid.
+    const char* salt = "saltsalt";
+    Outcome wrong = Cipher(true, "aes-128-cbc",
+        Cipher(false, "aes-128-cbc", "data", "pw", true, salt).result, "other", true, salt);
     EXPECT_FALSE(wrong.done);
     EXPECT_EQ(wrong.words.rfind(" (SSL error: ", 0), 0u) << wrong.words;
 }
