@@ -339,7 +339,8 @@ void QVPrintMetaContext::DrawText(float x, int16_t y, QVStringRef string, QVFont
 // The breaking and direction only shape how a graphics context draws the
 // run; the replay draws it whole, left to right.
 void QVPrintMetaContext::DrawTextWithFont(float x, int16_t y, QVStringRef string, uint32_t start,
-    uint32_t length, QVFont* font, QVTextBackdrop backdrop, QVTextBreaking, QVTextDirection)
+    uint32_t length, QVFont* font, QVTextBackdrop backdrop, QVTextBreaking,
+    QVTextDirection direction)
 {
     if (string == nullptr || length == 0 || QVStringGetLength(string) == 0) return;
     const uint32_t total = QVStringGetLength(string);
@@ -352,6 +353,7 @@ void QVPrintMetaContext::DrawTextWithFont(float x, int16_t y, QVStringRef string
     QVStringGetChars(string, start, length, mark->characters);
     mark->length = uint16_t(length);
     mark->font = font;
+    mark->right_to_left = direction == QVTextDirection::kRightToLeft ? 1 : 0;
     mark->x = int16_t(x);
     mark->y = y;
     if (backdrop == QVTextBackdrop::kFilled && m_background != nullptr) {
@@ -833,7 +835,9 @@ bool QVPrintMetaContextReplayMark(
         if (QVStringCreateWithChars(text->characters, text->length, &string)) {
             context->DrawText(text->x, text->y, string, text->font,
                 text->background != nullptr ? QVTextBackdrop::kFilled : QVTextBackdrop::kNone,
-                QVTextBreaking::kInPieces, QVTextDirection::kLeftToRight);
+                QVTextBreaking::kInPieces,
+                text->right_to_left != 0 ? QVTextDirection::kRightToLeft
+                                         : QVTextDirection::kLeftToRight);
             QVValueRelease(string);
         }
         break;

@@ -106,6 +106,9 @@ struct QVPrintTextMark : QVPrintMark {
     int16_t y;
     QVChar* characters;
     uint16_t length;
+    // 1 when the run was drawn right to left, so that a replay lays its
+    // letters out in the same order.
+    uint8_t right_to_left;
 };
 
 struct QVPrintRectangleMark : QVPrintMark {
