@@ -7,6 +7,7 @@
 #include "QVCustomPrinter.h"
 #include "QVCustomPrinterBackend.h"
 
+#include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 
 #include "QVCard.h"
@@ -491,6 +492,33 @@ TEST(CustomPrinter, ABackendThatFailsInAnAreaFailsTheJob)
     job.printer->Finalize();
     // The failed document is never ended.
     EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "end document"), 0);
+}
+
+// Marks that find no room in the recording fail the area and the job: the
+// page never gets the marks that were kept either.
+TEST(CustomPrinter, AMarkThatCannotBeRecordedFailsTheJob)
+{
+    const auto many_marks = [](QVContext& context) {
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        for (int16_t index = 0; index < 400; index++)
+            context.FillRect({ int16_t(index % 90), int16_t(index / 5), 5, 5 }, QVShapeInset::kOnEdge);
+    };
+    for (const uint32_t limit : { 0u, 1u }) {
+        Job job;
+        DrawnCard card(many_marks);
+        QVPrintMarkArena::SetBlockLimit(limit);
+        job.printer->OpenJob(false);
+        job.printer->PrintCard(*card.card, nullptr);
+        QVPrintMarkArena::SetBlockLimit(0);
+        const bool failed = limit != 0;
+        EXPECT_EQ(job.printer->GetStatus(), failed ? kQVPrinterStatusFailed : kQVPrinterStatusNormal)
+            << limit;
+        EXPECT_EQ(job.printer->GetErrorText(), failed ? "printing failed" : "") << limit;
+        job.printer->CloseJob();
+        job.printer->Finalize();
+        // The squares and the card's own background.
+        EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "fill"), failed ? 0 : 401) << limit;
+    }
 }
 
 TEST(CustomPrinter, OptionsReachTheDocumentAndOtherValuesRefuseIt)
