@@ -344,11 +344,12 @@ TEST(PrintGolden, EachPrintersPageOfGroupsAndRightToLeftText)
         const char* right_to_left_face;
         bool right_to_left_as_text;
         const char* faces;
+        int pictures;
     } printers[] = {
         { "print-system-groups", [] { return QVWin32PrinterCreate(); }, "DejaVu Sans", false,
-            "DejaVuSerif" },
+            "DejaVuSerif", 2 },
         { "print-document-groups", [] { return QVCustomPrinterCreateFor(nullptr); },
-            "DejaVu Serif", true, "DejaVuSerif DejaVuSans" },
+            "DejaVu Serif", true, "DejaVuSerif DejaVuSans", 1 },
     };
     for (const auto& entry : printers) {
         std::unique_ptr<QVPrinter> printer(entry.make());
@@ -380,6 +381,14 @@ TEST(PrintGolden, EachPrintersPageOfGroupsAndRightToLeftText)
             faces += (faces.empty() ? "" : " ") + face;
         }
         EXPECT_EQ(faces, entry.faces) << entry.name;
+        // Pictures on the page: the system printer's of the groups and of
+        // the right-to-left word (marks it cannot draw in a row share one);
+        // the document printer's of the atop group alone.
+        std::istringstream images(ToolOutput("/usr/bin/pdfimages -list " + path));
+        int pictures = 0;
+        for (int row = 0; std::getline(images, line); row++)
+            if (row >= 2 && line.find(" image ") != std::string::npos) pictures++;
+        EXPECT_EQ(pictures, entry.pictures) << entry.name;
         std::remove(path.c_str());
     }
 }
