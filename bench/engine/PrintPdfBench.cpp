@@ -1,8 +1,9 @@
 // Printing 100 cards of 200 by 200 points, each with ten filled controls,
 // to a PDF file through the PDF printer and through the system printer
 // (laid out four to a page, each card recorded and its solid rectangles
-// replayed as vectors), beside the same pages drawn as rectangles on
-// Cairo's PDF surface directly.
+// replayed as vectors), the first also as a script's "open printing to
+// pdf", "print all cards" and "close printing", beside the same pages
+// drawn as rectangles on Cairo's PDF surface directly.
 
 #include "QVCustomPrinter.h"
 #include "QVPrinter.h"
@@ -13,6 +14,11 @@
 #include "QVStack.h"
 
 #include "QVContext.h"
+
+#include "QVGlobals.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,12 +62,24 @@ QVRectangle ControlRect(uint32_t index)
     return { int16_t(index % 5 * 40), int16_t(index / 5 * 100), 36, 90 };
 }
 
+// The stack's owner: a script is compiled only for an object that has one.
+class OwnerControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+};
+
+// An open stack of the cards, so that each card printed opens and draws
+// its controls as it does on the screen.
 struct PrintedStack {
+    std::unique_ptr<OwnerControl> owner { new OwnerControl };
     QVStack* stack = new QVStack;
     std::vector<QVCard*> cards;
+    bool open = false;
 
     PrintedStack()
     {
+        stack->SetParent(owner.get());
         stack->SetRectValue({ 0, 0, kSide, kSide });
         for (uint32_t number = 0; number < kCards; number++) {
             auto* card = new QVCard;
@@ -72,18 +90,21 @@ struct PrintedStack {
             cards.push_back(card);
         }
         stack->SetCurrentCard(cards[0]);
-        for (uint32_t index = 0; index < kControls; index++) {
-            auto* control = new FilledControl;
-            control->SetIdValue(stack->NewObjectId());
-            control->SetRectValue(ControlRect(index));
-            stack->AddControl(control);
-            cards[0]->AddObject(control);
-        }
-        cards[0]->Open();
+        // Each card its own ten controls, so that every printed card draws
+        // as many rectangles as the direct pages do.
+        for (QVCard* card : cards)
+            for (uint32_t index = 0; index < kControls; index++) {
+                auto* control = new FilledControl;
+                control->SetIdValue(stack->NewObjectId());
+                control->SetRectValue(ControlRect(index));
+                stack->AddControl(control);
+                card->AddObject(control);
+            }
+        open = stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0) == 1;
     }
     ~PrintedStack()
     {
-        cards[0]->Close();
+        if (open) stack->Close();
         stack->SetCurrentCard(nullptr);
         delete stack;
     }
@@ -107,6 +128,44 @@ void BM_PrintCardsToPdf(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
 }
 BENCHMARK(BM_PrintCardsToPdf)->Unit(benchmark::kMillisecond);
+
+// The same cards printed by a handler of the open stack: the statements
+// make the PDF printer current, print the cards and give the system
+// printer back, once an iteration.
+void BM_PrintStatementsToPdf(benchmark::State& state)
+{
+    PrintedStack printed;
+    const std::string path = BenchPath("statements");
+    const std::string script = "on printAll\nopen printing to pdf \"" + path
+        + "\"\nprint all cards of me\nclose printing\nget the result\nend printAll\n";
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithCString(script.c_str(), &text)) return;
+    printed.stack->SetScriptValue(text);
+    QVValueRelease(text);
+    printed.stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
+    setenv("CUPS_SERVER", "/nonexistent/qv-no-server.sock", 1);
+    std::unique_ptr<QVPrinter> system(QVWin32PrinterCreate());
+    system->Initialize();
+    g_systemPrinter = g_currentPrinter = system.get();
+    if (!printed.open) {
+        state.SkipWithError("the stack did not open");
+    } else {
+        const QVNameRef name = QVNAME("printAll");
+        for (auto _ : state)
+            if (printed.stack->Message(name, nullptr, QVMessageDefaults::Change,
+                    QVMessageOrigin::Sent, QVMessageDelivery::Normal)
+                != kQVExecStatusNormal) {
+                state.SkipWithError("the handler failed");
+                break;
+            }
+    }
+    g_systemPrinter = g_currentPrinter = nullptr;
+    system->Finalize();
+    unsetenv("CUPS_SERVER");
+    std::remove(path.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCards);
+}
+BENCHMARK(BM_PrintStatementsToPdf)->Unit(benchmark::kMillisecond);
 
 // The same cards through the system printer's device context to its file
 // output: the rectangles as brush calls on PDF pages of 300 dots per inch.

@@ -7,6 +7,7 @@
 #include "QVCustomPrinter.h"
 #include "QVCustomPrinterBackend.h"
 
+#include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 
 #include "QVCard.h"
@@ -86,6 +87,7 @@ public:
         const QVCustomPrinterTransform&, const QVCustomPrinterRect&) override
     {
         Describe("fill", path, paint);
+        m_lastFillBounds = Bounds(path);
         return Log("fill") && !m_refuseDrawing;
     }
     bool StrokePath(const QVCustomPrinterPath& path, const QVCustomPrinterStroke&,
@@ -132,8 +134,24 @@ public:
     // their formats, sizes and placements.
     std::vector<std::string> m_details;
     std::vector<uint32_t> m_lastPixels; // of the last image with partial transparency
+    std::string m_lastFillBounds; // "left,top,right,bottom" of the last filled path
 
 private:
+    static std::string Bounds(const QVCustomPrinterPath& path)
+    {
+        static const int kPoints[] = { 0, 0, 1, 1, 3, 2 };
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        const double* point = path.points;
+        for (const int32_t* command = path.commands; *command != kQVCustomPrinterPathEnd; command++)
+            for (int index = 0; index < kPoints[*command]; index++, point += 2) {
+                left = std::min(left, point[0]);
+                top = std::min(top, point[1]);
+                right = std::max(right, point[0]);
+                bottom = std::max(bottom, point[1]);
+            }
+        return Number(left) + "," + Number(top) + "," + Number(right) + "," + Number(bottom);
+    }
+
     void Describe(const char* call, const QVCustomPrinterPath& path, const QVCustomPrinterPaint& paint)
     {
         static const char* const kPaints[] = { "none", "solid", "pattern", "gradient" };
@@ -491,6 +509,61 @@ TEST(CustomPrinter, ABackendThatFailsInAnAreaFailsTheJob)
     job.printer->Finalize();
     // The failed document is never ended.
     EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "end document"), 0);
+}
+
+// A filled shape covers its rectangle whatever inset it is drawn with and
+// whatever line width is set: only strokes move inside.
+TEST(CustomPrinter, FilledShapesKeepTheirRectangleAtAnyInset)
+{
+    const struct {
+        const char* name;
+        std::function<void(QVContext&, QVShapeInset)> fill;
+    } shapes[] = {
+        { "rectangle",
+            [](QVContext& c, QVShapeInset inset) { c.FillRect({ 10, 10, 40, 20 }, inset); } },
+        { "round rectangle",
+            [](QVContext& c, QVShapeInset inset) { c.FillRoundRect({ 10, 10, 40, 20 }, 8, inset); } },
+    };
+    for (const auto& shape : shapes)
+        for (const QVShapeInset inset : { QVShapeInset::kOnEdge, QVShapeInset::kInside }) {
+            Job job;
+            DrawnCard card([&](QVContext& c) {
+                c.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+                c.SetLineAttributes(4, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
+                shape.fill(c, inset);
+            });
+            job.printer->PrintCard(*card.card, nullptr);
+            job.printer->Finalize();
+            EXPECT_EQ(job.backend->m_lastFillBounds, "10,10,50,30")
+                << shape.name << (inset == QVShapeInset::kInside ? " inside" : " on edge");
+        }
+}
+
+// Marks that find no room in the recording fail the area and the job: the
+// page never gets the marks that were kept either.
+TEST(CustomPrinter, AMarkThatCannotBeRecordedFailsTheJob)
+{
+    const auto many_marks = [](QVContext& context) {
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        for (int16_t index = 0; index < 400; index++)
+            context.FillRect({ int16_t(index % 90), int16_t(index / 5), 5, 5 }, QVShapeInset::kOnEdge);
+    };
+    for (const uint32_t limit : { 0u, 1u }) {
+        Job job;
+        DrawnCard card(many_marks);
+        QVPrintMarkArena::SetBlockLimit(limit);
+        job.printer->OpenJob(false);
+        job.printer->PrintCard(*card.card, nullptr);
+        QVPrintMarkArena::SetBlockLimit(0);
+        const bool failed = limit != 0;
+        EXPECT_EQ(job.printer->GetStatus(), failed ? kQVPrinterStatusFailed : kQVPrinterStatusNormal)
+            << limit;
+        EXPECT_EQ(job.printer->GetErrorText(), failed ? "printing failed" : "") << limit;
+        job.printer->CloseJob();
+        job.printer->Finalize();
+        // The squares and the card's own background.
+        EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "fill"), failed ? 0 : 401) << limit;
+    }
 }
 
 TEST(CustomPrinter, OptionsReachTheDocumentAndOtherValuesRefuseIt)

@@ -3,7 +3,9 @@
 // dashes, frames, round rectangles, pies and arcs, through the system
 // printer's device context and through the document printer; gradients,
 // tiled patterns, a JPEG picture and a translucent layer through the
-// document printer. On a
+// document printer; a group the page blends natively, one in an ink it
+// must rasterize, and right-to-left text whose letters its face lacks
+// through both printers. On a
 // mismatch the actual page and a difference image are written beside the
 // test binary; with QV_UPDATE_GOLDEN set the golden is (re)written instead,
 // to be reviewed by eye before it is committed.
@@ -18,7 +20,10 @@
 #include "QVStack.h"
 
 #include "QVContext.h"
+#include "QVFont.h"
 #include "QVImage.h"
+#include "QVInk.h"
+#include "QVName.h"
 #include "QVPattern.h"
 
 #include "QVGraphics.h"
@@ -32,7 +37,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +134,70 @@ public:
     }
 };
 
+// A multiplying group over two bars (which a page may blend as it
+// stands), a group in an ink of no page blend (drawn as a picture of its
+// area, with the bar beneath it), then a Latin word in the serif face and
+// an Arabic word right to left in the given face. The control holds its
+// fonts, as a field does, for as long as the printer keeps what it drew.
+class GroupsAndTextControl : public QVControl {
+public:
+    explicit GroupsAndTextControl(const char* right_to_left_face)
+    {
+        QVFontCreate(QVNAME("DejaVu Serif"), 0, 18, m_latin);
+        QVFontCreate(QVNAME(right_to_left_face), 0, 18, m_arabic);
+    }
+    ~GroupsAndTextControl() override
+    {
+        QVFontRelease(m_latin);
+        QVFontRelease(m_arabic);
+    }
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        context.SetForeground(Colour(0, 0x8000, 0xFFFF));
+        context.FillRect({ 10, 10, 30, 60 }, QVShapeInset::kOnEdge);
+        context.FillRect({ 110, 10, 30, 60 }, QVShapeInset::kOnEdge);
+
+        context.SetInk(kQVInkBlendMultiply);
+        context.BeginLayer(kQVGLayerForced);
+        context.SetInk(kQVInkSrcCopy);
+        context.SetForeground(Colour(0xFFFF, 0xFFFF, 0));
+        context.FillRect({ 20, 20, 60, 40 }, QVShapeInset::kOnEdge);
+        context.EndLayer();
+
+        // Atop: the ellipse shows only where the card beneath it is drawn.
+        context.SetInk(kQVInkBlendSrcAtop);
+        context.BeginLayer(kQVGLayerForced);
+        context.SetInk(kQVInkSrcCopy);
+        context.SetForeground(Colour(0xFFFF, 0, 0));
+        context.FillArc({ 120, 20, 60, 40 }, 0, 360, QVShapeInset::kOnEdge);
+        context.EndLayer();
+        context.SetInk(kQVInkSrcCopy);
+
+        if (m_latin == nullptr || m_arabic == nullptr) return;
+        context.SetForeground(Colour(0, 0, 0));
+        const std::u16string latin = u"Marhaba";
+        const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627";
+        for (const auto& [text, y, font, direction] :
+            { std::tuple { latin, int16_t(110), m_latin, QVTextDirection::kLeftToRight },
+                std::tuple { arabic, int16_t(150), m_arabic, QVTextDirection::kRightToLeft } }) {
+            QVStringRef string = nullptr;
+            if (QVStringCreateWithChars(
+                    reinterpret_cast<const QVChar*>(text.data()), uint32_t(text.size()), &string)) {
+                context.DrawText(
+                    20, y, string, font, QVTextBackdrop::kNone, QVTextBreaking::kWhole, direction);
+                QVValueRelease(string);
+            }
+        }
+    }
+
+private:
+    QVFont* m_latin = nullptr;
+    QVFont* m_arabic = nullptr;
+};
+
 struct ShapesCard {
     QVStack* stack = new QVStack;
     QVCard* card = new QVCard;
@@ -213,6 +284,19 @@ std::string OutputPath(const std::string& name)
     return ::testing::AssertionSuccess();
 }
 
+std::string ToolOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, count);
+        pclose(pipe);
+    }
+    return output;
+}
+
 struct NoPrintServer {
     NoPrintServer() { setenv("CUPS_SERVER", "/nonexistent/qv-no-server.sock", 1); }
     ~NoPrintServer() { unsetenv("CUPS_SERVER"); }
@@ -243,6 +327,70 @@ TEST(PrintGolden, TheDocumentPrintersPageOfShapes)
     printer->Finalize();
     EXPECT_TRUE(PageMatchesGolden(path, "print-document-shapes"));
     std::remove(path.c_str());
+}
+
+// The groups and the text through each printer. The system printer's page
+// is a picture of both groups and of the right-to-left word, which it
+// cannot write as text; so that picture shows letters, the word is in a
+// face that has them. The document printer blends the multiplying group
+// itself, writes both words as text in reading order, and takes the
+// Arabic letters the serif face lacks from a face that has them.
+TEST(PrintGolden, EachPrintersPageOfGroupsAndRightToLeftText)
+{
+    NoPrintServer none;
+    const struct {
+        const char* name;
+        QVPrinter* (*make)();
+        const char* right_to_left_face;
+        bool right_to_left_as_text;
+        const char* faces;
+        int pictures;
+    } printers[] = {
+        { "print-system-groups", [] { return QVWin32PrinterCreate(); }, "DejaVu Sans", false,
+            "DejaVuSerif", 2 },
+        { "print-document-groups", [] { return QVCustomPrinterCreateFor(nullptr); },
+            "DejaVu Serif", true, "DejaVuSerif DejaVuSans", 1 },
+    };
+    for (const auto& entry : printers) {
+        std::unique_ptr<QVPrinter> printer(entry.make());
+        printer->Initialize();
+        const std::string path = OutputPath(std::string(entry.name) + ".pdf");
+        printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+        ShapesCard card(new GroupsAndTextControl(entry.right_to_left_face));
+        printer->PrintCard(*card.card, nullptr);
+        printer->Finalize();
+        EXPECT_TRUE(PageMatchesGolden(path, entry.name)) << entry.name;
+        const std::string text = ToolOutput("/usr/bin/pdftotext -enc UTF-8 " + path + " -");
+        EXPECT_NE(text.find("Marhaba"), std::string::npos) << entry.name << ": " << text;
+        // The Arabic letters in reading order, whatever marks the tool sets
+        // around a right-to-left run.
+        std::string letters;
+        for (size_t at = 0; at + 1 < text.size(); at++)
+            if (uint8_t(text[at]) == 0xD9 || uint8_t(text[at]) == 0xD8)
+                letters += text.substr(at++, 2);
+        EXPECT_EQ(letters, entry.right_to_left_as_text ? "\u0645\u0631\u062D\u0628\u0627" : "")
+            << entry.name << ": " << text;
+        // The embedded faces, subset prefixes dropped, in the tool's order.
+        std::string faces;
+        std::istringstream listed(ToolOutput("/usr/bin/pdffonts " + path));
+        std::string line;
+        for (int row = 0; std::getline(listed, line); row++) {
+            if (row < 2 || line.empty()) continue;
+            std::string face = line.substr(0, line.find(' '));
+            face = face.substr(face.find('+') + 1);
+            faces += (faces.empty() ? "" : " ") + face;
+        }
+        EXPECT_EQ(faces, entry.faces) << entry.name;
+        // Pictures on the page: the system printer's of the groups and of
+        // the right-to-left word (marks it cannot draw in a row share one);
+        // the document printer's of the atop group alone.
+        std::istringstream images(ToolOutput("/usr/bin/pdfimages -list " + path));
+        int pictures = 0;
+        for (int row = 0; std::getline(images, line); row++)
+            if (row >= 2 && line.find(" image ") != std::string::npos) pictures++;
+        EXPECT_EQ(pictures, entry.pictures) << entry.name;
+        std::remove(path.c_str());
+    }
 }
 
 // The JPEG picture goes into the document as the file's own data, drawn at

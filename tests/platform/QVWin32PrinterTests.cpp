@@ -7,6 +7,7 @@
 
 #include "MessageTestSupport.h"
 
+#include "QVPrintMetaContext.h"
 #include "QVPrinter.h"
 
 #include "QVCard.h"
@@ -496,6 +497,44 @@ TEST(Win32Printer, SpoolerFailuresFailTheJobAndLeaveNoFile)
         EXPECT_EQ(calls.find("AbortDoc") != std::string::npos, entry.aborted) << entry.call;
         struct stat info;
         EXPECT_NE(stat(path.c_str(), &info), 0) << entry.call;
+    }
+}
+
+// Four hundred squares: more marks than one block of the recording holds.
+class ManySquaresControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+    void Draw(QVContext& context, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override
+    {
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        for (int16_t index = 0; index < 400; index++)
+            context.FillRect({ int16_t(index % 190), int16_t(index / 2), 5, 5 }, QVShapeInset::kOnEdge);
+    }
+};
+
+// Marks that find no room in the recording fail the job, which leaves no
+// file, rather than print a page without them.
+TEST(Win32Printer, AMarkThatCannotBeRecordedFailsTheJob)
+{
+    NoPrintServer none;
+    PrintedCard printed;
+    auto* squares = new ManySquaresControl;
+    squares->SetIdValue(printed.stack->NewObjectId());
+    squares->SetRectValue({ 0, 0, 200, 200 });
+    printed.stack->AddControl(squares);
+    printed.card->AddObject(squares);
+    for (const uint32_t limit : { 0u, 1u }) {
+        SystemPrinter system;
+        Scratch scratch;
+        const std::string path = scratch.Path("squares.pdf");
+        system.printer->SetDeviceOutput(kQVPrintDeviceOutputFile, path.c_str());
+        QVPrintMarkArena::SetBlockLimit(limit);
+        system.printer->PrintCard(*printed.card, nullptr);
+        QVPrintMarkArena::SetBlockLimit(0);
+        EXPECT_EQ(ResultText(), limit != 0 ? "printing failed" : "") << limit;
+        struct stat info;
+        EXPECT_EQ(stat(path.c_str(), &info) == 0, limit == 0) << limit;
     }
 }
 

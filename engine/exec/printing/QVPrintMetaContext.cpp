@@ -44,14 +44,29 @@ QVPrintMarkArena::~QVPrintMarkArena()
     }
 }
 
+namespace {
+uint32_t s_blockLimit = 0;
+}
+
+void QVPrintMarkArena::SetBlockLimit(uint32_t blocks)
+{
+    s_blockLimit = blocks;
+}
+
 void* QVPrintMarkArena::Allocate(size_t size)
 {
     size = RoundUp(std::max<size_t>(size, 1), 4);
     if (m_newest == nullptr || m_newest->free_count < size) {
         const size_t header = RoundUp(sizeof(Block), alignof(std::max_align_t));
         const size_t total = RoundUp(size + header, kBlockUnit);
-        auto* block = static_cast<Block*>(std::malloc(total));
-        if (block == nullptr) return nullptr;
+        auto* block = s_blockLimit != 0 && m_blocks >= s_blockLimit
+            ? nullptr
+            : static_cast<Block*>(std::malloc(total));
+        if (block == nullptr) {
+            m_exhausted = true;
+            return nullptr;
+        }
+        m_blocks++;
         block->previous = m_newest;
         block->next_free = reinterpret_cast<uint8_t*>(block) + header;
         block->free_count = total - header;
@@ -339,7 +354,8 @@ void QVPrintMetaContext::DrawText(float x, int16_t y, QVStringRef string, QVFont
 // The breaking and direction only shape how a graphics context draws the
 // run; the replay draws it whole, left to right.
 void QVPrintMetaContext::DrawTextWithFont(float x, int16_t y, QVStringRef string, uint32_t start,
-    uint32_t length, QVFont* font, QVTextBackdrop backdrop, QVTextBreaking, QVTextDirection)
+    uint32_t length, QVFont* font, QVTextBackdrop backdrop, QVTextBreaking,
+    QVTextDirection direction)
 {
     if (string == nullptr || length == 0 || QVStringGetLength(string) == 0) return;
     const uint32_t total = QVStringGetLength(string);
@@ -352,6 +368,7 @@ void QVPrintMetaContext::DrawTextWithFont(float x, int16_t y, QVStringRef string
     QVStringGetChars(string, start, length, mark->characters);
     mark->length = uint16_t(length);
     mark->font = font;
+    mark->right_to_left = direction == QVTextDirection::kRightToLeft ? 1 : 0;
     mark->x = int16_t(x);
     mark->y = y;
     if (backdrop == QVTextBackdrop::kFilled && m_background != nullptr) {
@@ -530,6 +547,7 @@ void QVPrintMetaContext::BeginLayer(QVGLayerForce force)
     auto* group = NewMark<QVPrintGroupMark>(kQVPrintMarkGroup, false, false);
     auto* node = group != nullptr ? new (std::nothrow) GroupNode {} : nullptr;
     if (node == nullptr) {
+        m_failed = true;
         if (m_groups != nullptr) m_groups->suppressed++;
         return;
     }
@@ -585,7 +603,10 @@ void QVPrintMetaContext::Save()
     if (m_clipCount == m_clipCapacity) {
         auto* grown = static_cast<QVRectangle*>(
             std::realloc(m_clips, sizeof(QVRectangle) * (m_clipCapacity + 1)));
-        if (grown == nullptr) return;
+        if (grown == nullptr) {
+            m_failed = true;
+            return;
+        }
         m_clips = grown;
         m_clipCapacity++;
     }
@@ -833,7 +854,9 @@ bool QVPrintMetaContextReplayMark(
         if (QVStringCreateWithChars(text->characters, text->length, &string)) {
             context->DrawText(text->x, text->y, string, text->font,
                 text->background != nullptr ? QVTextBackdrop::kFilled : QVTextBackdrop::kNone,
-                QVTextBreaking::kInPieces, QVTextDirection::kLeftToRight);
+                QVTextBreaking::kInPieces,
+                text->right_to_left != 0 ? QVTextDirection::kRightToLeft
+                                         : QVTextDirection::kLeftToRight);
             QVValueRelease(string);
         }
         break;

@@ -41,6 +41,12 @@ public:
     void* Allocate(size_t size);
     // A copy of the bytes in the arena, or null.
     void* Copy(const void* bytes, size_t size);
+    // Whether an allocation has found no memory.
+    bool Exhausted() const { return m_exhausted; }
+
+    // The most blocks each arena may take from now on (0: no limit), so
+    // that tests can make an arena run out.
+    static void SetBlockLimit(uint32_t blocks);
 
 private:
     struct Block {
@@ -49,6 +55,8 @@ private:
         size_t free_count;
     };
     Block* m_newest = nullptr;
+    uint32_t m_blocks = 0;
+    bool m_exhausted = false;
 };
 
 struct QVPrintStrokeRecord {
@@ -106,6 +114,9 @@ struct QVPrintTextMark : QVPrintMark {
     int16_t y;
     QVChar* characters;
     uint16_t length;
+    // 1 when the run was drawn right to left, so that a replay lays its
+    // letters out in the same order.
+    uint8_t right_to_left;
 };
 
 struct QVPrintRectangleMark : QVPrintMark {
@@ -170,6 +181,10 @@ public:
 
     // The root group, for devices and tests that walk the marks.
     const QVPrintGroupMark* GetRoot() const { return m_root; }
+
+    // Whether something drawn could not be recorded for want of memory:
+    // the marks are then not the card's drawing, and the area fails.
+    bool RecordingFailed() const { return m_failed || m_arena.Exhausted(); }
 
     // What the device answers.
     virtual bool CanRenderMark(const QVPrintMark* mark) = 0;
@@ -287,6 +302,7 @@ private:
     uint32_t m_clipCapacity = 0;
     uint32_t m_clipCount = 0;
     QVPrintGroupMark* m_root = nullptr;
+    bool m_failed = false;
     QVPrintMarkArena m_arena;
 };
 

@@ -64,11 +64,24 @@ private:
     QVObject* m_stack;
 };
 
-// What every card statement does first: printing allowed, the stack open,
-// the result cleared. Null when the statement stops.
+// Printing allowed and, when the current printer's jobs go to a file, disk
+// access too: tested before a statement starts or adds to a job, so that a
+// refused one changes nothing.
+bool EnsureJobIsAllowed(QVExecContext& context)
+{
+    if (!context.EnsurePrintingIsAllowed()) return false;
+    const QVPrinter* printer = QVPrinterGetCurrent();
+    if (printer != nullptr && printer->GetDeviceOutputType() == kQVPrintDeviceOutputFile)
+        return context.EnsureDiskAccessIsAllowed();
+    return true;
+}
+
+// What every card statement does first: printing allowed (and the disk,
+// for a job to a file), the stack open, the result cleared. Null when the
+// statement stops.
 QVStack* StackToPrint(QVExecContext& context, QVObject* given)
 {
-    if (!context.EnsurePrintingIsAllowed()) return nullptr;
+    if (!EnsureJobIsAllowed(context)) return nullptr;
     QVStack* stack = given != nullptr ? dynamic_cast<QVStack*>(given) : DefaultStack();
     QVPrinter* printer = QVPrinterGetCurrent();
     if (stack == nullptr || !stack->IsOpen() || printer == nullptr) {
@@ -136,7 +149,7 @@ void QVPrintingSetDocumentPrinterFactory(QVDocumentPrinterFactory factory)
 
 void QVPrintingExecOpenPrinting(QVExecContext& context)
 {
-    if (!context.EnsurePrintingIsAllowed() || !StartJob(context)) return;
+    if (!EnsureJobIsAllowed(context) || !StartJob(context)) return;
     QVPrinterGetCurrent()->OpenJob(false);
 }
 
@@ -153,7 +166,7 @@ void QVPrintingExecOpenPrintingWithDialog(QVExecContext& context, bool as_sheet)
         return;
     }
     context.ClearResult();
-    if (!context.EnsurePrintingIsAllowed()) return;
+    if (!EnsureJobIsAllowed(context)) return;
     QVPrinterGetCurrent()->OpenJob(false);
 }
 

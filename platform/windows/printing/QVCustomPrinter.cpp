@@ -796,6 +796,9 @@ public:
         if (const QVPrintDeviceResult result = Ready(); result != kQVPrintDeviceResultDone)
             return result;
         if (area == nullptr) return kQVPrintDeviceResultDone;
+        // An area whose drawing could not all be recorded fails rather than
+        // print without what it lost.
+        if (area->RecordingFailed()) return kQVPrintDeviceResultFailed;
         area->SetTransform(m_source, m_page);
         area->Execute();
         return area->Failed() ? kQVPrintDeviceResultFailed : kQVPrintDeviceResultDone;

@@ -637,9 +637,11 @@ public:
 
     QVPrintDeviceResult EndArea(QVContext* context) override
     {
-        auto* area = static_cast<Win32AreaContext*>(context);
+        // An area whose drawing could not all be recorded abandons the
+        // document rather than print without what it lost.
+        std::unique_ptr<Win32AreaContext> area(static_cast<Win32AreaContext*>(context));
+        if (area != nullptr && area->RecordingFailed()) return Failed("out of memory");
         if (area != nullptr && m_context != nullptr) area->Render(m_source, m_page);
-        delete area;
         return kQVPrintDeviceResultDone;
     }
 

@@ -109,6 +109,8 @@ WORD CodeOfMedia(const std::string& media, WORD fallback)
     F(cupsGetDestMediaCount)                                                                      \
     F(cupsGetDestMediaByIndex)                                                                    \
     F(cupsGetDestMediaDefault)                                                                    \
+    F(cupsFindDestDefault)                                                                        \
+    F(ippGetString)                                                                               \
     F(cupsFreeDestInfo)                                                                           \
     F(cupsFreeDests)                                                                              \
     F(cupsAddOption)                                                                              \
@@ -180,10 +182,19 @@ std::vector<PrinterInfo> SystemPrinters(std::string& r_default)
                     size.media, size.width / 10, size.length / 10, size.left, size.top, size.right,
                     size.bottom });
             }
-            cups_size_t chosen {};
-            if (cups->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, 0, &chosen))
-                for (size_t paper = 0; paper < info.papers.size(); paper++)
-                    if (info.papers[paper].media == chosen.media) info.default_paper = paper;
+            // The queue's own default paper, as its driver states it; else
+            // the one the print system picks for it.
+            std::string chosen;
+            if (ipp_attribute_t* stated
+                = cups->cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, dinfo, CUPS_MEDIA)) {
+                if (const char* media = cups->ippGetString(stated, 0, nullptr)) chosen = media;
+            }
+            cups_size_t picked {};
+            if (chosen.empty()
+                && cups->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, dinfo, 0, &picked))
+                chosen = picked.media;
+            for (size_t paper = 0; paper < info.papers.size(); paper++)
+                if (info.papers[paper].media == chosen) info.default_paper = paper;
             cups->cupsFreeDestInfo(dinfo);
         }
         if (info.papers.empty()) {
