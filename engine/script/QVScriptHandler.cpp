@@ -981,11 +981,9 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
             // parameters, for a call it passes on.
             QVPassedArguments passed;
             QVVariable* const* variables = frame->ownVariables.data();
-            for (; passed.count < argument_count; passed.count++) {
-                passed.values[passed.count] = QVExecValueMakeNone();
+            for (; passed.count < argument_count; passed.count++)
                 QVExecValueCopy(
                     variables[passed.count]->GetExecValue(), passed.values[passed.count]);
-            }
             RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
             return true;
         }
