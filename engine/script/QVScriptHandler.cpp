@@ -877,7 +877,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         // A plain read of a parameter or local of the running execution, as
         // the reference's evaluation makes it first.
         if (const QVVarRef* read = argument->GetVariableRead()) {
-            if (const QVVariable* source = read->GetPlainReadVariable()) {
+            if (const QVVariable* source = read->GetFrameVariable()) {
                 QVExecValueCopyInline(source->GetExecValue(), slot);
                 continue;
             }
