@@ -5,6 +5,7 @@
 #include "QVClipboard.h"
 #include "QVEngineGlobals.h"
 #include "QVHooks.h"
+#include "QVLayerServices.h"
 #include "QVStackFileVersion.h"
 
 #include "QVName.h"
@@ -127,6 +128,7 @@ bool QVGlobalsInitializeDefaults()
     g_noUserInterface = 0;
     g_maximumWait = 60.0;
     g_recursionCheckEnabled = 1;
+    QVNativeStackNoteRecursionCheck();
     g_behaviorsDeferred = 0;
     g_messageLock = 0;
     QVExitToTopFlag = 0;

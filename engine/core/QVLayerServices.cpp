@@ -54,6 +54,10 @@ uintptr_t g_nativeStackFloor = 0;
 uint64_t g_nativeStackBudget = kQVNativeStackBudget;
 // Where the native stack measures from (see QVNativeStackSetBase).
 const char* g_nativeStackBase = nullptr;
+// No base: every address is within the limit.
+uintptr_t g_recursionLow = 0;
+uint64_t g_recursionSpan = UINT64_MAX;
+uint32_t g_recursionLimitSeen = 0;
 
 uint32_t g_retiredHandlerListCount = 0;
 uint32_t g_changedScriptCount = 0;

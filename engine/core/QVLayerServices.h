@@ -253,12 +253,6 @@ extern QV_DIRECT_GLOBAL const char* g_nativeStackBase;
 // Records the base the running start-up, iteration or outermost message
 // marked, and moves the floor to the budget below it (null clears both).
 // Inline: every outermost message records its own.
-inline void QVNativeStackSetBase(const char* base)
-{
-    g_nativeStackBase = base;
-    uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    g_nativeStackFloor = address < g_nativeStackBudget ? 0 : address - g_nativeStackBudget;
-}
 // The recursion limit's value while "recursionlimit" was never set.
 constexpr uint64_t kQVDefaultRecursionLimit = 400000;
 // Bytes of native stack in use since the base (0 when none is recorded).
@@ -270,15 +264,50 @@ inline uint64_t QVNativeStackDepth()
     ptrdiff_t distance = g_nativeStackBase - here;
     return static_cast<uint64_t>(distance < 0 ? -distance : distance);
 }
+// The recursion check as one compare: the stack in use is within the limit
+// while the frame's address less g_recursionLow, as an unsigned difference,
+// is at most g_recursionSpan (the addresses from the limit below the base to
+// the limit above it; every address while the check is off or no base is
+// recorded). Worked out again whenever the base or the check's switch
+// changes, and at the check whenever "recursionlimit" differs from the
+// limit they were worked out for (it is set in more places than one).
+extern QV_DIRECT_GLOBAL uintptr_t g_recursionLow;
+extern QV_DIRECT_GLOBAL uint64_t g_recursionSpan;
+extern QV_DIRECT_GLOBAL uint32_t g_recursionLimitSeen;
+inline void QVNativeStackNoteRecursionCheck()
+{
+    uint32_t limit = g_properties.recursion_limit;
+    g_recursionLimitSeen = limit;
+    if (g_recursionCheckEnabled == 0 || g_nativeStackBase == nullptr) {
+        g_recursionLow = 0;
+        g_recursionSpan = UINT64_MAX;
+        return;
+    }
+    uint64_t bytes = limit != 0 ? limit : kQVDefaultRecursionLimit;
+    g_recursionLow = reinterpret_cast<uintptr_t>(g_nativeStackBase) - bytes;
+    g_recursionSpan = 2 * bytes;
+}
 // True when the recursion check is on and the stack in use has grown past
 // "recursionlimit" (400,000 bytes while it was never set): the caller fails
-// with the recursion limit's error (2), as a handler call there does.
+// with the recursion limit's error (2), as a handler call there does. The
+// same answer as QVNativeStackDepth() > the limit: the difference wraps
+// around for an address below the range.
 inline bool QVNativeStackPastRecursionLimit()
 {
-    if (g_recursionCheckEnabled == 0) return false;
-    uint64_t limit = g_properties.recursion_limit != 0 ? g_properties.recursion_limit
-                                                        : kQVDefaultRecursionLimit;
-    return QVNativeStackDepth() > limit;
+    if (g_properties.recursion_limit != g_recursionLimitSeen) [[unlikely]]
+        QVNativeStackNoteRecursionCheck();
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here - g_recursionLow > g_recursionSpan;
+}
+// Records the base the running start-up, iteration or outermost message
+// marked, and moves the floor to the budget below it (null clears both).
+// Inline: every outermost message records its own.
+inline void QVNativeStackSetBase(const char* base)
+{
+    g_nativeStackBase = base;
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    g_nativeStackFloor = address < g_nativeStackBudget ? 0 : address - g_nativeStackBudget;
+    QVNativeStackNoteRecursionCheck();
 }
 
 // The "object forgotten" list: when an object goes, before its handles are

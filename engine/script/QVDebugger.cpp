@@ -17,6 +17,7 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
 #include "QVPredefinedNames.h"
@@ -335,6 +336,7 @@ QVExecStatus QVDebuggerSendMessage(
     QVDebuggerTraceReturn = 0;
     QVDebuggerTraceAbort = 0;
     g_recursionCheckEnabled = 0;
+    QVNativeStackNoteRecursionCheck();
 
     // 5. The message goes to the debugged object, held in case its handler
     // deletes it.
@@ -347,6 +349,7 @@ QVExecStatus QVDebuggerSendMessage(
     bool exit_to_top = false;
     if (status == kQVExecStatusNormal) {
         g_recursionCheckEnabled = recursion_check;
+        QVNativeStackNoteRecursionCheck();
         while (QVDebuggerTraceReturn == 0 && QVScreenGet() != nullptr && g_quitFlag == 0) {
             QVUtilExecStateReset(false);
             QVScreenGet()->Wait(kTraceWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
@@ -364,6 +367,7 @@ QVExecStatus QVDebuggerSendMessage(
     // 7. The recursion check, the traced handler's result and the per-run
     // state are restored.
     g_recursionCheckEnabled = recursion_check;
+    QVNativeStackNoteRecursionCheck();
     if (result != nullptr) {
         if (saved_result != nullptr)
             result->SetValue(saved_result);

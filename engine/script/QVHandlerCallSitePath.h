@@ -12,7 +12,9 @@
 
 inline bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
 {
+    // The trace stack is tested before "traceReturn": that is on unless a
+    // script turns it off, while the trace stack is mostly not set.
     return context.GetObject()->GetBehavior() == nullptr && g_changedScriptCount == 0
         && g_dynamicPath == 0 && !QVNativeStackPastRecursionLimit()
-        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+        && (QVDebuggerTraceStack.GetObject() == nullptr || QVDebuggerTraceReturn == 0);
 }

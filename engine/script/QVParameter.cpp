@@ -39,7 +39,11 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
     m_namesVariable = expression->GetVariableRef() != nullptr;
-    if (typeid(*expression) == typeid(QVVarRef))
+    // Only a read of a parameter or local of the handler itself, which
+    // stays one once parsed: a call then takes its value with no more
+    // tests.
+    if (typeid(*expression) == typeid(QVVarRef)
+        && static_cast<const QVVarRef*>(expression)->ReadsFrameVariable())
         m_variableRead = static_cast<const QVVarRef*>(expression);
     if (typeid(*expression) == typeid(QVOperator))
         m_awaitedOperator = static_cast<QVOperator*>(expression);

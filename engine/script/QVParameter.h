@@ -42,9 +42,9 @@ public:
     // constant's) with a value, which a call copies with no evaluation
     // (borrowed from the literal); else null.
     QVValueRef GetPlainLiteralValue() const { return m_plainLiteralValue; }
-    // The expression when it is a variable reference and nothing else, whose
-    // plain read a call makes inline (QVVarRef::GetPlainReadVariable); else
-    // null.
+    // The expression when it is a variable reference and nothing else that
+    // reads a parameter or local of its handler (QVVarRef::ReadsFrameVariable),
+    // whose read a call makes inline (QVVarRef::GetFrameVariable); else null.
     const QVVarRef* GetVariableRead() const { return m_variableRead; }
     QVParameter* GetNext() const { return m_next; }
     // The compiled form of the expression, an operator tree, once its first

@@ -877,7 +877,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         // A plain read of a parameter or local of the running execution, as
         // the reference's evaluation makes it first.
         if (const QVVarRef* read = argument->GetVariableRead()) {
-            if (const QVVariable* source = read->GetPlainReadVariable()) {
+            if (const QVVariable* source = read->GetFrameVariable()) {
                 QVExecValueCopyInline(source->GetExecValue(), slot);
                 continue;
             }
@@ -981,11 +981,9 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
             // parameters, for a call it passes on.
             QVPassedArguments passed;
             QVVariable* const* variables = frame->ownVariables.data();
-            for (; passed.count < argument_count; passed.count++) {
-                passed.values[passed.count] = QVExecValueMakeNone();
+            for (; passed.count < argument_count; passed.count++)
                 QVExecValueCopy(
                     variables[passed.count]->GetExecValue(), passed.values[passed.count]);
-            }
             RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
             return true;
         }
