@@ -31,13 +31,16 @@ struct DragImage {
 std::mutex s_imageLock;
 DragImage s_image;
 
-class DragSourceHelper final : public IDragSourceHelper {
+// The reference count and QueryInterface of a helper that offers one
+// interface besides IUnknown; it starts with one reference.
+template <typename Interface, const IID& kInterfaceId>
+class HelperObject : public Interface {
 public:
     HRESULT QueryInterface(REFIID interface_id, void** r_object) override
     {
         if (r_object == nullptr) return E_POINTER;
-        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IDragSourceHelper)) {
-            *r_object = static_cast<IDragSourceHelper*>(this);
+        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &kInterfaceId)) {
+            *r_object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -52,6 +55,15 @@ public:
         return left;
     }
 
+protected:
+    virtual ~HelperObject() = default;
+
+private:
+    std::atomic<ULONG> m_references { 1 };
+};
+
+class DragSourceHelper final : public HelperObject<IDragSourceHelper, IID_IDragSourceHelper> {
+public:
     HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data_object) override
     {
         if (image == nullptr || image->hbmpDragImage == nullptr || data_object == nullptr)
@@ -88,8 +100,7 @@ public:
     HRESULT InitializeFromWindow(HWND, POINT*, IDataObject*) override { return E_NOTIMPL; }
 
 private:
-    ~DragSourceHelper() = default;
-    std::atomic<ULONG> m_references { 1 };
+    ~DragSourceHelper() override = default;
 };
 
 // What the drop-target helpers were told, for the test control.
@@ -115,7 +126,7 @@ void NoteTargetCall(const char* name, const POINT* point, DWORD effect, bool wit
     s_targets.calls += ';';
 }
 
-class DropTargetHelper final : public IDropTargetHelper {
+class DropTargetHelper final : public HelperObject<IDropTargetHelper, IID_IDropTargetHelper> {
 public:
     DropTargetHelper()
     {
@@ -123,25 +134,6 @@ public:
         s_targets.live++;
         s_targets.made++;
     }
-    HRESULT QueryInterface(REFIID interface_id, void** r_object) override
-    {
-        if (r_object == nullptr) return E_POINTER;
-        if (IsEqualIID(interface_id, &IID_IUnknown) || IsEqualIID(interface_id, &IID_IDropTargetHelper)) {
-            *r_object = static_cast<IDropTargetHelper*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *r_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
     HRESULT DragEnter(HWND target, IDataObject* data_object, POINT* point, DWORD effect) override
     {
         if (target == nullptr || data_object == nullptr) return E_INVALIDARG;
@@ -171,12 +163,11 @@ public:
     HRESULT Show(BOOL) override { return S_OK; }
 
 private:
-    ~DropTargetHelper()
+    ~DropTargetHelper() override
     {
         std::lock_guard<std::mutex> guard(s_targetLock);
         s_targets.live--;
     }
-    std::atomic<ULONG> m_references { 1 };
 };
 
 } // namespace
