@@ -168,16 +168,14 @@ bool AppendEvaluatedKeys(
 // or a name, read where the variable holds it: the key EvalExprAsKey and
 // ConvertToName give, with no copy of the value and no retain and release of
 // it. Integer keys for whole numbers and integers' canonical texts, names for
-// other texts. Returns kPlainKeyNone for any other key, which is then
-// evaluated as usual (reading a plain variable has no effect to repeat), and
-// kPlainKeyFailed when the name could not be made.
-enum PlainKeyResult { kPlainKeyNone, kPlainKeyMade, kPlainKeyFailed };
-
-PlainKeyResult PlainVariableKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
+// other texts. False for any other key, which is then evaluated as usual
+// (reading a plain variable has no effect to repeat). True with no key (zero
+// bits) when the name could not be made, the error thrown.
+bool PlainVariableKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
 {
     QVVarRef* reference = key->GetVariableRef();
     QVVariable* variable = reference != nullptr ? reference->ResolvePlainVariable(context) : nullptr;
-    if (variable == nullptr) return kPlainKeyNone;
+    if (variable == nullptr) return false;
     const QVExecValue& held = variable->GetExecValue();
     int64_t integer = 0;
     switch (held.type) {
@@ -190,19 +188,19 @@ PlainKeyResult PlainVariableKey(QVExecContext& context, QVExpression* key, QVArr
         uint16_t force = 0;
         context.GetNumberFormat(width, trailing, force);
         if (!QVUtilRealIsPlainWholeNumber(held.doubleValue, width, trailing, force, integer))
-            return kPlainKeyNone;
+            return false;
         break;
     }
     case kQVExecValueTypeString: {
         if (held.valueRef == nullptr
             || QVValueGetTypeCode(held.valueRef) != kQVValueTypeCodeString)
-            return kPlainKeyNone;
+            return false;
         auto string = static_cast<QVStringRef>(held.valueRef);
         uint32_t length = QVStringGetLength(string);
         const QVNativeChar* native = QVStringGetNativeCharPtr(string);
         // Texts of other characters may still be an integer's digits: the
         // general path reads them.
-        if (native == nullptr) return kPlainKeyNone;
+        if (native == nullptr) return false;
         // Only a digit or a minus sign can start an integer's text.
         QVNativeChar first = length != 0 ? native[0] : 0;
         bool may_be_integer = first == '-' || (first >= '0' && first <= '9');
@@ -210,23 +208,27 @@ PlainKeyResult PlainVariableKey(QVExecContext& context, QVExpression* key, QVArr
             && QVArrayKeyParseNativeChars(native, length, &integer))
             break;
         QVNameRef name = nullptr;
-        if (!QVNameCreate(string, &name)) return kPlainKeyFailed;
+        if (!QVNameCreate(string, &name)) {
+            QVErrorReset();
+            context.Throw(kBadKeyError);
+            return true;
+        }
         r_key = QVArrayKeyFromName(name);
-        return kPlainKeyMade;
+        return true;
     }
     case kQVExecValueTypeName: {
         if (held.valueRef == nullptr || QVValueGetTypeCode(held.valueRef) != kQVValueTypeCodeName)
-            return kPlainKeyNone;
+            return false;
         auto name = static_cast<QVNameRef>(held.valueRef);
         if (QVNameGetInteger(name, &integer)) break;
         r_key = QVArrayKeyFromName(QVValueRetain(name));
-        return kPlainKeyMade;
+        return true;
     }
     default:
-        return kPlainKeyNone;
+        return false;
     }
     r_key = QVArrayKeyFromInteger(integer);
-    return kPlainKeyMade;
+    return true;
 }
 
 // Appends the key path one key expression stands for.
@@ -253,16 +255,7 @@ bool QVVarRef::EvalSingleKey(
 {
     r_key.bits = 0;
     r_container = nullptr;
-    switch (PlainVariableKey(context, m_key, r_key)) {
-    case kPlainKeyMade:
-        return true;
-    case kPlainKeyFailed:
-        QVErrorReset();
-        context.Throw(kBadKeyError);
-        return false;
-    case kPlainKeyNone:
-        break;
-    }
+    if (PlainVariableKey(context, m_key, r_key)) return r_key.bits != 0;
     QVValueRef value = nullptr;
     QVArrayKey number_key {};
     if (!context.EvalExprAsKey(m_key, kBadKeyError, value, number_key)) return false;
