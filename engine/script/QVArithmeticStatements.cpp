@@ -40,6 +40,8 @@ struct VerbErrors {
     uint32_t source, destination, mismatch, store;
 };
 
+// The running statements ask for their errors only where one is thrown: a
+// counter's "add" runs by the million and throws none.
 VerbErrors ErrorsFor(uint32_t operation)
 {
     switch (operation) {
@@ -408,7 +410,6 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     // A plain variable holding a number changed by a number literal or by
     // another such variable: no evaluation, no conversion, no call.
     if (m_inPlace && AddOrSubtractInPlace(context)) return;
-    VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();
     // A number literal is its number, as the in-place way takes it.
@@ -416,7 +417,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         source.doubleValue = m_sourceNumber;
         source.type = kQVExecValueTypeDouble;
     } else {
-        QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source));
+        QV_TRY_EXEC(ConvertOperand(context, *m_source, ErrorsFor(m_operation).source, source));
     }
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
@@ -441,7 +442,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     QVExpression& target = m_destination != nullptr
         ? static_cast<QVExpression&>(*m_destination)
         : static_cast<QVExpression&>(*m_chunkDestination);
-    if (!ConvertOperand(context, target, errors.destination, destination)) {
+    if (!ConvertOperand(context, target, ErrorsFor(m_operation).destination, destination)) {
         QVExecValueRelease(source);
         return;
     }
@@ -455,7 +456,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     }
     if (m_destination == nullptr) {
         if (!m_chunkDestination->SetValue(context, QVPutStatement::kInto, result, false))
-            context.Throw(errors.store);
+            context.Throw(ErrorsFor(m_operation).store);
     } else if (!m_destination->SetExecValue(context, result, kQVVariableModeInto)) {
         context.SetStatus(kQVExecStatusError);
     }
@@ -464,11 +465,10 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
 
 void QVArithmeticStatement::ExecOnElement(QVExecContext& context, QVExecValue& x_source)
 {
-    VerbErrors errors = ErrorsFor(m_operation);
     QVVarRef::Element element;
     if (!m_destination->EvalElement(context, element)) {
         QVExecValueRelease(x_source);
-        if (context.HasError()) context.Throw(errors.destination);
+        if (context.HasError()) context.Throw(ErrorsFor(m_operation).destination);
         return;
     }
     // A number added to or taken from a number the array holds in its
@@ -491,7 +491,7 @@ void QVArithmeticStatement::ExecOnElement(QVExecContext& context, QVExecValue& x
         QVExecValueRelease(destination);
         QVExecValueRelease(x_source);
         QVVarRef::ReleaseElement(element);
-        context.Throw(errors.destination);
+        context.Throw(ErrorsFor(m_operation).destination);
         return;
     }
     QVExecValue result = QVExecValueMakeNone();

@@ -164,12 +164,14 @@ bool AppendEvaluatedKeys(
     return added;
 }
 
-// The integer key of a key written as a plain variable that holds a whole
-// number or an integer's canonical text, read where the variable holds it:
-// the key EvalExprAsKey gives, with no copy of the value. False for any
-// other key, which is then evaluated as usual (reading a plain variable has
-// no effect to repeat).
-bool PlainVariableIntegerKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
+// The key of a key written as a plain variable that holds a number, a string
+// or a name, read where the variable holds it: the key EvalExprAsKey and
+// ConvertToName give, with no copy of the value and no retain and release of
+// it. Integer keys for whole numbers and integers' canonical texts, names for
+// other texts. False for any other key, which is then evaluated as usual
+// (reading a plain variable has no effect to repeat). True with no key (zero
+// bits) when the name could not be made, the error thrown.
+bool PlainVariableKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
 {
     QVVarRef* reference = key->GetVariableRef();
     QVVariable* variable = reference != nullptr ? reference->ResolvePlainVariable(context) : nullptr;
@@ -190,14 +192,37 @@ bool PlainVariableIntegerKey(QVExecContext& context, QVExpression* key, QVArrayK
         break;
     }
     case kQVExecValueTypeString: {
-        if (held.valueRef == nullptr) return false;
+        if (held.valueRef == nullptr
+            || QVValueGetTypeCode(held.valueRef) != kQVValueTypeCodeString)
+            return false;
         auto string = static_cast<QVStringRef>(held.valueRef);
         uint32_t length = QVStringGetLength(string);
         const QVNativeChar* native = QVStringGetNativeCharPtr(string);
-        if (native == nullptr || length > kQVArrayKeyIntegerTextLimit
-            || !QVArrayKeyParseNativeChars(native, length, &integer))
+        // Texts of other characters may still be an integer's digits: the
+        // general path reads them.
+        if (native == nullptr) return false;
+        // Only a digit or a minus sign can start an integer's text.
+        QVNativeChar first = length != 0 ? native[0] : 0;
+        bool may_be_integer = first == '-' || (first >= '0' && first <= '9');
+        if (may_be_integer && length <= kQVArrayKeyIntegerTextLimit
+            && QVArrayKeyParseNativeChars(native, length, &integer))
+            break;
+        QVNameRef name = nullptr;
+        if (!QVNameCreate(string, &name)) {
+            QVErrorReset();
+            context.Throw(kBadKeyError);
+            return true;
+        }
+        r_key = QVArrayKeyFromName(name);
+        return true;
+    }
+    case kQVExecValueTypeName: {
+        if (held.valueRef == nullptr || QVValueGetTypeCode(held.valueRef) != kQVValueTypeCodeName)
             return false;
-        break;
+        auto name = static_cast<QVNameRef>(held.valueRef);
+        if (QVNameGetInteger(name, &integer)) break;
+        r_key = QVArrayKeyFromName(QVValueRetain(name));
+        return true;
     }
     default:
         return false;
@@ -230,7 +255,7 @@ bool QVVarRef::EvalSingleKey(
 {
     r_key.bits = 0;
     r_container = nullptr;
-    if (PlainVariableIntegerKey(context, m_key, r_key)) return true;
+    if (PlainVariableKey(context, m_key, r_key)) return r_key.bits != 0;
     QVValueRef value = nullptr;
     QVArrayKey number_key {};
     if (!context.EvalExprAsKey(m_key, kBadKeyError, value, number_key)) return false;
