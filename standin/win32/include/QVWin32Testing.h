@@ -72,7 +72,12 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
  * as the user would drag or close it "<ms> size <width> <height>" (its
  * frame), "<ms> moveto <x> <y>" and "<ms> close"; the times count from the
- * moment the first window shows. FALSE for a line of another form. */
+ * moment the first window shows. FALSE for a line of another form.
+ * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
+ * has settled (no paint or input waiting, nothing changed for 100 ms), the
+ * composed virtual screen is compared with <name>.png in the file's folder
+ * (QV_UPDATE_GOLDEN set writes it instead); a difference is said on the
+ * standard error and the desktop is left as <name>-actual.png. */
 BOOL QVWin32RunTimedInputLine(const char* line);
 /* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the
  * right Alt is AltGr: AltGr with Q, E, 2 and 3 give @, the euro sign, the

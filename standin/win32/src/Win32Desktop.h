@@ -122,6 +122,9 @@ DWORD Ticks();
 bool TranslateKey(const MSG& message);
 // Whether any window shows on the desktop.
 bool AnyWindowVisible();
+// Whether a shown window of any thread waits for its paint, or input waits
+// in any thread's queue.
+bool PaintsWaiting();
 bool ButtonsSwapped();
 // Forgets the input state (keys, buttons, layouts' pending dead keys).
 void ResetInputState();

@@ -856,6 +856,17 @@ bool WindowWorkWaiting(int thread_id, int& r_next_timer)
     return false;
 }
 
+bool PaintsWaiting()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    for (auto& [id, thread] : desktop.threads)
+        if (!thread.input.empty() || !thread.sent.empty()) return true;
+    for (auto& [handle, record] : desktop.windows)
+        if (!record->destroying && record->visible && !RegionIsEmpty(record->update)) return true;
+    return false;
+}
+
 bool AnyWindowVisible()
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
