@@ -11,6 +11,7 @@
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
+#include "QVWin32Gdi.h"
 
 #include "QVWindowsInternal.h"
 
@@ -21,6 +22,10 @@
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
+#include "QVImageBitmap.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+#include "QVStackWindow.h"
 #include "QVNotify.h"
 #include "QVOpenItemTables.h"
 #include "QVPropertyIds.h"
@@ -410,6 +415,93 @@ void QVWin32Screen::SetBeepProperty(uint32_t property, int32_t value)
 uintptr_t QVWin32Screen::GetRootWindow()
 {
     return reinterpret_cast<uintptr_t>(GetDesktopWindow());
+}
+
+QVImageBitmap* QVWin32Screen::Snapshot(
+    const QVRectangle& rect, uintptr_t window, QVStringRef, const QVPoint* size)
+{
+    // A rectangle at -32768 asks the user to choose the area; only a window
+    // given with it is taken, whole.
+    const bool choose = rect.x == -32768;
+    if (choose && window == 0) return nullptr;
+    // What the stacks have marked, and the paints still queued, reach the
+    // windows before their pixels are read.
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    MSG message;
+    for (int paints = 0; paints < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); paints++)
+        DispatchMessageW(&message);
+    const RECT desktop = { GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+        GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+        GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) };
+    QVRectangle area { 0, 0, 0, 0 };
+    if (!choose) LogicalToScreenRect(area, rect);
+    // A stack's window id names its window; another id, a window itself.
+    HWND source = reinterpret_cast<HWND>(window);
+    for (uint32_t number = 1; window != 0; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        if (stack->GetWindow() != nullptr && stack->GetWindow()->id == window) {
+            source = reinterpret_cast<HWND>(stack->GetNativeWindowHandle());
+            break;
+        }
+    }
+    if (window != 0 && !IsWindow(source)) return nullptr;
+    // A rectangle without a size names the window under its point.
+    if (source == nullptr && (area.width == 0 || area.height == 0)) {
+        source = WindowFromPoint({ area.x, area.y });
+        if (source == nullptr) return nullptr;
+        area = { 0, 0, 0, 0 };
+    }
+    RECT taken = { area.x, area.y, area.x + area.width, area.y + area.height };
+    if (source != nullptr) {
+        // Of a window, its client area, or the part of it the rectangle
+        // names from the client area's corner.
+        RECT client;
+        if (!GetClientRect(source, &client)) return nullptr;
+        POINT origin = { 0, 0 };
+        ClientToScreen(source, &origin);
+        if (area.width == 0 || area.height == 0)
+            taken = { origin.x, origin.y, origin.x + client.right, origin.y + client.bottom };
+        else
+            taken = { taken.left + origin.x, taken.top + origin.y, taken.right + origin.x,
+                taken.bottom + origin.y };
+    }
+    taken = { std::max(taken.left, desktop.left), std::max(taken.top, desktop.top),
+        std::min(taken.right, desktop.right), std::min(taken.bottom, desktop.bottom) };
+    if (taken.right <= taken.left || taken.bottom <= taken.top) return nullptr;
+    QVRectangle device { int16_t(taken.left), int16_t(taken.top), uint16_t(taken.right - taken.left),
+        uint16_t(taken.bottom - taken.top) };
+    QVRectangle logical;
+    ScreenToLogicalRect(logical, device);
+    const uint32_t width = size != nullptr ? uint32_t(std::max<int32_t>(size->x, 0)) : logical.width;
+    const uint32_t height = size != nullptr ? uint32_t(std::max<int32_t>(size->y, 0)) : logical.height;
+    if (width == 0 || height == 0) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP section = nullptr;
+    void* bits = nullptr;
+    QVImageBitmap* bitmap = nullptr;
+    if (memory != nullptr && QVWin32CreateDIBSection(memory, width, height, section, bits)) {
+        HGDIOBJ previous = SelectObject(memory, section);
+        const bool copied = StretchBlt(memory, 0, 0, int(width), int(height), screen, taken.left,
+                                taken.top, device.width, device.height, SRCCOPY | CAPTUREBLT)
+            != FALSE;
+        SelectObject(memory, previous);
+        if (copied && QVImageBitmapCreate(width, height, bitmap)) {
+            const uint32_t* from = static_cast<const uint32_t*>(bits);
+            for (uint32_t y = 0; y < height; y++) {
+                uint32_t* row = QVImageBitmapRow(bitmap, y);
+                for (uint32_t x = 0; x < width; x++)
+                    row[x] = from[size_t(y) * width + x] | 0xFF000000u;
+            }
+            bitmap->has_transparency = false;
+            bitmap->has_alpha = false;
+        }
+        DeleteObject(section);
+    }
+    if (memory != nullptr) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
 }
 
 uint16_t QVWin32Screen::QueryModifiers()

@@ -47,6 +47,8 @@ public:
     void GetBeepProperty(uint32_t property, int32_t& r_value) override;
     void SetBeepProperty(uint32_t property, int32_t value) override;
     uintptr_t GetRootWindow() override;
+    QVImageBitmap* Snapshot(
+        const QVRectangle& rect, uintptr_t window, QVStringRef display_name, const QVPoint* size) override;
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
