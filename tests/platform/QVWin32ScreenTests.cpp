@@ -273,4 +273,55 @@ TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)
     QVWin32ResetDesktop();
 }
 
+TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const uint32_t desktop = QVWin32ReadDesktopPixel(900, 700) | 0xFF000000u;
+    HWND shown = OpenInColour({ 100, 100, 300, 300 }, RGB(200, 30, 40));
+    QVColor green {};
+    green.red = 30 * 257;
+    green.green = 150 * 257;
+    green.blue = 60 * 257;
+    screen.ConfigureBackdrop(green, nullptr, nullptr);
+    screen.EnableBackdrop(false);
+    HWND backdrop = static_cast<HWND>(screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    auto pixel = [&screen](int x, int y) {
+        QVImageBitmap* bitmap = screen.Snapshot({ int16_t(x), int16_t(y), 1, 1 }, 0, nullptr, nullptr);
+        uint32_t value = bitmap != nullptr ? QVImageBitmapRow(bitmap, 0)[0] : 0;
+        QVImageBitmapDestroy(bitmap);
+        return value;
+    };
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(30, 150, 60)));
+    EXPECT_EQ(pixel(200, 200), Opaque(RGB(200, 30, 40)));
+    // Raised, it goes back behind the window.
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(pixel(200, 200), Opaque(RGB(200, 30, 40)));
+    // A new colour shows at once; the menu bar's reason keeps it when the
+    // setting lets go, and it goes when neither holds it.
+    QVColor yellow {};
+    yellow.red = yellow.green = 200 * 257;
+    screen.ConfigureBackdrop(yellow, nullptr, nullptr);
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(200, 200, 0)));
+    screen.EnableBackdrop(true);
+    screen.DisableBackdrop(false);
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(200, 200, 0)));
+    EXPECT_TRUE(screen.GetBackdropRecord().shown);
+    screen.DisableBackdrop(true);
+    EXPECT_EQ(pixel(900, 700), desktop);
+    EXPECT_FALSE(screen.GetBackdropRecord().shown);
+    // The window goes with the screen.
+    ASSERT_TRUE(screen.Close(true));
+    EXPECT_FALSE(IsWindow(backdrop));
+    DestroyWindow(shown);
+    UnregisterClassW(u"ColouredClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
 } // namespace

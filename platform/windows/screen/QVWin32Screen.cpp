@@ -23,6 +23,7 @@
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVImageBitmap.h"
+#include "QVCard.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
@@ -75,6 +76,76 @@ LRESULT CALLBACK DefaultProcedure(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// The screen whose backdrop window shows (one at a time).
+QVWin32Screen* s_backdropScreen = nullptr;
+
+// The card the backdrop's clicks go to: the default stack's current card.
+QVObject* BackdropTarget()
+{
+    QVObject* object = g_defaultStack.GetObject();
+    if (object == nullptr || object->GetType() != kQVObjectTypeStack) return nullptr;
+    return static_cast<QVStack*>(object)->GetCurrentCard();
+}
+
+// A click on the backdrop brings the stacks forward: the top stack's
+// window, else the first shown one.
+void ActivateStackWindow()
+{
+    HWND chosen = nullptr;
+    if (QVStack* top = QVOpenStacks().GetTopStack()) {
+        HWND window = reinterpret_cast<HWND>(top->GetNativeWindowHandle());
+        if (window != nullptr && IsWindowVisible(window)) chosen = window;
+    }
+    for (uint32_t number = 1; chosen == nullptr; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        HWND window = reinterpret_cast<HWND>(stack->GetNativeWindowHandle());
+        if (window != nullptr && IsWindowVisible(window)) chosen = window;
+    }
+    if (chosen != nullptr) SetForegroundWindow(chosen);
+}
+
+LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        // The backdrop's colour over the whole client area.
+        QVScreen* screen = s_backdropScreen;
+        RECT client;
+        if (screen == nullptr || !GetClientRect(window, &client)) return 1;
+        const QVColor& colour = screen->GetBackdropRecord().color;
+        HBRUSH brush = CreateSolidBrush(RGB(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
+        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // Whatever raises it, the backdrop stays behind every other window.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+        if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0) pos->hwndInsertAfter = HWND_BOTTOM;
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN
+            || message == WM_MBUTTONDOWN;
+        const int32_t button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ? 1 : 2;
+        if (down) ActivateStackWindow();
+        if (QVObject* target = BackdropTarget())
+            target->MessageWithInteger(
+                down ? QVNAME("mouseDownInBackdrop") : QVNAME("mouseUpInBackdrop"), button);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return LRESULT(QVWin32WindowProc(window, message, wparam, lparam));
@@ -92,7 +163,7 @@ bool RegisterClasses()
         { "QVMenuWinClass", CS_DBLCLKS | CS_SAVEBITS | shadow, MainProcedure },
         { "QVVideoWinClass", CS_HREDRAW | CS_VREDRAW, DefaultProcedure },
         { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, DefaultProcedure },
-        { "QVBackdropWinClass", CS_CLASSDC, DefaultProcedure },
+        { "QVBackdropWinClass", CS_CLASSDC, BackdropProcedure },
     };
     WNDCLASSW wide = {};
     wide.style = CS_DBLCLKS;
@@ -207,6 +278,10 @@ bool QVWin32Screen::Close(bool)
     // The icon goes with the screen.
     if (QVWin32StatusIcon().shown) QVWin32ConfigureStatusIcon(0, nullptr, nullptr);
     QVWin32StackWindowsUninstall();
+    if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
+    m_backdropWindow = nullptr;
+    m_backdropForSetting = m_backdropForMenuBar = false;
+    if (s_backdropScreen == this) s_backdropScreen = nullptr;
     for (void** context : { &m_memoryContextA, &m_memoryContextB }) {
         if (*context != nullptr) DeleteDC(static_cast<HDC>(*context));
         *context = nullptr;
@@ -502,6 +577,56 @@ QVImageBitmap* QVWin32Screen::Snapshot(
     if (memory != nullptr) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return bitmap;
+}
+
+void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
+{
+    QVScreen::EnableBackdrop(for_hide_menu_bar);
+    bool& flag = for_hide_menu_bar ? m_backdropForMenuBar : m_backdropForSetting;
+    if (flag || m_hiddenWindow == nullptr) return;
+    flag = true;
+    if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
+    m_backdropWindow = nullptr;
+    // The first display's work area, two pixels lower when it is as tall
+    // as the display.
+    const QVDisplayInfo* displays = nullptr;
+    if (GetDisplays(displays, false) == 0 || displays == nullptr) return;
+    QVRectangle area = displays[0].work_area;
+    if (area.height == displays[0].viewport.height && area.height > 2) area.height -= 2;
+    QVRectangle device;
+    LogicalToScreenRect(device, area);
+    HWND window = CreateWindowExA(0, "QVBackdropWinClass", "", WS_POPUP, device.x, device.y,
+        device.width, device.height, static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
+    if (window == nullptr) return;
+    m_backdropWindow = window;
+    s_backdropScreen = this;
+    InvalidateRect(window, nullptr, TRUE);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void QVWin32Screen::DisableBackdrop(bool for_hide_menu_bar)
+{
+    bool& flag = for_hide_menu_bar ? m_backdropForMenuBar : m_backdropForSetting;
+    if (!flag) return;
+    flag = false;
+    if (!m_backdropForSetting && !m_backdropForMenuBar) QVScreen::DisableBackdrop(for_hide_menu_bar);
+    HWND window = static_cast<HWND>(m_backdropWindow);
+    if (window == nullptr) return;
+    if (!m_backdropForSetting && !m_backdropForMenuBar)
+        ShowWindow(window, SW_HIDE);
+    else
+        InvalidateRect(window, nullptr, TRUE);
+}
+
+void QVWin32Screen::ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image)
+{
+    const BackdropRecord& stored = GetBackdropRecord();
+    if (stored.color.red == color.red && stored.color.green == color.green
+        && stored.color.blue == color.blue && stored.pattern == pattern && image == nullptr)
+        return;
+    QVScreen::ConfigureBackdrop(color, pattern, image);
+    HWND window = static_cast<HWND>(m_backdropWindow);
+    if (window != nullptr && IsWindowVisible(window)) InvalidateRect(window, nullptr, TRUE);
 }
 
 uint16_t QVWin32Screen::QueryModifiers()

@@ -49,6 +49,9 @@ public:
     uintptr_t GetRootWindow() override;
     QVImageBitmap* Snapshot(
         const QVRectangle& rect, uintptr_t window, QVStringRef display_name, const QVPoint* size) override;
+    void EnableBackdrop(bool for_hide_menu_bar) override;
+    void DisableBackdrop(bool for_hide_menu_bar) override;
+    void ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image) override;
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
@@ -91,6 +94,8 @@ public:
     // The memory context fonts are selected into to read back their face
     // and metrics (null while closed).
     void* GetFontContext() const { return m_memoryContextA; }
+    // The backdrop window behind the stacks (null while none is shown).
+    void* GetBackdropWindow() const { return m_backdropWindow; }
 
 private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
@@ -117,6 +122,11 @@ private:
     QVRectangle m_workRect { 0, 0, 0, 0 };
     double m_lastButtonQuery { 0.0 };
     void* m_displayProfile { nullptr };
+    // The backdrop shows for the "backdrop" setting and for a hidden menu
+    // bar, each a flag of its own, in a window made at each enabling.
+    bool m_backdropForSetting { false };
+    bool m_backdropForMenuBar { false };
+    void* m_backdropWindow { nullptr };
 };
 
 // The window procedure of the program's window classes.
