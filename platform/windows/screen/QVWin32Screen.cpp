@@ -76,6 +76,25 @@ LRESULT CALLBACK DefaultProcedure(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// Whether the program is active, as WM_ACTIVATEAPP last told it; the first
+// activation finds it so already.
+bool s_applicationActive = true;
+
+// The program became active or inactive: the palettes follow, and the
+// default stack's card hears "resume" or "suspend".
+void SwitchApplication(bool active)
+{
+    if (active == s_applicationActive) return;
+    QVWin32UpdatePalettesOnActivation(!active);
+    QVObject* object = g_defaultStack.GetObject();
+    if (object != nullptr && object->GetType() == kQVObjectTypeStack) {
+        if (QVCard* card = static_cast<QVStack*>(object)->GetCurrentCard())
+            card->Message(active ? QVNAME("resume") : QVNAME("suspend"), nullptr,
+                QVMessageDefaults::Change, QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    }
+    s_applicationActive = active;
+}
+
 // The screen whose backdrop window shows (one at a time).
 QVWin32Screen* s_backdropScreen = nullptr;
 
@@ -208,6 +227,9 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return 0;
     case WM_COPYDATA:
         return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
+    case WM_ACTIVATEAPP:
+        SwitchApplication(wparam != 0);
+        return 0;
     case WM_ERASEBKGND:
         return 0;
     default:
@@ -238,6 +260,7 @@ bool QVWin32Screen::HasFeature(uint32_t feature)
 bool QVWin32Screen::Open()
 {
     if (!RegisterClasses()) return false;
+    s_applicationActive = true;
     if (m_memoryContextA == nullptr) m_memoryContextA = CreateCompatibleDC(nullptr);
     if (m_memoryContextB == nullptr) m_memoryContextB = CreateCompatibleDC(nullptr);
     for (void* context : { m_memoryContextA, m_memoryContextB }) {

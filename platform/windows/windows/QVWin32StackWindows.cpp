@@ -16,6 +16,7 @@
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 #include "QVStackWindow.h"
 
 #include "QVString.h"
@@ -292,6 +293,9 @@ void SyncShape(QVStack& stack, HWND window, NativeWindow& native)
     SetWindowRgn(window, region, TRUE);
 }
 
+// The palettes' windows are hidden while the program is inactive.
+bool s_palettesHidden = false;
+
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
@@ -359,7 +363,8 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         native.synced_paint = record.paint_count + record.callback_updates;
         record.unsynced_bounds = { 0, 0, 0, 0 };
     }
-    bool shown = record.visible && !record.iconified;
+    bool shown = record.visible && !record.iconified
+        && !(s_palettesHidden && record.mode == kQVStackModePalette);
     if (shown != (IsWindowVisible(window) != FALSE)) {
         s_engineMoving = true;
         if (!shown) {
@@ -905,4 +910,28 @@ void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
     std::erase_if(s_heldInput, [messages, count](const HeldInput& held) {
         return count == 0 || std::find(messages, messages + count, held.message) != messages + count;
     });
+}
+
+void QVWin32UpdatePalettesOnActivation(bool deactivated)
+{
+    // Only a program with a stack below the palettes (toplevel or
+    // modeless) hides them.
+    bool any_below = false;
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        if (stack->GetWindow() != nullptr && stack->GetWindow()->mode < kQVStackModePalette) any_below = true;
+    }
+    if (!any_below) return;
+    const bool hide = g_properties.hide_palettes;
+    s_palettesHidden = hide && deactivated;
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        QVStackWindowRecord* record = stack->GetWindow();
+        if (record == nullptr || record->mode != kQVStackModePalette || !record->visible) continue;
+        HWND window = reinterpret_cast<HWND>(record->native);
+        if (hide) QVStackSyncNativeWindow(*stack);
+        if (window != nullptr) PostMessageW(window, WM_NCACTIVATE, hide || !deactivated ? TRUE : FALSE, 0);
+    }
 }

@@ -71,7 +71,8 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * "<ms> down|up|click <button>", "<ms> key <vk> down|up [extended]",
  * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
  * as the user would drag or close it "<ms> size <width> <height>" (its
- * frame), "<ms> moveto <x> <y>" and "<ms> close"; the times count from the
+ * frame), "<ms> moveto <x> <y>", "<ms> close" and "<ms> deactivate" (the user
+ * turns to another program); the times count from the
  * moment the first window shows. FALSE for a line of another form.
  * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
  * has settled (no paint or input waiting, nothing changed for 100 ms), the
@@ -79,6 +80,11 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * (QV_UPDATE_GOLDEN set writes it instead); a difference is said on the
  * standard error and the desktop is left as <name>-actual.png. */
 BOOL QVWin32RunTimedInputLine(const char* line);
+/* The user turns to another program: no window stays active, and every
+ * top-level window hears WM_ACTIVATEAPP (FALSE); activating a window again
+ * (a click, SetForegroundWindow) sends WM_ACTIVATEAPP (TRUE) first. The
+ * timed input's "<ms> deactivate" does this. */
+void QVWin32DeactivateApplication(void);
 /* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the
  * right Alt is AltGr: AltGr with Q, E, 2 and 3 give @, the euro sign, the
  * superscripts two and three). FALSE for another name. */

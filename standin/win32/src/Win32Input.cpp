@@ -582,6 +582,8 @@ bool RunTimedLine(const std::string& line)
         else
             SetWindowPos(
                 active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (kind == "deactivate") {
+        QVWin32DeactivateApplication();
     } else if (kind == "close") {
         // The user asks the active window to close (its close button).
         HWND active = GetActiveWindow();

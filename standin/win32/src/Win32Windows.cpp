@@ -540,6 +540,21 @@ void Activate(HWND handle)
     SendActivation(old_active, handle);
 }
 
+// Tells every top-level window that the program became active or inactive:
+// its windows took the activation from none, or gave it up to none (another
+// program's).
+void SendApplicationActivation(bool active)
+{
+    std::vector<HWND> windows;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        for (auto& [handle, record] : TheDesktop().windows)
+            if (record->parent == nullptr && !record->destroying) windows.push_back(handle);
+    }
+    for (HWND window : windows)
+        if (IsWindow(window)) Call(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
 void SendActivation(HWND old_active, HWND new_active)
 {
     NoteDesktopChanged();
@@ -547,6 +562,8 @@ void SendActivation(HWND old_active, HWND new_active)
         Call(old_active, WM_NCACTIVATE, FALSE, 0);
         Call(old_active, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<intptr_t>(new_active)));
     }
+    if (old_active != nullptr && new_active == nullptr) SendApplicationActivation(false);
+    if (old_active == nullptr && new_active != nullptr) SendApplicationActivation(true);
     if (new_active != nullptr) {
         Call(new_active, WM_NCACTIVATE, TRUE, 0);
         Call(new_active, WM_ACTIVATE, WA_ACTIVE, LPARAM(reinterpret_cast<intptr_t>(old_active)));
@@ -2491,6 +2508,11 @@ uint32_t QVWin32ReadDesktopPixel(int x, int y)
     uint32_t pixel = 0;
     QVWin32ReadDesktop(x, y, 1, 1, &pixel);
     return pixel;
+}
+
+void QVWin32DeactivateApplication(void)
+{
+    Activate(nullptr);
 }
 
 void QVWin32ResetDesktop(void)
