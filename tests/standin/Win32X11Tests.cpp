@@ -81,6 +81,9 @@ std::string Describe(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOVE:
         name = "MOVEWINDOW";
         break;
+    case WM_ACTIVATEAPP:
+        name = "ACTIVATEAPP";
+        break;
     default:
         return "";
     }
@@ -476,6 +479,40 @@ TEST_F(Win32X11, ChangedRowsAndUncoveredPartsShowTheWindowsPixels)
     m_display->Uncover(cover);
     ASSERT_TRUE(WaitForPixel(150, 120, Opaque(RGB(230, 120, 40))));
     EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+}
+
+// The program is told when the user turns to another client's window and
+// when a click brings it back.
+TEST_F(Win32X11, TheFocusGoingToAnotherClientDeactivatesTheProgram)
+{
+    HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40));
+    ASSERT_TRUE(WaitForPixel(100, 100, Opaque(RGB(230, 120, 40))));
+    Pump(100);
+    ASSERT_EQ(GetActiveWindow(), window);
+    auto activations = [] {
+        std::vector<std::string> found;
+        for (const std::string& each : g_received)
+            if (each.rfind("ACTIVATEAPP", 0) == 0) found.push_back(each);
+        return found;
+    };
+    g_received.clear();
+    unsigned long other = m_display->Cover(500, 400, 100, 100);
+    ASSERT_NE(other, 0u);
+    m_display->Focus(other);
+    for (int tries = 0; tries < 50 && GetActiveWindow() != nullptr; tries++)
+        Pump(20);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(activations(), std::vector<std::string>({ "ACTIVATEAPP 0 0" }));
+    g_received.clear();
+    m_display->Move(100, 100);
+    m_display->Button(1, true);
+    m_display->Button(1, false);
+    for (int tries = 0; tries < 50 && GetActiveWindow() != window; tries++)
+        Pump(20);
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(activations(), std::vector<std::string>({ "ACTIVATEAPP 0x1 0" }));
+    m_display->Uncover(other);
+    DestroyWindow(window);
 }
 
 // Paints the window in the colour at once, outside a paint.

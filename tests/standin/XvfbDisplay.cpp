@@ -221,6 +221,13 @@ void QVXvfbDisplay::Uncover(unsigned long window)
     XSync(m_peer, False);
 }
 
+void QVXvfbDisplay::Focus(unsigned long window)
+{
+    if (m_peer == nullptr || window == 0) return;
+    XSetInputFocus(m_peer, window, RevertToParent, CurrentTime);
+    XSync(m_peer, False);
+}
+
 void QVXvfbDisplay::Sync()
 {
     if (m_peer == nullptr) return;

@@ -46,6 +46,9 @@ public:
     // would come and go); 0 when none could be made.
     unsigned long Cover(int x, int y, int width, int height);
     void Uncover(unsigned long window);
+    // Gives the keyboard focus to a window of this connection (as the user
+    // turning to another program would).
+    void Focus(unsigned long window);
     // Whether any window of a client shows.
     bool AnyWindowShown() { return Topmost() != 0; }
     // Waits until the server has done the requests of every client so far

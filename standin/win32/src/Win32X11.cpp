@@ -890,6 +890,26 @@ void TakeEvents(Display& display)
             }
             WindowChange(display, event);
             break;
+        case XCB_FOCUS_OUT: {
+            // The focus went to another client's window: the program is
+            // no longer the active one. A focus moved between this
+            // backend's own windows, or back to the root as windows go,
+            // says nothing.
+            auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
+            if (focus->mode != XCB_NOTIFY_MODE_NORMAL || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR
+                || WindowOf(display, focus->event) == nullptr || GetActiveWindow() == nullptr)
+                break;
+            xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(
+                display.connection, xcb_get_input_focus(display.connection), nullptr);
+            const xcb_window_t to = now != nullptr ? now->focus : XCB_NONE;
+            free(now);
+            if (to == XCB_NONE || to == XCB_INPUT_FOCUS_POINTER_ROOT || to == display.screen->root
+                || WindowOf(display, to) != nullptr)
+                break;
+            display.focused = nullptr;
+            QVWin32DeactivateApplication();
+            break;
+        }
         case XCB_FOCUS_IN: {
             auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
             HWND handle = WindowOf(display, focus->event);
