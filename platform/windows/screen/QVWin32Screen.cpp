@@ -274,6 +274,7 @@ bool QVWin32Screen::Open()
     if (m_hiddenWindow == nullptr) return false;
     s_waitThread = GetCurrentThreadId();
     s_wakeWindow = static_cast<HWND>(m_hiddenWindow);
+    QVWin32SetStatusIconWindow(m_hiddenWindow);
     // No wake is on its way to this window yet: one posted to a window an
     // earlier screen destroyed never arrives, and must not hold back the
     // wakes of this one.
@@ -300,6 +301,7 @@ bool QVWin32Screen::Close(bool)
 {
     // The icon goes with the screen.
     if (QVWin32StatusIcon().shown) QVWin32ConfigureStatusIcon(0, nullptr, nullptr);
+    QVWin32SetStatusIconWindow(nullptr);
     QVWin32StackWindowsUninstall();
     if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
     m_backdropWindow = nullptr;

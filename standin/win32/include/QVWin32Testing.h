@@ -135,6 +135,18 @@ typedef struct QVWin32IconRecord {
     int hot_x, hot_y;
 } QVWin32IconRecord;
 BOOL QVWin32DescribeIcon(HICON icon, QVWin32IconRecord* r_record, uint32_t* r_pixels);
+/* An icon of the notification area, as Shell_NotifyIconW last left it, and
+ * the number of calls that changed it; FALSE when the window has no icon of
+ * the id. */
+typedef struct QVWin32NotifyIconRecord {
+    UINT callback_message;
+    HICON icon;
+    WCHAR tip[128];
+    DWORD size; /* the cbSize the caller gave */
+    unsigned changes;
+    BOOL docked; /* shown in a display's system tray */
+} QVWin32NotifyIconRecord;
+BOOL QVWin32GetNotifyIcon(HWND window, UINT id, QVWin32NotifyIconRecord* r_record);
 /* The drag image the drag-source helper last took (shown FALSE when none
  * since the last take): its size, offset from the pointer and key colour;
  * with a buffer of at least width x height words, its pixels as the bitmap

@@ -192,4 +192,22 @@ struct ShownWindow {
 };
 std::vector<ShownWindow> ShownWindows();
 
+// The notification area's icons (Win32Shell.cpp) as a display docks them.
+struct NotifyIcon {
+    HWND window;
+    UINT id;
+    UINT callback_message;
+    HICON icon;
+    std::u16string tip;
+    DWORD size;
+    unsigned changes;
+    bool docked;
+};
+std::vector<NotifyIcon> NotifyIcons();
+// Counts the changes of the icons (added, changed, removed).
+uint64_t NotifyIconChanges();
+// A display shows the icon in its tray, or no longer does.
+void SetNotifyIconDocked(HWND window, UINT id, bool docked);
+void ResetNotifyIcons();
+
 } // namespace win32

@@ -645,6 +645,7 @@ void ResetDesktop()
     }
     for (HWND handle : handles)
         DestroyWindow(handle);
+    ResetNotifyIcons();
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Desktop& desktop = TheDesktop();
     desktop.classes.clear();
@@ -2310,6 +2311,8 @@ int WINAPI GetSystemMetrics(int index)
         return kSizingFrame;
     case SM_CXCURSOR:
     case SM_CYCURSOR:
+    case SM_CXICON:
+    case SM_CYICON:
         return 32;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
