@@ -27,6 +27,8 @@ namespace {
 QVWin32StatusIconState s_icon;
 QVWin32StatusMenuChooser s_chooser = nullptr;
 HWND s_owner = nullptr;
+// The icon the notification area shows, freed once another replaces it.
+HICON s_handle = nullptr;
 
 // The notification area's record of the icon is 956 bytes long.
 constexpr DWORD kNotifyIconDataSize = 956;
@@ -55,8 +57,11 @@ void Notify(HICON icon, const std::u16string& tip)
     data.cbSize = kNotifyIconDataSize;
     data.hWnd = s_owner;
     data.uID = kQVWin32StatusIconId;
+    HICON previous = s_handle;
+    s_handle = icon;
     if (icon == nullptr) {
         Shell_NotifyIconW(NIM_DELETE, &data);
+        if (previous != nullptr) DestroyIcon(previous);
         return;
     }
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -65,6 +70,7 @@ void Notify(HICON icon, const std::u16string& tip)
     for (size_t index = 0; index < tip.size() && index < kQVWin32StatusTipLength; index++)
         data.szTip[index] = WCHAR(tip[index]);
     Shell_NotifyIconW(s_icon.shown ? NIM_MODIFY : NIM_ADD, &data);
+    if (previous != nullptr) DestroyIcon(previous);
 }
 
 std::u16string Units(QVStringRef text)
