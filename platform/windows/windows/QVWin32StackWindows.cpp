@@ -323,6 +323,12 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     NativeWindow& native = found->second;
     uint32_t style, ex_style;
     Styles(stack, record, style, ex_style);
+    // A style that changed since the window was made (a shape, a blend, a
+    // new mode's frame) is the window's before its frame is compared.
+    constexpr uint32_t kKept = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+    const uint32_t had = uint32_t(GetWindowLongA(window, GWL_STYLE));
+    const uint32_t wanted = style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (had & kKept);
+    if (had != wanted) SetWindowLongA(window, GWL_STYLE, LONG(wanted));
     RECT frame;
     GetWindowRect(window, &frame);
     // The frame the content needs is compared with the frame the window has.
