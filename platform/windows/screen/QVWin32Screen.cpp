@@ -21,6 +21,7 @@
 #include "QVCharset.h"
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
+#include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVImageBitmap.h"
 #include "QVCard.h"
@@ -229,6 +230,13 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
     case WM_ACTIVATEAPP:
         SwitchApplication(wparam != 0);
+        return 0;
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+        // The hidden window hears it for the program.
+        if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+            screen != nullptr && screen->GetHiddenWindow() == window)
+            screen->HandleDisplayChange(true, true);
         return 0;
     case WM_ERASEBKGND:
         return 0;
@@ -602,6 +610,27 @@ QVImageBitmap* QVWin32Screen::Snapshot(
     if (memory != nullptr) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return bitmap;
+}
+
+void QVWin32Screen::HandleDisplayChange(bool notify, bool fonts)
+{
+    bool changed = false;
+    RefreshDisplays(changed);
+    const QVDisplayInfo* displays = nullptr;
+    if (changed && m_backdropWindow != nullptr && GetDisplays(displays, false) != 0 && displays != nullptr) {
+        QVRectangle device;
+        LogicalToScreenRect(device, displays[0].work_area);
+        SetWindowPos(static_cast<HWND>(m_backdropWindow), nullptr, device.x, device.y, device.width,
+            device.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (fonts) {
+        if (QVDispatcher* dispatcher = QVDispatcherGet()) dispatcher->RecomputeFonts(nullptr, true);
+    }
+    if (!notify || !changed) return;
+    QVObject* object = g_defaultStack.GetObject();
+    if (object == nullptr || object->GetType() != kQVObjectTypeStack) return;
+    if (QVCard* card = static_cast<QVStack*>(object)->GetCurrentCard())
+        DelayMessage(card, QVNAME("desktopChanged"), nullptr, nullptr);
 }
 
 void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)

@@ -94,6 +94,11 @@ public:
     // The memory context fonts are selected into to read back their face
     // and metrics (null while closed).
     void* GetFontContext() const { return m_memoryContextA; }
+    // The displays may have changed: the list is read again; when it
+    // changed, a shown backdrop moves to the first display's work area and,
+    // with notify, the default stack's card is sent "desktopChanged"; with
+    // fonts, the objects' fonts are worked out again.
+    void HandleDisplayChange(bool notify, bool fonts);
     // The backdrop window behind the stacks (null while none is shown).
     void* GetBackdropWindow() const { return m_backdropWindow; }
 

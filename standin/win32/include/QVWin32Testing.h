@@ -57,7 +57,10 @@ typedef struct QVWin32Monitor {
     BOOL primary; /* the first one marked; the first monitor when none is */
 } QVWin32Monitor;
 /* Replaces the monitors, in enumeration order; none restores the one
- * monitor of 1920 x 1080 at 96 DPI with its work area 40 pixels short. */
+ * monitor of 1920 x 1080 at 96 DPI with its work area 40 pixels short.
+ * Every top-level window gets WM_DISPLAYCHANGE posted (32 bits, the primary
+ * monitor's size). The timed input's "<ms> monitor <width> <height> [dpi]"
+ * makes one such monitor, its work area 40 pixels short. */
 void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count);
 /* Raw input, as a device would give it; a time of 0 is now (GetTickCount).
  * A key injected down while it is down repeats. Buttons: 1 left, 2 middle,
@@ -71,8 +74,8 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * "<ms> down|up|click <button>", "<ms> key <vk> down|up [extended]",
  * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
  * as the user would drag or close it "<ms> size <width> <height>" (its
- * frame), "<ms> moveto <x> <y>", "<ms> close" and "<ms> deactivate" (the user
- * turns to another program); the times count from the
+ * frame), "<ms> moveto <x> <y>", "<ms> close", "<ms> deactivate" (the user
+ * turns to another program) and "<ms> monitor <width> <height> [dpi]"; the times count from the
  * moment the first window shows. FALSE for a line of another form.
  * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
  * has settled (no paint or input waiting, nothing changed for 100 ms), the

@@ -582,6 +582,12 @@ bool RunTimedLine(const std::string& line)
         else
             SetWindowPos(
                 active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (kind == "monitor" && ParseNumber(first, a) && ParseNumber(second, b) && a > 0
+        && b > 40) {
+        long dpi = 96;
+        if (!third.empty() && !ParseNumber(third, dpi)) return false;
+        QVWin32Monitor monitor = { 0, 0, LONG(a), LONG(b), 0, 0, LONG(a), LONG(b - 40), UINT(dpi), TRUE };
+        QVWin32SetMonitors(&monitor, 1);
     } else if (kind == "deactivate") {
         QVWin32DeactivateApplication();
     } else if (kind == "close") {

@@ -2478,6 +2478,12 @@ void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count)
     }
     if (!list.empty() && !primary_given) list.front().primary = true;
     // An empty list restores the default monitor (TheDesktop makes it).
+    // Every top-level window hears of the change.
+    const RECT screen = Primary().rect;
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (record->parent == nullptr && !record->destroying)
+            PostMessageW(handle, WM_DISPLAYCHANGE, 32,
+                MAKELPARAM(screen.right - screen.left, screen.bottom - screen.top));
 }
 
 void QVWin32AdvanceTickCount(DWORD milliseconds)
