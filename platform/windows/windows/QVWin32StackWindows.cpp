@@ -11,6 +11,8 @@
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
 
+#include "QVInterfaceRows.h"
+
 #include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
@@ -423,8 +425,24 @@ void SizeLimits(QVStack& stack, const QVStackWindowRecord& record, MINMAXINFO& r
     int32_t dw = (right - left) - content.width, dh = (bottom - top) - content.height;
     const QVDisplayInfo display = screen->GetDisplayForRect(record.rect);
     if (record.mode < kQVStackModeModal) {
+        // A maximised window fills the window bounding rectangle where it
+        // lies in the work area (with room for the frame around it), else
+        // the work area.
+        QVRectangle bounds = display.work_area, set;
+        const QVRectangle& work = display.work_area;
+        if (QVInterfaceGetSetWindowBoundingRect(set) && set.x >= work.x && set.y >= work.y
+            && set.x < work.x + work.width && set.y < work.y + work.height) {
+            const int32_t right = std::min<int32_t>(set.x + set.width, work.x + work.width);
+            const int32_t bottom = std::min<int32_t>(set.y + set.height, work.y + work.height);
+            bounds = { set.x, set.y, uint16_t(right - set.x), uint16_t(bottom - set.y) };
+        }
+        if (!(bounds == work)) {
+            const int32_t grow = dw / 2;
+            bounds = { int16_t(bounds.x - grow), int16_t(bounds.y - grow),
+                uint16_t(bounds.width + 2 * grow), uint16_t(bounds.height + 2 * grow) };
+        }
         QVRectangle maximised, viewport;
-        screen->LogicalToScreenRect(maximised, display.work_area);
+        screen->LogicalToScreenRect(maximised, bounds);
         screen->LogicalToScreenRect(viewport, display.viewport);
         r_info.ptMaxSize = { std::min<LONG>(stack.GetMaxWidth() + dw, maximised.width),
             std::min<LONG>(stack.GetMaxHeight() + dh, maximised.height) };
