@@ -280,6 +280,20 @@ const QVGlobalPropertyBinding kBindings[] = {
 
 } // namespace
 
+bool QVInterfaceGetSetWindowBoundingRect(QVRectangle& r_rect)
+{
+    if (!s_boundsSet) return false;
+    r_rect = { s_bounds.left, s_bounds.top, s_bounds.width, s_bounds.height };
+    return true;
+}
+
+void QVInterfaceSetWindowBoundingRectForTesting(const QVRectangle* rect)
+{
+    s_boundsSet = rect != nullptr;
+    s_bounds = rect != nullptr ? QVExecRectangle { rect->x, rect->y, rect->width, rect->height }
+                               : QVExecRectangle {};
+}
+
 bool QVInterfaceLookupCursor(
     QVExecContext& context, uint32_t id, QVCursorAnimation animation, uint32_t& r_shown)
 {

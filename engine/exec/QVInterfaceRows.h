@@ -3,6 +3,8 @@
 // format), and the cursor lookup they and the tools share.
 #pragma once
 
+#include "QVRectangle.h"
+
 #include <stdint.h>
 
 class QVExecContext;
@@ -16,6 +18,12 @@ enum class QVCursorAnimation : uint8_t { Still, Animate };
 // extra standard cursor; error 451 for any other id.
 bool QVInterfaceLookupCursor(
     QVExecContext& context, uint32_t id, QVCursorAnimation animation, uint32_t& r_shown);
+
+// The window bounding rectangle a script set (false before one was: the
+// main display's working area stands for it), and a test control that sets
+// it as a script would (null: as if never set).
+bool QVInterfaceGetSetWindowBoundingRect(QVRectangle& r_rect);
+void QVInterfaceSetWindowBoundingRectForTesting(const QVRectangle* rect);
 
 // Gives the rows their accessors, once.
 void QVInterfaceRowsBind();

@@ -4,11 +4,13 @@
 #include "QVWin32Screen.h"
 
 #include "QVGlobals.h"
+#include "QVImageBitmap.h"
 #include "QVNotify.h"
 #include "QVScreen.h"
 
 #include <QVWin32Testing.h>
 #include <windows.h>
+#include <wingdi.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,159 @@ TEST(Win32Screen, AWaitForAnEventEndsWhenAMessageOrANoticeArrives)
     }
     DestroyWindow(window);
     ASSERT_TRUE(screen.Close(true));
+    QVWin32ResetDesktop();
+}
+
+// A window whose client area paints in the colour its user data holds.
+LRESULT CALLBACK PaintInColour(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH brush = CreateSolidBrush(COLORREF(GetWindowLongW(window, GWL_USERDATA)));
+        FillRect(context, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND OpenInColour(const RECT& frame, COLORREF colour, DWORD style = WS_POPUP)
+{
+    HWND window = CreateWindowExW(0, u"ColouredClass", u"coloured", style, frame.left, frame.top,
+        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+    SetWindowLongW(window, GWL_USERDATA, LONG(colour));
+    ShowWindow(window, SW_SHOWNA);
+    return window;
+}
+
+uint32_t Opaque(COLORREF colour)
+{
+    return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8)
+        | GetBValue(colour);
+}
+
+TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const COLORREF red = RGB(200, 30, 40), blue = RGB(20, 60, 210);
+    // Two popups side by side, and a framed window whose client area lies
+    // inside its frame. None has been painted before the first snapshot.
+    HWND left = OpenInColour({ 100, 100, 200, 200 }, red);
+    HWND right = OpenInColour({ 200, 100, 300, 200 }, blue);
+    HWND framed = OpenInColour({ 400, 300, 600, 500 }, RGB(10, 160, 90), WS_OVERLAPPEDWINDOW);
+    RECT client;
+    GetClientRect(framed, &client);
+    const uint32_t desktop = QVWin32ReadDesktopPixel(5, 5);
+    const QVPoint half { 50, 25 };
+    struct Case {
+        const char* what;
+        QVRectangle rect;
+        HWND window;
+        const QVPoint* size;
+        uint32_t width, height;
+        // The pixels at the left and right ends of the middle row.
+        uint32_t first, last;
+    } cases[] = {
+        { "inside one window", { 110, 110, 30, 20 }, nullptr, nullptr, 30, 20, Opaque(red), Opaque(red) },
+        { "across two windows", { 150, 150, 100, 10 }, nullptr, nullptr, 100, 10, Opaque(red),
+            Opaque(blue) },
+        { "scaled to a size", { 150, 150, 100, 10 }, nullptr, &half, 50, 25, Opaque(red), Opaque(blue) },
+        { "over the edge of the desktop", { 1900, 10, 100, 10 }, nullptr, nullptr, 20, 10,
+            desktop | 0xFF000000u, desktop | 0xFF000000u },
+        { "the window under a point", { 250, 150, 0, 0 }, nullptr, nullptr, 100, 100, Opaque(blue),
+            Opaque(blue) },
+        { "a window's client area", { 0, 0, 0, 0 }, framed, nullptr, uint32_t(client.right),
+            uint32_t(client.bottom), Opaque(RGB(10, 160, 90)), Opaque(RGB(10, 160, 90)) },
+        { "a part of a window from its client corner", { -10, 0, 20, 4 }, left, nullptr, 20, 4,
+            desktop | 0xFF000000u, Opaque(red) },
+        { "a window taken whole where the user would choose", { -32768, -32768, 0, 0 }, right,
+            nullptr, 100, 100, Opaque(blue), Opaque(blue) },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        QVImageBitmap* bitmap
+            = screen.Snapshot(each.rect, reinterpret_cast<uintptr_t>(each.window), nullptr, each.size);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->width, each.width);
+        EXPECT_EQ(bitmap->height, each.height);
+        const uint32_t* row = QVImageBitmapRow(bitmap, bitmap->height / 2);
+        EXPECT_EQ(row[0], each.first);
+        EXPECT_EQ(row[bitmap->width - 1], each.last);
+        EXPECT_FALSE(bitmap->has_transparency);
+        QVImageBitmapDestroy(bitmap);
+    }
+    // Nothing to take: no window under the point, an area off the desktop,
+    // or a choice left to a user without a window.
+    EXPECT_EQ(screen.Snapshot({ 800, 800, 0, 0 }, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(screen.Snapshot({ 3000, 10, 50, 50 }, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(screen.Snapshot({ -32768, -32768, 0, 0 }, 0, nullptr, nullptr), nullptr);
+    DestroyWindow(left);
+    DestroyWindow(right);
+    DestroyWindow(framed);
+    ASSERT_TRUE(screen.Close(true));
+    UnregisterClassW(u"ColouredClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
+TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const uint32_t desktop = QVWin32ReadDesktopPixel(900, 700) | 0xFF000000u;
+    HWND shown = OpenInColour({ 100, 100, 300, 300 }, RGB(200, 30, 40));
+    QVColor green {};
+    green.red = 30 * 257;
+    green.green = 150 * 257;
+    green.blue = 60 * 257;
+    screen.ConfigureBackdrop(green, nullptr, nullptr);
+    screen.EnableBackdrop(false);
+    HWND backdrop = static_cast<HWND>(screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    auto pixel = [&screen](int x, int y) {
+        QVImageBitmap* bitmap = screen.Snapshot({ int16_t(x), int16_t(y), 1, 1 }, 0, nullptr, nullptr);
+        uint32_t value = bitmap != nullptr ? QVImageBitmapRow(bitmap, 0)[0] : 0;
+        QVImageBitmapDestroy(bitmap);
+        return value;
+    };
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(30, 150, 60)));
+    EXPECT_EQ(pixel(200, 200), Opaque(RGB(200, 30, 40)));
+    // Raised, it goes back behind the window.
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(pixel(200, 200), Opaque(RGB(200, 30, 40)));
+    // A new colour shows at once; the menu bar's reason keeps it when the
+    // setting lets go, and it goes when neither holds it.
+    QVColor yellow {};
+    yellow.red = yellow.green = 200 * 257;
+    screen.ConfigureBackdrop(yellow, nullptr, nullptr);
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(200, 200, 0)));
+    screen.EnableBackdrop(true);
+    screen.DisableBackdrop(false);
+    EXPECT_EQ(pixel(900, 700), Opaque(RGB(200, 200, 0)));
+    EXPECT_TRUE(screen.GetBackdropRecord().shown);
+    screen.DisableBackdrop(true);
+    EXPECT_EQ(pixel(900, 700), desktop);
+    EXPECT_FALSE(screen.GetBackdropRecord().shown);
+    // The window goes with the screen.
+    ASSERT_TRUE(screen.Close(true));
+    EXPECT_FALSE(IsWindow(backdrop));
+    DestroyWindow(shown);
+    UnregisterClassW(u"ColouredClass", nullptr);
     QVWin32ResetDesktop();
 }
 

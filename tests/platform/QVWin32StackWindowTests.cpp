@@ -13,6 +13,7 @@
 #include "QVExecContext.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
+#include "QVInterfaceRows.h"
 #include "QVRedraw.h"
 #include "QVStack.h"
 #include "QVStackView.h"
@@ -504,6 +505,45 @@ TEST(Win32StackWindows, AWindowIsSizedWithinItsStacksLimits)
         EXPECT_EQ(client.right, row.expected_width);
         EXPECT_EQ(client.bottom, row.expected_height);
     }
+}
+
+// A maximised window fills the work area, or the window bounding rectangle
+// where that lies in the work area, with room for the frame around it.
+TEST(Win32StackWindows, AMaximisedWindowFillsTheBoundingRectangleOrTheWorkArea)
+{
+    WindowedStack windowed("");
+    ASSERT_TRUE(windowed.opened);
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    RECT outer = {}, client = {};
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    const LONG grow = ((outer.right - outer.left) - client.right) / 2;
+    struct Row {
+        const char* what;
+        bool set;
+        QVRectangle bounds;
+        RECT maximised; // left, top, width, height
+    };
+    const Row rows[] = {
+        { "none set: the work area", false, {}, { 0, 0, 1920, 1040 } },
+        { "inside the work area", true, { 100, 50, 800, 600 },
+            { 100 - grow, 50 - grow, 800 + 2 * grow, 600 + 2 * grow } },
+        { "cut to the work area", true, { 1500, 900, 800, 600 },
+            { 1500 - grow, 900 - grow, 420 + 2 * grow, 140 + 2 * grow } },
+        { "its corner outside: the work area", true, { -50, 10, 800, 600 }, { 0, 0, 1920, 1040 } },
+    };
+    windowed.tree.stack->SetSizeLimits(32, 32, 32767, 32767);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QVInterfaceSetWindowBoundingRectForTesting(row.set ? &row.bounds : nullptr);
+        MINMAXINFO info = {};
+        SendMessageW(window, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<intptr_t>(&info)));
+        EXPECT_EQ(info.ptMaxPosition.x, row.maximised.left);
+        EXPECT_EQ(info.ptMaxPosition.y, row.maximised.top);
+        EXPECT_EQ(info.ptMaxSize.x, row.maximised.right);
+        EXPECT_EQ(info.ptMaxSize.y, row.maximised.bottom);
+    }
+    QVInterfaceSetWindowBoundingRectForTesting(nullptr);
 }
 
 // While a script runs, the abort-key check takes only the key presses: the

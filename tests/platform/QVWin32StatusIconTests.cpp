@@ -9,6 +9,7 @@
 #include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVImage.h"
+#include "QVImageBitmap.h"
 #include "QVStack.h"
 #include "QVVariable.h"
 
@@ -16,11 +17,14 @@
 
 #include "QVString.h"
 
+#include <QVWin32Testing.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,4 +206,58 @@ TEST(QVWin32StatusIcon, ClicksAndPicksBecomeTheCardsMessages)
     icons.Clear();
     QVWin32ProcessStatusIconMessage(WM_RBUTTONDOWN);
     EXPECT_EQ(icons.Log(), "");
+}
+
+TEST(QVWin32StatusIcon, TheNotificationAreaHoldsTheIconItsTipAndItsMessage)
+{
+    IconTree icons;
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = DefWindowProcW;
+    info.lpszClassName = u"IconOwner";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    HWND owner = CreateWindowExW(
+        0, u"IconOwner", u"owner", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    QVWin32SetStatusIconWindow(owner);
+    QVWin32NotifyIconRecord record {};
+    // An image without pixels gives no icon: none is shown.
+    QVWin32ConfigureStatusIcon(1100, nullptr, nullptr);
+    EXPECT_FALSE(QVWin32StatusIcon().shown);
+    EXPECT_FALSE(QVWin32GetNotifyIcon(owner, kQVWin32StatusIconId, &record));
+    // With pixels: a red square at the system's icon size.
+    QVImageBitmap* square = nullptr;
+    ASSERT_TRUE(QVImageBitmapCreate(4, 4, square));
+    for (uint32_t y = 0; y < 4; y++)
+        for (uint32_t x = 0; x < 4; x++)
+            QVImageBitmapRow(square, y)[x] = 0xFFC81E28u;
+    ASSERT_TRUE(icons.image->SetRepFromBitmap(square));
+    QVImageBitmapDestroy(square);
+    std::string tip(200, 't');
+    QVStringRef long_tip = Str(tip.c_str());
+    QVWin32ConfigureStatusIcon(1100, nullptr, long_tip);
+    ASSERT_TRUE(QVWin32GetNotifyIcon(owner, kQVWin32StatusIconId, &record));
+    EXPECT_EQ(record.size, 956u);
+    EXPECT_EQ(record.callback_message, 1025u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.tip)).size(), 127u);
+    EXPECT_EQ(record.changes, 1u);
+    QVWin32IconRecord described {};
+    std::vector<uint32_t> pixels(32 * 32);
+    ASSERT_TRUE(QVWin32DescribeIcon(record.icon, &described, pixels.data()));
+    EXPECT_FALSE(described.cursor);
+    EXPECT_EQ(described.width, 32);
+    EXPECT_EQ(described.height, 32);
+    EXPECT_EQ(pixels[16 * 32 + 16], 0xFFC81E28u);
+    // A second configuration changes the icon in place; one that names no
+    // image takes it away.
+    QVWin32ConfigureStatusIcon(1100, nullptr, nullptr);
+    ASSERT_TRUE(QVWin32GetNotifyIcon(owner, kQVWin32StatusIconId, &record));
+    EXPECT_EQ(record.changes, 2u);
+    EXPECT_EQ(record.tip[0], 0);
+    QVWin32ConfigureStatusIcon(1101, nullptr, nullptr);
+    EXPECT_FALSE(QVWin32GetNotifyIcon(owner, kQVWin32StatusIconId, &record));
+    QVWin32SetStatusIconWindow(nullptr);
+    QVValueRelease(long_tip);
+    DestroyWindow(owner);
+    QVWin32ResetDesktop();
 }

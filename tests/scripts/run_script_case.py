@@ -31,7 +31,8 @@ A case is a folder holding
     input.txt             (optional) timed input for a case marked with-window: the
                           lines of QV_WIN32_INPUT (the Windows stand-in's test
                           control), which reach the stack windows as the user's
-                          mouse, keys and frame drags would
+                          mouse, keys and frame drags would ("shot NAME" compares
+                          the settled desktop with the case's NAME.png)
     x11-input.txt         (optional) for a case marked with-window: the case runs
                           on an X display of its own (through --display-driver,
                           tests/standin/X11Drive.cpp) with the X11 window backend,

@@ -62,6 +62,10 @@ std::string Name(UINT message)
         return "KILLFOCUS";
     case WM_ACTIVATE:
         return "ACTIVATE";
+    case WM_ACTIVATEAPP:
+        return "ACTIVATEAPP";
+    case WM_NCACTIVATE:
+        return "NCACTIVATE";
     case WM_CLOSE:
         return "CLOSE";
     default:
@@ -71,7 +75,8 @@ std::string Name(UINT message)
 
 LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (g_recordAll || message == WM_SETFOCUS || message == WM_KILLFOCUS)
+    if (g_recordAll || message == WM_SETFOCUS || message == WM_KILLFOCUS
+        || message == WM_ACTIVATEAPP)
         g_received.push_back(Name(message) + " " + std::to_string(wparam));
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
@@ -379,6 +384,44 @@ TEST_F(Win32Windows, FocusMovesWithActivationAndClicks)
     while (PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE))
         if (message.message == WM_KEYDOWN) found = message.hwnd == first;
     EXPECT_TRUE(found);
+}
+
+TEST_F(Win32Windows, TheProgramIsToldWhenItLosesAndRegainsTheActivation)
+{
+    HWND first = Open(0, 0, 100, 100);
+    HWND second = Open(300, 0, 100, 100);
+    // Activation moving between the program's own windows says nothing of
+    // the program.
+    g_received.clear();
+    SetForegroundWindow(first);
+    for (const std::string& each : g_received)
+        EXPECT_EQ(each.rfind("ACTIVATEAPP", 0), std::string::npos) << each;
+    // The user turns to another program: each top-level window hears it
+    // after the active one was deactivated; a click brings the program back,
+    // told before the window is activated.
+    g_received.clear();
+    g_recordAll = true;
+    QVWin32DeactivateApplication();
+    g_recordAll = false;
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    std::vector<std::string> expected = { "NCACTIVATE 0", "ACTIVATE 0", "ACTIVATEAPP 0", "ACTIVATEAPP 0" };
+    std::vector<std::string> got;
+    for (const std::string& each : g_received)
+        if (each.rfind("ACTIVATE", 0) == 0 || each.rfind("NCACTIVATE", 0) == 0) got.push_back(each);
+    EXPECT_EQ(got, expected);
+    g_received.clear();
+    QVWin32InjectMouseMove(350, 50, 0);
+    QVWin32InjectButton(1, TRUE, 0);
+    QVWin32InjectButton(1, FALSE, 0);
+    EXPECT_EQ(GetActiveWindow(), second);
+    ASSERT_GE(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0], "ACTIVATEAPP 1");
+    EXPECT_EQ(g_received[1], "ACTIVATEAPP 1");
+    // Hiding the last shown window leaves the program inactive too.
+    ShowWindow(first, SW_HIDE);
+    g_received.clear();
+    ShowWindow(second, SW_HIDE);
+    EXPECT_EQ(g_received, std::vector<std::string>({ "ACTIVATEAPP 0", "ACTIVATEAPP 0" }));
 }
 
 TEST_F(Win32Windows, AnAreaReadsTheFramesAndClientRowsItCrosses)

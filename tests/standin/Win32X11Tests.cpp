@@ -8,6 +8,7 @@
 #include "XvfbDisplay.h"
 
 #include <QVWin32Testing.h>
+#include <shellapi.h>
 #include <windows.h>
 #include <wingdi.h>
 
@@ -80,6 +81,9 @@ std::string Describe(UINT message, WPARAM wparam, LPARAM lparam)
         break;
     case WM_MOVE:
         name = "MOVEWINDOW";
+        break;
+    case WM_ACTIVATEAPP:
+        name = "ACTIVATEAPP";
         break;
     default:
         return "";
@@ -476,6 +480,131 @@ TEST_F(Win32X11, ChangedRowsAndUncoveredPartsShowTheWindowsPixels)
     m_display->Uncover(cover);
     ASSERT_TRUE(WaitForPixel(150, 120, Opaque(RGB(230, 120, 40))));
     EXPECT_EQ(DifferingPixels(*m_display, 40, 30, 300, 200), 0u);
+}
+
+// The program is told when the user turns to another client's window and
+// when a click brings it back.
+TEST_F(Win32X11, TheFocusGoingToAnotherClientDeactivatesTheProgram)
+{
+    HWND window = Open(40, 30, 300, 200, RGB(230, 120, 40));
+    ASSERT_TRUE(WaitForPixel(100, 100, Opaque(RGB(230, 120, 40))));
+    Pump(100);
+    ASSERT_EQ(GetActiveWindow(), window);
+    auto activations = [] {
+        std::vector<std::string> found;
+        for (const std::string& each : g_received)
+            if (each.rfind("ACTIVATEAPP", 0) == 0) found.push_back(each);
+        return found;
+    };
+    g_received.clear();
+    unsigned long other = m_display->Cover(500, 400, 100, 100);
+    ASSERT_NE(other, 0u);
+    m_display->Focus(other);
+    for (int tries = 0; tries < 50 && GetActiveWindow() != nullptr; tries++)
+        Pump(20);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(activations(), std::vector<std::string>({ "ACTIVATEAPP 0 0" }));
+    g_received.clear();
+    m_display->Move(100, 100);
+    m_display->Button(1, true);
+    m_display->Button(1, false);
+    for (int tries = 0; tries < 50 && GetActiveWindow() != window; tries++)
+        Pump(20);
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(activations(), std::vector<std::string>({ "ACTIVATEAPP 0x1 0" }));
+    m_display->Uncover(other);
+    DestroyWindow(window);
+}
+
+// Messages of the notification area's icon that reach its owner.
+std::vector<std::string> g_iconMessages;
+
+LRESULT CALLBACK IconOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_USER + 1) g_iconMessages.push_back(std::to_string(wparam) + " " + std::to_string(lparam));
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A square icon of one colour.
+HICON SquareIcon(COLORREF colour)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (color == nullptr) return nullptr;
+    for (int index = 0; index < 32 * 32; index++)
+        static_cast<uint32_t*>(bits)[index] = Opaque(colour);
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+    ICONINFO icon = {};
+    icon.fIcon = TRUE;
+    icon.hbmMask = mask;
+    icon.hbmColor = color;
+    HICON made = CreateIconIndirect(&icon);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return made;
+}
+
+// With a system tray running, the notification area's icon docks in it,
+// shows its picture there, and its clicks reach the owner as the icon's
+// callback message.
+TEST_F(Win32X11, TheNotificationAreasIconDocksInTheTrayAndTakesClicks)
+{
+    unsigned long tray = m_display->BecomeTray(500, 400);
+    ASSERT_NE(tray, 0u);
+    WNDCLASSW info = {};
+    info.lpfnWndProc = IconOwner;
+    info.lpszClassName = u"IconOwnerClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    HWND owner = CreateWindowExW(
+        0, u"IconOwnerClass", u"owner", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    NOTIFYICONDATAW data = {};
+    data.cbSize = 956;
+    data.hWnd = owner;
+    data.uID = 1;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_USER + 1;
+    data.hIcon = SquareIcon(RGB(200, 30, 40));
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+    Pump(50);
+    unsigned long icon = m_display->TakeDockRequest(tray, 2000);
+    ASSERT_NE(icon, 0u);
+    QVWin32NotifyIconRecord record {};
+    ASSERT_TRUE(QVWin32GetNotifyIcon(owner, 1, &record));
+    EXPECT_TRUE(record.docked);
+    m_display->Embed(tray, icon, 10, 4);
+    ASSERT_TRUE(WaitForPixel(526, 420, Opaque(RGB(200, 30, 40))));
+    // A new picture shows in place.
+    data.hIcon = SquareIcon(RGB(20, 60, 210));
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    ASSERT_TRUE(WaitForPixel(526, 420, Opaque(RGB(20, 60, 210))));
+    // A click, then a double click.
+    g_iconMessages.clear();
+    m_display->Move(526, 420);
+    for (int pass = 0; pass < 2; pass++) {
+        m_display->Button(1, true);
+        m_display->Button(1, false);
+    }
+    m_display->Button(3, true);
+    m_display->Button(3, false);
+    for (int tries = 0; tries < 100 && g_iconMessages.size() < 6; tries++)
+        Pump(20);
+    const std::string left_down = "1 " + std::to_string(WM_LBUTTONDOWN),
+                      left_up = "1 " + std::to_string(WM_LBUTTONUP),
+                      left_double = "1 " + std::to_string(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(g_iconMessages,
+        std::vector<std::string>({ left_down, left_up, left_double, left_up,
+            "1 " + std::to_string(WM_RBUTTONDOWN), "1 " + std::to_string(WM_RBUTTONUP) }));
+    // Removed, it leaves the tray.
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    ASSERT_TRUE(WaitForPixel(526, 420, 0xFFFFFFFFu));
+    DestroyWindow(owner);
 }
 
 // Paints the window in the colour at once, outside a paint.

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -218,6 +219,54 @@ void QVXvfbDisplay::Uncover(unsigned long window)
 {
     if (m_peer == nullptr || window == 0) return;
     XDestroyWindow(m_peer, window);
+    XSync(m_peer, False);
+}
+
+void QVXvfbDisplay::Focus(unsigned long window)
+{
+    if (m_peer == nullptr || window == 0) return;
+    XSetInputFocus(m_peer, window, RevertToParent, CurrentTime);
+    XSync(m_peer, False);
+}
+
+unsigned long QVXvfbDisplay::BecomeTray(int x, int y)
+{
+    if (m_peer == nullptr) return 0;
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(m_peer, DefaultScreen(m_peer));
+    Window tray = XCreateWindow(m_peer, DefaultRootWindow(m_peer), x, y, 120, 40, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_peer, tray);
+    char name[32];
+    snprintf(name, sizeof name, "_NET_SYSTEM_TRAY_S%d", DefaultScreen(m_peer));
+    XSetSelectionOwner(m_peer, XInternAtom(m_peer, name, False), tray, CurrentTime);
+    XSync(m_peer, False);
+    return tray;
+}
+
+unsigned long QVXvfbDisplay::TakeDockRequest(unsigned long tray, int milliseconds)
+{
+    if (m_peer == nullptr) return 0;
+    const Atom opcode = XInternAtom(m_peer, "_NET_SYSTEM_TRAY_OPCODE", False);
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        while (XPending(m_peer) > 0) {
+            XEvent event;
+            XNextEvent(m_peer, &event);
+            if (event.type == ClientMessage && event.xclient.window == tray
+                && event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
+                return static_cast<unsigned long>(event.xclient.data.l[2]);
+        }
+        usleep(10000);
+    }
+    return 0;
+}
+
+void QVXvfbDisplay::Embed(unsigned long tray, unsigned long icon, int x, int y)
+{
+    if (m_peer == nullptr) return;
+    XReparentWindow(m_peer, icon, tray, x, y);
+    XMapWindow(m_peer, icon);
     XSync(m_peer, False);
 }
 

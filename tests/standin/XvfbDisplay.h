@@ -46,6 +46,16 @@ public:
     // would come and go); 0 when none could be made.
     unsigned long Cover(int x, int y, int width, int height);
     void Uncover(unsigned long window);
+    // Gives the keyboard focus to a window of this connection (as the user
+    // turning to another program would).
+    void Focus(unsigned long window);
+    // Runs a system tray of this connection: a window at the point that
+    // owns the tray's selection (0 when none could be made). A program's
+    // request to dock an icon gives the icon's window (0 when none came
+    // within the time); embedding shows it inside the tray at the offset.
+    unsigned long BecomeTray(int x, int y);
+    unsigned long TakeDockRequest(unsigned long tray, int milliseconds);
+    void Embed(unsigned long tray, unsigned long icon, int x, int y);
     // Whether any window of a client shows.
     bool AnyWindowShown() { return Topmost() != 0; }
     // Waits until the server has done the requests of every client so far

@@ -11,6 +11,7 @@
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
+#include "QVWin32Gdi.h"
 
 #include "QVWindowsInternal.h"
 
@@ -20,7 +21,13 @@
 #include "QVCharset.h"
 #include "QVClipboard.h"
 #include "QVEngineStartup.h"
+#include "QVDispatcher.h"
 #include "QVGlobals.h"
+#include "QVImageBitmap.h"
+#include "QVCard.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+#include "QVStackWindow.h"
 #include "QVNotify.h"
 #include "QVOpenItemTables.h"
 #include "QVPropertyIds.h"
@@ -70,6 +77,95 @@ LRESULT CALLBACK DefaultProcedure(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// Whether the program is active, as WM_ACTIVATEAPP last told it; the first
+// activation finds it so already.
+bool s_applicationActive = true;
+
+// The program became active or inactive: the palettes follow, and the
+// default stack's card hears "resume" or "suspend".
+void SwitchApplication(bool active)
+{
+    if (active == s_applicationActive) return;
+    QVWin32UpdatePalettesOnActivation(!active);
+    QVObject* object = g_defaultStack.GetObject();
+    if (object != nullptr && object->GetType() == kQVObjectTypeStack) {
+        if (QVCard* card = static_cast<QVStack*>(object)->GetCurrentCard())
+            card->Message(active ? QVNAME("resume") : QVNAME("suspend"), nullptr,
+                QVMessageDefaults::Change, QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    }
+    s_applicationActive = active;
+}
+
+// The screen whose backdrop window shows (one at a time).
+QVWin32Screen* s_backdropScreen = nullptr;
+
+// The card the backdrop's clicks go to: the default stack's current card.
+QVObject* BackdropTarget()
+{
+    QVObject* object = g_defaultStack.GetObject();
+    if (object == nullptr || object->GetType() != kQVObjectTypeStack) return nullptr;
+    return static_cast<QVStack*>(object)->GetCurrentCard();
+}
+
+// A click on the backdrop brings the stacks forward: the top stack's
+// window, else the first shown one.
+void ActivateStackWindow()
+{
+    HWND chosen = nullptr;
+    if (QVStack* top = QVOpenStacks().GetTopStack()) {
+        HWND window = reinterpret_cast<HWND>(top->GetNativeWindowHandle());
+        if (window != nullptr && IsWindowVisible(window)) chosen = window;
+    }
+    for (uint32_t number = 1; chosen == nullptr; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        HWND window = reinterpret_cast<HWND>(stack->GetNativeWindowHandle());
+        if (window != nullptr && IsWindowVisible(window)) chosen = window;
+    }
+    if (chosen != nullptr) SetForegroundWindow(chosen);
+}
+
+LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        // The backdrop's colour over the whole client area.
+        QVScreen* screen = s_backdropScreen;
+        RECT client;
+        if (screen == nullptr || !GetClientRect(window, &client)) return 1;
+        const QVColor& colour = screen->GetBackdropRecord().color;
+        HBRUSH brush = CreateSolidBrush(RGB(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
+        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // Whatever raises it, the backdrop stays behind every other window.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+        if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0) pos->hwndInsertAfter = HWND_BOTTOM;
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN
+            || message == WM_MBUTTONDOWN;
+        const int32_t button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ? 1 : 2;
+        if (down) ActivateStackWindow();
+        if (QVObject* target = BackdropTarget())
+            target->MessageWithInteger(
+                down ? QVNAME("mouseDownInBackdrop") : QVNAME("mouseUpInBackdrop"), button);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return LRESULT(QVWin32WindowProc(window, message, wparam, lparam));
@@ -87,7 +183,7 @@ bool RegisterClasses()
         { "QVMenuWinClass", CS_DBLCLKS | CS_SAVEBITS | shadow, MainProcedure },
         { "QVVideoWinClass", CS_HREDRAW | CS_VREDRAW, DefaultProcedure },
         { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, DefaultProcedure },
-        { "QVBackdropWinClass", CS_CLASSDC, DefaultProcedure },
+        { "QVBackdropWinClass", CS_CLASSDC, BackdropProcedure },
     };
     WNDCLASSW wide = {};
     wide.style = CS_DBLCLKS;
@@ -132,6 +228,16 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return 0;
     case WM_COPYDATA:
         return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
+    case WM_ACTIVATEAPP:
+        SwitchApplication(wparam != 0);
+        return 0;
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+        // The hidden window hears it for the program.
+        if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+            screen != nullptr && screen->GetHiddenWindow() == window)
+            screen->HandleDisplayChange(true, true);
+        return 0;
     case WM_ERASEBKGND:
         return 0;
     default:
@@ -162,6 +268,7 @@ bool QVWin32Screen::HasFeature(uint32_t feature)
 bool QVWin32Screen::Open()
 {
     if (!RegisterClasses()) return false;
+    s_applicationActive = true;
     if (m_memoryContextA == nullptr) m_memoryContextA = CreateCompatibleDC(nullptr);
     if (m_memoryContextB == nullptr) m_memoryContextB = CreateCompatibleDC(nullptr);
     for (void* context : { m_memoryContextA, m_memoryContextB }) {
@@ -175,6 +282,7 @@ bool QVWin32Screen::Open()
     if (m_hiddenWindow == nullptr) return false;
     s_waitThread = GetCurrentThreadId();
     s_wakeWindow = static_cast<HWND>(m_hiddenWindow);
+    QVWin32SetStatusIconWindow(m_hiddenWindow);
     // No wake is on its way to this window yet: one posted to a window an
     // earlier screen destroyed never arrives, and must not hold back the
     // wakes of this one.
@@ -201,7 +309,12 @@ bool QVWin32Screen::Close(bool)
 {
     // The icon goes with the screen.
     if (QVWin32StatusIcon().shown) QVWin32ConfigureStatusIcon(0, nullptr, nullptr);
+    QVWin32SetStatusIconWindow(nullptr);
     QVWin32StackWindowsUninstall();
+    if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
+    m_backdropWindow = nullptr;
+    m_backdropForSetting = m_backdropForMenuBar = false;
+    if (s_backdropScreen == this) s_backdropScreen = nullptr;
     for (void** context : { &m_memoryContextA, &m_memoryContextB }) {
         if (*context != nullptr) DeleteDC(static_cast<HDC>(*context));
         *context = nullptr;
@@ -410,6 +523,164 @@ void QVWin32Screen::SetBeepProperty(uint32_t property, int32_t value)
 uintptr_t QVWin32Screen::GetRootWindow()
 {
     return reinterpret_cast<uintptr_t>(GetDesktopWindow());
+}
+
+QVImageBitmap* QVWin32Screen::Snapshot(
+    const QVRectangle& rect, uintptr_t window, QVStringRef, const QVPoint* size)
+{
+    // A rectangle at -32768 asks the user to choose the area; only a window
+    // given with it is taken, whole.
+    const bool choose = rect.x == -32768;
+    if (choose && window == 0) return nullptr;
+    // What the stacks have marked, and the paints still queued, reach the
+    // windows before their pixels are read.
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    MSG message;
+    for (int paints = 0; paints < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); paints++)
+        DispatchMessageW(&message);
+    const RECT desktop = { GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+        GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+        GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) };
+    QVRectangle area { 0, 0, 0, 0 };
+    if (!choose) LogicalToScreenRect(area, rect);
+    // A stack's window id names its window; another id, a window itself.
+    HWND source = reinterpret_cast<HWND>(window);
+    for (uint32_t number = 1; window != 0; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        if (stack->GetWindow() != nullptr && stack->GetWindow()->id == window) {
+            source = reinterpret_cast<HWND>(stack->GetNativeWindowHandle());
+            break;
+        }
+    }
+    if (window != 0 && !IsWindow(source)) return nullptr;
+    // A rectangle without a size names the window under its point.
+    if (source == nullptr && (area.width == 0 || area.height == 0)) {
+        source = WindowFromPoint({ area.x, area.y });
+        if (source == nullptr) return nullptr;
+        area = { 0, 0, 0, 0 };
+    }
+    RECT taken = { area.x, area.y, area.x + area.width, area.y + area.height };
+    if (source != nullptr) {
+        // Of a window, its client area, or the part of it the rectangle
+        // names from the client area's corner.
+        RECT client;
+        if (!GetClientRect(source, &client)) return nullptr;
+        POINT origin = { 0, 0 };
+        ClientToScreen(source, &origin);
+        if (area.width == 0 || area.height == 0)
+            taken = { origin.x, origin.y, origin.x + client.right, origin.y + client.bottom };
+        else
+            taken = { taken.left + origin.x, taken.top + origin.y, taken.right + origin.x,
+                taken.bottom + origin.y };
+    }
+    taken = { std::max(taken.left, desktop.left), std::max(taken.top, desktop.top),
+        std::min(taken.right, desktop.right), std::min(taken.bottom, desktop.bottom) };
+    if (taken.right <= taken.left || taken.bottom <= taken.top) return nullptr;
+    QVRectangle device { int16_t(taken.left), int16_t(taken.top), uint16_t(taken.right - taken.left),
+        uint16_t(taken.bottom - taken.top) };
+    QVRectangle logical;
+    ScreenToLogicalRect(logical, device);
+    const uint32_t width = size != nullptr ? uint32_t(std::max<int32_t>(size->x, 0)) : logical.width;
+    const uint32_t height = size != nullptr ? uint32_t(std::max<int32_t>(size->y, 0)) : logical.height;
+    if (width == 0 || height == 0) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP section = nullptr;
+    void* bits = nullptr;
+    QVImageBitmap* bitmap = nullptr;
+    if (memory != nullptr && QVWin32CreateDIBSection(memory, width, height, section, bits)) {
+        HGDIOBJ previous = SelectObject(memory, section);
+        const bool copied = StretchBlt(memory, 0, 0, int(width), int(height), screen, taken.left,
+                                taken.top, device.width, device.height, SRCCOPY | CAPTUREBLT)
+            != FALSE;
+        SelectObject(memory, previous);
+        if (copied && QVImageBitmapCreate(width, height, bitmap)) {
+            const uint32_t* from = static_cast<const uint32_t*>(bits);
+            for (uint32_t y = 0; y < height; y++) {
+                uint32_t* row = QVImageBitmapRow(bitmap, y);
+                for (uint32_t x = 0; x < width; x++)
+                    row[x] = from[size_t(y) * width + x] | 0xFF000000u;
+            }
+            bitmap->has_transparency = false;
+            bitmap->has_alpha = false;
+        }
+        DeleteObject(section);
+    }
+    if (memory != nullptr) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+void QVWin32Screen::HandleDisplayChange(bool notify, bool fonts)
+{
+    bool changed = false;
+    RefreshDisplays(changed);
+    const QVDisplayInfo* displays = nullptr;
+    if (changed && m_backdropWindow != nullptr && GetDisplays(displays, false) != 0 && displays != nullptr) {
+        QVRectangle device;
+        LogicalToScreenRect(device, displays[0].work_area);
+        SetWindowPos(static_cast<HWND>(m_backdropWindow), nullptr, device.x, device.y, device.width,
+            device.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (fonts) {
+        if (QVDispatcher* dispatcher = QVDispatcherGet()) dispatcher->RecomputeFonts(nullptr, true);
+    }
+    if (!notify || !changed) return;
+    QVObject* object = g_defaultStack.GetObject();
+    if (object == nullptr || object->GetType() != kQVObjectTypeStack) return;
+    if (QVCard* card = static_cast<QVStack*>(object)->GetCurrentCard())
+        DelayMessage(card, QVNAME("desktopChanged"), nullptr, nullptr);
+}
+
+void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
+{
+    QVScreen::EnableBackdrop(for_hide_menu_bar);
+    bool& flag = for_hide_menu_bar ? m_backdropForMenuBar : m_backdropForSetting;
+    if (flag || m_hiddenWindow == nullptr) return;
+    flag = true;
+    if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
+    m_backdropWindow = nullptr;
+    // The first display's work area, two pixels lower when it is as tall
+    // as the display.
+    const QVDisplayInfo* displays = nullptr;
+    if (GetDisplays(displays, false) == 0 || displays == nullptr) return;
+    QVRectangle area = displays[0].work_area;
+    if (area.height == displays[0].viewport.height && area.height > 2) area.height -= 2;
+    QVRectangle device;
+    LogicalToScreenRect(device, area);
+    HWND window = CreateWindowExA(0, "QVBackdropWinClass", "", WS_POPUP, device.x, device.y,
+        device.width, device.height, static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
+    if (window == nullptr) return;
+    m_backdropWindow = window;
+    s_backdropScreen = this;
+    InvalidateRect(window, nullptr, TRUE);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void QVWin32Screen::DisableBackdrop(bool for_hide_menu_bar)
+{
+    bool& flag = for_hide_menu_bar ? m_backdropForMenuBar : m_backdropForSetting;
+    if (!flag) return;
+    flag = false;
+    if (!m_backdropForSetting && !m_backdropForMenuBar) QVScreen::DisableBackdrop(for_hide_menu_bar);
+    HWND window = static_cast<HWND>(m_backdropWindow);
+    if (window == nullptr) return;
+    if (!m_backdropForSetting && !m_backdropForMenuBar)
+        ShowWindow(window, SW_HIDE);
+    else
+        InvalidateRect(window, nullptr, TRUE);
+}
+
+void QVWin32Screen::ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image)
+{
+    const BackdropRecord& stored = GetBackdropRecord();
+    if (stored.color.red == color.red && stored.color.green == color.green
+        && stored.color.blue == color.blue && stored.pattern == pattern && image == nullptr)
+        return;
+    QVScreen::ConfigureBackdrop(color, pattern, image);
+    HWND window = static_cast<HWND>(m_backdropWindow);
+    if (window != nullptr && IsWindowVisible(window)) InvalidateRect(window, nullptr, TRUE);
 }
 
 uint16_t QVWin32Screen::QueryModifiers()

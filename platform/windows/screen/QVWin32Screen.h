@@ -47,6 +47,11 @@ public:
     void GetBeepProperty(uint32_t property, int32_t& r_value) override;
     void SetBeepProperty(uint32_t property, int32_t value) override;
     uintptr_t GetRootWindow() override;
+    QVImageBitmap* Snapshot(
+        const QVRectangle& rect, uintptr_t window, QVStringRef display_name, const QVPoint* size) override;
+    void EnableBackdrop(bool for_hide_menu_bar) override;
+    void DisableBackdrop(bool for_hide_menu_bar) override;
+    void ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image) override;
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
@@ -89,6 +94,13 @@ public:
     // The memory context fonts are selected into to read back their face
     // and metrics (null while closed).
     void* GetFontContext() const { return m_memoryContextA; }
+    // The displays may have changed: the list is read again; when it
+    // changed, a shown backdrop moves to the first display's work area and,
+    // with notify, the default stack's card is sent "desktopChanged"; with
+    // fonts, the objects' fonts are worked out again.
+    void HandleDisplayChange(bool notify, bool fonts);
+    // The backdrop window behind the stacks (null while none is shown).
+    void* GetBackdropWindow() const { return m_backdropWindow; }
 
 private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
@@ -115,6 +127,11 @@ private:
     QVRectangle m_workRect { 0, 0, 0, 0 };
     double m_lastButtonQuery { 0.0 };
     void* m_displayProfile { nullptr };
+    // The backdrop shows for the "backdrop" setting and for a hidden menu
+    // bar, each a flag of its own, in a window made at each enabling.
+    bool m_backdropForSetting { false };
+    bool m_backdropForMenuBar { false };
+    void* m_backdropWindow { nullptr };
 };
 
 // The window procedure of the program's window classes.

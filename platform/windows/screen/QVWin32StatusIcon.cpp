@@ -3,6 +3,10 @@
 #include "QVWin32StatusIcon.h"
 
 #include "QVDispatcher.h"
+#include "QVWin32Cursors.h"
+
+#include "QVImage.h"
+#include "QVImageBitmap.h"
 
 #include "QVCard.h"
 #include "QVGlobals.h"
@@ -13,6 +17,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <shellapi.h>
 #include <windows.h>
 
 #include <utility>
@@ -21,6 +26,52 @@ namespace {
 
 QVWin32StatusIconState s_icon;
 QVWin32StatusMenuChooser s_chooser = nullptr;
+HWND s_owner = nullptr;
+// The icon the notification area shows, freed once another replaces it.
+HICON s_handle = nullptr;
+
+// The notification area's record of the icon is 956 bytes long.
+constexpr DWORD kNotifyIconDataSize = 956;
+
+// An icon of the system's icon size from the image, or null.
+HICON LoadIcon(QVObject* object)
+{
+    auto* image = dynamic_cast<QVImage*>(object);
+    if (image == nullptr) return nullptr;
+    QVImageBitmap* bitmap = nullptr;
+    if (!QVImageLockBitmap(*image, false, true, nullptr, bitmap) || bitmap == nullptr) return nullptr;
+    void* icon = nullptr;
+    const int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
+    QVWin32CreateIconFromBitmap(
+        *bitmap, uint32_t(width > 0 ? width : 32), uint32_t(height > 0 ? height : 32), false, 0, 0, icon);
+    QVImageReleaseBitmapCache(*image);
+    return static_cast<HICON>(icon);
+}
+
+// Hands the icon to the notification area: added the first time, then
+// changed, removed without an icon. What the area answers is not looked at.
+void Notify(HICON icon, const std::u16string& tip)
+{
+    if (s_owner == nullptr) return;
+    NOTIFYICONDATAW data = {};
+    data.cbSize = kNotifyIconDataSize;
+    data.hWnd = s_owner;
+    data.uID = kQVWin32StatusIconId;
+    HICON previous = s_handle;
+    s_handle = icon;
+    if (icon == nullptr) {
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        if (previous != nullptr) DestroyIcon(previous);
+        return;
+    }
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kQVWin32StatusIconMessage;
+    data.hIcon = icon;
+    for (size_t index = 0; index < tip.size() && index < kQVWin32StatusTipLength; index++)
+        data.szTip[index] = WCHAR(tip[index]);
+    Shell_NotifyIconW(s_icon.shown ? NIM_MODIFY : NIM_ADD, &data);
+    if (previous != nullptr) DestroyIcon(previous);
+}
 
 std::u16string Units(QVStringRef text)
 {
@@ -140,17 +191,26 @@ void QVWin32SetStatusMenuChooser(QVWin32StatusMenuChooser chooser)
     s_chooser = chooser;
 }
 
+void QVWin32SetStatusIconWindow(void* window)
+{
+    s_owner = static_cast<HWND>(window);
+}
+
 void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip)
 {
-    // The icon is an image of the open stacks; an id that names none removes
-    // the icon.
+    // The icon is an image of the open stacks; an id that names none, or
+    // an image whose pixels cannot be had, removes the icon.
     QVDispatcher* dispatcher = QVDispatcherGet();
-    bool found = icon != 0 && dispatcher != nullptr
-        && dispatcher->FindObjectByTypeAndId(kQVObjectTypeImage, icon) != nullptr;
+    QVObject* image = icon != 0 && dispatcher != nullptr
+        ? dispatcher->FindObjectByTypeAndId(kQVObjectTypeImage, icon)
+        : nullptr;
+    HICON handle = image != nullptr && s_owner != nullptr ? LoadIcon(image) : nullptr;
+    const bool found = image != nullptr && (s_owner == nullptr || handle != nullptr);
     s_icon.menu.clear();
     s_icon.has_menu = false;
     s_icon.operation_count++;
     if (!found) {
+        Notify(nullptr, std::u16string());
         s_icon.last_operation = QVWin32StatusIconOperation::Delete;
         s_icon.shown = false;
         s_icon.icon = 0;
@@ -161,6 +221,7 @@ void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef too
         = s_icon.shown ? QVWin32StatusIconOperation::Modify : QVWin32StatusIconOperation::Add;
     s_icon.icon = icon;
     s_icon.tip = Units(tooltip).substr(0, kQVWin32StatusTipLength);
+    Notify(handle, s_icon.tip);
     if (menu != nullptr && QVStringGetLength(menu) != 0) {
         s_icon.menu = QVWin32ParseStatusMenu(Units(menu));
         s_icon.has_menu = true;

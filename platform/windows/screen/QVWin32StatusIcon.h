@@ -63,6 +63,11 @@ struct QVWin32StatusIconState {
 QVWin32StatusIconState& QVWin32StatusIcon();
 void QVWin32StatusIconReset();
 
+// The window that owns the icon in the notification area and takes its
+// notifications (the screen's hidden window while it is open; null: the
+// icon is only recorded).
+void QVWin32SetStatusIconWindow(void* window);
+
 // Shows the icon (the id of an image of the open stacks), changes it, or
 // removes it when the id names no image; the menu text (or null) becomes its
 // menu and the tool tip (or null) its tip.

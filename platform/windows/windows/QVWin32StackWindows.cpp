@@ -13,11 +13,14 @@
 #include "QVWin32MessageState.h"
 #include "QVWin32WindowStyles.h"
 
+#include "QVInterfaceRows.h"
+
 #include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 #include "QVStackWindow.h"
 
 #include "QVImageBitmap.h"
@@ -338,6 +341,9 @@ bool SyncShape(QVStack& stack, HWND window, NativeWindow& native)
     return true;
 }
 
+// The palettes' windows are hidden while the program is inactive.
+bool s_palettesHidden = false;
+
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
@@ -373,6 +379,12 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     if (SyncShape(stack, window, native)) native.synced_paint = UINT32_MAX;
     uint32_t style, ex_style;
     Styles(stack, record, native.alpha_shape != nullptr, style, ex_style);
+    // A style that changed since the window was made (a shape, a blend, a
+    // new mode's frame) is the window's before its frame is compared.
+    constexpr uint32_t kKept = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+    const uint32_t had = uint32_t(GetWindowLongA(window, GWL_STYLE));
+    const uint32_t wanted = style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (had & kKept);
+    if (had != wanted) SetWindowLongA(window, GWL_STYLE, LONG(wanted));
     RECT frame;
     GetWindowRect(window, &frame);
     // The frame the content needs is compared with the frame the window has.
@@ -386,6 +398,14 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         MoveWindow(window, left, top, right - left, bottom - top, TRUE);
         s_engineMoving = false;
         moved = true;
+    }
+    // A region is placed at the content by the frame it was cut for: a new
+    // style (a palette's thinner frame, say) moves the content within the
+    // window, so the region is cut again for the frame there is now.
+    if (had != wanted && native.shaped_by != nullptr && native.alpha_shape == nullptr) {
+        QVGImageRelease(native.shaped_by);
+        native.shaped_by = nullptr;
+        if (SyncShape(stack, window, native)) native.synced_paint = UINT32_MAX;
     }
     std::u16string title = Title(stack, record);
     if (title != native.title) {
@@ -413,7 +433,8 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
         native.synced_paint = record.paint_count + record.callback_updates;
         record.unsynced_bounds = { 0, 0, 0, 0 };
     }
-    bool shown = record.visible && !record.iconified;
+    bool shown = record.visible && !record.iconified
+        && !(s_palettesHidden && record.mode == kQVStackModePalette);
     if (shown != (IsWindowVisible(window) != FALSE)) {
         s_engineMoving = true;
         if (!shown) {
@@ -468,8 +489,24 @@ void SizeLimits(QVStack& stack, const QVStackWindowRecord& record, MINMAXINFO& r
     int32_t dw = (right - left) - content.width, dh = (bottom - top) - content.height;
     const QVDisplayInfo display = screen->GetDisplayForRect(record.rect);
     if (record.mode < kQVStackModeModal) {
+        // A maximised window fills the window bounding rectangle where it
+        // lies in the work area (with room for the frame around it), else
+        // the work area.
+        QVRectangle bounds = display.work_area, set;
+        const QVRectangle& work = display.work_area;
+        if (QVInterfaceGetSetWindowBoundingRect(set) && set.x >= work.x && set.y >= work.y
+            && set.x < work.x + work.width && set.y < work.y + work.height) {
+            const int32_t right = std::min<int32_t>(set.x + set.width, work.x + work.width);
+            const int32_t bottom = std::min<int32_t>(set.y + set.height, work.y + work.height);
+            bounds = { set.x, set.y, uint16_t(right - set.x), uint16_t(bottom - set.y) };
+        }
+        if (!(bounds == work)) {
+            const int32_t grow = dw / 2;
+            bounds = { int16_t(bounds.x - grow), int16_t(bounds.y - grow),
+                uint16_t(bounds.width + 2 * grow), uint16_t(bounds.height + 2 * grow) };
+        }
         QVRectangle maximised, viewport;
-        screen->LogicalToScreenRect(maximised, display.work_area);
+        screen->LogicalToScreenRect(maximised, bounds);
         screen->LogicalToScreenRect(viewport, display.viewport);
         r_info.ptMaxSize = { std::min<LONG>(stack.GetMaxWidth() + dw, maximised.width),
             std::min<LONG>(stack.GetMaxHeight() + dh, maximised.height) };
@@ -961,4 +998,28 @@ void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
     std::erase_if(s_heldInput, [messages, count](const HeldInput& held) {
         return count == 0 || std::find(messages, messages + count, held.message) != messages + count;
     });
+}
+
+void QVWin32UpdatePalettesOnActivation(bool deactivated)
+{
+    // Only a program with a stack below the palettes (toplevel or
+    // modeless) hides them.
+    bool any_below = false;
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        if (stack->GetWindow() != nullptr && stack->GetWindow()->mode < kQVStackModePalette) any_below = true;
+    }
+    if (!any_below) return;
+    const bool hide = g_properties.hide_palettes;
+    s_palettesHidden = hide && deactivated;
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        QVStackWindowRecord* record = stack->GetWindow();
+        if (record == nullptr || record->mode != kQVStackModePalette || !record->visible) continue;
+        HWND window = reinterpret_cast<HWND>(record->native);
+        if (hide) QVStackSyncNativeWindow(*stack);
+        if (window != nullptr) PostMessageW(window, WM_NCACTIVATE, hide || !deactivated ? TRUE : FALSE, 0);
+    }
 }

@@ -34,3 +34,7 @@ bool QVWin32CheckAbortKey();
 // Takes every waiting message without dispatching, then drops the held
 // input of the messages listed (all of it for none).
 void QVWin32FlushHeldInput(const uint32_t* messages, size_t count);
+// The program became active (false) or inactive (true): the palettes'
+// windows go while the program is inactive and "hidePalettes" is set, and
+// each palette's caption shows the program's activation.
+void QVWin32UpdatePalettesOnActivation(bool deactivated);

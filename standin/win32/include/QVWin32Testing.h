@@ -57,7 +57,10 @@ typedef struct QVWin32Monitor {
     BOOL primary; /* the first one marked; the first monitor when none is */
 } QVWin32Monitor;
 /* Replaces the monitors, in enumeration order; none restores the one
- * monitor of 1920 x 1080 at 96 DPI with its work area 40 pixels short. */
+ * monitor of 1920 x 1080 at 96 DPI with its work area 40 pixels short.
+ * Every top-level window gets WM_DISPLAYCHANGE posted (32 bits, the primary
+ * monitor's size). The timed input's "<ms> monitor <width> <height> [dpi]"
+ * makes one such monitor, its work area 40 pixels short. */
 void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count);
 /* Raw input, as a device would give it; a time of 0 is now (GetTickCount).
  * A key injected down while it is down repeats. Buttons: 1 left, 2 middle,
@@ -71,9 +74,20 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * "<ms> down|up|click <button>", "<ms> key <vk> down|up [extended]",
  * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
  * as the user would drag or close it "<ms> size <width> <height>" (its
- * frame), "<ms> moveto <x> <y>" and "<ms> close"; the times count from the
- * moment the first window shows. FALSE for a line of another form. */
+ * frame), "<ms> moveto <x> <y>", "<ms> close", "<ms> deactivate" (the user
+ * turns to another program) and "<ms> monitor <width> <height> [dpi]"; the times count from the
+ * moment the first window shows. FALSE for a line of another form.
+ * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
+ * has settled (no paint or input waiting, nothing changed for 100 ms), the
+ * composed virtual screen is compared with <name>.png in the file's folder
+ * (QV_UPDATE_GOLDEN set writes it instead); a difference is said on the
+ * standard error and the desktop is left as <name>-actual.png. */
 BOOL QVWin32RunTimedInputLine(const char* line);
+/* The user turns to another program: no window stays active, and every
+ * top-level window hears WM_ACTIVATEAPP (FALSE); activating a window again
+ * (a click, SetForegroundWindow) sends WM_ACTIVATEAPP (TRUE) first. The
+ * timed input's "<ms> deactivate" does this. */
+void QVWin32DeactivateApplication(void);
 /* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the
  * right Alt is AltGr: AltGr with Q, E, 2 and 3 give @, the euro sign, the
  * superscripts two and three). FALSE for another name. */
@@ -124,6 +138,18 @@ typedef struct QVWin32IconRecord {
     int hot_x, hot_y;
 } QVWin32IconRecord;
 BOOL QVWin32DescribeIcon(HICON icon, QVWin32IconRecord* r_record, uint32_t* r_pixels);
+/* An icon of the notification area, as Shell_NotifyIconW last left it, and
+ * the number of calls that changed it; FALSE when the window has no icon of
+ * the id. */
+typedef struct QVWin32NotifyIconRecord {
+    UINT callback_message;
+    HICON icon;
+    WCHAR tip[128];
+    DWORD size; /* the cbSize the caller gave */
+    unsigned changes;
+    BOOL docked; /* shown in a display's system tray */
+} QVWin32NotifyIconRecord;
+BOOL QVWin32GetNotifyIcon(HWND window, UINT id, QVWin32NotifyIconRecord* r_record);
 /* The drag image the drag-source helper last took (shown FALSE when none
  * since the last take): its size, offset from the pointer and key colour;
  * with a buffer of at least width x height words, its pixels as the bitmap

@@ -79,6 +79,37 @@ typedef struct _SHELLEXECUTEINFOW {
 } SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
 BOOL WINAPI ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 
+/* The notification area: icons of a window (by the window and an id of its
+ * own) with a tool tip, whose mouse messages reach the window as its
+ * callback message (wParam the id, lParam the mouse message). Shown
+ * headless, they are only kept (the test control reads them); on an X
+ * display with a system tray they are docked in it. NIM_ADD fails for an
+ * icon already there, NIM_MODIFY and NIM_DELETE for one that is not. The
+ * first fields are taken, up to the tool tip, whatever cbSize says beyond
+ * them. */
+#define NIM_ADD 0x00000000
+#define NIM_MODIFY 0x00000001
+#define NIM_DELETE 0x00000002
+#define NIF_MESSAGE 0x00000001
+#define NIF_ICON 0x00000002
+#define NIF_TIP 0x00000004
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    struct HICON__* hIcon;
+    WCHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    WCHAR szInfo[256];
+    UINT uTimeout;
+    WCHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+
 #ifdef __cplusplus
 }
 #endif

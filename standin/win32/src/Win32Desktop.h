@@ -122,6 +122,9 @@ DWORD Ticks();
 bool TranslateKey(const MSG& message);
 // Whether any window shows on the desktop.
 bool AnyWindowVisible();
+// Whether a shown window of any thread waits for its paint, or input waits
+// in any thread's queue.
+bool PaintsWaiting();
 bool ButtonsSwapped();
 // Forgets the input state (keys, buttons, layouts' pending dead keys).
 void ResetInputState();
@@ -188,5 +191,23 @@ struct ShownWindow {
     LONG caption_top; // the non-client rows from here to the client area's are the caption's
 };
 std::vector<ShownWindow> ShownWindows();
+
+// The notification area's icons (Win32Shell.cpp) as a display docks them.
+struct NotifyIcon {
+    HWND window;
+    UINT id;
+    UINT callback_message;
+    HICON icon;
+    std::u16string tip;
+    DWORD size;
+    unsigned changes;
+    bool docked;
+};
+std::vector<NotifyIcon> NotifyIcons();
+// Counts the changes of the icons (added, changed, removed).
+uint64_t NotifyIconChanges();
+// A display shows the icon in its tray, or no longer does.
+void SetNotifyIconDocked(HWND window, UINT id, bool docked);
+void ResetNotifyIcons();
 
 } // namespace win32

@@ -8,6 +8,8 @@
 
 #include <QVWin32Testing.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,13 @@ struct InputState {
     bool timed_started { false };
     DWORD timed_start { 0 };
     std::deque<std::string> timed_lines;
+    // The folder of the timed input's file: where its shots' goldens are.
+    std::string timed_folder;
+    // A due shot waits for the desktop to settle: the change count it last
+    // saw and when it saw it change.
+    uint64_t shot_changes { 0 };
+    DWORD shot_since { 0 };
+    bool shot_waiting { false };
 };
 
 InputState& State()
@@ -474,6 +483,73 @@ bool ParseNumber(const std::string& word, long& r_value)
 // "tap <vk>", "wheel <delta>", "hwheel <delta>", "size <width> <height>",
 // "moveto <x> <y>" or "close" (the last three on the active window). False
 // for a line that is none of them.
+// The desktop as a PNG of opaque pixels: written to the golden's path when
+// QV_UPDATE_GOLDEN is set, else compared with it. A difference is said on
+// the standard error, and the desktop as shown is left beside the run as
+// NAME-actual.png.
+void Shot(const std::string& folder, const std::string& name)
+{
+    RECT screen = VirtualScreen();
+    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
+    std::vector<uint32_t> pixels;
+    ComposeDesktop(screen, pixels);
+    for (uint32_t& pixel : pixels)
+        pixel |= 0xFF000000u;
+    cairo_surface_t* shown = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    const std::string path = folder + "/" + name + ".png";
+    if (getenv("QV_UPDATE_GOLDEN") != nullptr) {
+        cairo_surface_write_to_png(shown, path.c_str());
+        cairo_surface_destroy(shown);
+        return;
+    }
+    cairo_surface_t* golden = cairo_image_surface_create_from_png(path.c_str());
+    std::string problem;
+    if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS) {
+        problem = "no golden " + path;
+    } else if (cairo_image_surface_get_width(golden) != width
+        || cairo_image_surface_get_height(golden) != height) {
+        problem = "the golden " + path + " is " + std::to_string(cairo_image_surface_get_width(golden))
+            + "x" + std::to_string(cairo_image_surface_get_height(golden));
+    } else {
+        cairo_surface_flush(golden);
+        const unsigned char* rows = cairo_image_surface_get_data(golden);
+        const int stride = cairo_image_surface_get_stride(golden);
+        size_t differing = 0;
+        for (int y = 0; y < height; y++) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(rows + size_t(y) * stride);
+            for (int x = 0; x < width; x++)
+                if (((row[x] ^ pixels[size_t(y) * width + x]) & 0xFFFFFFu) != 0) differing++;
+        }
+        if (differing != 0)
+            problem = std::to_string(differing) + " pixels differ from " + path;
+    }
+    cairo_surface_destroy(golden);
+    if (!problem.empty()) {
+        const std::string actual = name + "-actual.png";
+        cairo_surface_write_to_png(shown, actual.c_str());
+        fprintf(stderr, "QV_WIN32_INPUT: shot %s: %s (actual: %s)\n", name.c_str(), problem.c_str(),
+            actual.c_str());
+    }
+    cairo_surface_destroy(shown);
+}
+
+// Whether a due shot may be taken now: no paint or input is waiting and the
+// desktop has not changed for a while.
+bool ShotSettled(InputState& state)
+{
+    constexpr DWORD kSettleMilliseconds = 100;
+    const DWORD now = Ticks();
+    const uint64_t changes = DesktopChanges();
+    if (!state.shot_waiting || changes != state.shot_changes || PaintsWaiting()) {
+        state.shot_waiting = true;
+        state.shot_changes = changes;
+        state.shot_since = now;
+        return false;
+    }
+    return now - state.shot_since >= kSettleMilliseconds;
+}
+
 bool RunTimedLine(const std::string& line)
 {
     std::istringstream words(line);
@@ -506,6 +582,14 @@ bool RunTimedLine(const std::string& line)
         else
             SetWindowPos(
                 active, nullptr, int(a), int(b), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (kind == "monitor" && ParseNumber(first, a) && ParseNumber(second, b) && a > 0
+        && b > 40) {
+        long dpi = 96;
+        if (!third.empty() && !ParseNumber(third, dpi)) return false;
+        QVWin32Monitor monitor = { 0, 0, LONG(a), LONG(b), 0, 0, LONG(a), LONG(b - 40), UINT(dpi), TRUE };
+        QVWin32SetMonitors(&monitor, 1);
+    } else if (kind == "deactivate") {
+        QVWin32DeactivateApplication();
     } else if (kind == "close") {
         // The user asks the active window to close (its close button).
         HWND active = GetActiveWindow();
@@ -668,6 +752,9 @@ void RunTimedInput()
         if (path != nullptr && *path != 0) {
             std::ifstream file(path);
             if (!file) fprintf(stderr, "QV_WIN32_INPUT: cannot read %s\n", path);
+            std::string folder(path);
+            size_t slash = folder.rfind('/');
+            state.timed_folder = slash == std::string::npos ? "." : folder.substr(0, slash);
             std::string line;
             while (std::getline(file, line)) {
                 size_t start = line.find_first_not_of(" \t");
@@ -690,6 +777,16 @@ void RunTimedInput()
         if (!ParseNumber(first, due)) due = 0;
         if (int32_t(Ticks() - state.timed_start) < due) return;
         std::string line = state.timed_lines.front();
+        std::istringstream words(line);
+        std::string time_word, kind, name;
+        words >> time_word >> kind >> name;
+        if (kind == "shot" && !name.empty()) {
+            if (!ShotSettled(state)) return;
+            state.shot_waiting = false;
+            state.timed_lines.pop_front();
+            Shot(state.timed_folder, name);
+            continue;
+        }
         state.timed_lines.pop_front();
         if (!RunTimedLine(line))
             fprintf(stderr, "QV_WIN32_INPUT: cannot use the line \"%s\"\n", line.c_str());

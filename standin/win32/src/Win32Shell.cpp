@@ -3,6 +3,7 @@
 // run-time's file-creation mask and console test.
 
 #include "QVWin32Testing.h"
+#include "Win32Desktop.h"
 #include "Win32Internal.h"
 #include "io.h"
 #include "shellapi.h"
@@ -277,6 +278,113 @@ DWORD WINAPI QVWin32ResolveLinkW(LPCWSTR link, LPWSTR buffer, DWORD size)
     char resolved[PATH_MAX];
     if (realpath(posix.c_str(), resolved) == nullptr) return Failed();
     return win32::CopyToBuffer(win32::WindowsPath(resolved), buffer, size);
+}
+
+} // extern "C"
+
+namespace win32 {
+namespace {
+
+std::vector<NotifyIcon>& Icons()
+{
+    static std::vector<NotifyIcon> s_icons;
+    return s_icons;
+}
+
+uint64_t s_iconChanges = 0;
+
+NotifyIcon* FindIcon(HWND window, UINT id)
+{
+    for (NotifyIcon& icon : Icons())
+        if (icon.window == window && icon.id == id) return &icon;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<NotifyIcon> NotifyIcons()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return Icons();
+}
+
+uint64_t NotifyIconChanges()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    return s_iconChanges;
+}
+
+void SetNotifyIconDocked(HWND window, UINT id, bool docked)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (NotifyIcon* icon = FindIcon(window, id)) icon->docked = docked;
+}
+
+void ResetNotifyIcons()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Icons().clear();
+    s_iconChanges++;
+}
+
+} // namespace win32
+
+extern "C" {
+
+BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
+{
+    using namespace win32;
+    if (data == nullptr || data->cbSize < offsetof(NOTIFYICONDATAW, dwState)) return FALSE;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    NotifyIcon* icon = FindIcon(data->hWnd, data->uID);
+    switch (message) {
+    case NIM_ADD:
+        if (icon != nullptr || !IsWindow(data->hWnd)) return FALSE;
+        Icons().push_back({ data->hWnd, data->uID, 0, nullptr, u"", 0, 0, false });
+        icon = &Icons().back();
+        break;
+    case NIM_MODIFY:
+        if (icon == nullptr) return FALSE;
+        break;
+    case NIM_DELETE:
+        if (icon == nullptr) return FALSE;
+        Icons().erase(Icons().begin() + (icon - Icons().data()));
+        s_iconChanges++;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+    if ((data->uFlags & NIF_MESSAGE) != 0) icon->callback_message = data->uCallbackMessage;
+    if ((data->uFlags & NIF_ICON) != 0) icon->icon = data->hIcon;
+    if ((data->uFlags & NIF_TIP) != 0) {
+        const char16_t* tip = reinterpret_cast<const char16_t*>(data->szTip);
+        size_t length = 0;
+        while (length < 127 && tip[length] != 0)
+            length++;
+        icon->tip.assign(tip, length);
+    }
+    icon->size = data->cbSize;
+    icon->changes++;
+    s_iconChanges++;
+    return TRUE;
+}
+
+BOOL QVWin32GetNotifyIcon(HWND window, UINT id, QVWin32NotifyIconRecord* r_record)
+{
+    using namespace win32;
+    if (r_record == nullptr) return FALSE;
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    const NotifyIcon* icon = FindIcon(window, id);
+    if (icon == nullptr) return FALSE;
+    *r_record = {};
+    r_record->callback_message = icon->callback_message;
+    r_record->icon = icon->icon;
+    for (size_t index = 0; index < icon->tip.size() && index < 127; index++)
+        r_record->tip[index] = WCHAR(icon->tip[index]);
+    r_record->size = icon->size;
+    r_record->changes = icon->changes;
+    r_record->docked = icon->docked ? TRUE : FALSE;
+    return TRUE;
 }
 
 } // extern "C"

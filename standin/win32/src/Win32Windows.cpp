@@ -540,6 +540,21 @@ void Activate(HWND handle)
     SendActivation(old_active, handle);
 }
 
+// Tells every top-level window that the program became active or inactive:
+// its windows took the activation from none, or gave it up to none (another
+// program's).
+void SendApplicationActivation(bool active)
+{
+    std::vector<HWND> windows;
+    {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        for (auto& [handle, record] : TheDesktop().windows)
+            if (record->parent == nullptr && !record->destroying) windows.push_back(handle);
+    }
+    for (HWND window : windows)
+        if (IsWindow(window)) Call(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
 void SendActivation(HWND old_active, HWND new_active)
 {
     NoteDesktopChanged();
@@ -547,6 +562,8 @@ void SendActivation(HWND old_active, HWND new_active)
         Call(old_active, WM_NCACTIVATE, FALSE, 0);
         Call(old_active, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<intptr_t>(new_active)));
     }
+    if (old_active != nullptr && new_active == nullptr) SendApplicationActivation(false);
+    if (old_active == nullptr && new_active != nullptr) SendApplicationActivation(true);
     if (new_active != nullptr) {
         Call(new_active, WM_NCACTIVATE, TRUE, 0);
         Call(new_active, WM_ACTIVATE, WA_ACTIVE, LPARAM(reinterpret_cast<intptr_t>(old_active)));
@@ -628,6 +645,7 @@ void ResetDesktop()
     }
     for (HWND handle : handles)
         DestroyWindow(handle);
+    ResetNotifyIcons();
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Desktop& desktop = TheDesktop();
     desktop.classes.clear();
@@ -853,6 +871,17 @@ bool WindowWorkWaiting(int thread_id, int& r_next_timer)
             if (r_next_timer < 0 || left < r_next_timer) r_next_timer = left;
         }
     }
+    return false;
+}
+
+bool PaintsWaiting()
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Desktop& desktop = TheDesktop();
+    for (auto& [id, thread] : desktop.threads)
+        if (!thread.input.empty() || !thread.sent.empty()) return true;
+    for (auto& [handle, record] : desktop.windows)
+        if (!record->destroying && record->visible && !RegionIsEmpty(record->update)) return true;
     return false;
 }
 
@@ -2282,6 +2311,8 @@ int WINAPI GetSystemMetrics(int index)
         return kSizingFrame;
     case SM_CXCURSOR:
     case SM_CYCURSOR:
+    case SM_CXICON:
+    case SM_CYICON:
         return 32;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
@@ -2447,6 +2478,12 @@ void QVWin32SetMonitors(const QVWin32Monitor* monitors, unsigned count)
     }
     if (!list.empty() && !primary_given) list.front().primary = true;
     // An empty list restores the default monitor (TheDesktop makes it).
+    // Every top-level window hears of the change.
+    const RECT screen = Primary().rect;
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (record->parent == nullptr && !record->destroying)
+            PostMessageW(handle, WM_DISPLAYCHANGE, 32,
+                MAKELPARAM(screen.right - screen.left, screen.bottom - screen.top));
 }
 
 void QVWin32AdvanceTickCount(DWORD milliseconds)
@@ -2480,6 +2517,11 @@ uint32_t QVWin32ReadDesktopPixel(int x, int y)
     uint32_t pixel = 0;
     QVWin32ReadDesktop(x, y, 1, 1, &pixel);
     return pixel;
+}
+
+void QVWin32DeactivateApplication(void)
+{
+    Activate(nullptr);
 }
 
 void QVWin32ResetDesktop(void)

@@ -101,6 +101,22 @@ struct Display {
     xcb_atom_t net_name { 0 };
     xcb_atom_t utf8 { 0 };
     xcb_atom_t motif_hints { 0 };
+    // The system tray that docks the notification area's icons: its
+    // selection, its request message and the embedding's own property.
+    xcb_atom_t tray_selection { 0 };
+    xcb_atom_t tray_opcode { 0 };
+    xcb_atom_t xembed_info { 0 };
+    struct TrayIcon {
+        HWND owner;
+        UINT id;
+        xcb_window_t window;
+        unsigned changes; // the icon's changes it last showed
+        // The last press of a button on it, for double clicks.
+        uint8_t last_button;
+        xcb_timestamp_t last_press;
+    };
+    std::vector<TrayIcon> tray;
+    uint64_t shown_icons { UINT64_MAX };
     xkb_context* xkb { nullptr };
     xkb_keymap* keymap { nullptr };
     std::map<HWND, Mirror> mirrors;
@@ -821,6 +837,148 @@ void WindowChange(Display& display, xcb_generic_event_t* event)
         PostMessageW(handle, WM_CLOSE, 0, 0);
 }
 
+// ---- the system tray ---------------------------------------------------
+
+constexpr int kTrayIconSize = 32;
+
+Display::TrayIcon* TrayIconOf(Display& display, xcb_window_t window)
+{
+    for (Display::TrayIcon& icon : display.tray)
+        if (icon.window == window) return &icon;
+    return nullptr;
+}
+
+// The icon's pixels over the tray's grey, put into its window.
+void PaintTrayIcon(Display& display, const Display::TrayIcon& tray)
+{
+    NotifyIcon found {};
+    bool known = false;
+    for (const NotifyIcon& each : NotifyIcons())
+        if (each.window == tray.owner && each.id == tray.id) {
+            found = each;
+            known = true;
+        }
+    if (!known || display.swap_bytes) return;
+    std::vector<uint32_t> pixels(size_t(kTrayIconSize) * kTrayIconSize, 0xFFC0C0C0u);
+    QVWin32IconRecord record {};
+    if (found.icon != nullptr && QVWin32DescribeIcon(found.icon, &record, nullptr)
+        && record.width > 0 && record.height > 0) {
+        std::vector<uint32_t> icon(size_t(record.width) * size_t(record.height));
+        QVWin32DescribeIcon(found.icon, &record, icon.data());
+        for (int y = 0; y < kTrayIconSize; y++)
+            for (int x = 0; x < kTrayIconSize; x++) {
+                // Premultiplied pixels, nearest, over the grey.
+                uint32_t pixel = icon[size_t(y * record.height / kTrayIconSize) * size_t(record.width)
+                    + size_t(x * record.width / kTrayIconSize)];
+                uint32_t alpha = pixel >> 24, out = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    uint32_t channel = ((pixel >> shift) & 0xFF) + ((0xC0 * (255 - alpha)) / 255);
+                    out |= std::min<uint32_t>(channel, 255) << shift;
+                }
+                pixels[size_t(y) * kTrayIconSize + size_t(x)] = out;
+            }
+    }
+    xcb_gcontext_t gc = xcb_generate_id(display.connection);
+    xcb_create_gc(display.connection, gc, tray.window, 0, nullptr);
+    xcb_put_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, tray.window, gc, kTrayIconSize,
+        kTrayIconSize, 0, 0, 0, display.screen->root_depth, uint32_t(pixels.size() * 4),
+        reinterpret_cast<const uint8_t*>(pixels.data()));
+    xcb_free_gc(display.connection, gc);
+}
+
+void RemoveTrayIcon(Display& display, size_t index)
+{
+    xcb_destroy_window(display.connection, display.tray[index].window);
+    SetNotifyIconDocked(display.tray[index].owner, display.tray[index].id, false);
+    display.tray.erase(display.tray.begin() + ptrdiff_t(index));
+}
+
+// Docks each icon of the notification area in the tray, when one runs,
+// with a window of its own that the tray embeds; icons gone, or all of
+// them when no tray runs, are taken away.
+void ShowTrayIcons(Display& display)
+{
+    uint64_t changes = NotifyIconChanges();
+    if (changes == display.shown_icons) return;
+    display.shown_icons = changes;
+    std::vector<NotifyIcon> icons = NotifyIcons();
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(display.connection,
+        xcb_get_selection_owner(display.connection, display.tray_selection), nullptr);
+    const xcb_window_t manager = reply != nullptr ? reply->owner : XCB_NONE;
+    free(reply);
+    for (size_t index = display.tray.size(); index-- > 0;) {
+        const Display::TrayIcon& tray = display.tray[index];
+        bool kept = manager != XCB_NONE
+            && std::any_of(icons.begin(), icons.end(), [&tray](const NotifyIcon& icon) {
+                   return icon.window == tray.owner && icon.id == tray.id;
+               });
+        if (!kept) RemoveTrayIcon(display, index);
+    }
+    if (manager == XCB_NONE) return;
+    for (const NotifyIcon& icon : icons) {
+        auto found = std::find_if(display.tray.begin(), display.tray.end(),
+            [&icon](const Display::TrayIcon& tray) { return tray.owner == icon.window && tray.id == icon.id; });
+        if (found != display.tray.end()) {
+            if (found->changes != icon.changes) {
+                found->changes = icon.changes;
+                PaintTrayIcon(display, *found);
+            }
+            continue;
+        }
+        Display::TrayIcon tray { icon.window, icon.id, xcb_generate_id(display.connection), icon.changes, 0, 0 };
+        const uint32_t values[] = { 0xC0C0C0u,
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                | XCB_EVENT_MASK_STRUCTURE_NOTIFY };
+        xcb_create_window(display.connection, display.screen->root_depth, tray.window,
+            display.screen->root, 0, 0, kTrayIconSize, kTrayIconSize, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, display.screen->root_visual,
+            XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        // Embedding version 0, to be shown once embedded.
+        const uint32_t info[] = { 0, 1 };
+        xcb_change_property(display.connection, XCB_PROP_MODE_REPLACE, tray.window,
+            display.xembed_info, display.xembed_info, 32, 2, info);
+        xcb_client_message_event_t request = {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = manager;
+        request.type = display.tray_opcode;
+        request.data.data32[0] = XCB_CURRENT_TIME;
+        request.data.data32[1] = 0; // dock the window
+        request.data.data32[2] = tray.window;
+        xcb_send_event(display.connection, 0, manager, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char*>(&request));
+        display.tray.push_back(tray);
+        SetNotifyIconDocked(icon.window, icon.id, true);
+    }
+}
+
+// A press or release on a docked icon: its owner gets the mouse message as
+// the icon's callback message (a second press of a button soon after the
+// first is the double click).
+void TrayButton(Display& display, Display::TrayIcon& tray, const xcb_button_press_event_t& event, bool down)
+{
+    if (event.detail < 1 || event.detail > 3) return;
+    static const UINT kMessages[3][3] = { { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK },
+        { WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK },
+        { WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK } };
+    const UINT* messages = kMessages[event.detail - 1];
+    UINT message = down ? messages[0] : messages[1];
+    if (down) {
+        if (tray.last_button == event.detail && event.time - tray.last_press <= GetDoubleClickTime()) {
+            message = messages[2];
+            tray.last_button = 0;
+        } else {
+            tray.last_button = event.detail;
+            tray.last_press = event.time;
+        }
+    }
+    UINT callback = 0;
+    for (const NotifyIcon& icon : NotifyIcons())
+        if (icon.window == tray.owner && icon.id == tray.id) callback = icon.callback_message;
+    if (callback != 0) PostMessageW(tray.owner, callback, WPARAM(tray.id), LPARAM(message));
+    (void)display;
+}
+
 void TakeEvents(Display& display)
 {
     while (!display.deferred.empty() && !InputWaiting()) {
@@ -844,10 +1002,15 @@ void TakeEvents(Display& display)
             break;
         }
         case XCB_BUTTON_PRESS:
-        case XCB_BUTTON_RELEASE:
-            Button(*reinterpret_cast<xcb_button_press_event_t*>(event),
-                (event->response_type & 0x7F) == XCB_BUTTON_PRESS);
+        case XCB_BUTTON_RELEASE: {
+            auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
+            const bool press = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+            if (Display::TrayIcon* tray = TrayIconOf(display, button->event))
+                TrayButton(display, *tray, *button, press);
+            else
+                Button(*button, press);
             break;
+        }
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
@@ -864,6 +1027,10 @@ void TakeEvents(Display& display)
         }
         case XCB_EXPOSE: {
             auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+            if (Display::TrayIcon* tray = TrayIconOf(display, expose->window)) {
+                PaintTrayIcon(display, *tray);
+                break;
+            }
             HWND handle = WindowOf(display, expose->window);
             if (handle == nullptr) break;
             Mirror& mirror = display.mirrors[handle];
@@ -890,6 +1057,26 @@ void TakeEvents(Display& display)
             }
             WindowChange(display, event);
             break;
+        case XCB_FOCUS_OUT: {
+            // The focus went to another client's window: the program is
+            // no longer the active one. A focus moved between this
+            // backend's own windows, or back to the root as windows go,
+            // says nothing.
+            auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
+            if (focus->mode != XCB_NOTIFY_MODE_NORMAL || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR
+                || WindowOf(display, focus->event) == nullptr || GetActiveWindow() == nullptr)
+                break;
+            xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(
+                display.connection, xcb_get_input_focus(display.connection), nullptr);
+            const xcb_window_t to = now != nullptr ? now->focus : XCB_NONE;
+            free(now);
+            if (to == XCB_NONE || to == XCB_INPUT_FOCUS_POINTER_ROOT || to == display.screen->root
+                || WindowOf(display, to) != nullptr)
+                break;
+            display.focused = nullptr;
+            QVWin32DeactivateApplication();
+            break;
+        }
         case XCB_FOCUS_IN: {
             auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
             HWND handle = WindowOf(display, focus->event);
@@ -959,6 +1146,10 @@ bool DisplayOpen(std::string& r_reason, int& r_width, int& r_height)
     display.net_name = Atom(connection, "_NET_WM_NAME");
     display.utf8 = Atom(connection, "UTF8_STRING");
     display.motif_hints = Atom(connection, "_MOTIF_WM_HINTS");
+    display.tray_selection
+        = Atom(connection, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen_number)).c_str());
+    display.tray_opcode = Atom(connection, "_NET_SYSTEM_TRAY_OPCODE");
+    display.xembed_info = Atom(connection, "_XEMBED_INFO");
     // The keyboard's map.
     if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
             XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
@@ -985,6 +1176,8 @@ void DisplayClose()
             DetachShared(display, shared);
         xcb_destroy_window(display.connection, mirror.id);
     }
+    while (!display.tray.empty())
+        RemoveTrayIcon(display, display.tray.size() - 1);
     xcb_flush(display.connection);
     for (xcb_generic_event_t* event : display.deferred)
         free(event);
@@ -1057,6 +1250,8 @@ void RunDisplay()
         TakeEvents(display);
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
         ShowChanges(display);
+        ShowTrayIcons(display);
+        xcb_flush(display.connection);
     }
     s_running = false;
 }
