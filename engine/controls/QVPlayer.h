@@ -229,7 +229,9 @@ public:
     void ControllerMouseUp();
     bool ControllerKeyDown(QVStringRef text, uint32_t key, bool shift);
     void ControllerHoldStep();
-    void DrawController(QVContext& context);
+    // Draws the bar's parts that reach into dirty; a null dirty draws them
+    // all.
+    void DrawController(QVContext& context, const QVRectangle* dirty);
 
 private:
     // Where the bar shows the time: the thumb's left, the played band's and

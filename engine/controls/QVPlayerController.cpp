@@ -485,9 +485,22 @@ void Knob(QVGContext* g, float cx, float bottom, float top, QVGPoint centre, QVG
 
 } // namespace
 
-void QVPlayer::DrawController(QVContext& context)
+void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
 {
     const QVRectangle c = GetControllerRect();
+    // A part wholly outside the area being drawn again is left out: the
+    // clip would hide all of it, and a time report that moved only the
+    // thumb draws a narrow band of the bar. Antialiased edges and strokes
+    // reach a pixel or so beyond a part's rectangle.
+    auto shows = [dirty](float x, float y, float w, float h) {
+        constexpr float kReach = 2;
+        return dirty == nullptr
+            || (x - kReach < dirty->x + float(dirty->width) && dirty->x < x + w + kReach
+                && y - kReach < dirty->y + float(dirty->height) && dirty->y < y + h + kReach);
+    };
+    auto shows_part = [&](const QVRectangle& r) {
+        return shows(float(r.x), float(r.y), float(r.width), float(r.height));
+    };
     // The time and the duration are read once for all the parts.
     const uint64_t now = GetCurrentTime();
     const uint64_t duration = GetDuration();
@@ -509,43 +522,47 @@ void QVPlayer::DrawController(QVContext& context)
 
     // The volume button: a speaker with a wave for each third of loudness.
     const QVRectangle volume = part_rect(kQVPlayerPartVolume);
-    if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+    if (shows_part(volume)) {
+        if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+            QVGContextBeginPath(g);
+            QVGContextAddRectangle(g, { float(volume.x), float(volume.y), float(volume.width),
+                                          float(volume.height) });
+            Fill(g, hilite);
+        }
         QVGContextBeginPath(g);
-        QVGContextAddRectangle(g, { float(volume.x), float(volume.y), float(volume.width),
-                                      float(volume.height) });
-        Fill(g, hilite);
-    }
-    QVGContextBeginPath(g);
-    Polygon(g, volume, { { 0.28f, 0.4f }, { 0.28f, 0.6f }, { 0.4f, 0.6f }, { 0.5f, 0.7f },
-                           { 0.5f, 0.3f }, { 0.4f, 0.4f } });
-    Fill(g, back);
-    QVGContextSetStrokeRGBA(g, back.r, back.g, back.b, 1);
-    QVGContextSetStrokeWidth(g, volume.width / 20.0f);
-    const struct {
-        uint16_t above;
-        float x, top, bottom;
-    } waves[] = { { 30, 0.6f, 0.4f, 0.6f }, { 60, 0.7f, 0.35f, 0.65f }, { 95, 0.8f, 0.3f, 0.7f } };
-    for (const auto& wave : waves) {
-        if (m_loudness <= wave.above) continue;
-        QVGContextBeginPath(g);
-        QVGContextAddLine(g, At(volume, wave.x, wave.top), At(volume, wave.x, wave.bottom));
-        QVGContextStroke(g);
+        Polygon(g, volume, { { 0.28f, 0.4f }, { 0.28f, 0.6f }, { 0.4f, 0.6f }, { 0.5f, 0.7f },
+                               { 0.5f, 0.3f }, { 0.4f, 0.4f } });
+        Fill(g, back);
+        QVGContextSetStrokeRGBA(g, back.r, back.g, back.b, 1);
+        QVGContextSetStrokeWidth(g, volume.width / 20.0f);
+        const struct {
+            uint16_t above;
+            float x, top, bottom;
+        } waves[] = { { 30, 0.6f, 0.4f, 0.6f }, { 60, 0.7f, 0.35f, 0.65f }, { 95, 0.8f, 0.3f, 0.7f } };
+        for (const auto& wave : waves) {
+            if (m_loudness <= wave.above) continue;
+            QVGContextBeginPath(g);
+            QVGContextAddLine(g, At(volume, wave.x, wave.top), At(volume, wave.x, wave.bottom));
+            QVGContextStroke(g);
+        }
     }
 
     // Play or pause.
     const QVRectangle play = part_rect(kQVPlayerPartPlay);
-    QVGContextBeginPath(g);
-    if (IsPaused()) {
-        Polygon(g, play, { { 0.35f, 0.3f }, { 0.35f, 0.7f }, { 0.68f, 0.5f } });
-    } else {
-        Bar(g, play, 0.3f);
-        Bar(g, play, 0.55f);
+    if (shows_part(play)) {
+        QVGContextBeginPath(g);
+        if (IsPaused()) {
+            Polygon(g, play, { { 0.35f, 0.3f }, { 0.35f, 0.7f }, { 0.68f, 0.5f } });
+        } else {
+            Bar(g, play, 0.3f);
+            Bar(g, play, 0.55f);
+        }
+        Fill(g, back);
     }
-    Fill(g, back);
 
     // The well: a black track with a shadow a pixel up, and a grey line.
     const QVRectangle well = part_rect(kQVPlayerPartWell);
-    if (well.width > 0) {
+    if (well.width > 0 && shows_part(well)) {
         QVGLayerEffects effects = {};
         const float shade = 0x38 / 255.0f;
         effects.drop_shadow.color = QVGColorMakeWithComponents(shade, shade, shade, shade);
@@ -562,11 +579,12 @@ void QVPlayer::DrawController(QVContext& context)
         QVGContextEndLayer(g);
     }
     const QVRectangle loaded = part_rect(kQVPlayerPartLoaded);
-    RoundRect(g, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3, 30, { 0.2412f, 0.2412f, 0.2412f });
+    if (shows(loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3))
+        RoundRect(g, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3, 30, { 0.2412f, 0.2412f, 0.2412f });
     const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && m_startTime != m_endTime;
     if (selection) {
         const QVRectangle band = part_rect(kQVPlayerPartSelection);
-        if (band.width > 0) {
+        if (band.width > 0 && shows(float(band.x), band.y + 11.0f, float(band.width), 3)) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(band.x), band.y + 11.0f, float(band.width), 3 });
             Fill(g, fore);
@@ -575,7 +593,7 @@ void QVPlayer::DrawController(QVContext& context)
 
     // The step buttons.
     const QVRectangle forward = part_rect(kQVPlayerPartStepForward);
-    if (forward.width > 0) {
+    if (forward.width > 0 && shows_part(forward)) {
         if ((m_controllerState & kQVPlayerControllerStepForward) != 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(forward.x), float(forward.y), float(forward.width),
@@ -588,7 +606,7 @@ void QVPlayer::DrawController(QVContext& context)
         Fill(g, back);
     }
     const QVRectangle backward = part_rect(kQVPlayerPartStepBack);
-    if (backward.width > 0) {
+    if (backward.width > 0 && shows_part(backward)) {
         if ((m_controllerState & kQVPlayerControllerStepBack) != 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(backward.x), float(backward.y), float(backward.width),
@@ -602,10 +620,12 @@ void QVPlayer::DrawController(QVContext& context)
     }
 
     const QVRectangle played = part_rect(kQVPlayerPartPlayed);
-    RoundRect(g, played.x - 1.0f, played.y + 11.0f, played.width, 3, 30, hilite);
+    if (shows(played.x - 1.0f, played.y + 11.0f, played.width, 3))
+        RoundRect(g, played.x - 1.0f, played.y + 11.0f, played.width, 3, 30, hilite);
     if (selection) {
         for (uint32_t part : { kQVPlayerPartSelectionStart, kQVPlayerPartSelectionEnd }) {
             const QVRectangle marker = part_rect(part);
+            if (!shows_part(marker)) continue;
             QVGContextBeginPath(g);
             Polygon(g, marker, { { 0.3f, 0.05f }, { 0.7f, 0.05f }, { 0.7f, 0.1f }, { 0.5f, 0.25f },
                                    { 0.3f, 0.1f } });
@@ -615,7 +635,8 @@ void QVPlayer::DrawController(QVContext& context)
         }
     }
     const QVRectangle thumb = part_rect(kQVPlayerPartThumb);
-    if (thumb.width > 0)
+    // The knob's ellipse reaches past the thumb's rectangle on both sides.
+    if (thumb.width > 0 && shows(thumb.x - 6.0f, thumb.y + 3.0f, 20, 19))
         Knob(g, thumb.x + 4.0f, thumb.y + 18.0f, thumb.y + 7.0f, { thumb.x + 4.0f, thumb.y + 12.5f },
             { 9.6f, 8.8f });
     QVGContextRestore(g);
@@ -623,7 +644,7 @@ void QVPlayer::DrawController(QVContext& context)
 }
 
 void QVPlayer::Draw(
-    QVContext& context, const QVRectangle&, QVDrawIsolation isolation, QVDrawSprite sprite)
+    QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {
     const bool isolated = isolation != QVDrawIsolation::AmongOthers;
     if (!isolated) {
@@ -658,7 +679,10 @@ void QVPlayer::Draw(
             context.UnlockGContext(g);
         }
     }
-    if ((m_flags & kQVPlayerFlagShowController) != 0) DrawController(context);
+    // Drawn among the others the area is the card's dirty area, clipped to
+    // the player; an isolated drawing wants all of the bar.
+    if ((m_flags & kQVPlayerFlagShowController) != 0)
+        DrawController(context, isolated ? nullptr : &dirty);
     if ((m_flags & kQVObjectFlagShowBorder) != 0) {
         if ((m_flags & kQVObjectFlagThreeD) != 0)
             QVObjectDrawThreeDBorder(context, *this, m_rect, kQVBevelPressed, m_borderWidth);

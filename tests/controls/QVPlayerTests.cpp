@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -627,6 +628,45 @@ TEST(PlayerMedia, ABarDrawnAgainWhereItsThumbMovedShowsWhatAWholeDrawingWould)
         int widest = 0;
         for (size_t i = 0; i < all.size(); i++)
             widest = std::max(widest, std::abs(int(all[i]) - int(part[i])));
+        EXPECT_LE(widest, 16);
+    }
+}
+
+TEST(PlayerMedia, ABarDrawnInNarrowStripsOverOtherPixelsShowsTheWholeBar)
+{
+    // Each strip draws only the parts that reach into it: a part left out
+    // where it shows leaves the spoiled pixels behind.
+    PlayerCard card;
+    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagShowSelection);
+    card.player->SetFlagOn(kQVObjectFlagLockLocation);
+    card.player->SetRectValue({ 0, 0, 240, 26 });
+    card.OpenFile();
+    card.player->SetLoudnessValue(100);
+    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+    card.player->SetSelectionValues(1000, 4500);
+    QVStackWindowRecord* window = card.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+    card.stack->DirtyRect({ 0, 0, 400, 400 });
+    card.stack->PaintWindow();
+    ASSERT_NE(window->surface, nullptr);
+    const QVGRaster raster = window->surface->GetRaster();
+    auto* bytes = static_cast<uint8_t*>(raster.pixels);
+    const size_t size = size_t(raster.stride) * raster.height;
+    const std::vector<uint8_t> whole(bytes, bytes + size);
+    for (const int width : { 1, 3, 7 }) {
+        SCOPED_TRACE(width);
+        std::memset(bytes, 0x5A, size);
+        for (int x = 0; x < 240; x += width) {
+            card.stack->DirtyRect({ int16_t(x), 0, uint16_t(width), 26 });
+            card.stack->PaintWindow();
+        }
+        // The well's shadow blends a few steps apart under another clip.
+        int widest = 0;
+        for (int y = 0; y < 26; y++)
+            for (int x = 0; x < 240 * 4; x++) {
+                const size_t at = size_t(y) * raster.stride + size_t(x);
+                widest = std::max(widest, std::abs(int(whole[at]) - int(bytes[at])));
+            }
         EXPECT_LE(widest, 16);
     }
 }

@@ -775,14 +775,29 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
         cairo_set_fill_rule(cr, path.fillType() == FillType::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                       : CAIRO_FILL_RULE_WINDING);
         cairo_set_antialias(cr, paint.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-        cairo_clip(cr);
         double alpha = 1;
-        if (setSource(paint, clip, alpha)) {
-            cairo_set_operator(cr, ToCairo(paint.blend_mode));
-            if (alpha < 1)
-                cairo_paint_with_alpha(cr, alpha);
-            else
-                cairo_paint(cr);
+        if (paint.blend_mode == BlendMode::kSrcOver) {
+            // Over the surface a source touches only the shape: an opaque
+            // paint fills it straight on, without the shape made a clip to
+            // paint through (a clip of a path is a mask made for each shape).
+            if (setSource(paint, clip, alpha)) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                if (alpha < 1) {
+                    cairo_clip(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                } else {
+                    cairo_fill(cr);
+                }
+            }
+        } else {
+            cairo_clip(cr);
+            if (setSource(paint, clip, alpha)) {
+                cairo_set_operator(cr, ToCairo(paint.blend_mode));
+                if (alpha < 1)
+                    cairo_paint_with_alpha(cr, alpha);
+                else
+                    cairo_paint(cr);
+            }
         }
         cairo_restore(cr);
         fill = false;
