@@ -587,6 +587,86 @@ TEST(Win32StackWindows, TheAbortKeyCheckHoldsTheOtherInputForTheNextWait)
     g_properties.allow_interrupts = saved_allow;
 }
 
+// The screen's own tracking (a popup menu) holds the pointer: presses in the
+// stack's window then leave the capture alone, and the system ending the
+// tracking gives the stack an Escape that no script sees.
+TEST(Win32StackWindows, TheSystemEndingTheScreensTrackingEndsItWithAnUnseenEscape)
+{
+    const std::string script = std::string(kKeyScript)
+        + "on mouseDown b\n  put \"press\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"click\" && b\nend mouseUp\n";
+    WindowedStack windowed(script);
+    ASSERT_TRUE(windowed.opened);
+    QVWin32Screen& screen = windowed.windowed.screen;
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ASSERT_NE(window, nullptr);
+    // Losing the capture while a press holds it: the press ends as a click,
+    // the Escape goes unheard and the tracking is over.
+    {
+        message_test::MessageOutput output;
+        QVWin32InjectMouseMove(350, 250, 0);
+        QVWin32InjectButton(1, TRUE, 0);
+        windowed.Pump();
+        EXPECT_EQ(GetCapture(), window);
+        screen.GrabPointer(nullptr);
+        EXPECT_TRUE(QVWin32IsPointerGrabbed());
+        ReleaseCapture();
+        EXPECT_FALSE(QVWin32IsPointerGrabbed());
+        EXPECT_EQ(output.Text(), "press 1|click 1");
+        g_mouseButtonState = 0;
+    }
+
+    // A press while the screen tracks takes no capture, and its release
+    // leaves the screen's grab in place.
+    screen.GrabPointer(nullptr);
+    QVWin32InjectButton(1, TRUE, 0);
+    QVWin32InjectButton(1, FALSE, 0);
+    windowed.Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(QVWin32IsPointerGrabbed());
+
+    // The system cancelling the mode during tracking: Escape unheard, the
+    // mouse nowhere. Without tracking the message does nothing.
+    {
+        message_test::MessageOutput output;
+        SendMessageW(window, WM_CANCELMODE, 0, 0);
+        EXPECT_FALSE(QVWin32IsPointerGrabbed());
+        QVStack* at_stack = nullptr;
+        QVPoint at = { 0, 0 };
+        screen.GetMouseLocation(at_stack, at);
+        EXPECT_EQ(at.x, -1);
+        EXPECT_EQ(at.y, -1);
+        screen.SetMouseLocation(windowed.tree.stack, { 50, 50 });
+        SendMessageW(window, WM_CANCELMODE, 0, 0);
+        screen.GetMouseLocation(at_stack, at);
+        EXPECT_EQ(at.x, 50);
+        EXPECT_EQ(output.Text(), "");
+    }
+
+    // Losing the capture with no tracking running is an ordinary release of
+    // the capture: nothing reaches the stack.
+    QVWin32InjectButton(1, TRUE, 0);
+    windowed.Pump();
+    {
+        message_test::MessageOutput output;
+        ReleaseCapture();
+        EXPECT_EQ(output.Text(), "");
+    }
+    QVWin32InjectButton(1, FALSE, 0);
+    windowed.Pump();
+    g_mouseButtonState = 0;
+
+    // A grab given the stack's record captures its window; the ungrab lets
+    // it go without ending anything.
+    screen.GrabPointer(reinterpret_cast<QVDrawable*>(windowed.tree.stack->GetWindow()));
+    EXPECT_EQ(GetCapture(), window);
+    message_test::MessageOutput output;
+    screen.UngrabPointer();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(QVWin32IsPointerGrabbed());
+    EXPECT_EQ(output.Text(), "");
+}
+
 } // namespace
 
 // A stack whose window mask has a transparent right half: its window takes

@@ -311,6 +311,7 @@ bool QVWin32Screen::Close(bool)
     if (QVWin32StatusIcon().shown) QVWin32ConfigureStatusIcon(0, nullptr, nullptr);
     QVWin32SetStatusIconWindow(nullptr);
     QVWin32StackWindowsUninstall();
+    QVWin32SetPointerGrabbed(false);
     if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
     m_backdropWindow = nullptr;
     m_backdropForSetting = m_backdropForMenuBar = false;
@@ -814,6 +815,19 @@ bool QVWin32Screen::PlatformWorkWaiting()
     m_messagesArrived = false;
     m_endedFor |= ended_for;
     return ended_for != 0;
+}
+
+void QVWin32Screen::GrabPointer(QVDrawable* window)
+{
+    // The window given is a stack window record.
+    if (HWND handle = static_cast<HWND>(QVWin32NativeWindowOfRecord(window))) SetCapture(handle);
+    QVWin32SetPointerGrabbed(true);
+}
+
+void QVWin32Screen::UngrabPointer()
+{
+    QVWin32SetPointerGrabbed(false);
+    ReleaseCapture();
 }
 
 bool QVWin32Screen::IsDoubleClick()

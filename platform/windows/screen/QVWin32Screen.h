@@ -58,6 +58,10 @@ public:
     // The abort key waiting among the key presses, when the alarm asks.
     bool PollAbortKey() override;
     bool IsDoubleClick() override;
+    // The screen's own tracking holds the pointer: the capture goes to the
+    // window when one is given, and the stack windows' presses leave it be.
+    void GrabPointer(QVDrawable* window) override;
+    void UngrabPointer() override;
     void FlushEvents(uint32_t kind) override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
     void SleepUntilWoken(double seconds) override;

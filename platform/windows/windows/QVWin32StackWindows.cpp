@@ -90,6 +90,11 @@ DWORD s_lastDoubleClickTime = 0;
 bool s_thirdClick = false;
 bool s_dragStarted = false;
 HWND s_captureWindow = nullptr;
+// The button of the press that took the capture (0 when none).
+uint32_t s_capturedButton = 0;
+// Set while the screen holds the pointer for tracking of its own (a popup
+// menu): presses and releases then leave the capture alone.
+bool s_pointerGrabbed = false;
 
 // Input for stack windows taken while messages were not dispatched (the
 // abort-key check, a flush), held in order with what the engine's state was
@@ -564,8 +569,11 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
     uint16_t bit = uint16_t(1u << (button - 1));
     QVPoint point = LogicalPoint(lparam);
     if (press) {
-        SetCapture(window);
-        s_captureWindow = window;
+        if (!s_pointerGrabbed) {
+            SetCapture(window);
+            s_captureWindow = window;
+            s_capturedButton = button;
+        }
         g_mouseButtonState |= bit;
         if (double_click) {
             s_doubleClickPending = true;
@@ -589,9 +597,12 @@ LRESULT Button(const QVStackWindowRecord* record, HWND window, UINT message, LPA
             Dispatcher()->WindowMouseDown(record, button);
         }
     } else {
-        ReleaseCapture();
-        s_captureWindow = nullptr;
+        if (!s_pointerGrabbed) {
+            ReleaseCapture();
+            s_captureWindow = nullptr;
+        }
         g_mouseButtonState &= uint16_t(~bit);
+        s_capturedButton = 0;
         if (s_doubleClickPending) {
             s_doubleClickPending = false;
             s_lastDoubleClickTime = s_messageTime;
@@ -785,6 +796,23 @@ bool QVWin32IsThirdClick()
     return s_thirdClick;
 }
 
+void QVWin32SetPointerGrabbed(bool grabbed)
+{
+    s_pointerGrabbed = grabbed;
+}
+
+bool QVWin32IsPointerGrabbed()
+{
+    return s_pointerGrabbed;
+}
+
+void* QVWin32NativeWindowOfRecord(const void* record)
+{
+    for (const auto& [window, native] : s_windows)
+        if (native.record == record) return window;
+    return nullptr;
+}
+
 void QVWin32StackWindowsUninstall()
 {
     QVStackSetNativeWindowServices(nullptr);
@@ -883,6 +911,51 @@ bool QVWin32StackWindowProc(
     }
     case WM_CLOSE:
         Dispatcher()->WindowCloseRequest(record);
+        return true;
+    case WM_CANCELMODE:
+        // The system ends the screen's tracking: it hears Escape, which no
+        // script sees, and the mouse is nowhere.
+        if (s_pointerGrabbed) {
+            uint8_t saved_lock = g_messageLock;
+            g_messageLock = 1;
+            QVStringRef escape = CharacterText(0x1B);
+            SendKey(record, true, escape, 0xFF1B);
+            SendKey(record, false, escape, 0xFF1B);
+            if (escape != nullptr) QVValueRelease(escape);
+            g_messageLock = saved_lock;
+            QVWin32CurrentMessageState().handled = true;
+            s_pointerGrabbed = false;
+            QVScreen* screen = QVScreenGet();
+            if (screen != nullptr) {
+                QVStack* at_stack = nullptr;
+                QVPoint at = { 0, 0 };
+                screen->GetMouseLocation(at_stack, at);
+                screen->SetMouseLocation(at_stack, { -1, -1 });
+            }
+            Dispatcher()->WindowMouseMove(record, -1, -1);
+        }
+        return true;
+    case WM_CAPTURECHANGED:
+        // Another window took the capture during the screen's tracking: the
+        // stack's press ends, Escape (unseen by scripts) ends the tracking,
+        // and the mouse has left.
+        if (QVWin32CurrentMessageState().live && s_pointerGrabbed) {
+            if (QVStack* stack = Dispatcher()->FindStackByWindow(record)) {
+                QVObjectHandle held(stack);
+                if (s_capturedButton != 0) stack->MouseUp(s_capturedButton, false);
+                uint8_t saved_lock = g_messageLock;
+                g_messageLock = 1;
+                QVStringRef escape = CharacterText(0x1B);
+                stack->KeyDown(escape != nullptr ? escape : kQVEmptyString, 0xFF1B);
+                stack->KeyUp(escape != nullptr ? escape : kQVEmptyString, 0xFF1B);
+                if (escape != nullptr) QVValueRelease(escape);
+                g_messageLock = saved_lock;
+                stack->MouseLeave();
+                s_pointerGrabbed = false;
+                QVWin32CurrentMessageState().handled = true;
+            }
+            s_captureWindow = nullptr;
+        }
         return true;
     case WM_GETMINMAXINFO: {
         QVStack* stack = Dispatcher()->FindStackByWindow(record);

@@ -18,6 +18,13 @@ class QVStack;
 QVStack* QVWin32StackOfWindow(void* window);
 // Whether the last plain press came soon and near after a double click.
 bool QVWin32IsThirdClick();
+// Whether the screen holds the pointer for tracking of its own; while it
+// does, presses and releases in stack windows leave the capture alone, and
+// the system ending the capture ends the tracking with Escape.
+void QVWin32SetPointerGrabbed(bool grabbed);
+bool QVWin32IsPointerGrabbed();
+// The window of a stack window record (compared by address only), or null.
+void* QVWin32NativeWindowOfRecord(const void* record);
 // Takes one waiting message, translates a key (a stack window then gets the
 // character in place of the key, with the key's code) and hands it to its
 // window; false when none was waiting. r_abort tells that the message was
