@@ -667,6 +667,16 @@ TEST(Win32StackWindows, TheSystemEndingTheScreensTrackingEndsItWithAnUnseenEscap
     EXPECT_EQ(output.Text(), "");
 }
 
+// A power message re-bases the services' clock and is answered with 1.
+TEST(Win32StackWindows, APowerMessageIsAnsweredWithOne)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    HWND hidden = static_cast<HWND>(windowed.screen.GetHiddenWindow());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(SendMessageW(hidden, WM_POWERBROADCAST, 0, 0), 1);
+}
+
 } // namespace
 
 // A stack whose window mask has a transparent right half: its window takes

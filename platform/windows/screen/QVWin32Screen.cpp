@@ -240,6 +240,11 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return 0;
     case WM_ERASEBKGND:
         return 0;
+    case WM_POWERBROADCAST:
+        // After a sleep the system clock may have jumped: the services'
+        // clock starts again from now.
+        QVServicesResetTimeBase();
+        return 1;
     default:
         return IsWindowUnicode(handle) ? DefWindowProcW(handle, message, wparam, lparam)
                                        : DefWindowProcA(handle, message, wparam, lparam);
