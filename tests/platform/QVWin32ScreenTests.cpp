@@ -324,4 +324,38 @@ TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
     QVWin32ResetDesktop();
 }
 
+// "hideBackdrop" takes the backdrop away while another program is active;
+// without it the backdrop stays.
+TEST(Win32Screen, TheBackdropHidesWhileTheProgramIsInactiveWhenHideBackdropIsSet)
+{
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    void* saved_screen = g_screen;
+    g_screen = &screen;
+    const bool saved_hide = g_properties.hide_backdrop;
+    HWND hidden = static_cast<HWND>(screen.GetHiddenWindow());
+    screen.EnableBackdrop(false);
+    HWND backdrop = static_cast<HWND>(screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    const struct {
+        bool hide;
+        bool visible_while_inactive;
+    } cases[] = { { true, false }, { false, true } };
+    for (const auto& each : cases) {
+        g_properties.hide_backdrop = each.hide;
+        SendMessageW(hidden, WM_ACTIVATEAPP, FALSE, 0);
+        EXPECT_EQ(IsWindowVisible(backdrop) != FALSE, each.visible_while_inactive) << each.hide;
+        // A second report of the same state changes nothing.
+        SendMessageW(hidden, WM_ACTIVATEAPP, FALSE, 0);
+        EXPECT_EQ(IsWindowVisible(backdrop) != FALSE, each.visible_while_inactive) << each.hide;
+        SendMessageW(hidden, WM_ACTIVATEAPP, TRUE, 0);
+        EXPECT_TRUE(IsWindowVisible(backdrop)) << each.hide;
+    }
+    g_properties.hide_backdrop = saved_hide;
+    g_screen = saved_screen;
+    ASSERT_TRUE(screen.Close(true));
+    QVWin32ResetDesktop();
+}
+
 } // namespace

@@ -87,6 +87,8 @@ void SwitchApplication(bool active)
 {
     if (active == s_applicationActive) return;
     QVWin32UpdatePalettesOnActivation(!active);
+    if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet()))
+        screen->UpdateBackdropOnActivation(!active);
     QVObject* object = g_defaultStack.GetObject();
     if (object != nullptr && object->GetType() == kQVObjectTypeStack) {
         if (QVCard* card = static_cast<QVStack*>(object)->GetCurrentCard())
@@ -662,6 +664,19 @@ void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
     s_backdropScreen = this;
     InvalidateRect(window, nullptr, TRUE);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void QVWin32Screen::UpdateBackdropOnActivation(bool deactivated)
+{
+    HWND window = static_cast<HWND>(m_backdropWindow);
+    if (!g_properties.hide_backdrop || (!m_backdropForSetting && !m_backdropForMenuBar)
+        || window == nullptr)
+        return;
+    bool visible = IsWindowVisible(window) != FALSE;
+    if (deactivated && visible)
+        ShowWindow(window, SW_HIDE);
+    else if (!deactivated && !visible)
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void QVWin32Screen::DisableBackdrop(bool for_hide_menu_bar)

@@ -103,6 +103,9 @@ public:
     // with notify, the default stack's card is sent "desktopChanged"; with
     // fonts, the objects' fonts are worked out again.
     void HandleDisplayChange(bool notify, bool fonts);
+    // With "hideBackdrop" set, a shown backdrop goes while the program is
+    // inactive and comes back when it is active again.
+    void UpdateBackdropOnActivation(bool deactivated);
     // The backdrop window behind the stacks (null while none is shown).
     void* GetBackdropWindow() const { return m_backdropWindow; }
 
