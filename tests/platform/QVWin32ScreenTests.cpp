@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -353,6 +354,48 @@ TEST(Win32Screen, TheBackdropHidesWhileTheProgramIsInactiveWhenHideBackdropIsSet
         EXPECT_TRUE(IsWindowVisible(backdrop)) << each.hide;
     }
     g_properties.hide_backdrop = saved_hide;
+    g_screen = saved_screen;
+    ASSERT_TRUE(screen.Close(true));
+    QVWin32ResetDesktop();
+}
+
+// A screen that notes each showing and hiding of the menu bar.
+struct MenuBarScreen : QVWin32Screen {
+    void HideMenuBar() override
+    {
+        calls += "hide ";
+        QVWin32Screen::HideMenuBar();
+    }
+    void ShowMenuBar() override
+    {
+        calls += "show ";
+        QVWin32Screen::ShowMenuBar();
+    }
+    std::string calls;
+};
+
+// A hidden task bar is shown while another program is active and hidden
+// again on the way back; a shown one is left alone.
+TEST(Win32Screen, AHiddenTaskBarReturnsWhileTheProgramIsInactive)
+{
+    QVWin32ResetDesktop();
+    MenuBarScreen screen;
+    ASSERT_TRUE(screen.Open());
+    void* saved_screen = g_screen;
+    g_screen = &screen;
+    HWND hidden = static_cast<HWND>(screen.GetHiddenWindow());
+    SendMessageW(hidden, WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageW(hidden, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(screen.calls, "");
+    screen.HideMenuBar();
+    screen.calls.clear();
+    SendMessageW(hidden, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(screen.calls, "show ");
+    EXPECT_TRUE(screen.IsMenuBarHidden());
+    SendMessageW(hidden, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(screen.calls, "show hide ");
+    EXPECT_TRUE(screen.IsMenuBarHidden());
+    screen.ShowMenuBar();
     g_screen = saved_screen;
     ASSERT_TRUE(screen.Close(true));
     QVWin32ResetDesktop();

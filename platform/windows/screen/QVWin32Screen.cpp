@@ -96,6 +96,8 @@ void SwitchApplication(bool active)
                 QVMessageDefaults::Change, QVMessageOrigin::Event, QVMessageDelivery::Normal);
     }
     s_applicationActive = active;
+    if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet()))
+        screen->UpdateTaskBarOnActivation(!active);
 }
 
 // The screen whose backdrop window shows (one at a time).
@@ -664,6 +666,20 @@ void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
     s_backdropScreen = this;
     InvalidateRect(window, nullptr, TRUE);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void QVWin32Screen::UpdateTaskBarOnActivation(bool deactivated)
+{
+    if (!m_menuBarHidden) return;
+    if (deactivated) {
+        // The task bar is the other program's while it is active; the flag
+        // stays, so that it goes again on the way back.
+        ShowMenuBar();
+        m_menuBarHidden = true;
+    } else {
+        m_menuBarHidden = false;
+        HideMenuBar();
+    }
 }
 
 void QVWin32Screen::UpdateBackdropOnActivation(bool deactivated)

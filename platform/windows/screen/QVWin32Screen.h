@@ -103,6 +103,9 @@ public:
     // with notify, the default stack's card is sent "desktopChanged"; with
     // fonts, the objects' fonts are worked out again.
     void HandleDisplayChange(bool notify, bool fonts);
+    // A hidden task bar comes back while the program is inactive and is
+    // hidden again when it is active.
+    void UpdateTaskBarOnActivation(bool deactivated);
     // With "hideBackdrop" set, a shown backdrop goes while the program is
     // inactive and comes back when it is active again.
     void UpdateBackdropOnActivation(bool deactivated);
