@@ -667,6 +667,49 @@ TEST(Win32StackWindows, TheSystemEndingTheScreensTrackingEndsItWithAnUnseenEscap
     EXPECT_EQ(output.Text(), "");
 }
 
+// A cursor message over a stack's window makes the stack the mouse's, tells
+// its card the mouse entered, and starts the check for the mouse leaving:
+// half a second later the check looks again while the cursor is over the
+// stack and stops once it is elsewhere.
+TEST(Win32StackWindows, TheMouseLeavingAStackIsCheckedFromItsCursorMessages)
+{
+    WindowedStack windowed(std::string(kKeyScript)
+        + "on mouseEnter\n  put \"enter\"\nend mouseEnter\n");
+    ASSERT_TRUE(windowed.opened);
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ASSERT_NE(window, nullptr);
+    QVWin32InjectMouseMove(350, 250, 0);
+    windowed.Pump();
+    g_mouseStack.SetObject(nullptr);
+    {
+        message_test::MessageOutput output;
+        // Over the frame the system keeps the cursor, and nothing starts.
+        SendMessageW(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(2 /* the caption */, WM_MOUSEMOVE));
+        EXPECT_EQ(g_mouseStack.GetObject(), nullptr);
+        EXPECT_FALSE(QVWin32MouseLeaveCheckPending());
+        SendMessageW(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        SendMessageW(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(output.Text(), "enter");
+    }
+    EXPECT_EQ(g_mouseStack.GetObject(), windowed.tree.stack);
+    EXPECT_TRUE(QVWin32MouseLeaveCheckPending());
+    // Waits for the check to come round and takes it.
+    auto next_check = [&windowed] {
+        for (int tries = 0; tries < 300 && QVWin32MouseLeaveCheckPending(); tries++)
+            Sleep(10);
+        Sleep(20);
+        windowed.Pump();
+    };
+    next_check();
+    EXPECT_TRUE(QVWin32MouseLeaveCheckPending());
+    QVWin32InjectMouseMove(10, 10, 0);
+    windowed.Pump();
+    next_check();
+    EXPECT_FALSE(QVWin32MouseLeaveCheckPending());
+    // The stack stays the mouse's until another takes it.
+    EXPECT_EQ(g_mouseStack.GetObject(), windowed.tree.stack);
+}
+
 // A power message re-bases the services' clock and is answered with 1.
 TEST(Win32StackWindows, APowerMessageIsAnsweredWithOne)
 {

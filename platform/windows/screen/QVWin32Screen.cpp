@@ -244,6 +244,9 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return 0;
     case WM_ERASEBKGND:
         return 0;
+    case WM_APP:
+        QVWin32CheckMouseLeave();
+        return 0;
     case WM_POWERBROADCAST:
         // After a sleep the system clock may have jumped: the services'
         // clock starts again from now.
@@ -291,6 +294,7 @@ bool QVWin32Screen::Open()
     if (m_hiddenWindow == nullptr) return false;
     s_waitThread = GetCurrentThreadId();
     s_wakeWindow = static_cast<HWND>(m_hiddenWindow);
+    QVWin32SetMouseLeaveWindow(m_hiddenWindow);
     QVWin32SetStatusIconWindow(m_hiddenWindow);
     // No wake is on its way to this window yet: one posted to a window an
     // earlier screen destroyed never arrives, and must not hold back the
@@ -321,6 +325,7 @@ bool QVWin32Screen::Close(bool)
     QVWin32SetStatusIconWindow(nullptr);
     QVWin32StackWindowsUninstall();
     QVWin32SetPointerGrabbed(false);
+    QVWin32SetMouseLeaveWindow(nullptr);
     if (m_backdropWindow != nullptr) ::DestroyWindow(static_cast<HWND>(m_backdropWindow));
     m_backdropWindow = nullptr;
     m_backdropForSetting = m_backdropForMenuBar = false;

@@ -32,6 +32,7 @@
 #include <wingdi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -95,6 +96,25 @@ uint32_t s_capturedButton = 0;
 // Set while the screen holds the pointer for tracking of its own (a popup
 // menu): presses and releases then leave the capture alone.
 bool s_pointerGrabbed = false;
+
+// The one-shot timer that checks whether the mouse has left the stack it
+// was last over (0 while none runs), and the window its expiry posts
+// WM_APP to. The timer's thread writes the id, so both are atomic.
+std::atomic<uint32_t> s_mouseLeaveTimer { 0 };
+std::atomic<HWND> s_mouseLeaveWindow { nullptr };
+
+void CALLBACK MouseLeaveTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+    s_mouseLeaveTimer = 0;
+    if (HWND window = s_mouseLeaveWindow.load()) PostMessageA(window, WM_APP, 0, 0);
+}
+
+// Starts the check unless one is already on its way.
+void StartMouseLeaveTimer()
+{
+    if (s_mouseLeaveTimer.load() != 0 || s_mouseLeaveWindow.load() == nullptr) return;
+    s_mouseLeaveTimer = timeSetEvent(500, 100, MouseLeaveTimerProc, 0, TIME_ONESHOT);
+}
 
 // Input for stack windows taken while messages were not dispatched (the
 // abort-key check, a flush), held in order with what the engine's state was
@@ -796,6 +816,38 @@ bool QVWin32IsThirdClick()
     return s_thirdClick;
 }
 
+void QVWin32SetMouseLeaveWindow(void* window)
+{
+    s_mouseLeaveWindow = static_cast<HWND>(window);
+    if (window == nullptr) {
+        if (uint32_t timer = s_mouseLeaveTimer.exchange(0)) timeKillEvent(timer);
+    }
+}
+
+void QVWin32CheckMouseLeave()
+{
+    // The mouse is still over the stack it entered: look again later;
+    // otherwise it has left (the stack stays the mouse's until another
+    // takes it).
+    auto* stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    QVScreen* screen = QVScreenGet();
+    if (stack == nullptr || screen == nullptr) return;
+    QVRectangle device;
+    screen->LogicalToScreenRect(device, stack->GetRect());
+    POINT cursor;
+    if (GetCursorPos(&cursor) && cursor.x >= device.x && cursor.y >= device.y
+        && cursor.x < device.x + int32_t(device.width) && cursor.y < device.y + int32_t(device.height)) {
+        StartMouseLeaveTimer();
+        return;
+    }
+    stack->MouseLeave();
+}
+
+bool QVWin32MouseLeaveCheckPending()
+{
+    return s_mouseLeaveTimer.load() != 0;
+}
+
 void QVWin32SetPointerGrabbed(bool grabbed)
 {
     s_pointerGrabbed = grabbed;
@@ -912,6 +964,22 @@ bool QVWin32StackWindowProc(
     case WM_CLOSE:
         Dispatcher()->WindowCloseRequest(record);
         return true;
+    case WM_SETCURSOR: {
+        // Frame and border cursors stay the system's.
+        if (QVWin32CurrentMessageState().live && !s_pointerGrabbed && LOWORD(lparam) != HTCLIENT)
+            return false;
+        QVStack* previous = static_cast<QVStack*>(g_mouseStack.GetObject());
+        QVStack* stack = Dispatcher()->FindStackByWindow(record);
+        g_mouseStack.SetObject(stack);
+        if (stack != nullptr) {
+            stack->ResetCursor(true);
+            StartMouseLeaveTimer();
+        }
+        if (stack == previous) return true;
+        if (previous != nullptr) previous->MouseLeave();
+        if (stack != nullptr) stack->MouseEnter();
+        return true;
+    }
     case WM_CANCELMODE:
         // The system ends the screen's tracking: it hears Escape, which no
         // script sees, and the mouse is nowhere.

@@ -23,6 +23,14 @@ bool QVWin32IsThirdClick();
 // the system ending the capture ends the tracking with Escape.
 void QVWin32SetPointerGrabbed(bool grabbed);
 bool QVWin32IsPointerGrabbed();
+// The window a cursor over a stack window has its leaving checked through:
+// half a second after a cursor message the window gets WM_APP, and
+// QVWin32CheckMouseLeave looks again while the mouse stays over the stack
+// or tells the stack it has left. Null stops the checks.
+void QVWin32SetMouseLeaveWindow(void* window);
+void QVWin32CheckMouseLeave();
+// Whether a check is on its way.
+bool QVWin32MouseLeaveCheckPending();
 // The window of a stack window record (compared by address only), or null.
 void* QVWin32NativeWindowOfRecord(const void* record);
 // Takes one waiting message, translates a key (a stack window then gets the
