@@ -710,6 +710,38 @@ TEST(Win32StackWindows, TheMouseLeavingAStackIsCheckedFromItsCursorMessages)
     EXPECT_EQ(g_mouseStack.GetObject(), windowed.tree.stack);
 }
 
+// A second stack's window belongs with the default stack's window; the link
+// is made once and kept whatever becomes the default later.
+TEST(Win32StackWindows, ASecondStacksWindowBelongsWithTheDefaultStacksWindow)
+{
+    WindowedStack first(kKeyScript);
+    ASSERT_TRUE(first.opened);
+    HWND first_window = reinterpret_cast<HWND>(first.tree.stack->GetNativeWindowHandle());
+    ASSERT_NE(first_window, nullptr);
+    // Alone, the default stack's window belongs with nothing.
+    EXPECT_EQ(GetWindowLongA(first_window, 0), 0);
+    message_test::MessageTree second_tree { "", "" };
+    QVStack* second = second_tree.stack;
+    g_defaultStack.SetObject(first.tree.stack);
+    second->SetRectValue({ 600, 400, 200, 100 });
+    second_tree.card->SetRectValue({ 0, 0, 200, 100 });
+    second->AppendCard(second_tree.card);
+    ASSERT_EQ(second->OpenInMode(second->GetRect(), kQVStackModeModeless, nullptr, 0, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    HWND second_window = reinterpret_cast<HWND>(second->GetNativeWindowHandle());
+    ASSERT_NE(second_window, nullptr);
+    EXPECT_EQ(GetWindowLongA(second_window, 0), LONG(reinterpret_cast<intptr_t>(first_window)));
+    // Another default later leaves the link as it was.
+    g_defaultStack.SetObject(second);
+    QVStackSyncNativeWindow(*second);
+    EXPECT_EQ(GetWindowLongA(second_window, 0), LONG(reinterpret_cast<intptr_t>(first_window)));
+    QVRedrawForceUnlockScreen();
+    second->Close();
+    second_tree.card->RemoveFrom(second->CardsRing());
+    g_defaultStack.SetObject(first.tree.stack);
+}
+
 // A power message re-bases the services' clock and is answered with 1.
 TEST(Win32StackWindows, APowerMessageIsAnsweredWithOne)
 {

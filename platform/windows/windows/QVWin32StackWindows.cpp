@@ -369,6 +369,23 @@ bool SyncShape(QVStack& stack, HWND window, NativeWindow& native)
 // The palettes' windows are hidden while the program is inactive.
 bool s_palettesHidden = false;
 
+// A stack's window belongs with the default stack's window, or, for the
+// default stack itself, with the top stack's: the first such window found
+// is kept in the window's extra word 0 and never changed.
+void LinkOwner(QVStack& stack, HWND window)
+{
+    if (GetWindowLongA(window, 0) != 0) return;
+    QVObject* object = g_defaultStack.GetObject();
+    QVStack* owner = object != nullptr && object->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(object)
+        : nullptr;
+    if (owner == &stack) owner = QVOpenStacks().GetTopStack();
+    if (owner == nullptr || owner == &stack) return;
+    HWND owner_window = reinterpret_cast<HWND>(owner->GetNativeWindowHandle());
+    if (owner_window == nullptr || owner_window == window) return;
+    SetWindowLongA(window, 0, LONG(reinterpret_cast<intptr_t>(owner_window)));
+}
+
 bool Create(QVStack& stack, QVStackWindowRecord& record)
 {
     uint32_t style, ex_style;
@@ -391,6 +408,7 @@ bool Create(QVStack& stack, QVStackWindowRecord& record)
     record.native = reinterpret_cast<uintptr_t>(window);
     s_windows[window] = { &record, UINT32_MAX, title };
     QVWin32DropTargetAttach(window, &record);
+    LinkOwner(stack, window);
     return true;
 }
 
@@ -400,6 +418,7 @@ void Sync(QVStack& stack, QVStackWindowRecord& record)
     auto found = s_windows.find(window);
     if (found == s_windows.end()) return;
     NativeWindow& native = found->second;
+    LinkOwner(stack, window);
     // A new shape takes a whole new picture.
     if (SyncShape(stack, window, native)) native.synced_paint = UINT32_MAX;
     uint32_t style, ex_style;
