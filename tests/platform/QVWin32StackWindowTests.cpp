@@ -742,6 +742,46 @@ TEST(Win32StackWindows, ASecondStacksWindowBelongsWithTheDefaultStacksWindow)
     g_defaultStack.SetObject(first.tree.stack);
 }
 
+// Decorations without Close grey the Close of the window's system menu, and
+// Alt with F4 then asks nothing of the stack.
+TEST(Win32StackWindows, DecorationsWithoutCloseGreyTheSystemMenusClose)
+{
+    const struct {
+        bool set;
+        uint16_t decorations;
+        bool greyed;
+    } cases[] = {
+        { false, 0, false },
+        { true, kQVDecorationTitle | kQVDecorationMenu, true },
+        { true, kQVDecorationTitle | kQVDecorationMenu | kQVDecorationClose, false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.decorations);
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        QVStack* stack = windowed.tree.stack;
+        stack->Close();
+        windowed.Pump();
+        stack->SetDecorations(each.set, each.decorations);
+        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        windowed.Pump();
+        HWND window = reinterpret_cast<HWND>(stack->GetNativeWindowHandle());
+        ASSERT_NE(window, nullptr);
+        const UINT state = GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        EXPECT_EQ((state & MF_GRAYED) != 0, each.greyed);
+        SetForegroundWindow(window);
+        windowed.Pump();
+        message_test::MessageOutput output;
+        for (const auto& [vk, down] : { std::pair<unsigned, bool> { VK_MENU, true },
+                 { VK_F4, true }, { VK_F4, false }, { VK_MENU, false } })
+            QVWin32InjectKey(vk, FALSE, down, 0);
+        windowed.Pump();
+        EXPECT_EQ(output.Text().find("close") != std::string::npos, !each.greyed);
+    }
+}
+
 // A power message re-bases the services' clock and is answered with 1.
 TEST(Win32StackWindows, APowerMessageIsAnsweredWithOne)
 {

@@ -409,6 +409,11 @@ bool Create(QVStack& stack, QVStackWindowRecord& record)
     s_windows[window] = { &record, UINT32_MAX, title };
     QVWin32DropTargetAttach(window, &record);
     LinkOwner(stack, window);
+    // Decorations without Close (nor a shape) grey the system menu's Close,
+    // which takes Alt with F4 with it.
+    if (stack.HasDecorations()
+        && (stack.GetDecorations() & (kQVDecorationClose | kQVDecorationShape)) == 0)
+        EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_GRAYED);
     return true;
 }
 

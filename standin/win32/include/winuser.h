@@ -568,6 +568,24 @@ HWND WINAPI GetParent(HWND window);
 HWND WINAPI SetParent(HWND window, HWND new_parent);
 BOOL WINAPI IsChild(HWND parent, HWND window);
 LONG WINAPI GetWindowLongA(HWND window, int index);
+/* A window's system menu: its items are the commands below, by command
+ * only. EnableMenuItem answers the item's previous state (-1 for no such
+ * item); GetSystemMenu with revert puts every item back to enabled and
+ * answers NULL. Alt with F4 does nothing while Close is greyed. */
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags);
+UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
 LONG WINAPI GetWindowLongW(HWND window, int index);
 LONG WINAPI SetWindowLongW(HWND window, int index, LONG value);

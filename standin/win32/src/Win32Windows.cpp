@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -70,6 +71,9 @@ struct Window {
     std::vector<HWND> children; // the top first
     std::vector<LONG> extra;
     LONG_PTR user_data { 0 };
+    // The states of the system menu's items that were changed, by command
+    // (an item not listed is enabled).
+    std::map<UINT, UINT> system_menu;
     bool visible { false };
     bool iconic { false };
     bool enabled { true };
@@ -1228,7 +1232,13 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM l
         if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wparam == VK_F4 && (lparam & (1 << 29)) != 0) PostMessageW(window, WM_CLOSE, 0, 0);
+        // Alt with F4 is the system menu's Close, which does nothing while
+        // the item is greyed.
+        if (wparam == VK_F4 && (lparam & (1 << 29)) != 0
+            && (GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND)
+                   & (MF_GRAYED | MF_DISABLED))
+                == 0)
+            PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
@@ -2059,6 +2069,60 @@ LONG WINAPI GetWindowLongW(HWND handle, int index)
 LONG WINAPI SetWindowLongW(HWND handle, int index, LONG value)
 {
     return LONG(SetWindowLongPtrW(handle, index, value));
+}
+
+namespace {
+
+// Whether a command is one of the items of a window's system menu.
+bool IsSystemMenuItem(UINT item)
+{
+    switch (item) {
+    case SC_SIZE:
+    case SC_MOVE:
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+    case SC_CLOSE:
+    case SC_RESTORE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HMENU WINAPI GetSystemMenu(HWND handle, BOOL revert)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(handle);
+    if (window == nullptr) return nullptr;
+    if (revert) {
+        window->system_menu.clear();
+        return nullptr;
+    }
+    // A window's system menu is named by the window's own handle.
+    return reinterpret_cast<HMENU>(handle);
+}
+
+BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(reinterpret_cast<HWND>(menu));
+    if (window == nullptr || (flags & MF_BYPOSITION) != 0 || !IsSystemMenuItem(item)) return -1;
+    UINT& state = window->system_menu[item];
+    UINT previous = state;
+    state = flags & (MF_GRAYED | MF_DISABLED);
+    return BOOL(previous);
+}
+
+UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    Window* window = Find(reinterpret_cast<HWND>(menu));
+    if (window == nullptr || (flags & MF_BYPOSITION) != 0 || !IsSystemMenuItem(item))
+        return UINT(-1);
+    auto found = window->system_menu.find(item);
+    return found != window->system_menu.end() ? found->second : MF_ENABLED;
 }
 
 LONG WINAPI GetWindowLongA(HWND handle, int index)
