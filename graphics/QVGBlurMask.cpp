@@ -236,6 +236,17 @@ bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spre
         input_row_bytes = width;
     }
 
+    // 4. Without a blur the passes would only copy: the spread, or the
+    // source itself, is the result.
+    if (x_radii.blur == 0 && y_radii.blur == 0) {
+        QVGMaskFreeImage(b);
+        if (input != a)
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(a + size_t(y) * width, input + size_t(y) * input_row_bytes, width);
+        r_result.image = a;
+        return true;
+    }
+
     auto pass
         = [](const QVGBlurRadii& radii, int index, const uint8_t* from, uint32_t from_row_bytes,
               uint8_t* to, uint32_t row_length, uint32_t rows, bool transpose) {
@@ -247,11 +258,11 @@ bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spre
                   transpose, radii.outer_weight);
           };
 
-    // 4. Along the rows: input to B, B to A, A to B transposed.
+    // 5. Along the rows: input to B, B to A, A to B transposed.
     uint32_t length = pass(x_radii, 0, input, input_row_bytes, b, width, height, false);
     length = pass(x_radii, 1, b, length, a, length, height, false);
     length = pass(x_radii, 2, a, length, b, length, height, true);
-    // 5. B now has one row per column: the same three passes down the columns,
+    // 6. B now has one row per column: the same three passes down the columns,
     // the last transposing back into A.
     uint32_t columns = length;
     uint32_t column_length = pass(y_radii, 0, b, height, a, height, columns, false);

@@ -1,10 +1,12 @@
 // The raster kit's own promises: path iteration and conics, regions from
 // paths, blend modes as composited, operators kept to the covered pixels,
-// anti-aliased and aliased clips, the clip stack and save layers.
+// anti-aliased and aliased clips, the clip stack and save layers, and
+// gradient fills that keep the renderer's own pixels.
 
 #include "KitRaster.h"
 #include "QVGLayerInternal.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,6 +177,82 @@ TEST(GraphicsKit, SaveLayerCompositesOnceWithItsAlpha)
     canvas.restore();
     EXPECT_EQ(raster.at(4, 4) >> 24, raster.at(1, 1) >> 24);
     EXPECT_NEAR(int(raster.at(4, 4) >> 24), 128, 1);
+}
+
+TEST(GraphicsKit, GradientFillsGiveTheRenderersOwnPixels)
+{
+    // A linear gradient filled through the kit, over a background that varies
+    // by row and is partly transparent, against the same fill drawn by the
+    // renderer directly: every byte equal, with and without a clip.
+    const struct {
+        kit::Point start, end;
+        kit::TileMode tile;
+        uint32_t middle;
+        bool clipped;
+    } cases[] = {
+        { { 9, 21 }, { 9, 8 }, kit::TileMode::kClamp, 0xFFFFFFFF, false }, // vertical, as a knob
+        { { 9, 21 }, { 9, 8 }, kit::TileMode::kClamp, 0xFFFFFFFF, true },
+        { { 3, 4 }, { 3, 9 }, kit::TileMode::kMirror, 0x73FF66FF, false }, // translucent, reflected
+        { { 3, 4 }, { 3, 9 }, kit::TileMode::kRepeat, 0x73FF66FF, true },
+        { { 2, 20 }, { 12, 6 }, kit::TileMode::kClamp, 0xFFFFFFFF, false }, // slanted
+        { { 2, 20 }, { 12, 6 }, kit::TileMode::kClamp, 0xFFFFFFFF, true },
+        { { 7, 21 }, { 10, 7.7f }, kit::TileMode::kMirror, 0x73FF66FF, false },
+        { { 6.63f, 21 }, { 11, 7.39f }, kit::TileMode::kClamp, 0xFFFF66FF, false },
+        { { 0, 0 }, { 24, 1.5f }, kit::TileMode::kRepeat, 0xFFFF66FF, false },
+    };
+    const kit::Point shape[] = { { 4.3f, 6.6f }, { 15.7f, 7.2f }, { 17.4f, 19.1f }, { 9.2f, 23.8f }, { 3.1f, 15.5f } };
+    const uint32_t colors[3] = { 0xFFB7B7B7, 0, 0xFFB7B7B7 };
+    const float offsets[3] = { 0, 0.5f, 1 };
+    const int width = 24, height = 28;
+    auto background = [](int y) { return y % 4 == 0 ? 0x80402010u : 0xFF3060A0u + uint32_t(y); };
+    for (const auto& c : cases) {
+        const uint32_t stops[3] = { colors[0], c.middle, colors[2] };
+        Raster raster(width, height, 0);
+        std::vector<uint32_t> expected(size_t(width) * height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                raster.bitmap.row32(y)[x] = expected[size_t(y) * width + x] = background(y);
+
+        kit::Canvas canvas(raster.bitmap);
+        if (c.clipped) canvas.clipRect({ 6, 0, 11, float(height) }, kit::ClipOp::kIntersect, false);
+        kit::Paint paint;
+        paint.antialias = true;
+        paint.shader = kit::Shader::MakeLinear(c.start, c.end, stops, offsets, 3, c.tile, kit::Matrix());
+        kit::Path path;
+        path.addPoly(shape, 5, true);
+        canvas.drawPath(path, paint);
+
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(expected.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        cairo_t* cr = cairo_create(surface);
+        if (c.clipped) {
+            cairo_rectangle(cr, 6, 0, 5, height);
+            cairo_clip(cr);
+        }
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(c.start.x, c.start.y, c.end.x, c.end.y);
+        for (int index = 0; index < 3; index++)
+            cairo_pattern_add_color_stop_rgba(gradient, offsets[index], ((stops[index] >> 16) & 0xFF) / 255.0,
+                ((stops[index] >> 8) & 0xFF) / 255.0, (stops[index] & 0xFF) / 255.0, (stops[index] >> 24) / 255.0);
+        cairo_pattern_set_extend(gradient,
+            c.tile == kit::TileMode::kClamp ? CAIRO_EXTEND_PAD
+                                            : (c.tile == kit::TileMode::kRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_REFLECT));
+        cairo_set_source(cr, gradient);
+        cairo_pattern_destroy(gradient);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        cairo_move_to(cr, shape[0].x, shape[0].y);
+        for (int index = 1; index < 5; index++) cairo_line_to(cr, shape[index].x, shape[index].y);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+
+        int differences = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                differences += raster.at(x, y) != expected[size_t(y) * width + x];
+        EXPECT_EQ(differences, 0) << "from " << c.start.x << "," << c.start.y << " tile " << int(c.tile)
+                                  << (c.clipped ? " clipped" : "");
+    }
 }
 
 TEST(GraphicsKit, DashEffectRefusesBadIntervals)

@@ -286,7 +286,7 @@ TEST(QVGBlurMask, BlurMatchesDirectChainOfPasses)
 {
     std::mt19937 random(3);
     const float sizes[][3] = { { 0, 0, 0 }, { 10, 10, 0 }, { 10, 4, 0.5f }, { 2.5f, 2.5f, 0 },
-        { 3, 7.25f, 0 }, { 6, 1, 0.5f }, { -5, 5, 0 } };
+        { 3, 7.25f, 0 }, { 6, 1, 0.5f }, { -5, 5, 0 }, { 4, 4, 1 }, { 0, 0, 1 } };
     for (const auto& s : sizes) {
         OwnedMask source = RandomMask(random, 11, 6, 20);
         source.mask.bounds = { -4, 9, 7, 15 };

@@ -468,6 +468,48 @@ IRect RoundOut(const Rect& rect)
         clampInt(std::ceil(rect.right)), clampInt(std::ceil(rect.bottom)) };
 }
 
+// A gradient source is composited one span row at a time, each through
+// the renderer's general route, which clears its scanline buffers (24 KB)
+// on every row. A linear gradient painted once into an image over the
+// pixels the fill can touch gives the same pixels, and an image source
+// takes the renderer's direct routes. Large areas keep the gradient as it
+// is rather than hold an image of their size.
+void BakeGradientSource(cairo_t* cr, const IRect& clip)
+{
+    constexpr int64_t kLargestImage = 1 << 18; // pixels
+    cairo_pattern_t* source = cairo_get_source(cr);
+    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_LINEAR) return;
+    // Only a gradient whose colour does not change along a row: elsewhere
+    // the colours are stepped along each row from where the row starts,
+    // and rows that start elsewhere round a little differently.
+    double start_x, start_y, end_x, end_y;
+    cairo_pattern_get_linear_points(source, &start_x, &start_y, &end_x, &end_y);
+    cairo_matrix_t to_pattern;
+    cairo_pattern_get_matrix(source, &to_pattern);
+    if ((to_pattern.xx != 0 && end_x != start_x) || (to_pattern.yx != 0 && end_y != start_y)) return;
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    // A pixel wider on each side than the extents, which are rounded to floats.
+    IRect bounds = RoundOut({ float(x1), float(y1), float(x2), float(y2) });
+    bounds = Intersect({ bounds.left - 1, bounds.top - 1, bounds.right + 1, bounds.bottom + 1 }, clip);
+    if (bounds.isEmpty() || int64_t(bounds.width()) * bounds.height() > kLargestImage) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.width(), bounds.height());
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return;
+    }
+    cairo_t* painter = cairo_create(image);
+    cairo_translate(painter, -bounds.left, -bounds.top);
+    cairo_set_source(painter, source);
+    cairo_set_operator(painter, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(painter);
+    const bool painted = cairo_status(painter) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(painter);
+    cairo_surface_flush(image);
+    if (painted) cairo_set_source_surface(cr, image, bounds.left, bounds.top);
+    cairo_surface_destroy(image);
+}
+
 } // namespace
 
 bool CairoRasterizeFill(const Path& path, const IRect& bounds, bool antialias, Mask& r_mask)
@@ -786,6 +828,7 @@ void Canvas::drawPath(const Path& path, const Paint& paint)
                     cairo_clip(cr);
                     cairo_paint_with_alpha(cr, alpha);
                 } else {
+                    if (paint.shader != nullptr) BakeGradientSource(cr, clip);
                     cairo_fill(cr);
                 }
             }
