@@ -24,6 +24,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -786,7 +787,8 @@ private:
                 if (const Attribute* a = Find(attributes, name)) {
                     std::string lower = a->value;
                     for (char& c : lower) c = char(tolower(uint8_t(c)));
-                    if (name[1] == 'h' || lower.find("charset") != std::string::npos)
+                    const bool charset_attribute = std::strcmp(name, "charset") == 0;
+                    if (charset_attribute || lower.find("charset") != std::string::npos)
                         names_charset = true;
                     if (lower.find("utf-8") != std::string::npos) utf8 = true;
                 }
