@@ -354,6 +354,10 @@ public:
     // Whether a user sees the windows and can answer them (a modal stack
     // then waits for the user); the headless screen has no user.
     virtual bool UserCanAnswer();
+    // Whether input or a platform event can still reach the windows: false
+    // only where nothing ever can (a headless desktop with no timed input,
+    // timer or queued message left), so that a run ends instead of waiting.
+    virtual bool InputCanArrive() { return true; }
     bool IsMenuBarHidden() const { return m_menuBarHidden; }
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
     // The cursor the stacks' windows show, by cursor id (0-28 the standard

@@ -275,16 +275,19 @@ bool NothingIsOpen()
         [](QVStack* stack, void*) { return !stack->IsOpen(); }, nullptr);
 }
 
-// True when, without a user interface, nothing can reach a script any more:
-// no message or timer is pending, no event is queued or posted from another
-// thread, and no socket or started process is open. (A running wait or a
-// modal stack is inside a handler, so never seen here, at the top level.)
+// True when nothing can reach a script any more: no message or timer is
+// pending, no event is queued or posted from another thread, no socket or
+// started process is open, and either there is no user interface or the
+// screen says no input can arrive at its windows (a headless desktop whose
+// timed input is used up). (A running wait or a modal stack is inside a
+// handler, so never seen here, at the top level.)
 bool NothingCanHappen()
 {
-    if (g_noUserInterface == 0 || g_iconifiedStackCount != 0 || g_openSocketCount != 0
-        || QVOpenSockets.count != 0 || QVOpenProcesses.count != 0)
+    if (g_iconifiedStackCount != 0 || g_openSocketCount != 0 || QVOpenSockets.count != 0
+        || QVOpenProcesses.count != 0)
         return false;
     QVScreen* screen = QVScreenGet();
+    if (g_noUserInterface == 0 && (screen == nullptr || screen->InputCanArrive())) return false;
     if (screen != nullptr && screen->GetPendingMessages().GetCount() != 0) return false;
     return QVEventQueueIsEmpty() && !QVNotifyHasPending();
 }
@@ -296,6 +299,8 @@ void ReportNothingLeftToRun()
     const char* why = QVEngineGetIdleReason();
     if (main_stack != nullptr && (main_stack->GetHandlerBits() & kQVHandlerBitParseFailed) != 0)
         why = "after the main stack's script failed to compile";
+    else if (*why == '\0' && g_noUserInterface == 0)
+        why = "while the open stacks wait for input that no one gives on the headless desktop";
     else if (*why == '\0')
         why = "while the open stacks wait for input that a run without a user interface never gets";
     fprintf(stderr, "%s: nothing left to run %s\n", QVMessagePathGetCommandName(), why);

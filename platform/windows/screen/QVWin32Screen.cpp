@@ -394,6 +394,11 @@ bool QVWin32Screen::UserCanAnswer()
     return QVWin32DesktopShown() != FALSE;
 }
 
+bool QVWin32Screen::InputCanArrive()
+{
+    return QVWin32InputCanArrive() != FALSE;
+}
+
 QVNameRef QVWin32Screen::GetDisplayName()
 {
     return QVNAME("local Win32");

@@ -68,6 +68,7 @@ public:
     bool PlatformWorkWaiting() override;
     // True when a display shows the desktop.
     bool UserCanAnswer() override;
+    bool InputCanArrive() override;
     // The engine's drag: through OLE's drag loop while a display shows the
     // desktop (a user's pointer drives it), else the scripted headless
     // answer.

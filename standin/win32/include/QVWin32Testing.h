@@ -104,6 +104,11 @@ void QVWin32SetIdleLimit(DWORD milliseconds);
 /* Whether a display shows the desktop (QV_WIN32_BACKEND=x11 and its
  * display reached), so that a user sees its windows and answers them. */
 BOOL QVWin32DesktopShown(void);
+/* Whether anything can still reach the calling thread's windows: a display
+ * shows the desktop, timed input is still to come, a timer is set, or a
+ * message, paint or input waits for the thread. On the headless desktop
+ * without them a window waits for ever. */
+BOOL QVWin32InputCanArrive(void);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);

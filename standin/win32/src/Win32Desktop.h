@@ -136,6 +136,8 @@ bool PostToThreadQueue(int thread_id, const MSG& message);
 // Takes the first posted message that matches (window filter: null any,
 // (HWND)-1 thread messages only, else that window's).
 bool TakePosted(HWND window, UINT low, UINT high, bool remove, MSG& r_message);
+// Whether a posted message waits in the thread's queue.
+bool PostedWaiting(int thread_id);
 // Wakes a wait of the thread: something arrived for it.
 void WakeThread(int thread_id);
 bool HasQueue(int thread_id);

@@ -529,6 +529,14 @@ bool TakePosted(HWND window, UINT low, UINT high, bool remove, MSG& r_message)
     return false;
 }
 
+bool PostedWaiting(int thread_id)
+{
+    Port& port = ThePort();
+    std::lock_guard<std::mutex> hold(port.lock);
+    auto found = port.queues.find(thread_id);
+    return found != port.queues.end() && !found->second->messages.empty();
+}
+
 void WakeThread(int thread_id)
 {
     Port& port = ThePort();

@@ -2567,6 +2567,15 @@ BOOL QVWin32DesktopShown(void)
     return BackendReady() && DisplayActive();
 }
 
+BOOL QVWin32InputCanArrive(void)
+{
+    if (QVWin32DesktopShown() || TimedInputWaiting()) return TRUE;
+    const int thread = int(GetCurrentThreadId());
+    int next_timer = -1;
+    if (WindowWorkWaiting(thread, next_timer) || next_timer >= 0) return TRUE;
+    return PostedWaiting(thread) ? TRUE : FALSE;
+}
+
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)
 {
     if (r_pixels == nullptr || width <= 0 || height <= 0) return FALSE;
