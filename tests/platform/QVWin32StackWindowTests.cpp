@@ -587,6 +587,74 @@ TEST(Win32StackWindows, TheAbortKeyCheckHoldsTheOtherInputForTheNextWait)
     g_properties.allow_interrupts = saved_allow;
 }
 
+// "the mouseClick" takes a press and a release of the button out of the
+// input not yet handled; what it does not take is handled later, in order.
+TEST(Win32StackWindows, AClickIsTakenFromTheWaitingInputOnlyWhenItsReleaseIsThereToo)
+{
+    const std::string script = std::string(kKeyScript)
+        + "on mouseDown b\n  put \"mouseDown\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"mouseUp\" && b\nend mouseUp\n";
+    struct Press {
+        int button;
+        BOOL down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        uint32_t asked;
+        bool clicked;
+        uint16_t buttons_down; // the engine's buttons-down bits afterwards
+        const char* handled_later;
+    };
+    const Case cases[] = {
+        { "a left click", { { 1, TRUE }, { 1, FALSE } }, 0, true, 0, "up 97" },
+        { "a right click asked for", { { 3, TRUE }, { 3, FALSE } }, 3, true, 0, "up 97" },
+        // A press without its release is no click: both stay, and the
+        // button is down.
+        { "a press alone", { { 1, TRUE } }, 0, false, 1, "mouseDown 1|up 97" },
+        // A click of another button is left for the handlers.
+        { "a click of another button", { { 1, TRUE }, { 1, FALSE } }, 3, false, 0,
+            "mouseDown 1|mouseUp 1|up 97" },
+        // The press is the first of the button; the release is the first after it.
+        { "two clicks", { { 1, TRUE }, { 1, FALSE }, { 1, TRUE }, { 1, FALSE } }, 1, true, 0,
+            "mouseDown 1|mouseUp 1|up 97" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(script);
+        ASSERT_TRUE(windowed.opened);
+        g_mouseButtonState = 0;
+        message_test::MessageOutput output;
+        QVWin32InjectMouseMove(320, 230, 0);
+        windowed.Pump();
+        int x = 320;
+        for (const Press& press : each.presses) {
+            // Each release a little further on, so that the click's place
+            // tells which release was taken.
+            if (!press.down) QVWin32InjectMouseMove(x += 10, 230, 0);
+            QVWin32InjectButton(press.button, press.down, 0);
+        }
+        // A key typed after the click waits in the system's queue meanwhile.
+        QVWin32InjectKey('A', FALSE, FALSE, 0);
+        bool abort = true;
+        EXPECT_EQ(windowed.windowed.screen.GetMouseClick(each.asked, abort), each.clicked);
+        EXPECT_FALSE(abort);
+        EXPECT_EQ(g_mouseButtonState, each.buttons_down);
+        if (each.clicked) {
+            QVStack* stack = nullptr;
+            QVPoint point = { 0, 0 };
+            windowed.windowed.screen.GetClickLocation(stack, point);
+            EXPECT_EQ(stack, windowed.tree.stack);
+            EXPECT_EQ(point.x, 30);
+            EXPECT_EQ(point.y, 30);
+        }
+        EXPECT_EQ(output.Text(), "");
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), each.handled_later);
+        g_mouseButtonState = 0;
+    }
+}
+
 // The screen's own tracking (a popup menu) holds the pointer: presses in the
 // stack's window then leave the capture alone, and the system ending the
 // tracking gives the stack an Escape that no script sees.

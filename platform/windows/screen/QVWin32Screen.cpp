@@ -764,6 +764,12 @@ bool QVWin32Screen::GetKeysDown(QVStringRef& r_keys)
     return QVWin32GetKeysDown(r_keys);
 }
 
+bool QVWin32Screen::GetMouseClick(uint32_t button, bool& r_abort)
+{
+    if (IsSimulatingInput()) return QVScreen::GetMouseClick(button, r_abort);
+    return QVWin32TakeHeldClick(button, r_abort);
+}
+
 bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
 {
     // The system's messages are taken between slices of the engine's own

@@ -55,6 +55,9 @@ public:
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
+    // A press and release of the button (0 any, 1 left, 2 middle, 3 right)
+    // among the input not yet handled, taken out of it.
+    bool GetMouseClick(uint32_t button, bool& r_abort) override;
     // The abort key waiting among the key presses, when the alarm asks.
     bool PollAbortKey() override;
     bool IsDoubleClick() override;

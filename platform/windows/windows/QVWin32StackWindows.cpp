@@ -1165,6 +1165,81 @@ void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
     });
 }
 
+bool QVWin32TakeHeldClick(uint32_t button, bool& r_abort)
+{
+    // The mouse messages waiting now join the held input, behind what is
+    // held already; the keys and the rest stay in the system's queue.
+    r_abort = false;
+    for (;;) {
+        bool abort = false;
+        if (!QVWin32HandleOneMessage(false, &abort, WM_MOUSEMOVE, WM_MOUSEHWHEEL)) break;
+        if (abort) {
+            r_abort = true;
+            return false;
+        }
+    }
+    // The button a press or release is of (1 left, 2 middle, 3 right), 0
+    // for other messages.
+    auto button_of = [](UINT message, bool& r_down) -> uint32_t {
+        r_down = true;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            return 1;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            return 2;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            return 3;
+        default:
+            break;
+        }
+        r_down = false;
+        switch (message) {
+        case WM_LBUTTONUP:
+            return 1;
+        case WM_MBUTTONUP:
+            return 2;
+        case WM_RBUTTONUP:
+            return 3;
+        default:
+            return 0;
+        }
+    };
+    auto find = [&](size_t from, bool down) {
+        for (size_t index = from; index < s_heldInput.size(); index++) {
+            bool is_down = false;
+            uint32_t of = button_of(s_heldInput[index].message, is_down);
+            if (of != 0 && is_down == down && (button == 0 || of == button)) return index;
+        }
+        return s_heldInput.size();
+    };
+    const size_t press = find(0, true);
+    if (press < s_heldInput.size()) {
+        bool down = false;
+        g_mouseButtonState |= uint16_t(1u << (button_of(s_heldInput[press].message, down) - 1));
+    }
+    // A release with no press before it still says where the button came up.
+    const size_t release = find(press < s_heldInput.size() ? press + 1 : 0, false);
+    if (release < s_heldInput.size()) {
+        const HeldInput& held = s_heldInput[release];
+        bool down = false;
+        g_mouseButtonState &= uint16_t(~(1u << (button_of(held.message, down) - 1)));
+        // The click is where the release is, in the stack of its window.
+        auto found = s_windows.find(held.window);
+        QVStack* stack = found != s_windows.end() && Dispatcher() != nullptr
+            ? Dispatcher()->FindStackByWindow(found->second.record)
+            : nullptr;
+        if (stack == nullptr) stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+        if (QVScreen* screen = QVScreenGet()) screen->SetClickLocation(stack, LogicalPoint(held.lparam));
+    }
+    if (press >= s_heldInput.size() || release >= s_heldInput.size()) return false;
+    s_heldInput.erase(s_heldInput.begin() + ptrdiff_t(release));
+    s_heldInput.erase(s_heldInput.begin() + ptrdiff_t(press));
+    return true;
+}
+
 void QVWin32UpdatePalettesOnActivation(bool deactivated)
 {
     // Only a program with a stack below the palettes (toplevel or

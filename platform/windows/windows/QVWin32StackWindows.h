@@ -49,6 +49,15 @@ bool QVWin32CheckAbortKey();
 // Takes every waiting message without dispatching, then drops the held
 // input of the messages listed (all of it for none).
 void QVWin32FlushHeldInput(const uint32_t* messages, size_t count);
+// The mouse's click: takes the waiting mouse messages without dispatching
+// them (held, as any input taken so), then looks in the held input for the
+// first press of the button (0 any, 1 left, 2 middle, 3 right) and the
+// first release of it after the press. A press found marks the button down
+// in the engine's state, a release found marks it up and makes its place
+// the click location; both found, both are dropped and the answer is true,
+// else the held input stays as it was. r_abort tells that a message taken
+// was the abort key.
+bool QVWin32TakeHeldClick(uint32_t button, bool& r_abort);
 // The program became active (false) or inactive (true): the palettes'
 // windows go while the program is inactive and "hidePalettes" is set, and
 // each palette's caption shows the program's activation.
