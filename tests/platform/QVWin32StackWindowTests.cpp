@@ -655,6 +655,51 @@ TEST(Win32StackWindows, AClickIsTakenFromTheWaitingInputOnlyWhenItsReleaseIsTher
     }
 }
 
+// What the engine's output held when the probe window got its message, and
+// how many messages it got; the message WM_APP + 6 sets the quit flag.
+std::vector<std::string> s_probeSaw;
+message_test::MessageOutput* s_probeOutput = nullptr;
+
+LRESULT CALLBACK ProbeProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_APP + 5 || message == WM_APP + 6) {
+        s_probeSaw.push_back(s_probeOutput != nullptr ? s_probeOutput->Text() : "");
+        if (message == WM_APP + 6) g_quitFlag = 1;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND OpenProbe()
+{
+    WNDCLASSW info = {};
+    info.lpfnWndProc = ProbeProcedure;
+    info.lpszClassName = u"WaitProbeClass";
+    RegisterClassW(&info);
+    return CreateWindowExW(
+        0, u"WaitProbeClass", u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A handler that sets the quit flag ends the running wait with the aborted
+// answer before another message is taken.
+TEST(Win32StackWindows, QuittingInAMessageEndsTheWaitBeforeTheNextMessage)
+{
+    WindowedStack windowed("");
+    ASSERT_TRUE(windowed.opened);
+    HWND probe = OpenProbe();
+    ASSERT_NE(probe, nullptr);
+    s_probeSaw.clear();
+    const uint32_t saved_quit = g_quitFlag;
+    PostMessageW(probe, WM_APP + 6, 0, 0);
+    PostMessageW(probe, WM_APP + 5, 0, 0);
+    EXPECT_TRUE(windowed.windowed.screen.Wait(5.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    EXPECT_EQ(s_probeSaw.size(), 1u);
+    g_quitFlag = saved_quit;
+    MSG left;
+    EXPECT_TRUE(PeekMessageW(&left, probe, WM_APP + 5, WM_APP + 5, PM_REMOVE));
+    DestroyWindow(probe);
+}
+
 // The screen's own tracking (a popup menu) holds the pointer: presses in the
 // stack's window then leave the capture alone, and the system ending the
 // tracking gives the stack an Escape that no script sees.

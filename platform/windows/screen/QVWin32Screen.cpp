@@ -786,6 +786,8 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     for (;;) {
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
+            // A handler that quit ends the wait before the next message.
+            if (g_quitFlag != 0) return true;
             bool abort = false;
             if (!QVWin32HandleOneMessage(true, &abort)) break;
             if (abort) return true;
