@@ -680,6 +680,43 @@ HWND OpenProbe()
         0, u"WaitProbeClass", u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
+// A dispatching wait takes a due pending message and a waiting system
+// message in the order they came.
+TEST(Win32StackWindows, AWaitSendsPendingAndSystemMessagesInTheOrderTheyCame)
+{
+    struct Case {
+        const char* name;
+        bool pending_first;
+    };
+    const Case cases[] = { { "pending message due before the post", true },
+        { "posted before the pending message fell due", false } };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed("on arrive\n  put \"pending\"\nend arrive\n");
+        ASSERT_TRUE(windowed.opened);
+        HWND probe = OpenProbe();
+        ASSERT_NE(probe, nullptr);
+        message_test::MessageOutput output;
+        s_probeOutput = &output;
+        s_probeSaw.clear();
+        QVScreen& screen = windowed.windowed.screen;
+        const double now = QVScreenGetCurrentTime();
+        if (each.pending_first) {
+            screen.AddMessage(windowed.tree.card, QVNAME("arrive"), now - 0.5, nullptr);
+            PostMessageW(probe, WM_APP + 5, 0, 0);
+        } else {
+            PostMessageW(probe, WM_APP + 5, 0, 0);
+            Sleep(30);
+            screen.AddMessage(windowed.tree.card, QVNAME("arrive"), now, nullptr);
+        }
+        EXPECT_FALSE(screen.Wait(0.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+        EXPECT_EQ(s_probeSaw, std::vector<std::string>({ each.pending_first ? "pending" : "" }));
+        EXPECT_EQ(output.Text(), "pending");
+        s_probeOutput = nullptr;
+        DestroyWindow(probe);
+    }
+}
+
 // A handler that sets the quit flag ends the running wait with the aborted
 // answer before another message is taken.
 TEST(Win32StackWindows, QuittingInAMessageEndsTheWaitBeforeTheNextMessage)

@@ -788,6 +788,10 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
             // A handler that quit ends the wait before the next message.
             if (g_quitFlag != 0) return true;
+            if (SendPendingMessageDueFirst(until)) {
+                handled = true;
+                continue;
+            }
             bool abort = false;
             if (!QVWin32HandleOneMessage(true, &abort)) break;
             if (abort) return true;
@@ -823,6 +827,23 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         if (ended_for != 0) continue;
         if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
     }
+}
+
+bool QVWin32Screen::SendPendingMessageDueFirst(double until)
+{
+    const QVPendingMessageList& pending = GetPendingMessages();
+    if (pending.GetCount() == 0) return false;
+    double now = QVScreenGetCurrentTime();
+    const double due = pending[0].due_time;
+    uint32_t time = 0;
+    if (due > now || !QVWin32NextMessageTime(time)) return false;
+    // The message's age by the system's tick count, as a signed difference,
+    // so that it stays right across the count's wrap and a message older
+    // than any earlier reading of the count is still taken as older.
+    const double queued_at = now - double(int32_t(GetTickCount() - time)) / 1000.0;
+    if (queued_at <= due) return false;
+    double next = until;
+    return HandlePendingMessages(now, next, true);
 }
 
 bool QVWin32Screen::PollAbortKey()

@@ -119,6 +119,10 @@ private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
     // signal) is seen within it.
     static constexpr double kLongSleepLimit = 0.25;
+    // Sends the first pending message when it fell due before the next
+    // system message was queued, so that the two go in the order they came;
+    // true when one was sent.
+    bool SendPendingMessageDueFirst(double until);
     // What a long sleep cannot wait on: open sockets, run-loop actions, the
     // tests' clock.
     bool LongSleepInterrupted() const;

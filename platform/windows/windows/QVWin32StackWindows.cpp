@@ -1144,6 +1144,18 @@ bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort, uint32_t first, uint3
     return true;
 }
 
+bool QVWin32NextMessageTime(uint32_t& r_time)
+{
+    if (!s_heldInput.empty()) {
+        r_time = s_heldInput.front().time;
+        return true;
+    }
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return false;
+    r_time = message.time;
+    return true;
+}
+
 bool QVWin32CheckAbortKey()
 {
     // Only the key presses are taken from the system's queue; the rest of

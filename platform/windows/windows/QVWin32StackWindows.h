@@ -42,6 +42,9 @@ void* QVWin32NativeWindowOfRecord(const void* record);
 // limit the messages taken (0 and 0: any).
 bool QVWin32HandleOneMessage(
     bool dispatch, bool* r_abort = nullptr, uint32_t first = 0, uint32_t last = 0);
+// The time (the system's milliseconds) of the message a dispatching
+// QVWin32HandleOneMessage would take next; false when none is waiting.
+bool QVWin32NextMessageTime(uint32_t& r_time);
 // Takes the waiting key presses without dispatching them: true when one of
 // them was the abort key and the scripts may be stopped (where they may not,
 // the interrupt request is set); the others are held.
