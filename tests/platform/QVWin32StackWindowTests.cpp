@@ -717,6 +717,26 @@ TEST(Win32StackWindows, AWaitSendsPendingAndSystemMessagesInTheOrderTheyCame)
     }
 }
 
+// A handler run by a system message and one run by a pending message are
+// both inside the one wait that runs them.
+TEST(Win32StackWindows, HandlersOfSystemAndPendingMessagesSeeTheSameWaitDepth)
+{
+    WindowedStack windowed("on mouseUp\n  put \"click\" && the waitDepth\nend mouseUp\n"
+                           "on arrive\n  put \"pending\" && the waitDepth\nend arrive\n");
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    const uint32_t outer = g_waitDepth;
+    QVWin32InjectMouseMove(320, 230, 0);
+    QVWin32InjectButton(1, TRUE, 0);
+    QVWin32InjectButton(1, FALSE, 0);
+    windowed.windowed.screen.AddMessage(
+        windowed.tree.card, QVNAME("arrive"), QVScreenGetCurrentTime() + 0.01, nullptr);
+    EXPECT_FALSE(windowed.windowed.screen.Wait(0.05, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    const std::string inside = std::to_string(outer + 1);
+    EXPECT_EQ(output.Text(), "click " + inside + "|pending " + inside);
+    EXPECT_EQ(g_waitDepth, outer);
+}
+
 // A handler that sets the quit flag ends the running wait with the aborted
 // answer before another message is taken.
 TEST(Win32StackWindows, QuittingInAMessageEndsTheWaitBeforeTheNextMessage)

@@ -20,6 +20,7 @@
 
 #include "QVCharset.h"
 #include "QVClipboard.h"
+#include "QVDeletedObjectPool.h"
 #include "QVEngineStartup.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
@@ -772,6 +773,21 @@ bool QVWin32Screen::GetMouseClick(uint32_t button, bool& r_abort)
 
 bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
 {
+    // The whole wait is one level of the wait depth and keeps one pool of
+    // deleted objects, so that a handler the system's messages run sees the
+    // same depth as one a pending message runs, and what such a handler
+    // deletes dies when this wait returns.
+    const bool dispatching = dispatch == QVWaitDispatch::Yes;
+    g_waitDepth++;
+    QVDeletedObjectPoolPush(dispatching);
+    const bool aborted = WaitInSlices(duration, dispatch, end);
+    QVDeletedObjectPoolPop(dispatching);
+    g_waitDepth--;
+    return aborted;
+}
+
+bool QVWin32Screen::WaitInSlices(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
+{
     // The system's messages are taken between slices of the engine's own
     // wait, so that input, paints and closes reach the stacks while it
     // sleeps; a wait that does not dispatch leaves them queued, in order.
@@ -815,7 +831,10 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         m_sleepsInMessageWait = long_slices;
         m_messagesArrived = false;
         m_endedFor = 0;
+        // The slice counts itself in the wait depth: this wait already has.
+        g_waitDepth--;
         const bool aborted = QVScreen::Wait(slice, dispatch, end);
+        g_waitDepth++;
         const uint8_t ended_for = m_endedFor;
         m_sleepsInMessageWait = outer_mode;
         m_endedFor = 0;

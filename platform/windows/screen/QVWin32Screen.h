@@ -119,6 +119,9 @@ private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
     // signal) is seen within it.
     static constexpr double kLongSleepLimit = 0.25;
+    // The wait's passes: the system's messages between slices of the
+    // engine's own wait.
+    bool WaitInSlices(double duration, QVWaitDispatch dispatch, QVWaitEnd end);
     // Sends the first pending message when it fell due before the next
     // system message was queued, so that the two go in the order they came;
     // true when one was sent.
