@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -203,6 +204,70 @@ uint32_t Opaque(COLORREF colour)
 {
     return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8)
         | GetBValue(colour);
+}
+
+int s_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        s_paints++;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A window that never validates what it was asked to paint.
+LRESULT CALLBACK NeverPaints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) return 0;
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Dispatching the paint messages paints every window waiting for it and
+// leaves the other messages queued; a window that does not paint when asked
+// does not keep the call going.
+TEST(Win32Screen, DispatchingPaintMessagesPaintsTheWaitingWindowsAndLeavesTheRest)
+{
+    QVWin32ResetDesktop();
+    for (auto [name, procedure] : { std::pair { u"CountPaintsClass", &CountPaints },
+             std::pair { u"NeverPaintsClass", &NeverPaints } }) {
+        WNDCLASSW info = {};
+        info.lpfnWndProc = procedure;
+        info.lpszClassName = name;
+        ASSERT_NE(RegisterClassW(&info), 0);
+    }
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    auto open = [](const char16_t* name, int x) {
+        HWND window = CreateWindowExW(
+            0, name, u"painted", WS_POPUP, x, 100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWNA);
+        return window;
+    };
+    s_paints = 0;
+    HWND first = open(u"CountPaintsClass", 100);
+    HWND second = open(u"CountPaintsClass", 200);
+    HWND lazy = open(u"NeverPaintsClass", 300);
+    PostMessageW(first, WM_APP, 0, 0);
+    screen.DispatchPaintMessages();
+    EXPECT_EQ(s_paints, 2);
+    RECT invalid;
+    EXPECT_FALSE(GetUpdateRect(first, &invalid, FALSE));
+    EXPECT_FALSE(GetUpdateRect(second, &invalid, FALSE));
+    EXPECT_TRUE(GetUpdateRect(lazy, &invalid, FALSE));
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, first, WM_APP, WM_APP, PM_REMOVE));
+    for (HWND window : { first, second, lazy })
+        DestroyWindow(window);
+    screen.Close(true);
+    UnregisterClassW(u"CountPaintsClass", nullptr);
+    UnregisterClassW(u"NeverPaintsClass", nullptr);
+    QVWin32ResetDesktop();
 }
 
 TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)

@@ -950,6 +950,20 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
     QVScreen::FlushEvents(kind);
 }
 
+void QVWin32Screen::DispatchPaintMessages()
+{
+    // A window's paint message comes for as long as part of it is invalid:
+    // one that comes again did not paint, and is left for the wait rather
+    // than asked again and again.
+    std::vector<HWND> painted;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        if (std::find(painted.begin(), painted.end(), message.hwnd) != painted.end()) break;
+        painted.push_back(message.hwnd);
+        DispatchMessageW(&message);
+    }
+}
+
 uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void* image, const QVPoint* offset)
 {
     return QVWin32DoDragDrop(actions, static_cast<QVObject*>(image), offset, QVWin32DesktopShown() != FALSE);

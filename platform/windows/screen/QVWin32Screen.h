@@ -66,6 +66,9 @@ public:
     void GrabPointer(QVDrawable* window) override;
     void UngrabPointer() override;
     void FlushEvents(uint32_t kind) override;
+    // Every window of the thread waiting to be painted is painted now; the
+    // other messages stay queued.
+    void DispatchPaintMessages() override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
     void SleepUntilWoken(double seconds) override;
     bool PlatformWorkWaiting() override;
