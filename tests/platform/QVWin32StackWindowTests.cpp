@@ -453,6 +453,35 @@ TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
     g_properties.allow_interrupts = saved_allow;
 }
 
+// A wait that does not dispatch ends with the aborted answer when the
+// abort key comes while it runs, or, where the scripts may not be stopped,
+// runs on with the interrupt requested; the other keys stay for later.
+TEST(Win32StackWindows, TheAbortKeyEndsAWaitThatDoesNotDispatch)
+{
+    bool saved_allow = g_properties.allow_interrupts;
+    for (bool allow : { true, false }) {
+        SCOPED_TRACE(allow);
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        g_properties.allow_interrupts = allow;
+        g_interruptFlag = 0;
+        QVWin32InjectKey('A', FALSE, TRUE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, TRUE, 0);
+        QVWin32InjectKey(VK_OEM_PERIOD, FALSE, TRUE, 0);
+        EXPECT_EQ(windowed.windowed.screen.Wait(5.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration),
+            allow);
+        EXPECT_EQ(g_interruptFlag != 0, !allow);
+        EXPECT_EQ(output.Text(), "");
+        QVWin32InjectKey(VK_OEM_PERIOD, FALSE, FALSE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, FALSE, 0);
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), "down 97|up 46|up 65507");
+    }
+    g_interruptFlag = 0;
+    g_properties.allow_interrupts = saved_allow;
+}
+
 TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
 {
     WindowedStack windowed("on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"

@@ -800,6 +800,9 @@ bool QVWin32Screen::WaitInSlices(double duration, QVWaitDispatch dispatch, QVWai
     double until = QVScreenGetCurrentTime() + std::max(duration, 0.0);
     bool expecting_messages = false;
     for (;;) {
+        // A wait that takes no messages still hears the abort key at each
+        // pass; the rest of the input waits for a wait that dispatches.
+        if (dispatch == QVWaitDispatch::No && QVWin32CheckAbortKey()) return true;
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
             // A handler that quit ends the wait before the next message.
