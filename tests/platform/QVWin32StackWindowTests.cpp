@@ -482,6 +482,55 @@ TEST(Win32StackWindows, TheAbortKeyEndsAWaitThatDoesNotDispatch)
     g_properties.allow_interrupts = saved_allow;
 }
 
+// What a look for the abort key or for a click holds keeps the order the
+// input came in: the next dispatching wait gives it to the stack as typed
+// and clicked.
+TEST(Win32StackWindows, InputHeldWhileAScriptRunsKeepsTheOrderItCameIn)
+{
+    const std::string script = std::string(kKeyScript)
+        + "on mouseDown b\n  put \"mouseDown\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"mouseUp\" && b\nend mouseUp\n";
+    enum class Look { AbortKeyInAWait, Click };
+    struct Case {
+        const char* name;
+        Look look;
+        bool key_first;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a click, then a key, during a wait", Look::AbortKeyInAWait, false,
+            "mouseDown 1|mouseUp 1|down 97|up 97" },
+        { "a key, then a press, asked for a click", Look::Click, true, "down 97|up 97|mouseDown 1" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(script);
+        ASSERT_TRUE(windowed.opened);
+        g_mouseButtonState = 0;
+        QVWin32InjectMouseMove(320, 230, 0);
+        windowed.Pump();
+        message_test::MessageOutput output;
+        auto key = [] {
+            QVWin32InjectKey('A', FALSE, TRUE, 0);
+            QVWin32InjectKey('A', FALSE, FALSE, 0);
+        };
+        if (each.key_first) key();
+        QVWin32InjectButton(1, TRUE, 0);
+        if (each.look == Look::AbortKeyInAWait) QVWin32InjectButton(1, FALSE, 0);
+        if (!each.key_first) key();
+        if (each.look == Look::AbortKeyInAWait) {
+            EXPECT_FALSE(windowed.windowed.screen.Wait(0.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration));
+        } else {
+            bool abort = false;
+            EXPECT_FALSE(windowed.windowed.screen.GetMouseClick(1, abort));
+        }
+        EXPECT_EQ(output.Text(), "");
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), each.expected);
+        g_mouseButtonState = 0;
+    }
+}
+
 TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
 {
     WindowedStack windowed("on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"

@@ -1156,17 +1156,36 @@ bool QVWin32NextMessageTime(uint32_t& r_time)
     return true;
 }
 
-bool QVWin32CheckAbortKey()
+namespace {
+
+// Holds the waiting input, in the order it came, until no message in the
+// range low to high is left waiting: what came before such a message is
+// held ahead of it, so that the next dispatching wait gives the stacks
+// their input as it was typed and clicked. Input for a window that is no
+// stack's is not held: the messages of the range are then taken past it.
+// Whether one of them was the abort key.
+bool HoldInputThrough(UINT low, UINT high)
 {
-    // Only the key presses are taken from the system's queue; the rest of
-    // the input stays there, behind them.
     bool aborted = false;
-    for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, low, high, PM_NOREMOVE)) {
+        UINT take_low = low, take_high = high;
+        MSG first;
+        if (PeekMessageW(&first, nullptr, WM_KEYDOWN, WM_MOUSEHWHEEL, PM_NOREMOVE)
+            && IsInputMessage(first.message) && s_windows.count(first.hwnd) != 0)
+            take_low = take_high = first.message;
         bool abort = false;
-        if (!QVWin32HandleOneMessage(false, &abort, WM_KEYDOWN, WM_KEYDOWN)) break;
+        if (!QVWin32HandleOneMessage(false, &abort, take_low, take_high)) break;
         aborted = aborted || abort;
     }
     return aborted;
+}
+
+} // namespace
+
+bool QVWin32CheckAbortKey()
+{
+    return HoldInputThrough(WM_KEYDOWN, WM_KEYDOWN);
 }
 
 void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
@@ -1180,16 +1199,10 @@ void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
 bool QVWin32TakeHeldClick(uint32_t button, bool& r_abort)
 {
     // The mouse messages waiting now join the held input, behind what is
-    // held already; the keys and the rest stay in the system's queue.
-    r_abort = false;
-    for (;;) {
-        bool abort = false;
-        if (!QVWin32HandleOneMessage(false, &abort, WM_MOUSEMOVE, WM_MOUSEHWHEEL)) break;
-        if (abort) {
-            r_abort = true;
-            return false;
-        }
-    }
+    // held already, with the keys that came before them; the rest stays in
+    // the system's queue.
+    r_abort = HoldInputThrough(WM_MOUSEMOVE, WM_MOUSEHWHEEL);
+    if (r_abort) return false;
     // The button a press or release is of (1 left, 2 middle, 3 right), 0
     // for other messages.
     auto button_of = [](UINT message, bool& r_down) -> uint32_t {
