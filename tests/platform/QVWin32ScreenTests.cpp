@@ -206,6 +206,52 @@ uint32_t Opaque(COLORREF colour)
         | GetBValue(colour);
 }
 
+// The button query reads the physical buttons, the primary one the right
+// when the buttons are swapped; queries closer together than 9 ms let the
+// engine run for 9 ms first.
+TEST(Win32Screen, TheButtonQueryReadsThePrimaryButtonAndSpacesItsQueries)
+{
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    struct Case {
+        bool swapped;
+        int physical; // 1 left, 2 middle, 3 right
+        bool primary, middle, secondary;
+    };
+    const Case cases[] = {
+        { false, 1, true, false, false },
+        { false, 3, false, false, true },
+        { false, 2, false, true, false },
+        { true, 3, true, false, false },
+        { true, 1, false, false, true },
+    };
+    QVScreenSetTestClock(100.0);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.swapped << " " << each.physical);
+        QVWin32SetSwapButtons(each.swapped);
+        QVWin32InjectButton(each.physical, TRUE, 0);
+        bool abort = true;
+        QVScreenAdvanceTestClock(1.0);
+        const double before = QVScreenGetCurrentTime();
+        EXPECT_EQ(screen.GetMouseButtonState(1, abort), each.primary);
+        EXPECT_FALSE(abort);
+        EXPECT_DOUBLE_EQ(QVScreenGetCurrentTime(), before) << "a first query does not wait";
+        EXPECT_EQ(screen.GetMouseButtonState(2, abort), each.middle);
+        EXPECT_NEAR(QVScreenGetCurrentTime() - before, 0.009, 1e-9) << "the second one does";
+        EXPECT_EQ(screen.GetMouseButtonState(3, abort), each.secondary);
+        EXPECT_TRUE(screen.GetMouseButtonState(0, abort));
+        QVWin32InjectButton(each.physical, FALSE, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) { }
+        EXPECT_FALSE(screen.GetMouseButtonState(0, abort));
+    }
+    QVScreenClearTestClock();
+    QVWin32SetSwapButtons(FALSE);
+    screen.Close(true);
+    QVWin32ResetDesktop();
+}
+
 int s_paints = 0;
 
 LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
