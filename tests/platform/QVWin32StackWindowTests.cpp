@@ -815,6 +815,23 @@ TEST(Win32StackWindows, HandlersOfSystemAndPendingMessagesSeeTheSameWaitDepth)
     EXPECT_EQ(g_waitDepth, outer);
 }
 
+// What a message changes during a wait is on the screen when the wait
+// returns, the last message's changes too.
+TEST(Win32StackWindows, AWaitReturnsWithWhatItsMessagesChangedDrawn)
+{
+    WindowedStack windowed("on arrive\n  set the backgroundColor of this card to \"255,0,0\"\nend arrive\n");
+    ASSERT_TRUE(windowed.opened);
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    EXPECT_NE(QVWin32ReadDesktopPixel(corner.x + 100, corner.y + 50) & 0xFFFFFFu, 0xFF0000u);
+    windowed.windowed.screen.AddMessage(
+        windowed.tree.card, QVNAME("arrive"), QVScreenGetCurrentTime(), nullptr);
+    EXPECT_FALSE(windowed.windowed.screen.Wait(0.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    EXPECT_EQ(g_pendingWork & kQVPendingWorkRedraw, 0u);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 100, corner.y + 50) & 0xFFFFFFu, 0xFF0000u);
+}
+
 // A handler that sets the quit flag ends the running wait with the aborted
 // answer before another message is taken.
 TEST(Win32StackWindows, QuittingInAMessageEndsTheWaitBeforeTheNextMessage)

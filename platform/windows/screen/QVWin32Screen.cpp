@@ -781,6 +781,8 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     g_waitDepth++;
     QVDeletedObjectPoolPush(dispatching);
     const bool aborted = WaitInSlices(duration, dispatch, end);
+    // What the wait's last messages changed is drawn before it returns.
+    if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
     QVDeletedObjectPoolPop(dispatching);
     g_waitDepth--;
     return aborted;
