@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -203,6 +204,116 @@ uint32_t Opaque(COLORREF colour)
 {
     return 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8)
         | GetBValue(colour);
+}
+
+// The button query reads the physical buttons, the primary one the right
+// when the buttons are swapped; queries closer together than 9 ms let the
+// engine run for 9 ms first.
+TEST(Win32Screen, TheButtonQueryReadsThePrimaryButtonAndSpacesItsQueries)
+{
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    struct Case {
+        bool swapped;
+        int physical; // 1 left, 2 middle, 3 right
+        bool primary, middle, secondary;
+    };
+    const Case cases[] = {
+        { false, 1, true, false, false },
+        { false, 3, false, false, true },
+        { false, 2, false, true, false },
+        { true, 3, true, false, false },
+        { true, 1, false, false, true },
+    };
+    QVScreenSetTestClock(100.0);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.swapped << " " << each.physical);
+        QVWin32SetSwapButtons(each.swapped);
+        QVWin32InjectButton(each.physical, TRUE, 0);
+        bool abort = true;
+        QVScreenAdvanceTestClock(1.0);
+        const double before = QVScreenGetCurrentTime();
+        EXPECT_EQ(screen.GetMouseButtonState(1, abort), each.primary);
+        EXPECT_FALSE(abort);
+        EXPECT_DOUBLE_EQ(QVScreenGetCurrentTime(), before) << "a first query does not wait";
+        EXPECT_EQ(screen.GetMouseButtonState(2, abort), each.middle);
+        EXPECT_NEAR(QVScreenGetCurrentTime() - before, 0.009, 1e-9) << "the second one does";
+        EXPECT_EQ(screen.GetMouseButtonState(3, abort), each.secondary);
+        EXPECT_TRUE(screen.GetMouseButtonState(0, abort));
+        QVWin32InjectButton(each.physical, FALSE, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) { }
+        EXPECT_FALSE(screen.GetMouseButtonState(0, abort));
+    }
+    QVScreenClearTestClock();
+    QVWin32SetSwapButtons(FALSE);
+    screen.Close(true);
+    QVWin32ResetDesktop();
+}
+
+int s_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        s_paints++;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A window that never validates what it was asked to paint.
+LRESULT CALLBACK NeverPaints(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_PAINT) return 0;
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Dispatching the paint messages paints every window waiting for it and
+// leaves the other messages queued; a window that does not paint when asked
+// does not keep the call going.
+TEST(Win32Screen, DispatchingPaintMessagesPaintsTheWaitingWindowsAndLeavesTheRest)
+{
+    QVWin32ResetDesktop();
+    for (auto [name, procedure] : { std::pair { u"CountPaintsClass", &CountPaints },
+             std::pair { u"NeverPaintsClass", &NeverPaints } }) {
+        WNDCLASSW info = {};
+        info.lpfnWndProc = procedure;
+        info.lpszClassName = name;
+        ASSERT_NE(RegisterClassW(&info), 0);
+    }
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    auto open = [](const char16_t* name, int x) {
+        HWND window = CreateWindowExW(
+            0, name, u"painted", WS_POPUP, x, 100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWNA);
+        return window;
+    };
+    s_paints = 0;
+    HWND first = open(u"CountPaintsClass", 100);
+    HWND second = open(u"CountPaintsClass", 200);
+    HWND lazy = open(u"NeverPaintsClass", 300);
+    PostMessageW(first, WM_APP, 0, 0);
+    screen.DispatchPaintMessages();
+    EXPECT_EQ(s_paints, 2);
+    RECT invalid;
+    EXPECT_FALSE(GetUpdateRect(first, &invalid, FALSE));
+    EXPECT_FALSE(GetUpdateRect(second, &invalid, FALSE));
+    EXPECT_TRUE(GetUpdateRect(lazy, &invalid, FALSE));
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, first, WM_APP, WM_APP, PM_REMOVE));
+    for (HWND window : { first, second, lazy })
+        DestroyWindow(window);
+    screen.Close(true);
+    UnregisterClassW(u"CountPaintsClass", nullptr);
+    UnregisterClassW(u"NeverPaintsClass", nullptr);
+    QVWin32ResetDesktop();
 }
 
 TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)

@@ -453,6 +453,84 @@ TEST(Win32StackWindows, ControlWithTheFullStopAbortsOrAsksForAnInterrupt)
     g_properties.allow_interrupts = saved_allow;
 }
 
+// A wait that does not dispatch ends with the aborted answer when the
+// abort key comes while it runs, or, where the scripts may not be stopped,
+// runs on with the interrupt requested; the other keys stay for later.
+TEST(Win32StackWindows, TheAbortKeyEndsAWaitThatDoesNotDispatch)
+{
+    bool saved_allow = g_properties.allow_interrupts;
+    for (bool allow : { true, false }) {
+        SCOPED_TRACE(allow);
+        WindowedStack windowed(kKeyScript);
+        ASSERT_TRUE(windowed.opened);
+        message_test::MessageOutput output;
+        g_properties.allow_interrupts = allow;
+        g_interruptFlag = 0;
+        QVWin32InjectKey('A', FALSE, TRUE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, TRUE, 0);
+        QVWin32InjectKey(VK_OEM_PERIOD, FALSE, TRUE, 0);
+        EXPECT_EQ(windowed.windowed.screen.Wait(5.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration),
+            allow);
+        EXPECT_EQ(g_interruptFlag != 0, !allow);
+        EXPECT_EQ(output.Text(), "");
+        QVWin32InjectKey(VK_OEM_PERIOD, FALSE, FALSE, 0);
+        QVWin32InjectKey(VK_CONTROL, FALSE, FALSE, 0);
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), "down 97|up 46|up 65507");
+    }
+    g_interruptFlag = 0;
+    g_properties.allow_interrupts = saved_allow;
+}
+
+// What a look for the abort key or for a click holds keeps the order the
+// input came in: the next dispatching wait gives it to the stack as typed
+// and clicked.
+TEST(Win32StackWindows, InputHeldWhileAScriptRunsKeepsTheOrderItCameIn)
+{
+    const std::string script = std::string(kKeyScript)
+        + "on mouseDown b\n  put \"mouseDown\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"mouseUp\" && b\nend mouseUp\n";
+    enum class Look { AbortKeyInAWait, Click };
+    struct Case {
+        const char* name;
+        Look look;
+        bool key_first;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a click, then a key, during a wait", Look::AbortKeyInAWait, false,
+            "mouseDown 1|mouseUp 1|down 97|up 97" },
+        { "a key, then a press, asked for a click", Look::Click, true, "down 97|up 97|mouseDown 1" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(script);
+        ASSERT_TRUE(windowed.opened);
+        g_mouseButtonState = 0;
+        QVWin32InjectMouseMove(320, 230, 0);
+        windowed.Pump();
+        message_test::MessageOutput output;
+        auto key = [] {
+            QVWin32InjectKey('A', FALSE, TRUE, 0);
+            QVWin32InjectKey('A', FALSE, FALSE, 0);
+        };
+        if (each.key_first) key();
+        QVWin32InjectButton(1, TRUE, 0);
+        if (each.look == Look::AbortKeyInAWait) QVWin32InjectButton(1, FALSE, 0);
+        if (!each.key_first) key();
+        if (each.look == Look::AbortKeyInAWait) {
+            EXPECT_FALSE(windowed.windowed.screen.Wait(0.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration));
+        } else {
+            bool abort = false;
+            EXPECT_FALSE(windowed.windowed.screen.GetMouseClick(1, abort));
+        }
+        EXPECT_EQ(output.Text(), "");
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), each.expected);
+        g_mouseButtonState = 0;
+    }
+}
+
 TEST(Win32StackWindows, AWindowMadeAnIconIconifiesItsStackWhichKeepsItsSize)
 {
     WindowedStack windowed("on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"
@@ -585,6 +663,193 @@ TEST(Win32StackWindows, TheAbortKeyCheckHoldsTheOtherInputForTheNextWait)
         EXPECT_EQ(output.Text(), "up 97");
     }
     g_properties.allow_interrupts = saved_allow;
+}
+
+// "the mouseClick" takes a press and a release of the button out of the
+// input not yet handled; what it does not take is handled later, in order.
+TEST(Win32StackWindows, AClickIsTakenFromTheWaitingInputOnlyWhenItsReleaseIsThereToo)
+{
+    const std::string script = std::string(kKeyScript)
+        + "on mouseDown b\n  put \"mouseDown\" && b\nend mouseDown\n"
+          "on mouseUp b\n  put \"mouseUp\" && b\nend mouseUp\n";
+    struct Press {
+        int button;
+        BOOL down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        uint32_t asked;
+        bool clicked;
+        uint16_t buttons_down; // the engine's buttons-down bits afterwards
+        const char* handled_later;
+    };
+    const Case cases[] = {
+        { "a left click", { { 1, TRUE }, { 1, FALSE } }, 0, true, 0, "up 97" },
+        { "a right click asked for", { { 3, TRUE }, { 3, FALSE } }, 3, true, 0, "up 97" },
+        // A press without its release is no click: both stay, and the
+        // button is down.
+        { "a press alone", { { 1, TRUE } }, 0, false, 1, "mouseDown 1|up 97" },
+        // A click of another button is left for the handlers.
+        { "a click of another button", { { 1, TRUE }, { 1, FALSE } }, 3, false, 0,
+            "mouseDown 1|mouseUp 1|up 97" },
+        // The press is the first of the button; the release is the first after it.
+        { "two clicks", { { 1, TRUE }, { 1, FALSE }, { 1, TRUE }, { 1, FALSE } }, 1, true, 0,
+            "mouseDown 1|mouseUp 1|up 97" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed(script);
+        ASSERT_TRUE(windowed.opened);
+        g_mouseButtonState = 0;
+        message_test::MessageOutput output;
+        QVWin32InjectMouseMove(320, 230, 0);
+        windowed.Pump();
+        int x = 320;
+        for (const Press& press : each.presses) {
+            // Each release a little further on, so that the click's place
+            // tells which release was taken.
+            if (!press.down) QVWin32InjectMouseMove(x += 10, 230, 0);
+            QVWin32InjectButton(press.button, press.down, 0);
+        }
+        // A key typed after the click waits in the system's queue meanwhile.
+        QVWin32InjectKey('A', FALSE, FALSE, 0);
+        bool abort = true;
+        EXPECT_EQ(windowed.windowed.screen.GetMouseClick(each.asked, abort), each.clicked);
+        EXPECT_FALSE(abort);
+        EXPECT_EQ(g_mouseButtonState, each.buttons_down);
+        if (each.clicked) {
+            QVStack* stack = nullptr;
+            QVPoint point = { 0, 0 };
+            windowed.windowed.screen.GetClickLocation(stack, point);
+            EXPECT_EQ(stack, windowed.tree.stack);
+            EXPECT_EQ(point.x, 30);
+            EXPECT_EQ(point.y, 30);
+        }
+        EXPECT_EQ(output.Text(), "");
+        windowed.Pump();
+        EXPECT_EQ(output.Text(), each.handled_later);
+        g_mouseButtonState = 0;
+    }
+}
+
+// What the engine's output held when the probe window got its message, and
+// how many messages it got; the message WM_APP + 6 sets the quit flag.
+std::vector<std::string> s_probeSaw;
+message_test::MessageOutput* s_probeOutput = nullptr;
+
+LRESULT CALLBACK ProbeProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_APP + 5 || message == WM_APP + 6) {
+        s_probeSaw.push_back(s_probeOutput != nullptr ? s_probeOutput->Text() : "");
+        if (message == WM_APP + 6) g_quitFlag = 1;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND OpenProbe()
+{
+    WNDCLASSW info = {};
+    info.lpfnWndProc = ProbeProcedure;
+    info.lpszClassName = u"WaitProbeClass";
+    RegisterClassW(&info);
+    return CreateWindowExW(
+        0, u"WaitProbeClass", u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A dispatching wait takes a due pending message and a waiting system
+// message in the order they came.
+TEST(Win32StackWindows, AWaitSendsPendingAndSystemMessagesInTheOrderTheyCame)
+{
+    struct Case {
+        const char* name;
+        bool pending_first;
+    };
+    const Case cases[] = { { "pending message due before the post", true },
+        { "posted before the pending message fell due", false } };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WindowedStack windowed("on arrive\n  put \"pending\"\nend arrive\n");
+        ASSERT_TRUE(windowed.opened);
+        HWND probe = OpenProbe();
+        ASSERT_NE(probe, nullptr);
+        message_test::MessageOutput output;
+        s_probeOutput = &output;
+        s_probeSaw.clear();
+        QVScreen& screen = windowed.windowed.screen;
+        const double now = QVScreenGetCurrentTime();
+        if (each.pending_first) {
+            screen.AddMessage(windowed.tree.card, QVNAME("arrive"), now - 0.5, nullptr);
+            PostMessageW(probe, WM_APP + 5, 0, 0);
+        } else {
+            PostMessageW(probe, WM_APP + 5, 0, 0);
+            Sleep(30);
+            screen.AddMessage(windowed.tree.card, QVNAME("arrive"), now, nullptr);
+        }
+        EXPECT_FALSE(screen.Wait(0.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+        EXPECT_EQ(s_probeSaw, std::vector<std::string>({ each.pending_first ? "pending" : "" }));
+        EXPECT_EQ(output.Text(), "pending");
+        s_probeOutput = nullptr;
+        DestroyWindow(probe);
+    }
+}
+
+// A handler run by a system message and one run by a pending message are
+// both inside the one wait that runs them.
+TEST(Win32StackWindows, HandlersOfSystemAndPendingMessagesSeeTheSameWaitDepth)
+{
+    WindowedStack windowed("on mouseUp\n  put \"click\" && the waitDepth\nend mouseUp\n"
+                           "on arrive\n  put \"pending\" && the waitDepth\nend arrive\n");
+    ASSERT_TRUE(windowed.opened);
+    message_test::MessageOutput output;
+    const uint32_t outer = g_waitDepth;
+    QVWin32InjectMouseMove(320, 230, 0);
+    QVWin32InjectButton(1, TRUE, 0);
+    QVWin32InjectButton(1, FALSE, 0);
+    windowed.windowed.screen.AddMessage(
+        windowed.tree.card, QVNAME("arrive"), QVScreenGetCurrentTime() + 0.01, nullptr);
+    EXPECT_FALSE(windowed.windowed.screen.Wait(0.05, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    const std::string inside = std::to_string(outer + 1);
+    EXPECT_EQ(output.Text(), "click " + inside + "|pending " + inside);
+    EXPECT_EQ(g_waitDepth, outer);
+}
+
+// What a message changes during a wait is on the screen when the wait
+// returns, the last message's changes too.
+TEST(Win32StackWindows, AWaitReturnsWithWhatItsMessagesChangedDrawn)
+{
+    WindowedStack windowed("on arrive\n  set the backgroundColor of this card to \"255,0,0\"\nend arrive\n");
+    ASSERT_TRUE(windowed.opened);
+    HWND window = reinterpret_cast<HWND>(windowed.tree.stack->GetWindow()->native);
+    POINT corner = { 0, 0 };
+    ClientToScreen(window, &corner);
+    EXPECT_NE(QVWin32ReadDesktopPixel(corner.x + 100, corner.y + 50) & 0xFFFFFFu, 0xFF0000u);
+    windowed.windowed.screen.AddMessage(
+        windowed.tree.card, QVNAME("arrive"), QVScreenGetCurrentTime(), nullptr);
+    EXPECT_FALSE(windowed.windowed.screen.Wait(0.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    EXPECT_EQ(g_pendingWork & kQVPendingWorkRedraw, 0u);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(corner.x + 100, corner.y + 50) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// A handler that sets the quit flag ends the running wait with the aborted
+// answer before another message is taken.
+TEST(Win32StackWindows, QuittingInAMessageEndsTheWaitBeforeTheNextMessage)
+{
+    WindowedStack windowed("");
+    ASSERT_TRUE(windowed.opened);
+    HWND probe = OpenProbe();
+    ASSERT_NE(probe, nullptr);
+    s_probeSaw.clear();
+    const uint32_t saved_quit = g_quitFlag;
+    PostMessageW(probe, WM_APP + 6, 0, 0);
+    PostMessageW(probe, WM_APP + 5, 0, 0);
+    EXPECT_TRUE(windowed.windowed.screen.Wait(5.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
+    EXPECT_EQ(s_probeSaw.size(), 1u);
+    g_quitFlag = saved_quit;
+    MSG left;
+    EXPECT_TRUE(PeekMessageW(&left, probe, WM_APP + 5, WM_APP + 5, PM_REMOVE));
+    DestroyWindow(probe);
 }
 
 // The screen's own tracking (a popup menu) holds the pointer: presses in the

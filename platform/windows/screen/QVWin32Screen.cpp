@@ -20,6 +20,7 @@
 
 #include "QVCharset.h"
 #include "QVClipboard.h"
+#include "QVDeletedObjectPool.h"
 #include "QVEngineStartup.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
@@ -769,7 +770,30 @@ bool QVWin32Screen::GetKeysDown(QVStringRef& r_keys)
     return QVWin32GetKeysDown(r_keys);
 }
 
+bool QVWin32Screen::GetMouseClick(uint32_t button, bool& r_abort)
+{
+    if (IsSimulatingInput()) return QVScreen::GetMouseClick(button, r_abort);
+    return QVWin32TakeHeldClick(button, r_abort);
+}
+
 bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
+{
+    // The whole wait is one level of the wait depth and keeps one pool of
+    // deleted objects, so that a handler the system's messages run sees the
+    // same depth as one a pending message runs, and what such a handler
+    // deletes dies when this wait returns.
+    const bool dispatching = dispatch == QVWaitDispatch::Yes;
+    g_waitDepth++;
+    QVDeletedObjectPoolPush(dispatching);
+    const bool aborted = WaitInSlices(duration, dispatch, end);
+    // What the wait's last messages changed is drawn before it returns.
+    if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
+    QVDeletedObjectPoolPop(dispatching);
+    g_waitDepth--;
+    return aborted;
+}
+
+bool QVWin32Screen::WaitInSlices(double duration, QVWaitDispatch dispatch, QVWaitEnd end)
 {
     // The system's messages are taken between slices of the engine's own
     // wait, so that input, paints and closes reach the stacks while it
@@ -783,8 +807,17 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
     double until = QVScreenGetCurrentTime() + std::max(duration, 0.0);
     bool expecting_messages = false;
     for (;;) {
+        // A wait that takes no messages still hears the abort key at each
+        // pass; the rest of the input waits for a wait that dispatches.
+        if (dispatch == QVWaitDispatch::No && QVWin32CheckAbortKey()) return true;
         bool handled = false;
         for (int count = 0; dispatch == QVWaitDispatch::Yes && count < kMessagesAPass; count++) {
+            // A handler that quit ends the wait before the next message.
+            if (g_quitFlag != 0) return true;
+            if (SendPendingMessageDueFirst(until)) {
+                handled = true;
+                continue;
+            }
             bool abort = false;
             if (!QVWin32HandleOneMessage(true, &abort)) break;
             if (abort) return true;
@@ -808,7 +841,10 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         m_sleepsInMessageWait = long_slices;
         m_messagesArrived = false;
         m_endedFor = 0;
+        // The slice counts itself in the wait depth: this wait already has.
+        g_waitDepth--;
         const bool aborted = QVScreen::Wait(slice, dispatch, end);
+        g_waitDepth++;
         const uint8_t ended_for = m_endedFor;
         m_sleepsInMessageWait = outer_mode;
         m_endedFor = 0;
@@ -820,6 +856,23 @@ bool QVWin32Screen::Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end
         if (ended_for != 0) continue;
         if (end == QVWaitEnd::OnAnyEvent && now - start < slice) return false;
     }
+}
+
+bool QVWin32Screen::SendPendingMessageDueFirst(double until)
+{
+    const QVPendingMessageList& pending = GetPendingMessages();
+    if (pending.GetCount() == 0) return false;
+    double now = QVScreenGetCurrentTime();
+    const double due = pending[0].due_time;
+    uint32_t time = 0;
+    if (due > now || !QVWin32NextMessageTime(time)) return false;
+    // The message's age by the system's tick count, as a signed difference,
+    // so that it stays right across the count's wrap and a message older
+    // than any earlier reading of the count is still taken as older.
+    const double queued_at = now - double(int32_t(GetTickCount() - time)) / 1000.0;
+    if (queued_at <= due) return false;
+    double next = until;
+    return HandlePendingMessages(now, next, true);
 }
 
 bool QVWin32Screen::PollAbortKey()
@@ -905,6 +958,20 @@ void QVWin32Screen::FlushEvents(uint32_t kind)
         QVWin32FlushHeldInput(kKinds[kind].data(), kKinds[kind].size());
     }
     QVScreen::FlushEvents(kind);
+}
+
+void QVWin32Screen::DispatchPaintMessages()
+{
+    // A window's paint message comes for as long as part of it is invalid:
+    // one that comes again did not paint, and is left for the wait rather
+    // than asked again and again.
+    std::vector<HWND> painted;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        if (std::find(painted.begin(), painted.end(), message.hwnd) != painted.end()) break;
+        painted.push_back(message.hwnd);
+        DispatchMessageW(&message);
+    }
 }
 
 uint32_t QVWin32Screen::DoDragDrop(void*, uint32_t actions, void* image, const QVPoint* offset)

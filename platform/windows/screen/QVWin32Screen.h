@@ -55,6 +55,9 @@ public:
     uint16_t QueryModifiers() override;
     bool GetMouseButtonState(uint32_t button, bool& r_abort) override;
     bool GetKeysDown(QVStringRef& r_keys) override;
+    // A press and release of the button (0 any, 1 left, 2 middle, 3 right)
+    // among the input not yet handled, taken out of it.
+    bool GetMouseClick(uint32_t button, bool& r_abort) override;
     // The abort key waiting among the key presses, when the alarm asks.
     bool PollAbortKey() override;
     bool IsDoubleClick() override;
@@ -63,6 +66,9 @@ public:
     void GrabPointer(QVDrawable* window) override;
     void UngrabPointer() override;
     void FlushEvents(uint32_t kind) override;
+    // Every window of the thread waiting to be painted is painted now; the
+    // other messages stay queued.
+    void DispatchPaintMessages() override;
     bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end) override;
     void SleepUntilWoken(double seconds) override;
     bool PlatformWorkWaiting() override;
@@ -117,6 +123,13 @@ private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
     // signal) is seen within it.
     static constexpr double kLongSleepLimit = 0.25;
+    // The wait's passes: the system's messages between slices of the
+    // engine's own wait.
+    bool WaitInSlices(double duration, QVWaitDispatch dispatch, QVWaitEnd end);
+    // Sends the first pending message when it fell due before the next
+    // system message was queued, so that the two go in the order they came;
+    // true when one was sent.
+    bool SendPendingMessageDueFirst(double until);
     // What a long sleep cannot wait on: open sockets, run-loop actions, the
     // tests' clock.
     bool LongSleepInterrupted() const;

@@ -1144,17 +1144,48 @@ bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort, uint32_t first, uint3
     return true;
 }
 
-bool QVWin32CheckAbortKey()
+bool QVWin32NextMessageTime(uint32_t& r_time)
 {
-    // Only the key presses are taken from the system's queue; the rest of
-    // the input stays there, behind them.
+    if (!s_heldInput.empty()) {
+        r_time = s_heldInput.front().time;
+        return true;
+    }
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return false;
+    r_time = message.time;
+    return true;
+}
+
+namespace {
+
+// Holds the waiting input, in the order it came, until no message in the
+// range low to high is left waiting: what came before such a message is
+// held ahead of it, so that the next dispatching wait gives the stacks
+// their input as it was typed and clicked. Input for a window that is no
+// stack's is not held: the messages of the range are then taken past it.
+// Whether one of them was the abort key.
+bool HoldInputThrough(UINT low, UINT high)
+{
     bool aborted = false;
-    for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, low, high, PM_NOREMOVE)) {
+        UINT take_low = low, take_high = high;
+        MSG first;
+        if (PeekMessageW(&first, nullptr, WM_KEYDOWN, WM_MOUSEHWHEEL, PM_NOREMOVE)
+            && IsInputMessage(first.message) && s_windows.count(first.hwnd) != 0)
+            take_low = take_high = first.message;
         bool abort = false;
-        if (!QVWin32HandleOneMessage(false, &abort, WM_KEYDOWN, WM_KEYDOWN)) break;
+        if (!QVWin32HandleOneMessage(false, &abort, take_low, take_high)) break;
         aborted = aborted || abort;
     }
     return aborted;
+}
+
+} // namespace
+
+bool QVWin32CheckAbortKey()
+{
+    return HoldInputThrough(WM_KEYDOWN, WM_KEYDOWN);
 }
 
 void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
@@ -1163,6 +1194,75 @@ void QVWin32FlushHeldInput(const uint32_t* messages, size_t count)
     std::erase_if(s_heldInput, [messages, count](const HeldInput& held) {
         return count == 0 || std::find(messages, messages + count, held.message) != messages + count;
     });
+}
+
+bool QVWin32TakeHeldClick(uint32_t button, bool& r_abort)
+{
+    // The mouse messages waiting now join the held input, behind what is
+    // held already, with the keys that came before them; the rest stays in
+    // the system's queue.
+    r_abort = HoldInputThrough(WM_MOUSEMOVE, WM_MOUSEHWHEEL);
+    if (r_abort) return false;
+    // The button a press or release is of (1 left, 2 middle, 3 right), 0
+    // for other messages.
+    auto button_of = [](UINT message, bool& r_down) -> uint32_t {
+        r_down = true;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            return 1;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            return 2;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            return 3;
+        default:
+            break;
+        }
+        r_down = false;
+        switch (message) {
+        case WM_LBUTTONUP:
+            return 1;
+        case WM_MBUTTONUP:
+            return 2;
+        case WM_RBUTTONUP:
+            return 3;
+        default:
+            return 0;
+        }
+    };
+    auto find = [&](size_t from, bool down) {
+        for (size_t index = from; index < s_heldInput.size(); index++) {
+            bool is_down = false;
+            uint32_t of = button_of(s_heldInput[index].message, is_down);
+            if (of != 0 && is_down == down && (button == 0 || of == button)) return index;
+        }
+        return s_heldInput.size();
+    };
+    const size_t press = find(0, true);
+    if (press < s_heldInput.size()) {
+        bool down = false;
+        g_mouseButtonState |= uint16_t(1u << (button_of(s_heldInput[press].message, down) - 1));
+    }
+    // A release with no press before it still says where the button came up.
+    const size_t release = find(press < s_heldInput.size() ? press + 1 : 0, false);
+    if (release < s_heldInput.size()) {
+        const HeldInput& held = s_heldInput[release];
+        bool down = false;
+        g_mouseButtonState &= uint16_t(~(1u << (button_of(held.message, down) - 1)));
+        // The click is where the release is, in the stack of its window.
+        auto found = s_windows.find(held.window);
+        QVStack* stack = found != s_windows.end() && Dispatcher() != nullptr
+            ? Dispatcher()->FindStackByWindow(found->second.record)
+            : nullptr;
+        if (stack == nullptr) stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+        if (QVScreen* screen = QVScreenGet()) screen->SetClickLocation(stack, LogicalPoint(held.lparam));
+    }
+    if (press >= s_heldInput.size() || release >= s_heldInput.size()) return false;
+    s_heldInput.erase(s_heldInput.begin() + ptrdiff_t(release));
+    s_heldInput.erase(s_heldInput.begin() + ptrdiff_t(press));
+    return true;
 }
 
 void QVWin32UpdatePalettesOnActivation(bool deactivated)

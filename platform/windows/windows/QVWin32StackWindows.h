@@ -42,6 +42,9 @@ void* QVWin32NativeWindowOfRecord(const void* record);
 // limit the messages taken (0 and 0: any).
 bool QVWin32HandleOneMessage(
     bool dispatch, bool* r_abort = nullptr, uint32_t first = 0, uint32_t last = 0);
+// The time (the system's milliseconds) of the message a dispatching
+// QVWin32HandleOneMessage would take next; false when none is waiting.
+bool QVWin32NextMessageTime(uint32_t& r_time);
 // Takes the waiting key presses without dispatching them: true when one of
 // them was the abort key and the scripts may be stopped (where they may not,
 // the interrupt request is set); the others are held.
@@ -49,6 +52,15 @@ bool QVWin32CheckAbortKey();
 // Takes every waiting message without dispatching, then drops the held
 // input of the messages listed (all of it for none).
 void QVWin32FlushHeldInput(const uint32_t* messages, size_t count);
+// The mouse's click: takes the waiting mouse messages without dispatching
+// them (held, as any input taken so), then looks in the held input for the
+// first press of the button (0 any, 1 left, 2 middle, 3 right) and the
+// first release of it after the press. A press found marks the button down
+// in the engine's state, a release found marks it up and makes its place
+// the click location; both found, both are dropped and the answer is true,
+// else the held input stays as it was. r_abort tells that a message taken
+// was the abort key.
+bool QVWin32TakeHeldClick(uint32_t button, bool& r_abort);
 // The program became active (false) or inactive (true): the palettes'
 // windows go while the program is inactive and "hidePalettes" is set, and
 // each palette's caption shows the program's activation.

@@ -94,6 +94,8 @@ void QVWin32DeactivateApplication(void);
 BOOL QVWin32SetKeyboardLayout(const char* name);
 /* Sets a toggle key's state (VK_CAPITAL, VK_NUMLOCK). */
 void QVWin32SetToggle(unsigned virtual_key, BOOL on);
+/* Swaps the buttons' messages: the right physical button gives the left
+ * button's messages. GetAsyncKeyState still reads the physical buttons. */
 void QVWin32SetSwapButtons(BOOL swap);
 /* 500 milliseconds by default. */
 void QVWin32SetDoubleClickTime(UINT milliseconds);

@@ -332,11 +332,14 @@ HWND MessageTarget(bool mouse, POINT point)
     return mouse ? MouseTarget(point) : KeyTarget();
 }
 
+// The message's key bits from the asynchronous state, whose buttons are the
+// physical ones: with swapped buttons the right one is the message's left.
 WPARAM MouseKeys(const BYTE* keys)
 {
     WPARAM bits = 0;
-    if (Down(keys, VK_LBUTTON)) bits |= MK_LBUTTON;
-    if (Down(keys, VK_RBUTTON)) bits |= MK_RBUTTON;
+    const bool swapped = State().swap_buttons;
+    if (Down(keys, swapped ? VK_RBUTTON : VK_LBUTTON)) bits |= MK_LBUTTON;
+    if (Down(keys, swapped ? VK_LBUTTON : VK_RBUTTON)) bits |= MK_RBUTTON;
     if (Down(keys, VK_MBUTTON)) bits |= MK_MBUTTON;
     if (Down(keys, VK_SHIFT)) bits |= MK_SHIFT;
     if (Down(keys, VK_CONTROL)) bits |= MK_CONTROL;
@@ -398,9 +401,11 @@ void InjectKey(int vk, bool extended, bool down, DWORD time)
 void InjectButton(int button, bool down, DWORD time)
 {
     InputState& state = State();
+    // GetAsyncKeyState reads the physical buttons; the messages (and
+    // GetKeyState, which follows them) the logical ones swapping gives.
+    const int physical = button == 1 ? VK_LBUTTON : button == 2 ? VK_MBUTTON : VK_RBUTTON;
+    SetKey(state.async, physical, down);
     if (state.swap_buttons && button != 2) button = 4 - button;
-    int vk = button == 1 ? VK_LBUTTON : button == 2 ? VK_MBUTTON : VK_RBUTTON;
-    SetKey(state.async, vk, down);
     HWND target = MessageTarget(true, state.cursor);
     if (target == nullptr) return;
     static const UINT kMessages[3][3] = { { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK },
