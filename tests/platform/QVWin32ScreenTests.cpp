@@ -6,6 +6,8 @@
 #include "QVGlobals.h"
 #include "QVImageBitmap.h"
 #include "QVNotify.h"
+#include "QVEngineUtil.h"
+#include "QVPattern.h"
 #include "QVScreen.h"
 
 #include <QVWin32Testing.h>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -322,6 +325,71 @@ TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
     EXPECT_FALSE(IsWindow(backdrop));
     DestroyWindow(shown);
     UnregisterClassW(u"ColouredClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
+// A pattern tiles the backdrop from its corner in place of the colour, and
+// the pointer over it shows the busy cursor, the script's, the default one
+// or the arrow, the first that holds.
+TEST(Win32Screen, TheBackdropTilesItsPatternAndChoosesItsCursor)
+{
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    // A 16 by 16 pattern of 8-pixel checks, red over blue.
+    const uint32_t red = 0xFFC81E28u, blue = 0xFF143CD2u;
+    std::vector<uint32_t> checks(16 * 16);
+    for (uint32_t y = 0; y < 16; y++)
+        for (uint32_t x = 0; x < 16; x++)
+            checks[y * 16 + x] = ((x / 8 + y / 8) % 2 == 0) ? red : blue;
+    QVGRaster raster { kQVGRasterFormatNoAlpha, 16, 16, 16 * 4, checks.data() };
+    QVPattern* pattern = nullptr;
+    ASSERT_TRUE(QVPatternCreateWithRaster(raster, 1.0f, 0, pattern));
+    screen.ConfigureBackdrop(screen.black, pattern, nullptr);
+    screen.EnableBackdrop(false);
+    HWND backdrop = static_cast<HWND>(screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    UpdateWindow(backdrop);
+    for (const POINT at : { POINT { 0, 0 }, POINT { 8, 0 }, POINT { 900, 700 }, POINT { 907, 711 },
+             POINT { 1919, 1030 } }) {
+        const uint32_t expected = ((at.x / 8 + at.y / 8) % 2 == 0) ? red : blue;
+        EXPECT_EQ(QVWin32ReadDesktopPixel(at.x, at.y) | 0xFF000000u, expected) << at.x << "," << at.y;
+    }
+    // Without the pattern the colour comes back.
+    QVColor green {};
+    green.green = 150 * 257;
+    screen.ConfigureBackdrop(green, nullptr, nullptr);
+    UpdateWindow(backdrop);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(900, 700) | 0xFF000000u, 0xFF009600u);
+
+    const uint8_t saved_busy = g_busyCursor;
+    const bool saved_set = g_scriptCursorSet;
+    const uint32_t saved_script = g_scriptCursorId, saved_default = g_defaultCursorId;
+    struct Case {
+        uint8_t busy;
+        bool script_set;
+        uint32_t script, fallback;
+        uint32_t shown;
+    } cases[] = {
+        { 0, false, 0, 0, 1 },
+        { 0, false, 0, 7, 7 },
+        { 0, true, 9, 7, 9 },
+        { 1, true, 9, 7, 6 },
+    };
+    for (const Case& each : cases) {
+        g_busyCursor = each.busy;
+        g_scriptCursorSet = each.script_set;
+        g_scriptCursorId = each.script;
+        g_defaultCursorId = each.fallback;
+        EXPECT_EQ(SendMessageW(backdrop, WM_SETCURSOR, WPARAM(backdrop), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+        EXPECT_EQ(screen.GetShownCursorId(), each.shown) << int(each.busy) << each.script_set;
+    }
+    g_busyCursor = saved_busy;
+    g_scriptCursorSet = saved_set;
+    g_scriptCursorId = saved_script;
+    g_defaultCursorId = saved_default;
+    ASSERT_TRUE(screen.Close(true));
+    QVPatternRelease(pattern);
     QVWin32ResetDesktop();
 }
 

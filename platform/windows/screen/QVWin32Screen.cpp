@@ -23,6 +23,8 @@
 #include "QVEngineStartup.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
+#include "QVEngineUtil.h"
+#include "QVPattern.h"
 #include "QVImageBitmap.h"
 #include "QVCard.h"
 #include "QVStack.h"
@@ -100,6 +102,10 @@ void SwitchApplication(bool active)
         screen->UpdateTaskBarOnActivation(!active);
 }
 
+// The standard cursors the backdrop shows: the arrow and the busy one.
+constexpr uint32_t kBackdropArrowCursor = 1;
+constexpr uint32_t kBackdropBusyCursor = 6;
+
 // The screen whose backdrop window shows (one at a time).
 QVWin32Screen* s_backdropScreen = nullptr;
 
@@ -132,16 +138,24 @@ void ActivateStackWindow()
 LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_ERASEBKGND: {
-        // The backdrop's colour over the whole client area.
-        QVScreen* screen = s_backdropScreen;
-        RECT client;
-        if (screen == nullptr || !GetClientRect(window, &client)) return 1;
-        const QVColor& colour = screen->GetBackdropRecord().color;
-        HBRUSH brush = CreateSolidBrush(RGB(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
-        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
-        DeleteObject(brush);
+    case WM_ERASEBKGND:
+        if (s_backdropScreen != nullptr)
+            s_backdropScreen->PaintBackdrop(window, reinterpret_cast<HDC>(wparam));
         return 1;
+    case WM_SETCURSOR: {
+        // Over the backdrop: the busy cursor while the engine is busy, else
+        // the cursor the scripts chose, else the default one.
+        QVScreen* screen = s_backdropScreen;
+        if (screen == nullptr) break;
+        uint32_t cursor = kBackdropArrowCursor;
+        if (g_busyCursor != 0)
+            cursor = kBackdropBusyCursor;
+        else if (g_scriptCursorSet)
+            cursor = g_scriptCursorId;
+        else if (g_defaultCursorId != 0)
+            cursor = g_defaultCursorId;
+        screen->ShowCursorId(cursor);
+        return TRUE;
     }
     case WM_WINDOWPOSCHANGING: {
         // Whatever raises it, the backdrop stays behind every other window.
@@ -668,9 +682,55 @@ void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
         device.width, device.height, static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
     if (window == nullptr) return;
     m_backdropWindow = window;
+    m_backdropContent = { 0, 0, area.width, area.height };
+    m_backdropScale = QVWin32GetPixelScale();
     s_backdropScreen = this;
     InvalidateRect(window, nullptr, TRUE);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void QVWin32Screen::PaintBackdrop(void* window, void* target)
+{
+    // The backdrop is drawn into a section at the display's pixel scale,
+    // its pattern tiled from the window's corner (else its colour), and
+    // copied to the window at once.
+    RECT client;
+    if (!GetClientRect(static_cast<HWND>(window), &client) || client.right <= 0 || client.bottom <= 0)
+        return;
+    const uint32_t width = uint32_t(client.right), height = uint32_t(client.bottom);
+    HDC drawing = static_cast<HDC>(m_memoryContextB), source = static_cast<HDC>(m_memoryContextA);
+    HBITMAP section = nullptr;
+    void* bits = nullptr;
+    if (drawing == nullptr || source == nullptr
+        || !QVWin32CreateDIBSection(drawing, width, height, section, bits))
+        return;
+    QVGContext* context = nullptr;
+    if (QVGContextCreateWithPixels(width, height, width * 4, bits, kQVGOpaque, context)) {
+        QVGContextConcatTransform(
+            context, QVGAffineTransformMakeScale(m_backdropScale, m_backdropScale));
+        const BackdropRecord& backdrop = GetBackdropRecord();
+        auto* pattern = static_cast<QVPattern*>(const_cast<void*>(backdrop.pattern));
+        QVGImage* image = nullptr;
+        QVGAffineTransform transform;
+        uint32_t filter = 0;
+        if (pattern != nullptr
+            && QVPatternLockImage(pattern, QVGContextGetDeviceTransform(context), image, transform)) {
+            QVPatternGetFilter(pattern, filter);
+            QVGContextSetFillPattern(context, image, transform, QVGImageFilter(filter));
+        } else {
+            QVGContextSetFillRGBA(context, float(backdrop.color.red) / 65535.0f,
+                float(backdrop.color.green) / 65535.0f, float(backdrop.color.blue) / 65535.0f, 1.0f);
+        }
+        QVGContextAddRectangle(context,
+            { 0.0f, 0.0f, float(m_backdropContent.width), float(m_backdropContent.height) });
+        QVGContextFill(context);
+        if (image != nullptr) QVPatternUnlockImage(pattern, image);
+        QVGContextRelease(context);
+    }
+    HGDIOBJ previous = SelectObject(source, section);
+    BitBlt(static_cast<HDC>(target), 0, 0, int(width), int(height), source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteObject(section);
 }
 
 void QVWin32Screen::UpdateTaskBarOnActivation(bool deactivated)

@@ -111,6 +111,9 @@ public:
     void UpdateBackdropOnActivation(bool deactivated);
     // The backdrop window behind the stacks (null while none is shown).
     void* GetBackdropWindow() const { return m_backdropWindow; }
+    // Paints the backdrop window through the context: its pattern, or its
+    // colour without one, over the content rectangle.
+    void PaintBackdrop(void* window, void* context);
 
 private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
@@ -142,6 +145,10 @@ private:
     bool m_backdropForSetting { false };
     bool m_backdropForMenuBar { false };
     void* m_backdropWindow { nullptr };
+    // The backdrop's content rectangle (logical) and the pixel scale of the
+    // display it covers.
+    QVRectangle m_backdropContent { 0, 0, 0, 0 };
+    float m_backdropScale { 1.0f };
 };
 
 // The window procedure of the program's window classes.
