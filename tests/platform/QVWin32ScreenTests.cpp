@@ -427,6 +427,70 @@ TEST(Win32Screen, TheBackdropHidesWhileTheProgramIsInactiveWhenHideBackdropIsSet
     QVWin32ResetDesktop();
 }
 
+// Hiding the menu bar hides the shell's task bar and Start button and gives
+// the displays their whole viewports; a backdrop made meanwhile shows the
+// task bar again and covers the whole display, and hiding the menu bar
+// under it hides the task bar once more.
+TEST(Win32Screen, TheMenuBarHidesTheShellsTaskBar)
+{
+    QVWin32ResetDesktop();
+    HWND tray = FindWindowA("Shell_traywnd", "");
+    HWND start = FindWindowExA(nullptr, nullptr, "Button", "Start");
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(FindWindowA("Shell_TrayWnd", "Start"), nullptr);
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(tray, &frame));
+    EXPECT_EQ(frame.top, 1040);
+    EXPECT_EQ(frame.bottom, 1080);
+    EXPECT_TRUE(IsWindowVisible(tray));
+    // What is nowhere near the shell is not found.
+    EXPECT_EQ(FindWindowA("QVWinClass", nullptr), nullptr);
+    {
+        QVWin32Screen screen;
+        ASSERT_TRUE(screen.Open());
+        // The screen's own windows are found too.
+        EXPECT_EQ(FindWindowA("qvwinclass", "QVdummy"), static_cast<HWND>(screen.GetHiddenWindow()));
+        void* saved_screen = g_screen;
+        g_screen = &screen;
+        auto work_height = [&screen] {
+            const QVDisplayInfo* displays = nullptr;
+            return screen.GetDisplays(displays, false) != 0 ? displays[0].work_area.height : 0;
+        };
+        EXPECT_EQ(work_height(), 1040);
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        EXPECT_FALSE(IsWindowVisible(start));
+        EXPECT_TRUE(screen.IsTaskBarHidden());
+        EXPECT_EQ(work_height(), 1080);
+        // The backdrop shows it again and takes the whole display.
+        screen.EnableBackdrop(false);
+        EXPECT_TRUE(IsWindowVisible(tray));
+        EXPECT_FALSE(screen.IsTaskBarHidden());
+        RECT backdrop;
+        ASSERT_TRUE(GetWindowRect(static_cast<HWND>(screen.GetBackdropWindow()), &backdrop));
+        EXPECT_EQ(backdrop.bottom - backdrop.top, 1080);
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        // Hidden twice under the backdrop it stays hidden; shown, it shows.
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        screen.ShowTaskBar();
+        EXPECT_TRUE(IsWindowVisible(tray));
+        EXPECT_TRUE(IsWindowVisible(start));
+        EXPECT_EQ(work_height(), 1040);
+        screen.DisableBackdrop(false);
+        // The task bar statements hide it the same way, and the screen's
+        // end brings it back.
+        screen.HideTaskBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        g_screen = saved_screen;
+        ASSERT_TRUE(screen.Close(true));
+    }
+    EXPECT_TRUE(IsWindowVisible(tray));
+    QVWin32ResetDesktop();
+}
+
 // A screen that notes each showing and hiding of the menu bar.
 struct MenuBarScreen : QVWin32Screen {
     void HideMenuBar() override

@@ -281,6 +281,8 @@ QVWin32Screen::QVWin32Screen() = default;
 
 QVWin32Screen::~QVWin32Screen()
 {
+    // A task bar the program hid comes back with the screen's end.
+    ShowMenuBar();
     ClearCursorTable();
     if (m_openCount != 0) Close(true);
     QVWin32CloseDisplayProfile(m_displayProfile);
@@ -672,10 +674,18 @@ void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
     m_backdropWindow = nullptr;
     // The first display's work area, two pixels lower when it is as tall
     // as the display.
+    // A hidden task bar shows again under the backdrop, which then covers
+    // the whole first display.
+    const bool over_viewport = m_taskBarHidden;
+    if (over_viewport) {
+        m_taskBarHidden = false;
+        ShowTaskbar(true);
+    }
     const QVDisplayInfo* displays = nullptr;
     if (GetDisplays(displays, false) == 0 || displays == nullptr) return;
-    QVRectangle area = displays[0].work_area;
-    if (area.height == displays[0].viewport.height && area.height > 2) area.height -= 2;
+    QVRectangle area = over_viewport ? displays[0].viewport : displays[0].work_area;
+    if (!over_viewport && area.height == displays[0].viewport.height && area.height > 2)
+        area.height -= 2;
     QVRectangle device;
     LogicalToScreenRect(device, area);
     HWND window = CreateWindowExA(0, "QVBackdropWinClass", "", WS_POPUP, device.x, device.y,
@@ -735,16 +745,78 @@ void QVWin32Screen::PaintBackdrop(void* window, void* target)
 
 void QVWin32Screen::UpdateTaskBarOnActivation(bool deactivated)
 {
-    if (!m_menuBarHidden) return;
+    if (!m_taskBarHidden) return;
     if (deactivated) {
         // The task bar is the other program's while it is active; the flag
         // stays, so that it goes again on the way back.
         ShowMenuBar();
-        m_menuBarHidden = true;
+        m_taskBarHidden = m_menuBarHidden = true;
     } else {
-        m_menuBarHidden = false;
+        m_taskBarHidden = false;
         HideMenuBar();
     }
+}
+
+bool QVWin32Screen::BackdropShown() const
+{
+    return m_backdropForSetting || m_backdropForMenuBar;
+}
+
+void QVWin32Screen::ShowTaskbar(bool show)
+{
+    // The shell's task bar and, from 6.0 on, its Start button of its own.
+    const UINT flags = (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE | SWP_NOMOVE
+        | SWP_NOSIZE | SWP_NOZORDER;
+    if (HWND tray = FindWindowA("Shell_traywnd", ""))
+        SetWindowPos(tray, nullptr, 0, 0, 0, 0, flags);
+    OSVERSIONINFOA version {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExA(&version) && version.dwMajorVersion >= 6) {
+        if (HWND start = FindWindowExA(nullptr, nullptr, "Button", "Start")) {
+            SetWindowPos(start, nullptr, 0, 0, 0, 0, flags);
+            if (show) {
+                InvalidateRect(start, nullptr, TRUE);
+                UpdateWindow(start);
+            }
+        }
+    }
+    // The displays' work areas follow (a hidden task bar gives its room to
+    // the windows), and a shown backdrop with them.
+    bool changed = false;
+    RefreshDisplays(changed);
+    const QVDisplayInfo* displays = nullptr;
+    if (changed && m_backdropWindow != nullptr && GetDisplays(displays, false) != 0
+        && displays != nullptr) {
+        QVRectangle device;
+        LogicalToScreenRect(device, displays[0].work_area);
+        SetWindowPos(static_cast<HWND>(m_backdropWindow), nullptr, device.x, device.y, device.width,
+            device.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void QVWin32Screen::HideMenuBar()
+{
+    // Hidden again under a shown backdrop, which showed it when it was made.
+    if (m_taskBarHidden && !BackdropShown()) return;
+    m_taskBarHidden = m_menuBarHidden = true;
+    ShowTaskbar(false);
+}
+
+void QVWin32Screen::ShowMenuBar()
+{
+    if (!m_taskBarHidden && !BackdropShown()) return;
+    m_taskBarHidden = m_menuBarHidden = false;
+    ShowTaskbar(true);
+}
+
+void QVWin32Screen::HideTaskBar()
+{
+    HideMenuBar();
+}
+
+void QVWin32Screen::ShowTaskBar()
+{
+    ShowMenuBar();
 }
 
 void QVWin32Screen::UpdateBackdropOnActivation(bool deactivated)

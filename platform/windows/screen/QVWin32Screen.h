@@ -49,6 +49,14 @@ public:
     uintptr_t GetRootWindow() override;
     QVImageBitmap* Snapshot(
         const QVRectangle& rect, uintptr_t window, QVStringRef display_name, const QVPoint* size) override;
+    // The menu bar of this platform is the task bar: hiding it hides the
+    // shell's task bar (and Start button), and the displays' work areas
+    // become their whole viewports until it shows again. The task bar
+    // statements do the same.
+    void HideMenuBar() override;
+    void ShowMenuBar() override;
+    void HideTaskBar() override;
+    void ShowTaskBar() override;
     void EnableBackdrop(bool for_hide_menu_bar) override;
     void DisableBackdrop(bool for_hide_menu_bar) override;
     void ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image) override;
@@ -122,6 +130,9 @@ private:
     // What a long sleep cannot wait on: open sockets, run-loop actions, the
     // tests' clock.
     bool LongSleepInterrupted() const;
+    // Shows or hides the shell's task bar, then reads the displays again.
+    void ShowTaskbar(bool show);
+    bool BackdropShown() const;
 
     // The running wait sleeps in the system's message wait; the sleep saw
     // messages arrive; why the engine's wait ended early (messages, a redraw

@@ -583,6 +583,22 @@ LONG WINAPI GetWindowLongA(HWND window, int index);
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+/* The top-level windows, in z-order, whose class name and title are those
+ * given (either compared without case; null matches any). Besides this
+ * process's windows the desktop has the shell's: its task bar, of class
+ * "Shell_TrayWnd" with an empty title, along the bottom of the primary
+ * monitor below its work area, and its Start button, of class "Button"
+ * titled "Start", at the task bar's left end. They show or hide through
+ * ShowWindow and SetWindowPos (which move or size neither), answer
+ * IsWindowVisible and GetWindowRect, and are shown again when the desktop
+ * is reset. The shell draws them, not the desktop's composition: they are
+ * kept as state only (headless and on a display alike, where the display's
+ * own panels are left alone), never met by WindowFromPoint. Hiding them
+ * leaves the work area as it is. */
+HWND WINAPI FindWindowA(LPCSTR class_name, LPCSTR title);
+HWND WINAPI FindWindowW(LPCWSTR class_name, LPCWSTR title);
+HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR class_name, LPCSTR title);
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
 HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags);
 UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
