@@ -25,6 +25,7 @@
 #include "QVGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVPattern.h"
+#include "QVRectangle.h"
 #include "QVImageBitmap.h"
 #include "QVCard.h"
 #include "QVStack.h"
@@ -101,6 +102,9 @@ void SwitchApplication(bool active)
     if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet()))
         screen->UpdateTaskBarOnActivation(!active);
 }
+
+// The standard cursor of the user's choice of a snapshot's area.
+constexpr uint32_t kSnapshotCrossCursor = 7;
 
 // The standard cursors the backdrop shows: the arrow and the busy one.
 constexpr uint32_t kBackdropArrowCursor = 1;
@@ -184,6 +188,70 @@ LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPA
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// The user's choice of a snapshot's area: a drag with the left button
+// from an anchor, in screen pixels; Escape cancels.
+struct SnapshotChoice {
+    POINT offset { 0, 0 }; // the snapshot window's corner on the screen
+    bool dragging { false };
+    bool done { false };
+    bool cancelled { false };
+    POINT anchor { 0, 0 };
+    QVRectangle band { 0, 0, 0, 0 };
+};
+SnapshotChoice* s_choice = nullptr;
+
+QVRectangle BandTo(const SnapshotChoice& choice, LPARAM lparam)
+{
+    const int32_t x = int16_t(LOWORD(lparam)) + choice.offset.x;
+    const int32_t y = int16_t(HIWORD(lparam)) + choice.offset.y;
+    return QVUtilRectangleFromPoints(choice.anchor.x, choice.anchor.y, x, y);
+}
+
+LRESULT CALLBACK SnapshotProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    SnapshotChoice* choice = s_choice;
+    if (choice == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_SETCURSOR:
+        if (QVScreen* screen = QVScreenGet()) {
+            if (QVCursor* cross = screen->GetCursorForId(kSnapshotCrossCursor))
+                screen->SetCursor(nullptr, cross);
+        }
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        choice->anchor = { int16_t(LOWORD(lparam)) + choice->offset.x,
+            int16_t(HIWORD(lparam)) + choice->offset.y };
+        choice->band = { int16_t(choice->anchor.x), int16_t(choice->anchor.y), 0, 0 };
+        choice->dragging = true;
+        SetCapture(window);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (choice->dragging) choice->band = BandTo(*choice, lparam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!choice->dragging) return 0;
+        choice->band = BandTo(*choice, lparam);
+        // A band too small to mean an area names the window under the
+        // point it started at.
+        if (choice->band.width < 4 && choice->band.height < 4)
+            choice->band = { int16_t(choice->anchor.x), int16_t(choice->anchor.y), 0, 0 };
+        choice->dragging = false;
+        choice->done = true;
+        ReleaseCapture();
+        return 0;
+    case WM_KEYDOWN:
+        if (wparam == VK_ESCAPE) {
+            choice->cancelled = choice->done = true;
+            if (choice->dragging) ReleaseCapture();
+            choice->dragging = false;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return LRESULT(QVWin32WindowProc(window, message, wparam, lparam));
@@ -200,7 +268,7 @@ bool RegisterClasses()
         { "QVPopupWinClass", CS_DBLCLKS | CS_SAVEBITS, MainProcedure },
         { "QVMenuWinClass", CS_DBLCLKS | CS_SAVEBITS | shadow, MainProcedure },
         { "QVVideoWinClass", CS_HREDRAW | CS_VREDRAW, DefaultProcedure },
-        { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, DefaultProcedure },
+        { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, SnapshotProcedure },
         { "QVBackdropWinClass", CS_CLASSDC, BackdropProcedure },
     };
     WNDCLASSW wide = {};
@@ -559,10 +627,9 @@ uintptr_t QVWin32Screen::GetRootWindow()
 QVImageBitmap* QVWin32Screen::Snapshot(
     const QVRectangle& rect, uintptr_t window, QVStringRef, const QVPoint* size)
 {
-    // A rectangle at -32768 asks the user to choose the area; only a window
-    // given with it is taken, whole.
+    // A rectangle at -32768 asks the user to choose the area (a window
+    // given with it is taken whole).
     const bool choose = rect.x == -32768;
-    if (choose && window == 0) return nullptr;
     // What the stacks have marked, and the paints still queued, reach the
     // windows before their pixels are read.
     QVEngineFlushPending(kQVPendingWorkRedraw);
@@ -573,6 +640,12 @@ QVImageBitmap* QVWin32Screen::Snapshot(
         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) };
     QVRectangle area { 0, 0, 0, 0 };
+    if (choose && window == 0
+        && !ChooseSnapshotArea({ int16_t(desktop.left), int16_t(desktop.top),
+                                   uint16_t(desktop.right - desktop.left),
+                                   uint16_t(desktop.bottom - desktop.top) },
+            area))
+        return nullptr;
     if (!choose) LogicalToScreenRect(area, rect);
     // A stack's window id names its window; another id, a window itself.
     HWND source = reinterpret_cast<HWND>(window);
@@ -641,6 +714,52 @@ QVImageBitmap* QVWin32Screen::Snapshot(
     if (memory != nullptr) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return bitmap;
+}
+
+bool QVWin32Screen::ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& r_area)
+{
+    // A window over the whole desktop takes the user's drag: topmost, owned
+    // by the hidden window, and kept invisible (layered, with no opacity)
+    // so that what it covers shows and is taken as it is.
+    HWND chooser = CreateWindowExA(WS_EX_TOPMOST | WS_EX_LAYERED, "QVSnapshotWinClass", "",
+        WS_POPUP, desktop.x, desktop.y, desktop.width, desktop.height,
+        static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
+    if (chooser == nullptr) return false;
+    SetLayeredWindowAttributes(chooser, 0, 0, LWA_ALPHA);
+    SetWindowPos(chooser, HWND_TOPMOST, 0, 0, 0, 0,
+        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_DEFERERASE);
+    SetFocus(chooser);
+    if (QVCursor* cross = GetCursorForId(kSnapshotCrossCursor)) SetCursor(nullptr, cross);
+    SnapshotChoice choice;
+    choice.offset = { desktop.x, desktop.y };
+    SnapshotChoice* outer = s_choice;
+    s_choice = &choice;
+    // Every message of the thread is dispatched until the choice ends; with
+    // no user to come (no display, no timed input left) it is cancelled.
+    while (!choice.done) {
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(int(message.wParam));
+                choice.cancelled = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            continue;
+        }
+        if (!QVWin32InputExpected()) {
+            choice.cancelled = true;
+            break;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    s_choice = outer;
+    if (GetCapture() == chooser) ReleaseCapture();
+    ::DestroyWindow(chooser);
+    if (choice.cancelled) return false;
+    r_area = choice.band;
+    return true;
 }
 
 void QVWin32Screen::HandleDisplayChange(bool notify, bool fonts)

@@ -130,6 +130,9 @@ private:
     // What a long sleep cannot wait on: open sockets, run-loop actions, the
     // tests' clock.
     bool LongSleepInterrupted() const;
+    // The area the user drags out over the desktop, in screen pixels (of
+    // no size: the window under its point); false when the user cancels.
+    bool ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& r_area);
     // Shows or hides the shell's task bar, then reads the displays again.
     void ShowTaskbar(bool show);
     bool BackdropShown() const;

@@ -108,6 +108,10 @@ void QVWin32SetIdleLimit(DWORD milliseconds);
 /* Whether a display shows the desktop (QV_WIN32_BACKEND=x11 and its
  * display reached), so that a user sees its windows and answers them. */
 BOOL QVWin32DesktopShown(void);
+/* Whether input may still come: a display shows the desktop, or the timed
+ * input has lines still to run. A loop that waits for the user gives up
+ * when none is. */
+BOOL QVWin32InputExpected(void);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels);
 uint32_t QVWin32ReadDesktopPixel(int x, int y);

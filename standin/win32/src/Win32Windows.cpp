@@ -2714,6 +2714,12 @@ BOOL QVWin32DesktopShown(void)
     return BackendReady() && DisplayActive();
 }
 
+BOOL QVWin32InputExpected(void)
+{
+    if (QVWin32DesktopShown()) return TRUE;
+    return TimedInputWaiting() ? TRUE : FALSE;
+}
+
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)
 {
     if (r_pixels == nullptr || width <= 0 || height <= 0) return FALSE;
