@@ -2045,6 +2045,8 @@ HWND WINAPI GetDesktopWindow(void)
     return reinterpret_cast<HWND>(uintptr_t(0x10010));
 }
 
+} // extern "C"
+
 namespace {
 
 bool SameCaseless(const std::u16string& first, const std::u16string& second)
@@ -2103,6 +2105,8 @@ HWND FindTopLevel(HWND after, const char16_t* class_name, const char16_t* title)
 }
 
 } // namespace
+
+extern "C" {
 
 HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title)
 {
