@@ -277,6 +277,90 @@ TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)
     QVWin32ResetDesktop();
 }
 
+namespace {
+
+// Runs the timed-input lines a WM_USER's lParam points to ("|" between),
+// as the user's input arriving while a loop waits for it.
+LRESULT CALLBACK RunLines(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message != WM_USER) return DefWindowProcW(window, message, wparam, lparam);
+    std::string lines = reinterpret_cast<const char*>(lparam);
+    for (size_t start = 0; start <= lines.size();) {
+        size_t end = lines.find('|', start);
+        if (end == std::string::npos) end = lines.size();
+        QVWin32RunTimedInputLine(lines.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The user's choice of the area: the drag's rectangle from where the button
+// went down to where it came up (either way round), the window under the
+// point for a drag too small to mean an area, nothing for Escape.
+TEST(Win32Screen, ASnapshotOfTheUsersChoiceTakesTheDraggedArea)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    info.lpfnWndProc = RunLines;
+    info.lpszClassName = u"LineClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const COLORREF red = RGB(200, 30, 40), blue = RGB(20, 60, 210);
+    HWND left = OpenInColour({ 100, 100, 200, 200 }, red);
+    HWND right = OpenInColour({ 200, 100, 300, 200 }, blue);
+    HWND lines = CreateWindowExW(
+        0, u"LineClass", u"lines", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(lines, nullptr);
+    struct Case {
+        const char* input;
+        bool taken;
+        uint32_t width, height;
+        uint32_t first, last;
+    } cases[] = {
+        { "0 move 150 150|0 down 1|0 move 200 160|0 move 249 159|0 up 1", true, 100, 10,
+            Opaque(red), Opaque(blue) },
+        // Up and to the left of where it started.
+        { "0 move 249 159|0 down 1|0 move 150 150|0 up 1", true, 100, 10, Opaque(red),
+            Opaque(blue) },
+        // Three pixels each way: the window under the start, whole.
+        { "0 move 250 150|0 down 1|0 move 252 152|0 up 1", true, 100, 100, Opaque(blue),
+            Opaque(blue) },
+        { "0 move 150 150|0 down 1|0 move 200 160|0 tap 27", false, 0, 0, 0, 0 },
+        // A move without a press is no choice yet; Escape ends it, and
+        // what follows it is no choice either.
+        { "0 move 150 150|0 move 160 160|0 tap 27", false, 0, 0, 0, 0 },
+        { "0 tap 27|0 move 150 150|0 down 1|0 move 200 160|0 up 1", false, 0, 0, 0, 0 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.input);
+        PostMessageW(lines, WM_USER, 0, reinterpret_cast<LPARAM>(each.input));
+        QVImageBitmap* bitmap = screen.Snapshot({ -32768, -32768, 0, 0 }, 0, nullptr, nullptr);
+        ASSERT_EQ(bitmap != nullptr, each.taken);
+        if (bitmap == nullptr) continue;
+        EXPECT_EQ(bitmap->width, each.width);
+        EXPECT_EQ(bitmap->height, each.height);
+        const uint32_t* row = QVImageBitmapRow(bitmap, bitmap->height / 2);
+        EXPECT_EQ(row[0], each.first);
+        EXPECT_EQ(row[bitmap->width - 1], each.last);
+        QVImageBitmapDestroy(bitmap);
+    }
+    // The window that took the drag is gone with it.
+    EXPECT_EQ(FindWindowA("QVSnapshotWinClass", nullptr), nullptr);
+    DestroyWindow(lines);
+    DestroyWindow(left);
+    DestroyWindow(right);
+    ASSERT_TRUE(screen.Close(true));
+    UnregisterClassW(u"ColouredClass", nullptr);
+    UnregisterClassW(u"LineClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
 TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
 {
     QVWin32ResetDesktop();
