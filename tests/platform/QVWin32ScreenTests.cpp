@@ -6,6 +6,8 @@
 #include "QVGlobals.h"
 #include "QVImageBitmap.h"
 #include "QVNotify.h"
+#include "QVEngineUtil.h"
+#include "QVPattern.h"
 #include "QVScreen.h"
 
 #include <QVWin32Testing.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -385,6 +388,90 @@ TEST(Win32Screen, SnapshotsReadTheDesktopAsItShows)
     QVWin32ResetDesktop();
 }
 
+namespace {
+
+// Runs the timed-input lines a WM_USER's lParam points to ("|" between),
+// as the user's input arriving while a loop waits for it.
+LRESULT CALLBACK RunLines(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message != WM_USER) return DefWindowProcW(window, message, wparam, lparam);
+    std::string lines = reinterpret_cast<const char*>(lparam);
+    for (size_t start = 0; start <= lines.size();) {
+        size_t end = lines.find('|', start);
+        if (end == std::string::npos) end = lines.size();
+        QVWin32RunTimedInputLine(lines.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The user's choice of the area: the drag's rectangle from where the button
+// went down to where it came up (either way round), the window under the
+// point for a drag too small to mean an area, nothing for Escape.
+TEST(Win32Screen, ASnapshotOfTheUsersChoiceTakesTheDraggedArea)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    info.lpfnWndProc = RunLines;
+    info.lpszClassName = u"LineClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const COLORREF red = RGB(200, 30, 40), blue = RGB(20, 60, 210);
+    HWND left = OpenInColour({ 100, 100, 200, 200 }, red);
+    HWND right = OpenInColour({ 200, 100, 300, 200 }, blue);
+    HWND lines = CreateWindowExW(
+        0, u"LineClass", u"lines", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(lines, nullptr);
+    struct Case {
+        const char* input;
+        bool taken;
+        uint32_t width, height;
+        uint32_t first, last;
+    } cases[] = {
+        { "0 move 150 150|0 down 1|0 move 200 160|0 move 249 159|0 up 1", true, 100, 10,
+            Opaque(red), Opaque(blue) },
+        // Up and to the left of where it started.
+        { "0 move 249 159|0 down 1|0 move 150 150|0 up 1", true, 100, 10, Opaque(red),
+            Opaque(blue) },
+        // Three pixels each way: the window under the start, whole.
+        { "0 move 250 150|0 down 1|0 move 252 152|0 up 1", true, 100, 100, Opaque(blue),
+            Opaque(blue) },
+        { "0 move 150 150|0 down 1|0 move 200 160|0 tap 27", false, 0, 0, 0, 0 },
+        // A move without a press is no choice yet; Escape ends it, and
+        // what follows it is no choice either.
+        { "0 move 150 150|0 move 160 160|0 tap 27", false, 0, 0, 0, 0 },
+        { "0 tap 27|0 move 150 150|0 down 1|0 move 200 160|0 up 1", false, 0, 0, 0, 0 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.input);
+        PostMessageW(lines, WM_USER, 0, reinterpret_cast<LPARAM>(each.input));
+        QVImageBitmap* bitmap = screen.Snapshot({ -32768, -32768, 0, 0 }, 0, nullptr, nullptr);
+        ASSERT_EQ(bitmap != nullptr, each.taken);
+        if (bitmap == nullptr) continue;
+        EXPECT_EQ(bitmap->width, each.width);
+        EXPECT_EQ(bitmap->height, each.height);
+        const uint32_t* row = QVImageBitmapRow(bitmap, bitmap->height / 2);
+        EXPECT_EQ(row[0], each.first);
+        EXPECT_EQ(row[bitmap->width - 1], each.last);
+        QVImageBitmapDestroy(bitmap);
+    }
+    // The window that took the drag is gone with it.
+    EXPECT_EQ(FindWindowA("QVSnapshotWinClass", nullptr), nullptr);
+    DestroyWindow(lines);
+    DestroyWindow(left);
+    DestroyWindow(right);
+    ASSERT_TRUE(screen.Close(true));
+    UnregisterClassW(u"ColouredClass", nullptr);
+    UnregisterClassW(u"LineClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
 TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
 {
     QVWin32ResetDesktop();
@@ -436,6 +523,71 @@ TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
     QVWin32ResetDesktop();
 }
 
+// A pattern tiles the backdrop from its corner in place of the colour, and
+// the pointer over it shows the busy cursor, the script's, the default one
+// or the arrow, the first that holds.
+TEST(Win32Screen, TheBackdropTilesItsPatternAndChoosesItsCursor)
+{
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    // A 16 by 16 pattern of 8-pixel checks, red over blue.
+    const uint32_t red = 0xFFC81E28u, blue = 0xFF143CD2u;
+    std::vector<uint32_t> checks(16 * 16);
+    for (uint32_t y = 0; y < 16; y++)
+        for (uint32_t x = 0; x < 16; x++)
+            checks[y * 16 + x] = ((x / 8 + y / 8) % 2 == 0) ? red : blue;
+    QVGRaster raster { kQVGRasterFormatNoAlpha, 16, 16, 16 * 4, checks.data() };
+    QVPattern* pattern = nullptr;
+    ASSERT_TRUE(QVPatternCreateWithRaster(raster, 1.0f, 0, pattern));
+    screen.ConfigureBackdrop(screen.black, pattern, nullptr);
+    screen.EnableBackdrop(false);
+    HWND backdrop = static_cast<HWND>(screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    UpdateWindow(backdrop);
+    for (const POINT at : { POINT { 0, 0 }, POINT { 8, 0 }, POINT { 900, 700 }, POINT { 907, 711 },
+             POINT { 1919, 1030 } }) {
+        const uint32_t expected = ((at.x / 8 + at.y / 8) % 2 == 0) ? red : blue;
+        EXPECT_EQ(QVWin32ReadDesktopPixel(at.x, at.y) | 0xFF000000u, expected) << at.x << "," << at.y;
+    }
+    // Without the pattern the colour comes back.
+    QVColor green {};
+    green.green = 150 * 257;
+    screen.ConfigureBackdrop(green, nullptr, nullptr);
+    UpdateWindow(backdrop);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(900, 700) | 0xFF000000u, 0xFF009600u);
+
+    const uint8_t saved_busy = g_busyCursor;
+    const bool saved_set = g_scriptCursorSet;
+    const uint32_t saved_script = g_scriptCursorId, saved_default = g_defaultCursorId;
+    struct Case {
+        uint8_t busy;
+        bool script_set;
+        uint32_t script, fallback;
+        uint32_t shown;
+    } cases[] = {
+        { 0, false, 0, 0, 1 },
+        { 0, false, 0, 7, 7 },
+        { 0, true, 9, 7, 9 },
+        { 1, true, 9, 7, 6 },
+    };
+    for (const Case& each : cases) {
+        g_busyCursor = each.busy;
+        g_scriptCursorSet = each.script_set;
+        g_scriptCursorId = each.script;
+        g_defaultCursorId = each.fallback;
+        EXPECT_EQ(SendMessageW(backdrop, WM_SETCURSOR, WPARAM(backdrop), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+        EXPECT_EQ(screen.GetShownCursorId(), each.shown) << int(each.busy) << each.script_set;
+    }
+    g_busyCursor = saved_busy;
+    g_scriptCursorSet = saved_set;
+    g_scriptCursorId = saved_script;
+    g_defaultCursorId = saved_default;
+    ASSERT_TRUE(screen.Close(true));
+    QVPatternRelease(pattern);
+    QVWin32ResetDesktop();
+}
+
 // "hideBackdrop" takes the backdrop away while another program is active;
 // without it the backdrop stays.
 TEST(Win32Screen, TheBackdropHidesWhileTheProgramIsInactiveWhenHideBackdropIsSet)
@@ -467,6 +619,70 @@ TEST(Win32Screen, TheBackdropHidesWhileTheProgramIsInactiveWhenHideBackdropIsSet
     g_properties.hide_backdrop = saved_hide;
     g_screen = saved_screen;
     ASSERT_TRUE(screen.Close(true));
+    QVWin32ResetDesktop();
+}
+
+// Hiding the menu bar hides the shell's task bar and Start button and gives
+// the displays their whole viewports; a backdrop made meanwhile shows the
+// task bar again and covers the whole display, and hiding the menu bar
+// under it hides the task bar once more.
+TEST(Win32Screen, TheMenuBarHidesTheShellsTaskBar)
+{
+    QVWin32ResetDesktop();
+    HWND tray = FindWindowA("Shell_traywnd", "");
+    HWND start = FindWindowExA(nullptr, nullptr, "Button", "Start");
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(FindWindowA("Shell_TrayWnd", "Start"), nullptr);
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(tray, &frame));
+    EXPECT_EQ(frame.top, 1040);
+    EXPECT_EQ(frame.bottom, 1080);
+    EXPECT_TRUE(IsWindowVisible(tray));
+    // What is nowhere near the shell is not found.
+    EXPECT_EQ(FindWindowA("QVWinClass", nullptr), nullptr);
+    {
+        QVWin32Screen screen;
+        ASSERT_TRUE(screen.Open());
+        // The screen's own windows are found too.
+        EXPECT_EQ(FindWindowA("qvwinclass", "QVdummy"), static_cast<HWND>(screen.GetHiddenWindow()));
+        void* saved_screen = g_screen;
+        g_screen = &screen;
+        auto work_height = [&screen] {
+            const QVDisplayInfo* displays = nullptr;
+            return screen.GetDisplays(displays, false) != 0 ? displays[0].work_area.height : 0;
+        };
+        EXPECT_EQ(work_height(), 1040);
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        EXPECT_FALSE(IsWindowVisible(start));
+        EXPECT_TRUE(screen.IsTaskBarHidden());
+        EXPECT_EQ(work_height(), 1080);
+        // The backdrop shows it again and takes the whole display.
+        screen.EnableBackdrop(false);
+        EXPECT_TRUE(IsWindowVisible(tray));
+        EXPECT_FALSE(screen.IsTaskBarHidden());
+        RECT backdrop;
+        ASSERT_TRUE(GetWindowRect(static_cast<HWND>(screen.GetBackdropWindow()), &backdrop));
+        EXPECT_EQ(backdrop.bottom - backdrop.top, 1080);
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        // Hidden twice under the backdrop it stays hidden; shown, it shows.
+        screen.HideMenuBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        screen.ShowTaskBar();
+        EXPECT_TRUE(IsWindowVisible(tray));
+        EXPECT_TRUE(IsWindowVisible(start));
+        EXPECT_EQ(work_height(), 1040);
+        screen.DisableBackdrop(false);
+        // The task bar statements hide it the same way, and the screen's
+        // end brings it back.
+        screen.HideTaskBar();
+        EXPECT_FALSE(IsWindowVisible(tray));
+        g_screen = saved_screen;
+        ASSERT_TRUE(screen.Close(true));
+    }
+    EXPECT_TRUE(IsWindowVisible(tray));
     QVWin32ResetDesktop();
 }
 

@@ -77,7 +77,8 @@ TEST(QVWin32StatusMenu, LinesBecomeNestedItemsNumberedInTextOrder)
 
 TEST(QVWin32StatusMenu, APickReportsItsSubmenusAndItsTagOrLabel)
 {
-    auto menu = QVWin32ParseStatusMenu(kFileMenu);
+    void* menu = QVWin32BuildStatusMenu(QVWin32ParseStatusMenu(kFileMenu));
+    ASSERT_NE(menu, nullptr);
     struct Case {
         uint32_t id;
         const char* text;
@@ -90,6 +91,8 @@ TEST(QVWin32StatusMenu, APickReportsItsSubmenusAndItsTagOrLabel)
     std::u16string none;
     EXPECT_FALSE(QVWin32GetStatusMenuPickText(menu, 6, none));
     EXPECT_TRUE(none.empty());
+    QVWin32FreeStatusMenu(menu);
+    EXPECT_FALSE(IsMenu(static_cast<HMENU>(menu)));
 }
 
 namespace {
@@ -116,7 +119,7 @@ struct IconTree {
     ~IconTree()
     {
         QVWin32StatusIconReset();
-        QVWin32SetStatusMenuChooser(nullptr);
+        QVWin32SetMenuAnswerer(nullptr, nullptr);
         Clear();
         tree.dispatcher->RemoveStack(tree.stack);
         image->RemoveFrom(tree.stack->ControlsRing());
@@ -193,19 +196,89 @@ TEST(QVWin32StatusIcon, ClicksAndPicksBecomeTheCardsMessages)
     EXPECT_EQ(icons.Log(), "click 1|double 1|click 2|click 3|");
 
     icons.Clear();
-    static uint32_t s_pick = 0;
-    QVWin32SetStatusMenuChooser([](const std::vector<QVWin32StatusMenuItem>&) { return s_pick; });
-    for (uint32_t pick : { 2u, 3u, 0u }) {
+    // The user picks from the system's popup menu; a disabled item or a
+    // dismissed menu picks nothing.
+    static UINT s_pick = 0;
+    QVWin32SetMenuAnswerer([](HMENU, int, int, void*) { return s_pick; }, nullptr);
+    for (UINT pick : { 2u, 3u, 1u, 5u, 0u }) {
         s_pick = pick;
         QVWin32ProcessStatusIconMessage(WM_RBUTTONDOWN);
     }
-    EXPECT_EQ(icons.Log(), "opening|pick File|open|opening|pick File|Save|opening|");
+    EXPECT_EQ(icons.Log(), "opening|pick File|open|opening|pick File|Save|opening|opening|opening|");
 
     // Without a menu a right press shows nothing.
     QVWin32ConfigureStatusIcon(1100, nullptr, nullptr);
     icons.Clear();
     QVWin32ProcessStatusIconMessage(WM_RBUTTONDOWN);
     EXPECT_EQ(icons.Log(), "");
+}
+
+namespace {
+
+// The popup menu as "label#id" with "!" for a greyed item, "-" for a
+// separator, submenus in braces and the item data's text after "=".
+std::string MenuShape(HMENU menu)
+{
+    std::string text;
+    for (int position = 0; position < GetMenuItemCount(menu); position++) {
+        char16_t label[64] = {};
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA;
+        info.dwTypeData = label;
+        info.cch = 64;
+        if (!GetMenuItemInfoW(menu, UINT(position), TRUE, &info)) return "?";
+        if (!text.empty()) text += " ";
+        text += (info.fType & MFT_SEPARATOR) != 0 ? std::string("-") : Narrow(label);
+        text += "#" + std::to_string(info.wID);
+        if ((info.fState & MFS_DISABLED) != 0) text += "!";
+        text += "=" + Narrow(reinterpret_cast<const char16_t*>(info.dwItemData));
+        if (info.hSubMenu != nullptr) text += "{" + MenuShape(info.hSubMenu) + "}";
+    }
+    return text;
+}
+
+} // namespace
+
+// The menu shown is the system's popup menu of the items, shown at the
+// pointer and owned by the icon's window, and the handler of the opening
+// message may replace it first.
+TEST(QVWin32StatusIcon, TheRightButtonShowsAPopupMenuOfTheItems)
+{
+    IconTree icons;
+    QVWin32ResetDesktop();
+    QVWin32InjectMouseMove(1800, 1060, 0);
+    struct Seen {
+        std::string shape;
+        int x { 0 }, y { 0 };
+    };
+    static Seen s_seen;
+    QVWin32SetMenuAnswerer(
+        [](HMENU menu, int x, int y, void*) {
+            s_seen = { MenuShape(menu), x, y };
+            return UINT(0);
+        },
+        nullptr);
+    QVStringRef menu = Str("File\n\tOpen|open\n\tSave\n-\n(Quit");
+    QVWin32ConfigureStatusIcon(1100, menu, nullptr);
+    QVValueRelease(menu);
+    QVWin32ProcessStatusIconMessage(WM_RBUTTONDOWN);
+    EXPECT_EQ(s_seen.shape, "File#1=File{Open#2=open Save#3=Save} -#4=- (Quit#5!=(Quit");
+    EXPECT_EQ(s_seen.x, 1800);
+    EXPECT_EQ(s_seen.y, 1060);
+    // A new configuration replaces the menu, and the old one is gone.
+    HMENU first = static_cast<HMENU>(QVWin32StatusIcon().popup);
+    ASSERT_TRUE(IsMenu(first));
+    QVStringRef other = Str("A|a\nB");
+    QVWin32ConfigureStatusIcon(1100, other, nullptr);
+    QVValueRelease(other);
+    EXPECT_FALSE(IsMenu(first));
+    QVWin32ProcessStatusIconMessage(WM_RBUTTONDOWN);
+    EXPECT_EQ(s_seen.shape, "A#1=a B#2=B");
+    // Without a menu there is no popup menu.
+    QVWin32ConfigureStatusIcon(1100, nullptr, nullptr);
+    EXPECT_EQ(QVWin32StatusIcon().popup, nullptr);
+    QVWin32ResetDesktop();
 }
 
 TEST(QVWin32StatusIcon, TheNotificationAreaHoldsTheIconItsTipAndItsMessage)

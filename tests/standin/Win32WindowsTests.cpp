@@ -640,6 +640,139 @@ TEST_F(Win32Windows, TimedInputLinesDriveTheDesktop)
     DestroyWindow(window);
 }
 
+namespace {
+
+// A window whose WM_USER runs the timed-input line its lParam points to
+// and notes whether the line was taken.
+BOOL g_lineTaken = FALSE;
+
+LRESULT CALLBACK LineRunner(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_USER) {
+        g_lineTaken = QVWin32RunTimedInputLine(reinterpret_cast<const char*>(lparam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// File (Open, Save), a separator and a greyed Quit; the commands 10 to 13.
+HMENU FileMenu()
+{
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 11, u"Open");
+    AppendMenuW(sub, MF_STRING, 12, u"Save");
+    HMENU menu = CreatePopupMenu();
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_TYPE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
+    info.fType = MFT_STRING;
+    char16_t label[] = u"File";
+    info.dwTypeData = label;
+    info.cch = 4;
+    info.wID = 10;
+    info.hSubMenu = sub;
+    info.dwItemData = 77;
+    InsertMenuItemW(menu, 0, TRUE, &info);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 13, u"Quit");
+    // Inserted by position before Quit.
+    info.fMask = MIIM_TYPE;
+    info.fType = MFT_SEPARATOR;
+    InsertMenuItemW(menu, 1, TRUE, &info);
+    return menu;
+}
+
+} // namespace
+
+// Popup menus keep their items; the pick comes from the test control's
+// answerer or the timed input's menu line while the menu's loop runs, and
+// Escape, a press elsewhere or the lack of anyone to pick dismiss it.
+TEST_F(Win32Windows, PopupMenusKeepTheirItemsAndTakeTheUsersPick)
+{
+    HMENU menu = FileMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    char16_t text[16] = {};
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_TYPE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_STATE;
+    info.dwTypeData = text;
+    info.cch = 16;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_EQ(std::u16string(text), u"File");
+    EXPECT_EQ(info.wID, 10u);
+    EXPECT_EQ(info.dwItemData, 77u);
+    ASSERT_NE(info.hSubMenu, nullptr);
+    HMENU sub = info.hSubMenu;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &info));
+    EXPECT_EQ(info.fType, UINT(MFT_SEPARATOR));
+    // By command the submenus are searched too.
+    info.cch = 16;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 12, FALSE, &info));
+    EXPECT_EQ(std::u16string(text), u"Save");
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 13, FALSE, &info));
+    EXPECT_EQ(info.fState, UINT(MFS_GRAYED));
+    EXPECT_FALSE(GetMenuItemInfoW(menu, 3, TRUE, &info));
+
+    WNDCLASSW runner = {};
+    runner.lpfnWndProc = LineRunner;
+    runner.lpszClassName = u"LineRunner";
+    ASSERT_NE(RegisterClassW(&runner), 0);
+    HWND owner = CreateWindowExW(
+        0, u"LineRunner", u"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    // No menu is shown: nothing to pick from.
+    EXPECT_FALSE(QVWin32RunTimedInputLine("0 menu 1/1"));
+    struct Case {
+        const char* line; // run while the menu waits (null: input instead)
+        unsigned key; // a key pressed while it waits (0 for none)
+        UINT picked;
+        bool taken;
+    } cases[] = {
+        { "0 menu 1/2", 0, 12, true },
+        { "0 menu 1/1", 0, 11, true },
+        { "0 menu 0", 0, 0, true },
+        // A greyed item, a separator, an item with a submenu or a position
+        // past the end are no picks; the menu then waits on, and with no
+        // one left to pick it goes.
+        { "0 menu 3", 0, 0, false },
+        { "0 menu 2", 0, 0, false },
+        { "0 menu 1", 0, 0, false },
+        { "0 menu 1/3", 0, 0, false },
+        { nullptr, VK_ESCAPE, 0, false },
+        { nullptr, 0, 0, false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.line != nullptr ? each.line : "input");
+        if (each.line != nullptr) PostMessageW(owner, WM_USER, 0, reinterpret_cast<LPARAM>(each.line));
+        if (each.key != 0) {
+            QVWin32InjectKey(each.key, FALSE, TRUE, 0);
+            QVWin32InjectKey(each.key, FALSE, FALSE, 0);
+        }
+        g_lineTaken = FALSE;
+        const UINT picked = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD, 5, 5, owner, nullptr));
+        EXPECT_EQ(picked, each.picked);
+        if (each.line != nullptr) {
+            EXPECT_EQ(g_lineTaken != FALSE, each.taken);
+        }
+        Pump();
+    }
+    // The answerer picks in place of the user; without TPM_RETURNCMD the
+    // pick reaches the owner as a command.
+    QVWin32SetMenuAnswerer([](HMENU, int x, int y, void*) { return UINT(x + y); }, nullptr);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 5, 6, 0, owner, nullptr), 11);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 6, 7, 0, owner, nullptr), 0); // greyed
+    EXPECT_TRUE(TrackPopupMenu(menu, 0, 6, 6, 0, owner, nullptr));
+    MSG command;
+    ASSERT_TRUE(PeekMessageW(&command, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(command.wParam, 12u);
+    QVWin32SetMenuAnswerer(nullptr, nullptr);
+    // Destroying a menu destroys its submenus.
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_FALSE(IsMenu(menu));
+    EXPECT_FALSE(IsMenu(sub));
+    EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+    DestroyWindow(owner);
+}
+
 TEST_F(Win32Windows, GetMessageNeverWaitsForEver)
 {
     QVWin32SetIdleLimit(30);

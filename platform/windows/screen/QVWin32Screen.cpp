@@ -24,6 +24,9 @@
 #include "QVEngineStartup.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
+#include "QVEngineUtil.h"
+#include "QVPattern.h"
+#include "QVRectangle.h"
 #include "QVImageBitmap.h"
 #include "QVCard.h"
 #include "QVStack.h"
@@ -101,6 +104,13 @@ void SwitchApplication(bool active)
         screen->UpdateTaskBarOnActivation(!active);
 }
 
+// The standard cursor of the user's choice of a snapshot's area.
+constexpr uint32_t kSnapshotCrossCursor = 7;
+
+// The standard cursors the backdrop shows: the arrow and the busy one.
+constexpr uint32_t kBackdropArrowCursor = 1;
+constexpr uint32_t kBackdropBusyCursor = 6;
+
 // The screen whose backdrop window shows (one at a time).
 QVWin32Screen* s_backdropScreen = nullptr;
 
@@ -133,16 +143,24 @@ void ActivateStackWindow()
 LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_ERASEBKGND: {
-        // The backdrop's colour over the whole client area.
-        QVScreen* screen = s_backdropScreen;
-        RECT client;
-        if (screen == nullptr || !GetClientRect(window, &client)) return 1;
-        const QVColor& colour = screen->GetBackdropRecord().color;
-        HBRUSH brush = CreateSolidBrush(RGB(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
-        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
-        DeleteObject(brush);
+    case WM_ERASEBKGND:
+        if (s_backdropScreen != nullptr)
+            s_backdropScreen->PaintBackdrop(window, reinterpret_cast<HDC>(wparam));
         return 1;
+    case WM_SETCURSOR: {
+        // Over the backdrop: the busy cursor while the engine is busy, else
+        // the cursor the scripts chose, else the default one.
+        QVScreen* screen = s_backdropScreen;
+        if (screen == nullptr) break;
+        uint32_t cursor = kBackdropArrowCursor;
+        if (g_busyCursor != 0)
+            cursor = kBackdropBusyCursor;
+        else if (g_scriptCursorSet)
+            cursor = g_scriptCursorId;
+        else if (g_defaultCursorId != 0)
+            cursor = g_defaultCursorId;
+        screen->ShowCursorId(cursor);
+        return TRUE;
     }
     case WM_WINDOWPOSCHANGING: {
         // Whatever raises it, the backdrop stays behind every other window.
@@ -171,6 +189,70 @@ LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPA
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+// The user's choice of a snapshot's area: a drag with the left button
+// from an anchor, in screen pixels; Escape cancels.
+struct SnapshotChoice {
+    POINT offset { 0, 0 }; // the snapshot window's corner on the screen
+    bool dragging { false };
+    bool done { false };
+    bool cancelled { false };
+    POINT anchor { 0, 0 };
+    QVRectangle band { 0, 0, 0, 0 };
+};
+SnapshotChoice* s_choice = nullptr;
+
+QVRectangle BandTo(const SnapshotChoice& choice, LPARAM lparam)
+{
+    const int32_t x = int16_t(LOWORD(lparam)) + choice.offset.x;
+    const int32_t y = int16_t(HIWORD(lparam)) + choice.offset.y;
+    return QVUtilRectangleFromPoints(choice.anchor.x, choice.anchor.y, x, y);
+}
+
+LRESULT CALLBACK SnapshotProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    SnapshotChoice* choice = s_choice;
+    if (choice == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_SETCURSOR:
+        if (QVScreen* screen = QVScreenGet()) {
+            if (QVCursor* cross = screen->GetCursorForId(kSnapshotCrossCursor))
+                screen->SetCursor(nullptr, cross);
+        }
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        choice->anchor = { int16_t(LOWORD(lparam)) + choice->offset.x,
+            int16_t(HIWORD(lparam)) + choice->offset.y };
+        choice->band = { int16_t(choice->anchor.x), int16_t(choice->anchor.y), 0, 0 };
+        choice->dragging = true;
+        SetCapture(window);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (choice->dragging) choice->band = BandTo(*choice, lparam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!choice->dragging) return 0;
+        choice->band = BandTo(*choice, lparam);
+        // A band too small to mean an area names the window under the
+        // point it started at.
+        if (choice->band.width < 4 && choice->band.height < 4)
+            choice->band = { int16_t(choice->anchor.x), int16_t(choice->anchor.y), 0, 0 };
+        choice->dragging = false;
+        choice->done = true;
+        ReleaseCapture();
+        return 0;
+    case WM_KEYDOWN:
+        if (wparam == VK_ESCAPE) {
+            choice->cancelled = choice->done = true;
+            if (choice->dragging) ReleaseCapture();
+            choice->dragging = false;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return LRESULT(QVWin32WindowProc(window, message, wparam, lparam));
@@ -187,7 +269,7 @@ bool RegisterClasses()
         { "QVPopupWinClass", CS_DBLCLKS | CS_SAVEBITS, MainProcedure },
         { "QVMenuWinClass", CS_DBLCLKS | CS_SAVEBITS | shadow, MainProcedure },
         { "QVVideoWinClass", CS_HREDRAW | CS_VREDRAW, DefaultProcedure },
-        { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, DefaultProcedure },
+        { "QVSnapshotWinClass", CS_CLASSDC | CS_DBLCLKS, SnapshotProcedure },
         { "QVBackdropWinClass", CS_CLASSDC, BackdropProcedure },
     };
     WNDCLASSW wide = {};
@@ -268,6 +350,8 @@ QVWin32Screen::QVWin32Screen() = default;
 
 QVWin32Screen::~QVWin32Screen()
 {
+    // A task bar the program hid comes back with the screen's end.
+    ShowMenuBar();
     ClearCursorTable();
     if (m_openCount != 0) Close(true);
     QVWin32CloseDisplayProfile(m_displayProfile);
@@ -549,10 +633,9 @@ uintptr_t QVWin32Screen::GetRootWindow()
 QVImageBitmap* QVWin32Screen::Snapshot(
     const QVRectangle& rect, uintptr_t window, QVStringRef, const QVPoint* size)
 {
-    // A rectangle at -32768 asks the user to choose the area; only a window
-    // given with it is taken, whole.
+    // A rectangle at -32768 asks the user to choose the area (a window
+    // given with it is taken whole).
     const bool choose = rect.x == -32768;
-    if (choose && window == 0) return nullptr;
     // What the stacks have marked, and the paints still queued, reach the
     // windows before their pixels are read.
     QVEngineFlushPending(kQVPendingWorkRedraw);
@@ -563,6 +646,12 @@ QVImageBitmap* QVWin32Screen::Snapshot(
         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) };
     QVRectangle area { 0, 0, 0, 0 };
+    if (choose && window == 0
+        && !ChooseSnapshotArea({ int16_t(desktop.left), int16_t(desktop.top),
+                                   uint16_t(desktop.right - desktop.left),
+                                   uint16_t(desktop.bottom - desktop.top) },
+            area))
+        return nullptr;
     if (!choose) LogicalToScreenRect(area, rect);
     // A stack's window id names its window; another id, a window itself.
     HWND source = reinterpret_cast<HWND>(window);
@@ -633,6 +722,52 @@ QVImageBitmap* QVWin32Screen::Snapshot(
     return bitmap;
 }
 
+bool QVWin32Screen::ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& r_area)
+{
+    // A window over the whole desktop takes the user's drag: topmost, owned
+    // by the hidden window, and kept invisible (layered, with no opacity)
+    // so that what it covers shows and is taken as it is.
+    HWND chooser = CreateWindowExA(WS_EX_TOPMOST | WS_EX_LAYERED, "QVSnapshotWinClass", "",
+        WS_POPUP, desktop.x, desktop.y, desktop.width, desktop.height,
+        static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
+    if (chooser == nullptr) return false;
+    SetLayeredWindowAttributes(chooser, 0, 0, LWA_ALPHA);
+    SetWindowPos(chooser, HWND_TOPMOST, 0, 0, 0, 0,
+        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_DEFERERASE);
+    SetFocus(chooser);
+    if (QVCursor* cross = GetCursorForId(kSnapshotCrossCursor)) SetCursor(nullptr, cross);
+    SnapshotChoice choice;
+    choice.offset = { desktop.x, desktop.y };
+    SnapshotChoice* outer = s_choice;
+    s_choice = &choice;
+    // Every message of the thread is dispatched until the choice ends; with
+    // no user to come (no display, no timed input left) it is cancelled.
+    while (!choice.done) {
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(int(message.wParam));
+                choice.cancelled = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            continue;
+        }
+        if (!QVWin32InputExpected()) {
+            choice.cancelled = true;
+            break;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    s_choice = outer;
+    if (GetCapture() == chooser) ReleaseCapture();
+    ::DestroyWindow(chooser);
+    if (choice.cancelled) return false;
+    r_area = choice.band;
+    return true;
+}
+
 void QVWin32Screen::HandleDisplayChange(bool notify, bool fonts)
 {
     bool changed = false;
@@ -664,33 +799,149 @@ void QVWin32Screen::EnableBackdrop(bool for_hide_menu_bar)
     m_backdropWindow = nullptr;
     // The first display's work area, two pixels lower when it is as tall
     // as the display.
+    // A hidden task bar shows again under the backdrop, which then covers
+    // the whole first display.
+    const bool over_viewport = m_taskBarHidden;
+    if (over_viewport) {
+        m_taskBarHidden = false;
+        ShowTaskbar(true);
+    }
     const QVDisplayInfo* displays = nullptr;
     if (GetDisplays(displays, false) == 0 || displays == nullptr) return;
-    QVRectangle area = displays[0].work_area;
-    if (area.height == displays[0].viewport.height && area.height > 2) area.height -= 2;
+    QVRectangle area = over_viewport ? displays[0].viewport : displays[0].work_area;
+    if (!over_viewport && area.height == displays[0].viewport.height && area.height > 2)
+        area.height -= 2;
     QVRectangle device;
     LogicalToScreenRect(device, area);
     HWND window = CreateWindowExA(0, "QVBackdropWinClass", "", WS_POPUP, device.x, device.y,
         device.width, device.height, static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
     if (window == nullptr) return;
     m_backdropWindow = window;
+    m_backdropContent = { 0, 0, area.width, area.height };
+    m_backdropScale = QVWin32GetPixelScale();
     s_backdropScreen = this;
     InvalidateRect(window, nullptr, TRUE);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+void QVWin32Screen::PaintBackdrop(void* window, void* target)
+{
+    // The backdrop is drawn into a section at the display's pixel scale,
+    // its pattern tiled from the window's corner (else its colour), and
+    // copied to the window at once.
+    RECT client;
+    if (!GetClientRect(static_cast<HWND>(window), &client) || client.right <= 0 || client.bottom <= 0)
+        return;
+    const uint32_t width = uint32_t(client.right), height = uint32_t(client.bottom);
+    HDC drawing = static_cast<HDC>(m_memoryContextB), source = static_cast<HDC>(m_memoryContextA);
+    HBITMAP section = nullptr;
+    void* bits = nullptr;
+    if (drawing == nullptr || source == nullptr
+        || !QVWin32CreateDIBSection(drawing, width, height, section, bits))
+        return;
+    QVGContext* context = nullptr;
+    if (QVGContextCreateWithPixels(width, height, width * 4, bits, kQVGOpaque, context)) {
+        QVGContextConcatTransform(
+            context, QVGAffineTransformMakeScale(m_backdropScale, m_backdropScale));
+        const BackdropRecord& backdrop = GetBackdropRecord();
+        auto* pattern = static_cast<QVPattern*>(const_cast<void*>(backdrop.pattern));
+        QVGImage* image = nullptr;
+        QVGAffineTransform transform;
+        uint32_t filter = 0;
+        if (pattern != nullptr
+            && QVPatternLockImage(pattern, QVGContextGetDeviceTransform(context), image, transform)) {
+            QVPatternGetFilter(pattern, filter);
+            QVGContextSetFillPattern(context, image, transform, QVGImageFilter(filter));
+        } else {
+            QVGContextSetFillRGBA(context, float(backdrop.color.red) / 65535.0f,
+                float(backdrop.color.green) / 65535.0f, float(backdrop.color.blue) / 65535.0f, 1.0f);
+        }
+        QVGContextAddRectangle(context,
+            { 0.0f, 0.0f, float(m_backdropContent.width), float(m_backdropContent.height) });
+        QVGContextFill(context);
+        if (image != nullptr) QVPatternUnlockImage(pattern, image);
+        QVGContextRelease(context);
+    }
+    HGDIOBJ previous = SelectObject(source, section);
+    BitBlt(static_cast<HDC>(target), 0, 0, int(width), int(height), source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteObject(section);
+}
+
 void QVWin32Screen::UpdateTaskBarOnActivation(bool deactivated)
 {
-    if (!m_menuBarHidden) return;
+    if (!m_taskBarHidden) return;
     if (deactivated) {
         // The task bar is the other program's while it is active; the flag
         // stays, so that it goes again on the way back.
         ShowMenuBar();
-        m_menuBarHidden = true;
+        m_taskBarHidden = m_menuBarHidden = true;
     } else {
-        m_menuBarHidden = false;
+        m_taskBarHidden = false;
         HideMenuBar();
     }
+}
+
+bool QVWin32Screen::BackdropShown() const
+{
+    return m_backdropForSetting || m_backdropForMenuBar;
+}
+
+void QVWin32Screen::ShowTaskbar(bool show)
+{
+    // The shell's task bar and, from 6.0 on, its Start button of its own.
+    const UINT flags = (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE | SWP_NOMOVE
+        | SWP_NOSIZE | SWP_NOZORDER;
+    if (HWND tray = FindWindowA("Shell_traywnd", ""))
+        SetWindowPos(tray, nullptr, 0, 0, 0, 0, flags);
+    OSVERSIONINFOA version {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExA(&version) && version.dwMajorVersion >= 6) {
+        if (HWND start = FindWindowExA(nullptr, nullptr, "Button", "Start")) {
+            SetWindowPos(start, nullptr, 0, 0, 0, 0, flags);
+            if (show) {
+                InvalidateRect(start, nullptr, TRUE);
+                UpdateWindow(start);
+            }
+        }
+    }
+    // The displays' work areas follow (a hidden task bar gives its room to
+    // the windows), and a shown backdrop with them.
+    bool changed = false;
+    RefreshDisplays(changed);
+    const QVDisplayInfo* displays = nullptr;
+    if (changed && m_backdropWindow != nullptr && GetDisplays(displays, false) != 0
+        && displays != nullptr) {
+        QVRectangle device;
+        LogicalToScreenRect(device, displays[0].work_area);
+        SetWindowPos(static_cast<HWND>(m_backdropWindow), nullptr, device.x, device.y, device.width,
+            device.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void QVWin32Screen::HideMenuBar()
+{
+    // Hidden again under a shown backdrop, which showed it when it was made.
+    if (m_taskBarHidden && !BackdropShown()) return;
+    m_taskBarHidden = m_menuBarHidden = true;
+    ShowTaskbar(false);
+}
+
+void QVWin32Screen::ShowMenuBar()
+{
+    if (!m_taskBarHidden && !BackdropShown()) return;
+    m_taskBarHidden = m_menuBarHidden = false;
+    ShowTaskbar(true);
+}
+
+void QVWin32Screen::HideTaskBar()
+{
+    HideMenuBar();
+}
+
+void QVWin32Screen::ShowTaskBar()
+{
+    ShowMenuBar();
 }
 
 void QVWin32Screen::UpdateBackdropOnActivation(bool deactivated)

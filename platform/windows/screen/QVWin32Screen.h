@@ -49,6 +49,14 @@ public:
     uintptr_t GetRootWindow() override;
     QVImageBitmap* Snapshot(
         const QVRectangle& rect, uintptr_t window, QVStringRef display_name, const QVPoint* size) override;
+    // The menu bar of this platform is the task bar: hiding it hides the
+    // shell's task bar (and Start button), and the displays' work areas
+    // become their whole viewports until it shows again. The task bar
+    // statements do the same.
+    void HideMenuBar() override;
+    void ShowMenuBar() override;
+    void HideTaskBar() override;
+    void ShowTaskBar() override;
     void EnableBackdrop(bool for_hide_menu_bar) override;
     void DisableBackdrop(bool for_hide_menu_bar) override;
     void ConfigureBackdrop(const QVColor& color, void* pattern, QVObject* image) override;
@@ -118,6 +126,9 @@ public:
     void UpdateBackdropOnActivation(bool deactivated);
     // The backdrop window behind the stacks (null while none is shown).
     void* GetBackdropWindow() const { return m_backdropWindow; }
+    // Paints the backdrop window through the context: its pattern, or its
+    // colour without one, over the content rectangle.
+    void PaintBackdrop(void* window, void* context);
 
 private:
     // The longest sleep of a dispatching wait: what wakes no wait (a
@@ -133,6 +144,12 @@ private:
     // What a long sleep cannot wait on: open sockets, run-loop actions, the
     // tests' clock.
     bool LongSleepInterrupted() const;
+    // The area the user drags out over the desktop, in screen pixels (of
+    // no size: the window under its point); false when the user cancels.
+    bool ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& r_area);
+    // Shows or hides the shell's task bar, then reads the displays again.
+    void ShowTaskbar(bool show);
+    bool BackdropShown() const;
 
     // The running wait sleeps in the system's message wait; the sleep saw
     // messages arrive; why the engine's wait ended early (messages, a redraw
@@ -156,6 +173,10 @@ private:
     bool m_backdropForSetting { false };
     bool m_backdropForMenuBar { false };
     void* m_backdropWindow { nullptr };
+    // The backdrop's content rectangle (logical) and the pixel scale of the
+    // display it covers.
+    QVRectangle m_backdropContent { 0, 0, 0, 0 };
+    float m_backdropScale { 1.0f };
 };
 
 // The window procedure of the program's window classes.

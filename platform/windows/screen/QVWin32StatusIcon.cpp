@@ -20,12 +20,12 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 QVWin32StatusIconState s_icon;
-QVWin32StatusMenuChooser s_chooser = nullptr;
 HWND s_owner = nullptr;
 // The icon the notification area shows, freed once another replaces it.
 HICON s_handle = nullptr;
@@ -107,9 +107,45 @@ void SendWithButton(const char* message, int32_t button)
     if (QVObject* target = Target()) target->MessageWithInteger(QVNAME(message), button);
 }
 
+// The popup menu of the items, each item's data a NUL-terminated copy of
+// its pick text.
+HMENU BuildMenu(const std::vector<QVWin32StatusMenuItem>& items)
+{
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return nullptr;
+    UINT position = 0;
+    for (const QVWin32StatusMenuItem& item : items) {
+        const std::u16string& pick = item.PickText();
+        auto* data = new char16_t[pick.size() + 1];
+        std::copy(pick.begin(), pick.end(), data);
+        data[pick.size()] = 0;
+        std::u16string label = item.label;
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA;
+        if (item.IsSeparator()) {
+            info.fType = MFT_SEPARATOR;
+        } else {
+            info.fType = MFT_STRING;
+            info.dwTypeData = reinterpret_cast<LPWSTR>(label.data());
+            info.cch = UINT(label.size());
+        }
+        info.fState = item.disabled ? MFS_DISABLED : 0;
+        info.wID = item.id;
+        info.hSubMenu = item.children.empty() ? nullptr : BuildMenu(item.children);
+        info.dwItemData = reinterpret_cast<ULONG_PTR>(data);
+        if (!InsertMenuItemW(menu, position++, TRUE, &info)) {
+            delete[] data;
+            if (info.hSubMenu != nullptr) QVWin32FreeStatusMenu(info.hSubMenu);
+            position--;
+        }
+    }
+    return menu;
+}
+
 void ShowMenu()
 {
-    if (!s_icon.has_menu) return;
+    if (s_icon.popup == nullptr) return;
     QVObject* target = Target();
     if (target == nullptr) return;
     QVObjectHandle held(target);
@@ -117,10 +153,20 @@ void ShowMenu()
     // that stands afterwards.
     target->Message(QVNAME("statusIconMenuOpening"), nullptr, QVMessageDefaults::Change,
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
-    if (held.GetObject() == nullptr || !s_icon.has_menu) return;
-    uint32_t id = s_chooser != nullptr ? s_chooser(s_icon.menu) : 0;
+    if (held.GetObject() == nullptr || s_icon.popup == nullptr) return;
+    // The menu goes when the user clicks elsewhere only while its owner is
+    // in front, and the message after it lets the menu close at once.
+    POINT cursor = { 0, 0 };
+    GetCursorPos(&cursor);
+    if (s_owner != nullptr) {
+        SetForegroundWindow(s_owner);
+        PostMessageW(s_owner, WM_NULL, 0, 0);
+    }
+    HMENU menu = static_cast<HMENU>(s_icon.popup);
+    const UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+        cursor.x, cursor.y, 0, s_owner, nullptr));
     std::u16string text;
-    if (id == 0 || !QVWin32GetStatusMenuPickText(s_icon.menu, id, text)) return;
+    if (id == 0 || !QVWin32GetStatusMenuPickText(menu, id, text)) return;
     QVStringRef pick = nullptr;
     if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(text.data()), uint32_t(text.size()), &pick))
         return;
@@ -160,20 +206,47 @@ std::vector<QVWin32StatusMenuItem> QVWin32ParseStatusMenu(const std::u16string& 
     return menu;
 }
 
-bool QVWin32GetStatusMenuPickText(
-    const std::vector<QVWin32StatusMenuItem>& menu, uint32_t id, std::u16string& r_text)
+bool QVWin32GetStatusMenuPickText(void* menu, uint32_t id, std::u16string& r_text)
 {
-    for (const QVWin32StatusMenuItem& item : menu) {
-        if (item.id == id) {
-            r_text = item.PickText() + r_text;
+    HMENU handle = static_cast<HMENU>(menu);
+    const int count = GetMenuItemCount(handle);
+    for (int position = 0; position < count; position++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
+        if (!GetMenuItemInfoW(handle, UINT(position), TRUE, &info)) continue;
+        const auto* data = reinterpret_cast<const char16_t*>(info.dwItemData);
+        const std::u16string own = data != nullptr ? std::u16string(data) : std::u16string();
+        if (info.wID == id) {
+            r_text = own + r_text;
             return true;
         }
-        if (!item.children.empty() && QVWin32GetStatusMenuPickText(item.children, id, r_text)) {
-            r_text = item.PickText() + u"|" + r_text;
+        if (info.hSubMenu != nullptr && QVWin32GetStatusMenuPickText(info.hSubMenu, id, r_text)) {
+            r_text = own + u"|" + r_text;
             return true;
         }
     }
     return false;
+}
+
+void* QVWin32BuildStatusMenu(const std::vector<QVWin32StatusMenuItem>& items)
+{
+    return BuildMenu(items);
+}
+
+void QVWin32FreeStatusMenu(void* menu)
+{
+    HMENU handle = static_cast<HMENU>(menu);
+    const int count = GetMenuItemCount(handle);
+    for (int position = 0; position < count; position++) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_SUBMENU | MIIM_DATA;
+        if (!GetMenuItemInfoW(handle, UINT(position), TRUE, &info)) continue;
+        delete[] reinterpret_cast<char16_t*>(info.dwItemData);
+        if (info.hSubMenu != nullptr) QVWin32FreeStatusMenu(info.hSubMenu);
+    }
+    DestroyMenu(handle);
 }
 
 QVWin32StatusIconState& QVWin32StatusIcon()
@@ -183,12 +256,8 @@ QVWin32StatusIconState& QVWin32StatusIcon()
 
 void QVWin32StatusIconReset()
 {
+    if (s_icon.popup != nullptr) QVWin32FreeStatusMenu(s_icon.popup);
     s_icon = QVWin32StatusIconState();
-}
-
-void QVWin32SetStatusMenuChooser(QVWin32StatusMenuChooser chooser)
-{
-    s_chooser = chooser;
 }
 
 void QVWin32SetStatusIconWindow(void* window)
@@ -206,6 +275,9 @@ void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef too
         : nullptr;
     HICON handle = image != nullptr && s_owner != nullptr ? LoadIcon(image) : nullptr;
     const bool found = image != nullptr && (s_owner == nullptr || handle != nullptr);
+    // The menu of the last configuration goes, its item texts with it.
+    if (s_icon.popup != nullptr) QVWin32FreeStatusMenu(s_icon.popup);
+    s_icon.popup = nullptr;
     s_icon.menu.clear();
     s_icon.has_menu = false;
     s_icon.operation_count++;
@@ -224,6 +296,7 @@ void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef too
     Notify(handle, s_icon.tip);
     if (menu != nullptr && QVStringGetLength(menu) != 0) {
         s_icon.menu = QVWin32ParseStatusMenu(Units(menu));
+        s_icon.popup = QVWin32BuildStatusMenu(s_icon.menu);
         s_icon.has_menu = true;
     }
     s_icon.shown = true;

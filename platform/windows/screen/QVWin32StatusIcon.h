@@ -33,10 +33,17 @@ struct QVWin32StatusMenuItem {
 // The items of a menu text, one a line (lines end at LF), nested by depth:
 // an item deeper than the one before is in that one's submenu.
 std::vector<QVWin32StatusMenuItem> QVWin32ParseStatusMenu(const std::u16string& text);
-// The text a pick of the id reports: the pick texts of the submenus it lies
-// in and its own, "|" between; false when no item has the id.
-bool QVWin32GetStatusMenuPickText(
-    const std::vector<QVWin32StatusMenuItem>& menu, uint32_t id, std::u16string& r_text);
+
+// The popup menu of the items (null when none can be made): each item's id
+// is its command, a disabled one greyed, a "-" a separator, a submenu for
+// its children, and its item data a NUL-terminated copy of its pick text.
+void* QVWin32BuildStatusMenu(const std::vector<QVWin32StatusMenuItem>& items);
+// The text a pick of the command in the popup menu reports: the item data
+// of the items whose submenus hold it and its own, "|" between; false when
+// no item has the id.
+bool QVWin32GetStatusMenuPickText(void* menu, uint32_t id, std::u16string& r_text);
+// Frees the item texts of the menu and its submenus, and destroys it.
+void QVWin32FreeStatusMenu(void* menu);
 
 // The notification area's operations.
 enum class QVWin32StatusIconOperation : uint8_t { None, Add, Modify, Delete };
@@ -55,6 +62,8 @@ struct QVWin32StatusIconState {
     std::u16string tip;
     std::vector<QVWin32StatusMenuItem> menu;
     bool has_menu { false };
+    // The popup menu built from the items (null without a menu).
+    void* popup { nullptr };
     // A double click swallows the button release after it.
     bool double_click_pending { false };
 };
@@ -73,13 +82,9 @@ void QVWin32SetStatusIconWindow(void* window);
 // menu and the tool tip (or null) its tip.
 void QVWin32ConfigureStatusIcon(uint32_t icon, QVStringRef menu, QVStringRef tooltip);
 
-// Chooses the item a shown menu picks: the id, or 0 when the menu is
-// dismissed. Headless, the test control answers; null picks nothing.
-typedef uint32_t (*QVWin32StatusMenuChooser)(const std::vector<QVWin32StatusMenuItem>& menu);
-void QVWin32SetStatusMenuChooser(QVWin32StatusMenuChooser chooser);
-
 // A notification of the icon (a mouse message code) as the card's messages:
 // "statusIconClick" and "statusIconDoubleClick" with the button number,
 // "statusIconMenuOpening" then "statusIconMenuPick" with the pick's text for
-// a right button press over a menu.
+// a right button press over a menu, whose pick the user makes in the
+// system's popup menu at the pointer (TrackPopupMenu).
 void QVWin32ProcessStatusIconMessage(uint32_t notification);

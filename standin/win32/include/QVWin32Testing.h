@@ -75,13 +75,17 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * "<ms> tap <vk>", "<ms> wheel|hwheel <delta>", and for the active window
  * as the user would drag or close it "<ms> size <width> <height>" (its
  * frame), "<ms> moveto <x> <y>", "<ms> close", "<ms> deactivate" (the user
- * turns to another program) and "<ms> monitor <width> <height> [dpi]"; the times count from the
+ * turns to another program), "<ms> icon down|up|click <button>" (a press
+ * of the notification area's first icon, told to its owner as the icon's
+ * callback message) and "<ms> monitor <width> <height> [dpi]"; the times count from the
  * moment the first window shows. FALSE for a line of another form.
  * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
  * has settled (no paint or input waiting, nothing changed for 100 ms), the
  * composed virtual screen is compared with <name>.png in the file's folder
  * (QV_UPDATE_GOLDEN set writes it instead); a difference is said on the
- * standard error and the desktop is left as <name>-actual.png. */
+ * standard error and the desktop is left as <name>-actual.png; and
+ * "<ms> menu <positions>", the pick of the popup menu shown then (winuser.h),
+ * which waits until one is. */
 BOOL QVWin32RunTimedInputLine(const char* line);
 /* The user turns to another program: no window stays active, and every
  * top-level window hears WM_ACTIVATEAPP (FALSE); activating a window again
@@ -106,6 +110,10 @@ void QVWin32SetIdleLimit(DWORD milliseconds);
 /* Whether a display shows the desktop (QV_WIN32_BACKEND=x11 and its
  * display reached), so that a user sees its windows and answers them. */
 BOOL QVWin32DesktopShown(void);
+/* Whether input may still come: a display shows the desktop, or the timed
+ * input has lines still to run. A loop that waits for the user gives up
+ * when none is. */
+BOOL QVWin32InputExpected(void);
 /* Whether anything can still reach the calling thread's windows: a display
  * shows the desktop, timed input is still to come, a timer is set, or a
  * message, paint or input waits for the thread. On the headless desktop
@@ -187,6 +195,12 @@ void QVWin32FailDropTargetHelpers(BOOL fail);
  * dialog is cancelled. */
 typedef void (*QVWin32DialogAnswerer)(HWND dialog, void* context);
 void QVWin32SetDialogAnswerer(QVWin32DialogAnswerer answerer, void* context);
+/* The user of the popup menus: called for each menu TrackPopupMenu shows
+ * (with the point it shows at), it answers the command id picked, or 0 to
+ * dismiss the menu; it may walk the menu with GetMenuItemInfoW. Null
+ * restores the timed input's picks. */
+typedef UINT (*QVWin32MenuAnswerer)(HMENU menu, int x, int y, void* context);
+void QVWin32SetMenuAnswerer(QVWin32MenuAnswerer answerer, void* context);
 /* Destroys every window and forgets the classes, monitors, focus, capture,
  * key state and layout. */
 void QVWin32ResetDesktop(void);

@@ -583,7 +583,90 @@ LONG WINAPI GetWindowLongA(HWND window, int index);
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+/* The top-level windows, in z-order, whose class name and title are those
+ * given (either compared without case; null matches any). Besides this
+ * process's windows the desktop has the shell's: its task bar, of class
+ * "Shell_TrayWnd" with an empty title, along the bottom of the primary
+ * monitor below its work area, and its Start button, of class "Button"
+ * titled "Start", at the task bar's left end. They show or hide through
+ * ShowWindow and SetWindowPos (which move or size neither), answer
+ * IsWindowVisible and GetWindowRect, and are shown again when the desktop
+ * is reset. The shell draws them, not the desktop's composition: they are
+ * kept as state only (headless and on a display alike, where the display's
+ * own panels are left alone), never met by WindowFromPoint. Hiding them
+ * leaves the work area as it is. */
+HWND WINAPI FindWindowA(LPCSTR class_name, LPCSTR title);
+HWND WINAPI FindWindowW(LPCWSTR class_name, LPCWSTR title);
+HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR class_name, LPCSTR title);
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title);
 HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+/* Popup menus: items of text or separators, each with a state, a command
+ * id, a submenu and item data, kept until DestroyMenu (which destroys the
+ * submenus too). TrackPopupMenu(Ex) shows one menu at a time and waits for
+ * the user's pick: with TPM_RETURNCMD it answers the picked command (0
+ * when the menu is dismissed), otherwise it posts WM_COMMAND with it to the
+ * owner and answers TRUE. No menu is drawn, headless or on a display: the
+ * pick comes from the test control's answerer (QVWin32Testing.h) or from
+ * the timed input's "<ms> menu <positions>" line, which waits until a menu
+ * is tracked and picks by positions from 1, "/" leading into a submenu
+ * ("2/1"; "0" dismisses). While it waits the thread's other messages are
+ * dispatched; Escape, a button press, or no more timed input to come
+ * dismiss the menu. A disabled item, a separator or an item with a submenu
+ * is never picked. */
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSELAST 0x020E
+#define MF_STRING 0x0000
+#define MF_POPUP 0x0010
+#define MF_SEPARATOR 0x0800
+#define MFT_STRING 0x0000
+#define MFT_SEPARATOR 0x0800
+#define MFS_ENABLED 0x0000
+#define MFS_GRAYED 0x0003
+#define MFS_DISABLED 0x0003
+#define MIIM_STATE 0x0001
+#define MIIM_ID 0x0002
+#define MIIM_SUBMENU 0x0004
+#define MIIM_TYPE 0x0010
+#define MIIM_DATA 0x0020
+#define MIIM_STRING 0x0040
+#define MIIM_FTYPE 0x0100
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+#define ERROR_INVALID_MENU_HANDLE 1401
+#define ERROR_POPUP_ALREADY_ACTIVE 1446
+#define ERROR_MENU_ITEM_NOT_FOUND 1456
+typedef struct tagMENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+    HBITMAP hbmpItem;
+} MENUITEMINFOW, *LPMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
+typedef struct tagTPMPARAMS {
+    UINT cbSize;
+    RECT rcExclude;
+} TPMPARAMS, *LPTPMPARAMS;
+HMENU WINAPI CreatePopupMenu(void);
+BOOL WINAPI DestroyMenu(HMENU menu);
+BOOL WINAPI IsMenu(HMENU menu);
+int WINAPI GetMenuItemCount(HMENU menu);
+BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL WINAPI InsertMenuItemW(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOW info);
+BOOL WINAPI GetMenuItemInfoW(HMENU menu, UINT item, BOOL by_position, LPMENUITEMINFOW x_info);
+BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL WINAPI TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags);
 UINT WINAPI GetMenuState(HMENU menu, UINT item, UINT flags);
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);

@@ -151,6 +151,11 @@ bool WindowWorkWaiting(int thread_id, int& r_next_timer_milliseconds);
 void RunTimedInput();
 // Whether timed input lines are still to come.
 bool TimedInputWaiting();
+// Whether TrackPopupMenu waits for a pick now, and the timed input's pick
+// of its item at the positions ("2/1"; "0" dismisses); false when no menu
+// waits or the positions name no item that can be picked.
+bool MenuTracked();
+bool PickTrackedMenu(const std::string& path);
 
 // The display that mirrors the desktop when QV_WIN32_BACKEND is "x11"
 // (Win32X11.cpp). Each shown window is a window of the display at its frame

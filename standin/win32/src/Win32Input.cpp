@@ -593,6 +593,22 @@ bool RunTimedLine(const std::string& line)
         if (!third.empty() && !ParseNumber(third, dpi)) return false;
         QVWin32Monitor monitor = { 0, 0, LONG(a), LONG(b), 0, 0, LONG(a), LONG(b - 40), UINT(dpi), TRUE };
         QVWin32SetMonitors(&monitor, 1);
+    } else if (kind == "icon" && (first == "down" || first == "up" || first == "click")
+        && ParseNumber(second, a) && a >= 1 && a <= 3) {
+        // The user presses the notification area's first icon: its owner
+        // hears the icon's callback message with the button's messages.
+        static const UINT kMessages[3][2] = { { WM_LBUTTONDOWN, WM_LBUTTONUP },
+            { WM_MBUTTONDOWN, WM_MBUTTONUP }, { WM_RBUTTONDOWN, WM_RBUTTONUP } };
+        const std::vector<NotifyIcon> icons = NotifyIcons();
+        if (icons.empty()) return true;
+        const NotifyIcon& icon = icons.front();
+        if (first != "up")
+            PostMessageW(icon.window, icon.callback_message, WPARAM(icon.id), LPARAM(kMessages[a - 1][0]));
+        if (first != "down")
+            PostMessageW(icon.window, icon.callback_message, WPARAM(icon.id), LPARAM(kMessages[a - 1][1]));
+    } else if (kind == "menu" && !first.empty()) {
+        // The pick of the menu shown now.
+        return PickTrackedMenu(first);
     } else if (kind == "deactivate") {
         QVWin32DeactivateApplication();
     } else if (kind == "close") {
@@ -790,6 +806,14 @@ void RunTimedInput()
             state.shot_waiting = false;
             state.timed_lines.pop_front();
             Shot(state.timed_folder, name);
+            continue;
+        }
+        if (kind == "menu" && !name.empty()) {
+            // A pick waits for the menu it picks from.
+            if (!MenuTracked()) return;
+            state.timed_lines.pop_front();
+            if (!PickTrackedMenu(name))
+                fprintf(stderr, "QV_WIN32_INPUT: the menu has no item to pick at %s\n", name.c_str());
             continue;
         }
         state.timed_lines.pop_front();

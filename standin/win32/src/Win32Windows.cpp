@@ -141,6 +141,10 @@ struct Desktop {
     std::condition_variable_any sent_done;
     std::map<std::u16string, UINT> registered_messages;
     int cascade { 0 };
+    // The shell's task bar and its Start button: shown until a program
+    // hides them.
+    bool tray_visible { true };
+    bool start_visible { true };
 };
 
 Desktop& TheDesktop()
@@ -167,6 +171,40 @@ const Monitor& Primary()
     for (const Monitor& monitor : TheDesktop().monitors)
         if (monitor.primary) return monitor;
     return TheDesktop().monitors.front();
+}
+
+// The shell's windows: the task bar ("Shell_TrayWnd") along the bottom of
+// the primary monitor, where its work area ends, and the Start button
+// ("Button", "Start") at its left end. They are another program's windows:
+// their handles are odd, which no window of this process has.
+const HWND kTrayWindow = reinterpret_cast<HWND>(uintptr_t(0x10021));
+const HWND kStartWindow = reinterpret_cast<HWND>(uintptr_t(0x10023));
+constexpr int kTrayHeight = 40;
+constexpr int kStartWidth = 48;
+
+bool IsShellWindow(HWND handle)
+{
+    return handle == kTrayWindow || handle == kStartWindow;
+}
+
+bool& ShellVisible(HWND handle);
+
+RECT ShellFrame(HWND handle);
+
+bool& ShellVisible(HWND handle)
+{
+    Desktop& desktop = TheDesktop();
+    return handle == kTrayWindow ? desktop.tray_visible : desktop.start_visible;
+}
+
+RECT ShellFrame(HWND handle)
+{
+    const Monitor& primary = Primary();
+    RECT tray = primary.rect;
+    tray.top = primary.work.bottom < primary.rect.bottom ? primary.work.bottom
+                                                         : primary.rect.bottom - kTrayHeight;
+    if (handle == kStartWindow) tray.right = std::min(tray.right, tray.left + kStartWidth);
+    return tray;
 }
 
 Window* Find(HWND handle)
@@ -659,6 +697,7 @@ void ResetDesktop()
     desktop.dpi_aware = false;
     desktop.idle_limit = 30000;
     desktop.cascade = 0;
+    desktop.tray_visible = desktop.start_visible = true;
     desktop.backend_checked = 0;
     desktop.display_width = desktop.display_height = 0;
     DisplayClose();
@@ -1163,7 +1202,7 @@ BOOL WINAPI DestroyWindow(HWND handle)
 BOOL WINAPI IsWindow(HWND handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
-    return Find(handle) != nullptr;
+    return Find(handle) != nullptr || IsShellWindow(handle);
 }
 
 namespace {
@@ -1492,6 +1531,7 @@ BOOL WINAPI KillTimer(HWND handle, UINT_PTR id)
 
 BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 {
+    if (IsShellWindow(handle)) return TRUE; // the shell paints its own
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     Window* window = Find(handle);
     if (window == nullptr) return FALSE;
@@ -1554,6 +1594,7 @@ int WINAPI GetUpdateRgn(HWND handle, HRGN x_region, BOOL)
 
 BOOL WINAPI UpdateWindow(HWND handle)
 {
+    if (IsShellWindow(handle)) return TRUE;
     bool paint;
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -1627,6 +1668,13 @@ int WINAPI ReleaseDC(HWND, HDC context)
 BOOL WINAPI ShowWindow(HWND handle, int command)
 {
     if (IsMessageOnly(handle)) return FALSE;
+    if (IsShellWindow(handle)) {
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        bool& visible = ShellVisible(handle);
+        const bool was_visible = visible;
+        visible = command != SW_HIDE;
+        return was_visible ? TRUE : FALSE;
+    }
     bool was_visible, activate = false;
     UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     bool minimize = false, restore = false;
@@ -1700,6 +1748,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
 BOOL WINAPI IsWindowVisible(HWND handle)
 {
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (IsShellWindow(handle)) return ShellVisible(handle) ? TRUE : FALSE;
     Window* window = Find(handle);
     if (window == nullptr || !window->visible) return FALSE;
     for (Window* each = window; each->parent != nullptr;) {
@@ -1748,6 +1797,13 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable)
 BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int height, UINT flags)
 {
     if (IsMessageOnly(handle)) return TRUE; // nowhere to move it to
+    if (IsShellWindow(handle)) {
+        // The shell keeps its windows where they are; they only show or hide.
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if ((flags & SWP_SHOWWINDOW) != 0) ShellVisible(handle) = true;
+        if ((flags & SWP_HIDEWINDOW) != 0) ShellVisible(handle) = false;
+        return TRUE;
+    }
     WINDOWPOS pos = { handle, after, x, y, width, height, flags };
     {
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
@@ -1812,6 +1868,10 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT r_rect)
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     if (handle == GetDesktopWindow()) {
         *r_rect = VirtualScreen();
+        return TRUE;
+    }
+    if (IsShellWindow(handle) && r_rect != nullptr) {
+        *r_rect = ShellFrame(handle);
         return TRUE;
     }
     Window* window = Find(handle);
@@ -1983,6 +2043,97 @@ HWND WINAPI SetParent(HWND handle, HWND new_parent)
 HWND WINAPI GetDesktopWindow(void)
 {
     return reinterpret_cast<HWND>(uintptr_t(0x10010));
+}
+
+} // extern "C"
+
+namespace {
+
+bool SameCaseless(const std::u16string& first, const std::u16string& second)
+{
+    if (first.size() != second.size()) return false;
+    for (size_t index = 0; index < first.size(); index++) {
+        char16_t a = first[index], b = second[index];
+        if (a >= u'A' && a <= u'Z') a = char16_t(a - u'A' + u'a');
+        if (b >= u'A' && b <= u'Z') b = char16_t(b - u'A' + u'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The top-level windows in z-order, the top first, then the shell's.
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> handles;
+    for (HWND each : TheDesktop().z)
+        if (Window* window = Find(each); window != nullptr && !window->message_only)
+            handles.push_back(each);
+    handles.push_back(kTrayWindow);
+    handles.push_back(kStartWindow);
+    return handles;
+}
+
+// The first top-level window after the one given (null: from the first)
+// whose class and title match, caselessly; a null class or title matches
+// every window.
+HWND FindTopLevel(HWND after, const char16_t* class_name, const char16_t* title)
+{
+    const std::vector<HWND> handles = TopLevelWindows();
+    auto from = handles.begin();
+    if (after != nullptr) {
+        from = std::find(handles.begin(), handles.end(), after);
+        if (from == handles.end()) return nullptr;
+        ++from;
+    }
+    for (auto each = from; each != handles.end(); ++each) {
+        std::u16string each_class, each_title;
+        if (*each == kTrayWindow) {
+            each_class = u"Shell_TrayWnd";
+        } else if (*each == kStartWindow) {
+            each_class = u"Button";
+            each_title = u"Start";
+        } else {
+            const Window* window = Find(*each);
+            each_class = window->window_class.name;
+            each_title = window->title;
+        }
+        if (class_name != nullptr && !SameCaseless(each_class, class_name)) continue;
+        if (title != nullptr && !SameCaseless(each_title, title)) continue;
+        return *each;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR title)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    // Only top-level windows are searched: none of the shell's has children.
+    if (parent != nullptr && parent != GetDesktopWindow()) return nullptr;
+    return FindTopLevel(after, reinterpret_cast<const char16_t*>(class_name),
+        reinterpret_cast<const char16_t*>(title));
+}
+
+HWND WINAPI FindWindowExA(HWND parent, HWND after, LPCSTR class_name, LPCSTR title)
+{
+    std::u16string wide_class = class_name != nullptr ? Utf8ToUtf16(class_name, strlen(class_name)) : u"";
+    std::u16string wide_title = title != nullptr ? Utf8ToUtf16(title, strlen(title)) : u"";
+    return FindWindowExW(parent, after,
+        class_name != nullptr ? reinterpret_cast<LPCWSTR>(wide_class.c_str()) : nullptr,
+        title != nullptr ? reinterpret_cast<LPCWSTR>(wide_title.c_str()) : nullptr);
+}
+
+HWND WINAPI FindWindowW(LPCWSTR class_name, LPCWSTR title)
+{
+    return FindWindowExW(nullptr, nullptr, class_name, title);
+}
+
+HWND WINAPI FindWindowA(LPCSTR class_name, LPCSTR title)
+{
+    return FindWindowExA(nullptr, nullptr, class_name, title);
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND handle, int index)
@@ -2567,9 +2718,15 @@ BOOL QVWin32DesktopShown(void)
     return BackendReady() && DisplayActive();
 }
 
+BOOL QVWin32InputExpected(void)
+{
+    if (QVWin32DesktopShown()) return TRUE;
+    return TimedInputWaiting() ? TRUE : FALSE;
+}
+
 BOOL QVWin32InputCanArrive(void)
 {
-    if (QVWin32DesktopShown() || TimedInputWaiting()) return TRUE;
+    if (QVWin32InputExpected()) return TRUE;
     const int thread = int(GetCurrentThreadId());
     int next_timer = -1;
     if (WindowWorkWaiting(thread, next_timer) || next_timer >= 0) return TRUE;
