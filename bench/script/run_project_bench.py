@@ -102,6 +102,17 @@ print({lua_result})
 """)
 
 
+# Start-up and exit alone: what every other program pays before its work.
+program("start-up, a project that only writes", """
+on startUp
+   put "ready"
+end startUp
+""", """
+print("ready")
+""", """
+print("ready")
+""")
+
 for call_kind in ("command", "function"):
     for call_privacy in ("public", "private"):
         call_programs(call_kind, call_privacy)

@@ -374,13 +374,19 @@ public:
     // takes it over and frees the one it replaces (null only removes); the
     // id shown now shows the new one at once. Clearing frees them all.
     void SetCursorForId(uint32_t id, QVCursor* cursor);
-    QVCursor* GetCursorForId(uint32_t id) const
-    {
-        for (const auto& [each, cursor] : m_cursors)
-            if (each == id) return cursor;
-        return nullptr;
-    }
+    QVCursor* GetCursorForId(uint32_t id) const;
     void ClearCursorTable();
+    // Standard entries (ids below 32, one bit each) whose cursors are made
+    // only when first asked for: reading a deferred entry calls the maker,
+    // which sets the entries it makes and ends every deferral; setting an
+    // entry or clearing the table ends its deferral without the maker.
+    using DeferredCursorMaker = void (*)();
+    void DeferCursors(uint32_t entries, DeferredCursorMaker maker);
+    bool IsCursorDeferred(uint32_t id) const
+    {
+        return id < 32 && (m_deferredCursors & (uint32_t(1) << id)) != 0;
+    }
+    void EndCursorDeferrals() { m_deferredCursors = 0; }
     // The cursor made for the shown id (lent), null when the table has
     // none.
     QVCursor* GetShownCursor() const { return GetCursorForId(m_shownCursorId); }
@@ -511,6 +517,8 @@ protected:
     std::vector<std::pair<uint32_t, QVCursor*>> m_cursors;
     QVCursorLimits m_cursorLimits;
     uint32_t m_customCursorIds[2] {};
+    uint32_t m_deferredCursors { 0 };
+    DeferredCursorMaker m_deferredCursorMaker { nullptr };
     BackdropRecord m_backdrop;
     bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };

@@ -11,6 +11,7 @@
 
 void QVScreen::SetCursorForId(uint32_t id, QVCursor* cursor)
 {
+    if (id < 32) m_deferredCursors &= ~(uint32_t(1) << id);
     auto entry = m_cursors.begin();
     while (entry != m_cursors.end() && entry->first != id)
         ++entry;
@@ -27,8 +28,29 @@ void QVScreen::SetCursorForId(uint32_t id, QVCursor* cursor)
     if (cursor != nullptr && id == m_shownCursorId) SetCursor(nullptr, cursor);
 }
 
+QVCursor* QVScreen::GetCursorForId(uint32_t id) const
+{
+    if (IsCursorDeferred(id) && m_deferredCursorMaker != nullptr) {
+        // The maker fills the table through SetCursorForId; the deferrals
+        // end whether or not it made this entry.
+        DeferredCursorMaker maker = m_deferredCursorMaker;
+        maker();
+        const_cast<QVScreen*>(this)->m_deferredCursors = 0;
+    }
+    for (const auto& [each, cursor] : m_cursors)
+        if (each == id) return cursor;
+    return nullptr;
+}
+
+void QVScreen::DeferCursors(uint32_t entries, DeferredCursorMaker maker)
+{
+    m_deferredCursors |= entries;
+    m_deferredCursorMaker = maker;
+}
+
 void QVScreen::ClearCursorTable()
 {
+    m_deferredCursors = 0;
     // Taken out first: freeing may reach back into the table.
     std::vector<std::pair<uint32_t, QVCursor*>> cursors;
     cursors.swap(m_cursors);

@@ -334,8 +334,9 @@ public:
     void RotateSelection(int32_t angle);
     void FlipSelection(bool horizontal);
     // The picture (frame 0 as it shows, none for a drawing or without one)
-    // and hot spot become the shape the tool paints with.
-    void SetAsShape(uint32_t tool);
+    // and hot spot become the shape the tool paints with, and the tool's
+    // cursor unless with_cursor is false.
+    void SetAsShape(uint32_t tool, bool with_cursor = true);
     // The picture as the custom cursor of "defaultcursor" (is_default) or
     // "cursor"; an image without a picture leaves the setting's cursor.
     void SetAsCursor(bool is_default);

@@ -119,6 +119,7 @@ void MakeEngineShapes()
 
 QVImageShape* QVImageShapeForTool(uint32_t tool)
 {
+    QVImageResolveDefaultShapes();
     MakeEngineShapes();
     switch (QVTool(tool)) {
     case QVTool::Brush:
@@ -139,6 +140,7 @@ void QVImagePaintShapesFinalize()
         *shape = { nullptr, 0, 0 };
     }
     s_shapes.made = false;
+    QVImageForgetDefaultShapes();
     if (s_paint.points != nullptr) QVMemoryDeleteArray(s_paint.points);
     s_paint.points = nullptr;
     s_paint.point_count = 0;
@@ -157,7 +159,7 @@ bool QVImageBrushShapeFor(uint32_t tool, QVGImage*& r_image, int32_t& r_hot_x, i
     return true;
 }
 
-void QVImage::SetAsShape(uint32_t tool)
+void QVImage::SetAsShape(uint32_t tool, bool with_cursor)
 {
     QVImageShape* shape = QVImageShapeForTool(tool);
     if (shape == nullptr) return;
@@ -173,7 +175,7 @@ void QVImage::SetAsShape(uint32_t tool)
     QVGImageRelease(shape->image);
     *shape = { image, m_hotX, m_hotY };
     // An empty shape paints nothing but leaves the tool's cursor.
-    if (image != nullptr) QVImageSetToolCursor(*this, tool);
+    if (image != nullptr && with_cursor) QVImageSetToolCursor(*this, tool);
 }
 
 // ---- the rep -------------------------------------------------------------------

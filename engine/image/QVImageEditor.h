@@ -82,9 +82,18 @@ QVCursor* QVImageMakeCursor(QVImage& image);
 void QVImageSetToolCursor(QVImage& image, uint32_t tool);
 // The record of the brush, eraser or spray tool; null for other tools.
 QVImageShape* QVImageShapeForTool(uint32_t tool);
-// The brush, eraser and spray from the built-in images 108, 102 and 134
-// (the template image where one is missing), with their cursors.
+// The brush, eraser and spray from the images 108, 102 and 134 of the open
+// stacks, else the built-in ones (the template image where one is missing),
+// with their cursors. The built-in images are decoded only when a shape, a
+// tool cursor or a built-in image is first asked for (start-up does not pay
+// for painting it may never do); the tool cursors wait in the screen's
+// cursor table until then, and one set in the meantime stays.
 void QVImagePaintShapesInitialize();
+// Makes the deferred default shapes (and the tool cursors still deferred)
+// now; nothing when none are waiting.
+void QVImageResolveDefaultShapes();
+// Drops the deferred default shapes unmade.
+void QVImageForgetDefaultShapes();
 // Releases the three shapes' images, the paint tools' points and the
 // built-in images.
 void QVImagePaintShapesFinalize();

@@ -106,7 +106,8 @@ int main(int argc, char** argv)
 
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize()) return -1;
-    // The extension language's machine: its built-in modules read and usable.
+    // The extension language's machine: its error types (the built-in
+    // modules are read when a module is first wanted).
     if (!QVScriptInitialize()) ReportStartupError();
 
     // Argument 0 is the executable's path; an argument written as a

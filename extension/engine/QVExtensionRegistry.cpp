@@ -301,7 +301,7 @@ bool QVExtensionInitialize()
     QVCanvasSetResourceFolderHook(QVExtensionGetResourcePath);
     static bool s_bound = false;
     QVGlobalPropertyBindAll(kBindings, "QVExtensionRegistry", s_bound);
-    return QVScriptForEachBuiltinModule(RegisterBuiltin, nullptr);
+    return QVScriptForEachBuiltinLibraryOrWidget(RegisterBuiltin, nullptr);
 }
 
 void QVExtensionFinalize()

@@ -77,11 +77,21 @@ typedef struct QVScriptBuiltinModuleDescriptor {
 /* Pushes the descriptor on the built-in list unless its next member is set
  * already; called by static initialisers. */
 QV_API void QVScriptRegisterBuiltinModule(QVScriptBuiltinModuleDescriptor* descriptor);
-/* Reads every built-in module, creates the run-time error types and makes the
- * built-in modules usable; false ends the process. */
+/* Creates the run-time error types; false ends the process. The built-in
+ * modules are read and made usable when a module is first read, looked up
+ * or listed. */
 QV_API bool QVScriptInitialize(void);
 QV_API void QVScriptFinalize(void);
+/* Reads the built-in modules and makes them usable now, running their
+ * initializers, for code that needs what those make (a widget's types)
+ * before any module is looked up; false with the error pending when they
+ * cannot be read. */
+QV_API bool QVScriptEnsureBuiltinModules(void);
 QV_API bool QVScriptForEachBuiltinModule(
+    bool (*callback)(void* context, QVScriptModuleRef module), void* context);
+/* The same for the built-in library and widget modules only; the modules are
+ * read only when there is one. */
+QV_API bool QVScriptForEachBuiltinLibraryOrWidget(
     bool (*callback)(void* context, QVScriptModuleRef module), void* context);
 
 /* The built-in foreign table that "__builtin__" binds to (entries 0-19),

@@ -251,6 +251,25 @@ namespace {
 QVScriptModuleRef s_modules = nullptr;
 QVScriptBuiltinModuleDescriptor* s_builtins = nullptr;
 
+// The built-in modules are read, and made usable, when a module is first
+// read, looked up or listed: a run that never reaches one does not pay for
+// them.
+enum class BuiltinsState : uint8_t { Unread, Reading, Read };
+BuiltinsState s_builtinsState = BuiltinsState::Unread;
+
+bool ReadBuiltinModules();
+
+// Whether the built-in modules are there (or being read); false with the
+// error pending when reading them failed just now.
+bool EnsureBuiltinModules()
+{
+    if (s_builtinsState != BuiltinsState::Unread) return true;
+    s_builtinsState = BuiltinsState::Reading;
+    bool done = ReadBuiltinModules();
+    s_builtinsState = BuiltinsState::Read;
+    return done;
+}
+
 const char kModuleFormatTag[] = "TW";
 
 bool ThrowGeneric(const char* reason)
@@ -379,6 +398,9 @@ void DiscardModule(QVScriptModuleRef module)
 
 bool QVScriptCreateModuleFromStream(QVStreamRef stream, QVScriptModuleRef* r_module)
 {
+    // A module of the same name as a built-in one is refused, and its
+    // dependencies may be built-in.
+    if (!EnsureBuiltinModules()) return false;
     uint8_t header[4];
     if (!QVStreamRead(stream, header, sizeof header)) return false;
     if (memcmp(header, kModuleFormatTag, 2) != 0) return ThrowGeneric("not a module");
@@ -457,6 +479,7 @@ bool QVScriptWriteModule(QVScriptModuleRef module, QVStreamRef stream)
 
 bool QVScriptLookupModule(QVNameRef name, QVScriptModuleRef* r_module)
 {
+    if (!EnsureBuiltinModules()) return false;
     for (QVScriptModuleRef module = s_modules; module != nullptr; module = module->next) {
         if (QVNameIsEqualToCaseless(module->name, name)) {
             *r_module = module;
@@ -995,16 +1018,64 @@ void QVScriptRegisterBuiltinModule(QVScriptBuiltinModuleDescriptor* descriptor)
     s_builtins = descriptor;
 }
 
+bool QVScriptEnsureBuiltinModules(void)
+{
+    return EnsureBuiltinModules();
+}
+
 bool QVScriptForEachBuiltinModule(
     bool (*callback)(void* context, QVScriptModuleRef module), void* context)
 {
+    if (!EnsureBuiltinModules()) return false;
     for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
          descriptor = descriptor->next)
         if (descriptor->module != nullptr && !callback(context, descriptor->module)) return false;
     return true;
 }
 
-bool QVScriptInitialize(void)
+namespace {
+
+// The kind of module an image holds, read from its first bytes: the format
+// tag and version, then the kind as the record's first number.
+uint32_t ImageModuleKind(const QVScriptBuiltinModuleDescriptor& descriptor)
+{
+    const uint8_t* bytes = descriptor.image;
+    uint32_t kind = 0;
+    for (uint32_t offset = 4, shift = 0; offset < descriptor.image_length && shift < 32;
+         offset++, shift += 7) {
+        kind |= uint32_t(bytes[offset] & 0x7F) << shift;
+        if ((bytes[offset] & 0x80) == 0) break;
+    }
+    return kind;
+}
+
+} // namespace
+
+bool QVScriptForEachBuiltinLibraryOrWidget(
+    bool (*callback)(void* context, QVScriptModuleRef module), void* context)
+{
+    bool any = false;
+    for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
+         descriptor = descriptor->next) {
+        const uint32_t kind = ImageModuleKind(*descriptor);
+        any = any || kind == kQVScriptModuleKindLibrary || kind == kQVScriptModuleKindWidget;
+    }
+    if (!any) return true;
+    if (!EnsureBuiltinModules()) return false;
+    for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
+         descriptor = descriptor->next) {
+        QVScriptModuleRef module = descriptor->module;
+        if (module == nullptr
+            || (!QVScriptIsModuleALibrary(module) && !QVScriptIsModuleAWidget(module)))
+            continue;
+        if (!callback(context, module)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ReadBuiltinModules()
 {
     for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
          descriptor = descriptor->next) {
@@ -1018,11 +1089,19 @@ bool QVScriptInitialize(void)
         descriptor->module->finalize = descriptor->finalize;
         descriptor->module->builtin_foreign_table = descriptor->foreign_table;
     }
-    if (!QVScriptCreateErrorTypes()) return false;
     for (QVScriptBuiltinModuleDescriptor* descriptor = s_builtins; descriptor != nullptr;
          descriptor = descriptor->next)
         if (!QVScriptEnsureModuleIsUsable(descriptor->module)) return false;
+    return true;
+}
+
+} // namespace
+
+bool QVScriptInitialize(void)
+{
+    if (!QVScriptCreateErrorTypes()) return false;
     QVScriptInstallForeignHandlers();
+    s_builtinsState = BuiltinsState::Unread;
     return true;
 }
 
@@ -1033,6 +1112,7 @@ void QVScriptFinalize(void)
         QVScriptReleaseModule(descriptor->module);
         descriptor->module = nullptr;
     }
+    s_builtinsState = BuiltinsState::Unread;
     QVScriptReleaseErrorTypes();
     QVScriptReleaseFramePool();
     QVScriptSetForeignServices(nullptr);

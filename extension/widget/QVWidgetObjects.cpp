@@ -254,6 +254,9 @@ QVValueRef QVWidgetGetCurrent()
 
 bool QVWidgetCreateRoot(QVWidget& control, QVNameRef kind, QVValueRef* r_widget)
 {
+    // The widget types are made with the built-in modules, which a run
+    // reads only once it first wants one.
+    if (!QVScriptEnsureBuiltinModules()) return false;
     QVValueRef widget = nullptr;
     if (!NewValue(true, &widget)) return false;
     RecordOf(widget).host = QVObjectHandle(&control);

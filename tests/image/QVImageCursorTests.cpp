@@ -212,4 +212,35 @@ TEST_F(ImageCursorTest, ShapesStartFromTheBuiltInBrushImages)
     EXPECT_EQ(QVImageFindBuiltInImage(137), nullptr);
 }
 
+// The built-in shapes are made when first wanted: a tool cursor read
+// first shows the built-in picture, a tool cursor set while they wait
+// stays, and a shape set while they wait is not replaced by the default.
+TEST_F(ImageCursorTest, BuiltInShapesWaitUntilWanted)
+{
+    QVScreen* screen = QVScreenGet();
+    QVImagePaintShapesInitialize();
+    const QVCursor* brush = screen->GetCursorForId(kQVCursorEntryBrush);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->bitmap->width, 8u);
+    EXPECT_EQ(QVGImageGetWidth(QVImageShapeForTool(uint32_t(QVTool::Brush))->image), 8u);
+
+    QVImagePaintShapesFinalize();
+    screen->ClearCursorTable();
+    QVImagePaintShapesInitialize();
+    auto* system = new QVCursor {};
+    screen->SetCursorForId(kQVCursorEntryEraser, system);
+    ASSERT_NE(QVImageShapeForTool(uint32_t(QVTool::Eraser))->image, nullptr);
+    EXPECT_EQ(screen->GetCursorForId(kQVCursorEntryEraser), system);
+    ASSERT_NE(screen->GetCursorForId(kQVCursorEntrySpray), nullptr);
+    EXPECT_EQ(screen->GetCursorForId(kQVCursorEntrySpray)->bitmap->width, 16u);
+
+    QVImagePaintShapesFinalize();
+    screen->ClearCursorTable();
+    QVImagePaintShapesInitialize();
+    RedAndBlue(4, 4).SetAsShape(uint32_t(QVTool::Spray));
+    EXPECT_EQ(QVGImageGetWidth(QVImageShapeForTool(uint32_t(QVTool::Spray))->image), 4u);
+    EXPECT_EQ(screen->GetCursorForId(kQVCursorEntrySpray)->bitmap->width, 4u);
+    EXPECT_EQ(QVGImageGetWidth(QVImageShapeForTool(uint32_t(QVTool::Brush))->image), 8u);
+}
+
 } // namespace

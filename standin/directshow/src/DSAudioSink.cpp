@@ -24,6 +24,7 @@ bool InitializeMedia(std::string& r_error)
     static bool initialized = false;
     static std::string failure;
     std::call_once(once, [] {
+        if (!LoadMediaLibraries(failure)) return;
         GError* error = nullptr;
         initialized = gst_init_check(nullptr, nullptr, &error);
         if (!initialized) failure = error != nullptr ? error->message : "gst_init_check failed";

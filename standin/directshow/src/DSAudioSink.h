@@ -15,9 +15,12 @@ typedef struct _GstElement GstElement;
 
 namespace qvds {
 
-// Starts GStreamer once for the process; false (r_error says why) when it
-// cannot start.
+// Starts GStreamer once for the process, loading its libraries first;
+// false (r_error says why) when it cannot start.
 bool InitializeMedia(std::string& r_error);
+// Opens the media libraries and finds the functions the media graphs call;
+// false (r_error says why) when one is missing.
+bool LoadMediaLibraries(std::string& r_error);
 
 enum class AudioSinkKind { System, Null, File, None };
 

@@ -116,8 +116,10 @@ LPVOID WINAPI ConvertThreadToFiber(LPVOID parameter)
         return nullptr;
     }
     fiber->parameter = parameter;
+#if defined(QV_FIBERS_ANNOUNCED)
     // The thread's own stack, so that a switch back to it tells the
-    // sanitizer where the stack that runs lies.
+    // sanitizer where the stack that runs lies. Only the sanitizer needs it:
+    // finding it reads the whole memory map of the process.
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
         void* base = nullptr;
@@ -128,6 +130,7 @@ LPVOID WINAPI ConvertThreadToFiber(LPVOID parameter)
         }
         pthread_attr_destroy(&attributes);
     }
+#endif
     t_thread_fiber = fiber;
     t_current = fiber;
     return fiber;

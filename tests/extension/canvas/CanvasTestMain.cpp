@@ -27,7 +27,8 @@ public:
         ASSERT_TRUE(QVGInitialize());
         // The platform's fonts, so that drawn text has its faces.
         QVWindowsFontsInstall();
-        bool started = QVScriptInitialize();
+        // The built-in modules as a run reads them once it first wants one.
+        bool started = QVScriptInitialize() && QVScriptEnsureBuiltinModules();
         QVErrorRef error = nullptr;
         if (!started && QVErrorCatch(&error)) {
             std::fprintf(stderr, "%s\n", QVStringGetCString(QVErrorGetMessage(error)));

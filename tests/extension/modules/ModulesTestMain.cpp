@@ -22,7 +22,8 @@ public:
         setenv("TZ", "UTC", 1);
         ASSERT_TRUE(QVFoundationInitialize());
         ASSERT_TRUE(QVSInitialize());
-        bool started = QVScriptInitialize();
+        // The built-in modules as a run reads them once it first wants one.
+        bool started = QVScriptInitialize() && QVScriptEnsureBuiltinModules();
         QVErrorRef error = nullptr;
         if (!started && QVErrorCatch(&error)) {
             QVValueLog(QVErrorGetMessage(error));

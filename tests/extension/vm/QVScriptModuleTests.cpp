@@ -240,3 +240,31 @@ TEST(ModuleUsable, ForeignTypesResolveInTheProgramsSymbols)
 }
 
 } // namespace
+
+namespace {
+
+bool CountModule(void* context, QVScriptModuleRef)
+{
+    ++*static_cast<int*>(context);
+    return true;
+}
+
+// The built-in modules are read when first wanted, again after the machine
+// is finalized and started once more; listing the built-in libraries and
+// widgets finds none when no image is one.
+TEST(BuiltinModules, AreReadWhenFirstWanted)
+{
+    QVScriptFinalize();
+    ASSERT_TRUE(QVScriptInitialize());
+    int libraries = 0;
+    EXPECT_TRUE(QVScriptForEachBuiltinLibraryOrWidget(CountModule, &libraries));
+    EXPECT_EQ(libraries, 0);
+    QVScriptModuleRef builtin = nullptr;
+    ASSERT_TRUE(QVScriptLookupModule(QVNAME("__builtin__"), &builtin));
+    EXPECT_TRUE(QVScriptIsModuleUsable(builtin));
+    int modules = 0;
+    EXPECT_TRUE(QVScriptForEachBuiltinModule(CountModule, &modules));
+    EXPECT_EQ(modules, 1);
+}
+
+} // namespace
