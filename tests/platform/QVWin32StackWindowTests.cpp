@@ -16,6 +16,7 @@
 #include "QVInterfaceRows.h"
 #include "QVRedraw.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 #include "QVStackView.h"
 #include "QVStackWindow.h"
 
@@ -780,6 +781,133 @@ TEST(Win32StackWindows, DecorationsWithoutCloseGreyTheSystemMenusClose)
         windowed.Pump();
         EXPECT_EQ(output.Text().find("close") != std::string::npos, !each.greyed);
     }
+}
+
+// Another stack opened in a window of the desktop beside a windowed one.
+struct ExtraStack {
+    ExtraStack(uint32_t mode, QVRectangle rect, uint16_t decorations = 0)
+    {
+        tree.stack->SetRectValue(rect);
+        tree.card->SetRectValue({ 0, 0, rect.width, rect.height });
+        tree.stack->AppendCard(tree.card);
+        if (decorations != 0) tree.stack->SetDecorations(true, decorations);
+        opened = tree.stack->OpenInMode(tree.stack->GetRect(), mode, nullptr, 0, 0) == 1u;
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    }
+    ~ExtraStack()
+    {
+        QVRedrawForceUnlockScreen();
+        if (tree.stack->GetWindow() != nullptr) tree.stack->Close();
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+    }
+    HWND Window() const { return reinterpret_cast<HWND>(tree.stack->GetNativeWindowHandle()); }
+    message_test::MessageTree tree { "", "" };
+    bool opened { false };
+};
+
+// The named windows from the top of the desktop's order down, the others
+// left out.
+std::string WindowOrder(const std::vector<std::pair<HWND, char>>& named)
+{
+    std::string order;
+    for (HWND each = GetWindow(named.front().first, GW_HWNDFIRST); each != nullptr;
+         each = GetWindow(each, GW_HWNDNEXT))
+        for (const auto& [window, letter] : named)
+            if (window == each) order += letter;
+    return order;
+}
+
+// The named stacks in the open-stack list, front first.
+std::string ListOrder(const std::vector<std::pair<QVStack*, char>>& named)
+{
+    std::string order;
+    for (uint32_t number = 1; QVStack* stack = QVOpenStacks().GetNthStack(number); number++)
+        for (const auto& [each, letter] : named)
+            if (each == stack) order += letter;
+    return order;
+}
+
+// Stack windows keep the order of the open-stack list whatever they are
+// asked: palettes in front of the toplevel stacks, an activated window
+// brought as far forward as they let it; a stack kept
+// above everything by its decorations goes where it is asked.
+TEST(Win32StackWindows, StackWindowsKeepTheOrderOfTheOpenStacks)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    HWND a = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ExtraStack palette(kQVStackModePalette, { 700, 100, 150, 100 });
+    ExtraStack b(kQVStackModeEditable, { 400, 300, 200, 100 });
+    ASSERT_TRUE(palette.opened && b.opened);
+    windowed.Pump();
+    std::vector<std::pair<HWND, char>> named
+        = { { a, 'A' }, { palette.Window(), 'P' }, { b.Window(), 'B' } };
+    std::vector<std::pair<QVStack*, char>> stacks
+        = { { windowed.tree.stack, 'A' }, { palette.tree.stack, 'P' }, { b.tree.stack, 'B' } };
+    EXPECT_EQ(ListOrder(stacks), "PBA");
+    EXPECT_EQ(WindowOrder(named), "PBA");
+    // Activating the lowest window brings its stack forward, behind the
+    // palette.
+    SetForegroundWindow(a);
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "PAB");
+    EXPECT_EQ(WindowOrder(named), "PAB");
+    EXPECT_EQ(QVOpenStacks().GetTopStack(), windowed.tree.stack);
+    // Asked to go to the top or to the bottom without activation, a window
+    // stays under the stacks in front of it in the list.
+    for (HWND after : { HWND_TOP, HWND_BOTTOM }) {
+        SetWindowPos(b.Window(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowOrder(named), "PAB");
+        SetWindowPos(a, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowOrder(named), "PAB");
+    }
+    // Activated again, the other toplevel comes back in front of it.
+    SetForegroundWindow(b.Window());
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "PBA");
+    EXPECT_EQ(WindowOrder(named), "PBA");
+    // The system decoration keeps a stack's window above the rest, where
+    // the system puts it.
+    ExtraStack system(kQVStackModeEditable, { 100, 600, 200, 100 },
+        kQVDecorationTitle | kQVDecorationSystem);
+    ASSERT_TRUE(system.opened);
+    windowed.Pump();
+    named.push_back({ system.Window(), 'S' });
+    EXPECT_EQ(WindowOrder(named), "SPBA");
+    SetWindowPos(system.Window(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(system.Window(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "PBAS");
+}
+
+// With a backdrop the stacks behind an activated one are laid again under
+// it, and the backdrop stays under them all.
+TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    HWND a = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ExtraStack b(kQVStackModeEditable, { 400, 300, 200, 100 });
+    ExtraStack c(kQVStackModeEditable, { 600, 300, 200, 100 });
+    ASSERT_TRUE(b.opened && c.opened);
+    windowed.windowed.screen.EnableBackdrop(false);
+    windowed.Pump();
+    HWND backdrop = static_cast<HWND>(windowed.windowed.screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    std::vector<std::pair<HWND, char>> named
+        = { { a, 'A' }, { b.Window(), 'B' }, { c.Window(), 'C' }, { backdrop, '_' } };
+    std::vector<std::pair<QVStack*, char>> stacks
+        = { { windowed.tree.stack, 'A' }, { b.tree.stack, 'B' }, { c.tree.stack, 'C' } };
+    EXPECT_EQ(WindowOrder(named), "CBA_");
+    SetForegroundWindow(a);
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "ACB");
+    EXPECT_EQ(WindowOrder(named), "ACB_");
+    EXPECT_EQ(GetActiveWindow(), a);
+    // The backdrop raised stays under the stacks.
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "ACB_");
+    windowed.windowed.screen.DisableBackdrop(false);
 }
 
 // A power message re-bases the services' clock and is answered with 1.
