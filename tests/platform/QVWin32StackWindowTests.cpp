@@ -910,6 +910,91 @@ TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
     windowed.windowed.screen.DisableBackdrop(false);
 }
 
+// A stack that lets the system place its window opens where the system puts
+// new windows, whatever rectangle it was given while closed; once moved while
+// open, a window made for it again keeps its position.
+TEST(Win32StackWindows, AStackPlacedByTheSystemOpensWhereTheSystemPutsItsWindow)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    message_test::MessageTree tree { "", "" };
+    QVStack* stack = tree.stack;
+    tree.dispatcher->AppendStack(stack);
+    stack->SetFlagOn(kQVStackFlagWindowManagerPlace | kQVStackFlagDestroyWindow);
+    stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    stack->AppendCard(tree.card);
+    auto open = [stack] {
+        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    };
+    auto window = [stack] { return reinterpret_cast<HWND>(stack->GetNativeWindowHandle()); };
+    // Where the window's content is, and whether stack and window agree.
+    auto content = [&](int& r_x, int& r_y) {
+        POINT corner = { 0, 0 };
+        ASSERT_TRUE(ClientToScreen(window(), &corner));
+        r_x = corner.x;
+        r_y = corner.y;
+        EXPECT_EQ(stack->GetRect().x, corner.x);
+        EXPECT_EQ(stack->GetRect().y, corner.y);
+        EXPECT_EQ(stack->GetWindow()->rect.x, corner.x);
+        EXPECT_EQ(stack->GetWindow()->rect.y, corner.y);
+    };
+    auto frame_at = [&](int x, int y) {
+        RECT frame = {};
+        GetWindowRect(window(), &frame);
+        EXPECT_EQ(frame.left, x);
+        EXPECT_EQ(frame.top, y);
+    };
+    // Given a place while closed, then opened: the system's first place.
+    stack->SetRect({ 700, 500, 200, 100 });
+    open();
+    int x = 0, y = 0;
+    content(x, y);
+    frame_at(work.left, work.top);
+    EXPECT_EQ(stack->GetRect().width, 200);
+    // Moved while open, the stack keeps its place in a window made again.
+    stack->SetRect({ 650, 450, 200, 100 });
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    stack->RecreateWindow();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    content(x, y);
+    EXPECT_EQ(x, 650);
+    EXPECT_EQ(y, 450);
+    // Closed, its window gone, and opened again: the system places it again
+    // (the next of its places).
+    stack->Close();
+    EXPECT_EQ(stack->GetWindow(), nullptr);
+    open();
+    content(x, y);
+    frame_at(work.left + 26, work.top + 26);
+    // Moved by the user's dragging of the window, its position is fixed too.
+    RECT frame = {};
+    GetWindowRect(window(), &frame);
+    SetWindowPos(window(), nullptr, frame.left + 100, frame.top + 50, 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_NE(stack->GetStateFlags() & kQVStackStatePositionFixed, 0u);
+    EXPECT_EQ(stack->GetRect().x, x + 100);
+    // Without the property it opens where its rectangle says.
+    stack->Close();
+    stack->SetFlagOff(kQVStackFlagWindowManagerPlace);
+    stack->SetRect({ 700, 500, 200, 100 });
+    open();
+    content(x, y);
+    EXPECT_EQ(x, 700);
+    EXPECT_EQ(y, 500);
+    QVRedrawForceUnlockScreen();
+    stack->Close();
+    tree.dispatcher->RemoveStack(stack);
+    tree.card->RemoveFrom(stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
+}
+
 // A power message re-bases the services' clock and is answered with 1.
 TEST(Win32StackWindows, APowerMessageIsAnsweredWithOne)
 {
