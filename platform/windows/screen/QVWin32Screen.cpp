@@ -11,6 +11,7 @@
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
+#include "QVWin32Theme.h"
 #include "QVWin32Gdi.h"
 
 #include "QVWindowsInternal.h"
@@ -28,6 +29,7 @@
 #include "QVStack.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
+#include "QVRedraw.h"
 #include "QVNotify.h"
 #include "QVOpenItemTables.h"
 #include "QVPropertyIds.h"
@@ -234,6 +236,20 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return QVWin32HandleCopyData(wparam, reinterpret_cast<const void*>(lparam));
     case WM_ACTIVATEAPP:
         SwitchApplication(wparam != 0);
+        return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        // The hidden window hears it for the program: the current theme is
+        // read again and every stack drawn again with it.
+        if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+            screen != nullptr && screen->GetHiddenWindow() == window && QVWin32ThemeReloadCurrent()) {
+            for (uint32_t number = 1;; number++) {
+                QVStack* stack = QVOpenStacks().GetNthStack(number);
+                if (stack == nullptr) break;
+                stack->DirtyAll();
+            }
+            QVRedrawMarkPending();
+        }
         return 0;
     case WM_SETTINGCHANGE:
     case WM_DISPLAYCHANGE:

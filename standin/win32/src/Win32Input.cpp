@@ -590,6 +590,8 @@ bool RunTimedLine(const std::string& line)
         QVWin32SetMonitors(&monitor, 1);
     } else if (kind == "deactivate") {
         QVWin32DeactivateApplication();
+    } else if (kind == "theme" || kind == "colors") {
+        QVWin32ChangeSystemLook(kind == "theme" ? TRUE : FALSE);
     } else if (kind == "close") {
         // The user asks the active window to close (its close button).
         HWND active = GetActiveWindow();

@@ -2599,6 +2599,14 @@ void QVWin32DeactivateApplication(void)
     Activate(nullptr);
 }
 
+void QVWin32ChangeSystemLook(BOOL theme)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (record->parent == nullptr && !record->destroying && !record->message_only)
+            PostMessageW(handle, theme ? WM_THEMECHANGED : WM_SYSCOLORCHANGE, 0, 0);
+}
+
 void QVWin32ResetDesktop(void)
 {
     ResetDesktop();
