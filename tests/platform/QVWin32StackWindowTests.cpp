@@ -908,6 +908,19 @@ TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
     SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(WindowOrder(named), "ACB_");
     windowed.windowed.screen.DisableBackdrop(false);
+    // Without a backdrop, "raiseWindows" lays the stacks behind a window
+    // under it the same way: the front one sent to the bottom takes the
+    // others with it.
+    named.pop_back();
+    const bool saved_raise = g_properties.raise_windows;
+    g_properties.raise_windows = true;
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "ACB");
+    SetForegroundWindow(c.Window());
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "CAB");
+    EXPECT_EQ(WindowOrder(named), "CAB");
+    g_properties.raise_windows = saved_raise;
 }
 
 // A stack that lets the system place its window opens where the system puts
