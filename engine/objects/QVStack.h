@@ -519,12 +519,13 @@ public:
     // The decorations as set by a script: present or not, and the bits.
     bool HasDecorations() const { return (m_flags & kQVStackFlagDecorations) != 0; }
     // Whether a window made for the stack now goes where the system places
-    // new windows: "windowManagerPlace" is set and the open stack has not
-    // been moved.
+    // new windows: "windowManagerPlace" is set and the stack has not been
+    // moved since it opened. A window made again for an open stack (a new
+    // style) stays where the stack is.
     bool IsPlacedBySystem() const
     {
         return (m_flags & kQVStackFlagWindowManagerPlace) != 0
-            && (m_stateFlags & kQVStackStatePositionFixed) == 0;
+            && (m_stateFlags & kQVStackStatePositionFixed) == 0 && !IsOpen();
     }
     // The window made for the stack was placed by the system with its
     // content at the origin (in window coordinates): the stack moves there

@@ -924,8 +924,8 @@ TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
 }
 
 // A stack that lets the system place its window opens where the system puts
-// new windows, whatever rectangle it was given while closed; once moved while
-// open, a window made for it again keeps its position.
+// new windows, whatever rectangle it was given while closed; a window made
+// again while it is open keeps its position.
 TEST(Win32StackWindows, AStackPlacedByTheSystemOpensWhereTheSystemPutsItsWindow)
 {
     WindowedScreen windowed;
@@ -971,7 +971,11 @@ TEST(Win32StackWindows, AStackPlacedByTheSystemOpensWhereTheSystemPutsItsWindow)
     content(x, y);
     frame_at(work.left, work.top);
     EXPECT_EQ(stack->GetRect().width, 200);
-    // Moved while open, the stack keeps its place in a window made again.
+    // A window made again for the open stack stays where the stack is, and
+    // so does one made after the stack was moved.
+    stack->RecreateWindow();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    frame_at(work.left, work.top);
     stack->SetRect({ 650, 450, 200, 100 });
     QVEngineFlushPending(kQVPendingWorkRedraw);
     stack->RecreateWindow();
