@@ -63,6 +63,9 @@ enum : uint32_t {
     kQVStackFlagMenubar = 1u << 17,
     kQVStackFlagCantModify = 1u << 18,
     kQVStackFlagDynamicPaths = 1u << 19,
+    // "windowManagerPlace": a window made for the stack before it was moved
+    // goes where the system places new windows.
+    kQVStackFlagWindowManagerPlace = 1u << 20,
     kQVStackFlagDecorations = 1u << 21,
     kQVStackFlagResizable = 1u << 24,
     kQVStackFlagTitle = 1u << 25,
@@ -85,9 +88,9 @@ enum : uint32_t {
     kQVStackStateEditMenus = 1u << 27,
     kQVStackStateDestroying = 1u << 24,
     kQVStackStateCharset = 1u << 28,
-    // The window was placed by a script (its rectangle set), so opening
-    // does not configure it again.
-    kQVStackStatePlacedByScript = 1u << 13,
+    // The open stack was moved (by a script or by its window); a window
+    // made for it now keeps its position. Cleared when the stack closes.
+    kQVStackStatePositionFixed = 1u << 13,
     // The window takes its rectangle at the next redraw (the screen was
     // locked when it changed).
     kQVStackStateWindowUpdatePending = 1u << 23,
@@ -515,6 +518,19 @@ public:
     void Uniconify();
     // The decorations as set by a script: present or not, and the bits.
     bool HasDecorations() const { return (m_flags & kQVStackFlagDecorations) != 0; }
+    // Whether a window made for the stack now goes where the system places
+    // new windows: "windowManagerPlace" is set and the stack has not been
+    // moved since it opened. A window made again for an open stack (a new
+    // style) stays where the stack is.
+    bool IsPlacedBySystem() const
+    {
+        return (m_flags & kQVStackFlagWindowManagerPlace) != 0
+            && (m_stateFlags & kQVStackStatePositionFixed) == 0 && !IsOpen();
+    }
+    // The window made for the stack was placed by the system with its
+    // content at the origin (in window coordinates): the stack moves there
+    // with it, which does not fix its position.
+    void TakeSystemPlacement(int16_t x, int16_t y);
     void SetDecorations(bool present, uint16_t decorations);
     // Sets or clears one window decoration; absent decorations start from
     // title, menu, minimize, maximize and close.

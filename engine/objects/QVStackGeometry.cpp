@@ -138,7 +138,7 @@ void QVStack::SetDeviceScale(float scale)
 void QVStack::SetRect(const QVRectangle& rect)
 {
     QVRectangle old = m_rect;
-    if (rect.x != old.x || rect.y != old.y) m_stateFlags |= kQVStackStatePlacedByScript;
+    if (IsOpen() && (rect.x != old.x || rect.y != old.y)) m_stateFlags |= kQVStackStatePositionFixed;
     m_rect = rect;
     m_savedRect = rect;
     m_menu.scroll_offset = 0;
@@ -153,6 +153,17 @@ void QVStack::SetRect(const QVRectangle& rect)
     }
     UpdateView();
     if (m_currentCard != nullptr) SyncCardSize(old.width, old.height);
+}
+
+void QVStack::TakeSystemPlacement(int16_t x, int16_t y)
+{
+    UpdateView();
+    const int32_t dx = int32_t(x) - m_view.window_rect.x, dy = int32_t(y) - m_view.window_rect.y;
+    if (dx == 0 && dy == 0) return;
+    m_rect.x = int16_t(m_rect.x + dx);
+    m_rect.y = int16_t(m_rect.y + dy);
+    m_savedRect = m_rect;
+    UpdateView();
 }
 
 void QVStack::SyncCardSize(uint16_t old_width, uint16_t old_height)
@@ -224,6 +235,7 @@ void QVStack::SyncRectFromWindow(bool send_message)
     if ((window.x != -1 || window.y != -1) && (window.x != old.x || window.y != old.y)) {
         m_rect.x = window.x;
         m_rect.y = window.y;
+        m_stateFlags |= kQVStackStatePositionFixed;
         changed = true;
         if (send_message && m_currentCard != nullptr)
             SendIntegers(*m_currentCard, kQVNameMoveStack, { int32_t(window.x), int32_t(window.y) });

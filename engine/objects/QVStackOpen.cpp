@@ -286,9 +286,12 @@ void QVStack::Close()
         QVObject::Close();
     }
     // 11. The open states end; after the last close the stack's mode is
-    // closed.
+    // closed and its position free again.
     m_stateFlags &= ~(kQVStackStateActive | kQVStackStateClosing | kStateSettingWindowRect);
-    if (m_openCount == 0) m_mode = int32_t(kModeClosed);
+    if (m_openCount == 0) {
+        m_mode = int32_t(kModeClosed);
+        m_stateFlags &= ~kQVStackStatePositionFixed;
+    }
 }
 
 // A changed font reaches the open stack's current card and its open

@@ -37,7 +37,6 @@ using T = QVPropertyType;
 // Flag bits of the stack that only its properties name.
 enum : uint32_t {
     kFlagAlwaysBuffer = 1u << 15,
-    kFlagWindowManagerPlace = 1u << 20,
     kFlagHcStack = 1u << 23,
     kFlagStartUpIconic = 1u << 26,
 };
@@ -823,7 +822,7 @@ const QVPropertyEntry kStackRows[] = {
     Row(kQVPropertyExternalPackages, T::kQVPropertyTypeString,
         GetExternalListing<kQVExternalListPackages>, nullptr),
     Row(kQVPropertyMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
-    QV_FLAG_ROW(kQVPropertyWindowManagerPlace, kFlagWindowManagerPlace),
+    QV_FLAG_ROW(kQVPropertyWindowManagerPlace, kQVStackFlagWindowManagerPlace),
     Row(kQVPropertyWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),
     Row(kQVPropertyPixmapId, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
     QV_FLAG_ROW(kQVPropertyHcAddressing, kQVStackFlagHCAddressing),

@@ -16,6 +16,7 @@
 #include "QVInterfaceRows.h"
 #include "QVRedraw.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 #include "QVStackView.h"
 #include "QVStackWindow.h"
 
@@ -1045,6 +1046,235 @@ TEST(Win32StackWindows, DecorationsWithoutCloseGreyTheSystemMenusClose)
         windowed.Pump();
         EXPECT_EQ(output.Text().find("close") != std::string::npos, !each.greyed);
     }
+}
+
+// Another stack opened in a window of the desktop beside a windowed one.
+struct ExtraStack {
+    ExtraStack(uint32_t mode, QVRectangle rect, uint16_t decorations = 0)
+    {
+        tree.stack->SetRectValue(rect);
+        tree.card->SetRectValue({ 0, 0, rect.width, rect.height });
+        tree.stack->AppendCard(tree.card);
+        if (decorations != 0) tree.stack->SetDecorations(true, decorations);
+        opened = tree.stack->OpenInMode(tree.stack->GetRect(), mode, nullptr, 0, 0) == 1u;
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    }
+    ~ExtraStack()
+    {
+        QVRedrawForceUnlockScreen();
+        if (tree.stack->GetWindow() != nullptr) tree.stack->Close();
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+    }
+    HWND Window() const { return reinterpret_cast<HWND>(tree.stack->GetNativeWindowHandle()); }
+    message_test::MessageTree tree { "", "" };
+    bool opened { false };
+};
+
+// The named windows from the top of the desktop's order down, the others
+// left out.
+std::string WindowOrder(const std::vector<std::pair<HWND, char>>& named)
+{
+    std::string order;
+    for (HWND each = GetWindow(named.front().first, GW_HWNDFIRST); each != nullptr;
+         each = GetWindow(each, GW_HWNDNEXT))
+        for (const auto& [window, letter] : named)
+            if (window == each) order += letter;
+    return order;
+}
+
+// The named stacks in the open-stack list, front first.
+std::string ListOrder(const std::vector<std::pair<QVStack*, char>>& named)
+{
+    std::string order;
+    for (uint32_t number = 1; QVStack* stack = QVOpenStacks().GetNthStack(number); number++)
+        for (const auto& [each, letter] : named)
+            if (each == stack) order += letter;
+    return order;
+}
+
+// Stack windows keep the order of the open-stack list whatever they are
+// asked: palettes in front of the toplevel stacks, an activated window
+// brought as far forward as they let it; a stack kept
+// above everything by its decorations goes where it is asked.
+TEST(Win32StackWindows, StackWindowsKeepTheOrderOfTheOpenStacks)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    HWND a = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ExtraStack palette(kQVStackModePalette, { 700, 100, 150, 100 });
+    ExtraStack b(kQVStackModeEditable, { 400, 300, 200, 100 });
+    ASSERT_TRUE(palette.opened && b.opened);
+    windowed.Pump();
+    std::vector<std::pair<HWND, char>> named
+        = { { a, 'A' }, { palette.Window(), 'P' }, { b.Window(), 'B' } };
+    std::vector<std::pair<QVStack*, char>> stacks
+        = { { windowed.tree.stack, 'A' }, { palette.tree.stack, 'P' }, { b.tree.stack, 'B' } };
+    EXPECT_EQ(ListOrder(stacks), "PBA");
+    EXPECT_EQ(WindowOrder(named), "PBA");
+    // Activating the lowest window brings its stack forward, behind the
+    // palette.
+    SetForegroundWindow(a);
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "PAB");
+    EXPECT_EQ(WindowOrder(named), "PAB");
+    EXPECT_EQ(QVOpenStacks().GetTopStack(), windowed.tree.stack);
+    // Asked to go to the top or to the bottom without activation, a window
+    // stays under the stacks in front of it in the list.
+    for (HWND after : { HWND_TOP, HWND_BOTTOM }) {
+        SetWindowPos(b.Window(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowOrder(named), "PAB");
+        SetWindowPos(a, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowOrder(named), "PAB");
+    }
+    // Activated again, the other toplevel comes back in front of it.
+    SetForegroundWindow(b.Window());
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "PBA");
+    EXPECT_EQ(WindowOrder(named), "PBA");
+    // The system decoration keeps a stack's window above the rest, where
+    // the system puts it.
+    ExtraStack system(kQVStackModeEditable, { 100, 600, 200, 100 },
+        kQVDecorationTitle | kQVDecorationSystem);
+    ASSERT_TRUE(system.opened);
+    windowed.Pump();
+    named.push_back({ system.Window(), 'S' });
+    EXPECT_EQ(WindowOrder(named), "SPBA");
+    SetWindowPos(system.Window(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(system.Window(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "PBAS");
+}
+
+// With a backdrop the stacks behind an activated one are laid again under
+// it, and the backdrop stays under them all.
+TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
+{
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    HWND a = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ExtraStack b(kQVStackModeEditable, { 400, 300, 200, 100 });
+    ExtraStack c(kQVStackModeEditable, { 600, 300, 200, 100 });
+    ASSERT_TRUE(b.opened && c.opened);
+    windowed.windowed.screen.EnableBackdrop(false);
+    windowed.Pump();
+    HWND backdrop = static_cast<HWND>(windowed.windowed.screen.GetBackdropWindow());
+    ASSERT_NE(backdrop, nullptr);
+    std::vector<std::pair<HWND, char>> named
+        = { { a, 'A' }, { b.Window(), 'B' }, { c.Window(), 'C' }, { backdrop, '_' } };
+    std::vector<std::pair<QVStack*, char>> stacks
+        = { { windowed.tree.stack, 'A' }, { b.tree.stack, 'B' }, { c.tree.stack, 'C' } };
+    EXPECT_EQ(WindowOrder(named), "CBA_");
+    SetForegroundWindow(a);
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "ACB");
+    EXPECT_EQ(WindowOrder(named), "ACB_");
+    EXPECT_EQ(GetActiveWindow(), a);
+    // The backdrop raised stays under the stacks.
+    SetWindowPos(backdrop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "ACB_");
+    windowed.windowed.screen.DisableBackdrop(false);
+    // Without a backdrop, "raiseWindows" lays the stacks behind a window
+    // under it the same way: the front one sent to the bottom takes the
+    // others with it.
+    named.pop_back();
+    const bool saved_raise = g_properties.raise_windows;
+    g_properties.raise_windows = true;
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowOrder(named), "ACB");
+    SetForegroundWindow(c.Window());
+    windowed.Pump();
+    EXPECT_EQ(ListOrder(stacks), "CAB");
+    EXPECT_EQ(WindowOrder(named), "CAB");
+    g_properties.raise_windows = saved_raise;
+}
+
+// A stack that lets the system place its window opens where the system puts
+// new windows, whatever rectangle it was given while closed; a window made
+// again while it is open keeps its position.
+TEST(Win32StackWindows, AStackPlacedByTheSystemOpensWhereTheSystemPutsItsWindow)
+{
+    WindowedScreen windowed;
+    ASSERT_TRUE(windowed.opened);
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    message_test::MessageTree tree { "", "" };
+    QVStack* stack = tree.stack;
+    tree.dispatcher->AppendStack(stack);
+    stack->SetFlagOn(kQVStackFlagWindowManagerPlace | kQVStackFlagDestroyWindow);
+    stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    stack->AppendCard(tree.card);
+    auto open = [stack] {
+        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+        QVRedrawMarkPending();
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+    };
+    auto window = [stack] { return reinterpret_cast<HWND>(stack->GetNativeWindowHandle()); };
+    // Where the window's content is, and whether stack and window agree.
+    auto content = [&](int& r_x, int& r_y) {
+        POINT corner = { 0, 0 };
+        ASSERT_TRUE(ClientToScreen(window(), &corner));
+        r_x = corner.x;
+        r_y = corner.y;
+        EXPECT_EQ(stack->GetRect().x, corner.x);
+        EXPECT_EQ(stack->GetRect().y, corner.y);
+        EXPECT_EQ(stack->GetWindow()->rect.x, corner.x);
+        EXPECT_EQ(stack->GetWindow()->rect.y, corner.y);
+    };
+    auto frame_at = [&](int x, int y) {
+        RECT frame = {};
+        GetWindowRect(window(), &frame);
+        EXPECT_EQ(frame.left, x);
+        EXPECT_EQ(frame.top, y);
+    };
+    // Given a place while closed, then opened: the system's first place.
+    stack->SetRect({ 700, 500, 200, 100 });
+    open();
+    int x = 0, y = 0;
+    content(x, y);
+    frame_at(work.left, work.top);
+    EXPECT_EQ(stack->GetRect().width, 200);
+    // A window made again for the open stack stays where the stack is, and
+    // so does one made after the stack was moved.
+    stack->RecreateWindow();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    frame_at(work.left, work.top);
+    stack->SetRect({ 650, 450, 200, 100 });
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    stack->RecreateWindow();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    content(x, y);
+    EXPECT_EQ(x, 650);
+    EXPECT_EQ(y, 450);
+    // Closed, its window gone, and opened again: the system places it again
+    // (the next of its places).
+    stack->Close();
+    EXPECT_EQ(stack->GetWindow(), nullptr);
+    open();
+    content(x, y);
+    frame_at(work.left + 26, work.top + 26);
+    // Moved by the user's dragging of the window, its position is fixed too.
+    RECT frame = {};
+    GetWindowRect(window(), &frame);
+    SetWindowPos(window(), nullptr, frame.left + 100, frame.top + 50, 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_NE(stack->GetStateFlags() & kQVStackStatePositionFixed, 0u);
+    EXPECT_EQ(stack->GetRect().x, x + 100);
+    // Without the property it opens where its rectangle says.
+    stack->Close();
+    stack->SetFlagOff(kQVStackFlagWindowManagerPlace);
+    stack->SetRect({ 700, 500, 200, 100 });
+    open();
+    content(x, y);
+    EXPECT_EQ(x, 700);
+    EXPECT_EQ(y, 500);
+    QVRedrawForceUnlockScreen();
+    stack->Close();
+    tree.dispatcher->RemoveStack(stack);
+    tree.card->RemoveFrom(stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
 }
 
 // A power message re-bases the services' clock and is answered with 1.

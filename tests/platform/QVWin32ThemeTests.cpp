@@ -1,9 +1,20 @@
 // The visual-styles theme: which class and part draw a widget, how a
 // scrollbar, a slider and a progress bar are laid out, what the theme answers
 // while its library is missing, "lookandfeel" around it, and the rendering
-// of its draw records into a drawing context.
+// of its draw records into a drawing context, and reloading it when the
+// system's look changes.
 
+#include "MessageTestSupport.h"
+
+#include "QVWin32Screen.h"
+#include "QVWin32StackWindows.h"
 #include "QVWin32Theme.h"
+
+#include "QVEngineStartup.h"
+#include "QVRedraw.h"
+#include "QVStack.h"
+#include "QVStackView.h"
+#include "QVStackWindow.h"
 
 #include "QVGlobals.h"
 #include "QVGraphicsContext.h"
@@ -466,4 +477,92 @@ TEST(QVWin32Theme, AppearanceManagerLoadsTheFlatTheme)
     EXPECT_EQ(g_theme, nullptr);
     EXPECT_EQ(QVThemeGetDrawing(), nullptr);
     g_properties.look_and_feel = saved;
+}
+
+// When the system's look changes the current visual-styles theme is closed
+// and loaded again, so that its menu colours are read afresh, and every
+// stack is drawn again; told at a stack's window, or without a theme, the
+// program changes nothing; a theme that no longer loads goes.
+TEST(QVWin32Theme, ASystemLookChangeReloadsTheCurrentTheme)
+{
+    FlatTheme flat;
+    QVWin32ResetDesktop();
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    void* saved_screen = g_screen;
+    g_screen = &screen;
+    const uint32_t saved_look = g_properties.look_and_feel;
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay({ 0, 0, 1920, 1040 });
+    message_test::MessageTree tree { "", "" };
+    tree.stack->SetRectValue({ 300, 200, 200, 100 });
+    tree.card->SetRectValue({ 0, 0, 200, 100 });
+    tree.stack->AppendCard(tree.card);
+    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeEditable, nullptr, 0, 0), 1u);
+    QVRedrawMarkPending();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    auto pump = [] {
+        while (QVWin32HandleOneMessage(true)) { }
+    };
+    pump();
+    auto menu_colour = [] {
+        return g_theme == nullptr
+            ? std::string("no theme")
+            : Text(static_cast<QVWin32Theme*>(g_theme)->GetColorString(Widget(60, 0), 1));
+    };
+    // Paints of the stack after the redraw the change asked for.
+    auto paints = [&tree] {
+        const uint32_t before = tree.stack->GetWindow()->paint_count;
+        QVEngineFlushPending(kQVPendingWorkRedraw);
+        return tree.stack->GetWindow()->paint_count - before;
+    };
+    ASSERT_TRUE(QVThemeLoad());
+    void* theme = g_theme;
+    EXPECT_EQ(menu_colour(), "255,0,0");
+
+    // Told at the stack's own window, the program leaves its theme be.
+    FlatTheme::SetColor("MenuHilight", "9 9 9");
+    SendMessageW(reinterpret_cast<HWND>(tree.stack->GetNativeWindowHandle()), WM_THEMECHANGED, 0, 0);
+    EXPECT_EQ(menu_colour(), "255,0,0");
+    EXPECT_EQ(paints(), 0u);
+
+    const struct {
+        const char* line;
+        const char* setting;
+        const char* colour;
+    } cases[] = {
+        { "0 theme", "1 2 3", "1,2,3" },
+        { "0 colors", "4 5 6", "4,5,6" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.line);
+        FlatTheme::SetColor("MenuHilight", each.setting);
+        ASSERT_TRUE(QVWin32RunTimedInputLine(each.line));
+        pump();
+        EXPECT_EQ(g_theme, theme);
+        EXPECT_EQ(QVThemeGetDrawing(), theme);
+        EXPECT_EQ(menu_colour(), each.colour);
+        EXPECT_EQ(paints(), 1u);
+    }
+
+    // A theme whose library no longer loads goes; without one a change
+    // loads none.
+    unsetenv("QV_WIN32_THEME");
+    QVWin32ChangeSystemLook(TRUE);
+    pump();
+    EXPECT_EQ(g_theme, nullptr);
+    EXPECT_EQ(QVThemeGetDrawing(), nullptr);
+    setenv("QV_WIN32_THEME", "flat", 1);
+    QVWin32ChangeSystemLook(TRUE);
+    pump();
+    EXPECT_EQ(g_theme, nullptr);
+
+    QVRedrawForceUnlockScreen();
+    tree.stack->Close();
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    QVStackViewSetDisplay(saved_display);
+    g_properties.look_and_feel = saved_look;
+    g_screen = saved_screen;
+    screen.Close(true);
+    QVWin32ResetDesktop();
 }

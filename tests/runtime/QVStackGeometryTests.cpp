@@ -71,7 +71,28 @@ TEST(QVStackGeometry, ASetRectangleReachesTheWindowAndTheCard)
     stack.SetRect({ 10, 20, 500, 350 });
     EXPECT_EQ(Rect(stack.GetWindow()->rect), "10,20,500,350");
     EXPECT_EQ(output.Text(), "resizeStack 500,350,400,300");
-    EXPECT_NE(stack.GetStateFlags() & kQVStackStatePlacedByScript, 0u);
+}
+
+// Only a move of the open stack fixes its position; closing frees it.
+TEST(QVStackGeometry, OnlyAMoveWhileOpenFixesTheStacksPosition)
+{
+    OpenStack open;
+    ASSERT_TRUE(open.opened);
+    QVStack& stack = *open.tree.stack;
+    auto fixed = [&stack] { return (stack.GetStateFlags() & kQVStackStatePositionFixed) != 0; };
+    EXPECT_FALSE(fixed());
+    stack.SetRect({ 100, 50, 300, 200 });
+    EXPECT_FALSE(fixed()) << "a new size alone";
+    stack.SetRect({ 10, 20, 300, 200 });
+    EXPECT_TRUE(fixed());
+    stack.Close();
+    EXPECT_FALSE(fixed());
+    // Given a place while closed, it is not fixed when it opens there.
+    stack.SetRect({ 200, 150, 300, 200 });
+    EXPECT_FALSE(fixed());
+    ASSERT_EQ(stack.OpenInMode(stack.GetRect(), kQVStackModeToplevel, nullptr, 0, 0), 1u);
+    EXPECT_FALSE(fixed());
+    EXPECT_EQ(Rect(stack.GetWindow()->rect), "200,150,300,200");
 }
 
 TEST(QVStackGeometry, TheLockedScreenHoldsTheWindowRectangleUntilTheRedraw)

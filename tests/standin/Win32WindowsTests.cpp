@@ -478,6 +478,96 @@ TEST_F(Win32Windows, DesktopCompositesWindowsInZOrder)
     EXPECT_EQ(GetWindow(below, GW_HWNDNEXT), above);
 }
 
+// What a procedure changes in the record of WM_WINDOWPOSCHANGING, and the
+// record WM_WINDOWPOSCHANGED then carries.
+void (*g_changePos)(WINDOWPOS& x_pos) = nullptr;
+std::vector<std::string> g_posMessages;
+
+LRESULT CALLBACK PosRewriter(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+    if (message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) {
+        g_posMessages.push_back(std::string(message == WM_WINDOWPOSCHANGING ? "changing" : "changed")
+            + " " + std::to_string(pos->x) + "," + std::to_string(pos->y) + " "
+            + std::to_string(pos->cx) + "x" + std::to_string(pos->cy));
+        if (message == WM_WINDOWPOSCHANGING && g_changePos != nullptr) g_changePos(*pos);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(Win32Windows, SetWindowPosDoesWhatTheProcedureLeavesInTheRecord)
+{
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PosRewriter;
+    info.lpszClassName = u"PosClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    HWND lowest = Open(0, 0, 20, 20);
+    HWND middle = Open(0, 0, 20, 20);
+    HWND window = Open(10, 10, 40, 40, WS_POPUP, 0, u"PosClass");
+    ASSERT_EQ(GetWindow(window, GW_HWNDNEXT), middle);
+    struct Case {
+        const char* what;
+        void (*change)(WINDOWPOS&);
+        UINT flags;
+        RECT frame;    // the frame afterwards
+        HWND below;    // the window right under it afterwards
+        const char* changed;
+    };
+    static HWND s_middle;
+    s_middle = middle;
+    const Case cases[] = {
+        { "untouched", nullptr, SWP_NOZORDER | SWP_NOACTIVATE, { 20, 30, 60, 70 }, middle,
+            "changed 20,30 40x40" },
+        { "another place and size", [](WINDOWPOS& pos) { pos.x = 5, pos.cx = 15; },
+            SWP_NOZORDER | SWP_NOACTIVATE, { 5, 30, 20, 70 }, middle, "changed 5,30 15x40" },
+        { "no move nor size after all",
+            [](WINDOWPOS& pos) { pos.flags |= SWP_NOMOVE | SWP_NOSIZE; },
+            SWP_NOZORDER | SWP_NOACTIVATE, { 10, 10, 50, 50 }, middle, "changed 10,10 40x40" },
+        { "below another window", [](WINDOWPOS& pos) { pos.hwndInsertAfter = s_middle; },
+            SWP_NOACTIVATE, { 20, 30, 60, 70 }, lowest, "changed 20,30 40x40" },
+        { "to the bottom as asked", nullptr, SWP_NOACTIVATE, { 20, 30, 60, 70 }, nullptr,
+            "changed 20,30 40x40" },
+        { "no z-order change after all", [](WINDOWPOS& pos) { pos.flags |= SWP_NOZORDER; },
+            SWP_NOACTIVATE, { 20, 30, 60, 70 }, middle, "changed 20,30 40x40" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        SetWindowPos(window, HWND_TOP, 10, 10, 40, 40, SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+        ASSERT_EQ(GetWindow(window, GW_HWNDNEXT), middle);
+        g_posMessages.clear();
+        g_changePos = each.change;
+        // Asked for HWND_BOTTOM: the procedure's record decides.
+        SetWindowPos(window, HWND_BOTTOM, 20, 30, 40, 40, each.flags);
+        g_changePos = nullptr;
+        ASSERT_EQ(g_posMessages.size(), 2u);
+        EXPECT_EQ(g_posMessages[0], "changing 20,30 40x40");
+        EXPECT_EQ(g_posMessages[1], each.changed);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, each.frame.left);
+        EXPECT_EQ(frame.top, each.frame.top);
+        EXPECT_EQ(frame.right, each.frame.right);
+        EXPECT_EQ(frame.bottom, each.frame.bottom);
+        EXPECT_EQ(GetWindow(window, GW_HWNDNEXT), each.below);
+    }
+    // Activation the procedure takes away leaves the active window as it was;
+    // without SWP_NOSENDCHANGING the procedure is asked, with it it is not.
+    SetForegroundWindow(middle);
+    HWND active = GetActiveWindow();
+    ASSERT_EQ(active, middle);
+    g_posMessages.clear();
+    g_changePos = [](WINDOWPOS& pos) { pos.flags |= SWP_NOACTIVATE; };
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    g_changePos = nullptr;
+    EXPECT_EQ(GetActiveWindow(), active);
+    ASSERT_EQ(g_posMessages.size(), 2u);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOSENDCHANGING);
+    EXPECT_EQ(GetActiveWindow(), window);
+    ASSERT_GE(g_posMessages.size(), 3u);
+    EXPECT_EQ(g_posMessages[2], "changed 20,30 40x40");
+}
+
 TEST_F(Win32Windows, LayeredPictureReadsPerPixelAlpha)
 {
     HWND window = Open(100, 100, 4, 4, WS_POPUP, WS_EX_LAYERED);

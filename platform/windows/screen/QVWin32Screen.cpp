@@ -11,6 +11,7 @@
 #include "QVWin32PixelScale.h"
 #include "QVWin32Relaunch.h"
 #include "QVWin32StackWindows.h"
+#include "QVWin32Theme.h"
 #include "QVWin32Gdi.h"
 
 #include "QVWindowsInternal.h"
@@ -32,6 +33,7 @@
 #include "QVStack.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
+#include "QVRedraw.h"
 #include "QVNotify.h"
 #include "QVOpenItemTables.h"
 #include "QVPropertyIds.h"
@@ -318,6 +320,20 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
     case WM_ACTIVATEAPP:
         SwitchApplication(wparam != 0);
         return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        // The hidden window hears it for the program: the current theme is
+        // read again and every stack drawn again with it.
+        if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet());
+            screen != nullptr && screen->GetHiddenWindow() == window && QVWin32ThemeReloadCurrent()) {
+            for (uint32_t number = 1;; number++) {
+                QVStack* stack = QVOpenStacks().GetNthStack(number);
+                if (stack == nullptr) break;
+                stack->DirtyAll();
+            }
+            QVRedrawMarkPending();
+        }
+        return 0;
     case WM_SETTINGCHANGE:
     case WM_DISPLAYCHANGE:
         // The hidden window hears it for the program.
@@ -327,6 +343,13 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
         return 0;
     case WM_ERASEBKGND:
         return 0;
+    case WM_WINDOWPOSCHANGING:
+        // Stack windows keep the order of their stacks; the rest of the
+        // system's handling (the size limits) follows.
+        if (auto* screen = dynamic_cast<QVWin32Screen*>(QVScreenGet()))
+            screen->HandleWindowPosChanging(window, reinterpret_cast<void*>(lparam));
+        return IsWindowUnicode(handle) ? DefWindowProcW(handle, message, wparam, lparam)
+                                       : DefWindowProcA(handle, message, wparam, lparam);
     case WM_APP:
         QVWin32CheckMouseLeave();
         return 0;
@@ -955,6 +978,96 @@ void QVWin32Screen::UpdateBackdropOnActivation(bool deactivated)
         ShowWindow(window, SW_HIDE);
     else if (!deactivated && !visible)
         SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+namespace {
+
+// The stack whose window the handle is, among the open stacks.
+QVStack* OpenStackOfWindow(HWND window)
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) return nullptr;
+        if (reinterpret_cast<HWND>(stack->GetNativeWindowHandle()) == window) return stack;
+    }
+}
+
+// The window of a stack that takes its place in the order: one shown, not
+// an icon, and not kept above the rest by the system; else null.
+HWND OrderedWindow(QVStack& stack)
+{
+    if ((stack.GetStateFlags() & kQVStackStateIconified) != 0) return nullptr;
+    HWND window = reinterpret_cast<HWND>(stack.GetNativeWindowHandle());
+    if (window == nullptr || !IsWindowVisible(window)
+        || (uint32_t(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0)
+        return nullptr;
+    return window;
+}
+
+} // namespace
+
+void QVWin32Screen::HandleWindowPosChanging(void* handle, void* record)
+{
+    HWND window = static_cast<HWND>(handle);
+    auto* pos = static_cast<WINDOWPOS*>(record);
+    if (pos == nullptr) return;
+    // Only stack windows keep an order; a stack kept above every window by
+    // its decorations goes where it is asked.
+    QVStack* own = OpenStackOfWindow(window);
+    if (own == nullptr) return;
+    if (own->HasDecorations()
+        && (own->GetDecorations() & kQVDecorationSystem) != 0)
+        return;
+    // Neither a new place in the order nor an activation, or a hiding:
+    // nothing to keep in order.
+    if ((pos->flags & (SWP_NOZORDER | SWP_NOACTIVATE)) == (SWP_NOZORDER | SWP_NOACTIVATE)
+        || (pos->flags & SWP_HIDEWINDOW) != 0)
+        return;
+    const bool activating = (pos->flags & SWP_NOACTIVATE) == 0;
+    HWND after = (pos->flags & SWP_NOZORDER) != 0 ? HWND_TOP : pos->hwndInsertAfter;
+    // A window being activated brings its stack forward in the list (as far
+    // as the stacks that stay in front of it let it), and the windows are
+    // laid out from the top.
+    if (activating) {
+        QVOpenStacks().Restack(own);
+        after = HWND_TOP;
+    }
+    constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOSENDCHANGING;
+    // The stacks in front of this one: on activation their windows are laid
+    // again from the top; this one goes under the last of them.
+    uint32_t number = 1;
+    for (;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr || stack == own) break;
+        HWND each = OrderedWindow(*stack);
+        if (each == nullptr) continue;
+        if (activating) SetWindowPos(each, after, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE);
+        after = each;
+    }
+    HWND backdrop = static_cast<HWND>(m_backdropWindow);
+    if (window == backdrop || (!IsBackdropShown() && !g_properties.raise_windows)) {
+        SetWindowPos(window, after, 0, 0, 0, 0, kKeepPlace | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+        pos->flags |= SWP_NOZORDER;
+        return;
+    }
+    // With a backdrop, or windows raised together: this window and every
+    // stack behind it are laid under the ones in front, and the backdrop
+    // under them all.
+    for (;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        // This window takes its place even while it is being shown.
+        HWND each = stack == own ? window : OrderedWindow(*stack);
+        if (each == nullptr) continue;
+        UINT flags = kKeepPlace;
+        if (stack != own || (pos->flags & SWP_NOACTIVATE) != 0) flags |= SWP_NOACTIVATE;
+        SetWindowPos(each, after, 0, 0, 0, 0, flags);
+        after = each;
+    }
+    if (backdrop != nullptr && IsWindowVisible(backdrop))
+        SetWindowPos(backdrop, after, 0, 0, 0, 0,
+            kKeepPlace | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    pos->flags |= SWP_NOZORDER | SWP_NOACTIVATE;
 }
 
 void QVWin32Screen::DisableBackdrop(bool for_hide_menu_bar)

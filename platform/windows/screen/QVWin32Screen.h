@@ -129,6 +129,14 @@ public:
     // Paints the backdrop window through the context: its pattern, or its
     // colour without one, over the content rectangle.
     void PaintBackdrop(void* window, void* context);
+    // Whether the backdrop shows (for the setting or a hidden menu bar).
+    bool IsBackdropShown() const { return m_backdropForSetting || m_backdropForMenuBar; }
+    // A stack window is about to move in the z-order (the WINDOWPOS of
+    // WM_WINDOWPOSCHANGING): the stack windows are put in the order of the
+    // open-stack list, so that palettes, modeless and modal stacks stay in
+    // front of the stacks they belong in front of, and the backdrop under
+    // them all; the record then keeps the window where this put it.
+    void HandleWindowPosChanging(void* window, void* pos);
 
 private:
     // The longest sleep of a dispatching wait: what wakes no wait (a

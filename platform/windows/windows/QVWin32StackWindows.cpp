@@ -399,11 +399,26 @@ bool Create(QVStack& stack, QVStackWindowRecord& record)
     int32_t left, top, right, bottom;
     QVWin32AdjustWindowRect(DeviceRect(record.rect), style, ex_style, left, top, right, bottom);
     std::u16string title = Title(stack, record);
+    // A stack that lets the system place its window, and has not been
+    // moved since it opened, goes where the system puts new windows.
+    const bool system_placed = stack.IsPlacedBySystem();
     HWND window = CreateWindowExW(ex_style, u"QVWinClassW", title.c_str(),
-        style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left, top, right - left, bottom - top, nullptr,
-        nullptr, nullptr, nullptr);
+        style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, system_placed ? CW_USEDEFAULT : left, top,
+        right - left, bottom - top, nullptr, nullptr, nullptr, nullptr);
     // A window that cannot be made leaves the stack without a record.
     if (window == nullptr) return false;
+    if (system_placed) {
+        // The stack and its record follow the content to where it went.
+        POINT corner = { 0, 0 };
+        ClientToScreen(window, &corner);
+        QVRectangle device = DeviceRect(record.rect), placed = record.rect;
+        device.x = int16_t(corner.x);
+        device.y = int16_t(corner.y);
+        if (QVScreen* screen = QVScreenGet()) screen->ScreenToLogicalRect(placed, device);
+        record.rect.x = placed.x;
+        record.rect.y = placed.y;
+        stack.TakeSystemPlacement(placed.x, placed.y);
+    }
     SetWindowLongA(window, GWL_USERDATA, LONG(record.mode));
     record.native = reinterpret_cast<uintptr_t>(window);
     s_windows[window] = { &record, UINT32_MAX, title };

@@ -792,6 +792,18 @@ bool QVWin32ThemeLoadCurrent()
     return true;
 }
 
+bool QVWin32ThemeReloadCurrent()
+{
+    if (s_currentTheme == nullptr || g_theme != s_currentTheme
+        || s_currentTheme->GetThemeId() != kQVThemeIdWindows)
+        return false;
+    // Closed and opened again: the library, its classes and the menu
+    // colours are read afresh. A theme that no longer loads goes.
+    s_currentTheme->Unload();
+    if (!s_currentTheme->Load()) QVWin32ThemeUnloadCurrent();
+    return true;
+}
+
 void QVWin32ThemeUnloadCurrent()
 {
     if (QVThemeGetDrawing() == s_currentTheme) QVThemeSetDrawing(nullptr);

@@ -180,3 +180,7 @@ void QVWin32ThemeSetSystemVersion(uint32_t version);
 // false, nothing changed, when it cannot load.
 bool QVWin32ThemeLoadCurrent();
 void QVWin32ThemeUnloadCurrent();
+// The system's look changed: a current visual-styles theme is unloaded and
+// loaded again (dropped when it no longer loads); false, nothing done,
+// without one.
+bool QVWin32ThemeReloadCurrent();

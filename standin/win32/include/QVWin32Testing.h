@@ -77,7 +77,8 @@ void QVWin32InjectKey(unsigned virtual_key, BOOL extended, BOOL down, DWORD time
  * frame), "<ms> moveto <x> <y>", "<ms> close", "<ms> deactivate" (the user
  * turns to another program), "<ms> icon down|up|click <button>" (a press
  * of the notification area's first icon, told to its owner as the icon's
- * callback message) and "<ms> monitor <width> <height> [dpi]"; the times count from the
+ * callback message), "<ms> theme" and "<ms> colors" (another visual
+ * style or other system colours) and "<ms> monitor <width> <height> [dpi]"; the times count from the
  * moment the first window shows. FALSE for a line of another form.
  * QV_WIN32_INPUT's file may also have "<ms> shot <name>": once the desktop
  * has settled (no paint or input waiting, nothing changed for 100 ms), the
@@ -92,6 +93,10 @@ BOOL QVWin32RunTimedInputLine(const char* line);
  * (a click, SetForegroundWindow) sends WM_ACTIVATEAPP (TRUE) first. The
  * timed input's "<ms> deactivate" does this. */
 void QVWin32DeactivateApplication(void);
+/* The user picks another visual style (theme TRUE) or other system colours:
+ * every top-level window gets WM_THEMECHANGED or WM_SYSCOLORCHANGE posted.
+ * The timed input's "<ms> theme" and "<ms> colors" do this. */
+void QVWin32ChangeSystemLook(BOOL theme);
 /* "us" (the default), "us-intl" (dead keys: ' " ` ~ ^) or "us-altgr" (the
  * right Alt is AltGr: AltGr with Q, E, 2 and 3 give @, the euro sign, the
  * superscripts two and three). FALSE for another name. */

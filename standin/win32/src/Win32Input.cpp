@@ -611,6 +611,8 @@ bool RunTimedLine(const std::string& line)
         return PickTrackedMenu(first);
     } else if (kind == "deactivate") {
         QVWin32DeactivateApplication();
+    } else if (kind == "theme" || kind == "colors") {
+        QVWin32ChangeSystemLook(kind == "theme" ? TRUE : FALSE);
     } else if (kind == "close") {
         // The user asks the active window to close (its close button).
         HWND active = GetActiveWindow();

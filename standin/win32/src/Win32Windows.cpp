@@ -1821,6 +1821,9 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
             pos.cy = window->frame.bottom - window->frame.top;
         }
     }
+    // The procedure may change any of the record: where the window goes,
+    // its size, its place in the z-order and the flags; what it leaves is
+    // what happens.
     if ((flags & SWP_NOSENDCHANGING) == 0)
         Call(handle, WM_WINDOWPOSCHANGING, 0, LPARAM(reinterpret_cast<intptr_t>(&pos)));
     bool moved = false, sized = false, first_show = false;
@@ -1829,6 +1832,14 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
         std::lock_guard<std::recursive_mutex> hold(DesktopLock());
         Window* window = Find(handle);
         if (window == nullptr) return FALSE;
+        if ((pos.flags & SWP_NOMOVE) != 0) {
+            pos.x = window->frame.left;
+            pos.y = window->frame.top;
+        }
+        if ((pos.flags & SWP_NOSIZE) != 0) {
+            pos.cx = window->frame.right - window->frame.left;
+            pos.cy = window->frame.bottom - window->frame.top;
+        }
         RECT frame = { pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0) };
         moved = frame.left != window->frame.left || frame.top != window->frame.top;
         sized = frame.right - frame.left != window->frame.right - window->frame.left
@@ -2752,6 +2763,14 @@ uint32_t QVWin32ReadDesktopPixel(int x, int y)
 void QVWin32DeactivateApplication(void)
 {
     Activate(nullptr);
+}
+
+void QVWin32ChangeSystemLook(BOOL theme)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (record->parent == nullptr && !record->destroying && !record->message_only)
+            PostMessageW(handle, theme ? WM_THEMECHANGED : WM_SYSCOLORCHANGE, 0, 0);
 }
 
 void QVWin32ResetDesktop(void)
