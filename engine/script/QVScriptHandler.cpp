@@ -20,6 +20,7 @@
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 #include "QVStatement.h"
+#include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
@@ -427,6 +428,11 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
         else
             last->SetNext(statement);
         last = statement;
+    }
+    auto* opening = dynamic_cast<QVReturnStatement*>(m_statements);
+    if (opening != nullptr && opening->ReturnsFrameVariable()) {
+        opening->MarkOpensHandler();
+        m_opensWithReturn = true;
     }
 
     QVTokenType type;
@@ -1106,10 +1112,13 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (frame->localCount != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
-    if (site != nullptr)
-        StartMadeResult();
-    else
+    // A direct call of a handler that opens with the return of a variable
+    // leaves the result for that return to replace: nothing can read it in
+    // between, but the debugger at the handler's first line.
+    if (site == nullptr)
         StartResult();
+    else if (!m_opensWithReturn || QVDebuggerIsActive())
+        StartMadeResult();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 

@@ -242,6 +242,13 @@ public:
     // result" holding nothing, made in place (QVReturnQuickly.h); false,
     // with nothing done, for every other, which Exec makes.
     inline bool ReturnQuickly(QVExecContext& context) const;
+    // True for the return of a plain parameter or local, which
+    // ReturnQuickly may make.
+    bool ReturnsFrameVariable() const { return m_variableValue != nullptr; }
+    // Set by the handler whose first statement this is: a direct call of
+    // the handler then leaves "the result" of the call before for this
+    // return to replace, as nothing can read it in between.
+    void MarkOpensHandler() { m_opensHandler = true; }
 
 private:
     // Every return but the plain read of a variable into an empty result.
@@ -252,6 +259,7 @@ private:
     // whose read the statement makes itself.
     const QVVarRef* m_variableValue { nullptr };
     Mode m_mode { kPlain };
+    bool m_opensHandler { false };
 };
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
