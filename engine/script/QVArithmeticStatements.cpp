@@ -425,9 +425,15 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         = m_destination != nullptr ? m_destination->ResolvePlainVariable(context) : nullptr;
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
         && source.type == kQVExecValueTypeDouble) {
+        const double a = direct->GetExecValue().doubleValue;
+        const double b = source.doubleValue;
         double real = 0;
-        if (!QVMathScalar(
-                context, m_operation, direct->GetExecValue().doubleValue, source.doubleValue, real))
+        // A sum or a difference is made here, as the in-place way makes it;
+        // its overflow, and every other operation, is the library's.
+        bool adds = m_operation == kQVMathAdd || m_operation == kQVMathSubtract;
+        if (adds) real = m_operation == kQVMathAdd ? a + b : a - b;
+        if ((!adds || (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)))
+            && !QVMathScalar(context, m_operation, a, b, real))
             return;
         QVExecValue result;
         result.doubleValue = real;
