@@ -16,6 +16,7 @@
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
+#include "QVReturnQuickly.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
@@ -432,7 +433,7 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
     auto* opening = dynamic_cast<QVReturnStatement*>(m_statements);
     if (opening != nullptr && opening->ReturnsFrameVariable()) {
         opening->MarkOpensHandler();
-        m_opensWithReturn = true;
+        m_openingReturn = opening;
     }
 
     QVTokenType type;
@@ -1114,12 +1115,20 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
 
     // A direct call of a handler that opens with the return of a variable
     // leaves the result for that return to replace: nothing can read it in
-    // between, but the debugger at the handler's first line.
-    if (site == nullptr)
+    // between, but the debugger at the handler's first line. The return
+    // made in place is the whole run, as the statement loop would end it.
+    QVExecStatus result = kQVExecStatusNormal;
+    if (site == nullptr) {
         StartResult();
-    else if (!m_opensWithReturn || QVDebuggerIsActive())
+        result = RunStatements(context);
+    } else if (m_openingReturn == nullptr || QVDebuggerIsActive()) {
         StartMadeResult();
-    QVExecStatus result = RunStatements(context);
+        result = RunStatements(context);
+    } else if (m_openingReturn->ReturnQuickly(context)) {
+        context.SetPosition(m_openingReturn->GetLine(), m_openingReturn->GetColumn());
+    } else {
+        result = RunStatements(context);
+    }
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
