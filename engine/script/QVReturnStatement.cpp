@@ -7,7 +7,6 @@
 #include "QVExpression.h"
 #include "QVReturnQuickly.h"
 #include "QVScriptErrorList.h"
-#include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
@@ -56,18 +55,8 @@ void QVReturnStatement::Exec(QVExecContext& context)
     if (!ReturnQuickly(context)) ExecOther(context);
 }
 
-
 __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& context)
 {
-    // A direct call may leave the result of the call before, and its kind,
-    // for the handler's opening return: they go now, as the call's start
-    // would have cleared them, and a result that held anything is returned
-    // into again.
-    if (m_opensHandler) {
-        bool held = g_execResultVariable != nullptr && !g_execResultVariable->HoldsNothing();
-        QVScriptHandler::StartResult();
-        if (held && ReturnQuickly(context)) return;
-    }
     if (m_value == nullptr) {
         context.TakeResult(QVValueRetain(kQVEmptyString), static_cast<QVExecResultKind>(m_mode));
         context.SetStatus(kQVExecStatusReturn);

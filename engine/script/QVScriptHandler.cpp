@@ -431,10 +431,7 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
         last = statement;
     }
     auto* opening = dynamic_cast<QVReturnStatement*>(m_statements);
-    if (opening != nullptr && opening->ReturnsFrameVariable()) {
-        opening->MarkOpensHandler();
-        m_openingReturn = opening;
-    }
+    if (opening != nullptr && opening->ReturnsFrameVariable()) m_openingReturn = opening;
 
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
@@ -1117,18 +1114,21 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     // leaves the result for that return to replace: nothing can read it in
     // between, but the debugger at the handler's first line. The return
     // made in place is the whole run, as the statement loop would end it.
-    QVExecStatus result = kQVExecStatusNormal;
-    if (site == nullptr) {
-        StartResult();
-        result = RunStatements(context);
-    } else if (m_openingReturn == nullptr || QVDebuggerIsActive()) {
+    const QVReturnStatement* opening = site != nullptr ? m_openingReturn : nullptr;
+    if (opening == nullptr) [[likely]] {
+        if (site != nullptr)
+            StartMadeResult();
+        else
+            StartResult();
+    } else if (QVDebuggerIsActive() || !opening->ReturnOpeningQuickly(context)) {
         StartMadeResult();
-        result = RunStatements(context);
-    } else if (m_openingReturn->ReturnQuickly(context)) {
-        context.SetPosition(m_openingReturn->GetLine(), m_openingReturn->GetColumn());
-    } else {
-        result = RunStatements(context);
+        opening = nullptr;
     }
+    QVExecStatus result = kQVExecStatusNormal;
+    if (opening != nullptr)
+        context.SetPosition(opening->GetLine(), opening->GetColumn());
+    else
+        result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;

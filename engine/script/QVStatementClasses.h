@@ -245,10 +245,11 @@ public:
     // True for the return of a plain parameter or local, which
     // ReturnQuickly may make.
     bool ReturnsFrameVariable() const { return m_variableValue != nullptr; }
-    // Set by the handler whose first statement this is: a direct call of
-    // the handler then leaves "the result" of the call before for this
-    // return to replace, as nothing can read it in between.
-    void MarkOpensHandler() { m_opensHandler = true; }
+    // ReturnQuickly for the first statement of a handler's direct call,
+    // which finds "the result" of the call before still there (nothing can
+    // read it in between): it stays when it is the value returned now.
+    // False, with nothing done, when the result must first be cleared.
+    inline bool ReturnOpeningQuickly(QVExecContext& context) const;
 
 private:
     // Every return but the plain read of a variable into an empty result.
@@ -259,7 +260,6 @@ private:
     // whose read the statement makes itself.
     const QVVarRef* m_variableValue { nullptr };
     Mode m_mode { kPlain };
-    bool m_opensHandler { false };
 };
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
