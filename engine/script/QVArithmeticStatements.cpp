@@ -41,8 +41,10 @@ struct VerbErrors {
 };
 
 // The running statements ask for their errors only where one is thrown: a
-// counter's "add" runs by the million and throws none.
-VerbErrors ErrorsFor(uint32_t operation)
+// counter's "add" runs by the million and throws none. Inline, so that the
+// one error a computed source's evaluation is handed is one choice, with no
+// table built.
+__attribute__((always_inline)) inline VerbErrors ErrorsFor(uint32_t operation)
 {
     switch (operation) {
     case kQVMathAdd:
