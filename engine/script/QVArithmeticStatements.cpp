@@ -400,10 +400,10 @@ inline bool QVArithmeticStatement::AddOrSubtractInPlace(QVExecContext& context)
     // Overflow (a result no longer finite from finite operands) is the
     // general way's to report.
     if (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)) return false;
-    QVExecValue result;
-    result.doubleValue = real;
-    result.type = kQVExecValueTypeDouble;
-    to->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+    // The variable holds a double: the new one takes its place, and the
+    // change hook runs as after any store.
+    to->ReplaceDouble(real);
+    to->Synchronize(context, true);
     return true;
 }
 
@@ -437,10 +437,8 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         if ((!adds || (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)))
             && !QVMathScalar(context, m_operation, a, b, real))
             return;
-        QVExecValue result;
-        result.doubleValue = real;
-        result.type = kQVExecValueTypeDouble;
-        direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+        direct->ReplaceDouble(real);
+        direct->Synchronize(context, true);
         return;
     }
     if (m_destination != nullptr && m_destination->NamesOneElement()) {
