@@ -15,6 +15,7 @@ class QVFunctionCall;
 class QVObject;
 class QVParameter;
 class QVProperty;
+class QVReturnStatement;
 class QVScriptHandler;
 class QVScriptHandlerList;
 class QVScriptPoint;

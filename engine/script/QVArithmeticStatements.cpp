@@ -41,8 +41,10 @@ struct VerbErrors {
 };
 
 // The running statements ask for their errors only where one is thrown: a
-// counter's "add" runs by the million and throws none.
-VerbErrors ErrorsFor(uint32_t operation)
+// counter's "add" runs by the million and throws none. Inline, so that the
+// one error a computed source's evaluation is handed is one choice, with no
+// table built.
+__attribute__((always_inline)) inline VerbErrors ErrorsFor(uint32_t operation)
 {
     switch (operation) {
     case kQVMathAdd:
@@ -398,10 +400,10 @@ inline bool QVArithmeticStatement::AddOrSubtractInPlace(QVExecContext& context)
     // Overflow (a result no longer finite from finite operands) is the
     // general way's to report.
     if (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)) return false;
-    QVExecValue result;
-    result.doubleValue = real;
-    result.type = kQVExecValueTypeDouble;
-    to->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+    // The variable holds a double: the new one takes its place, and the
+    // change hook runs as after any store.
+    to->ReplaceDouble(real);
+    to->Synchronize(context, true);
     return true;
 }
 
@@ -425,14 +427,18 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         = m_destination != nullptr ? m_destination->ResolvePlainVariable(context) : nullptr;
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
         && source.type == kQVExecValueTypeDouble) {
+        const double a = direct->GetExecValue().doubleValue;
+        const double b = source.doubleValue;
         double real = 0;
-        if (!QVMathScalar(
-                context, m_operation, direct->GetExecValue().doubleValue, source.doubleValue, real))
+        // A sum or a difference is made here, as the in-place way makes it;
+        // its overflow, and every other operation, is the library's.
+        bool adds = m_operation == kQVMathAdd || m_operation == kQVMathSubtract;
+        if (adds) real = m_operation == kQVMathAdd ? a + b : a - b;
+        if ((!adds || (!std::isfinite(real) && std::isfinite(a) && std::isfinite(b)))
+            && !QVMathScalar(context, m_operation, a, b, real))
             return;
-        QVExecValue result;
-        result.doubleValue = real;
-        result.type = kQVExecValueTypeDouble;
-        direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+        direct->ReplaceDouble(real);
+        direct->Synchronize(context, true);
         return;
     }
     if (m_destination != nullptr && m_destination->NamesOneElement()) {

@@ -14,7 +14,8 @@ inline bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
 {
     // The trace stack is tested before "traceReturn": that is on unless a
     // script turns it off, while the trace stack is mostly not set.
-    return context.GetObject()->GetBehavior() == nullptr && g_changedScriptCount == 0
-        && g_dynamicPath == 0 && !QVNativeStackPastRecursionLimit()
+    // The two counts are tested together, with one compare.
+    return context.GetObject()->GetBehavior() == nullptr
+        && (g_changedScriptCount | g_dynamicPath) == 0 && !QVNativeStackPastRecursionLimit()
         && (QVDebuggerTraceStack.GetObject() == nullptr || QVDebuggerTraceReturn == 0);
 }

@@ -9,6 +9,8 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, QVParseForm the_
     if (ends) return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (ParseOperands(point, the_form, 1, 1, &m_operand.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, m_info.parseError);
+    const QVVarRef* reference = m_operand->GetVariableRef();
+    if (reference != nullptr && static_cast<const QVExpression*>(reference) == m_operand.Get()
+        && reference->ReadsFrameVariable())
+        m_plainOperand = reference;
     return kQVParseNormal;
 }
 
@@ -44,7 +50,14 @@ void QVOneOperandFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVAutoExecValue operand;
-    if (!m_operand->EvalAs(context, m_info.operandType, operand.Out())) {
+    // A parameter or local holding a value of the operand's type is taken
+    // as its read and the conversion would give it, with neither.
+    const QVVariable* held = m_plainOperand != nullptr && !context.HasError()
+        ? m_plainOperand->GetFrameVariable()
+        : nullptr;
+    if (held != nullptr && held->GetExecValue().type == m_info.operandType) {
+        QVExecValueCopyInline(held->GetExecValue(), operand.Out());
+    } else if (!m_operand->EvalAs(context, m_info.operandType, operand.Out())) {
         context.SetPosition(GetLine(), GetColumn());
         context.Throw(m_info.operandError);
         return;

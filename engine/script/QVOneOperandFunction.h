@@ -52,4 +52,7 @@ private:
     const QVOneOperandFunctionInfo& m_info;
     QVOneOperandOperation m_operation;
     QVAutoExpression m_operand;
+    // The operand when it is a plain read of a parameter or local, whose
+    // value Eval takes with no evaluation when it is of the operand's type.
+    const QVVarRef* m_plainOperand { nullptr };
 };

@@ -32,3 +32,18 @@ __attribute__((always_inline)) inline bool QVReturnStatement::ReturnQuickly(
     context.SetStatus(kQVExecStatusReturn);
     return true;
 }
+
+__attribute__((always_inline)) inline bool QVReturnStatement::ReturnOpeningQuickly(
+    QVExecContext& context) const
+{
+    QVVariable* result = g_execResultVariable;
+    if (result == nullptr || result->HoldsNothing()) return ReturnQuickly(context);
+    // The result of the call before, which stays when it is the value
+    // returned now.
+    const QVVariable* variable
+        = m_variableValue != nullptr ? m_variableValue->GetFrameVariable() : nullptr;
+    if (variable == nullptr || !result->HoldsShareOf(variable->GetExecValue())) return false;
+    QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
+    context.SetStatus(kQVExecStatusReturn);
+    return true;
+}

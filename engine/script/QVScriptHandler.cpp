@@ -16,10 +16,12 @@
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
+#include "QVReturnQuickly.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 #include "QVStatement.h"
+#include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
@@ -428,6 +430,8 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
             last->SetNext(statement);
         last = statement;
     }
+    auto* opening = dynamic_cast<QVReturnStatement*>(m_statements);
+    if (opening != nullptr && opening->ReturnsFrameVariable()) m_openingReturn = opening;
 
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
@@ -1106,11 +1110,25 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (frame->localCount != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
-    if (site != nullptr)
+    // A direct call of a handler that opens with the return of a variable
+    // leaves the result for that return to replace: nothing can read it in
+    // between, but the debugger at the handler's first line. The return
+    // made in place is the whole run, as the statement loop would end it.
+    const QVReturnStatement* opening = site != nullptr ? m_openingReturn : nullptr;
+    if (opening == nullptr) [[likely]] {
+        if (site != nullptr)
+            StartMadeResult();
+        else
+            StartResult();
+    } else if (QVDebuggerIsActive() || !opening->ReturnOpeningQuickly(context)) {
         StartMadeResult();
+        opening = nullptr;
+    }
+    QVExecStatus result = kQVExecStatusNormal;
+    if (opening != nullptr)
+        context.SetPosition(opening->GetLine(), opening->GetColumn());
     else
-        StartResult();
-    QVExecStatus result = RunStatements(context);
+        result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;

@@ -394,6 +394,9 @@ private:
     // its arguments straight into a frame's slots: the handler is no
     // property handler and takes every parameter by value.
     bool m_takesPreparedFrames { false };
+    // The first statement when it is a return of a parameter or local
+    // (QVReturnStatement::MarkOpensHandler), else null.
+    QVReturnStatement* m_openingReturn { nullptr };
     Kind m_kind;
     bool m_isPrivate;
     QVVarRef* m_itVariable { nullptr };

@@ -242,6 +242,14 @@ public:
     // result" holding nothing, made in place (QVReturnQuickly.h); false,
     // with nothing done, for every other, which Exec makes.
     inline bool ReturnQuickly(QVExecContext& context) const;
+    // True for the return of a plain parameter or local, which
+    // ReturnQuickly may make.
+    bool ReturnsFrameVariable() const { return m_variableValue != nullptr; }
+    // ReturnQuickly for the first statement of a handler's direct call,
+    // which finds "the result" of the call before still there (nothing can
+    // read it in between): it stays when it is the value returned now.
+    // False, with nothing done, when the result must first be cleared.
+    inline bool ReturnOpeningQuickly(QVExecContext& context) const;
 
 private:
     // Every return but the plain read of a variable into an empty result.

@@ -46,6 +46,23 @@ public:
         std::memcpy(&payload, &m_value, sizeof payload);
         return (payload | m_value.type | static_cast<uint32_t>(m_isLiteral)) == 0;
     }
+    // True when the variable holds what a copy of the value would give: the
+    // same foundation value (its type read from the value, as
+    // QVExecValueFromValue reads it), or the same number of the same type.
+    bool HoldsShareOf(const QVExecValue& value) const
+    {
+        if (m_isLiteral) return false;
+        if (QVExecValueTypeIsValueRef(value.type))
+            return value.valueRef != nullptr && m_value.valueRef == value.valueRef
+                && QVExecValueTypeIsValueRef(m_value.type);
+        if (value.type != kQVExecValueTypeDouble && !QVExecValueTypeIsNumeric(value.type))
+            return false;
+        uint64_t held;
+        uint64_t given;
+        std::memcpy(&held, &m_value, sizeof held);
+        std::memcpy(&given, &value, sizeof given);
+        return held == given && m_value.type == value.type;
+    }
     bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
     bool IsLiteral() const { return m_isLiteral; }
     bool IsGlobal() const { return m_isGlobal; }
