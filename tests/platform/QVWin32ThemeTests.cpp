@@ -559,6 +559,8 @@ TEST(QVWin32Theme, ASystemLookChangeReloadsTheCurrentTheme)
 
     QVRedrawForceUnlockScreen();
     tree.stack->Close();
+    // The window goes while the screen is open, its drop target with it.
+    tree.stack->DestroyWindow();
     tree.card->RemoveFrom(tree.stack->CardsRing());
     QVStackViewSetDisplay(saved_display);
     g_properties.look_and_feel = saved_look;
