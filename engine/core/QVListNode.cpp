@@ -2,12 +2,6 @@
 
 #include "QVListNode.h"
 
-QVListNode::~QVListNode()
-{
-    m_next->m_prev = m_prev;
-    m_prev->m_next = m_next;
-}
-
 void QVListNode::ForgetObject(QVObject*) { }
 
 void QVListNode::Unlink()

@@ -18,8 +18,13 @@ public:
     {
     }
     QVListNode& operator=(const QVListNode&) = delete;
-    // Unlinks the node from its ring.
-    virtual ~QVListNode();
+    // Unlinks the node from its ring. Inline: every object's deletion ends
+    // here, most of them alone in their ring by then.
+    virtual ~QVListNode()
+    {
+        m_next->m_prev = m_prev;
+        m_prev->m_next = m_next;
+    }
     virtual void ForgetObject(QVObject* object);
 
     QVListNode* GetNext() const { return m_next; }

@@ -105,6 +105,7 @@ bool QVUndoListPush(QVObject& object, QVUndoRecord* record)
     if (record->kind != kQVUndoDeleted) entry.handle.SetObject(&object);
     try {
         Entries().push_back(entry);
+        g_undoListMayHold = true;
     } catch (const std::bad_alloc&) {
         Destroy(entry);
         return false;
@@ -184,6 +185,9 @@ bool QVUndoListUndo()
     for (UndoEntry& entry : Entries())
         kept.push_back(entry);
     Entries().swap(kept);
+    // A control deleted while the entries were off the list may have found
+    // it empty.
+    g_undoListMayHold = true;
     return undone;
 }
 
@@ -215,12 +219,14 @@ namespace {
 
 } // namespace
 
-void QVUndoListRemoveObject(QVObject& object)
+bool g_undoListMayHold = false;
+
+void QVUndoListRemoveObjectEntries(QVObject& object)
 {
-    // Every control's deletion comes here; most find the list empty, and
-    // leave without the work of a search.
-    if (Entries().empty() && s_applying == nullptr) [[likely]]
+    if (Entries().empty() && s_applying == nullptr) {
+        g_undoListMayHold = false;
         return;
+    }
     RemoveObjectEntries(object);
 }
 

@@ -86,9 +86,18 @@ bool QVUndoListPushRectangle(QVControl& control, const QVRectangle& rect);
 // deleted again in the order they were deleted, so their entries keep
 // their order. False when the list was empty or nothing could be undone.
 bool QVUndoListUndo();
+// False while the list surely holds no entry and no undo is applying (set
+// by every push and undo, cleared when a removal finds the list empty): a
+// control's deletion then has nothing to look for, and asks with no call.
+extern bool g_undoListMayHold;
+void QVUndoListRemoveObjectEntries(QVObject& object);
 // Destroys every entry of the object (called as it is destroyed, or as a
 // field closes its shown text).
-void QVUndoListRemoveObject(QVObject& object);
+inline void QVUndoListRemoveObject(QVObject& object)
+{
+    if (g_undoListMayHold) [[unlikely]]
+        QVUndoListRemoveObjectEntries(object);
+}
 // The head entry's object and record, null when the list is empty.
 QVObject* QVUndoListGetFirstObject();
 QVUndoRecord* QVUndoListGetFirstRecord();

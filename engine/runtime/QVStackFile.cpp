@@ -369,6 +369,9 @@ QVStreamStatus LoadFromStream(
 
 } // namespace
 
+// The block a stack file is first read into.
+constexpr uint32_t kFirstBlockSize = 65536;
+
 QVStreamStatus QVStackFileLoad(
     QVStringRef path, QVStringRef file_name, QVByteStream* stream, QVStack*& r_stack)
 {
@@ -376,15 +379,31 @@ QVStreamStatus QVStackFileLoad(
     QVExecSetResultToCString("");
     // The readers take a few bytes at a time: a file is read into one block
     // of memory once and parsed from there (a block that cannot be had reads
-    // as no bytes).
-    int64_t size = stream->GetFileSize();
-    if (size <= 0) return LoadFromStream(path, file_name, stream, r_stack);
-    int64_t remaining = size - stream->Tell();
+    // as no bytes). Most stack files fit the first block, whose read comes
+    // back short at their end without the file's size asked; a file that
+    // fills it is asked its size for the rest.
     uint8_t* bytes = nullptr;
     uint32_t read = 0;
-    if (remaining > 0 && remaining <= int64_t(UINT32_MAX)
-        && QVMemoryAllocate(size_t(remaining), reinterpret_cast<void**>(&bytes)))
-        QVByteStreamReadAvailable(bytes, uint32_t(remaining), stream, read);
+    if (!QVMemoryAllocate(kFirstBlockSize, reinterpret_cast<void**>(&bytes)))
+        return LoadFromStream(path, file_name, stream, r_stack);
+    QVByteStreamReadAvailable(bytes, kFirstBlockSize, stream, read);
+    if (read == 0) {
+        // An empty stream, or one that cannot be read ahead.
+        QVMemoryDeallocate(bytes);
+        return LoadFromStream(path, file_name, stream, r_stack);
+    }
+    if (read == kFirstBlockSize) {
+        int64_t remaining = stream->GetFileSize() - stream->Tell();
+        uint8_t* whole = nullptr;
+        if (remaining > 0 && remaining <= int64_t(UINT32_MAX - kFirstBlockSize)
+            && QVMemoryReallocate(bytes, size_t(kFirstBlockSize) + size_t(remaining),
+                reinterpret_cast<void**>(&whole))) {
+            bytes = whole;
+            uint32_t rest = 0;
+            QVByteStreamReadAvailable(bytes + read, uint32_t(remaining), stream, rest);
+            read += rest;
+        }
+    }
     QVByteStream* memory = QVByteStreamCreateMemoryFixed(bytes, read);
     QVStreamStatus status = memory != nullptr ? LoadFromStream(path, file_name, memory, r_stack)
                                               : LoadFromStream(path, file_name, stream, r_stack);

@@ -8,15 +8,16 @@
 #include <new>
 #include <string.h>
 
-QVWindowsFileStream* QVWindowsFileStream::Create(HANDLE file)
+QVWindowsFileStream* QVWindowsFileStream::Create(HANDLE file, bool disk)
 {
-    auto* stream = new (std::nothrow) QVWindowsFileStream(file);
+    auto* stream = new (std::nothrow) QVWindowsFileStream(file, disk);
     if (stream == nullptr) CloseHandle(file);
     return stream;
 }
 
-QVWindowsFileStream::QVWindowsFileStream(HANDLE file)
+QVWindowsFileStream::QVWindowsFileStream(HANDLE file, bool disk)
     : m_file(file)
+    , m_disk(disk)
 {
 }
 
@@ -71,8 +72,11 @@ bool QVWindowsFileStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
     r_read = 0;
     if (!FlushWrites()) return false;
     auto* out = static_cast<uint8_t*>(buffer);
+    // Set when a disk file's read came back short: its end is reached.
+    bool ended = false;
     while (r_read < count) {
         if (m_read_at == m_read_end) {
+            if (ended) break;
             uint32_t wanted = count - r_read;
             DWORD got = 0;
             // Reads of a page or more go straight into the caller's buffer:
@@ -81,13 +85,14 @@ bool QVWindowsFileStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
                 if (!ReadFile(m_file, out + r_read, wanted, &got, nullptr)) return false;
                 r_read += got;
                 m_position += got;
-                if (got == 0) break;
+                if (got == 0 || (m_disk && got < wanted)) break;
                 continue;
             }
             if (!EnsureBuffer() || !ReadFile(m_file, m_buffer, kBufferSize, &got, nullptr)) return false;
             m_read_at = 0;
             m_read_end = got;
             if (got == 0) break;
+            ended = m_disk && got < kBufferSize;
         }
         uint32_t available = m_read_end - m_read_at;
         uint32_t taken = count - r_read < available ? count - r_read : available;

@@ -13,8 +13,11 @@ public:
     static constexpr uint32_t kDirectReadSize = 4096;
 
     // Takes over the handle; null when memory runs out (the handle is closed).
-    // The buffer is made when a read or write first needs it.
-    static QVWindowsFileStream* Create(HANDLE file);
+    // The buffer is made when a read or write first needs it. A disk file's
+    // read that comes back short has met the end, and the stream stops there
+    // without a read more to hear it say nothing; a device's or a pipe's may
+    // come back short before its end, and is read again.
+    static QVWindowsFileStream* Create(HANDLE file, bool disk);
 
     void Close() override;
     bool IsExhausted() override { return m_exhausted; }
@@ -33,7 +36,7 @@ public:
     bool TakeBuffer(void*&, size_t&) override { return false; }
 
 private:
-    explicit QVWindowsFileStream(HANDLE file);
+    QVWindowsFileStream(HANDLE file, bool disk);
     ~QVWindowsFileStream() override;
     bool FlushWrites();
     bool EnsureBuffer();
@@ -49,4 +52,5 @@ private:
     uint32_t m_write_count = 0;
     int64_t m_position = 0;
     bool m_exhausted = false;
+    bool m_disk;
 };

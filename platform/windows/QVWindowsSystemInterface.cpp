@@ -150,7 +150,7 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
         CloseHandle(file);
         return nullptr;
     }
-    return QVWindowsFileStream::Create(file);
+    return QVWindowsFileStream::Create(file, !device && GetFileType(file) == FILE_TYPE_DISK);
 }
 
 // Processes start through the elevated broker from this version on (6.0);

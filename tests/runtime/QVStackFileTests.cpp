@@ -291,6 +291,48 @@ TEST_F(StackFileTest, NamesOfEveryFormRoundTrip)
     }
 }
 
+// A stack file is read whole from its file whatever its size: one well
+// inside the loader's first block, and ones that run past it by a little and
+// by several times (the rest read after the size is asked).
+TEST_F(StackFileTest, FilesOfAnySizeLoadWhole)
+{
+    TempFolder folder;
+    for (uint32_t cards : { 3u, 230u, 900u }) {
+        SCOPED_TRACE(cards);
+        StackPtr stack(new QVStack);
+        stack->SetNameFromCString("Sizes");
+        std::vector<uint32_t> ids;
+        for (uint32_t index = 0; index < cards; ++index) {
+            auto* card = new QVCard;
+            ids.push_back(stack->NewObjectId());
+            card->SetIdValue(ids.back());
+            // Names of 300 characters make each card take about as many bytes.
+            std::string text = std::to_string(index) + std::string(300, 'n');
+            QVNameRef name = nullptr;
+            ASSERT_TRUE(QVNameCreateWithNativeChars(
+                text.data(), uint32_t(text.size()), &name));
+            card->SetNameValue(name);
+            QVValueRelease(name);
+            stack->AppendCard(card);
+        }
+        std::string path = folder / ("sizes" + std::to_string(cards));
+        QVAutoValue<QVStringRef> target = Text(path);
+        ASSERT_EQ(QVStackFileWrite(stack.get(), target, 8100), kQVStreamStatusNormal) << ResultText();
+        QVByteStream* stream = QVByteStreamOpenFile(target, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+        ASSERT_NE(stream, nullptr);
+        QVStack* read = nullptr;
+        EXPECT_EQ(QVStackFileLoad(target, target, stream, read), kQVStreamStatusNormal) << ResultText();
+        QVByteStreamClose(&stream);
+        StackPtr loaded(read);
+        ASSERT_NE(loaded, nullptr);
+        for (uint32_t index = 0; index < cards; ++index) {
+            QVCard* card = loaded->FindCardById(ids[index]);
+            ASSERT_NE(card, nullptr) << index;
+            EXPECT_EQ(NameOf(card->GetName()), std::to_string(index) + std::string(300, 'n'));
+        }
+    }
+}
+
 // The dispatcher takes a loaded stack in: one with substacks counts their
 // opens from then on (its object base is opened once for them).
 TEST_F(StackFileTest, TakenInStackWithSubstacksBeginsTheirOpenCount)

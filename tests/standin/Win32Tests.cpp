@@ -214,6 +214,39 @@ TEST_F(Win32Files, CreateWriteReadAndSize)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
+// A handle tells the kind of file it was opened on: plain files (those that
+// were there, and those the open made) read as disks, a named pipe as a
+// pipe, a terminal-like device as a character device.
+TEST_F(Win32Files, FileTypeIsWhatTheOpenFound)
+{
+    Write("plain.txt", "text");
+    ASSERT_EQ(mkfifo(Posix("pipe").c_str(), 0600), 0);
+    const DWORD all_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    struct Case {
+        const char16_t* path;
+        DWORD access;
+        DWORD disposition;
+        DWORD type;
+    } cases[] = {
+        { u"X:/plain.txt", GENERIC_READ, OPEN_EXISTING, FILE_TYPE_DISK },
+        { u"X:/made.bin", GENERIC_WRITE, CREATE_NEW, FILE_TYPE_DISK },
+        { u"X:/plain.txt", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_TYPE_DISK },
+        // Read and write, so that the open does not wait for a writer.
+        { u"X:/pipe", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_TYPE_PIPE },
+        { u"/dev/null", GENERIC_READ, OPEN_EXISTING, FILE_TYPE_CHAR },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(Narrow(test.path));
+        HANDLE file = CreateFileW(test.path, test.access, all_sharing,
+            nullptr, test.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(file), test.type);
+        CloseHandle(file);
+    }
+    EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), DWORD(FILE_TYPE_UNKNOWN));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
 TEST_F(Win32Files, DriveRootsFromTheirTextForm)
 {
     Write("found", "x");

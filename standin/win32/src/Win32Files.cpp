@@ -23,6 +23,19 @@ BOOL Fail()
     return FALSE;
 }
 
+// Plain files and block devices read as disks: a read comes back short only
+// at their end.
+DWORD TypeOfMode(mode_t mode)
+{
+    if (S_ISREG(mode) || S_ISBLK(mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
 DWORD AttributesOf(const std::string& path)
 {
     struct stat info;
@@ -255,6 +268,9 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
     }
     file->kind = win32::ObjectKind::File;
     file->descriptor = descriptor;
+    // A file the open made is a plain one.
+    if (existed)
+        file->type = TypeOfMode(info.st_mode);
     if ((share_mode & FILE_SHARE_DELETE) == 0) {
         // A readable handle of a plain file that was there holds the lock on
         // its own descriptor, which closing the handle gives up; any other
@@ -323,6 +339,17 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD r_writ
     if (r_written != nullptr)
         *r_written = written;
     return TRUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE handle)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return file->type;
 }
 
 BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER r_size)

@@ -55,6 +55,9 @@ struct FileObject : Object {
     int descriptor;
     int share_lock { -1 }; // held while the file is open without delete sharing
     COMMTIMEOUTS timeouts {}; // a serial port's, as last set
+    // What the open found the file to be: a descriptor keeps its kind for
+    // its life, so the handle answers without asking the system again.
+    DWORD type { FILE_TYPE_DISK };
 };
 
 // The POSIX device of a "\\.\NAME" path; false for another path. A name
