@@ -487,8 +487,11 @@ void BakeGradientSource(cairo_t* cr, const IRect& clip)
     cairo_matrix_t to_pattern;
     cairo_pattern_get_matrix(source, &to_pattern);
     if ((to_pattern.xx != 0 && end_x != start_x) || (to_pattern.yx != 0 && end_y != start_y)) return;
+    // The path's own bounds (its points, control points included) hold
+    // every pixel the fill touches: asking for the fill's exact extents
+    // would run the whole scan conversion once more.
     double x1, y1, x2, y2;
-    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     // A pixel wider on each side than the extents, which are rounded to floats.
     IRect bounds = RoundOut({ float(x1), float(y1), float(x2), float(y2) });
     bounds = Intersect({ bounds.left - 1, bounds.top - 1, bounds.right + 1, bounds.bottom + 1 }, clip);
