@@ -365,4 +365,67 @@ TEST(PrinterSettingsTest, ChangedFlagDevicesAndDialogs)
     g_properties.system_print_selector = saved;
 }
 
+// A platform printer whose own settings are an A4 page and two copies, and
+// that counts how often it is asked for them.
+class ChoosingPrinter : public LogPrinter {
+public:
+    uint32_t resets { 0 };
+
+protected:
+    void ResetSettings() override
+    {
+        resets += 1;
+        SetPageSize(595, 842);
+        SetJobCopies(2);
+        SetDeviceOutput(kQVPrintDeviceOutputDevice, nullptr);
+    }
+};
+
+TEST(PrinterSettingsTest, ThePlatformChoosesWhenASettingIsFirstUsed)
+{
+    // Nothing asked: the platform is not asked either, not even to let go.
+    ChoosingPrinter idle;
+    idle.Initialize();
+    idle.Finalize();
+    EXPECT_EQ(idle.resets, 0u);
+
+    // Read first: the platform's settings, taken once.
+    ChoosingPrinter read;
+    read.Initialize();
+    EXPECT_EQ(read.resets, 0u);
+    EXPECT_EQ(read.GetPageWidth(), 595);
+    EXPECT_EQ(read.GetJobCopies(), 2);
+    EXPECT_EQ(read.resets, 1u);
+    EXPECT_TRUE(read.SettingsChanged());
+    read.Finalize();
+
+    // Changed first: the platform's choice comes before the change, which
+    // is kept, as when the choice was made at start-up.
+    ChoosingPrinter changed;
+    changed.Initialize();
+    changed.SetPageSize(300, 400);
+    changed.SetDeviceOutput(kQVPrintDeviceOutputFile, "/tmp/out.pdf");
+    EXPECT_EQ(changed.resets, 1u);
+    EXPECT_EQ(changed.GetPageWidth(), 300);
+    EXPECT_EQ(changed.GetPageHeight(), 400);
+    EXPECT_EQ(changed.GetJobCopies(), 2);
+    EXPECT_EQ(changed.GetDeviceOutputType(), kQVPrintDeviceOutputFile);
+    EXPECT_EQ(changed.GetDeviceOutputLocation(), "/tmp/out.pdf");
+
+    // A reset job starts over: the platform is asked again when next used.
+    changed.ResetJob();
+    EXPECT_EQ(changed.resets, 1u);
+    EXPECT_EQ(changed.GetPageWidth(), 595);
+    EXPECT_EQ(changed.resets, 2u);
+    changed.Finalize();
+
+    // A job is a use.
+    ChoosingPrinter job;
+    job.Initialize();
+    job.OpenJob(false);
+    EXPECT_EQ(job.resets, 1u);
+    job.CloseJob();
+    job.Finalize();
+}
+
 } // namespace

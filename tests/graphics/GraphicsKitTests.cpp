@@ -255,6 +255,75 @@ TEST(GraphicsKit, GradientFillsGiveTheRenderersOwnPixels)
     }
 }
 
+TEST(GraphicsKit, AGradientFillMovedAlongItsRowsKeepsTheRenderersOwnPixels)
+{
+    // A vertical gradient's fill slid sideways, as a knob along its track,
+    // then another gradient over the same rows, then the first one lower:
+    // each fill's bytes equal the renderer's own drawing of it.
+    const struct {
+        float dx, dy; // the shape's and the gradient's offset
+        float lower; // the gradient's alone
+        uint32_t middle;
+    } steps[] = {
+        { 0, 0, 0, 0xFFFFFFFF },
+        { 5, 0, 0, 0xFFFFFFFF },
+        { 11, 0, 0, 0xFFFFFFFF },
+        { 11, 0, 0, 0xFF20C040 }, // other colours, same rows
+        { 11, 0, 0, 0x80FFFFFF },
+        { 11, 3, 0, 0xFFFFFFFF }, // the first colours again, lower
+        { 2, 3, 0, 0xFFFFFFFF },
+        { 2, 3, 2, 0xFFFFFFFF }, // the gradient lower in the same shape
+        { 7, 3, 2.5f, 0xFFFFFFFF },
+    };
+    const float offsets[3] = { 0, 0.5f, 1 };
+    const int width = 40, height = 32;
+    for (const auto& step : steps) {
+        const uint32_t stops[3] = { 0xFFB7B7B7, step.middle, 0xFFB7B7B7 };
+        const kit::Point start { 9 + step.dx, 21 + step.dy + step.lower },
+            end { 9 + step.dx, 8 + step.dy + step.lower };
+        Raster raster(width, height, 0);
+        std::vector<uint32_t> expected(size_t(width) * height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                raster.bitmap.row32(y)[x] = expected[size_t(y) * width + x] = 0xFF3060A0u + uint32_t(y);
+
+        kit::Canvas canvas(raster.bitmap);
+        kit::Paint paint;
+        paint.antialias = true;
+        paint.shader = kit::Shader::MakeLinear(start, end, stops, offsets, 3, kit::TileMode::kClamp, kit::Matrix());
+        const kit::Point shape[] = { { 6.3f + step.dx, 8.2f + step.dy }, { 11.6f + step.dx, 8.4f + step.dy },
+            { 13.8f + step.dx, 14.5f + step.dy }, { 11.2f + step.dx, 20.9f + step.dy }, { 6.1f + step.dx, 20.6f + step.dy },
+            { 4.2f + step.dx, 14.4f + step.dy } };
+        kit::Path path;
+        path.addPoly(shape, 6, true);
+        canvas.drawPath(path, paint);
+
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(expected.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+        for (int index = 0; index < 3; index++)
+            cairo_pattern_add_color_stop_rgba(gradient, offsets[index], ((stops[index] >> 16) & 0xFF) / 255.0,
+                ((stops[index] >> 8) & 0xFF) / 255.0, (stops[index] & 0xFF) / 255.0, (stops[index] >> 24) / 255.0);
+        cairo_set_source(cr, gradient);
+        cairo_pattern_destroy(gradient);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        cairo_move_to(cr, shape[0].x, shape[0].y);
+        for (int index = 1; index < 6; index++) cairo_line_to(cr, shape[index].x, shape[index].y);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+
+        int differences = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                differences += raster.at(x, y) != expected[size_t(y) * width + x];
+        EXPECT_EQ(differences, 0) << "moved " << step.dx << "," << step.dy << " lower " << step.lower
+                                  << " middle " << std::hex << step.middle;
+    }
+}
+
 TEST(GraphicsKit, DashEffectRefusesBadIntervals)
 {
     float zeros[2] = { 0, 0 }, negative[2] = { 2, -1 }, odd[3] = { 1, 2, 3 }, good[2] = { 0, 3 };

@@ -109,11 +109,19 @@ void QVPrinter::Initialize()
     m_pageNumber = 0;
     m_device = nullptr;
     m_settingsChanged = true;
+    m_platformPending = true;
+}
+
+void QVPrinter::TakePlatformSettings()
+{
+    // Cleared first: the platform's choice goes through the setters.
+    m_platformPending = false;
     ResetSettings();
 }
 
 void QVPrinter::Finalize()
 {
+    m_platformPending = false;
     ReleaseSettings();
     ReleaseAll();
 }
@@ -135,6 +143,7 @@ void QVPrinter::ReleaseAll()
 
 void QVPrinter::SetPageSize(int32_t width, int32_t height)
 {
+    Settle();
     if (width == m_paperWidth && height == m_paperHeight) return;
     m_paperWidth = width;
     m_paperHeight = height;
@@ -143,6 +152,7 @@ void QVPrinter::SetPageSize(int32_t width, int32_t height)
 
 void QVPrinter::SetPageOrientation(int32_t orientation)
 {
+    Settle();
     if (orientation == m_orientation) return;
     m_orientation = orientation;
     m_settingsChanged = true;
@@ -150,6 +160,7 @@ void QVPrinter::SetPageOrientation(int32_t orientation)
 
 void QVPrinter::SetPageScale(double scale)
 {
+    Settle();
     if (scale == m_paperScale) return;
     m_paperScale = scale;
     m_settingsChanged = true;
@@ -157,6 +168,7 @@ void QVPrinter::SetPageScale(double scale)
 
 void QVPrinter::SetPageMargins(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    Settle();
     m_margins[0] = left;
     m_margins[1] = top;
     m_margins[2] = right;
@@ -166,6 +178,7 @@ void QVPrinter::SetPageMargins(int32_t left, int32_t top, int32_t right, int32_t
 void QVPrinter::GetPageMargins(
     int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom) const
 {
+    Settle();
     r_left = m_margins[0];
     r_top = m_margins[1];
     r_right = m_margins[2];
@@ -174,6 +187,7 @@ void QVPrinter::GetPageMargins(
 
 void QVPrinter::SetJobCopies(int32_t copies)
 {
+    Settle();
     if (copies == m_copies) return;
     m_copies = copies;
     m_settingsChanged = true;
@@ -181,6 +195,7 @@ void QVPrinter::SetJobCopies(int32_t copies)
 
 void QVPrinter::SetJobCollate(bool collate)
 {
+    Settle();
     if (collate == m_collate) return;
     m_collate = collate;
     m_settingsChanged = true;
@@ -188,6 +203,7 @@ void QVPrinter::SetJobCollate(bool collate)
 
 void QVPrinter::SetJobDuplex(int32_t duplex)
 {
+    Settle();
     if (duplex == m_duplex) return;
     m_duplex = duplex;
     m_settingsChanged = true;
@@ -195,16 +211,19 @@ void QVPrinter::SetJobDuplex(int32_t duplex)
 
 void QVPrinter::SetJobColor(bool color)
 {
+    Settle();
     m_color = color;
 }
 
 void QVPrinter::SetJobName(const char* name)
 {
+    Settle();
     m_jobName = name != nullptr ? name : "";
 }
 
 void QVPrinter::SetJobRanges(int32_t count, const QVRangeListEntry* ranges)
 {
+    Settle();
     QVMemoryDeallocate(m_ranges);
     m_ranges = nullptr;
     m_rangeCount = count;
@@ -220,28 +239,33 @@ void QVPrinter::SetJobRanges(int32_t count, const QVRangeListEntry* ranges)
 
 void QVPrinter::SetLayoutShowBorders(bool show)
 {
+    Settle();
     m_cardBorders = show;
 }
 
 void QVPrinter::SetLayoutSpacing(int32_t row_gap, int32_t column_gap)
 {
+    Settle();
     m_rowGap = row_gap;
     m_columnGap = column_gap;
 }
 
 void QVPrinter::SetLayoutRowsFirst(bool rows_first)
 {
+    Settle();
     m_rowsFirst = rows_first;
 }
 
 void QVPrinter::SetLayoutScale(double scale)
 {
+    Settle();
     if (scale < 0) return;
     m_layoutScale = scale;
 }
 
 void QVPrinter::SetDeviceOutput(int32_t kind, const char* location)
 {
+    Settle();
     m_outputKind = kind;
     m_hasOutputLocation = location != nullptr;
     m_outputLocation = location != nullptr ? location : "";
@@ -249,28 +273,33 @@ void QVPrinter::SetDeviceOutput(int32_t kind, const char* location)
 
 void QVPrinter::SetDeviceCommand(const char* command)
 {
+    Settle();
     m_printCommand = command != nullptr ? command : "";
 }
 
 void QVPrinter::SetDeviceFontTable(const char* table)
 {
+    Settle();
     m_printFontTable = table != nullptr ? table : "";
 }
 
 uint32_t QVPrinter::GetDeviceFeatures()
 {
+    Settle();
     if (m_settingsChanged) SyncSettings();
     return m_deviceFeatures;
 }
 
 QVRectangle QVPrinter::GetDeviceRectangle()
 {
+    Settle();
     if (m_settingsChanged) SyncSettings();
     return m_deviceRectangle;
 }
 
 QVRectangle QVPrinter::GetPageRectangle() const
 {
+    Settle();
     int32_t width = m_paperWidth;
     int32_t height = m_paperHeight;
     if (m_orientation == 2 || m_orientation == 3) std::swap(width, height);
@@ -282,11 +311,13 @@ QVRectangle QVPrinter::GetPageRectangle() const
 
 void QVPrinter::SetDeviceName(QVStringRef name)
 {
+    Settle();
     if (!ChooseDeviceByName(name)) QVExecSetResultToCString("unknown printer");
 }
 
 void QVPrinter::SetDeviceSettings(QVDataRef settings)
 {
+    Settle();
     bool chosen;
     if (settings == nullptr || QVDataGetLength(settings) == 0) {
         chosen = ChooseDeviceByName(kQVEmptyString);
@@ -298,6 +329,7 @@ void QVPrinter::SetDeviceSettings(QVDataRef settings)
 
 bool QVPrinter::GetDeviceName(QVStringRef& r_name)
 {
+    Settle();
     std::string name;
     if (!QueryDeviceName(name)) name.clear();
     return QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(name.data()),
@@ -306,6 +338,7 @@ bool QVPrinter::GetDeviceName(QVStringRef& r_name)
 
 bool QVPrinter::GetDeviceSettings(QVDataRef& r_settings)
 {
+    Settle();
     void* bytes = nullptr;
     uint32_t length = 0;
     QueryDeviceSettings(bytes, length);
@@ -344,6 +377,7 @@ bool SystemDialogs()
 
 bool QVPrinter::PrinterSetupDialog(bool as_sheet, std::string& r_text)
 {
+    Settle();
     if (!SystemDialogs()) {
         r_text = "non-system page setup dialogs not supported";
         return true;
@@ -353,6 +387,7 @@ bool QVPrinter::PrinterSetupDialog(bool as_sheet, std::string& r_text)
 
 bool QVPrinter::PageSetupDialog(bool as_sheet, std::string& r_text)
 {
+    Settle();
     if (!SystemDialogs()) {
         r_text = "non-system page setup dialogs not supported";
         return true;
@@ -403,6 +438,7 @@ bool QVPrinter::PagePrintable() const
 
 void QVPrinter::OpenJob(bool cancelled)
 {
+    Settle();
     if (m_jobNesting > 0) {
         m_jobNesting += 1;
         ReportStatus();
@@ -486,6 +522,7 @@ void QVPrinter::CountPage()
 
 void QVPrinter::PrintBreak()
 {
+    Settle();
     OpenJob(false);
     if (RunsNormally()) {
         CountPage();
@@ -498,6 +535,7 @@ void QVPrinter::PrintBreak()
 
 void QVPrinter::PrintAllCards(QVStack& stack, bool marked_only, const QVRectangle* area)
 {
+    Settle();
     OpenJob(false);
     QVCard* card = stack.EnsureCard();
     if (card != nullptr) {
@@ -540,6 +578,7 @@ QVRectangle VisibleCardRect(const QVCard& card)
 
 void QVPrinter::PrintCards(QVStack& stack, uint32_t count, const QVRectangle* area)
 {
+    Settle();
     OpenJob(false);
     if (QVCard* card = stack.EnsureCard())
         PrintCardRange(*card, count, area != nullptr ? *area : VisibleCardRect(*card), false);
@@ -548,6 +587,7 @@ void QVPrinter::PrintCards(QVStack& stack, uint32_t count, const QVRectangle* ar
 
 void QVPrinter::PrintCard(QVCard& card, const QVRectangle* area)
 {
+    Settle();
     OpenJob(false);
     PrintCardRange(card, 1, area != nullptr ? *area : VisibleCardRect(card), false);
     CloseJob();
@@ -555,6 +595,7 @@ void QVPrinter::PrintCard(QVCard& card, const QVRectangle* area)
 
 void QVPrinter::PrintCardIntoRect(QVCard& card, const QVRectangle& source, const QVRectangle& page)
 {
+    Settle();
     OpenJob(false);
     PrintCardArea(card, source, page);
     CloseJob();
@@ -650,6 +691,7 @@ void QVPrinter::PrintCardArea(QVCard& card, const QVRectangle& source, const QVR
 
 void QVPrinter::MakeAnchor(QVStringRef name, QVPoint point)
 {
+    Settle();
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
         SetStatusFromResult(m_device->AddAnchor(QVPrinterUtf8(name).c_str(), point.x, point.y));
@@ -658,6 +700,7 @@ void QVPrinter::MakeAnchor(QVStringRef name, QVPoint point)
 
 void QVPrinter::MakeLink(QVStringRef target, const QVRectangle& area, int32_t kind)
 {
+    Settle();
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
         SetStatusFromResult(m_device->AddLink(QVPrinterUtf8(target).c_str(), Edges(area), kind));
@@ -666,6 +709,7 @@ void QVPrinter::MakeLink(QVStringRef target, const QVRectangle& area, int32_t ki
 
 void QVPrinter::MakeBookmark(QVStringRef title, QVPoint point, int32_t level, bool closed)
 {
+    Settle();
     OpenJob(false);
     if (RunsNormally() && PagePrintable() && m_device != nullptr)
         SetStatusFromResult(

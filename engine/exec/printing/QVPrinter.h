@@ -100,6 +100,10 @@ public:
     QVPrinter& operator=(const QVPrinter&) = delete;
 
     // The defaults, then the platform's own settings; Finalize releases both.
+    // The platform's settings are taken the first time anything reads or
+    // changes a setting or starts a job: looking up the system's default
+    // printer loads the print system, which a run that never prints need
+    // not pay for.
     void Initialize();
     void Finalize();
 
@@ -129,32 +133,40 @@ public:
     void SetDeviceCommand(const char* command);
     void SetDeviceFontTable(const char* table);
     // Written by the platform printers.
-    void SetDeviceFeatures(uint32_t features) { m_deviceFeatures = features; }
-    void SetDeviceRectangle(const QVRectangle& rect) { m_deviceRectangle = rect; }
+    void SetDeviceFeatures(uint32_t features)
+    {
+        Settle();
+        m_deviceFeatures = features;
+    }
+    void SetDeviceRectangle(const QVRectangle& rect)
+    {
+        Settle();
+        m_deviceRectangle = rect;
+    }
 
-    int32_t GetPageWidth() const { return m_paperWidth; }
-    int32_t GetPageHeight() const { return m_paperHeight; }
-    int32_t GetPageOrientation() const { return m_orientation; }
-    double GetPageScale() const { return m_paperScale; }
+    int32_t GetPageWidth() const { return Settled().m_paperWidth; }
+    int32_t GetPageHeight() const { return Settled().m_paperHeight; }
+    int32_t GetPageOrientation() const { return Settled().m_orientation; }
+    double GetPageScale() const { return Settled().m_paperScale; }
     void GetPageMargins(int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom) const;
-    int32_t GetJobCopies() const { return m_copies; }
-    bool GetJobCollate() const { return m_collate; }
-    int32_t GetJobDuplex() const { return m_duplex; }
-    bool GetJobColor() const { return m_color; }
-    const std::string& GetJobName() const { return m_jobName; }
-    int32_t GetJobRangeCount() const { return m_rangeCount; }
-    const QVRangeListEntry* GetJobRanges() const { return m_ranges; }
-    bool GetLayoutShowBorders() const { return m_cardBorders; }
-    int32_t GetLayoutRowSpacing() const { return m_rowGap; }
-    int32_t GetLayoutColumnSpacing() const { return m_columnGap; }
-    bool GetLayoutRowsFirst() const { return m_rowsFirst; }
-    double GetLayoutScale() const { return m_layoutScale; }
-    int32_t GetDeviceOutputType() const { return m_outputKind; }
-    const std::string& GetDeviceOutputLocation() const { return m_outputLocation; }
-    bool HasDeviceOutputLocation() const { return m_hasOutputLocation; }
-    const std::string& GetDeviceCommand() const { return m_printCommand; }
-    const std::string& GetDeviceFontTable() const { return m_printFontTable; }
-    bool SettingsChanged() const { return m_settingsChanged; }
+    int32_t GetJobCopies() const { return Settled().m_copies; }
+    bool GetJobCollate() const { return Settled().m_collate; }
+    int32_t GetJobDuplex() const { return Settled().m_duplex; }
+    bool GetJobColor() const { return Settled().m_color; }
+    const std::string& GetJobName() const { return Settled().m_jobName; }
+    int32_t GetJobRangeCount() const { return Settled().m_rangeCount; }
+    const QVRangeListEntry* GetJobRanges() const { return Settled().m_ranges; }
+    bool GetLayoutShowBorders() const { return Settled().m_cardBorders; }
+    int32_t GetLayoutRowSpacing() const { return Settled().m_rowGap; }
+    int32_t GetLayoutColumnSpacing() const { return Settled().m_columnGap; }
+    bool GetLayoutRowsFirst() const { return Settled().m_rowsFirst; }
+    double GetLayoutScale() const { return Settled().m_layoutScale; }
+    int32_t GetDeviceOutputType() const { return Settled().m_outputKind; }
+    const std::string& GetDeviceOutputLocation() const { return Settled().m_outputLocation; }
+    bool HasDeviceOutputLocation() const { return Settled().m_hasOutputLocation; }
+    const std::string& GetDeviceCommand() const { return Settled().m_printCommand; }
+    const std::string& GetDeviceFontTable() const { return Settled().m_printFontTable; }
+    bool SettingsChanged() const { return Settled().m_settingsChanged; }
     // The features and the printable area, brought up to date first when
     // the settings changed.
     uint32_t GetDeviceFeatures();
@@ -224,6 +236,17 @@ protected:
     void MarkSettingsChanged() { m_settingsChanged = true; }
 
 private:
+    // Takes the platform's settings when Initialize left them to be taken.
+    void Settle() const
+    {
+        if (m_platformPending) const_cast<QVPrinter*>(this)->TakePlatformSettings();
+    }
+    const QVPrinter& Settled() const
+    {
+        Settle();
+        return *this;
+    }
+    void TakePlatformSettings();
     bool RunsNormally() const { return m_jobNesting > 0 && m_status == kQVPrinterStatusNormal; }
     bool PagePrintable() const;
     void SetStatusFromResult(QVPrintDeviceResult result);
@@ -235,6 +258,7 @@ private:
     void CountPage();
     void ReleaseAll();
 
+    bool m_platformPending { false };
     bool m_settingsChanged { true };
     int32_t m_outputKind { kQVPrintDeviceOutputDevice };
     std::string m_outputLocation;

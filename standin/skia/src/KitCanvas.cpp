@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kit {
 
@@ -468,6 +469,81 @@ IRect RoundOut(const Rect& rect)
         clampInt(std::ceil(rect.right)), clampInt(std::ceil(rect.bottom)) };
 }
 
+// What a baked image of a gradient that does not change along a row
+// depends on: the stops, the extend, and the geometry that reaches the
+// colour of a row. A gradient running along the pattern's y axis, whose y
+// does not follow the device's x, is a function of the device's y alone:
+// where it stands across (its points' x, the matrix's x row) is left out,
+// so that a shape and its gradient moved sideways find the image made for
+// them before. Likewise across for one running along x.
+struct GradientKey {
+    double points[4] {};
+    double matrix[6] {};
+    cairo_extend_t extend { CAIRO_EXTEND_PAD };
+    std::vector<double> stops; // offset, red, green, blue, alpha of each
+
+    static GradientKey Of(cairo_pattern_t* pattern)
+    {
+        GradientKey key;
+        key.extend = cairo_pattern_get_extend(pattern);
+        int count = 0;
+        cairo_pattern_get_color_stop_count(pattern, &count);
+        key.stops.resize(size_t(std::max(count, 0)) * 5);
+        for (int index = 0; index < count; index++) {
+            double* stop = &key.stops[size_t(index) * 5];
+            cairo_pattern_get_color_stop_rgba(
+                pattern, index, &stop[0], &stop[1], &stop[2], &stop[3], &stop[4]);
+        }
+        cairo_pattern_get_linear_points(
+            pattern, &key.points[0], &key.points[1], &key.points[2], &key.points[3]);
+        cairo_matrix_t m;
+        cairo_pattern_get_matrix(pattern, &m);
+        const double values[6] = { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+        std::copy(std::begin(values), std::end(values), key.matrix);
+        // The renderer rescales a gradient whose points lie far out, which
+        // rounds its rows otherwise: only one near the origin is taken as
+        // the same wherever it stands across.
+        const auto within = [](double value) { return std::fabs(value) < 8192; };
+        const bool near = std::all_of(std::begin(key.points), std::end(key.points), within)
+            && within(m.x0) && within(m.y0);
+        if (!near) return key;
+        if (key.points[0] == key.points[2] && m.yx == 0) {
+            key.points[0] = key.points[2] = 0;
+            key.matrix[0] = key.matrix[2] = key.matrix[4] = 0;
+        } else if (key.points[1] == key.points[3] && m.xx == 0) {
+            key.points[1] = key.points[3] = 0;
+            key.matrix[1] = key.matrix[3] = key.matrix[5] = 0;
+        }
+        return key;
+    }
+    bool operator==(const GradientKey& other) const
+    {
+        return std::equal(std::begin(points), std::end(points), std::begin(other.points))
+            && std::equal(std::begin(matrix), std::end(matrix), std::begin(other.matrix))
+            && extend == other.extend && stops == other.stops;
+    }
+};
+
+// The last small gradient image baked on this thread. Its gradient does not
+// change along a row, so its columns are all alike: the same gradient over
+// rows of the same height and width is the same image wherever the rows
+// start across, and a shape that only moved sideways (a control's knob
+// sliding along its track) is filled from it again.
+struct BakedGradient {
+    GradientKey key;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    cairo_surface_t* image = nullptr;
+
+    ~BakedGradient()
+    {
+        if (image != nullptr) cairo_surface_destroy(image);
+    }
+};
+
+constexpr int64_t kLargestKeptImage = 1 << 14; // pixels
+
 // A gradient source is composited one span row at a time, each through
 // the renderer's general route, which clears its scanline buffers (24 KB)
 // on every row. A linear gradient painted once into an image over the
@@ -487,12 +563,27 @@ void BakeGradientSource(cairo_t* cr, const IRect& clip)
     cairo_matrix_t to_pattern;
     cairo_pattern_get_matrix(source, &to_pattern);
     if ((to_pattern.xx != 0 && end_x != start_x) || (to_pattern.yx != 0 && end_y != start_y)) return;
+    // The path's own bounds (its points, control points included) hold
+    // every pixel the fill touches: asking for the fill's exact extents
+    // would run the whole scan conversion once more.
     double x1, y1, x2, y2;
-    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     // A pixel wider on each side than the extents, which are rounded to floats.
     IRect bounds = RoundOut({ float(x1), float(y1), float(x2), float(y2) });
     bounds = Intersect({ bounds.left - 1, bounds.top - 1, bounds.right + 1, bounds.bottom + 1 }, clip);
-    if (bounds.isEmpty() || int64_t(bounds.width()) * bounds.height() > kLargestImage) return;
+    const int64_t area = int64_t(bounds.width()) * bounds.height();
+    if (bounds.isEmpty() || area > kLargestImage) return;
+    thread_local BakedGradient kept;
+    const bool keep = area <= kLargestKeptImage;
+    GradientKey key;
+    if (keep) {
+        key = GradientKey::Of(source);
+        if (kept.image != nullptr && kept.top == bounds.top && kept.width == bounds.width()
+            && kept.height == bounds.height() && kept.key == key) {
+            cairo_set_source_surface(cr, kept.image, bounds.left, bounds.top);
+            return;
+        }
+    }
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.width(), bounds.height());
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
@@ -507,6 +598,14 @@ void BakeGradientSource(cairo_t* cr, const IRect& clip)
     cairo_destroy(painter);
     cairo_surface_flush(image);
     if (painted) cairo_set_source_surface(cr, image, bounds.left, bounds.top);
+    if (painted && keep) {
+        if (kept.image != nullptr) cairo_surface_destroy(kept.image);
+        kept.key = std::move(key);
+        kept.top = bounds.top;
+        kept.width = bounds.width();
+        kept.height = bounds.height();
+        kept.image = cairo_surface_reference(image);
+    }
     cairo_surface_destroy(image);
 }
 
