@@ -1094,6 +1094,11 @@ bool QVWin32StackWindowProc(
 bool QVWin32HandleOneMessage(bool dispatch, bool* r_abort, uint32_t first, uint32_t last)
 {
     if (r_abort != nullptr) *r_abort = false;
+    // The old wheel drivers' message is registered once, as the pump always
+    // has, so that its id is taken the same way in every run; nothing here
+    // answers it (the wheel arrives as WM_MOUSEWHEEL).
+    static const UINT s_wheelRollMessage = RegisterWindowMessageW(u"MSWHEEL_ROLLMSG");
+    (void)s_wheelRollMessage;
     QVWin32MessageState state;
     state.dispatch = dispatch;
     state.live = true;
