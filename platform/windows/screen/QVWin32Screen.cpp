@@ -106,6 +106,17 @@ void SwitchApplication(bool active)
         screen->UpdateTaskBarOnActivation(!active);
 }
 
+// Whether the window is a palette stack's.
+bool IsPaletteWindow(HWND window)
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) return false;
+        if (reinterpret_cast<HWND>(stack->GetNativeWindowHandle()) != window) continue;
+        return stack->GetWindow() != nullptr && stack->GetWindow()->mode == kQVStackModePalette;
+    }
+}
+
 // The standard cursor of the user's choice of a snapshot's area.
 constexpr uint32_t kSnapshotCrossCursor = 7;
 
@@ -320,6 +331,14 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
     case WM_ACTIVATEAPP:
         SwitchApplication(wparam != 0);
         return 0;
+    case WM_NCACTIVATE:
+        // While the program is active its palettes keep an active caption,
+        // whichever of its windows is active.
+        if (g_properties.activate_palettes && wparam == FALSE && s_applicationActive
+            && IsPaletteWindow(handle))
+            wparam = TRUE;
+        return IsWindowUnicode(handle) ? DefWindowProcW(handle, message, wparam, lparam)
+                                       : DefWindowProcA(handle, message, wparam, lparam);
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
         // The hidden window hears it for the program: the current theme is

@@ -504,7 +504,8 @@ BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 /* WM_CLOSE destroys the window, WM_PAINT validates it, WM_NCHITTEST answers
  * HTCLIENT, WM_ACTIVATE gives an activated window the focus, WM_NCACTIVATE
- * answers TRUE, WM_SYSKEYDOWN with Alt and F4 sends WM_CLOSE; the rest 0. */
+ * draws the caption in the active (wParam TRUE) or inactive caption colour
+ * and answers TRUE, WM_SYSKEYDOWN with Alt and F4 sends WM_CLOSE; the rest 0. */
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT WINAPI CallWindowProcW(
