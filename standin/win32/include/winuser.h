@@ -550,6 +550,9 @@ BOOL WINAPI IsIconic(HWND window);
 BOOL WINAPI IsWindowUnicode(HWND window);
 BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
+/* A top-level window shown with SWP_SHOWWINDOW and SWP_NOREDRAW (and not
+ * layered) is not asked to paint: its client area keeps the pixels the
+ * desktop showed there, as a screen without composition would. */
 BOOL WINAPI SetWindowPos(
     HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);

@@ -1862,10 +1862,21 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
         NoteDesktopChanged();
         if ((pos.flags & SWP_NOZORDER) == 0) PlaceInZOrder(handle, pos.hwndInsertAfter);
         if ((pos.flags & SWP_SHOWWINDOW) != 0 && !window->visible) {
+            // Shown without a redraw, a top-level window keeps what the
+            // screen showed where it now is: its client area takes those
+            // pixels, and nothing asks it to paint.
+            const bool keep_screen = (pos.flags & SWP_NOREDRAW) != 0 && !IsChildRecord(*window)
+                && !window->has_alpha && !window->has_picture && window->surface.width > 0
+                && window->surface.height > 0;
+            if (keep_screen) {
+                RECT area = ClientRect(*window);
+                ComposeDesktop(area, window->surface.Data());
+                window->surface.version++;
+            }
             window->visible = true;
             first_show = !window->shown_once;
             window->shown_once = true;
-            InvalidateAll(*window, true);
+            if (!keep_screen) InvalidateAll(*window, true);
         }
         if ((pos.flags & SWP_HIDEWINDOW) != 0) window->visible = false;
         if (sized && (pos.flags & SWP_NOREDRAW) == 0) InvalidateAll(*window, true);
