@@ -753,6 +753,17 @@ BOOL WINAPI IsProcessDPIAware(void);
 #define WM_COMMAND 0x0111
 #define IDOK 1
 #define IDCANCEL 2
+/* A message box with an OK button only (MB_OK; the stand-in shows no
+ * other buttons and answers IDOK). On a display it is a modal window of
+ * its own, titled with the caption, the text drawn as a row of marks (the
+ * stand-in's window contexts draw no glyphs) above an OK button that a
+ * click, Return or a close request presses. Without a display, where
+ * nobody could press it, the caption and the text go to the standard error
+ * stream as one line, "caption: text", and IDOK is answered at once.
+ * MessageBoxA takes the texts in the ANSI code page. */
+#define MB_OK 0x00000000L
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
 #define ES_PASSWORD 0x0020L
