@@ -46,7 +46,8 @@ std::string ExecutablePath(const char* fallback)
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-// A failed start-up: one line on the error stream, then exit code -1.
+// A failed start-up: without a user interface one line on the error
+// stream, else a message box; then exit code -1.
 [[noreturn]] void ReportStartupError()
 {
     bool out_of_memory =
@@ -64,7 +65,10 @@ std::string ExecutablePath(const char* fallback)
         QVValueRelease(title);
         QVValueRelease(message);
     }
-    fprintf(stderr, "ERROR: %s: %s\n", title_text.c_str(), reason.c_str());
+    if (g_noUserInterface != 0)
+        fprintf(stderr, "ERROR: %s: %s\n", title_text.c_str(), reason.c_str());
+    else
+        QVWin32ShowStartupError(title_text.c_str(), reason.c_str());
     // A project stack that did not read: where its bytes went wrong.
     const std::string& where = QVStandaloneStackReadFailure();
     if (!where.empty()) fprintf(stderr, "ERROR:   in %s\n", where.c_str());

@@ -472,6 +472,125 @@ TEST(Win32Screen, ASnapshotOfTheUsersChoiceTakesTheDraggedArea)
     QVWin32ResetDesktop();
 }
 
+namespace {
+
+// A pixel of the desktop, what it should show mid-drag and what it showed.
+struct ProbedPixel {
+    POINT point;
+    uint32_t expected;
+    uint32_t read;
+};
+
+// Runs the first timed-input lines of a drag, reads the desktop once they
+// have all been taken (the paint it asks for comes after the input), then
+// runs the rest.
+struct DragProbe {
+    const char* before;
+    const char* after;
+    std::vector<ProbedPixel> pixels;
+    bool read { false };
+};
+
+void RunInputLines(const std::string& lines)
+{
+    for (size_t start = 0; start <= lines.size();) {
+        size_t end = lines.find('|', start);
+        if (end == std::string::npos) end = lines.size();
+        QVWin32RunTimedInputLine(lines.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+LRESULT CALLBACK ProbeDrag(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    static DragProbe* s_probe = nullptr;
+    if (message == WM_USER) {
+        s_probe = reinterpret_cast<DragProbe*>(lparam);
+        RunInputLines(s_probe->before);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        if (s_probe == nullptr) return 0;
+        for (ProbedPixel& each : s_probe->pixels)
+            each.read = QVWin32ReadDesktopPixel(each.point.x, each.point.y) & 0xFFFFFFu;
+        s_probe->read = true;
+        RunInputLines(s_probe->after);
+        s_probe = nullptr;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+} // namespace
+
+// While the user drags, the band from the anchor to the pointer shows its
+// outline inverted over what the desktop shows; each move takes the last
+// band away, and the area taken is as the windows show it.
+TEST(Win32Screen, TheUsersDragShowsAnInvertedBandThatLeavesNoTrace)
+{
+    QVWin32ResetDesktop();
+    WNDCLASSW info = {};
+    info.lpfnWndProc = PaintInColour;
+    info.lpszClassName = u"ColouredClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    info.lpfnWndProc = ProbeDrag;
+    info.lpszClassName = u"ProbeClass";
+    ASSERT_NE(RegisterClassW(&info), 0);
+    QVWin32Screen screen;
+    ASSERT_TRUE(screen.Open());
+    const COLORREF red = RGB(200, 30, 40), blue = RGB(20, 60, 210);
+    HWND left = OpenInColour({ 100, 100, 200, 200 }, red);
+    HWND right = OpenInColour({ 200, 100, 300, 200 }, blue);
+    HWND probe = CreateWindowExW(
+        0, u"ProbeClass", u"probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    ShowWindow(probe, SW_SHOWNA);
+    const uint32_t r = Opaque(red) & 0xFFFFFFu, b = Opaque(blue) & 0xFFFFFFu;
+    const uint32_t not_r = ~r & 0xFFFFFFu, not_b = ~b & 0xFFFFFFu;
+    // The band from (150, 150) to (249, 159), after a first one to (200, 170).
+    DragProbe drag { "0 move 150 150|0 down 1|0 move 200 170|0 move 249 159", "0 up 1",
+        {
+            { { 150, 150 }, not_r, 0 }, // its corners
+            { { 249, 159 }, not_b, 0 },
+            { { 180, 150 }, not_r, 0 }, // its edges
+            { { 230, 159 }, not_b, 0 },
+            { { 150, 155 }, not_r, 0 },
+            { { 175, 155 }, r, 0 }, // inside it: no brush
+            { { 200, 165 }, b, 0 }, // the first band's edges, taken away
+            { { 180, 170 }, r, 0 },
+            { { 150, 161 }, r, 0 }, // outside it
+            { { 251, 155 }, b, 0 },
+        } };
+    PostMessageW(probe, WM_USER, 0, reinterpret_cast<LPARAM>(&drag));
+    QVImageBitmap* bitmap = screen.Snapshot({ -32768, -32768, 0, 0 }, 0, nullptr, nullptr);
+    ASSERT_TRUE(drag.read);
+    for (const ProbedPixel& each : drag.pixels) {
+        SCOPED_TRACE(testing::Message() << "at " << each.point.x << "," << each.point.y);
+        EXPECT_EQ(each.read, each.expected) << "mid-drag";
+        EXPECT_EQ(QVWin32ReadDesktopPixel(each.point.x, each.point.y) & 0xFFFFFFu,
+            each.point.x < 200 ? r : b)
+            << "after the drag";
+    }
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->width, 100u);
+    EXPECT_EQ(bitmap->height, 10u);
+    // The image has the windows' colours where the band's edges were.
+    EXPECT_EQ(QVImageBitmapRow(bitmap, 0)[0], Opaque(red));
+    EXPECT_EQ(QVImageBitmapRow(bitmap, 9)[99], Opaque(blue));
+    QVImageBitmapDestroy(bitmap);
+    DestroyWindow(probe);
+    DestroyWindow(left);
+    DestroyWindow(right);
+    ASSERT_TRUE(screen.Close(true));
+    UnregisterClassW(u"ColouredClass", nullptr);
+    UnregisterClassW(u"ProbeClass", nullptr);
+    QVWin32ResetDesktop();
+}
+
 TEST(Win32Screen, TheBackdropStaysBehindTheWindowsWhileEitherReasonHoldsIt)
 {
     QVWin32ResetDesktop();

@@ -1188,6 +1188,58 @@ TEST(Win32StackWindows, TheBackdropStaysUnderEveryStackWindow)
     g_properties.raise_windows = saved_raise;
 }
 
+// The pixel of a window's caption band, in the middle of its top rows.
+uint32_t CaptionPixel(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return QVWin32ReadDesktopPixel((frame.left + frame.right) / 2, frame.top + 12) & 0xFFFFFFu;
+}
+
+// Captions show which window is active; a palette keeps its active caption
+// when another of the program's windows takes the activation, while
+// "activatePalettes" is set and the program stays active.
+TEST(Win32StackWindows, APaletteKeepsAnActiveCaptionWhileTheProgramIsActive)
+{
+    constexpr uint32_t kActive = 0x99B4D1u, kInactive = 0xBFCDDBu;
+    WindowedStack windowed(kKeyScript);
+    ASSERT_TRUE(windowed.opened);
+    HWND a = reinterpret_cast<HWND>(windowed.tree.stack->GetNativeWindowHandle());
+    ExtraStack palette(kQVStackModePalette, { 700, 100, 150, 100 });
+    ASSERT_TRUE(palette.opened);
+    const bool saved_activate = g_properties.activate_palettes;
+    const bool saved_hide = g_properties.hide_palettes;
+    g_properties.hide_palettes = false;
+    struct Case {
+        bool activate_palettes;
+        bool leave_program;
+        uint32_t stack_caption, palette_caption;
+    } cases[] = {
+        { true, false, kActive, kActive },
+        { false, false, kActive, kInactive },
+        { true, true, kInactive, kInactive },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << "activatePalettes " << each.activate_palettes
+                                        << (each.leave_program ? ", program left" : ""));
+        g_properties.activate_palettes = each.activate_palettes;
+        SetForegroundWindow(palette.Window());
+        windowed.Pump();
+        EXPECT_EQ(CaptionPixel(palette.Window()), kActive);
+        EXPECT_EQ(CaptionPixel(a), kInactive);
+        SetForegroundWindow(a);
+        windowed.Pump();
+        if (each.leave_program) {
+            QVWin32DeactivateApplication();
+            windowed.Pump();
+        }
+        EXPECT_EQ(CaptionPixel(a), each.stack_caption);
+        EXPECT_EQ(CaptionPixel(palette.Window()), each.palette_caption);
+    }
+    g_properties.activate_palettes = saved_activate;
+    g_properties.hide_palettes = saved_hide;
+}
+
 // A stack that lets the system place its window opens where the system puts
 // new windows, whatever rectangle it was given while closed; a window made
 // again while it is open keeps its position.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -592,6 +593,119 @@ TEST_F(Win32Windows, LayeredPictureReadsPerPixelAlpha)
     EXPECT_EQ(WindowFromPoint({ 100, 100 }), window);
     EXPECT_EQ(WindowFromPoint({ 102, 102 }), nullptr)
         << "a transparent pixel lets the point through";
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
+// The caption band is drawn in the active caption colour while the window
+// is active, in the inactive one otherwise; a procedure that keeps
+// WM_NCACTIVATE from the default procedure keeps the caption as it was.
+TEST_F(Win32Windows, CaptionsShowWhichWindowIsActive)
+{
+    constexpr uint32_t kActive = 0xFF99B4D1u, kInactive = 0xFFBFCDDBu;
+    HWND first = Open(100, 100, 200, 100, WS_OVERLAPPEDWINDOW);
+    HWND second = Open(400, 100, 200, 100, WS_OVERLAPPEDWINDOW);
+    auto caption = [](HWND window) {
+        RECT frame;
+        GetWindowRect(window, &frame);
+        return QVWin32ReadDesktopPixel((frame.left + frame.right) / 2, frame.top + 12);
+    };
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(caption(second), kActive);
+    EXPECT_EQ(caption(first), kInactive);
+    SetForegroundWindow(first);
+    EXPECT_EQ(caption(first), kActive);
+    EXPECT_EQ(caption(second), kInactive);
+    // Told directly, the default procedure draws what it is told.
+    DefWindowProcW(second, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(caption(second), kActive);
+    EXPECT_EQ(caption(first), kActive);
+}
+
+// A window shown without a redraw keeps what the desktop showed under it
+// and is not asked to paint.
+TEST_F(Win32Windows, AWindowShownWithoutRedrawKeepsTheScreensPixels)
+{
+    HWND below = Open(100, 100, 100, 100);
+    Pump();
+    const uint32_t painted = QVWin32ReadDesktopPixel(150, 150);
+    HWND cover = CreateWindowExW(0, u"PlainClass", u"cover", WS_POPUP, 50, 50, 200, 200, nullptr,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(cover, nullptr);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0,
+        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW);
+    std::vector<std::string> received = Pump();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "PAINT 0"), 0);
+    EXPECT_EQ(WindowFromPoint({ 150, 150 }), cover);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(150, 150), painted);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(60, 60), QVWin32ReadDesktopPixel(10, 10));
+    // What is drawn on it shows over the copy.
+    HDC context = GetDC(cover);
+    RECT corner = { 0, 0, 20, 20 };
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(context, &corner, brush);
+    DeleteObject(brush);
+    ReleaseDC(cover, context);
+    EXPECT_EQ(QVWin32ReadDesktopPixel(55, 55), 0xFF0000FFu);
+    DestroyWindow(cover);
+    DestroyWindow(below);
+}
+
+// Rectangle on pixels: an outline of one pixel mixed by the mix mode, the
+// inside filled with the brush (none for the null brush).
+TEST_F(Win32Windows, RectanglesMixTheirOutlineByTheMixMode)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = -8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const uint32_t ground = 0xFF203040u;
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    struct Case {
+        const char* what;
+        int mode; // 0: none set
+        HGDIOBJ brush; // null: none selected
+        uint32_t outline, inside;
+    } cases[] = {
+        { "the default pen and brush", 0, nullptr, 0xFF000000u, 0xFFFFFFFFu },
+        { "an inverting pen without a brush", R2_NOT, GetStockObject(NULL_BRUSH), 0xFFDFCFBFu, ground },
+        { "a pen that leaves the pixels and a brush", R2_NOP, green, ground, 0xFF00C800u },
+        { "a white pen", R2_WHITE, GetStockObject(NULL_BRUSH), 0xFFFFFFFFu, ground },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::fill(pixels, pixels + 64, ground);
+        HDC context = CreateCompatibleDC(nullptr);
+        SelectObject(context, bitmap);
+        if (each.mode != 0) {
+            EXPECT_EQ(SetROP2(context, each.mode), R2_COPYPEN);
+        }
+        if (each.brush != nullptr) SelectObject(context, each.brush);
+        ASSERT_TRUE(Rectangle(context, 1, 1, 6, 5));
+        EXPECT_EQ(pixels[1 * 8 + 1], each.outline); // its corners
+        EXPECT_EQ(pixels[4 * 8 + 5], each.outline);
+        EXPECT_EQ(pixels[2 * 8 + 3], each.inside);
+        EXPECT_EQ(pixels[5 * 8 + 3], ground); // below it, and right of it
+        EXPECT_EQ(pixels[3 * 8 + 6], ground);
+        if (each.mode == R2_NOT) {
+            // Drawn again, it is gone.
+            Rectangle(context, 1, 1, 6, 5);
+            EXPECT_TRUE(std::all_of(pixels, pixels + 64, [&](uint32_t pixel) { return pixel == ground; }));
+        }
+        DeleteDC(context);
+    }
+    EXPECT_EQ(SetROP2(memory, 0), 0);
+    EXPECT_EQ(GetROP2(memory), R2_COPYPEN);
+    DeleteObject(green);
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(bitmap);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -99,4 +100,26 @@ bool QVWin32RunMainLoop(bool (*iteration)())
         DeleteFiber(fiber);
     }
     return true;
+}
+
+namespace {
+
+std::u16string WideFromNative(const char* text)
+{
+    if (text == nullptr) return std::u16string();
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 1) return std::u16string();
+    std::u16string wide(size_t(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
+    wide.resize(size_t(size - 1));
+    return wide;
+}
+
+} // namespace
+
+void QVWin32ShowStartupError(const char* title, const char* message)
+{
+    const std::u16string caption = WideFromNative(title);
+    const std::u16string text = WideFromNative(message);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }

@@ -20,3 +20,7 @@ bool QVWin32RunOnStartupFiber(void (*body)(void* context), void* context);
 // Runs iterations until the quit flag is set or one answers false; false
 // when no main-loop fiber can be made even at the smallest request.
 bool QVWin32RunMainLoop(bool (*iteration)());
+// Shows a failed start-up to the user: a message box with no owner, the
+// message as its text, the title as its caption and an OK button alone
+// (texts in the native code page).
+void QVWin32ShowStartupError(const char* title, const char* message);

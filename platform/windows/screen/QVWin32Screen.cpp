@@ -106,6 +106,17 @@ void SwitchApplication(bool active)
         screen->UpdateTaskBarOnActivation(!active);
 }
 
+// Whether the window is a palette stack's.
+bool IsPaletteWindow(HWND window)
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) return false;
+        if (reinterpret_cast<HWND>(stack->GetNativeWindowHandle()) != window) continue;
+        return stack->GetWindow() != nullptr && stack->GetWindow()->mode == kQVStackModePalette;
+    }
+}
+
 // The standard cursor of the user's choice of a snapshot's area.
 constexpr uint32_t kSnapshotCrossCursor = 7;
 
@@ -192,9 +203,12 @@ LRESULT CALLBACK BackdropProcedure(HWND window, UINT message, WPARAM wparam, LPA
 }
 
 // The user's choice of a snapshot's area: a drag with the left button
-// from an anchor, in screen pixels; Escape cancels.
+// from an anchor, in screen pixels; Escape cancels. The band is drawn on
+// the snapshot window's context, which inverts what it lands on: drawn a
+// second time it is gone.
 struct SnapshotChoice {
     POINT offset { 0, 0 }; // the snapshot window's corner on the screen
+    HDC context { nullptr };
     bool dragging { false };
     bool done { false };
     bool cancelled { false };
@@ -208,6 +222,13 @@ QVRectangle BandTo(const SnapshotChoice& choice, LPARAM lparam)
     const int32_t x = int16_t(LOWORD(lparam)) + choice.offset.x;
     const int32_t y = int16_t(HIWORD(lparam)) + choice.offset.y;
     return QVUtilRectangleFromPoints(choice.anchor.x, choice.anchor.y, x, y);
+}
+
+void DrawBand(const SnapshotChoice& choice)
+{
+    if (choice.context == nullptr) return;
+    const int left = choice.band.x - choice.offset.x, top = choice.band.y - choice.offset.y;
+    Rectangle(choice.context, left, top, left + choice.band.width, top + choice.band.height);
 }
 
 LRESULT CALLBACK SnapshotProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -224,15 +245,22 @@ LRESULT CALLBACK SnapshotProcedure(HWND window, UINT message, WPARAM wparam, LPA
     case WM_LBUTTONDOWN:
         choice->anchor = { int16_t(LOWORD(lparam)) + choice->offset.x,
             int16_t(HIWORD(lparam)) + choice->offset.y };
-        choice->band = { int16_t(choice->anchor.x), int16_t(choice->anchor.y), 0, 0 };
+        choice->band = QVUtilRectangleFromPoints(
+            choice->anchor.x, choice->anchor.y, choice->anchor.x, choice->anchor.y);
         choice->dragging = true;
+        DrawBand(*choice);
         SetCapture(window);
         return 0;
     case WM_MOUSEMOVE:
-        if (choice->dragging) choice->band = BandTo(*choice, lparam);
+        if (choice->dragging) {
+            DrawBand(*choice);
+            choice->band = BandTo(*choice, lparam);
+            DrawBand(*choice);
+        }
         return 0;
     case WM_LBUTTONUP:
         if (!choice->dragging) return 0;
+        DrawBand(*choice);
         choice->band = BandTo(*choice, lparam);
         // A band too small to mean an area names the window under the
         // point it started at.
@@ -245,7 +273,10 @@ LRESULT CALLBACK SnapshotProcedure(HWND window, UINT message, WPARAM wparam, LPA
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) {
             choice->cancelled = choice->done = true;
-            if (choice->dragging) ReleaseCapture();
+            if (choice->dragging) {
+                DrawBand(*choice);
+                ReleaseCapture();
+            }
             choice->dragging = false;
         }
         return 0;
@@ -320,6 +351,14 @@ intptr_t QVWin32WindowProc(void* window, uint32_t message, uintptr_t wparam, int
     case WM_ACTIVATEAPP:
         SwitchApplication(wparam != 0);
         return 0;
+    case WM_NCACTIVATE:
+        // While the program is active its palettes keep an active caption,
+        // whichever of its windows is active.
+        if (g_properties.activate_palettes && wparam == FALSE && s_applicationActive
+            && IsPaletteWindow(handle))
+            wparam = TRUE;
+        return IsWindowUnicode(handle) ? DefWindowProcW(handle, message, wparam, lparam)
+                                       : DefWindowProcA(handle, message, wparam, lparam);
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
         // The hidden window hears it for the program: the current theme is
@@ -748,19 +787,24 @@ QVImageBitmap* QVWin32Screen::Snapshot(
 bool QVWin32Screen::ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& r_area)
 {
     // A window over the whole desktop takes the user's drag: topmost, owned
-    // by the hidden window, and kept invisible (layered, with no opacity)
-    // so that what it covers shows and is taken as it is.
-    HWND chooser = CreateWindowExA(WS_EX_TOPMOST | WS_EX_LAYERED, "QVSnapshotWinClass", "",
+    // by the hidden window, and shown without a redraw, so that it shows
+    // what it covers as it was; the band is drawn over that with a pen
+    // that inverts, and no brush.
+    HWND chooser = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TRANSPARENT, "QVSnapshotWinClass", "",
         WS_POPUP, desktop.x, desktop.y, desktop.width, desktop.height,
         static_cast<HWND>(m_hiddenWindow), nullptr, nullptr, nullptr);
     if (chooser == nullptr) return false;
-    SetLayeredWindowAttributes(chooser, 0, 0, LWA_ALPHA);
     SetWindowPos(chooser, HWND_TOPMOST, 0, 0, 0, 0,
         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_DEFERERASE);
     SetFocus(chooser);
     if (QVCursor* cross = GetCursorForId(kSnapshotCrossCursor)) SetCursor(nullptr, cross);
     SnapshotChoice choice;
     choice.offset = { desktop.x, desktop.y };
+    choice.context = GetDC(chooser);
+    if (choice.context != nullptr) {
+        SetROP2(choice.context, R2_NOT);
+        SelectObject(choice.context, GetStockObject(NULL_BRUSH));
+    }
     SnapshotChoice* outer = s_choice;
     s_choice = &choice;
     // Every message of the thread is dispatched until the choice ends; with
@@ -785,6 +829,7 @@ bool QVWin32Screen::ChooseSnapshotArea(const QVRectangle& desktop, QVRectangle& 
     }
     s_choice = outer;
     if (GetCapture() == chooser) ReleaseCapture();
+    if (choice.context != nullptr) ReleaseDC(chooser, choice.context);
     ::DestroyWindow(chooser);
     if (choice.cancelled) return false;
     r_area = choice.band;

@@ -329,6 +329,43 @@ BOOL WINAPI Pie(HDC context, int left, int top, int right, int bottom, int x1, i
 BOOL WINAPI Arc(HDC context, int left, int top, int right, int bottom, int x1, int y1, int x2,
     int y2);
 
+/* Stock objects: the null brush (shapes drawn with it leave their inside)
+ * and the null pen (printer contexts only). */
+#define NULL_BRUSH 5
+#define NULL_PEN 8
+HGDIOBJ WINAPI GetStockObject(int object);
+
+/* The mix of a pen with the pixels it lands on (R2_COPYPEN when none was
+ * set): the binary raster operations of the pen P and the destination D. */
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+/* Answers the previous mode, 0 for another handle or a mode out of range. */
+int WINAPI SetROP2(HDC context, int mode);
+int WINAPI GetROP2(HDC context);
+/* On a printer context, with its pen and brush (winspool.h). On a pixel
+ * context (memory or window), the inside (without the outline) filled with
+ * the context's brush (white when none is selected, nothing for the null
+ * brush) and an outline one pixel wide in the selected pen's colour (black
+ * for the default pen) along the rectangle without its right column and
+ * bottom row, the outline mixed with the pixels by the context's SetROP2
+ * mode: R2_NOT drawn twice leaves the pixels as they were. A screen
+ * context draws nothing. */
+BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom);
+
 /* Metafiles: a Windows metafile (after its placeable header) or an enhanced
  * metafile becomes a handle when its header and every record's size are
  * sound; playing one walks its records into the rectangle (the stand-in

@@ -167,8 +167,6 @@ int WINAPI AbortDoc(HDC context);
 #define BS_NULL 1
 #define BS_PATTERN 3
 
-#define NULL_BRUSH 5
-#define NULL_PEN 8
 
 #define ALTERNATE 1
 #define WINDING 2
@@ -183,12 +181,10 @@ typedef void* HPEN;
 
 HPEN WINAPI ExtCreatePen(
     DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count, const DWORD* styles);
-HGDIOBJ WINAPI GetStockObject(int object);
 BOOL WINAPI MoveToEx(HDC context, int x, int y, LPPOINT r_previous);
 BOOL WINAPI LineTo(HDC context, int x, int y);
 BOOL WINAPI Polyline(HDC context, const POINT* points, int count);
 BOOL WINAPI Polygon(HDC context, const POINT* points, int count);
-BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom);
 BOOL WINAPI RoundRect(
     HDC context, int left, int top, int right, int bottom, int ellipse_width, int ellipse_height);
 int WINAPI SetPolyFillMode(HDC context, int mode);

@@ -504,7 +504,8 @@ BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 /* WM_CLOSE destroys the window, WM_PAINT validates it, WM_NCHITTEST answers
  * HTCLIENT, WM_ACTIVATE gives an activated window the focus, WM_NCACTIVATE
- * answers TRUE, WM_SYSKEYDOWN with Alt and F4 sends WM_CLOSE; the rest 0. */
+ * draws the caption in the active (wParam TRUE) or inactive caption colour
+ * and answers TRUE, WM_SYSKEYDOWN with Alt and F4 sends WM_CLOSE; the rest 0. */
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT WINAPI CallWindowProcW(
@@ -549,6 +550,9 @@ BOOL WINAPI IsIconic(HWND window);
 BOOL WINAPI IsWindowUnicode(HWND window);
 BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
+/* A top-level window shown with SWP_SHOWWINDOW and SWP_NOREDRAW (and not
+ * layered) is not asked to paint: its client area keeps the pixels the
+ * desktop showed there, as a screen without composition would. */
 BOOL WINAPI SetWindowPos(
     HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
@@ -749,6 +753,17 @@ BOOL WINAPI IsProcessDPIAware(void);
 #define WM_COMMAND 0x0111
 #define IDOK 1
 #define IDCANCEL 2
+/* A message box with an OK button only (MB_OK; the stand-in shows no
+ * other buttons and answers IDOK). On a display it is a modal window of
+ * its own, titled with the caption, the text drawn as a row of marks (the
+ * stand-in's window contexts draw no glyphs) above an OK button that a
+ * click, Return or a close request presses. Without a display, where
+ * nobody could press it, the caption and the text go to the standard error
+ * stream as one line, "caption: text", and IDOK is answered at once.
+ * MessageBoxA takes the texts in the ANSI code page. */
+#define MB_OK 0x00000000L
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
 #define ES_PASSWORD 0x0020L

@@ -45,9 +45,16 @@ struct SharedSurfaceMemory {
 };
 
 // The colours of a window's non-client area: its frame, and the band of its
-// caption.
+// caption, drawn in the system's active-caption colour (COLOR_ACTIVECAPTION)
+// or its inactive one (COLOR_INACTIVECAPTION) as WM_NCACTIVATE last told
+// the default window procedure.
 inline constexpr uint32_t kFrameColor = 0xFFF0F0F0u;
-inline constexpr uint32_t kCaptionColor = 0xFF99B4D1u;
+inline constexpr uint32_t kActiveCaptionColor = 0xFF99B4D1u;
+inline constexpr uint32_t kInactiveCaptionColor = 0xFFBFCDDBu;
+inline constexpr uint32_t CaptionColor(bool active)
+{
+    return active ? kActiveCaptionColor : kInactiveCaptionColor;
+}
 
 // Pixels of 32 bits (0xAARRGGBB in memory order B, G, R, A), rows top down:
 // in pixels, or in shared memory once a display backend has moved them there
@@ -196,6 +203,7 @@ struct ShownWindow {
     bool plain;
     RECT client; // screen coordinates
     LONG caption_top; // the non-client rows from here to the client area's are the caption's
+    bool caption_active; // its caption drawn active
 };
 std::vector<ShownWindow> ShownWindows();
 

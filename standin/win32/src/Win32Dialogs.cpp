@@ -7,8 +7,12 @@
 
 #include <QVWin32Testing.h>
 #include <commdlg.h>
+#include <wingdi.h>
+#include <winuser.h>
 
+#include <cstdio>
 #include <map>
+#include <string>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,9 +22,147 @@ namespace {
 QVWin32ColorAnswerer s_answerer = nullptr;
 QVWin32ColorDialogRecord s_last = {};
 
+// The message box a display shows: its text and whether it was pressed.
+struct ShownBox {
+    std::u16string text;
+    bool done { false };
+};
+ShownBox* s_box = nullptr;
+
+constexpr int kBoxWidth = 360, kBoxHeight = 120;
+constexpr RECT kOkButton = { kBoxWidth / 2 - 40, kBoxHeight - 40, kBoxWidth / 2 + 40, kBoxHeight - 14 };
+
+LRESULT CALLBACK MessageBoxProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_LBUTTONUP: {
+        const int x = int16_t(LOWORD(lparam)), y = int16_t(HIWORD(lparam));
+        if (s_box != nullptr && x >= kOkButton.left && x < kOkButton.right && y >= kOkButton.top
+            && y < kOkButton.bottom)
+            s_box->done = true;
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (s_box != nullptr && (wparam == VK_RETURN || wparam == VK_SPACE)) s_box->done = true;
+        return 0;
+    case WM_CLOSE:
+        if (s_box != nullptr) s_box->done = true;
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        RECT client = {};
+        GetClientRect(window, &client);
+        HBRUSH field = CreateSolidBrush(RGB(240, 240, 240));
+        HBRUSH mark = CreateSolidBrush(RGB(30, 30, 30));
+        HBRUSH button = CreateSolidBrush(RGB(225, 225, 225));
+        FillRect(context, &client, field);
+        const size_t count = s_box != nullptr ? s_box->text.size() : 0;
+        for (size_t index = 0; index < count; index++) {
+            const LONG row = LONG(index / 36), column = LONG(index % 36);
+            RECT box = { 12 + 9 * column, 16 + 18 * row, 19 + 9 * column, 30 + 18 * row };
+            if (box.bottom < kOkButton.top - 6) FillRect(context, &box, mark);
+        }
+        FillRect(context, &kOkButton, button);
+        SelectObject(context, GetStockObject(NULL_BRUSH));
+        Rectangle(context, kOkButton.left, kOkButton.top, kOkButton.right, kOkButton.bottom);
+        // "OK" as two marks in the button.
+        RECT o = { kOkButton.left + 28, kOkButton.top + 7, kOkButton.left + 37, kOkButton.bottom - 7 };
+        RECT k = { o.right + 6, o.top, o.right + 15, o.bottom };
+        FillRect(context, &o, mark);
+        FillRect(context, &k, mark);
+        DeleteObject(field);
+        DeleteObject(mark);
+        DeleteObject(button);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    if (text.empty()) return std::string();
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(std::max(size, 0)), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+std::u16string Wide(LPCSTR text)
+{
+    if (text == nullptr) return std::u16string();
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 1) return std::u16string();
+    std::u16string wide(size_t(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
+    wide.resize(size_t(size - 1));
+    return wide;
+}
+
+int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption)
+{
+    if (!QVWin32DesktopShown() || s_box != nullptr) {
+        std::fprintf(stderr, "%s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
+        std::fflush(stderr);
+        return IDOK;
+    }
+    static const bool s_registered = [] {
+        WNDCLASSW info = {};
+        info.lpfnWndProc = MessageBoxProcedure;
+        info.lpszClassName = u"QVWin32MessageBox";
+        return RegisterClassW(&info) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    if (!s_registered) return 0;
+    RECT frame = { 0, 0, kBoxWidth, kBoxHeight };
+    AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION, FALSE, WS_EX_TOPMOST);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, u"QVWin32MessageBox", caption.c_str(),
+        WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, width, height, owner, nullptr, nullptr, nullptr);
+    if (window == nullptr) return 0;
+    ShownBox box;
+    box.text = text;
+    s_box = &box;
+    // Modal: the owner takes no input while the box shows.
+    const bool owner_enabled = owner != nullptr && IsWindowEnabled(owner);
+    if (owner_enabled) EnableWindow(owner, FALSE);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    MSG message;
+    while (!box.done) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(int(message.wParam));
+            break;
+        }
+        if (got < 0) break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    s_box = nullptr;
+    if (owner_enabled) EnableWindow(owner, TRUE);
+    DestroyWindow(window);
+    return IDOK;
+}
+
 } // namespace
 
 extern "C" {
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT)
+{
+    return ShowMessageBox(owner, text != nullptr ? std::u16string(text) : std::u16string(),
+        caption != nullptr ? std::u16string(caption) : std::u16string(u"Error"));
+}
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT)
+{
+    return ShowMessageBox(owner, Wide(text), caption != nullptr ? Wide(caption) : std::u16string(u"Error"));
+}
 
 BOOL WINAPI ChooseColorW(LPCHOOSECOLORW choose)
 {

@@ -79,7 +79,9 @@ struct ContextObject : GdiObject {
     HWND window { nullptr };
     HBITMAP bitmap { nullptr }; // memory contexts: the selected bitmap, if any
     HGDIOBJ font { nullptr };
-    HBRUSH brush { nullptr };
+    HBRUSH brush { nullptr }; // the stock null brush too
+    HGDIOBJ pen { nullptr }; // null for the default pen (black, one pixel)
+    int mix_mode { R2_COPYPEN };
     bool has_clip { false };
     Region clip; // device coordinates
     bool has_paint_clip { false };
@@ -854,9 +856,16 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object)
         context->clip = *region;
         return reinterpret_cast<HGDIOBJ>(intptr_t(RegionComplexity(*region)));
     }
-    if (As<BrushObject>(object, GdiKind::Brush) != nullptr) {
+    if (As<BrushObject>(object, GdiKind::Brush) != nullptr || IsNullBrush(object)) {
         HGDIOBJ previous = context->brush;
         context->brush = static_cast<HBRUSH>(object);
+        return previous;
+    }
+    bool drawn = false;
+    COLORREF color = 0;
+    if (DescribePen(object, drawn, color)) {
+        HGDIOBJ previous = context->pen;
+        context->pen = object;
         return previous;
     }
     // Anything else is taken for a font, which the font objects check.
@@ -1116,6 +1125,23 @@ BOOL WINAPI GdiFlush(void)
     return TRUE;
 }
 
+int WINAPI SetROP2(HDC handle, int mode)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr || mode < R2_BLACK || mode > R2_WHITE) return 0;
+    int previous = context->mix_mode;
+    context->mix_mode = mode;
+    return previous;
+}
+
+int WINAPI GetROP2(HDC handle)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    return context != nullptr ? context->mix_mode : 0;
+}
+
 HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom)
 {
     auto* region = new (std::nothrow) RegionObject;
@@ -1310,6 +1336,7 @@ BOOL DrawShape(HDC handle, ShapeKind kind, int left, int top, int right, int bot
     COLORREF fill = brush != nullptr ? brush->color : RGB(255, 255, 255);
     uint32_t fill_pixel = 0xFF000000u | (uint32_t(GetRValue(fill)) << 16)
         | (uint32_t(GetGValue(fill)) << 8) | GetBValue(fill);
+    const bool filled = !IsNullBrush(context->brush);
     for (int y = std::max<LONG>(a.y, 0); y < std::min<LONG>(b.y, pixels.height); y++)
         for (int x = std::max<LONG>(a.x, 0); x < std::min<LONG>(b.x, pixels.width); x++) {
             if (!Writable(context, x, y) || !shape.Inside(x, y)) continue;
@@ -1318,11 +1345,64 @@ BOOL DrawShape(HDC handle, ShapeKind kind, int left, int top, int right, int bot
             if (!in_sweep) continue;
             if (shape.Edge(x, y))
                 pixels.Row(y)[x] = 0xFF000000u;
-            else if (kind != ShapeKind::Arc)
+            else if (kind != ShapeKind::Arc && filled)
                 pixels.Row(y)[x] = fill_pixel;
         }
     return TRUE;
 }
+
+// A pen's colour mixed with a pixel by a binary raster operation: the mode
+// less one holds the result for the pen's and the pixel's bits (pen and
+// pixel set, pen set alone, pixel set alone, neither) from its highest bit
+// down.
+uint32_t MixPen(int mode, uint32_t pen, uint32_t pixel)
+{
+    const unsigned table = unsigned(mode - 1);
+    uint32_t result = 0;
+    if ((table & 8) != 0) result |= pen & pixel;
+    if ((table & 4) != 0) result |= pen & ~pixel;
+    if ((table & 2) != 0) result |= ~pen & pixel;
+    if ((table & 1) != 0) result |= ~pen & ~pixel;
+    return (result & 0xFFFFFFu) | 0xFF000000u;
+}
+
+} // namespace
+
+BOOL win32::PixelRectangle(HDC handle, int left, int top, int right, int bottom)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    auto* context = As<ContextObject>(handle, GdiKind::Context);
+    if (context == nullptr) return FALSE;
+    Pixels pixels;
+    if (context->context_kind == ContextKind::Screen || !ContextPixels(context, pixels, nullptr))
+        return TRUE;
+    POINT a = ToDevice(*context, std::min(left, right), std::min(top, bottom));
+    POINT b = ToDevice(*context, std::max(left, right), std::max(top, bottom));
+    if (b.x - a.x < 1 || b.y - a.y < 1) return TRUE;
+    bool outlined = true;
+    COLORREF pen_color = RGB(0, 0, 0);
+    if (context->pen != nullptr) DescribePen(context->pen, outlined, pen_color);
+    const uint32_t pen = (uint32_t(GetRValue(pen_color)) << 16)
+        | (uint32_t(GetGValue(pen_color)) << 8) | GetBValue(pen_color);
+    auto* brush = As<BrushObject>(context->brush, GdiKind::Brush);
+    const COLORREF fill = brush != nullptr ? brush->color : RGB(255, 255, 255);
+    const uint32_t fill_pixel = 0xFF000000u | (uint32_t(GetRValue(fill)) << 16)
+        | (uint32_t(GetGValue(fill)) << 8) | GetBValue(fill);
+    const bool filled = !IsNullBrush(context->brush);
+    for (int y = std::max<LONG>(a.y, 0); y < std::min<LONG>(b.y, pixels.height); y++)
+        for (int x = std::max<LONG>(a.x, 0); x < std::min<LONG>(b.x, pixels.width); x++) {
+            if (!Writable(context, x, y)) continue;
+            const bool edge = x == a.x || x == b.x - 1 || y == a.y || y == b.y - 1;
+            uint32_t& pixel = pixels.Row(y)[x];
+            if (edge && outlined)
+                pixel = MixPen(context->mix_mode, pen, pixel);
+            else if (!edge && filled)
+                pixel = fill_pixel;
+        }
+    return TRUE;
+}
+
+namespace {
 
 uint32_t Read32(const uint8_t* bytes)
 {

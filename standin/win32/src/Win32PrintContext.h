@@ -44,6 +44,14 @@ bool PrinterDrawShape(HDC context, int kind, int left, int top, int right, int b
 bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, const uint32_t* pixels,
     int pixels_width, int pixels_height, ptrdiff_t stride, int sx, int sy, int source_width,
     int source_height);
+// Whether the object is the stock null brush.
+bool IsNullBrush(HGDIOBJ object);
+// Whether the object is a pen, and the colour it draws with (false in
+// r_drawn for the null pen or a pen of style PS_NULL).
+bool DescribePen(HGDIOBJ object, bool& r_drawn, COLORREF& r_color);
+// A rectangle on a context of pixels (a memory or window context), as
+// Rectangle draws it there.
+BOOL PixelRectangle(HDC context, int left, int top, int right, int bottom);
 // Deletes a pen; false for anything else.
 bool DeletePrinterObject(HGDIOBJ object);
 

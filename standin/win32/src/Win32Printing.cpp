@@ -692,6 +692,21 @@ bool PrinterStretchPixels(HDC context, int x, int y, int width, int height, cons
         stride, sx, sy, source_width, source_height);
 }
 
+bool IsNullBrush(HGDIOBJ object)
+{
+    return object != nullptr && object == NullBrush();
+}
+
+bool DescribePen(HGDIOBJ object, bool& r_drawn, COLORREF& r_color)
+{
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    if (object == nullptr || PenObjects().count(object) == 0) return false;
+    auto* pen = static_cast<PenObject*>(object);
+    r_drawn = !pen->null && (pen->style & PS_STYLE_MASK) != PS_NULL;
+    r_color = pen->color;
+    return true;
+}
+
 bool DeletePrinterObject(HGDIOBJ object)
 {
     if (object == NullPen() || object == NullBrush()) return true;
@@ -1128,6 +1143,7 @@ BOOL WINAPI Polygon(HDC context, const POINT* points, int count)
 // rectangle less its right and bottom edges, as GDI does.
 BOOL WINAPI Rectangle(HDC context, int left, int top, int right, int bottom)
 {
+    if (!IsPrinterContext(context)) return PixelRectangle(context, left, top, right, bottom);
     Document* document = nullptr;
     Record("Rectangle(%d, %d, %d, %d)", left, top, right, bottom);
     cairo_t* cairo = BeginDrawing(context, document);

@@ -79,6 +79,9 @@ struct Window {
     bool enabled { true };
     bool shown_once { false };
     bool destroying { false };
+    // The caption is drawn active: the default procedure's handling of
+    // WM_NCACTIVATE sets it.
+    bool caption_active { false };
     Surface surface;
     Region update;
     bool erase { false };
@@ -666,7 +669,7 @@ bool ShownPixel(const Window& window, int x, int y, uint32_t& r_pixel)
     } else {
         Insets insets = FrameInsets(window.style, window.ex_style);
         bool caption = y < client.top && y >= window.frame.top + insets.left;
-        pixel = caption ? kCaptionColor : kFrameColor;
+        pixel = caption ? CaptionColor(window.caption_active) : kFrameColor;
     }
     r_pixel = window.has_alpha ? Premultiplied(pixel, window.alpha) : pixel;
     return true;
@@ -814,7 +817,8 @@ void ComposeWindows(const RECT& area, std::vector<HWND>::const_reverse_iterator 
             for (LONG y = top; y < bottom; y++) {
                 uint32_t* row = &r_pixels[size_t(y - area.top) * width];
                 bool caption = y < client.top && y >= window->frame.top + insets.left;
-                uint32_t frame_pixel = caption ? kCaptionColor : kFrameColor;
+                uint32_t frame_pixel
+                    = caption ? CaptionColor(window->caption_active) : kFrameColor;
                 bool client_row = y >= client.top && y < client.bottom;
                 // The client columns within the area: none, or a span that
                 // may be empty.
@@ -1006,7 +1010,8 @@ std::vector<ShownWindow> ShownWindows()
                });
         Insets insets = FrameInsets(window->style, window->ex_style);
         shown.push_back({ each, window->frame, window->has_region, window->region.rects,
-            window->title, popup, plain, client, window->frame.top + insets.left });
+            window->title, popup, plain, client, window->frame.top + insets.left,
+            window->caption_active });
     }
     return shown;
 }
@@ -1239,8 +1244,16 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM l
 {
     switch (message) {
     case WM_NCCREATE:
-    case WM_NCACTIVATE:
         return TRUE;
+    case WM_NCACTIVATE: {
+        // The caption is drawn again in the active or inactive colour.
+        std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+        if (Window* record = Find(window); record != nullptr && record->caption_active != (wparam != FALSE)) {
+            record->caption_active = wparam != FALSE;
+            NoteDesktopChanged();
+        }
+        return TRUE;
+    }
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
@@ -1849,10 +1862,21 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND after, int x, int y, int width, int h
         NoteDesktopChanged();
         if ((pos.flags & SWP_NOZORDER) == 0) PlaceInZOrder(handle, pos.hwndInsertAfter);
         if ((pos.flags & SWP_SHOWWINDOW) != 0 && !window->visible) {
+            // Shown without a redraw, a top-level window keeps what the
+            // screen showed where it now is: its client area takes those
+            // pixels, and nothing asks it to paint.
+            const bool keep_screen = (pos.flags & SWP_NOREDRAW) != 0 && !IsChildRecord(*window)
+                && !window->has_alpha && !window->has_picture && window->surface.width > 0
+                && window->surface.height > 0;
+            if (keep_screen) {
+                RECT area = ClientRect(*window);
+                ComposeDesktop(area, window->surface.Data());
+                window->surface.version++;
+            }
             window->visible = true;
             first_show = !window->shown_once;
             window->shown_once = true;
-            InvalidateAll(*window, true);
+            if (!keep_screen) InvalidateAll(*window, true);
         }
         if ((pos.flags & SWP_HIDEWINDOW) != 0) window->visible = false;
         if (sized && (pos.flags & SWP_NOREDRAW) == 0) InvalidateAll(*window, true);

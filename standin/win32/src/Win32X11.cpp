@@ -80,6 +80,7 @@ struct Mirror {
     bool from_surface { false };
     RECT client {};
     LONG caption_top { 0 };
+    bool caption_active { false };
     // The surface's version and segment that the window last showed whole.
     uint64_t shown_version { 0 };
     xcb_shm_seg_t shown_surface { 0 };
@@ -396,7 +397,7 @@ void FillNonClient(Display& display, const Mirror& mirror, int first, int last)
         uint32_t colour;
     } parts[] = {
         { { 0, 0, width, mirror.caption_top }, kFrameColor },
-        { { 0, mirror.caption_top, width, client.top }, kCaptionColor },
+        { { 0, mirror.caption_top, width, client.top }, CaptionColor(mirror.caption_active) },
         { { 0, client.top, client.left, client.bottom }, kFrameColor },
         { { client.right, client.top, width, client.bottom }, kFrameColor },
         { { 0, client.bottom, width, height }, kFrameColor },
@@ -472,6 +473,7 @@ bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
     // same place (what is uncovered is put on its exposure).
     if (mirror.from_surface && mirror.mapped && mirror.shown_version == surface->version
         && mirror.shown_surface == shared->segment && caption_top == mirror.caption_top
+        && shown.caption_active == mirror.caption_active
         && memcmp(&client, &mirror.client, sizeof client) == 0)
         return true;
     if (!mirror.from_surface) {
@@ -483,6 +485,7 @@ bool PutSurface(Display& display, Mirror& mirror, const ShownWindow& shown)
     }
     mirror.client = client;
     mirror.caption_top = caption_top;
+    mirror.caption_active = shown.caption_active;
     if (!mirror.mapped) {
         xcb_map_window(display.connection, mirror.id);
         mirror.mapped = true;
