@@ -562,7 +562,8 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
 
     // The well: a black track with a shadow a pixel up, and a grey line.
     const QVRectangle well = part_rect(kQVPlayerPartWell);
-    if (well.width > 0 && shows_part(well)) {
+    // The track's layer and its shadow a pixel above it are all the well draws.
+    if (well.width > 0 && shows(well.x + 4.0f, well.y + 9.0f, well.width - 10.0f, 7)) {
         QVGLayerEffects effects = {};
         const float shade = 0x38 / 255.0f;
         effects.drop_shadow.color = QVGColorMakeWithComponents(shade, shade, shade, shade);
@@ -685,7 +686,8 @@ void QVPlayer::Draw(
         DrawController(context, isolated ? nullptr : &dirty);
     if ((m_flags & kQVObjectFlagShowBorder) != 0) {
         if ((m_flags & kQVObjectFlagThreeD) != 0)
-            QVObjectDrawThreeDBorder(context, *this, m_rect, kQVBevelPressed, m_borderWidth);
+            QVObjectDrawThreeDBorder(
+                context, *this, m_rect, kQVBevelPressed, m_borderWidth, isolated ? nullptr : &dirty);
         else
             QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
     }

@@ -95,6 +95,26 @@ bool SameHighBytes(const QVColor& a, const QVColor& b)
 }
 
 // The six-point bevel shapes over (l, t, r, b) of thickness w.
+// Whether a band of an edge, widened by the pixel or so its antialiased
+// rim may reach, meets the dirty area (all of it does without one).
+bool Meets(const QVRectangle* dirty, int l, int t, int r, int b)
+{
+    constexpr int kReach = 2;
+    return dirty == nullptr
+        || (l - kReach < dirty->x + int(dirty->width) && dirty->x < r + kReach
+            && t - kReach < dirty->y + int(dirty->height) && dirty->y < b + kReach);
+}
+
+bool MeetsTopLeft(const QVRectangle* dirty, int l, int t, int r, int b, int w)
+{
+    return Meets(dirty, l, t, r, t + w) || Meets(dirty, l, t, l + w, b);
+}
+
+bool MeetsBottomRight(const QVRectangle* dirty, int l, int t, int r, int b, int w)
+{
+    return Meets(dirty, l, b - w, r, b) || Meets(dirty, r - w, t, r, b);
+}
+
 void FillTopLeft(QVContext& context, int16_t l, int16_t t, int16_t r, int16_t b, int16_t w)
 {
     const QVPoint points[6] = { { l, t }, { r, t }, { r, int16_t(t + w) },
@@ -271,7 +291,7 @@ void QVObjectDrawShadow(
 }
 
 void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const QVRectangle& rect,
-    uint32_t state, uint16_t width)
+    uint32_t state, uint16_t width, const QVRectangle* dirty)
 {
     uint16_t w = width < rect.height / 2 ? width : uint16_t(rect.height / 2);
     if (w == 0) return;
@@ -284,10 +304,12 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
     bool classic
         = look == kLookAppearanceManager || look == kLookMacintosh || look == kLookWindows95;
     if (look == kLookMotif || (classic && w != 2)) {
+        // The colours are set either way: the context is left as a full
+        // drawing leaves it.
         QVObjectSetForeground(context, object, kQVDrawTop, pressed, false, false);
-        FillTopLeft(context, l, t, r, b, int16_t(w));
+        if (MeetsTopLeft(dirty, l, t, r, b, w)) FillTopLeft(context, l, t, r, b, int16_t(w));
         QVObjectSetForeground(context, object, kQVDrawBottom, pressed, false, false);
-        FillBottomRight(context, l, t, r, b, int16_t(w));
+        if (MeetsBottomRight(dirty, l, t, r, b, w)) FillBottomRight(context, l, t, r, b, int16_t(w));
         return;
     }
     if (!classic) return;
@@ -313,7 +335,8 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
     case kQVBevelPressed: slot(kQVDrawTop, true); break;
     default: black(); break;
     }
-    FillTopLeft(context, int16_t(l + 1), int16_t(t + 1), r, b, 1);
+    if (MeetsTopLeft(dirty, l + 1, t + 1, r, b, 1))
+        FillTopLeft(context, int16_t(l + 1), int16_t(t + 1), r, b, 1);
     // Inner top-left.
     switch (state) {
     case kQVBevelNormal: slot(kQVDrawBackground, false); break;
@@ -321,19 +344,21 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
     case kQVBevelPressed: black(); break;
     default: slot(kQVDrawTop, true); break;
     }
-    FillTopLeft(context, int16_t(l + 2), int16_t(t + 2), int16_t(r - 1), int16_t(b - 1), 1);
+    if (MeetsTopLeft(dirty, l + 2, t + 2, r - 1, b - 1, 1))
+        FillTopLeft(context, int16_t(l + 2), int16_t(t + 2), int16_t(r - 1), int16_t(b - 1), 1);
     // Inner bottom-right.
     if (state == kQVBevelNormal || state == kQVBevelHilited)
         slot(kQVDrawBottom, false);
     else if (state == kQVBevelPressedHilited || look == kLookWindows95)
         owner_background();
-    FillBottomRight(context, int16_t(l + 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1), 1);
+    if (MeetsBottomRight(dirty, l + 1, t + 1, r - 1, b - 1, 1))
+        FillBottomRight(context, int16_t(l + 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1), 1);
     // Outer bottom-right.
     if (state == kQVBevelNormal || state == kQVBevelHilited)
         black();
     else
         slot(kQVDrawTop, false);
-    FillBottomRight(context, l, t, r, b, 1);
+    if (MeetsBottomRight(dirty, l, t, r, b, 1)) FillBottomRight(context, l, t, r, b, 1);
 }
 
 void QVObjectDrawBorderRect(

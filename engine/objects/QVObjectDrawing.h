@@ -55,8 +55,10 @@ void QVObjectSetForeground(
 
 void QVObjectDrawShadow(
     QVContext& context, const QVObject& object, const QVRectangle& rect, int16_t offset);
+// With a dirty area, an edge that lies wholly outside it is not drawn: the
+// clip would hide all of it.
 void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const QVRectangle& rect,
-    uint32_t state, uint16_t width);
+    uint32_t state, uint16_t width, const QVRectangle* dirty = nullptr);
 void QVObjectDrawBorderRect(
     QVContext& context, const QVObject& object, const QVRectangle& rect, uint16_t width);
 void QVObjectDrawFocusDashes(QVContext& context, const QVRectangle& rect);

@@ -635,39 +635,55 @@ TEST(PlayerMedia, ABarDrawnAgainWhereItsThumbMovedShowsWhatAWholeDrawingWould)
 TEST(PlayerMedia, ABarDrawnInNarrowStripsOverOtherPixelsShowsTheWholeBar)
 {
     // Each strip draws only the parts that reach into it: a part left out
-    // where it shows leaves the spoiled pixels behind.
-    PlayerCard card;
-    card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagShowSelection);
-    card.player->SetFlagOn(kQVObjectFlagLockLocation);
-    card.player->SetRectValue({ 0, 0, 240, 26 });
-    card.OpenFile();
-    card.player->SetLoudnessValue(100);
-    s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
-    card.player->SetSelectionValues(1000, 4500);
-    QVStackWindowRecord* window = card.stack->GetWindow();
-    ASSERT_NE(window, nullptr);
-    card.stack->DirtyRect({ 0, 0, 400, 400 });
-    card.stack->PaintWindow();
-    ASSERT_NE(window->surface, nullptr);
-    const QVGRaster raster = window->surface->GetRaster();
-    auto* bytes = static_cast<uint8_t*>(raster.pixels);
-    const size_t size = size_t(raster.stride) * raster.height;
-    const std::vector<uint8_t> whole(bytes, bytes + size);
-    for (const int width : { 1, 3, 7 }) {
-        SCOPED_TRACE(width);
-        std::memset(bytes, 0x5A, size);
-        for (int x = 0; x < 240; x += width) {
-            card.stack->DirtyRect({ int16_t(x), 0, uint16_t(width), 26 });
-            card.stack->PaintWindow();
-        }
-        // The well's shadow blends a few steps apart under another clip.
-        int widest = 0;
-        for (int y = 0; y < 26; y++)
-            for (int x = 0; x < 240 * 4; x++) {
-                const size_t at = size_t(y) * raster.stride + size_t(x);
-                widest = std::max(widest, std::abs(int(whole[at]) - int(bytes[at])));
+    // where it shows leaves the spoiled pixels behind. The strips run down
+    // the bar and the border below it, as a moving thumb redraws it; the
+    // taller player's border shows its sides and its bottom there.
+    const struct {
+        int16_t height;
+        uint32_t border_flags;
+    } cases[] = { { 26, 0 }, { 60, kQVObjectFlagShowBorder | kQVObjectFlagThreeD },
+        { 60, kQVObjectFlagShowBorder } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.height);
+        SCOPED_TRACE(test.border_flags);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController | kQVPlayerFlagShowSelection);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetFlagOff(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+        card.player->SetFlagOn(test.border_flags);
+        card.player->SetBorderWidthValue(2);
+        card.player->SetRectValue({ 0, 0, 240, uint16_t(test.height) });
+        card.OpenFile();
+        card.player->SetLoudnessValue(100);
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+        card.player->SetSelectionValues(1000, 4500);
+        QVStackWindowRecord* window = card.stack->GetWindow();
+        ASSERT_NE(window, nullptr);
+        card.stack->DirtyRect({ 0, 0, 400, 400 });
+        card.stack->PaintWindow();
+        ASSERT_NE(window->surface, nullptr);
+        const QVGRaster raster = window->surface->GetRaster();
+        auto* bytes = static_cast<uint8_t*>(raster.pixels);
+        const size_t size = size_t(raster.stride) * raster.height;
+        const std::vector<uint8_t> whole(bytes, bytes + size);
+        const QVRectangle bar = card.player->GetControllerRect();
+        const int16_t top = bar.y;
+        for (const int width : { 1, 3, 7 }) {
+            SCOPED_TRACE(width);
+            std::memset(bytes, 0x5A, size);
+            for (int x = 0; x < 240; x += width) {
+                card.stack->DirtyRect({ int16_t(x), top, uint16_t(width), uint16_t(test.height - top) });
+                card.stack->PaintWindow();
             }
-        EXPECT_LE(widest, 16);
+            // The well's shadow blends a few steps apart under another clip.
+            int widest = 0;
+            for (int y = top; y < test.height; y++)
+                for (int x = 0; x < 240 * 4; x++) {
+                    const size_t at = size_t(y) * raster.stride + size_t(x);
+                    widest = std::max(widest, std::abs(int(whole[at]) - int(bytes[at])));
+                }
+            EXPECT_LE(widest, 16);
+        }
     }
 }
 
