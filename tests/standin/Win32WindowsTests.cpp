@@ -1418,3 +1418,40 @@ TEST_F(Win32Windows, DialogBoxesRunFromTemplatesAndEndWithTheirResult)
 }
 
 } // namespace
+
+namespace {
+
+// Whether anything can still reach the thread's windows: the run loop ends a
+// windowed run on the headless desktop once nothing can.
+TEST_F(Win32Windows, InputCanArriveWhileATimerMessageOrMessageWindowRemains)
+{
+    unsetenv("QV_WIN32_INPUT");
+    // A wait reads the (absent) timed input once; until then it may come.
+    EXPECT_TRUE(QVWin32InputCanArrive());
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+    EXPECT_FALSE(QVWin32InputCanArrive());
+
+    HWND window = Open(100, 100, 50, 50);
+    Pump();
+    EXPECT_FALSE(QVWin32InputCanArrive()) << "a shown, painted window alone waits for ever";
+    SetTimer(window, 3, 1000, nullptr);
+    EXPECT_TRUE(QVWin32InputCanArrive()) << "a timer not yet due";
+    KillTimer(window, 3);
+    EXPECT_FALSE(QVWin32InputCanArrive());
+    PostMessageW(window, WM_USER, 1, 0);
+    EXPECT_TRUE(QVWin32InputCanArrive()) << "a posted message";
+    Pump();
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_TRUE(QVWin32InputCanArrive()) << "a paint";
+    Pump();
+    EXPECT_FALSE(QVWin32InputCanArrive());
+    HWND messages = CreateWindowExW(0, u"PlainClass", u"news", 0, 0, 0, 0, 0, HWND_MESSAGE,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(QVWin32InputCanArrive()) << "a message-only window";
+    DestroyWindow(messages);
+    EXPECT_FALSE(QVWin32InputCanArrive());
+    DestroyWindow(window);
+}
+
+} // namespace

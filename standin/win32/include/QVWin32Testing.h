@@ -120,8 +120,9 @@ BOOL QVWin32DesktopShown(void);
  * when none is. */
 BOOL QVWin32InputExpected(void);
 /* Whether anything can still reach the calling thread's windows: a display
- * shows the desktop, timed input is still to come, a timer is set, or a
- * message, paint or input waits for the thread. On the headless desktop
+ * shows the desktop, timed input is still to come, a timer is set, a
+ * message, paint or input waits for the thread, or the thread has a
+ * message-only window (where other threads post). On the headless desktop
  * without them a window waits for ever. */
 BOOL QVWin32InputCanArrive(void);
 /* The composited desktop: pixels 0xAARRGGBB, rows top down. */

@@ -2765,7 +2765,13 @@ BOOL QVWin32InputCanArrive(void)
     const int thread = int(GetCurrentThreadId());
     int next_timer = -1;
     if (WindowWorkWaiting(thread, next_timer) || next_timer >= 0) return TRUE;
-    return PostedWaiting(thread) ? TRUE : FALSE;
+    if (PostedWaiting(thread)) return TRUE;
+    // A message-only window is where other threads post their news (a
+    // browser's page loads): while one lives, more can come.
+    std::lock_guard<std::recursive_mutex> hold(DesktopLock());
+    for (auto& [handle, record] : TheDesktop().windows)
+        if (record->thread == thread && record->message_only && !record->destroying) return TRUE;
+    return FALSE;
 }
 
 BOOL QVWin32ReadDesktop(int x, int y, int width, int height, uint32_t* r_pixels)
