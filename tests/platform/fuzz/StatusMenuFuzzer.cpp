@@ -1,7 +1,7 @@
 // libFuzzer target of the status icon's menu text: arbitrary UTF-16 parsed
 // into nested items. Every line is one item, ids run 1, 2, 3 ... in text
 // order through the submenus, a submenu's items are deeper than their
-// parent, and every id has a pick text.
+// parent, and every id has a pick text in the popup menu made of them.
 
 #include "QVWin32StatusIcon.h"
 
@@ -42,11 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         start = end == std::u16string::npos ? text.size() : end + 1;
     }
     if (next_id - 1 != lines) abort();
+    if (menu.empty()) return 0;
+    // The popup menu made of them answers a pick text for every id and
+    // none past the last.
+    void* popup = QVWin32BuildStatusMenu(menu);
+    if (popup == nullptr) abort();
     for (uint32_t id = 1; id < next_id; id++) {
         std::u16string pick;
-        if (!QVWin32GetStatusMenuPickText(menu, id, pick)) abort();
+        if (!QVWin32GetStatusMenuPickText(popup, id, pick)) abort();
     }
     std::u16string none;
-    if (QVWin32GetStatusMenuPickText(menu, next_id, none)) abort();
+    if (QVWin32GetStatusMenuPickText(popup, next_id, none)) abort();
+    QVWin32FreeStatusMenu(popup);
     return 0;
 }
