@@ -82,16 +82,6 @@ LRESULT CALLBACK MessageBoxProcedure(HWND window, UINT message, WPARAM wparam, L
     }
 }
 
-std::string Utf8(const std::u16string& text)
-{
-    if (text.empty()) return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(std::max(size, 0)), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
 std::u16string Wide(LPCSTR text)
 {
     if (text == nullptr) return std::u16string();
@@ -106,7 +96,8 @@ std::u16string Wide(LPCSTR text)
 int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption)
 {
     if (!QVWin32DesktopShown() || s_box != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
+        std::fprintf(stderr, "%s: %s\n", win32::Utf16ToUtf8(caption.c_str(), caption.size()).c_str(),
+            win32::Utf16ToUtf8(text.c_str(), text.size()).c_str());
         std::fflush(stderr);
         return IDOK;
     }
