@@ -287,9 +287,10 @@ bool NothingCanHappen()
         || QVOpenProcesses.count != 0)
         return false;
     QVScreen* screen = QVScreenGet();
-    if (g_noUserInterface == 0 && (screen == nullptr || screen->InputCanArrive())) return false;
     if (screen != nullptr && screen->GetPendingMessages().GetCount() != 0) return false;
-    return QVEventQueueIsEmpty() && !QVNotifyHasPending();
+    if (!QVEventQueueIsEmpty() || QVNotifyHasPending()) return false;
+    // Asked last: the screen looks through its windows for what may come.
+    return g_noUserInterface != 0 || (screen != nullptr && !screen->InputCanArrive());
 }
 
 // The one line a run that can do nothing more ends with, naming why.
