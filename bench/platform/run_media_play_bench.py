@@ -7,10 +7,9 @@ engine (its controller bar shown, the script told of the time), and
 /usr/bin/gst-launch-1.0 with filesrc, wavparse, audioconvert,
 audioresample, volume and fakesink sync=true.
 Usage: run_media_play_bench.py path/to/media_play_bench [--seconds N]
-           [--engine build/bin/kestrovian]"""
+           [--engine build/bin/kestrovian] [--runs N]"""
 
 import argparse
-import resource
 import struct
 import subprocess
 import sys
@@ -64,14 +63,22 @@ def packed_engine(engine, folder, wave):
     return program
 
 
-def child_cpu(command, cwd=None, env=None):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
+def start(command, cwd=None, env=None):
+    return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                             env=env)
-    if result.returncode != 0:
-        sys.exit("%s failed: %s" % (command[0], result.stderr.decode(errors="replace")))
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def cpu_of(process):
+    """The CPU seconds of a started row's whole process, every thread
+    counted; the run stops if the row failed."""
+    pid, status, usage = os.wait4(process.pid, 0)
+    error = process.stderr.read()
+    process.stdout.close()
+    process.stderr.close()
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit("%s failed: %s" % (process.args[0], error.decode(errors="replace")))
+    return usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -79,27 +86,40 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--engine", help="the engine executable, for the player control's row")
+    parser.add_argument("--runs", type=int, default=1,
+                        help="rounds to run; each row's fastest round is reported")
     arguments = parser.parse_args()
+    best = {}
     with tempfile.TemporaryDirectory() as folder:
         wave = os.path.join(folder, "long.wav")
         write_wave(wave, arguments.seconds)
-        rows = [("media graph", child_cpu([arguments.binary, wave, "graph"])),
-                ("platform player", child_cpu([arguments.binary, wave, "player"])),
-                ("wave output", child_cpu([arguments.binary, wave, "clip"]))]
+        commands = [("media graph", [arguments.binary, wave, "graph"], None, None),
+                    ("platform player", [arguments.binary, wave, "player"], None, None),
+                    ("wave output", [arguments.binary, wave, "clip"], None, None)]
         if arguments.engine:
             program = packed_engine(os.path.abspath(arguments.engine), folder, wave)
             place = os.path.dirname(program)
             environment = dict(os.environ, QV_WIN32_AUDIO_SINK="null",
                                QV_WIN32_REGISTRY=os.path.join(place, "registry"),
                                QV_WIN32_DRIVE_ROOTS="C=" + place)
-            rows.append(("player control", child_cpu([program], cwd=place, env=environment)))
-        launch = child_cpu([PEER, "-q", "filesrc", "location=" + wave, "!", "wavparse",
-                            "!", "audioconvert", "!", "audioresample", "!", "volume", "!",
-                            "fakesink", "sync=true"])
+            commands.append(("player control", [program], place, environment))
+        commands.append((PEER, [PEER, "-q", "filesrc", "location=" + wave, "!", "wavparse",
+                                "!", "audioconvert", "!", "audioresample", "!", "volume",
+                                "!", "fakesink", "sync=true"], None, None))
+        # Each round starts every row at once: they play in real time and use
+        # a small part of a core, so a round takes the clip's length, and the
+        # rows of one round meet the same machine.
+        for _ in range(max(1, arguments.runs)):
+            started = [(name, start(command, cwd, env)) for name, command, cwd, env in commands]
+            for name, process in started:
+                seconds = cpu_of(process)
+                best[name] = min(best.get(name, seconds), seconds)
+    launch = best.pop(PEER)
     version = subprocess.run([PEER, "--version"], capture_output=True, text=True).stdout
     version = version.splitlines()[0] if version else PEER
-    print(f"{arguments.seconds} s of 44.1 kHz stereo to the null sink, CPU seconds:")
-    for name, seconds in rows:
+    rounds = f", fastest of {arguments.runs} rounds" if arguments.runs > 1 else ""
+    print(f"{arguments.seconds} s of 44.1 kHz stereo to the null sink, CPU seconds{rounds}:")
+    for name, seconds in best.items():
         print(f"  {name:<16} {seconds:.3f}  ({seconds / launch:.2f}x {PEER})")
     print(f"  {PEER}  {launch:.3f}  ({version})")
 
