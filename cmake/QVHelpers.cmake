@@ -92,11 +92,28 @@ endif()
 
 # qv_fuzzer(<name> SOURCES ... DEPS ... SEEDS <folder> MAX_LEN <bytes>
 #           SECONDS <seconds> [FLAGS ...] [INCLUDE folders]): one libFuzzer
-# target and its row of the fuzz-target table.
+# target and its row of the fuzz-target table. In a tree without the
+# fuzzers the target's sources are compiled, not linked, as an object library
+# of the same name (in a plain tree only, not with the sanitizers), so that an
+# interface a fuzz target calls cannot change without the everyday build
+# seeing it.
 function(qv_fuzzer name)
     cmake_parse_arguments(ARG "" "SEEDS;MAX_LEN;SECONDS" "SOURCES;DEPS;FLAGS;INCLUDE" ${ARGN})
     if(NOT ARG_SEEDS OR NOT ARG_MAX_LEN OR NOT ARG_SECONDS)
         message(FATAL_ERROR "qv_fuzzer(${name}) needs SEEDS, MAX_LEN and SECONDS")
+    endif()
+    if(NOT QV_BUILD_FUZZERS)
+        add_library(${name} OBJECT ${ARG_SOURCES})
+        target_compile_options(${name} PRIVATE ${QV_WARNING_FLAGS})
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+        if(ARG_INCLUDE)
+            target_include_directories(${name} PRIVATE ${ARG_INCLUDE})
+        endif()
+        if(QV_SANITIZE)
+            # The plain tree has compiled them already.
+            set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+        endif()
+        return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QV_WARNING_FLAGS} -fsanitize=fuzzer)

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint8_t flags = in.Next();
         scene.Layers().push_back(layer);
         if ((flags & 1) != 0)
-            scene.SetInk(i, kInks[ink % 8] == kQVInkSrcCopy ? kQVInkBlend : kInks[ink % 8]);
+            scene.SetInk(i, kInks[ink % 8] == kQVInkSrcCopy ? uint32_t { kQVInkBlend } : kInks[ink % 8]);
     }
     Check(scene);
     while (in.size >= 4) {

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QVExecContext context;
         if (item_length != 0) context.SetItemDelimiter(item_delimiter);
         if (line_length != 0) context.SetLineDelimiter(line_delimiter);
-        context.SetStringOptions((flags & 16) != 0 ? kQVExecStringCaseless : 0);
+        context.SetStringOptions((flags & 16) != 0 ? uint32_t { kQVExecStringCaseless } : 0u);
 
         // Put: marked with the fill flag, the chunk replaced.
         QVMarkedText mark;
