@@ -433,7 +433,9 @@ bool QVScriptCreateModuleFromData(QVDataRef data, QVScriptModuleRef* r_module)
         return false;
     bool done = QVScriptCreateModuleFromStream(stream, r_module);
     QVValueRelease(stream);
-    return done || QVErrorIsPending() || ThrowGeneric("error reading module");
+    if (done) return true;
+    // A failure fails with the reader's own message, or with this one.
+    return QVErrorIsPending() ? false : ThrowGeneric("error reading module");
 }
 
 bool QVScriptCreateModulesFromStream(QVStreamRef stream, QVAutoScriptObjectRefArrayBase* modules)

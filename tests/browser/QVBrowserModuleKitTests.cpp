@@ -57,10 +57,9 @@ protected:
         g_screen = m_screen;
         QVEngineInstallRunloopServices();
         QVDataRef image = nullptr;
-        QVScriptModuleRef module = nullptr;
         ASSERT_TRUE(QVDataCreateWithBytes(kBrowserClientImage, kBrowserClientImage_length, &image));
-        const bool loaded = QVScriptCreateModuleFromData(image, &module) && QVScriptEnsureModuleIsUsable(module)
-            && QVScriptInstantiateModule(module, &m_client);
+        const bool loaded = QVScriptCreateModuleFromData(image, &m_module) && QVScriptEnsureModuleIsUsable(m_module)
+            && QVScriptInstantiateModule(m_module, &m_client);
         QVValueRelease(image);
         ASSERT_TRUE(loaded) << Caught();
         ASSERT_EQ(Call("start", {}), "<null>");
@@ -72,6 +71,8 @@ protected:
         QVErrorReset();
         if (m_client != nullptr)
             QVScriptReleaseInstance(m_client);
+        if (m_module != nullptr)
+            QVScriptReleaseModule(m_module);
         QVBrowserLibraryFinalize();
         QVBrowserLibrarySetWaitFunction(nullptr);
         QVBrowserLibrarySetBreakWaitFunction(nullptr);
@@ -95,6 +96,7 @@ protected:
     }
 
     QVScreen* m_screen { nullptr };
+    QVScriptModuleRef m_module { nullptr };
     QVScriptInstanceRef m_client { nullptr };
     void* m_browser { nullptr };
 };

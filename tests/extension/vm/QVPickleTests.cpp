@@ -232,6 +232,14 @@ TEST(ModuleImages, NamesAreUniqueCaselessly)
     upper[6] = 'M';
     EXPECT_EQ(Read(upper), nullptr);
     EXPECT_EQ(CatchMessage(), "module already loaded");
+    // Read from data, the same failure is a failure, with the same message.
+    QVDataRef data;
+    ASSERT_TRUE(QVDataCreateWithBytes(upper.data(), upper.size(), &data));
+    QVScriptModuleRef second = nullptr;
+    EXPECT_FALSE(QVScriptCreateModuleFromData(data, &second));
+    QVValueRelease(data);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(CatchMessage(), "module already loaded");
 }
 
 TEST(ModuleImages, SeveralImagesInOneData)
