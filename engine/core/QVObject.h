@@ -1274,17 +1274,16 @@ inline QVObject::~QVObject()
         TellDeletionWatchers();
     g_objectScriptChanges++;
     // The object's cell is cut and its pool reference dropped, both inline
-    // while neither has more to do.
-    m_miscFlags |= kQVMiscFlagReferencesRemoved;
+    // while neither has more to do. Nothing runs in the object from here on
+    // (the cell and the pool are not told of it), so the members that held
+    // them are left as they are.
     if (QVObjectProxy* proxy = m_proxy) {
-        m_proxy = nullptr;
         if (proxy->IsValid()) {
             proxy->Invalidate();
             proxy->Release();
         }
     }
     if (QVDeletedObjectPool* pool = m_joinedPool) {
-        m_joinedPool = nullptr;
         if (--pool->count == 0 && pool->IsFinished()) [[unlikely]] {
             pool->count = 1;
             QVDeletedObjectPoolRelease(pool);
