@@ -175,54 +175,13 @@ QVObject::QVObject(const QVObject& other)
     JoinDeletedObjectPool();
 }
 
-QVObject::~QVObject()
+void QVObject::TellDeletionWatchers()
 {
-    // Most objects a stack's deletion takes with it (its cards by the
-    // thousand) hold nothing of their own: one test over the members that
-    // own something passes them by without a call for each.
-    if (OwnsNothingToRelease()) [[likely]] {
-        if (QVErrorObject.GetProxy() != nullptr) ClearErrorObjectIfThis();
-        if (QVOpenSockets.count != 0) QVOpenSocketCloseForObject(this);
-        if (QVPropertySetIndexesExist()) QVPropertySetIndexDrop(this);
-    } else {
-        ReleaseOwned();
-    }
-    g_objectScriptChanges++;
-    // The object's cell is cut and its pool reference dropped, both inline
-    // while neither has more to do.
-    m_miscFlags |= kQVMiscFlagReferencesRemoved;
-    if (QVObjectProxy* proxy = m_proxy) {
-        m_proxy = nullptr;
-        if (proxy->IsValid()) {
-            proxy->Invalidate();
-            proxy->Release();
-        }
-    }
-    if (QVDeletedObjectPool* pool = m_joinedPool) {
-        m_joinedPool = nullptr;
-        if (--pool->count == 0 && pool->IsFinished()) {
-            pool->count = 1;
-            QVDeletedObjectPoolRelease(pool);
-        }
-    }
-    if (m_name != nullptr) QVValueRelease(m_name);
-}
-
-// Whether the object owns nothing its deletion must release or tell: no
-// open count, no selection, no behaviour use, and every owning pointer null
-// (its name, cell and pool are released by the destructor either way).
-inline bool QVObject::OwnsNothingToRelease() const
-{
-    const uintptr_t owned = reinterpret_cast<uintptr_t>(m_colors)
-        | reinterpret_cast<uintptr_t>(m_colorNames) | reinterpret_cast<uintptr_t>(m_script)
-        | reinterpret_cast<uintptr_t>(m_patterns) | reinterpret_cast<uintptr_t>(m_handlerList)
-        | reinterpret_cast<uintptr_t>(m_propertySets) | reinterpret_cast<uintptr_t>(m_tooltip)
-        | reinterpret_cast<uintptr_t>(m_behavior) | reinterpret_cast<uintptr_t>(m_font)
-        | reinterpret_cast<uintptr_t>(m_keptFont) | reinterpret_cast<uintptr_t>(m_fontAttributes)
-        | reinterpret_cast<uintptr_t>(m_nativeLayer);
-    return (owned | uintptr_t(m_openCount) | (m_stateFlags & kQVObjectStateSelected)
-               | (m_miscFlags & kQVMiscFlagUsedAsBehavior))
-        == 0;
+    if (QVErrorObject.GetProxy() != nullptr) ClearErrorObjectIfThis();
+    if ((g_objectDeletionWatches & kQVObjectDeletionWatchSockets) != 0)
+        QVOpenSocketCloseForObject(this);
+    if ((g_objectDeletionWatches & kQVObjectDeletionWatchPropertySetIndexes) != 0)
+        QVPropertySetIndexDrop(this);
 }
 
 void QVObject::ClearErrorObjectIfThis()
@@ -1351,6 +1310,7 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
 uint64_t g_objectWatchedFlagChanges = 1;
 uint32_t g_objectWatchedFlags = 0;
 uint64_t g_objectScriptChanges = 1;
+uint32_t g_objectDeletionWatches = 0;
 
 void QVObject::SetFlag(bool set, uint32_t bits)
 {

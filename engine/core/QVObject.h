@@ -17,6 +17,7 @@
 #include "QVBase.h"
 #include "QVName.h"
 #include "QVString.h"
+#include "QVValue.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -290,6 +291,23 @@ inline uint64_t QVObjectWatchedFlagChanges()
 // starts at 1: a stamp of 0 never matches.
 extern QV_DIRECT_GLOBAL uint64_t g_objectScriptChanges;
 
+// What else an object's deletion must tell, as bits of one word, so that a
+// deletion with nothing to tell reads one word: an open socket (whose
+// messages may go to the object) and an object's index of its property
+// sets. The socket table and the property sets keep their bits.
+enum : uint32_t {
+    kQVObjectDeletionWatchSockets = 1u << 0,
+    kQVObjectDeletionWatchPropertySetIndexes = 1u << 1,
+};
+extern QV_DIRECT_GLOBAL uint32_t g_objectDeletionWatches;
+inline void QVObjectSetDeletionWatch(uint32_t bit, bool watching)
+{
+    if (watching)
+        g_objectDeletionWatches |= bit;
+    else
+        g_objectDeletionWatches &= ~bit;
+}
+
 struct QVObjectFontAttributes {
     QVNameRef text_font;
     int16_t text_style;
@@ -389,7 +407,7 @@ public:
     QVObject& operator=(const QVObject&) = delete;
 
     // 1-2: the list node's operations.
-    ~QVObject() override;
+    [[gnu::always_inline]] inline ~QVObject() override;
     void ForgetObject(QVObject* object) override;
     // 3-9: identity, tables, visiting.
     virtual uint32_t GetType() const;
@@ -1192,6 +1210,9 @@ private:
     inline bool OwnsNothingToRelease() const;
     void ClearErrorObjectIfThis();
     void ReleaseOwned();
+    // The error object's handle, the sockets and the property set indexes
+    // told of the deletion of an object that owns nothing else.
+    void TellDeletionWatchers();
 };
 
 // A stack file makes its objects by the thousand: a fresh object takes no
@@ -1221,6 +1242,54 @@ inline QVObject::QVObject(
 {
     memcpy(&m_rect, &fields.rect, sizeof m_rect);
     memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);
+}
+
+// Whether the object owns nothing its deletion must release or tell: no
+// open count, no selection, no behaviour use, and every owning pointer null
+// (its name, cell and pool are released by the destructor either way).
+inline bool QVObject::OwnsNothingToRelease() const
+{
+    const uintptr_t owned = reinterpret_cast<uintptr_t>(m_colors)
+        | reinterpret_cast<uintptr_t>(m_colorNames) | reinterpret_cast<uintptr_t>(m_script)
+        | reinterpret_cast<uintptr_t>(m_patterns) | reinterpret_cast<uintptr_t>(m_handlerList)
+        | reinterpret_cast<uintptr_t>(m_propertySets) | reinterpret_cast<uintptr_t>(m_tooltip)
+        | reinterpret_cast<uintptr_t>(m_behavior) | reinterpret_cast<uintptr_t>(m_font)
+        | reinterpret_cast<uintptr_t>(m_keptFont) | reinterpret_cast<uintptr_t>(m_fontAttributes)
+        | reinterpret_cast<uintptr_t>(m_nativeLayer);
+    return (owned | uintptr_t(m_openCount) | (m_stateFlags & kQVObjectStateSelected)
+               | (m_miscFlags & kQVMiscFlagUsedAsBehavior))
+        == 0;
+}
+
+// Inline, so that a class's destructor holds the whole of its object's
+// deletion: a stack's deletion takes its objects by the thousand, and most
+// of them own nothing but their name, cell and pool reference, which one
+// test over the owning members passes by without a call for each.
+inline QVObject::~QVObject()
+{
+    if (!OwnsNothingToRelease()) [[unlikely]]
+        ReleaseOwned();
+    else if ((reinterpret_cast<uintptr_t>(QVErrorObject.GetProxy()) | g_objectDeletionWatches)
+        != 0) [[unlikely]]
+        TellDeletionWatchers();
+    g_objectScriptChanges++;
+    // The object's cell is cut and its pool reference dropped, both inline
+    // while neither has more to do. Nothing runs in the object from here on
+    // (the cell and the pool are not told of it), so the members that held
+    // them are left as they are.
+    if (QVObjectProxy* proxy = m_proxy) {
+        if (proxy->IsValid()) {
+            proxy->Invalidate();
+            proxy->Release();
+        }
+    }
+    if (QVDeletedObjectPool* pool = m_joinedPool) {
+        if (--pool->count == 0 && pool->IsFinished()) [[unlikely]] {
+            pool->count = 1;
+            QVDeletedObjectPoolRelease(pool);
+        }
+    }
+    if (m_name != nullptr) QVValueRelease(m_name);
 }
 
 // Most objects have an id and no patterns: both are out of line.

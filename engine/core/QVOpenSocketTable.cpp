@@ -2,6 +2,7 @@
 // destroyed object, and the periodic sweep that drops dead sockets and
 // reports time-outs to their owners.
 
+#include "QVObject.h"
 #include "QVOpenItemTables.h"
 #include "QVSocket.h"
 
@@ -97,6 +98,7 @@ bool QVOpenSocketAdd(QVSocket* socket)
     table.sockets = static_cast<QVSocket**>(grown);
     table.sockets[table.count++] = socket;
     g_openSocketCount = table.count;
+    QVObjectSetDeletionWatch(kQVObjectDeletionWatchSockets, true);
     return true;
 }
 
@@ -109,6 +111,7 @@ void QVOpenSocketRemoveAt(uint32_t index)
         sizeof(QVSocket*) * (table.count - index - 1u));
     table.count--;
     g_openSocketCount = table.count;
+    QVObjectSetDeletionWatch(kQVObjectDeletionWatchSockets, table.count != 0);
 }
 
 void QVOpenSocketRemoveAll()

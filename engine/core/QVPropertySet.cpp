@@ -60,6 +60,8 @@ SetIndexes& s_setIndexes = *new SetIndexes;
 void CountIndexedObjects()
 {
     g_propertySetIndexedObjects = s_setIndexes.size();
+    QVObjectSetDeletionWatch(
+        kQVObjectDeletionWatchPropertySetIndexes, g_propertySetIndexedObjects != 0);
 }
 // Shorter lists are walked.
 constexpr uint32_t kIndexedListLength = 32;

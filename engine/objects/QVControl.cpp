@@ -35,12 +35,6 @@ QVControl::QVControl(const QVControl& other)
     QVBitmapEffectsAssign(m_effects, other.m_effects);
 }
 
-QVControl::~QVControl()
-{
-    QVUndoListRemoveObject(*this);
-    // Most controls have no effects.
-    if (m_effects != nullptr) QVBitmapEffectsFree(m_effects);
-}
 
 bool QVControl::SetBitmapEffects(const QVBitmapEffects* effects)
 {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "QVObject.h"
+#include "QVUndoList.h"
 
 struct QVBitmapEffects;
+void QVBitmapEffectsFree(QVBitmapEffects* effects);
 class QVContext;
 class QVStack;
 
@@ -380,6 +382,14 @@ private:
     bool m_layerModeSet { false };
     QVBitmapEffects* m_effects { nullptr };
 };
+
+// Inline, with the object's own: a group's deletion takes its nested groups
+// by the thousand, each in one call. Most controls have no effects.
+inline QVControl::~QVControl()
+{
+    QVUndoListRemoveObject(*this);
+    if (m_effects != nullptr) QVBitmapEffectsFree(m_effects);
+}
 
 class QVStack;
 // Gives the control and, in a group, every control inside it that has no id

@@ -195,3 +195,25 @@ TEST_F(QVOpenSocketTest, DestroyingAnObjectClosesItsSockets)
     EXPECT_TRUE(mine->closing);
     EXPECT_FALSE(other->closing);
 }
+
+// A deletion asks the table only while it holds sockets: the table emptied,
+// filled again, and emptied down to one socket still tells each deletion.
+TEST_F(QVOpenSocketTest, DestroyingAnObjectClosesItsSocketsAfterTheTableEmptiedAndFilled)
+{
+    Add("first:1");
+    QVOpenSocketRemoveAll();
+    EXPECT_EQ(QVOpenSockets.count, 0u);
+    {
+        Owner alone;
+    }
+    QVSocket* mine = nullptr;
+    {
+        Owner dying;
+        Add("before:1");
+        mine = Add("mine:1", &dying);
+        QVOpenSocketRemoveAt(0);
+        ASSERT_EQ(QVOpenSockets.count, 1u);
+        EXPECT_FALSE(mine->closing);
+    }
+    EXPECT_TRUE(mine->closing);
+}
