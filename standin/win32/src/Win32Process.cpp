@@ -152,7 +152,7 @@ bool CanRun(const std::string& program)
     for (;;) {
         size_t end = folders.find(':', start);
         std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-        if (folder.empty()) folder = ".";
+        if (folder.empty()) folder.push_back('.');
         if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
         if (end == std::string::npos) return false;
         start = end + 1;
