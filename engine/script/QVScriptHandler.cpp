@@ -980,20 +980,29 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         return true;
     }
     if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
-        if (!site.ArgumentsPlain()) {
-            // The values as evaluated, before the handler can change its
-            // parameters, for a call it passes on.
-            QVPassedArguments passed;
-            QVVariable* const* variables = frame->ownVariables.data();
-            for (; passed.count < argument_count; passed.count++)
-                QVExecValueCopy(
-                    variables[passed.count]->GetExecValue(), passed.values[passed.count]);
-            RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
+        if (!site.ArgumentsPlain()) [[unlikely]] {
+            RunKeepingPassedArguments<kind>(caller, site, frame);
             return true;
         }
     }
     RunBoundDirect<kind, keeping>(caller, site, frame);
     return true;
+}
+
+// Out of line: the values it keeps would make every call on the path
+// reserve their room and spill its registers around the run.
+template<QVCallKind kind>
+__attribute__((noinline)) void QVScriptHandler::RunKeepingPassedArguments(
+    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
+{
+    // The values as evaluated, before the handler can change its
+    // parameters, for a call it passes on.
+    QVPassedArguments passed;
+    uint16_t argument_count = site.GetArgumentCount();
+    QVVariable* const* variables = frame->ownVariables.data();
+    for (; passed.count < argument_count; passed.count++)
+        QVExecValueCopy(variables[passed.count]->GetExecValue(), passed.values[passed.count]);
+    RunBoundDirect<kind, ArgumentKeeping::kNoneOnPath>(caller, site, frame, &passed);
 }
 
 template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>

@@ -329,6 +329,11 @@ private:
     // status set as QVEngineCallHandler sets it.
     // `passed` holds the arguments' values for a call on the path whose
     // arguments are not plain (kNoneOnPath only).
+    // RunBoundDirect on the path for arguments that are not plain, with
+    // their values kept for a call the handler passes on.
+    template<QVCallKind kind>
+    void RunKeepingPassedArguments(
+        QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
     template<QVCallKind kind, ArgumentKeeping keeping>
     __attribute__((always_inline)) void RunBoundDirect(QVExecContext& caller,
         const QVHandlerCallSite& site, Frame* frame, const QVPassedArguments* passed = nullptr);
