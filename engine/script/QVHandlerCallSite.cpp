@@ -90,9 +90,11 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         // A public handler of the object's own script (not a behaviour's)
         // is where the object's path would find the call first, when no
         // front script comes before it and the object's class handles a
-        // call only along its path.
+        // call only along its path. No trace stack may be set, whose
+        // handlers the path runs traced (setting one makes a generation).
         bool on_path = found != nullptr && !found->IsPrivate() && with_object
-            && !s_frontScriptsListed && context.GetParentScript() == nullptr
+            && !s_frontScriptsListed && QVDebuggerTraceStack.GetProxy() == nullptr
+            && context.GetParentScript() == nullptr
             && object->GetHandlerList() == list
             && (object->GetClassFlags() & kQVClassFlagHandlesOnPath) != 0;
         // Arguments that are not plain reads are evaluated once, before the

@@ -210,9 +210,10 @@ protected:
     }
     // For a handler on the object's path: nothing that could come before
     // the object's own script or change what it answers (a behaviour, a
-    // script waiting for its compile, the dynamic path, a tracing
-    // debugger, the recursion limit, whose error the path reports) is there
-    // now. Inline in the call sites (QVHandlerCallSitePath.h).
+    // script waiting for its compile, the dynamic path, the recursion
+    // limit, whose error the path reports) is there now; a tracing
+    // debugger the lookup rules out. Inline in the call sites
+    // (QVHandlerCallSitePath.h).
     static bool PathStaysQuiet(const QVExecContext& context);
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
