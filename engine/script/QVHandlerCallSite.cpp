@@ -79,7 +79,7 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
     bool with_object = object != nullptr;
     uint64_t generation = QVScriptHandlerList::GetGeneration();
     if (m_directOnPath && list == m_foundList && with_object == m_foundWithObject
-        && (generation | kOnPathGeneration) == m_foundGeneration)
+        && (generation | OnPathMark()) == m_foundGeneration)
         return PathStaysQuiet(context);
     if (list != m_foundList || with_object != m_foundWithObject
         || generation != m_foundGeneration) {
@@ -118,7 +118,7 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
             ? found
             : nullptr;
         m_directOnPath = on_path && m_directHandler != nullptr;
-        m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
+        m_foundGeneration = m_directOnPath ? generation | OnPathMark() : generation;
         if (!decided) m_foundList = nullptr;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));

@@ -979,30 +979,18 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
-    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
-        if (!site.ArgumentsPlain()) [[unlikely]] {
-            RunKeepingPassedArguments<kind>(caller, site, frame);
-            return true;
-        }
+    if constexpr (keeping == ArgumentKeeping::kPassedOnPath) {
+        // The values as evaluated, before the handler can change its
+        // parameters, for a call it passes on.
+        QVPassedArguments passed;
+        QVVariable* const* variables = frame->ownVariables.data();
+        for (; passed.count < argument_count; passed.count++)
+            QVExecValueCopy(variables[passed.count]->GetExecValue(), passed.values[passed.count]);
+        RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
+        return true;
     }
     RunBoundDirect<kind, keeping>(caller, site, frame);
     return true;
-}
-
-// Out of line: the values it keeps would make every call on the path
-// reserve their room and spill its registers around the run.
-template<QVCallKind kind>
-__attribute__((noinline)) void QVScriptHandler::RunKeepingPassedArguments(
-    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
-{
-    // The values as evaluated, before the handler can change its
-    // parameters, for a call it passes on.
-    QVPassedArguments passed;
-    uint16_t argument_count = site.GetArgumentCount();
-    QVVariable* const* variables = frame->ownVariables.data();
-    for (; passed.count < argument_count; passed.count++)
-        QVExecValueCopy(variables[passed.count]->GetExecValue(), passed.values[passed.count]);
-    RunBoundDirect<kind, ArgumentKeeping::kNoneOnPath>(caller, site, frame, &passed);
 }
 
 template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
@@ -1017,7 +1005,8 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(QVExe
     QVExecCurrentCallContext = &caller;
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
-    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
+    if constexpr (keeping == ArgumentKeeping::kNoneOnPath
+        || keeping == ArgumentKeeping::kPassedOnPath) {
         if (status != kQVExecStatusNormal)
             status = site.FinishOnPath(caller, status, is_function, passed);
     } else if (status != kQVExecStatusNormal) {
@@ -1066,6 +1055,10 @@ template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeepi
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)

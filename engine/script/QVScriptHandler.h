@@ -175,6 +175,9 @@ public:
         // As kNone, for a handler on the caller object's path, whose call
         // ends as the path ends it (QVHandlerCallSite::FinishOnPath).
         kNoneOnPath,
+        // As kNoneOnPath, for a site whose arguments are not all plain:
+        // their values are kept for a call the handler passes on.
+        kPassedOnPath,
     };
     // A call site's call of the handler it found (its direct handler),
     // whole: what QVEngineCallHandler does for a bound handler whose
@@ -328,12 +331,7 @@ private:
     // The direct call from its bound frame on: the run, and the caller's
     // status set as QVEngineCallHandler sets it.
     // `passed` holds the arguments' values for a call on the path whose
-    // arguments are not plain (kNoneOnPath only).
-    // RunBoundDirect on the path for arguments that are not plain, with
-    // their values kept for a call the handler passes on.
-    template<QVCallKind kind>
-    void RunKeepingPassedArguments(
-        QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
+    // arguments are not plain (kPassedOnPath only).
     template<QVCallKind kind, ArgumentKeeping keeping>
     __attribute__((always_inline)) void RunBoundDirect(QVExecContext& caller,
         const QVHandlerCallSite& site, Frame* frame, const QVPassedArguments* passed = nullptr);
