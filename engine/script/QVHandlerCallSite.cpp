@@ -40,7 +40,13 @@ namespace {
 // Set while front scripts are inserted: every call then takes its path.
 bool s_frontScriptsListed = false;
 
+// The address kNoDirectList stands for: no list is there.
+const char s_noDirectList = 0;
+
 } // namespace
+
+const QVScriptHandlerList* const QVHandlerCallSite::kNoDirectList
+    = reinterpret_cast<const QVScriptHandlerList*>(&s_noDirectList);
 
 void QVHandlerCallSite::NoteFrontScripts(bool listed)
 {
@@ -120,6 +126,7 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         m_directOnPath = on_path && m_directHandler != nullptr;
         m_foundGeneration = m_directOnPath ? generation | OnPathMark() : generation;
         if (!decided) m_foundList = nullptr;
+        m_directList = m_directHandler != nullptr ? m_foundList : kNoDirectList;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));
 }

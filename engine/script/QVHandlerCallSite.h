@@ -197,7 +197,7 @@ protected:
     // the generation has not changed since (CallsFoundAt).
     bool FoundForContext(const QVExecContext& context) const
     {
-        return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
+        return context.GetHandlerList() == m_directList
             && (context.GetObject() != nullptr) == m_foundWithObject;
     }
     // At the generation, once FoundForContext: the handler found last time
@@ -246,6 +246,11 @@ private:
     // The handler found (null: the message path) in the list for a context
     // with or without an object at the generation.
     const QVScriptHandlerList* m_foundList { nullptr };
+    // The list found in while there is a direct handler, else one no
+    // context has (kNoDirectList), so that FoundForContext tests the
+    // handler and the list with one compare.
+    static const QVScriptHandlerList* const kNoDirectList;
+    const QVScriptHandlerList* m_directList { kNoDirectList };
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
