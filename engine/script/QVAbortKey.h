@@ -38,11 +38,12 @@ bool QVExecCheckAbortTestControls();
 inline bool QVExecCheckAbortKey()
 {
     // One test of the three controls' bits and the count of screens that
-    // poll: a deadline of -0 takes the slower path, which answers for it as
-    // for 0, and asks the screen last.
-    if ((QVAbortKeyPending | QVAbortCheckBudget | g_abortPollingScreens
-            | std::bit_cast<uint64_t>(QVAbortCheckDeadline))
-        != 0)
-        return QVExecCheckAbortTestControls();
-    return false;
+    // poll, then the controls alone: a deadline of -0 takes the slower path,
+    // which answers for it as for 0, and asks the screen last.
+    uint64_t controls = QVAbortKeyPending | QVAbortCheckBudget
+        | std::bit_cast<uint64_t>(QVAbortCheckDeadline);
+    if ((controls | g_abortPollingScreens) == 0) [[likely]]
+        return false;
+    if (controls != 0) return QVExecCheckAbortTestControls();
+    return QVExecCheckScreenAbortKey();
 }
