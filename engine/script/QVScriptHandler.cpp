@@ -1003,10 +1003,22 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(QVExe
     QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
+    constexpr bool on_path
+        = keeping == ArgumentKeeping::kNoneOnPath || keeping == ArgumentKeeping::kPassedOnPath;
+    // A function call with plain arguments reads its site back from the
+    // frame: held in a register across the run, it would make the call
+    // spill others around its loops. The rest hold it as they are.
+    constexpr bool site_in_frame = is_function && keeping == ArgumentKeeping::kNoneOnPath;
+    if constexpr (site_in_frame) frame->pathSite = &site;
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
-    if constexpr (keeping == ArgumentKeeping::kNoneOnPath
-        || keeping == ArgumentKeeping::kPassedOnPath) {
+    if constexpr (site_in_frame) {
+        if (status != kQVExecStatusNormal) {
+            // The run ended by sparing its frame, which is now the first.
+            assert(m_sparedFrames == frame);
+            status = m_sparedFrames->pathSite->FinishOnPath(caller, status, is_function, passed);
+        }
+    } else if constexpr (on_path) {
         if (status != kQVExecStatusNormal)
             status = site.FinishOnPath(caller, status, is_function, passed);
     } else if (status != kQVExecStatusNormal) {

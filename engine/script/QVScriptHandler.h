@@ -135,6 +135,11 @@ public:
         // compares.
         uint32_t localCount = 0;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
+        // The call site of a direct function call on the caller object's
+        // path, read back once the execution ended (the frame is then the
+        // first one spared), so that the call need not hold it while the
+        // handler runs.
+        const QVHandlerCallSite* pathSite = nullptr;
         // Set when the execution declared a local or a constant of the
         // handler (by "do" text), with the counts the handler had before,
         // which the end of the execution goes back to.
