@@ -46,6 +46,7 @@ QVObjectHandle g_currentTarget;
 QVTemplateObjects g_templates {};
 QVObject* g_dispatcher = nullptr;
 void* g_screen = nullptr;
+uint32_t g_abortPollingScreens = 0;
 void* g_systemPrinter = nullptr;
 void* g_currentPrinter = nullptr;
 void* g_theme = nullptr;

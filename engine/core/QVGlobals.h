@@ -83,6 +83,10 @@ extern QVTemplateObjects g_templates;
 // The main objects; their types belong to later subsystems.
 extern QV_DIRECT_GLOBAL QVObject* g_dispatcher;
 extern QV_DIRECT_GLOBAL void* g_screen;
+// How many screens still ask their abort-key poll (QVScreen::CheckAbortKey):
+// while none does, no screen can answer an abort, and the checks every
+// handler call and loop pass make read this one count.
+extern QV_DIRECT_GLOBAL uint32_t g_abortPollingScreens;
 extern void* g_systemPrinter;
 extern void* g_currentPrinter;
 extern void* g_theme;

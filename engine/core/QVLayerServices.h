@@ -296,7 +296,14 @@ inline bool QVNativeStackPastRecursionLimit()
 {
     if (g_properties.recursion_limit != g_recursionLimitSeen) [[unlikely]]
         QVNativeStackNoteRecursionCheck();
+#if defined(__x86_64__)
+    // The stack pointer as it is: the frame's address would make every
+    // caller keep a frame pointer, for a distance measured in kilobytes.
+    uintptr_t here;
+    asm("mov %%rsp, %0" : "=r"(here));
+#else
     uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
     return here - g_recursionLow > g_recursionSpan;
 }
 // Records the base the running start-up, iteration or outermost message

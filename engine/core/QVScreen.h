@@ -528,7 +528,8 @@ protected:
     uint32_t m_runloopDepth { 0 };
 
 private:
-    // Cleared by the base PollAbortKey.
+    // Cleared by the base PollAbortKey, which counts the screen out of
+    // g_abortPollingScreens (the constructor counted it in).
     bool m_pollsAbortKey { true };
     void UnlinkMove(QVMoveState* move);
     // False when the object already stands there.

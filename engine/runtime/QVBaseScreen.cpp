@@ -89,6 +89,8 @@ QVScreen::QVScreen()
     , gray(Rgb(0x8080, 0x8080, 0x8080))
     , background(Rgb(0xC0C0, 0xC0C0, 0xC0C0))
 {
+    // It asks its poll until the poll says it never sees the key.
+    g_abortPollingScreens++;
     QVNotifyInitialize();
     QVSocketQueueMessage = QueueSocketMessage;
     QVGlobalProperties& p = g_properties;
@@ -103,6 +105,7 @@ QVScreen::QVScreen()
 
 QVScreen::~QVScreen()
 {
+    if (m_pollsAbortKey) g_abortPollingScreens--;
     m_messages.Free();
     while (m_moves != nullptr) {
         QVMoveState* move = m_moves;
@@ -427,6 +430,7 @@ void QVScreen::DispatchPaintMessages() { }
 
 bool QVScreen::PollAbortKey()
 {
+    if (m_pollsAbortKey) g_abortPollingScreens--;
     m_pollsAbortKey = false;
     return false;
 }

@@ -133,7 +133,7 @@ void DispatchQuit()
     SendToDefaultCard("shutDown");
     g_quitFlag = 1;
     QVExitToTopFlag = 1;
-    QVDebuggerTraceStack.SetObject(nullptr);
+    QVDebuggerSetTraceStack(nullptr);
     QVDebuggerTraceAbort = 1;
     QVDebuggerTraceReturn = 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVDirectGlobal.h"
+#include "QVGlobals.h"
 #include "QVScreen.h"
 
 #include <stdint.h>
@@ -33,13 +34,16 @@ inline bool QVExecCheckScreenAbortKey()
 bool QVExecCheckAbortTestControls();
 
 // Asked between statements and before handler calls, so the common case (no
-// test control set) is inline.
+// test control set, no screen that polls) is inline.
 inline bool QVExecCheckAbortKey()
 {
-    // One test of the three controls' bits: a deadline of -0 takes the
-    // slower path, which answers for it as for 0.
-    if ((QVAbortKeyPending | QVAbortCheckBudget | std::bit_cast<uint64_t>(QVAbortCheckDeadline))
-        != 0)
-        return QVExecCheckAbortTestControls();
+    // One test of the three controls' bits and the count of screens that
+    // poll, then the controls alone: a deadline of -0 takes the slower path,
+    // which answers for it as for 0, and asks the screen last.
+    uint64_t controls = QVAbortKeyPending | QVAbortCheckBudget
+        | std::bit_cast<uint64_t>(QVAbortCheckDeadline);
+    if ((controls | g_abortPollingScreens) == 0) [[likely]]
+        return false;
+    if (controls != 0) return QVExecCheckAbortTestControls();
     return QVExecCheckScreenAbortKey();
 }

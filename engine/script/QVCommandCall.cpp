@@ -95,6 +95,11 @@ void QVCommandCall::Exec(QVExecContext& context)
                 *this, context);
             return;
         }
+        if (OnPathPassingAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
+                *this, context);
+            return;
+        }
     }
     ExecLookingUp(context);
 }

@@ -11,6 +11,7 @@
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 #include "QVVariable.h"
 
@@ -210,6 +211,12 @@ uint8_t QVDebuggerTraceReturn = 1;
 uint8_t QVDebuggerTraceAbort = 0;
 uint32_t QVDebuggerTraceDelay = 500;
 QVObjectHandle QVDebuggerTraceStack;
+
+void QVDebuggerSetTraceStack(QVObject* stack)
+{
+    QVDebuggerTraceStack.SetObject(stack);
+    QVScriptHandlerList::NewGeneration();
+}
 uint16_t QVDebuggerDebugContext = kQVDebuggerNoContext;
 uint8_t QVDebuggerInError = 0;
 
@@ -625,7 +632,7 @@ void QVDebuggerFinalize()
     QVDebuggerTraceReturn = 1;
     QVDebuggerTraceAbort = 0;
     QVDebuggerTraceDelay = 500;
-    QVDebuggerTraceStack.SetObject(nullptr);
+    QVDebuggerSetTraceStack(nullptr);
     QVDebuggerDebugContext = kQVDebuggerNoContext;
     QVDebuggerInError = 0;
     QVDebuggerEndRun();

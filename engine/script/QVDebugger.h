@@ -26,6 +26,10 @@ extern uint8_t QVDebuggerTraceReturn; // "tracereturn": 0 keeps execution waitin
 extern uint8_t QVDebuggerTraceAbort; // "traceabort": unwind after the message
 extern uint32_t QVDebuggerTraceDelay; // "tracedelay": stored for the scripts
 extern QVObjectHandle QVDebuggerTraceStack; // "tracestack"
+// Sets "tracestack" (null clears it). Every call site looks its handler up
+// again: one on the caller's path is called directly only while no trace
+// stack is set.
+void QVDebuggerSetTraceStack(QVObject* stack);
 extern uint16_t QVDebuggerDebugContext; // "debugcontext"
 // Set while "traceError" is being sent.
 extern uint8_t QVDebuggerInError;

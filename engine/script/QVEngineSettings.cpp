@@ -612,11 +612,11 @@ void QVDebuggingGetTraceStack(QVExecContext& context, const Target&, QVStringRef
 void QVDebuggingSetTraceStack(QVExecContext& context, const Target&, QVStringRef value)
 {
     if (QVStringGetLength(value) == 0) {
-        QVDebuggerTraceStack.SetObject(nullptr);
+        QVDebuggerSetTraceStack(nullptr);
         return;
     }
     QVObject* stack = FindStack(context, value);
-    if (stack != nullptr) QVDebuggerTraceStack.SetObject(stack);
+    if (stack != nullptr) QVDebuggerSetTraceStack(stack);
 }
 
 namespace {

@@ -40,6 +40,11 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
                 *this, context, r_value);
             return;
         }
+        if (OnPathPassingAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
+                *this, context, r_value);
+            return;
+        }
     }
     EvalLookingUp(context, r_value);
 }

@@ -40,7 +40,13 @@ namespace {
 // Set while front scripts are inserted: every call then takes its path.
 bool s_frontScriptsListed = false;
 
+// The address kNoDirectList stands for: no list is there.
+const char s_noDirectList = 0;
+
 } // namespace
+
+const QVScriptHandlerList* const QVHandlerCallSite::kNoDirectList
+    = reinterpret_cast<const QVScriptHandlerList*>(&s_noDirectList);
 
 void QVHandlerCallSite::NoteFrontScripts(bool listed)
 {
@@ -79,7 +85,7 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
     bool with_object = object != nullptr;
     uint64_t generation = QVScriptHandlerList::GetGeneration();
     if (m_directOnPath && list == m_foundList && with_object == m_foundWithObject
-        && (generation | kOnPathGeneration) == m_foundGeneration)
+        && (generation | OnPathMark()) == m_foundGeneration)
         return PathStaysQuiet(context);
     if (list != m_foundList || with_object != m_foundWithObject
         || generation != m_foundGeneration) {
@@ -90,9 +96,11 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         // A public handler of the object's own script (not a behaviour's)
         // is where the object's path would find the call first, when no
         // front script comes before it and the object's class handles a
-        // call only along its path.
+        // call only along its path. No trace stack may be set, whose
+        // handlers the path runs traced (setting one makes a generation).
         bool on_path = found != nullptr && !found->IsPrivate() && with_object
-            && !s_frontScriptsListed && context.GetParentScript() == nullptr
+            && !s_frontScriptsListed && QVDebuggerTraceStack.GetProxy() == nullptr
+            && context.GetParentScript() == nullptr
             && object->GetHandlerList() == list
             && (object->GetClassFlags() & kQVClassFlagHandlesOnPath) != 0;
         // Arguments that are not plain reads are evaluated once, before the
@@ -116,8 +124,9 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
             ? found
             : nullptr;
         m_directOnPath = on_path && m_directHandler != nullptr;
-        m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
+        m_foundGeneration = m_directOnPath ? generation | OnPathMark() : generation;
         if (!decided) m_foundList = nullptr;
+        m_directList = m_directHandler != nullptr ? m_foundList : kNoDirectList;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));
 }

@@ -174,45 +174,54 @@ protected:
     // one that ends as the path ends.
     void CallCommandFound(QVExecContext& context) const
     {
-        if (m_directOnPath) {
-            QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-                *this, context);
-            return;
-        }
-        CallCommandDirect(context);
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_directOnPath && m_argumentsPlain)
+            QVScriptHandler::CallCommandDirect<Keeping::kNoneOnPath>(*this, context);
+        else if (m_directOnPath)
+            QVScriptHandler::CallCommandDirect<Keeping::kPassedOnPath>(*this, context);
+        else
+            CallCommandDirect(context);
     }
     void CallFunctionFound(QVExecContext& context, QVExecValue& r_value) const
     {
-        if (m_directOnPath) {
-            QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
-                *this, context, r_value);
-            return;
-        }
-        CallFunctionDirect(context, r_value);
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_directOnPath && m_argumentsPlain)
+            QVScriptHandler::CallFunctionDirect<Keeping::kNoneOnPath>(*this, context, r_value);
+        else if (m_directOnPath)
+            QVScriptHandler::CallFunctionDirect<Keeping::kPassedOnPath>(*this, context, r_value);
+        else
+            CallFunctionDirect(context, r_value);
     }
     // True when the handler found last time was found for the same script,
     // with or without an object as now, and may be called directly while
     // the generation has not changed since (CallsFoundAt).
     bool FoundForContext(const QVExecContext& context) const
     {
-        return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
+        return context.GetHandlerList() == m_directList
             && (context.GetObject() != nullptr) == m_foundWithObject;
     }
     // At the generation, once FoundForContext: the handler found last time
     // is called directly when no handler list or front script has changed
     // since. Never a handler on the object's path, whose found generation
-    // is marked (kOnPathGeneration), so that its calls test OnPathAt and
-    // then that the path stays quiet as well.
+    // is marked, so that its calls test OnPathAt (arguments all plain) or
+    // OnPathPassingAt (their values kept for a call passed on), and then
+    // that the path stays quiet as well.
     bool CallsFoundAt(uint64_t generation) const { return generation == m_foundGeneration; }
+    // Both read the one difference of the generations.
     bool OnPathAt(uint64_t generation) const
     {
-        return (generation | kOnPathGeneration) == m_foundGeneration;
+        return (generation ^ m_foundGeneration) == kOnPathGeneration;
+    }
+    bool OnPathPassingAt(uint64_t generation) const
+    {
+        return (generation ^ m_foundGeneration) == kOnPathPassingGeneration;
     }
     // For a handler on the object's path: nothing that could come before
     // the object's own script or change what it answers (a behaviour, a
-    // script waiting for its compile, the dynamic path, a tracing
-    // debugger, the recursion limit, whose error the path reports) is there
-    // now. Inline in the call sites (QVHandlerCallSitePath.h).
+    // script waiting for its compile, the dynamic path, the recursion
+    // limit, whose error the path reports) is there now; a tracing
+    // debugger the lookup rules out. Inline in the call sites
+    // (QVHandlerCallSitePath.h).
     static bool PathStaysQuiet(const QVExecContext& context);
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
@@ -237,6 +246,11 @@ private:
     // The handler found (null: the message path) in the list for a context
     // with or without an object at the generation.
     const QVScriptHandlerList* m_foundList { nullptr };
+    // The list found in while there is a direct handler, else one no
+    // context has (kNoDirectList), so that FoundForContext tests the
+    // handler and the list with one compare.
+    static const QVScriptHandlerList* const kNoDirectList;
+    const QVScriptHandlerList* m_directList { kNoDirectList };
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
@@ -246,9 +260,15 @@ private:
     // nothing). False with r_decided false while an operator tree has not
     // been evaluated yet, so its compiled form is not known.
     bool ArgumentsOnlyCompute(bool& r_decided) const;
-    // Set in the found generation of a handler on the object's path: no
+    // Set in the found generation of a handler on the object's path, the
+    // one for a site with plain arguments, the other for the rest: no
     // generation counts so far.
     static constexpr uint64_t kOnPathGeneration = uint64_t { 1 } << 63;
+    static constexpr uint64_t kOnPathPassingGeneration = uint64_t { 1 } << 62;
+    uint64_t OnPathMark() const
+    {
+        return m_argumentsPlain ? kOnPathGeneration : kOnPathPassingGeneration;
+    }
     bool m_directOnPath { false };
     // Whether every argument is a literal or a plain read of a whole
     // variable, so that preparing them again after the handler ran gives

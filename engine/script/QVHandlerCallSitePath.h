@@ -12,10 +12,9 @@
 
 inline bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
 {
-    // The trace stack is tested before "traceReturn": that is on unless a
-    // script turns it off, while the trace stack is mostly not set.
-    // The two counts are tested together, with one compare.
+    // The two counts are tested together, with one compare. A trace stack
+    // is not tested here: setting one makes a new generation, and the
+    // lookup finds no handler on the path while one is set.
     return context.GetObject()->GetBehavior() == nullptr
-        && (g_changedScriptCount | g_dynamicPath) == 0 && !QVNativeStackPastRecursionLimit()
-        && (QVDebuggerTraceStack.GetObject() == nullptr || QVDebuggerTraceReturn == 0);
+        && (g_changedScriptCount | g_dynamicPath) == 0 && !QVNativeStackPastRecursionLimit();
 }

@@ -979,18 +979,15 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
-    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
-        if (!site.ArgumentsPlain()) {
-            // The values as evaluated, before the handler can change its
-            // parameters, for a call it passes on.
-            QVPassedArguments passed;
-            QVVariable* const* variables = frame->ownVariables.data();
-            for (; passed.count < argument_count; passed.count++)
-                QVExecValueCopy(
-                    variables[passed.count]->GetExecValue(), passed.values[passed.count]);
-            RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
-            return true;
-        }
+    if constexpr (keeping == ArgumentKeeping::kPassedOnPath) {
+        // The values as evaluated, before the handler can change its
+        // parameters, for a call it passes on.
+        QVPassedArguments passed;
+        QVVariable* const* variables = frame->ownVariables.data();
+        for (; passed.count < argument_count; passed.count++)
+            QVExecValueCopy(variables[passed.count]->GetExecValue(), passed.values[passed.count]);
+        RunBoundDirect<kind, keeping>(caller, site, frame, &passed);
+        return true;
     }
     RunBoundDirect<kind, keeping>(caller, site, frame);
     return true;
@@ -1006,9 +1003,22 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(QVExe
     QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
+    constexpr bool on_path
+        = keeping == ArgumentKeeping::kNoneOnPath || keeping == ArgumentKeeping::kPassedOnPath;
+    // A function call with plain arguments reads its site back from the
+    // frame: held in a register across the run, it would make the call
+    // spill others around its loops. The rest hold it as they are.
+    constexpr bool site_in_frame = is_function && keeping == ArgumentKeeping::kNoneOnPath;
+    if constexpr (site_in_frame) frame->pathSite = &site;
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
-    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
+    if constexpr (site_in_frame) {
+        if (status != kQVExecStatusNormal) {
+            // The run ended by sparing its frame, which is now the first.
+            assert(m_sparedFrames == frame);
+            status = m_sparedFrames->pathSite->FinishOnPath(caller, status, is_function, passed);
+        }
+    } else if constexpr (on_path) {
         if (status != kQVExecStatusNormal)
             status = site.FinishOnPath(caller, status, is_function, passed);
     } else if (status != kQVExecStatusNormal) {
@@ -1057,6 +1067,10 @@ template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeepi
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)

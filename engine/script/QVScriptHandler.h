@@ -135,6 +135,11 @@ public:
         // compares.
         uint32_t localCount = 0;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
+        // The call site of a direct function call on the caller object's
+        // path, read back once the execution ended (the frame is then the
+        // first one spared), so that the call need not hold it while the
+        // handler runs.
+        const QVHandlerCallSite* pathSite = nullptr;
         // Set when the execution declared a local or a constant of the
         // handler (by "do" text), with the counts the handler had before,
         // which the end of the execution goes back to.
@@ -175,6 +180,9 @@ public:
         // As kNone, for a handler on the caller object's path, whose call
         // ends as the path ends it (QVHandlerCallSite::FinishOnPath).
         kNoneOnPath,
+        // As kNoneOnPath, for a site whose arguments are not all plain:
+        // their values are kept for a call the handler passes on.
+        kPassedOnPath,
     };
     // A call site's call of the handler it found (its direct handler),
     // whole: what QVEngineCallHandler does for a bound handler whose
@@ -328,7 +336,7 @@ private:
     // The direct call from its bound frame on: the run, and the caller's
     // status set as QVEngineCallHandler sets it.
     // `passed` holds the arguments' values for a call on the path whose
-    // arguments are not plain (kNoneOnPath only).
+    // arguments are not plain (kPassedOnPath only).
     template<QVCallKind kind, ArgumentKeeping keeping>
     __attribute__((always_inline)) void RunBoundDirect(QVExecContext& caller,
         const QVHandlerCallSite& site, Frame* frame, const QVPassedArguments* passed = nullptr);

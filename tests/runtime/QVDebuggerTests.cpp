@@ -214,7 +214,7 @@ TEST_F(QVDebuggerTest, HandlersOfTheTraceStackRunTracedUntilTheOuterOneEnds)
     SetObjectScript(Tree().button,
         "on runIt\n  put 1 into x\n  send \"helper\" to me\nend runIt\n"
         "on helper\n  put 2 into y\nend helper\n");
-    QVDebuggerTraceStack.SetObject(Tree().stack);
+    QVDebuggerSetTraceStack(Tree().stack);
     {
         MessageOutput output;
         EXPECT_EQ(Tree().Send("runIt"), kQVExecStatusNormal) << ExecutionErrors();
@@ -227,7 +227,7 @@ TEST_F(QVDebuggerTest, HandlersOfTheTraceStackRunTracedUntilTheOuterOneEnds)
     QVStack* elsewhere = new QVStack;
     elsewhere->SetParent(Tree().dispatcher);
     elsewhere->SetNameFromCString("Elsewhere");
-    QVDebuggerTraceStack.SetObject(elsewhere);
+    QVDebuggerSetTraceStack(elsewhere);
     {
         MessageOutput output;
         EXPECT_EQ(Tree().Send("runIt"), kQVExecStatusNormal);
@@ -235,7 +235,7 @@ TEST_F(QVDebuggerTest, HandlersOfTheTraceStackRunTracedUntilTheOuterOneEnds)
     }
     // While the debugger holds execution ("tracereturn" false) nothing is
     // traced either.
-    QVDebuggerTraceStack.SetObject(Tree().stack);
+    QVDebuggerSetTraceStack(Tree().stack);
     QVDebuggerTraceReturn = 0;
     {
         MessageOutput output;

@@ -13,6 +13,7 @@
 
 #include "QVScreen.h"
 
+#include "QVAbortKey.h"
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
@@ -426,6 +427,33 @@ TEST(QVMessagePath, AbortKeyTurnsTheMessageIntoAnError)
     EXPECT_EQ(output.Text(), "");
     EXPECT_EQ(QVErrorObject.GetObject(), tree.button);
     QVExecutionErrors().Clear();
+}
+
+// A headless screen's poll stops the checks from asking it, and no other:
+// a screen made after it, or one that was current before it, still ends a
+// run with its abort key, and each screen that goes stops being counted.
+TEST(QVMessagePath, EveryScreenThatPollsIsAskedForTheAbortKey)
+{
+    uint32_t polling = g_abortPollingScreens;
+    {
+        ScopedScreen aborting(0.0, new AbortingScreen);
+        EXPECT_TRUE(QVExecCheckAbortKey());
+        {
+            ScopedScreen headless(0.0, new QVScreen);
+            EXPECT_FALSE(QVExecCheckAbortKey());
+            EXPECT_FALSE(QVExecCheckAbortKey());
+            ScopedScreen later(0.0, new AbortingScreen);
+            EXPECT_TRUE(QVExecCheckAbortKey());
+        }
+        EXPECT_TRUE(QVExecCheckAbortKey());
+    }
+    EXPECT_EQ(g_abortPollingScreens, polling);
+    {
+        ScopedScreen headless(0.0, new QVScreen);
+        EXPECT_FALSE(QVExecCheckAbortKey());
+        EXPECT_EQ(g_abortPollingScreens, polling);
+    }
+    EXPECT_EQ(g_abortPollingScreens, polling);
 }
 
 // An empty handler that would answer at the message's start, the stack's
