@@ -5,7 +5,8 @@ event window and 100 ms tick on top), an audio clip's wave output (polled
 every 250 ms), with --engine a player control in a stack window of the
 engine (its controller bar shown, the script told of the time), and
 /usr/bin/gst-launch-1.0 with filesrc, wavparse, audioconvert,
-audioresample, volume and fakesink sync=true.
+audioresample, volume and fakesink sync=true; then the CPU seconds the
+platform player's own thread spent over its ticks.
 Usage: run_media_play_bench.py path/to/media_play_bench [--seconds N]
            [--engine build/bin/kestrovian]"""
 
@@ -64,6 +65,9 @@ def packed_engine(engine, folder, wave):
     return program
 
 
+NOTES = []
+
+
 def child_cpu(command, cwd=None, env=None):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
@@ -71,6 +75,9 @@ def child_cpu(command, cwd=None, env=None):
     if result.returncode != 0:
         sys.exit("%s failed: %s" % (command[0], result.stderr.decode(errors="replace")))
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    # What a row tells of itself on stderr (the player: its thread's share).
+    NOTES.extend(line for line in result.stderr.decode(errors="replace").splitlines()
+                 if line.startswith("player thread "))
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
@@ -102,6 +109,8 @@ def main():
     for name, seconds in rows:
         print(f"  {name:<16} {seconds:.3f}  ({seconds / launch:.2f}x {PEER})")
     print(f"  {PEER}  {launch:.3f}  ({version})")
+    for note in NOTES:
+        print(f"  {note}")
 
 
 if __name__ == "__main__":
