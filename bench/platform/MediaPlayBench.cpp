@@ -2,7 +2,8 @@
 // alone ("graph"), through the platform player with its event window and
 // tick ("player"), or as an audio clip plays it, through the wave output
 // polled every 250 ms ("clip"), and prints the process's CPU seconds for the
-// play.
+// play. The player also tells on stderr what its thread spent from the start
+// to the end, and over how many ticks: what the tick costs beyond the graph.
 // run_media_play_bench.py runs it beside gst-launch-1.0.
 
 #include "DSGraph.h"
@@ -16,6 +17,7 @@
 #include <winuser.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +41,16 @@ double CpuSeconds()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's CPU seconds.
+double ThreadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 bool s_finished = false;
+int s_ticks = 0;
 
 bool PlayGraph(const char* path)
 {
@@ -72,8 +83,8 @@ bool PlayGraph(const char* path)
 
 bool PlayPlayer(const char* path)
 {
-    static const QVPlatformPlayerReports reports = { nullptr, nullptr,
-        [](QVPlatformPlayerRef) { s_finished = true; } };
+    static const QVPlatformPlayerReports reports = { nullptr,
+        [](QVPlatformPlayerRef) { s_ticks += 1; }, [](QVPlatformPlayerRef) { s_finished = true; } };
     QVPlatformPlayerSetReports(&reports);
     QVWin32DSPlayer* player = QVWin32DSPlayer::Create();
     QVStringRef name = nullptr;
@@ -83,10 +94,14 @@ bool PlayPlayer(const char* path)
     bool failed = true;
     player->GetProperty(kQVPlatformPlayerPropertyLoadFailed, kQVPlatformPlayerValueBool, &failed);
     if (failed) return false;
+    const double thread_before = ThreadCpuSeconds();
     player->Start(1.0);
     // The thread's message wait, as the engine's event loop waits.
     MSG message;
     while (!s_finished && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    const double thread_cpu = ThreadCpuSeconds() - thread_before;
+    std::fprintf(stderr, "player thread %.3f CPU s over %d ticks (%.0f us a tick)\n", thread_cpu,
+        s_ticks, s_ticks > 0 ? thread_cpu * 1e6 / s_ticks : 0.0);
     QVPlatformPlayerRelease(player);
     return true;
 }

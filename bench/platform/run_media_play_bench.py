@@ -5,7 +5,8 @@ event window and 100 ms tick on top), an audio clip's wave output (polled
 every 250 ms), with --engine a player control in a stack window of the
 engine (its controller bar shown, the script told of the time), and
 /usr/bin/gst-launch-1.0 with filesrc, wavparse, audioconvert,
-audioresample, volume and fakesink sync=true.
+audioresample, volume and fakesink sync=true; then the CPU seconds the
+platform player's own thread spent over its ticks.
 Usage: run_media_play_bench.py path/to/media_play_bench [--seconds N]
            [--engine build/bin/kestrovian] [--runs N]"""
 
@@ -63,6 +64,9 @@ def packed_engine(engine, folder, wave):
     return program
 
 
+NOTES = []
+
+
 def start(command, cwd=None, env=None):
     return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                             env=env)
@@ -78,6 +82,9 @@ def cpu_of(process):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         sys.exit("%s failed: %s" % (process.args[0], error.decode(errors="replace")))
+    # What a row tells of itself on stderr (the player: its thread's share).
+    NOTES.extend(line for line in error.decode(errors="replace").splitlines()
+                 if line.startswith("player thread "))
     return usage.ru_utime + usage.ru_stime
 
 
@@ -122,6 +129,8 @@ def main():
     for name, seconds in best.items():
         print(f"  {name:<16} {seconds:.3f}  ({seconds / launch:.2f}x {PEER})")
     print(f"  {PEER}  {launch:.3f}  ({version})")
+    for note in NOTES:
+        print(f"  {note}")
 
 
 if __name__ == "__main__":

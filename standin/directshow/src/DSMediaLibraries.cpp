@@ -129,8 +129,10 @@ bool LoadMediaLibraries(std::string& r_error)
     void* handles[std::size(kLibraries)] {};
     for (size_t index = 0; index < std::size(kLibraries); index++) {
         // Global, as a linked library is: the plug-ins the framework opens
-        // find its symbols.
-        handles[index] = dlopen(kLibraries[index], RTLD_NOW | RTLD_GLOBAL);
+        // find its symbols. Lazy, as a linked library is too: the libraries'
+        // own calls bind when first made, so the thousands of functions a
+        // play never calls are not looked up when the libraries load.
+        handles[index] = dlopen(kLibraries[index], RTLD_LAZY | RTLD_GLOBAL);
         if (handles[index] == nullptr) {
             const char* reason = dlerror();
             r_error = reason != nullptr ? reason : kLibraries[index];
