@@ -309,3 +309,8 @@ bool QVPlayerIsURL(QVStringRef name);
 
 // Installs the platform player's reports for the players.
 void QVPlayerInstallServices();
+
+// Whether the bar puts its knob from a kept image (the default) or fills
+// the knob's shape each time it is drawn; the second is what the first
+// must match.
+void QVPlayerSetKnobImageUsed(bool used);

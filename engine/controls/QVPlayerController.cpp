@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -483,7 +484,63 @@ void Knob(QVGContext* g, float cx, float bottom, float top, QVGPoint centre, QVG
     QVGGradientStopsRelease(stops);
 }
 
+// The knob is the same at every place the thumb takes: it is drawn once
+// into a small image whose column kKnobLeft is the thumb's left side, and
+// each drawing of the bar puts that image over the well. Filling the same
+// shape moved by whole pixels covers the same pixels the same way, and an
+// antialiased fill blends its coverage over what lies below exactly as the
+// image of that coverage does.
+constexpr int32_t kKnobLeft = 7;
+constexpr uint32_t kKnobWidth = 22;
+constexpr uint32_t kKnobHeight = 23;
+
+void DrawKnobShape(QVGContext* g, float left, float top)
+{
+    Knob(g, left + 4.0f, top + 18.0f, top + 7.0f, { left + 4.0f, top + 12.5f }, { 9.6f, 8.8f });
+}
+
+QVGImage* MakeKnobImage()
+{
+    std::vector<uint32_t> pixels(size_t(kKnobWidth) * kKnobHeight, 0);
+    QVGContext* g = nullptr;
+    if (!QVGContextCreateWithPixels(kKnobWidth, kKnobHeight, kKnobWidth * 4, pixels.data(),
+            kQVGHasAlpha, g))
+        return nullptr;
+    QVGContextSetShouldAntialias(g, true);
+    DrawKnobShape(g, float(kKnobLeft), 0);
+    const bool drawn = QVGContextIsValid(g);
+    QVGContextRelease(g);
+    QVGImage* image = nullptr;
+    const QVGRaster raster = { kQVGRasterFormatPremultiplied, kKnobWidth, kKnobHeight, kKnobWidth * 4,
+        pixels.data() };
+    if (!drawn || !QVGImageCreateWithRaster(raster, image)) return nullptr;
+    return image;
+}
+
+bool s_knobImageUsed = true;
+
+// The knob over the thumb at (x, y): the kept image where the drawing maps
+// whole pixels to whole pixels, else the shape itself.
+void DrawKnob(QVGContext* g, int32_t x, int32_t y)
+{
+    static QVGImage* const s_knob = MakeKnobImage();
+    const QVGAffineTransform m = QVGContextGetDeviceTransform(g);
+    const bool whole = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx)
+        && m.ty == std::floor(m.ty);
+    if (s_knob == nullptr || !whole || !s_knobImageUsed) {
+        DrawKnobShape(g, float(x), float(y));
+        return;
+    }
+    QVGContextDrawImage(g, s_knob, { float(x - kKnobLeft), float(y), float(kKnobWidth), float(kKnobHeight) },
+        kQVGImageFilterNone);
+}
+
 } // namespace
+
+void QVPlayerSetKnobImageUsed(bool used)
+{
+    s_knobImageUsed = used;
+}
 
 void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
 {
@@ -638,8 +695,7 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
     const QVRectangle thumb = part_rect(kQVPlayerPartThumb);
     // The knob's ellipse reaches past the thumb's rectangle on both sides.
     if (thumb.width > 0 && shows(thumb.x - 6.0f, thumb.y + 3.0f, 20, 19))
-        Knob(g, thumb.x + 4.0f, thumb.y + 18.0f, thumb.y + 7.0f, { thumb.x + 4.0f, thumb.y + 12.5f },
-            { 9.6f, 8.8f });
+        DrawKnob(g, thumb.x, thumb.y);
     QVGContextRestore(g);
     context.UnlockGContext(g);
 }

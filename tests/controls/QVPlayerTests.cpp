@@ -894,6 +894,42 @@ TEST(PlayerDrawing, TheControllerBar)
     EXPECT_TRUE(scene.Matches("player-controller"));
 }
 
+TEST(PlayerDrawing, TheKeptKnobMatchesTheFilledKnobWhereverTheThumbIs)
+{
+    // The thumb over each pixel of the well, over the played band, the
+    // selection and its markers, and on a bar placed at odd offsets: the
+    // knob put from its image leaves the bytes filling it leaves.
+    const struct {
+        int16_t x, y;
+        bool selection;
+    } places[] = { { 0, 0, false }, { 3, 1, true }, { 117, 57, false } };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.x);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController);
+        if (place.selection) card.player->SetFlagOn(kQVPlayerFlagShowSelection);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetRectValue({ place.x, place.y, 240, 26 });
+        card.OpenFile();
+        if (place.selection) card.player->SetSelectionValues(1000, 4500);
+        const uint32_t width = 400, height = 100;
+        for (int64_t time = 0; time <= 6000; time += 23) {
+            s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
+            std::vector<uint32_t> drawn[2];
+            for (int kept = 0; kept < 2; kept++) {
+                QVPlayerSetKnobImageUsed(kept == 1);
+                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
+                auto context = QVGraphicsContext::CreateWithPixels(
+                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
+                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+            }
+            QVPlayerSetKnobImageUsed(true);
+            ASSERT_EQ(drawn[0], drawn[1]) << "at time " << time;
+        }
+    }
+}
+
 // -- The popups.
 
 TEST(PlayerPopups, TheSlidersPartsAndValues)
