@@ -930,6 +930,72 @@ TEST(PlayerDrawing, TheKeptKnobMatchesTheFilledKnobWhereverTheThumbIs)
     }
 }
 
+TEST(PlayerDrawing, TheKeptStillPartsMatchTheDrawnOnesAndFollowTheirChanges)
+{
+    // The same player drawn again and again as its still parts change, on a
+    // bar placed at odd offsets: each drawing from the kept image leaves the
+    // bytes drawing every part leaves, so an image kept past a change shows.
+    const struct {
+        int16_t x, y;
+    } places[] = { { 0, 0 }, { 117, 57 } };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.x);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetRectValue({ place.x, place.y, 240, 26 });
+        card.OpenFile();
+        const struct {
+            const char* what;
+            std::function<void()> change;
+        } changes[] = {
+            { "as opened", [] {} },
+            { "a time on", [] { s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000; } },
+            { "louder", [&] { card.player->SetLoudnessValue(100); } },
+            { "quieter", [&] { card.player->SetLoudnessValue(40); } },
+            { "a selection shown",
+                [&] {
+                    card.player->SetFlagOn(kQVPlayerFlagShowSelection);
+                    card.player->SetSelectionValues(1000, 4500);
+                } },
+            { "another selection", [&] { card.player->SetSelectionValues(500, 5500); } },
+            { "the selection hidden", [&] { card.player->SetFlagOff(kQVPlayerFlagShowSelection); } },
+            { "narrower", [&] { card.player->SetRectValue({ place.x, place.y, 170, 26 }); } },
+            { "moved", [&] { card.player->SetRectValue({ int16_t(place.x + 5), place.y, 170, 26 }); } },
+            { "with a border",
+                [&] {
+                    card.player->SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+                    card.player->SetBorderWidthValue(2);
+                } },
+        };
+        const uint32_t width = 400, height = 100;
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.change();
+            std::vector<uint32_t> drawn[2];
+            for (int kept = 0; kept < 2; kept++) {
+                QVPlayerSetStillImageUsed(kept == 1);
+                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
+                auto context = QVGraphicsContext::CreateWithPixels(
+                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
+                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+            }
+            QVPlayerSetStillImageUsed(true);
+            size_t differ = 0;
+            int widest = 0;
+            for (size_t i = 0; i < drawn[0].size(); i++) {
+                if (drawn[0][i] == drawn[1][i]) continue;
+                differ++;
+                for (int shift = 0; shift < 32; shift += 8)
+                    widest = std::max(widest,
+                        std::abs(int((drawn[0][i] >> shift) & 0xFF) - int((drawn[1][i] >> shift) & 0xFF)));
+            }
+            EXPECT_EQ(differ, 0u) << "widest " << widest;
+        }
+    }
+}
+
 // -- The popups.
 
 TEST(PlayerPopups, TheSlidersPartsAndValues)
