@@ -24,6 +24,7 @@
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVSystemServices.h"
 #include "QVStackFileVersion.h"
@@ -768,6 +769,33 @@ TEST(PlayerProperties, SettingsAreLimitedAsStored)
     card.Do("set the mirrored of me to true");
     EXPECT_TRUE(s_lastFake->flags[kQVPlatformPlayerPropertyMirrored]);
     EXPECT_EQ(card.Get("the filename of me"), "/dev/null");
+}
+
+TEST(PlayerProperties, AnOpenPlayerMapsItsFontWhenFirstAskedAsOpeningWould)
+{
+    // The bar draws no text, so opening maps nothing; what is asked for
+    // later is the font opening would have mapped, the owner's shared or
+    // the player's own, whatever changed in between.
+    PlayerCard card;
+    EXPECT_NE(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    QVExecContext context;
+    card.stack->SetTextFont(context, 0, QVSTR("Courier"));
+    ASSERT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    QVFont* shared = card.stack->GetFont();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(card.player->GetFont(), shared);
+    EXPECT_EQ(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    EXPECT_EQ(card.Get("the effective textFont of me"), "Courier");
+    card.player->SetTextFont(context, 0, QVSTR("Times"));
+    ASSERT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    ASSERT_NE(card.player->GetFont(), nullptr);
+    EXPECT_EQ(NameOf(card.player->GetFont()->GetName()), "Times");
+    // Closed and opened again, it waits once more and then shares again.
+    card.player->SetTextFont(context, 0, QVSTR(""));
+    card.player->Close();
+    card.player->Open();
+    EXPECT_NE(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    EXPECT_EQ(card.player->GetFont(), card.stack->GetFont());
 }
 
 TEST(PlayerProperties, TheControllerGrowsOnAndShrinksOff)
