@@ -517,10 +517,10 @@ QVGImage* MakeKnobImage()
     return image;
 }
 
-// The knob over the thumb at (x, y): the kept image where the drawing maps
-// whole pixels to whole pixels, else the shape itself.
 bool s_knobImageUsed = true;
 
+// The knob over the thumb at (x, y): the kept image where the drawing maps
+// whole pixels to whole pixels, else the shape itself.
 void DrawKnob(QVGContext* g, int32_t x, int32_t y)
 {
     static QVGImage* const s_knob = MakeKnobImage();
