@@ -86,6 +86,9 @@ QVPlayer::QVPlayer()
     m_rect.width = kQVPlayerDefaultSize;
     m_rect.height = kQVPlayerDefaultSize;
     m_flags |= kQVObjectFlagTraversalOn;
+    // The bar draws no text: the font is mapped when something first asks
+    // for it, so that opening a player does not start the system's fonts.
+    m_miscFlags |= kQVMiscFlagFontOnDemand;
     m_nextPlayer = s_firstPlayer;
     Push(*this);
 }

@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 // The player's meanings of the object flag word (saved).
 enum : uint32_t {
     kQVPlayerFlagAlwaysBuffer = 0x00008000,
@@ -78,6 +80,12 @@ struct QVPlayerCallback {
     QVNameRef message;
     QVNameRef parameter;
     uint64_t time;
+};
+
+// The bar's still parts kept drawn (the controller's own).
+struct QVPlayerStillImage;
+struct QVPlayerStillImageDelete {
+    void operator()(QVPlayerStillImage* kept) const;
 };
 
 class QVPlayer : public QVControl {
@@ -284,6 +292,8 @@ private:
     uint8_t m_controllerState { kQVPlayerControllerWasPaused };
     // The marks of the last time change that redrew the bar.
     TimeMarks m_timeMarks;
+    // The bar's still parts as last drawn.
+    std::unique_ptr<QVPlayerStillImage, QVPlayerStillImageDelete> m_stillImage;
 };
 
 // The player, or null when the object is none.
@@ -309,3 +319,11 @@ bool QVPlayerIsURL(QVStringRef name);
 
 // Installs the platform player's reports for the players.
 void QVPlayerInstallServices();
+
+// Whether the bar puts its knob from a kept image (the default) or fills
+// the knob's shape each time it is drawn; the second is what the first
+// must match.
+void QVPlayerSetKnobImageUsed(bool used);
+// Whether the bar puts its buttons, well and still bands from an image kept
+// while they stay the same (the default) or draws them each time.
+void QVPlayerSetStillImageUsed(bool used);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -483,64 +484,154 @@ void Knob(QVGContext* g, float cx, float bottom, float top, QVGPoint centre, QVG
     QVGGradientStopsRelease(stops);
 }
 
+// The knob is the same at every place the thumb takes: it is drawn once
+// into a small image whose column kKnobLeft is the thumb's left side, and
+// each drawing of the bar puts that image over the well. Filling the same
+// shape moved by whole pixels covers the same pixels the same way, and an
+// antialiased fill blends its coverage over what lies below exactly as the
+// image of that coverage does.
+constexpr int32_t kKnobLeft = 7;
+constexpr uint32_t kKnobWidth = 22;
+constexpr uint32_t kKnobHeight = 23;
+
+void DrawKnobShape(QVGContext* g, float left, float top)
+{
+    Knob(g, left + 4.0f, top + 18.0f, top + 7.0f, { left + 4.0f, top + 12.5f }, { 9.6f, 8.8f });
+}
+
+QVGImage* MakeKnobImage()
+{
+    std::vector<uint32_t> pixels(size_t(kKnobWidth) * kKnobHeight, 0);
+    QVGContext* g = nullptr;
+    if (!QVGContextCreateWithPixels(kKnobWidth, kKnobHeight, kKnobWidth * 4, pixels.data(),
+            kQVGHasAlpha, g))
+        return nullptr;
+    QVGContextSetShouldAntialias(g, true);
+    DrawKnobShape(g, float(kKnobLeft), 0);
+    const bool drawn = QVGContextIsValid(g);
+    QVGContextRelease(g);
+    QVGImage* image = nullptr;
+    const QVGRaster raster = { kQVGRasterFormatPremultiplied, kKnobWidth, kKnobHeight, kKnobWidth * 4,
+        pixels.data() };
+    if (!drawn || !QVGImageCreateWithRaster(raster, image)) return nullptr;
+    return image;
+}
+
+bool s_knobImageUsed = true;
+
+// The knob over the thumb at (x, y): the kept image where the drawing maps
+// whole pixels to whole pixels, else the shape itself.
+void DrawKnob(QVGContext* g, int32_t x, int32_t y)
+{
+    static QVGImage* const s_knob = MakeKnobImage();
+    const QVGAffineTransform m = QVGContextGetDeviceTransform(g);
+    const bool whole = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx)
+        && m.ty == std::floor(m.ty);
+    if (s_knob == nullptr || !whole || !s_knobImageUsed) {
+        DrawKnobShape(g, float(x), float(y));
+        return;
+    }
+    QVGContextDrawImage(g, s_knob, { float(x - kKnobLeft), float(y), float(kKnobWidth), float(kKnobHeight) },
+        kQVGImageFilterNone);
+}
+
 } // namespace
 
-void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
+void QVPlayerSetKnobImageUsed(bool used)
 {
-    const QVRectangle c = GetControllerRect();
-    // A part wholly outside the area being drawn again is left out: the
-    // clip would hide all of it, and a time report that moved only the
-    // thumb draws a narrow band of the bar. Antialiased edges and strokes
-    // reach a pixel or so beyond a part's rectangle.
-    auto shows = [dirty](float x, float y, float w, float h) {
-        constexpr float kReach = 2;
-        return dirty == nullptr
-            || (x - kReach < dirty->x + float(dirty->width) && dirty->x < x + w + kReach
-                && y - kReach < dirty->y + float(dirty->height) && dirty->y < y + h + kReach);
-    };
-    auto shows_part = [&](const QVRectangle& r) {
-        return shows(float(r.x), float(r.y), float(r.width), float(r.height));
-    };
-    // The time and the duration are read once for all the parts.
-    const uint64_t now = GetCurrentTime();
-    const uint64_t duration = GetDuration();
-    auto part_rect = [&](uint32_t part) { return GetPartRectAt(part, now, duration); };
-    QVGContext* g = nullptr;
-    if (!context.LockGContext(g)) return;
-    QVGContextSave(g);
-    QVGContextSetShouldAntialias(g, true);
-    const QVGRectangle area = { float(c.x - 1), float(c.y - 1), float(c.width + 1), 27 };
-    QVGContextClipToRect(g, area);
+    s_knobImageUsed = used;
+}
+
+// What the bar's still parts are drawn from: the parts that do not move with
+// the time.
+struct QVPlayerStillParts {
+    int32_t width;
+    Rgb back, hilite, fore;
+    uint32_t state;
+    uint16_t loudness;
+    bool paused;
+    QVRectangle volume, play, well, loaded, forward, backward;
+    bool selection;
+    QVRectangle band;
+
+    bool operator==(const QVPlayerStillParts& other) const
+    {
+        auto same = [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+        auto same_rect = [](const QVRectangle& a, const QVRectangle& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        return width == other.width && same(back, other.back) && same(hilite, other.hilite)
+            && same(fore, other.fore) && state == other.state && loudness == other.loudness
+            && paused == other.paused && same_rect(volume, other.volume) && same_rect(play, other.play)
+            && same_rect(well, other.well) && same_rect(loaded, other.loaded)
+            && same_rect(forward, other.forward) && same_rect(backward, other.backward)
+            && selection == other.selection && (!selection || same_rect(band, other.band));
+    }
+};
+
+// The still parts kept drawn, placed from the corner of the bar's area.
+struct QVPlayerStillImage {
+    QVGImage* image = nullptr;
+    QVPlayerStillParts parts = {};
+
+    ~QVPlayerStillImage() { QVGImageRelease(image); }
+};
+
+void QVPlayerStillImageDelete::operator()(QVPlayerStillImage* kept) const
+{
+    delete kept;
+}
+
+namespace {
+
+// A part wholly outside the area being drawn again is left out: the clip
+// would hide all of it, and a time report that moved only the thumb draws a
+// narrow band of the bar. Antialiased edges and strokes reach a pixel or so
+// beyond a part's rectangle.
+bool Shows(const QVRectangle* dirty, float x, float y, float w, float h)
+{
+    constexpr float kReach = 2;
+    return dirty == nullptr
+        || (x - kReach < dirty->x + float(dirty->width) && dirty->x < x + w + kReach
+            && y - kReach < dirty->y + float(dirty->height) && dirty->y < y + h + kReach);
+}
+
+bool ShowsPart(const QVRectangle* dirty, const QVRectangle& r)
+{
+    return Shows(dirty, float(r.x), float(r.y), float(r.width), float(r.height));
+}
+
+// The bar's background and the parts drawn under the played band and the
+// thumb: the buttons, the well with its shadow, the loaded and selected
+// bands. The area is the bar's with a pixel more above and to the left.
+void DrawStillParts(QVGContext* g, const QVGRectangle& area, const QVPlayerStillParts& p, const QVRectangle* dirty)
+{
     const float bar = 0x2222 / 65535.0f;
     QVGContextBeginPath(g);
     QVGContextAddRectangle(g, area);
     Fill(g, { bar, bar, bar });
 
-    const Rgb back = OwnColor(*this, kQVColorSlotBackground, { 1, 1, 1 });
-    const Rgb hilite = OwnColor(*this, kQVColorSlotHilite, Channels(g_properties.hilite_color));
-    const Rgb fore = OwnColor(*this, kQVColorSlotForeground, { 0, 0, 0 });
-
     // The volume button: a speaker with a wave for each third of loudness.
-    const QVRectangle volume = part_rect(kQVPlayerPartVolume);
-    if (shows_part(volume)) {
-        if ((m_controllerState & kQVPlayerControllerVolumeOpen) != 0) {
+    const QVRectangle& volume = p.volume;
+    if (ShowsPart(dirty, volume)) {
+        if ((p.state & kQVPlayerControllerVolumeOpen) != 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(volume.x), float(volume.y), float(volume.width),
                                           float(volume.height) });
-            Fill(g, hilite);
+            Fill(g, p.hilite);
         }
         QVGContextBeginPath(g);
         Polygon(g, volume, { { 0.28f, 0.4f }, { 0.28f, 0.6f }, { 0.4f, 0.6f }, { 0.5f, 0.7f },
                                { 0.5f, 0.3f }, { 0.4f, 0.4f } });
-        Fill(g, back);
-        QVGContextSetStrokeRGBA(g, back.r, back.g, back.b, 1);
+        Fill(g, p.back);
+        QVGContextSetStrokeRGBA(g, p.back.r, p.back.g, p.back.b, 1);
         QVGContextSetStrokeWidth(g, volume.width / 20.0f);
         const struct {
             uint16_t above;
             float x, top, bottom;
         } waves[] = { { 30, 0.6f, 0.4f, 0.6f }, { 60, 0.7f, 0.35f, 0.65f }, { 95, 0.8f, 0.3f, 0.7f } };
         for (const auto& wave : waves) {
-            if (m_loudness <= wave.above) continue;
+            if (p.loudness <= wave.above) continue;
             QVGContextBeginPath(g);
             QVGContextAddLine(g, At(volume, wave.x, wave.top), At(volume, wave.x, wave.bottom));
             QVGContextStroke(g);
@@ -548,22 +639,22 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
     }
 
     // Play or pause.
-    const QVRectangle play = part_rect(kQVPlayerPartPlay);
-    if (shows_part(play)) {
+    const QVRectangle& play = p.play;
+    if (ShowsPart(dirty, play)) {
         QVGContextBeginPath(g);
-        if (IsPaused()) {
+        if (p.paused) {
             Polygon(g, play, { { 0.35f, 0.3f }, { 0.35f, 0.7f }, { 0.68f, 0.5f } });
         } else {
             Bar(g, play, 0.3f);
             Bar(g, play, 0.55f);
         }
-        Fill(g, back);
+        Fill(g, p.back);
     }
 
     // The well: a black track with a shadow a pixel up, and a grey line.
-    const QVRectangle well = part_rect(kQVPlayerPartWell);
+    const QVRectangle& well = p.well;
     // The track's layer and its shadow a pixel above it are all the well draws.
-    if (well.width > 0 && shows(well.x + 4.0f, well.y + 9.0f, well.width - 10.0f, 7)) {
+    if (well.width > 0 && Shows(dirty, well.x + 4.0f, well.y + 9.0f, well.width - 10.0f, 7)) {
         QVGLayerEffects effects = {};
         const float shade = 0x38 / 255.0f;
         effects.drop_shadow.color = QVGColorMakeWithComponents(shade, shade, shade, shade);
@@ -579,54 +670,133 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
         RoundRect(g, well.x + 5.0f, well.y + 13.0f, well.width - 12.0f, 2, 10, { grey, grey, grey });
         QVGContextEndLayer(g);
     }
-    const QVRectangle loaded = part_rect(kQVPlayerPartLoaded);
-    if (shows(loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3))
+    const QVRectangle& loaded = p.loaded;
+    if (Shows(dirty, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3))
         RoundRect(g, loaded.x - 1.0f, loaded.y + 11.0f, loaded.width, 3, 30, { 0.2412f, 0.2412f, 0.2412f });
-    const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && m_startTime != m_endTime;
-    if (selection) {
-        const QVRectangle band = part_rect(kQVPlayerPartSelection);
-        if (band.width > 0 && shows(float(band.x), band.y + 11.0f, float(band.width), 3)) {
+    if (p.selection) {
+        const QVRectangle& band = p.band;
+        if (band.width > 0 && Shows(dirty, float(band.x), band.y + 11.0f, float(band.width), 3)) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(band.x), band.y + 11.0f, float(band.width), 3 });
-            Fill(g, fore);
+            Fill(g, p.fore);
         }
     }
 
     // The step buttons.
-    const QVRectangle forward = part_rect(kQVPlayerPartStepForward);
-    if (forward.width > 0 && shows_part(forward)) {
-        if ((m_controllerState & kQVPlayerControllerStepForward) != 0) {
+    const QVRectangle& forward = p.forward;
+    if (forward.width > 0 && ShowsPart(dirty, forward)) {
+        if ((p.state & kQVPlayerControllerStepForward) != 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(forward.x), float(forward.y), float(forward.width),
                                           float(forward.height) });
-            Fill(g, hilite);
+            Fill(g, p.hilite);
         }
         QVGContextBeginPath(g);
         Bar(g, forward, 0.3f);
         Polygon(g, forward, { { 0.55f, 0.3f }, { 0.55f, 0.7f }, { 0.75f, 0.5f } });
-        Fill(g, back);
+        Fill(g, p.back);
     }
-    const QVRectangle backward = part_rect(kQVPlayerPartStepBack);
-    if (backward.width > 0 && shows_part(backward)) {
-        if ((m_controllerState & kQVPlayerControllerStepBack) != 0) {
+    const QVRectangle& backward = p.backward;
+    if (backward.width > 0 && ShowsPart(dirty, backward)) {
+        if ((p.state & kQVPlayerControllerStepBack) != 0) {
             QVGContextBeginPath(g);
             QVGContextAddRectangle(g, { float(backward.x), float(backward.y), float(backward.width),
                                           float(backward.height) });
-            Fill(g, hilite);
+            Fill(g, p.hilite);
         }
         QVGContextBeginPath(g);
         Polygon(g, backward, { { 0.2f, 0.5f }, { 0.4f, 0.3f }, { 0.4f, 0.7f } });
         Bar(g, backward, 0.5f);
-        Fill(g, back);
+        Fill(g, p.back);
     }
+}
+
+bool s_stillImageUsed = true;
+
+QVRectangle Moved(const QVRectangle& r, int32_t dx, int32_t dy)
+{
+    return { int16_t(r.x + dx), int16_t(r.y + dy), r.width, r.height };
+}
+
+} // namespace
+
+void QVPlayerSetStillImageUsed(bool used)
+{
+    s_stillImageUsed = used;
+}
+
+void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
+{
+    const QVRectangle c = GetControllerRect();
+    // The time and the duration are read once for all the parts.
+    const uint64_t now = GetCurrentTime();
+    const uint64_t duration = GetDuration();
+    auto part_rect = [&](uint32_t part) { return GetPartRectAt(part, now, duration); };
+    QVGContext* g = nullptr;
+    if (!context.LockGContext(g)) return;
+    QVGContextSave(g);
+    QVGContextSetShouldAntialias(g, true);
+    const QVGRectangle area = { float(c.x - 1), float(c.y - 1), float(c.width + 1), 27 };
+    QVGContextClipToRect(g, area);
+
+    const Rgb back = OwnColor(*this, kQVColorSlotBackground, { 1, 1, 1 });
+    const Rgb hilite = OwnColor(*this, kQVColorSlotHilite, Channels(g_properties.hilite_color));
+    const Rgb fore = OwnColor(*this, kQVColorSlotForeground, { 0, 0, 0 });
+    const bool selection = (m_flags & kQVPlayerFlagShowSelection) != 0 && m_startTime != m_endTime;
+
+    // The still parts are kept drawn in an image of the area while they stay
+    // the same, and that image is put where the drawing maps whole pixels to
+    // whole pixels. The area's background is opaque: the image covers what
+    // was there.
+    const QVPlayerStillParts still = { c.width, back, hilite, fore,
+        uint32_t(m_controllerState)
+            & uint32_t(kQVPlayerControllerVolumeOpen | kQVPlayerControllerStepForward | kQVPlayerControllerStepBack),
+        m_loudness, IsPaused(), part_rect(kQVPlayerPartVolume), part_rect(kQVPlayerPartPlay),
+        part_rect(kQVPlayerPartWell), part_rect(kQVPlayerPartLoaded), part_rect(kQVPlayerPartStepForward),
+        part_rect(kQVPlayerPartStepBack), selection,
+        selection ? part_rect(kQVPlayerPartSelection) : QVRectangle { 0, 0, 0, 0 } };
+    const QVGAffineTransform m = QVGContextGetDeviceTransform(g);
+    const bool whole = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx)
+        && m.ty == std::floor(m.ty);
+    bool drawn = false;
+    if (whole && s_stillImageUsed) {
+        // The parts from the area's corner.
+        const int32_t ox = c.x - 1, oy = c.y - 1;
+        QVPlayerStillParts local = still;
+        for (QVRectangle* r : { &local.volume, &local.play, &local.well, &local.loaded, &local.forward,
+                 &local.backward, &local.band })
+            *r = Moved(*r, -ox, -oy);
+        if (m_stillImage == nullptr) m_stillImage.reset(new QVPlayerStillImage);
+        QVPlayerStillImage& kept = *m_stillImage;
+        if (kept.image == nullptr || !(kept.parts == local)) {
+            QVGImageRelease(kept.image);
+            kept.image = nullptr;
+            const uint32_t w = uint32_t(c.width) + 1, h = 27;
+            std::vector<uint32_t> pixels(size_t(w) * h, 0);
+            QVGContext* image_g = nullptr;
+            if (QVGContextCreateWithPixels(w, h, w * 4, pixels.data(), kQVGHasAlpha, image_g)) {
+                QVGContextSetShouldAntialias(image_g, true);
+                DrawStillParts(image_g, { 0, 0, float(w), float(h) }, local, nullptr);
+                const bool made = QVGContextIsValid(image_g);
+                QVGContextRelease(image_g);
+                const QVGRaster raster = { kQVGRasterFormatPremultiplied, w, h, w * 4, pixels.data() };
+                if (made && QVGImageCreateWithRaster(raster, kept.image)) kept.parts = local;
+            }
+        }
+        if (kept.image != nullptr) {
+            QVGContextDrawImage(g, kept.image, area, kQVGImageFilterNone);
+            drawn = true;
+        }
+    }
+    if (!drawn) DrawStillParts(g, area, still, dirty);
 
     const QVRectangle played = part_rect(kQVPlayerPartPlayed);
-    if (shows(played.x - 1.0f, played.y + 11.0f, played.width, 3))
+    if (Shows(dirty, played.x - 1.0f, played.y + 11.0f, played.width, 3))
         RoundRect(g, played.x - 1.0f, played.y + 11.0f, played.width, 3, 30, hilite);
     if (selection) {
         for (uint32_t part : { kQVPlayerPartSelectionStart, kQVPlayerPartSelectionEnd }) {
             const QVRectangle marker = part_rect(part);
-            if (!shows_part(marker)) continue;
+            if (!ShowsPart(dirty, marker)) continue;
             QVGContextBeginPath(g);
             Polygon(g, marker, { { 0.3f, 0.05f }, { 0.7f, 0.05f }, { 0.7f, 0.1f }, { 0.5f, 0.25f },
                                    { 0.3f, 0.1f } });
@@ -637,9 +807,7 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
     }
     const QVRectangle thumb = part_rect(kQVPlayerPartThumb);
     // The knob's ellipse reaches past the thumb's rectangle on both sides.
-    if (thumb.width > 0 && shows(thumb.x - 6.0f, thumb.y + 3.0f, 20, 19))
-        Knob(g, thumb.x + 4.0f, thumb.y + 18.0f, thumb.y + 7.0f, { thumb.x + 4.0f, thumb.y + 12.5f },
-            { 9.6f, 8.8f });
+    if (thumb.width > 0 && Shows(dirty, thumb.x - 6.0f, thumb.y + 3.0f, 20, 19)) DrawKnob(g, thumb.x, thumb.y);
     QVGContextRestore(g);
     context.UnlockGContext(g);
 }

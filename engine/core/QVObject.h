@@ -174,9 +174,10 @@ enum : uint8_t {
     kQVMiscFlagGroup = 1 << 5,
     // An opening object of this kind (a card, whose font serves only the
     // controls it shows; a stack and the dispatcher, whose fonts serve the
-    // objects under them) maps its font when it is first asked for it, not
-    // as it opens: a move to a card whose controls are open already maps
-    // none, and a run that lays out no text maps no font at all.
+    // objects under them; a player, whose bar draws no text) maps its font
+    // when it is first asked for it, not as it opens: a move to a card whose
+    // controls are open already maps none, and a run that lays out no text
+    // maps no font at all.
     kQVMiscFlagFontOnDemand = 1 << 6,
     // The open object's font is still to be mapped (see GetFont).
     kQVMiscFlagFontPending = 1 << 7,

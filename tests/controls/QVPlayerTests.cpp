@@ -24,6 +24,7 @@
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVSystemServices.h"
 #include "QVStackFileVersion.h"
@@ -770,6 +771,33 @@ TEST(PlayerProperties, SettingsAreLimitedAsStored)
     EXPECT_EQ(card.Get("the filename of me"), "/dev/null");
 }
 
+TEST(PlayerProperties, AnOpenPlayerMapsItsFontWhenFirstAskedAsOpeningWould)
+{
+    // The bar draws no text, so opening maps nothing; what is asked for
+    // later is the font opening would have mapped, the owner's shared or
+    // the player's own, whatever changed in between.
+    PlayerCard card;
+    EXPECT_NE(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    QVExecContext context;
+    card.stack->SetTextFont(context, 0, QVSTR("Courier"));
+    ASSERT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    QVFont* shared = card.stack->GetFont();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(card.player->GetFont(), shared);
+    EXPECT_EQ(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    EXPECT_EQ(card.Get("the effective textFont of me"), "Courier");
+    card.player->SetTextFont(context, 0, QVSTR("Times"));
+    ASSERT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    ASSERT_NE(card.player->GetFont(), nullptr);
+    EXPECT_EQ(NameOf(card.player->GetFont()->GetName()), "Times");
+    // Closed and opened again, it waits once more and then shares again.
+    card.player->SetTextFont(context, 0, QVSTR(""));
+    card.player->Close();
+    card.player->Open();
+    EXPECT_NE(card.player->GetMiscFlags() & kQVMiscFlagFontPending, 0);
+    EXPECT_EQ(card.player->GetFont(), card.stack->GetFont());
+}
+
 TEST(PlayerProperties, TheControllerGrowsOnAndShrinksOff)
 {
     PlayerCard card;
@@ -892,6 +920,108 @@ TEST(PlayerDrawing, TheControllerBar)
     card.player->Draw(scene.Context(), { 0, 0, 240, 28 }, QVDrawIsolation::AmongOthers,
         QVDrawSprite::No);
     EXPECT_TRUE(scene.Matches("player-controller"));
+}
+
+TEST(PlayerDrawing, TheKeptKnobMatchesTheFilledKnobWhereverTheThumbIs)
+{
+    // The thumb over each pixel of the well, over the played band, the
+    // selection and its markers, and on a bar placed at odd offsets: the
+    // knob put from its image leaves the bytes filling it leaves.
+    const struct {
+        int16_t x, y;
+        bool selection;
+    } places[] = { { 0, 0, false }, { 3, 1, true }, { 117, 57, false } };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.x);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController);
+        if (place.selection) card.player->SetFlagOn(kQVPlayerFlagShowSelection);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetRectValue({ place.x, place.y, 240, 26 });
+        card.OpenFile();
+        if (place.selection) card.player->SetSelectionValues(1000, 4500);
+        const uint32_t width = 400, height = 100;
+        for (int64_t time = 0; time <= 6000; time += 23) {
+            s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
+            std::vector<uint32_t> drawn[2];
+            for (int kept = 0; kept < 2; kept++) {
+                QVPlayerSetKnobImageUsed(kept == 1);
+                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
+                auto context = QVGraphicsContext::CreateWithPixels(
+                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
+                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+            }
+            QVPlayerSetKnobImageUsed(true);
+            ASSERT_EQ(drawn[0], drawn[1]) << "at time " << time;
+        }
+    }
+}
+
+TEST(PlayerDrawing, TheKeptStillPartsMatchTheDrawnOnesAndFollowTheirChanges)
+{
+    // The same player drawn again and again as its still parts change, on a
+    // bar placed at odd offsets: each drawing from the kept image leaves the
+    // bytes drawing every part leaves, so an image kept past a change shows.
+    const struct {
+        int16_t x, y;
+    } places[] = { { 0, 0 }, { 117, 57 } };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.x);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetRectValue({ place.x, place.y, 240, 26 });
+        card.OpenFile();
+        const struct {
+            const char* what;
+            std::function<void()> change;
+        } changes[] = {
+            { "as opened", [] {} },
+            { "a time on", [] { s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000; } },
+            { "louder", [&] { card.player->SetLoudnessValue(100); } },
+            { "quieter", [&] { card.player->SetLoudnessValue(40); } },
+            { "a selection shown",
+                [&] {
+                    card.player->SetFlagOn(kQVPlayerFlagShowSelection);
+                    card.player->SetSelectionValues(1000, 4500);
+                } },
+            { "another selection", [&] { card.player->SetSelectionValues(500, 5500); } },
+            { "the selection hidden", [&] { card.player->SetFlagOff(kQVPlayerFlagShowSelection); } },
+            { "narrower", [&] { card.player->SetRectValue({ place.x, place.y, 170, 26 }); } },
+            { "moved", [&] { card.player->SetRectValue({ int16_t(place.x + 5), place.y, 170, 26 }); } },
+            { "with a border",
+                [&] {
+                    card.player->SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+                    card.player->SetBorderWidthValue(2);
+                } },
+        };
+        const uint32_t width = 400, height = 100;
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.change();
+            std::vector<uint32_t> drawn[2];
+            for (int kept = 0; kept < 2; kept++) {
+                QVPlayerSetStillImageUsed(kept == 1);
+                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
+                auto context = QVGraphicsContext::CreateWithPixels(
+                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
+                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
+                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+            }
+            QVPlayerSetStillImageUsed(true);
+            size_t differ = 0;
+            int widest = 0;
+            for (size_t i = 0; i < drawn[0].size(); i++) {
+                if (drawn[0][i] == drawn[1][i]) continue;
+                differ++;
+                for (int shift = 0; shift < 32; shift += 8)
+                    widest = std::max(widest,
+                        std::abs(int((drawn[0][i] >> shift) & 0xFF) - int((drawn[1][i] >> shift) & 0xFF)));
+            }
+            EXPECT_EQ(differ, 0u) << "widest " << widest;
+        }
+    }
 }
 
 // -- The popups.
