@@ -166,15 +166,15 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
-// Two paths of their own, each reached with a jump: neither pays for the
-// other's registers.
+// Three paths of their own, each reached with a jump: none pays for
+// another's registers.
 void QVPutStatement::Exec(QVExecContext& context)
 {
-    if (m_localDestination == kLocalValue) {
+    if (m_localDestination) {
         ExecIntoLocal(context);
         return;
     }
-    if (m_localDestination == kLocalCall) {
+    if (m_localCallDestination) {
         ExecCallIntoLocal(context);
         return;
     }
@@ -253,7 +253,8 @@ __attribute__((always_inline)) inline void QVPutStatement::Store(
             m_plainDestination = m_destination->GetVariableRef();
             if (IsHandlerLocal(*m_plainDestination) && m_form == kInto) {
                 m_callValue = dynamic_cast<QVFunctionCall*>(m_value.Get());
-                m_localDestination = m_callValue != nullptr ? kLocalCall : kLocalValue;
+                m_localCallDestination = m_callValue != nullptr;
+                m_localDestination = m_callValue == nullptr;
             }
         }
         QVVarRef* reference = m_plainDestination;

@@ -208,14 +208,12 @@ private:
     // The destination's variable reference once the destination was found
     // to be a plain variable, which it then stays.
     QVVarRef* m_plainDestination { nullptr };
-    // Set with it when "put into" names a local of the running handler:
-    // kLocalCall when the value is a handler function call.
-    enum LocalDestination : uint8_t {
-        kNotLocal,
-        kLocalValue,
-        kLocalCall,
-    };
-    LocalDestination m_localDestination { kNotLocal };
+    // Set with it when "put into" names a local of the running handler; the
+    // second instead when the value is also a handler function call, which
+    // is m_callValue then. Two flags, so that each form tests one byte as it
+    // is, with no load to compare twice.
+    bool m_localDestination { false };
+    bool m_localCallDestination { false };
     QVFunctionCall* m_callValue { nullptr };
 };
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
