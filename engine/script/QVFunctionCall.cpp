@@ -60,6 +60,37 @@ __attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
     TakeFunctionResult(context, r_value);
 }
 
+void QVFunctionCall::CallLeavingResult(QVExecContext& context)
+{
+    if (FoundForContext(context)) {
+        uint64_t generation = QVScriptHandlerList::GetGeneration();
+        if (CallsFoundAt(generation)) {
+            CallFunctionDirectLeavingResult(context);
+            return;
+        }
+        if (OnPathAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallFunctionLeavingResult<
+                QVScriptHandler::ArgumentKeeping::kNoneOnPath>(*this, context);
+            return;
+        }
+        if (OnPathPassingAt(generation) && PathStaysQuiet(context)) {
+            QVScriptHandler::CallFunctionLeavingResult<
+                QVScriptHandler::ArgumentKeeping::kPassedOnPath>(*this, context);
+            return;
+        }
+    }
+    CallLeavingResultLookingUp(context);
+}
+
+__attribute__((noinline)) void QVFunctionCall::CallLeavingResultLookingUp(QVExecContext& context)
+{
+    if (FindDirect(context, true)) {
+        CallFunctionFoundLeavingResult(context);
+        return;
+    }
+    CallThroughEngine(context, true);
+}
+
 void QVFunctionCall::Dump(std::string& r_out) const
 {
     DumpCall("call", r_out);

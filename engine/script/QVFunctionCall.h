@@ -20,8 +20,13 @@ public:
     // was returned "for error", which stays the result).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
+    // The call as Eval makes it, with its handler's value left in "the
+    // result" (or an error recorded) for the caller to take as
+    // QVHandlerCallSite::TakeFunctionResult would.
+    void CallLeavingResult(QVExecContext& context);
 
 private:
     // A call whose handler the call site must look up first.
     void EvalLookingUp(QVExecContext& context, QVExecValue& r_value);
+    void CallLeavingResultLookingUp(QVExecContext& context);
 };

@@ -170,6 +170,14 @@ protected:
         else
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
+    void CallFunctionDirectLeavingResult(QVExecContext& context) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_keptArgumentsSerial != kQVNoKeptArguments)
+            QVScriptHandler::CallFunctionLeavingResult<Keeping::kLiterals>(*this, context);
+        else
+            QVScriptHandler::CallFunctionLeavingResult<Keeping::kNone>(*this, context);
+    }
     // The direct call FindDirect allowed: for a handler on the object's path
     // one that ends as the path ends.
     void CallCommandFound(QVExecContext& context) const
@@ -191,6 +199,16 @@ protected:
             QVScriptHandler::CallFunctionDirect<Keeping::kPassedOnPath>(*this, context, r_value);
         else
             CallFunctionDirect(context, r_value);
+    }
+    void CallFunctionFoundLeavingResult(QVExecContext& context) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_directOnPath && m_argumentsPlain)
+            QVScriptHandler::CallFunctionLeavingResult<Keeping::kNoneOnPath>(*this, context);
+        else if (m_directOnPath)
+            QVScriptHandler::CallFunctionLeavingResult<Keeping::kPassedOnPath>(*this, context);
+        else
+            CallFunctionDirectLeavingResult(context);
     }
     // True when the handler found last time was found for the same script,
     // with or without an object as now, and may be called directly while

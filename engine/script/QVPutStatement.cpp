@@ -6,6 +6,7 @@
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
+#include "QVFunctionCall.h"
 #include "QVNativeStack.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
@@ -165,15 +166,57 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
-// Two paths of their own, each reached with a jump: neither pays for the
-// other's registers.
+// Three paths of their own, each reached with a jump: none pays for
+// another's registers.
 void QVPutStatement::Exec(QVExecContext& context)
 {
     if (m_localDestination) {
         ExecIntoLocal(context);
         return;
     }
+    if (m_localCallDestination) {
+        ExecCallIntoLocal(context);
+        return;
+    }
     ExecOther(context);
+}
+
+__attribute__((noinline)) void QVPutStatement::ExecCallIntoLocal(QVExecContext& context)
+{
+    if (QVScriptNativeStackExhausted()) {
+        ExecOther(context);
+        return;
+    }
+    m_callValue->CallLeavingResult(context);
+    if (context.HasError()) {
+        context.Throw(kQVExecErrorPutValue);
+        return;
+    }
+    QVVariable* local
+        = m_plainDestination->GetHandler()->GetLocalVariable(m_plainDestination->GetIndex());
+    QVVariable* result = g_execResultVariable;
+    if (QVExecResultKindValue == kQVExecResultPlain && local != nullptr && result != nullptr)
+        [[likely]] {
+        // The result stays: the local takes a share of it, unless it holds
+        // that very value already (a loop putting the same return each
+        // time), which it then keeps with no count moved.
+        const QVExecValue& value = result->GetExecValue();
+        if (!local->HoldsShareOf(value) || local->GetExecValue().type != value.type) {
+            QVExecValue copy = QVExecValueMakeNone();
+            QVExecValueCopyInline(value, copy);
+            local->AdoptExecValue(copy);
+        }
+        if (!local->Synchronize(context, true) && !context.HasError()) context.ThrowOutOfMemory();
+        return;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    QVHandlerCallSite::TakeFunctionResult(context, value);
+    if (local == nullptr) {
+        StoreOutOfLine(context, value);
+        return;
+    }
+    local->AdoptExecValue(value);
+    if (!local->Synchronize(context, true) && !context.HasError()) context.ThrowOutOfMemory();
 }
 
 __attribute__((noinline)) void QVPutStatement::ExecIntoLocal(QVExecContext& context)
@@ -208,7 +251,11 @@ __attribute__((always_inline)) inline void QVPutStatement::Store(
     if (m_destination != nullptr) {
         if (m_plainDestination == nullptr && m_destination->IsPlainVariable()) {
             m_plainDestination = m_destination->GetVariableRef();
-            m_localDestination = IsHandlerLocal(*m_plainDestination) && m_form == kInto;
+            if (IsHandlerLocal(*m_plainDestination) && m_form == kInto) {
+                m_callValue = dynamic_cast<QVFunctionCall*>(m_value.Get());
+                m_localCallDestination = m_callValue != nullptr;
+                m_localDestination = m_callValue == nullptr;
+            }
         }
         QVVarRef* reference = m_plainDestination;
         if (reference == nullptr) {

@@ -1045,6 +1045,15 @@ void QVScriptHandler::CallCommandDirect(const QVHandlerCallSite& site, QVExecCon
 }
 
 template<QVScriptHandler::ArgumentKeeping keeping>
+void QVScriptHandler::CallFunctionLeavingResult(
+    const QVHandlerCallSite& site, QVExecContext& caller)
+{
+    QVScriptHandler& handler = *site.GetDirectHandler();
+    if (!handler.RunDirect<QVCallKind::kFunction, keeping>(caller, site))
+        site.CallThroughEngine(caller, true);
+}
+
+template<QVScriptHandler::ArgumentKeeping keeping>
 void QVScriptHandler::CallFunctionDirect(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value)
 {
@@ -1062,16 +1071,24 @@ template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeepin
     const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNone>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionLeavingResult<QVScriptHandler::ArgumentKeeping::kNone>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionLeavingResult<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionLeavingResult<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionLeavingResult<QVScriptHandler::ArgumentKeeping::kPassedOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 {

@@ -197,6 +197,10 @@ public:
     template<ArgumentKeeping keeping>
     static void CallFunctionDirect(
         const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+    // CallFunctionDirect up to the handler's result, which stays in "the
+    // result" for the caller to take: a "put" into a local takes it there.
+    template<ArgumentKeeping keeping>
+    static void CallFunctionLeavingResult(const QVHandlerCallSite& site, QVExecContext& caller);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,

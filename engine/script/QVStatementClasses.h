@@ -18,6 +18,7 @@
 #include <vector>
 
 class QVChunk;
+class QVFunctionCall;
 
 // A statement that knows its keyword. It reads nothing after the keyword.
 class QVKeywordStatement : public QVStatement {
@@ -183,6 +184,9 @@ private:
     QVParseResult ParseCookie(QVScriptPoint& point);
     // "put into" a local of the running handler, and every other form.
     void ExecIntoLocal(QVExecContext& context);
+    // ExecIntoLocal for a value that is a handler function call: the value
+    // the call leaves in "the result" goes to the local from there.
+    void ExecCallIntoLocal(QVExecContext& context);
     void ExecOther(QVExecContext& context);
     // The cookie form's evaluations, which store nothing.
     void ExecCookie(QVExecContext& context);
@@ -204,8 +208,13 @@ private:
     // The destination's variable reference once the destination was found
     // to be a plain variable, which it then stays.
     QVVarRef* m_plainDestination { nullptr };
-    // Set with it when "put into" names a local of the running handler.
+    // Set with it when "put into" names a local of the running handler; the
+    // second instead when the value is also a handler function call, which
+    // is m_callValue then. Two flags, so that each form tests one byte as it
+    // is, with no load to compare twice.
     bool m_localDestination { false };
+    bool m_localCallDestination { false };
+    QVFunctionCall* m_callValue { nullptr };
 };
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
