@@ -40,6 +40,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -922,6 +923,23 @@ TEST(PlayerDrawing, TheControllerBar)
     EXPECT_TRUE(scene.Matches("player-controller"));
 }
 
+// The player drawn into a 400 x 100 canvas twice, with a kept image's use
+// turned off and then on: what each way leaves.
+std::array<std::vector<uint32_t>, 2> DrawWithAndWithout(PlayerCard& card, void (*use)(bool))
+{
+    const uint32_t width = 400, height = 100;
+    std::array<std::vector<uint32_t>, 2> drawn;
+    for (int kept = 0; kept < 2; kept++) {
+        use(kept == 1);
+        drawn[kept].assign(size_t(width) * height, 0xFF336699u);
+        auto context = QVGraphicsContext::CreateWithPixels(width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
+        card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) }, QVDrawIsolation::AmongOthers,
+            QVDrawSprite::No);
+    }
+    use(true);
+    return drawn;
+}
+
 TEST(PlayerDrawing, TheKeptKnobMatchesTheFilledKnobWhereverTheThumbIs)
 {
     // The thumb over each pixel of the well, over the played band, the
@@ -940,19 +958,9 @@ TEST(PlayerDrawing, TheKeptKnobMatchesTheFilledKnobWhereverTheThumbIs)
         card.player->SetRectValue({ place.x, place.y, 240, 26 });
         card.OpenFile();
         if (place.selection) card.player->SetSelectionValues(1000, 4500);
-        const uint32_t width = 400, height = 100;
         for (int64_t time = 0; time <= 6000; time += 23) {
             s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = time;
-            std::vector<uint32_t> drawn[2];
-            for (int kept = 0; kept < 2; kept++) {
-                QVPlayerSetKnobImageUsed(kept == 1);
-                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
-                auto context = QVGraphicsContext::CreateWithPixels(
-                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
-                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
-                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
-            }
-            QVPlayerSetKnobImageUsed(true);
+            const auto drawn = DrawWithAndWithout(card, QVPlayerSetKnobImageUsed);
             ASSERT_EQ(drawn[0], drawn[1]) << "at time " << time;
         }
     }
@@ -996,20 +1004,10 @@ TEST(PlayerDrawing, TheKeptStillPartsMatchTheDrawnOnesAndFollowTheirChanges)
                     card.player->SetBorderWidthValue(2);
                 } },
         };
-        const uint32_t width = 400, height = 100;
         for (const auto& change : changes) {
             SCOPED_TRACE(change.what);
             change.change();
-            std::vector<uint32_t> drawn[2];
-            for (int kept = 0; kept < 2; kept++) {
-                QVPlayerSetStillImageUsed(kept == 1);
-                drawn[kept].assign(size_t(width) * height, 0xFF336699u);
-                auto context = QVGraphicsContext::CreateWithPixels(
-                    width, height, width * 4, drawn[kept].data(), kQVGHasAlpha);
-                card.player->Draw(*context, { 0, 0, uint16_t(width), uint16_t(height) },
-                    QVDrawIsolation::AmongOthers, QVDrawSprite::No);
-            }
-            QVPlayerSetStillImageUsed(true);
+            const auto drawn = DrawWithAndWithout(card, QVPlayerSetStillImageUsed);
             size_t differ = 0;
             int widest = 0;
             for (size_t i = 0; i < drawn[0].size(); i++) {
