@@ -1046,7 +1046,11 @@ void QVPlayer::RedrawTimeMarks(const TimeMarks& old, const TimeMarks& marks)
     const int32_t right = std::min<int32_t>(
         std::max(old.thumb, marks.thumb) + kQVPlayerThumbWidth + kRoom, c.x + c.width);
     if (right <= left) return;
-    InvalidateRect({ int16_t(left), c.y, uint16_t(right - left), c.height });
+    // The player draws nothing outside its effective rectangle: the bar of a
+    // player as tall as it reaches above it, and that band stays as it was.
+    const QVRectangle strip = QVUtilRectangleIntersect(
+        { int16_t(left), c.y, uint16_t(right - left), c.height }, GetEffectiveRect());
+    if (!strip.IsEmpty()) InvalidateRect(strip);
 }
 
 // -- Callbacks.

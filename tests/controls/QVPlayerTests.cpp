@@ -619,6 +619,9 @@ TEST(PlayerMedia, ABarDrawnAgainWhereItsThumbMovedShowsWhatAWholeDrawingWould)
         report(move.time);
         ASSERT_TRUE(window->update_pending);
         EXPECT_EQ(window->update_bounds.width < 100, move.narrower);
+        // The bar reaches above a player as tall as it, where nothing is
+        // drawn again.
+        EXPECT_TRUE(QVUtilRectangleWithin(window->update_bounds, card.player->GetEffectiveRect()));
         card.stack->PaintWindow();
         const std::vector<uint8_t> part = pixels();
         card.stack->DirtyRect({ 0, 0, 400, 400 });
