@@ -128,6 +128,9 @@ public:
     QVRectangle MapRectangleToLayer(const QVRectangle& rect) const override;
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
+    // The controller bar's area, where it is drawn straight and whole pixels
+    // map to whole pixels.
+    bool HidesArea(QVContext& context, const QVRectangle& area) const override;
     QVControl* Clone() override;
 
     // Stores the loudness without applying it.

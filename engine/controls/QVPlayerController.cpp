@@ -812,6 +812,25 @@ void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
     context.UnlockGContext(g);
 }
 
+bool QVPlayer::HidesArea(QVContext& context, const QVRectangle& area) const
+{
+    // The bar's area is filled with an opaque grey first, or put from an
+    // opaque image, and so covers all beneath it where the player is drawn
+    // without a layer of its own that blends or moves it, onto pixels
+    // (a printer's page keeps what is drawn under it).
+    if ((m_flags & kQVPlayerFlagShowController) == 0 || !IsShown() || GetBitmapEffects() != nullptr
+        || m_ink != kQVInkSrcCopy || uint32_t(m_blendLevel) * 255 / 100 != 255
+        || context.GetType() == kQVContextTypePrinter)
+        return false;
+    const QVGAffineTransform m = context.GetDeviceTransform();
+    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty)))
+        return false;
+    const QVRectangle c = GetControllerRect();
+    const QVRectangle bar = QVUtilRectangleIntersect(
+        { int16_t(c.x - 1), int16_t(c.y - 1), uint16_t(c.width + 1), 27 }, m_rect);
+    return !area.IsEmpty() && QVUtilRectangleWithin(area, bar);
+}
+
 void QVPlayer::Draw(
     QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation, QVDrawSprite sprite)
 {

@@ -246,7 +246,8 @@ public:
     void Draw(QVContext& context, const QVRectangle& dirty);
     // The card's background colour or pattern, else its stack's, else the
     // standard background grey.
-    void DrawBackground(QVContext& context, const QVRectangle& dirty);
+    // The fill is left out where the area is hidden; the colour is set.
+    void DrawBackground(QVContext& context, const QVRectangle& dirty, bool hidden = false);
     // With showBorder only, and never on a printer: a 3-D border, a plain
     // one of the border width, or the menu border of width 3.
     void DrawBorder(QVContext& context, const QVRectangle& dirty);
@@ -508,6 +509,11 @@ private:
 // edges included, in card coordinates).
 QVPoint QVRubberBandStart();
 QVRectangle QVRubberBandRect();
+
+// Whether a card leaves out its background where a control drawn over it
+// hides all of the area drawn (the default), or fills it always; the second
+// is what the first must match.
+void QVCardSetHiddenBackgroundLeft(bool left);
 
 // A message to the object, with the group id as its parameter when given;
 // false when it failed (status 0 or 6). Inline: going to a card sends four

@@ -49,13 +49,34 @@ struct DrawPass {
     const QVRectangle& dirty;
 };
 
+bool s_hiddenBackgroundLeft = true;
+
 } // namespace
+
+void QVCardSetHiddenBackgroundLeft(bool left)
+{
+    s_hiddenBackgroundLeft = left;
+}
 
 void QVCard::Draw(QVContext& context, const QVRectangle& dirty)
 {
     // The headless theme draws no card backgrounds, so the card always
-    // draws its own.
-    DrawBackground(context, dirty);
+    // draws its own, but not where a control drawn over it hides all of the
+    // area (a time report redraws a strip of a player's bar).
+    struct Cover {
+        QVContext& context;
+        const QVRectangle& dirty;
+        bool hidden;
+    } cover { context, dirty, false };
+    if (s_hiddenBackgroundLeft)
+        ForEachControl(
+            [](QVControl& control, void* data) {
+                auto& asked = *static_cast<Cover*>(data);
+                asked.hidden = control.IsShown() && control.HidesArea(asked.context, asked.dirty);
+                return !asked.hidden;
+            },
+            &cover);
+    DrawBackground(context, dirty, cover.hidden);
     DrawPass pass { context, dirty };
     ForEachControl(
         [](QVControl& control, void* data) {
@@ -70,12 +91,14 @@ void QVCard::Draw(QVContext& context, const QVRectangle& dirty)
     DrawSelection(context, dirty);
 }
 
-void QVCard::DrawBackground(QVContext& context, const QVRectangle& dirty)
+void QVCard::DrawBackground(QVContext& context, const QVRectangle& dirty, bool hidden)
 {
     // The effective colour walks up to the stack and ends at the standard
-    // background grey; a pattern keeps its origin.
+    // background grey; a pattern keeps its origin. The colour is set even
+    // where the fill is left out: what is drawn next starts from the same
+    // context.
     QVObjectSetForeground(context, *this, kQVDrawBackground, false, false, false);
-    context.FillRect(dirty, QVShapeInset::kOnEdge);
+    if (!hidden) context.FillRect(dirty, QVShapeInset::kOnEdge);
 }
 
 uint16_t QVCard::GetBorderDrawWidth() const

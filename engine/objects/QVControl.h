@@ -283,6 +283,11 @@ public:
     // Whether the rectangle, which overlaps the control's, touches what it
     // draws: all of its rectangle here; a class that draws a shape says.
     virtual bool ShapeTouches(const QVRectangle&) const { return true; }
+    // Whether drawing the control among the others into the context covers
+    // every pixel of the area, which lies within the rectangle it is drawn
+    // into, with an opaque one of its own: what lies under it there need
+    // not be drawn. None says so unless its class does.
+    virtual bool HidesArea(QVContext&, const QVRectangle&) const { return false; }
     // The control when the point lies in it, else null.
     QVControl* HitTestPoint(int32_t x, int32_t y) const;
     // The rectangle grown by the focus border and by the effects' reach.

@@ -1025,6 +1025,65 @@ TEST(PlayerDrawing, TheKeptStillPartsMatchTheDrawnOnesAndFollowTheirChanges)
     }
 }
 
+TEST(PlayerDrawing, TheCardLeavesOutOnlyTheBackgroundTheBarHides)
+{
+    // The card drawn into an area over a green canvas, leaving out the
+    // background under a bar that hides the area and filling it always:
+    // both leave the same bytes, so a background left out where the bar
+    // does not hide all of the area shows green. The player says it hides
+    // the area only where it is drawn straight over whole pixels.
+    const struct {
+        const char* what;
+        std::function<void(PlayerCard&)> change;
+        QVRectangle area;
+        float scale;
+        bool hides;
+    } cases[] = {
+        // The player's 3-D border lies beside the bar and over its top and
+        // bottom rows.
+        { "a strip of the bar", [](PlayerCard&) {}, { 100, 40, 60, 24 }, 1, true },
+        { "all of a bar without a border", [](PlayerCard& card) { card.player->SetFlagOff(kQVObjectFlagShowBorder); },
+            { 30, 40, 240, 26 }, 1, true },
+        { "all of the player", [](PlayerCard&) {}, { 30, 40, 240, 26 }, 1, false },
+        { "a strip past the bar's top", [](PlayerCard&) {}, { 100, 39, 60, 24 }, 1, false },
+        { "a strip past its bottom", [](PlayerCard&) {}, { 100, 40, 60, 25 }, 1, false },
+        { "a strip past its right", [](PlayerCard&) {}, { 250, 40, 19, 24 }, 1, false },
+        { "blended", [](PlayerCard& card) { card.player->SetBlendLevelByte(50); }, { 100, 40, 60, 24 }, 1,
+            false },
+        { "in another ink", [](PlayerCard& card) { card.player->SetInkValue(kQVInkSrcOr); },
+            { 100, 40, 60, 24 }, 1, false },
+        { "without its bar", [](PlayerCard& card) { card.player->SetFlagOff(kQVPlayerFlagShowController); },
+            { 100, 40, 60, 24 }, 1, false },
+        { "hidden", [](PlayerCard& card) { card.Do("hide me"); }, { 100, 40, 60, 24 }, 1, false },
+        { "scaled", [](PlayerCard&) {}, { 100, 40, 60, 24 }, 1.5f, false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        PlayerCard card;
+        card.player->SetFlagOn(kQVPlayerFlagShowController);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation);
+        card.player->SetRectValue({ 30, 40, 240, 26 });
+        card.OpenFile();
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+        each.change(card);
+        const uint32_t width = 400, height = 100;
+        std::array<std::vector<uint32_t>, 2> drawn;
+        bool hides = false;
+        for (int left = 0; left < 2; left++) {
+            QVCardSetHiddenBackgroundLeft(left == 1);
+            drawn[left].assign(size_t(width) * height, 0xFF00FF00u);
+            auto context = QVGraphicsContext::CreateWithPixels(width, height, width * 4, drawn[left].data(), kQVGHasAlpha);
+            QVGContextScale(context->GetGContext(), each.scale, each.scale);
+            context->ClipToRect(each.area);
+            if (left == 1) hides = card.player->HidesArea(*context, each.area);
+            card.card->Draw(*context, each.area);
+        }
+        QVCardSetHiddenBackgroundLeft(true);
+        EXPECT_EQ(hides, each.hides);
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+    }
+}
+
 // -- The popups.
 
 TEST(PlayerPopups, TheSlidersPartsAndValues)
