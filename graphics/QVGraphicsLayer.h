@@ -293,6 +293,7 @@ void QVGContextRestore(QVGContext* context);
 void QVGContextSetOpacity(QVGContext* context, float opacity);
 void QVGContextSetBlendMode(QVGContext* context, QVGBlendMode mode);
 void QVGContextSetShouldAntialias(QVGContext* context, bool antialias);
+bool QVGContextGetShouldAntialias(const QVGContext* context);
 void QVGContextSetFlatness(QVGContext* context, float flatness);
 
 void QVGContextSetTransform(QVGContext* context, const QVGAffineTransform& transform);

@@ -243,6 +243,9 @@ public:
     // Draws the bar's parts that reach into dirty; a null dirty draws them
     // all.
     void DrawController(QVContext& context, const QVRectangle* dirty);
+    // The 3-D border put from a kept image where that leaves the same
+    // pixels; false when it is to be drawn.
+    bool DrawKeptBorder(QVContext& context);
 
 private:
     // Where the bar shows the time: the thumb's left, the played band's and
@@ -330,3 +333,6 @@ void QVPlayerSetKnobImageUsed(bool used);
 // Whether the bar puts its buttons, well and still bands from an image kept
 // while they stay the same (the default) or draws them each time.
 void QVPlayerSetStillImageUsed(bool used);
+// Whether the player puts its 3-D border from an image kept while what it
+// is drawn from stays the same (the default) or draws it each time.
+void QVPlayerSetBorderImageUsed(bool used);

@@ -12,6 +12,7 @@
 #include "QVObjectDrawing.h"
 
 #include "QVContext.h"
+#include "QVGraphicsContext.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
 
@@ -570,11 +571,37 @@ struct QVPlayerStillParts {
 };
 
 // The still parts kept drawn, placed from the corner of the bar's area.
+// What the player's 3-D border is drawn from: its size, the look, whether
+// edges are smoothed, and the colours its bevels take.
+struct QVPlayerBorderParts {
+    uint16_t width, height, border;
+    uint32_t look;
+    bool antialias;
+    QVColor top, bottom, background, hilite, black;
+
+    bool operator==(const QVPlayerBorderParts& other) const
+    {
+        auto same = [](const QVColor& a, const QVColor& b) {
+            return a.red == b.red && a.green == b.green && a.blue == b.blue;
+        };
+        return width == other.width && height == other.height && border == other.border && look == other.look
+            && antialias == other.antialias && same(top, other.top) && same(bottom, other.bottom)
+            && same(background, other.background) && same(hilite, other.hilite) && same(black, other.black);
+    }
+};
+
+// And the border kept drawn over a clear image of the player's size.
 struct QVPlayerStillImage {
     QVGImage* image = nullptr;
     QVPlayerStillParts parts = {};
+    QVGImage* border = nullptr;
+    QVPlayerBorderParts border_parts = {};
 
-    ~QVPlayerStillImage() { QVGImageRelease(image); }
+    ~QVPlayerStillImage()
+    {
+        QVGImageRelease(image);
+        QVGImageRelease(border);
+    }
 };
 
 void QVPlayerStillImageDelete::operator()(QVPlayerStillImage* kept) const
@@ -712,6 +739,7 @@ void DrawStillParts(QVGContext* g, const QVGRectangle& area, const QVPlayerStill
 }
 
 bool s_stillImageUsed = true;
+bool s_borderImageUsed = true;
 
 QVRectangle Moved(const QVRectangle& r, int32_t dx, int32_t dy)
 {
@@ -723,6 +751,78 @@ QVRectangle Moved(const QVRectangle& r, int32_t dx, int32_t dy)
 void QVPlayerSetStillImageUsed(bool used)
 {
     s_stillImageUsed = used;
+}
+
+void QVPlayerSetBorderImageUsed(bool used)
+{
+    s_borderImageUsed = used;
+}
+
+bool QVPlayer::DrawKeptBorder(QVContext& context)
+{
+    // The looks that draw a 2-pixel border as four six-sided fills, each of
+    // one colour the player's own or inherited, aliased, straight onto
+    // pixels that whole pixels map to: the fills cover whole pixels with
+    // opaque colour, and an image of them put over the pixels leaves the
+    // same bytes.
+    // Only a player about as tall as its bar keeps one: the image is put over
+    // all of the area drawn, which for a video's player would be far more
+    // than the four thin fills.
+    const uint32_t look = g_properties.look_and_feel;
+    constexpr uint32_t kAppearanceManager = 1, kMacintosh = 4, kWindows95 = 5;
+    const uint16_t w = m_borderWidth < m_rect.height / 2 ? m_borderWidth : uint16_t(m_rect.height / 2);
+    if (!s_borderImageUsed || (look != kAppearanceManager && look != kMacintosh && look != kWindows95) || w != 2
+        || m_rect.width == 0 || m_rect.height == 0 || m_rect.height > 2 * kQVPlayerControllerHeight
+        || context.GetType() == kQVContextTypePrinter
+        || context.GetDepth() == 1 || context.GetOpacity() != 255 || context.GetInk() != kQVInkSrcCopy)
+        return false;
+    const QVGAffineTransform m = context.GetDeviceTransform();
+    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty)))
+        return false;
+    QVGContext* g = nullptr;
+    if (!context.LockGContext(g)) return false;
+    QVPlayerBorderParts parts = { m_rect.width, m_rect.height, m_borderWidth, look, QVGContextGetShouldAntialias(g),
+        {}, {}, {}, {}, context.GetBlackColor() };
+    bool plain = !parts.antialias;
+    for (auto [index, color] : { std::pair { kQVDrawTop, &parts.top }, std::pair { kQVDrawBottom, &parts.bottom },
+             std::pair { kQVDrawBackground, &parts.background }, std::pair { kQVDrawHilite, &parts.hilite } }) {
+        QVPattern* pattern = nullptr;
+        int16_t x = 0, y = 0;
+        plain = plain && QVObjectGetEffectiveColor(*this, index, false, false, *color, pattern, x, y, *this, false);
+    }
+    if (plain) {
+        if (m_stillImage == nullptr) m_stillImage.reset(new QVPlayerStillImage);
+        QVPlayerStillImage& kept = *m_stillImage;
+        if (kept.border == nullptr || !(kept.border_parts == parts)) {
+            QVGImageRelease(kept.border);
+            kept.border = nullptr;
+            std::vector<uint32_t> pixels(size_t(parts.width) * parts.height, 0);
+            auto drawing = QVGraphicsContext::CreateWithPixels(
+                parts.width, parts.height, uint32_t(parts.width) * 4, pixels.data(), kQVGHasAlpha);
+            const QVPlayerBorderParts drawn_with = { parts.width, parts.height, parts.border, look, false, parts.top,
+                parts.bottom, parts.background, parts.hilite,
+                drawing != nullptr ? drawing->GetBlackColor() : QVColor {} };
+            if (drawing != nullptr && drawn_with == parts) {
+                drawing->SetQuality(kQVDrawQualityNormal);
+                QVObjectDrawThreeDBorder(*drawing, *this, { 0, 0, parts.width, parts.height }, kQVBevelPressed,
+                    m_borderWidth, nullptr);
+                const bool made = QVGContextIsValid(drawing->GetGContext());
+                drawing.reset();
+                const QVGRaster raster = { kQVGRasterFormatPremultiplied, parts.width, parts.height,
+                    uint32_t(parts.width) * 4, pixels.data() };
+                if (made && QVGImageCreateWithRaster(raster, kept.border)) kept.border_parts = parts;
+            }
+        }
+        plain = kept.border != nullptr;
+        if (plain)
+            QVGContextDrawImage(g, kept.border,
+                { float(m_rect.x), float(m_rect.y), float(parts.width), float(parts.height) }, kQVGImageFilterNone);
+    }
+    context.UnlockGContext(g);
+    // The context is left as drawing the border leaves it: the pressed
+    // bevel's last colour is its top one.
+    if (plain) QVObjectSetForeground(context, *this, kQVDrawTop, false, false, false);
+    return plain;
 }
 
 void QVPlayer::DrawController(QVContext& context, const QVRectangle* dirty)
@@ -872,11 +972,13 @@ void QVPlayer::Draw(
     if ((m_flags & kQVPlayerFlagShowController) != 0)
         DrawController(context, isolated ? nullptr : &dirty);
     if ((m_flags & kQVObjectFlagShowBorder) != 0) {
-        if ((m_flags & kQVObjectFlagThreeD) != 0)
-            QVObjectDrawThreeDBorder(
-                context, *this, m_rect, kQVBevelPressed, m_borderWidth, isolated ? nullptr : &dirty);
-        else
+        if ((m_flags & kQVObjectFlagThreeD) != 0) {
+            if (!DrawKeptBorder(context))
+                QVObjectDrawThreeDBorder(
+                    context, *this, m_rect, kQVBevelPressed, m_borderWidth, isolated ? nullptr : &dirty);
+        } else {
             QVObjectDrawBorderRect(context, *this, m_rect, m_borderWidth);
+        }
     }
     if (!isolated) context.EndLayer();
 }

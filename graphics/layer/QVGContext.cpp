@@ -413,6 +413,11 @@ void QVGContextSetShouldAntialias(QVGContext* context, bool antialias)
     if (IsUsable(context)) context->state->antialias = antialias;
 }
 
+bool QVGContextGetShouldAntialias(const QVGContext* context)
+{
+    return IsUsable(context) && context->state->antialias;
+}
+
 void QVGContextSetFlatness(QVGContext* context, float flatness)
 {
     if (IsUsable(context)) context->state->flatness = flatness;

@@ -1025,6 +1025,57 @@ TEST(PlayerDrawing, TheKeptStillPartsMatchTheDrawnOnesAndFollowTheirChanges)
     }
 }
 
+TEST(PlayerDrawing, TheKeptBorderMatchesTheDrawnOneAndFollowsItsChanges)
+{
+    // A player with a 3-D border drawn again and again as what the border is
+    // drawn from changes: each drawing from the kept image leaves the bytes
+    // drawing the bevels leaves, so an image kept past a change shows. The
+    // looks and widths drawn another way are drawn the same either way.
+    // The looks by number: 1 Appearance Manager, 2 Motif, 4 Macintosh, 5
+    // Windows 95.
+    const uint32_t look = g_properties.look_and_feel;
+    for (const bool bar : { true, false }) {
+        SCOPED_TRACE(bar);
+        g_properties.look_and_feel = 5;
+        PlayerCard card;
+        if (bar) card.player->SetFlagOn(kQVPlayerFlagShowController);
+        card.player->SetFlagOn(kQVObjectFlagLockLocation | kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+        card.player->SetBorderWidthValue(2);
+        card.player->SetRectValue({ 117, 57, 240, 26 });
+        card.OpenFile();
+        s_lastFake->times[kQVPlatformPlayerPropertyCurrentTime] = 2000;
+        const struct {
+            const char* what;
+            std::function<void()> change;
+        } changes[] = {
+            { "as opened", [] {} },
+            { "a top colour", [&] { card.Do("set the topColor of me to \"200,30,30\""); } },
+            { "a bottom colour from the card", [&] { card.Do("set the bottomColor of this card to \"0,0,255\""); } },
+            { "a background colour", [&] { card.Do("set the backColor of me to \"30,200,30\""); } },
+            { "a hilite colour", [&] { card.Do("set the hiliteColor of me to \"250,250,0\""); } },
+            { "its own bottom colour", [&] { card.Do("set the bottomColor of me to \"90,0,90\""); } },
+            { "narrower", [&] { card.player->SetRectValue({ 117, 57, 170, 26 }); } },
+            { "taller", [&] { card.player->SetRectValue({ 117, 57, 170, 40 }); } },
+            { "moved", [&] { card.player->SetRectValue({ 3, 1, 170, 40 }); } },
+            { "as tall as a video's", [&] { card.player->SetRectValue({ 3, 1, 170, 90 }); } },
+            { "short again", [&] { card.player->SetRectValue({ 3, 1, 170, 40 }); } },
+            { "the Appearance Manager look", [&] { g_properties.look_and_feel = 1; } },
+            { "the Macintosh look", [&] { g_properties.look_and_feel = 4; } },
+            { "the Motif look", [&] { g_properties.look_and_feel = 2; } },
+            { "the Windows 95 look again", [&] { g_properties.look_and_feel = 5; } },
+            { "a wider border", [&] { card.player->SetBorderWidthValue(3); } },
+            { "a 2-pixel border again", [&] { card.player->SetBorderWidthValue(2); } },
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.change();
+            const auto drawn = DrawWithAndWithout(card, QVPlayerSetBorderImageUsed);
+            EXPECT_TRUE(drawn[0] == drawn[1]);
+        }
+        g_properties.look_and_feel = look;
+    }
+}
+
 TEST(PlayerDrawing, TheCardLeavesOutOnlyTheBackgroundTheBarHides)
 {
     // The card drawn into an area over a green canvas, leaving out the
