@@ -157,19 +157,23 @@ void GetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVString
 enum class TipUpdate : uint8_t { None, Tell };
 
 // Stores a changed tooltip; the tip of the control under the mouse shows
-// the new text at once when asked.
-void StoreTooltip(QVControl& control, QVStringRef value, TipUpdate update)
+// the new text at once when asked. Out of memory, nothing changes.
+void StoreTooltip(
+    QVExecContext& context, QVControl& control, QVStringRef value, TipUpdate update)
 {
     QVStringRef current = control.GetTooltip();
     if (current != nullptr && QVStringIsEqualTo(current, value, kQVStringCompareExact)) return;
-    control.SetTooltipValue(value);
+    if (!control.SetTooltipValue(value)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
     if (update != TipUpdate::Tell || !control.IsMouseControl()) return;
     if (QVTooltip* tip = QVTooltipGet()) tip->SetTip(value);
 }
 
-void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+void SetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
 {
-    StoreTooltip(ControlOf(target), value, TipUpdate::Tell);
+    StoreTooltip(context, ControlOf(target), value, TipUpdate::Tell);
 }
 
 void GetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -187,7 +191,7 @@ void SetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, Q
         context.SetStatus(kQVExecStatusError);
         return;
     }
-    StoreTooltip(ControlOf(target), text, TipUpdate::None);
+    StoreTooltip(context, ControlOf(target), text, TipUpdate::None);
     QVValueRelease(text);
 }
 

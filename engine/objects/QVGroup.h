@@ -42,7 +42,9 @@ struct QVControlHandlerAnswers {
     uint8_t held { 0 };
 };
 
-class QVGroup : public QVControl {
+// Its size is a whole number of cache lines (see kQVGroupSizeLimit below),
+// whatever its members come to.
+class alignas(kQVCacheLineBytes) QVGroup : public QVControl {
 public:
     // A new group shows no border and is not opaque. Inline: the loader
     // makes groups by the thousand.
