@@ -709,16 +709,18 @@ void GetBoundingRect(QVExecContext&, const QVPropertyTarget& target, QVExecRecta
     *r_value = { bounds.x, bounds.y, bounds.width, bounds.height };
 }
 
-void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExecRectangle* value)
+void SetBoundingRect(
+    QVExecContext& context, const QVPropertyTarget& target, const QVExecRectangle* value)
 {
     QVGroup& group = GroupOf(target);
     if (value == nullptr) {
         group.SetFlagOff(kQVGroupFlagBoundsLocked);
         return;
     }
+    if (!group.SetBoundsValue({ int16_t(value->left), int16_t(value->top),
+            uint16_t(value->width), uint16_t(value->height) }))
+        return context.ThrowOutOfMemory();
     group.SetFlagOn(kQVGroupFlagBoundsLocked);
-    group.SetBoundsValue({ int16_t(value->left), int16_t(value->top), uint16_t(value->width),
-        uint16_t(value->height) });
 }
 
 // -- The rectangle's size as a point; the top-left stays.
@@ -740,9 +742,9 @@ void GetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t&
     r_value = GroupOf(target).GetScrollbarWidth();
 }
 
-void SetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t value)
+void SetScrollbarWidth(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
 {
-    GroupOf(target).SetScrollbarWidth(value);
+    if (!GroupOf(target).SetScrollbarWidth(value)) context.ThrowOutOfMemory();
 }
 
 void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
@@ -802,10 +804,10 @@ void GetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool& r_valu
     r_value = GroupOf(target).LocksUpdates();
 }
 
-void SetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool value)
+void SetLockUpdates(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVGroup& group = GroupOf(target);
-    group.SetLockUpdates(value);
+    if (!group.SetLockUpdates(value)) return context.ThrowOutOfMemory();
     if (!value) group.ComputeChildBounds();
 }
 
@@ -822,10 +824,10 @@ void GetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool& r_valu
     r_value = GroupOf(target).ClipsToRect();
 }
 
-void SetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool value)
+void SetClipsToRect(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVGroup& group = GroupOf(target);
-    group.SetClipsToRect(value);
+    if (!group.SetClipsToRect(value)) return context.ThrowOutOfMemory();
     group.ComputeChildBounds();
 }
 
