@@ -110,10 +110,7 @@ QVObject::QVObject(const QVObject& other)
     , m_rect(other.m_rect)
     , m_name(other.GetName() != kQVEmptyName ? RetainValue(other.GetName()) : nullptr)
     , m_script(other.m_script != nullptr ? RetainValue(other.m_script) : nullptr)
-    , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
     , m_stateFlags(other.m_stateFlags & ~kQVObjectStateSelected)
-    , m_theme(other.m_theme)
-    , m_themeClass(other.m_themeClass)
     , m_textHeight(other.m_textHeight)
     , m_colorMask(other.m_colorMask)
     , m_altId(other.m_altId)
@@ -132,6 +129,16 @@ QVObject::QVObject(const QVObject& other)
         m_parent = other.m_parent;
     else
         m_parent = g_defaultStack;
+    // The tooltip and the theme are copied (not the native layer); a copy
+    // is left without them when memory runs out.
+    if (const QVObjectRareFields* rare = other.m_rare) {
+        if ((rare->tooltip != nullptr || rare->theme != 0 || rare->theme_class != 0)
+            && EnsureRare() != nullptr) {
+            m_rare->tooltip = rare->tooltip != nullptr ? RetainValue(rare->tooltip) : nullptr;
+            m_rare->theme = rare->theme;
+            m_rare->theme_class = rare->theme_class;
+        }
+    }
 
     // Allocation failures below leave the copy without the part that failed
     // (a constructor cannot report them); the masks follow what was copied.
@@ -226,11 +233,29 @@ void QVObject::ReleaseOwned()
         QVMemoryDeleteArray(m_patterns);
     }
     FreePropertySets();
-    QVValueRelease(m_tooltip);
+    if (m_rare != nullptr) QVValueRelease(m_rare->tooltip);
     QVFontRelease(m_font);
     QVFontRelease(m_keptFont);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
-    delete m_nativeLayer;
+    if (m_rare != nullptr) {
+        delete m_rare->native_layer;
+        delete m_rare;
+    }
+}
+
+QVObjectRareFields* QVObject::EnsureRare()
+{
+    if (m_rare == nullptr) m_rare = new (std::nothrow) QVObjectRareFields;
+    return m_rare;
+}
+
+bool QVObject::SetThemeValues(uint32_t theme, uint32_t theme_class)
+{
+    if (m_rare == nullptr && theme == 0 && theme_class == 0) return true;
+    if (EnsureRare() == nullptr) return false;
+    m_rare->theme = theme;
+    m_rare->theme_class = theme_class;
+    return true;
 }
 
 bool QVObject::EnsureProxy()
@@ -651,52 +676,52 @@ void QVObject::ParentPropertyChanged() { }
 // 44-53: forwarded to the native layer when there is one.
 void QVObject::ToolChanged(uint32_t tool)
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnToolChanged(tool);
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnToolChanged(tool);
 }
 
 void QVObject::LayerChanged()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnLayerChanged();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnLayerChanged();
 }
 
 void QVObject::VisibilityChanged(bool visible)
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnVisibilityChanged(visible);
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnVisibilityChanged(visible);
 }
 
 void QVObject::GeometryChanged(const QVRectangle& rect)
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnGeometryChanged(MapRectangleToLayer(rect));
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnGeometryChanged(MapRectangleToLayer(rect));
 }
 
 void QVObject::ViewportGeometryChanged(const QVRectangle& rect)
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnViewportGeometryChanged(rect);
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnViewportGeometryChanged(rect);
 }
 
 void QVObject::ViewTransformChanged()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnViewTransformChanged();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnViewTransformChanged();
 }
 
 void QVObject::DidOpen()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnOpen();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnOpen();
 }
 
 void QVObject::WillClose()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnClose();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnClose();
 }
 
 void QVObject::AttachWindow()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnOpen();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnOpen();
 }
 
 void QVObject::DetachWindow()
 {
-    if (m_nativeLayer != nullptr) m_nativeLayer->OnClose();
+    if (QVNativeLayer* layer = GetNativeLayer()) layer->OnClose();
 }
 
 // 54-60
@@ -1216,9 +1241,12 @@ void QVObject::SetEffectiveRectangle(QVExecContext&, uint32_t, const QVRectangle
     ChangeRect(QVUtilRectangleInset(rect, int32_t(GetFocusBorderWidth())));
 }
 
-void QVObject::SetTheme(QVExecContext&, uint32_t, uint32_t theme)
+void QVObject::SetTheme(QVExecContext& context, uint32_t, uint32_t theme)
 {
-    m_theme = theme;
+    if (!SetThemeValues(theme, GetThemeClassValue())) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
     // The theme decides whether the font is the owner's.
     QVObject* owner = m_parent.GetObject();
     if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, true))
@@ -1229,7 +1257,7 @@ void QVObject::SetTheme(QVExecContext&, uint32_t, uint32_t theme)
 // 121-123
 uint32_t QVObject::GetThemeClass() const
 {
-    return m_themeClass;
+    return GetThemeClassValue();
 }
 
 uint32_t QVObject::GetThemeQuery() const
@@ -1242,7 +1270,7 @@ uint32_t QVObject::GetThemeState() const
     // FIXME: the mouse and focus bits need the card's focus objects.
     uint32_t state = 0;
     if ((m_flags & kQVObjectFlagDisabled) != 0) state |= 1u << 0;
-    if (m_theme == 2) state |= 1u << 31;
+    if (GetThemeValue() == 2) state |= 1u << 31;
     return state;
 }
 
@@ -1400,8 +1428,9 @@ void QVObject::MarkStackEdited(uint32_t property_id)
 
 bool QVObject::GetNativeView(void*& r_view) const
 {
-    if (m_nativeLayer == nullptr) return false;
-    return m_nativeLayer->GetNativeView(r_view);
+    QVNativeLayer* layer = GetNativeLayer();
+    if (layer == nullptr) return false;
+    return layer->GetNativeView(r_view);
 }
 
 bool QVObject::GetColorSlot(uint32_t slot, uint32_t& r_position) const
@@ -1486,11 +1515,14 @@ void QVObject::SetScriptValue(QVStringRef script)
     }
 }
 
-void QVObject::SetTooltipValue(QVStringRef tooltip)
+bool QVObject::SetTooltipValue(QVStringRef tooltip)
 {
-    QVStringRef old = m_tooltip;
-    m_tooltip = RetainValue(tooltip);
+    if (m_rare == nullptr && (tooltip == nullptr || QVStringIsEmpty(tooltip))) return true;
+    if (EnsureRare() == nullptr) return false;
+    QVStringRef old = m_rare->tooltip;
+    m_rare->tooltip = RetainValue(tooltip);
     QVValueRelease(old);
+    return true;
 }
 
 QVParentScript* QVObject::GetBehaviorParentScript() const
@@ -1549,9 +1581,19 @@ bool QVObject::SetNativeLayerOverView(void* view)
 
 bool QVObject::AdoptNativeLayer(QVNativeLayer* layer)
 {
-    delete m_nativeLayer;
-    m_nativeLayer = layer;
-    if (layer == nullptr) return true;
+    if (layer == nullptr) {
+        if (m_rare != nullptr) {
+            delete m_rare->native_layer;
+            m_rare->native_layer = nullptr;
+        }
+        return true;
+    }
+    if (EnsureRare() == nullptr) {
+        delete layer;
+        return false;
+    }
+    delete m_rare->native_layer;
+    m_rare->native_layer = layer;
     if (IsOpen()) layer->OnOpen();
     layer->OnGeometryChanged(MapRectangleToLayer(m_rect));
     QVObject* parent = m_parent.GetObject();

@@ -315,6 +315,18 @@ struct QVObjectFontAttributes {
     int16_t text_size;
 };
 
+// What few objects have, kept apart so that the many that have none of it
+// are smaller (a group of a stack file fits four cache lines): the tooltip,
+// the native layer, and the theme and its class. Made on first need (null
+// until then, which reads as none of them), owned, and kept until the object
+// goes.
+struct QVObjectRareFields {
+    QVStringRef tooltip { nullptr };
+    QVNativeLayer* native_layer { nullptr };
+    uint32_t theme { 0 };
+    uint32_t theme_class { 0 };
+};
+
 struct QVObjectPatternSlot {
     uint32_t image_id;
     QVPattern* pattern;
@@ -663,9 +675,12 @@ public:
     uint8_t GetBlendLevelByte() const { return m_blendLevel; }
     uint16_t GetTextHeightValue() const { return m_textHeight; }
     uint16_t GetAltId() const { return m_altId; }
-    uint32_t GetThemeValue() const { return m_theme; }
+    uint32_t GetThemeValue() const { return m_rare != nullptr ? m_rare->theme : 0; }
     QVStringRef GetScript() const { return m_script != nullptr ? m_script : kQVEmptyString; }
-    QVStringRef GetTooltip() const { return m_tooltip != nullptr ? m_tooltip : kQVEmptyString; }
+    QVStringRef GetTooltip() const
+    {
+        return m_rare != nullptr && m_rare->tooltip != nullptr ? m_rare->tooltip : kQVEmptyString;
+    }
     int32_t GetScriptDepth() const { return m_scriptDepth; }
     void SetScriptDepth(int32_t depth) { m_scriptDepth = depth; }
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
@@ -709,7 +724,10 @@ public:
     void AllowMessages(bool allow);
     QVRectangle GetRect() const { return m_rect; }
     void ChangeRect(const QVRectangle& rect);
-    QVNativeLayer* GetNativeLayer() const { return m_nativeLayer; }
+    QVNativeLayer* GetNativeLayer() const
+    {
+        return m_rare != nullptr ? m_rare->native_layer : nullptr;
+    }
     bool IsVisible(bool effective) const;
     bool IsSelectable(bool own_only) const;
     bool StackShowsInvisibles() const;
@@ -725,7 +743,8 @@ public:
     bool AddPatternSlot(uint32_t slot, uint32_t& r_position);
     void RemovePatternSlot(uint32_t slot, uint32_t position);
     void SetScriptValue(QVStringRef script);
-    void SetTooltipValue(QVStringRef tooltip);
+    // Null or empty for none; false, nothing changed, when memory runs out.
+    bool SetTooltipValue(QVStringRef tooltip);
     QVParentScript* GetBehaviorParentScript() const;
     bool SetBehaviorReference(uint32_t id, QVNameRef stack_name);
     // Makes the button or stack this object's behaviour, bound at once with
@@ -835,12 +854,9 @@ public:
     void SetFontAttributesValue(QVNameRef font, uint16_t style, uint16_t size);
     void SetFontFlagsValue(uint8_t flags) { m_fontFlags = flags; }
     void SetTextHeightValue(uint16_t height) { m_textHeight = height; }
-    void SetThemeValues(uint32_t theme, uint32_t theme_class)
-    {
-        m_theme = theme;
-        m_themeClass = theme_class;
-    }
-    uint32_t GetThemeClassValue() const { return m_themeClass; }
+    // False, nothing changed, when memory runs out.
+    bool SetThemeValues(uint32_t theme, uint32_t theme_class);
+    uint32_t GetThemeClassValue() const { return m_rare != nullptr ? m_rare->theme_class : 0; }
     void SetLookFlagsValue(uint8_t flags) { m_lookFlags = flags; }
     void SetInkValue(uint8_t ink) { m_ink = ink; }
     void SetBlendLevelByte(uint8_t level) { m_blendLevel = level; }
@@ -994,18 +1010,15 @@ protected:
     QVPropertySet* m_propertySets { nullptr };
     // Made on demand by GetProxy.
     mutable QVObjectProxy* m_proxy { nullptr };
-    // Null stands for the empty tooltip (read through GetTooltip()).
-    QVStringRef m_tooltip { nullptr };
+    // Null stands for none of its fields (read through their getters).
+    QVObjectRareFields* m_rare { nullptr };
     QVParentScriptUse* m_behavior { nullptr };
     QVFont* m_font { nullptr };
     // The owner's font a closed object kept (see KeepFontWhileClosed).
     QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
-    QVNativeLayer* m_nativeLayer { nullptr };
     uint32_t m_stateFlags { 0 };
     int32_t m_scriptDepth { 0 };
-    uint32_t m_theme { 0 };
-    uint32_t m_themeClass { 0 };
     int32_t m_openCount { 0 };
     uint16_t m_textHeight { 0 };
     uint16_t m_colorMask { 0 };
@@ -1205,6 +1218,9 @@ private:
     void UncacheId();
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
     void DeleteHandlerList();
+    // The rare fields' record, made now if the object has none; null when
+    // memory runs out.
+    QVObjectRareFields* EnsureRare();
     // The destructor's parts: whether the object owns nothing but its name,
     // cell and pool reference; the error object's handle cleared when it
     // names the object (or an object gone); the release of all it owns.
@@ -1253,10 +1269,9 @@ inline bool QVObject::OwnsNothingToRelease() const
     const uintptr_t owned = reinterpret_cast<uintptr_t>(m_colors)
         | reinterpret_cast<uintptr_t>(m_colorNames) | reinterpret_cast<uintptr_t>(m_script)
         | reinterpret_cast<uintptr_t>(m_patterns) | reinterpret_cast<uintptr_t>(m_handlerList)
-        | reinterpret_cast<uintptr_t>(m_propertySets) | reinterpret_cast<uintptr_t>(m_tooltip)
+        | reinterpret_cast<uintptr_t>(m_propertySets) | reinterpret_cast<uintptr_t>(m_rare)
         | reinterpret_cast<uintptr_t>(m_behavior) | reinterpret_cast<uintptr_t>(m_font)
-        | reinterpret_cast<uintptr_t>(m_keptFont) | reinterpret_cast<uintptr_t>(m_fontAttributes)
-        | reinterpret_cast<uintptr_t>(m_nativeLayer);
+        | reinterpret_cast<uintptr_t>(m_keptFont) | reinterpret_cast<uintptr_t>(m_fontAttributes);
     return (owned | uintptr_t(m_openCount) | (m_stateFlags & kQVObjectStateSelected)
                | (m_miscFlags & kQVMiscFlagUsedAsBehavior))
         == 0;

@@ -274,7 +274,7 @@ bool QVObject::UsesSystemFont() const
 
 bool QVObject::DefinesOwnFont() const
 {
-    return HasFontAttributes() || m_theme != kQVObjectThemeNone
+    return HasFontAttributes() || GetThemeValue() != kQVObjectThemeNone
         || EffectiveTheme(*this) != kQVObjectThemeLegacy;
 }
 

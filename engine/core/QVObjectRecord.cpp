@@ -297,7 +297,7 @@ QVStreamStatus QVObject::Save(
     if ((m_lookFlags & kQVLookFlagCantSelect) != 0) second |= kSecondCantSelect;
     if (m_ink != 3) second |= kSecondInk;
     if (m_altId != 0) second |= kSecondAltId;
-    if (m_tooltip != nullptr && !QVStringIsEmpty(m_tooltip)) second |= kSecondTooltip;
+    if (!QVStringIsEmpty(GetTooltip())) second |= kSecondTooltip;
     if (m_shadowOffset != 4) second |= kSecondShadowOffset;
     if (m_borderWidth != 2) second |= kSecondBorderWidth;
     if (m_propertySets != nullptr) second |= kSecondPropertySets;
@@ -320,7 +320,7 @@ QVStreamStatus QVObject::Save(
         QV_TRY_STREAM(QVByteStreamWriteUInt8(m_borderWidth, stream));
     if ((second & kSecondShadowOffset) != 0)
         QV_TRY_STREAM(QVByteStreamWriteInt8(m_shadowOffset, stream));
-    if ((second & kSecondTooltip) != 0) QV_TRY_STREAM(WriteTooltip(m_tooltip, stream, version));
+    if ((second & kSecondTooltip) != 0) QV_TRY_STREAM(WriteTooltip(GetTooltip(), stream, version));
     if ((second & kSecondAltId) != 0) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_altId, stream));
     if ((second & kSecondInk) != 0)
         QV_TRY_STREAM(QVByteStreamWriteUInt8(
@@ -391,9 +391,9 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
     }
     QVAutoString theme_name;
     QVAutoString theme_class_name;
-    if (m_theme != 0 || m_themeClass != 0) {
-        const char* theme = FormatEnum(kThemeNames, m_theme);
-        const char* theme_class = FormatEnum(kThemeClassNames, m_themeClass);
+    if (GetThemeValue() != 0 || GetThemeClassValue() != 0) {
+        const char* theme = FormatEnum(kThemeNames, GetThemeValue());
+        const char* theme_class = FormatEnum(kThemeClassNames, GetThemeClassValue());
         if (theme == nullptr || theme_class == nullptr) return kQVStreamStatusError;
         if (!QVStringCreateWithCString(theme, theme_name.Out())) return kQVStreamStatusError;
         if (!QVStringCreateWithCString(theme_class, theme_class_name.Out()))
@@ -716,7 +716,7 @@ QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t se
         QVAutoString tooltip;
         QV_TRY_STREAM(reader.WithStream(
             [&](QVByteStream* from) { return ReadTooltip(tooltip.Out(), from, version); }));
-        SetTooltipValue(OrEmpty(tooltip));
+        if (!SetTooltipValue(OrEmpty(tooltip))) return kQVStreamStatusError;
     }
     if ((second & kSecondAltId) != 0) QV_TRY_STREAM(reader.ReadUInt16(m_altId));
     if ((second & kSecondInk) != 0) QV_TRY_STREAM(reader.ReadUInt8(m_ink));
@@ -823,8 +823,9 @@ QVStreamStatus QVObject::LoadExtended(
         QVAutoString theme_class;
         QV_TRY_STREAM(stream.ReadStringRef(theme.Out(), unicode));
         QV_TRY_STREAM(stream.ReadStringRef(theme_class.Out(), unicode));
-        m_theme = theme != nullptr ? ParseEnum(kThemeNames, theme) : 0;
-        m_themeClass = theme_class != nullptr ? ParseEnum(kThemeClassNames, theme_class) : 0;
+        if (!SetThemeValues(theme != nullptr ? ParseEnum(kThemeNames, theme) : 0,
+                theme_class != nullptr ? ParseEnum(kThemeClassNames, theme_class) : 0))
+            return kQVStreamStatusError;
     }
     return stream.Skip(record_length);
 }

@@ -91,9 +91,16 @@ __attribute__((noinline)) uint8_t AskControlMessages(
 // Which of the messages in the set the group's compiled list (its own,
 // with no recompile waiting) has handlers of: the answers kept for the list
 // serve while no handler list changed.
+// A group whose answers cannot be kept (memory ran out) asks its list each
+// time.
 inline uint8_t ListControlMessages(QVObject& group, const QVScriptHandlerList& list, uint8_t wanted)
 {
-    QVControlHandlerAnswers& answers = static_cast<QVGroup&>(group).ControlHandlerAnswers();
+    QVControlHandlerAnswers* kept = static_cast<QVGroup&>(group).ControlHandlerAnswers();
+    if (kept == nullptr) [[unlikely]] {
+        QVControlHandlerAnswers answers;
+        return AskControlMessages(answers, list, wanted);
+    }
+    QVControlHandlerAnswers& answers = *kept;
     if (answers.list == &list && answers.generation == QVScriptHandlerList::GetGeneration()
         && (answers.asked & wanted) == wanted)
         return answers.held & wanted;

@@ -157,19 +157,23 @@ void GetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVString
 enum class TipUpdate : uint8_t { None, Tell };
 
 // Stores a changed tooltip; the tip of the control under the mouse shows
-// the new text at once when asked.
-void StoreTooltip(QVControl& control, QVStringRef value, TipUpdate update)
+// the new text at once when asked. Out of memory, nothing changes.
+void StoreTooltip(
+    QVExecContext& context, QVControl& control, QVStringRef value, TipUpdate update)
 {
     QVStringRef current = control.GetTooltip();
     if (current != nullptr && QVStringIsEqualTo(current, value, kQVStringCompareExact)) return;
-    control.SetTooltipValue(value);
+    if (!control.SetTooltipValue(value)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
     if (update != TipUpdate::Tell || !control.IsMouseControl()) return;
     if (QVTooltip* tip = QVTooltipGet()) tip->SetTip(value);
 }
 
-void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+void SetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
 {
-    StoreTooltip(ControlOf(target), value, TipUpdate::Tell);
+    StoreTooltip(context, ControlOf(target), value, TipUpdate::Tell);
 }
 
 void GetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -187,7 +191,7 @@ void SetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, Q
         context.SetStatus(kQVExecStatusError);
         return;
     }
-    StoreTooltip(ControlOf(target), text, TipUpdate::None);
+    StoreTooltip(context, ControlOf(target), text, TipUpdate::None);
     QVValueRelease(text);
 }
 
@@ -705,16 +709,18 @@ void GetBoundingRect(QVExecContext&, const QVPropertyTarget& target, QVExecRecta
     *r_value = { bounds.x, bounds.y, bounds.width, bounds.height };
 }
 
-void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExecRectangle* value)
+void SetBoundingRect(
+    QVExecContext& context, const QVPropertyTarget& target, const QVExecRectangle* value)
 {
     QVGroup& group = GroupOf(target);
     if (value == nullptr) {
         group.SetFlagOff(kQVGroupFlagBoundsLocked);
         return;
     }
+    if (!group.SetBoundsValue({ int16_t(value->left), int16_t(value->top),
+            uint16_t(value->width), uint16_t(value->height) }))
+        return context.ThrowOutOfMemory();
     group.SetFlagOn(kQVGroupFlagBoundsLocked);
-    group.SetBoundsValue({ int16_t(value->left), int16_t(value->top), uint16_t(value->width),
-        uint16_t(value->height) });
 }
 
 // -- The rectangle's size as a point; the top-left stays.
@@ -736,9 +742,9 @@ void GetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t&
     r_value = GroupOf(target).GetScrollbarWidth();
 }
 
-void SetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t value)
+void SetScrollbarWidth(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
 {
-    GroupOf(target).SetScrollbarWidth(value);
+    if (!GroupOf(target).SetScrollbarWidth(value)) context.ThrowOutOfMemory();
 }
 
 void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
@@ -798,10 +804,10 @@ void GetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool& r_valu
     r_value = GroupOf(target).LocksUpdates();
 }
 
-void SetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool value)
+void SetLockUpdates(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVGroup& group = GroupOf(target);
-    group.SetLockUpdates(value);
+    if (!group.SetLockUpdates(value)) return context.ThrowOutOfMemory();
     if (!value) group.ComputeChildBounds();
 }
 
@@ -818,10 +824,10 @@ void GetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool& r_valu
     r_value = GroupOf(target).ClipsToRect();
 }
 
-void SetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool value)
+void SetClipsToRect(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVGroup& group = GroupOf(target);
-    group.SetClipsToRect(value);
+    if (!group.SetClipsToRect(value)) return context.ThrowOutOfMemory();
     group.ComputeChildBounds();
 }
 

@@ -74,14 +74,16 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
-    , m_clipsToRect(other.m_clipsToRect)
-    , m_scrollbarWidth(other.m_scrollbarWidth)
-    , m_bounds(other.m_bounds)
-    , m_hScroll(other.m_hScroll)
-    , m_vScroll(other.m_vScroll)
 {
-    // A copy left without a label when memory runs out, as without a child
-    // it could not copy.
+    // A copy left without a label (or these) when memory runs out, as
+    // without a child it could not copy.
+    if (other.m_extras != nullptr && EnsureExtras() != nullptr) {
+        m_extras->clips_to_rect = other.m_extras->clips_to_rect;
+        m_extras->scrollbar_width = other.m_extras->scrollbar_width;
+        m_extras->bounds = other.m_extras->bounds;
+        m_extras->h_scroll = other.m_extras->h_scroll;
+        m_extras->v_scroll = other.m_extras->v_scroll;
+    }
     if (!SetLabelValue(other.GetLabel())) SetFlagOff(kQVGroupFlagLabel);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
         QVControl* copy = child.Clone();
@@ -200,6 +202,35 @@ bool QVGroup::AdoptLabel(QVStringRef label)
     return true;
 }
 
+bool QVGroup::SetBoundsValue(const QVRectangle& bounds)
+{
+    if (m_extras == nullptr && bounds == QVRectangle { 0, 0, 0, 0 }) return true;
+    if (EnsureExtras() == nullptr) return false;
+    m_extras->bounds = bounds;
+    return true;
+}
+
+void QVGroup::StoreBounds(const QVRectangle& bounds)
+{
+    (void)SetBoundsValue(bounds);
+}
+
+bool QVGroup::SetLockUpdates(bool lock)
+{
+    if (m_extras == nullptr && !lock) return true;
+    if (EnsureExtras() == nullptr) return false;
+    m_extras->lock_updates = lock;
+    return true;
+}
+
+bool QVGroup::SetClipsToRect(bool clips)
+{
+    if (m_extras == nullptr && !clips) return true;
+    if (EnsureExtras() == nullptr) return false;
+    m_extras->clips_to_rect = clips;
+    return true;
+}
+
 bool QVGroup::SetLabelValue(QVStringRef label)
 {
     if (label != nullptr) QVValueRetain(label);
@@ -238,7 +269,7 @@ QVStreamStatus QVGroup::Save(
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagGroup, stream));
-    QV_TRY_STREAM(QVObject::Save(stream, part, force_extended || m_clipsToRect, version));
+    QV_TRY_STREAM(QVObject::Save(stream, part, force_extended || ClipsToRect(), version));
     if ((m_flags & kQVGroupFlagLabel) != 0)
         QV_TRY_STREAM(WriteLabel(GetLabel() != nullptr ? GetLabel() : kQVEmptyString, stream,
             version, (m_fontFlags & kQVFontFlagUnicode) != 0));
@@ -246,10 +277,11 @@ QVStreamStatus QVGroup::Save(
         for (int16_t margin : m_margins)
             QV_TRY_STREAM(QVByteStreamWriteInt16(margin, stream));
     if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
-        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_bounds.x + g_objectSaveOffset.x), stream));
-        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_bounds.y + g_objectSaveOffset.y), stream));
-        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_bounds.width, stream));
-        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_bounds.height, stream));
+        const QVRectangle bounds = GetBoundsValue();
+        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(bounds.x + g_objectSaveOffset.x), stream));
+        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(bounds.y + g_objectSaveOffset.y), stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(bounds.width, stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(bounds.height, stream));
     }
     QVStreamStatus status = SavePropertySets(stream, version);
     ForEachChild(m_children, [&](QVObject& child) {
@@ -263,7 +295,7 @@ QVStreamStatus QVGroup::Save(
 
 QVStreamStatus QVGroup::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
-    QV_TRY_STREAM(stream.WriteTag(m_clipsToRect ? 1 : 0, 0));
+    QV_TRY_STREAM(stream.WriteTag(ClipsToRect() ? 1 : 0, 0));
     return QVObject::SaveExtended(stream, part, version);
 }
 
@@ -273,7 +305,7 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     uint32_t tag, record_length, header_size;
     QV_TRY_STREAM(stream.ReadTag(tag, record_length, header_size));
     if (uint64_t(record_length) + header_size > length) return kQVStreamStatusError;
-    m_clipsToRect = (tag & 1) != 0;
+    if (!SetClipsToRect((tag & 1) != 0)) return kQVStreamStatusError;
     QV_TRY_STREAM(stream.Read(nullptr, record_length));
     return QVObject::LoadExtended(stream, version, length - record_length - header_size);
 }
@@ -298,10 +330,12 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
         if (all_default) m_flags &= ~kQVGroupFlagMargins;
     }
     if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
-        QV_TRY_STREAM(reader.ReadInt16(m_bounds.x));
-        QV_TRY_STREAM(reader.ReadInt16(m_bounds.y));
-        QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
-        QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
+        QVRectangle bounds = GetBoundsValue();
+        QV_TRY_STREAM(reader.ReadInt16(bounds.x));
+        QV_TRY_STREAM(reader.ReadInt16(bounds.y));
+        QV_TRY_STREAM(reader.ReadUInt16(bounds.width));
+        QV_TRY_STREAM(reader.ReadUInt16(bounds.height));
+        if (!SetBoundsValue(bounds)) return kQVStreamStatusError;
     }
     return kQVStreamStatusNormal;
 }
@@ -355,7 +389,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     // What every nested group made from a plain record has from the load,
     // found once.
     QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
-    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     // The groups made from plain records join the pool together, as many
     // as were made, before any other reading and before the load returns.
     uint32_t made_plain = 0;
@@ -445,7 +478,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                         ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
                         : 0;
                     auto* child = ::new (block)
-                        QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                        QVGroup(fields, { cell, pool, font_flags });
                     next += size + 1;
                     // A tag other than the end after the record is most often
                     // a child's, which takes the group's cell.
@@ -690,7 +723,7 @@ bool QVGroup::CopyChildList(bool nested, bool names, QVStringRef& r_list)
 
 QVRectangle QVGroup::ComputeContentBounds()
 {
-    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) return m_bounds;
+    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) return GetBoundsValue();
     int32_t left = int32_t(m_rect.x) + m_margins[uint8_t(QVMarginSide::Left)];
     int32_t top = int32_t(m_rect.y) + m_margins[uint8_t(QVMarginSide::Top)];
     int32_t right = left;
@@ -758,8 +791,8 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
     }
     // The content goes back to its unscrolled place, moves with the group
     // and is scrolled as before.
-    int32_t h_scroll = m_hScroll;
-    int32_t v_scroll = m_vScroll;
+    int32_t h_scroll = GetHScroll();
+    int32_t v_scroll = GetVScroll();
     // The content goes and comes back in one move: the script hears of no
     // scroll.
     ScrollAlong(true, -h_scroll, false, false);
@@ -771,8 +804,10 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
         child.SetRect(moved);
         return true;
     });
-    m_bounds.x = int16_t(m_bounds.x + dx);
-    m_bounds.y = int16_t(m_bounds.y + dy);
+    QVRectangle bounds = GetBoundsValue();
+    bounds.x = int16_t(bounds.x + dx);
+    bounds.y = int16_t(bounds.y + dy);
+    StoreBounds(bounds);
     m_rect = rect;
     LayoutScrollbars();
     ScrollAlong(true, h_scroll, false, false);
@@ -781,7 +816,7 @@ void QVGroup::PlaceRect(const QVRectangle& rect)
     // kept its rectangle) comes back clamped: the content no longer lies
     // where it did within the group, so what the group's layer holds is
     // drawn again, as after a scroll.
-    if (m_hScroll != h_scroll || m_vScroll != v_scroll) LayerRedraw();
+    if (GetHScroll() != h_scroll || GetVScroll() != v_scroll) LayerRedraw();
 }
 
 void QVGroup::SetShowBorder(QVExecContext& context, uint32_t part, bool setting)
@@ -830,22 +865,23 @@ void QVGroup::Refit()
 
 bool QVGroup::ComputeChildBounds()
 {
-    if (m_lockUpdates) return false;
+    if (LocksUpdates()) return false;
     const QVRectangle old_rect = m_rect;
     const QVRectangle old_effective = GetEffectiveRect();
-    const QVRectangle old_bounds = m_bounds;
+    const QVRectangle old_bounds = GetBoundsValue();
     QVRectangle bounds = ComputeContentBounds();
-    if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
+    if ((m_flags & kQVGroupFlagBoundsLocked) == 0) StoreBounds(bounds);
+    bounds = GetBoundsValue();
     // The content stays where it is on the card while a scrolling layer's
     // content rectangle, where its tiles start, moves.
-    if (m_bounds.x != old_bounds.x || m_bounds.y != old_bounds.y)
-        LayerScroll(int32_t(old_bounds.x) - m_bounds.x, int32_t(old_bounds.y) - m_bounds.y);
-    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) {
+    if (bounds.x != old_bounds.x || bounds.y != old_bounds.y)
+        LayerScroll(int32_t(old_bounds.x) - bounds.x, int32_t(old_bounds.y) - bounds.y);
+    if ((m_flags & kQVObjectFlagLockLocation) != 0 || ClipsToRect()) {
         // The rectangle stays; the content is aligned to it.
         AlignContent();
         UpdateScrollbars(false);
     } else {
-        m_rect = m_bounds;
+        m_rect = bounds;
         if ((m_flags & kQVGroupFlagShowName) != 0) {
             // The label sits in the top edge: the rectangle grows upwards
             // by the label's height less the border it overlaps.
@@ -855,16 +891,20 @@ bool QVGroup::ComputeChildBounds()
         }
         // The scrollbars lie outside the content.
         if (HScrollbar() != nullptr)
-            m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
+            m_rect.height
+                = uint16_t(std::min<int32_t>(m_rect.height + GetScrollbarWidth(), UINT16_MAX));
         if (VScrollbar() != nullptr)
-            m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
-        m_hScroll = 0;
-        m_vScroll = 0;
+            m_rect.width
+                = uint16_t(std::min<int32_t>(m_rect.width + GetScrollbarWidth(), UINT16_MAX));
+        if (m_extras != nullptr) {
+            m_extras->h_scroll = 0;
+            m_extras->v_scroll = 0;
+        }
         LayoutScrollbars();
     }
     if (m_rect == old_rect) {
         // The scrollbars show how much content there is.
-        if (HasScrollbars() && m_bounds != old_bounds) RedrawIfOpen();
+        if (HasScrollbars() && GetBoundsValue() != old_bounds) RedrawIfOpen();
         return false;
     }
     // A group around this one that takes a new rectangle too redraws
@@ -947,7 +987,7 @@ bool QVGroup::ScrollAlong(bool horizontal, int32_t delta, bool redraw, bool anno
 {
     QVRectangle content = ComputeContentBounds();
     QVRectangle visible = GetVisibleRect();
-    int32_t& scroll = horizontal ? m_hScroll : m_vScroll;
+    const int32_t scroll = horizontal ? GetHScroll() : GetVScroll();
     // An unbounded axis is clamped all the same while its scrollbar shows.
     const bool unbounded = horizontal
         ? (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && HScrollbar() == nullptr
@@ -955,6 +995,9 @@ bool QVGroup::ScrollAlong(bool horizontal, int32_t delta, bool redraw, bool anno
     int32_t wanted = ClampScroll(scroll + delta, horizontal ? content.width : content.height,
         horizontal ? visible.width : visible.height, unbounded);
     if (wanted == scroll) return true;
+    // The scroll is kept in the extras: without them, nothing moves.
+    Extras* extras = EnsureExtras();
+    if (extras == nullptr) return false;
     int32_t shift = scroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
         QVRectangle rect = child.GetRect();
@@ -965,11 +1008,13 @@ bool QVGroup::ScrollAlong(bool horizontal, int32_t delta, bool redraw, bool anno
         child.SetRectValue(rect);
         return true;
     });
-    if (horizontal)
-        m_bounds.x = int16_t(m_bounds.x + shift);
-    else
-        m_bounds.y = int16_t(m_bounds.y + shift);
-    scroll = wanted;
+    if (horizontal) {
+        extras->bounds.x = int16_t(extras->bounds.x + shift);
+        extras->h_scroll = wanted;
+    } else {
+        extras->bounds.y = int16_t(extras->bounds.y + shift);
+        extras->v_scroll = wanted;
+    }
     if (!IsOpen()) return true;
     if (redraw) LayerRedraw();
     // The script hears of every scroll of an open group, as of a drag of

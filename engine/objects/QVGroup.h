@@ -42,24 +42,22 @@ struct QVControlHandlerAnswers {
     uint8_t held { 0 };
 };
 
-class QVGroup : public QVControl {
+// Its size is a whole number of cache lines (see kQVGroupSizeLimit below),
+// whatever its members come to.
+class alignas(kQVCacheLineBytes) QVGroup : public QVControl {
 public:
     // A new group shows no border and is not opaque. Inline: the loader
     // makes groups by the thousand.
     QVGroup()
         : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque),
               kQVMiscFlagGroup)
-        , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
     }
     // A group made straight from a plain record whose flags are already
-    // its own, with the scrollbar width the loader found once for all. The
-    // loader holds the place's references for it.
-    QVGroup(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
-        uint16_t scrollbar_width)
+    // its own. The loader holds the place's references for it.
+    QVGroup(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place)
         : QVControl(fields, place, kQVMiscFlagGroup)
-        , m_scrollbarWidth(scrollbar_width)
     {
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
     }
@@ -214,9 +212,13 @@ public:
     // The margins flag follows the margins: set unless all four are the
     // default.
     void SetMargin(QVMarginSide side, int16_t value) override;
-    QVRectangle GetBoundsValue() const { return m_bounds; }
-    void SetBoundsValue(const QVRectangle& bounds) { m_bounds = bounds; }
-    bool ClipsToRect() const { return m_clipsToRect; }
+    QVRectangle GetBoundsValue() const
+    {
+        return m_extras != nullptr ? m_extras->bounds : QVRectangle { 0, 0, 0, 0 };
+    }
+    // False, nothing changed, when memory runs out.
+    bool SetBoundsValue(const QVRectangle& bounds);
+    bool ClipsToRect() const { return m_extras != nullptr && m_extras->clips_to_rect; }
 
     // The searches: the group itself, then (by ordinal and name) its
     // children; by id only the group itself.
@@ -255,8 +257,8 @@ public:
     // redraw an open group shows it (a scrolling layer only composites its
     // cached content anew); an open group that scrolled sends
     // "scrollbarDrag" with the new value.
-    int32_t GetHScroll() const { return m_hScroll; }
-    int32_t GetVScroll() const { return m_vScroll; }
+    int32_t GetHScroll() const { return m_extras != nullptr ? m_extras->h_scroll : 0; }
+    int32_t GetVScroll() const { return m_extras != nullptr ? m_extras->v_scroll : 0; }
     bool HScrollBy(int32_t delta, bool redraw = false);
     bool VScrollBy(int32_t delta, bool redraw = false);
 
@@ -273,13 +275,17 @@ public:
     // The embedded scrollbars: owned, null while the flag is off or while
     // no scrollbar can be made (QVScrollbarServices), and their thickness.
     QVControl* GetScrollbar(QVScrollbarAxis axis) const;
-    uint16_t GetScrollbarWidth() const { return m_scrollbarWidth; }
+    uint16_t GetScrollbarWidth() const
+    {
+        return m_extras != nullptr ? m_extras->scrollbar_width : g_properties.default_scrollbar_width;
+    }
     // Turns the flag of the scrollbar along the axis on or off; a change
     // makes or deletes the scrollbar, which an open group opens, takes its
     // thickness from and lays out. False when the flag was already so.
     bool SetScrollbarShown(QVScrollbarAxis axis, bool shown);
-    // A new thickness lays the scrollbars out again.
-    void SetScrollbarWidth(uint16_t width);
+    // A new thickness lays the scrollbars out again; false, nothing changed,
+    // when memory runs out.
+    bool SetScrollbarWidth(uint16_t width);
     // Puts the scrollbars along the bottom and right edges inside the border
     // (below half the name's height when it shows), then gives them values.
     void LayoutScrollbars();
@@ -296,13 +302,20 @@ public:
     // name's ascent, the scrollbars and the border.
     QVRectangle GetVisibleRect() const;
 
-    // The control messages its own handler list answered (QVCard.cpp).
-    QVControlHandlerAnswers& ControlHandlerAnswers() { return m_controlHandlerAnswers; }
+    // The control messages its own handler list answered (QVCard.cpp):
+    // kept only for a group whose script has a handler list, so made on
+    // first use; null when memory runs out.
+    QVControlHandlerAnswers* ControlHandlerAnswers()
+    {
+        Extras* extras = EnsureExtras();
+        return extras != nullptr ? &extras->handler_answers : nullptr;
+    }
 
-    // The group's own bits: lockUpdates and clipsToRect.
-    bool LocksUpdates() const { return m_lockUpdates; }
-    void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
-    void SetClipsToRect(bool clips) { m_clipsToRect = clips; }
+    // The group's own bits: lockUpdates and clipsToRect. A setter answers
+    // false, nothing changed, when memory runs out.
+    bool LocksUpdates() const { return m_extras != nullptr && m_extras->lock_updates; }
+    bool SetLockUpdates(bool lock);
+    bool SetClipsToRect(bool clips);
 
 private:
     // Deletes every child, nested groups' children first.
@@ -313,11 +326,13 @@ private:
     // The group's own record and the fields and property sets after it.
     QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
     // What few groups have, kept apart so that the many that have none of
-    // it (most of a stack file's) are five cache lines: the label, the
-    // embedded scrollbars, and the key and mouse focus among the children
-    // once keys or the mouse reach them. Made on first need (null until
-    // then, which reads as none of them), owned, and kept until the group
-    // goes.
+    // it (most of a stack file's) are four cache lines: the label, the
+    // embedded scrollbars and their thickness, the key and mouse focus among
+    // the children once keys or the mouse reach them, the scroll, the
+    // children's bounds once they are computed, the two bits, and the
+    // answers of the group's handler list. Made on first need (null until
+    // then, which reads as every one of them at its default), owned, and
+    // kept until the group goes.
     struct Extras {
         Extras() = default;
         Extras(const Extras&) = delete;
@@ -337,8 +352,15 @@ private:
         QVObjectHandle last_key_focus_child;
         QVObjectHandle pending_key_focus_child;
         QVObjectHandle mouse_focus_child;
+        QVControlHandlerAnswers handler_answers;
+        QVRectangle bounds { 0, 0, 0, 0 };
+        int32_t h_scroll { 0 };
+        int32_t v_scroll { 0 };
+        uint16_t scrollbar_width { g_properties.default_scrollbar_width };
         // The mouse went down in the mouse-focused child and is held.
         bool child_has_mouse { false };
+        bool clips_to_rect { false };
+        bool lock_updates { false };
     };
     // The block, made now if the group has none; null when memory runs out.
     Extras* EnsureExtras();
@@ -377,19 +399,13 @@ private:
     QVControl* HScrollbar() const { return m_extras != nullptr ? m_extras->h_scrollbar : nullptr; }
     QVControl* VScrollbar() const { return m_extras != nullptr ? m_extras->v_scrollbar : nullptr; }
 
-    // The pointers first, in one run with the control's last (their zeros
-    // are stored two at a time), then the small members in whole words, so
-    // that a new group's are stored in few wide stores and no byte is a
-    // hole.
+    // Two pointers, in one run with the control's last (their zeros are
+    // stored two at a time).
     QVListNode* m_children { nullptr };
     Extras* m_extras { nullptr };
-    QVControlHandlerAnswers m_controlHandlerAnswers;
-    bool m_clipsToRect { false };
-    bool m_lockUpdates { false };
-    uint16_t m_scrollbarWidth;
-    QVRectangle m_bounds { 0, 0, 0, 0 };
-    int32_t m_hScroll { 0 };
-    int32_t m_vScroll { 0 };
+    // The bounds kept when they change (none made for bounds left at 0);
+    // when memory runs out they stay as they were.
+    void StoreBounds(const QVRectangle& bounds);
     // Moves the key focus to the next (or previous) child that takes it,
     // wrapping; false when no other child takes it.
     bool MoveFocusAmongChildren(bool forward);
@@ -420,12 +436,15 @@ private:
     }
 };
 
-// A group fills five cache lines, and its pool's blocks start on line
-// boundaries (QVBlockPool.h), so that a new group writes five lines, not
-// six: a load of nested groups is bound by the lines its new groups write.
-// A member that a freshly loaded group never sets belongs in the extras.
-constexpr size_t kQVGroupSizeLimit = 5 * kQVCacheLineBytes;
-static_assert(sizeof(QVGroup) <= kQVGroupSizeLimit, "a group outgrows five cache lines");
+// A group fills four cache lines, and its pool's blocks start on line
+// boundaries (QVBlockPool.h), so that a new group writes four lines, not
+// five: a load of nested groups is bound by the lines its new groups write.
+// A member that a freshly loaded group never sets belongs in the extras
+// (and a control's in its object's rare fields).
+constexpr size_t kQVGroupSizeLimit = 4 * kQVCacheLineBytes;
+static_assert(sizeof(QVControl) + 2 * sizeof(void*) <= kQVGroupSizeLimit,
+    "a control leaves a group no room for its two pointers in four cache lines");
+static_assert(sizeof(QVGroup) <= kQVGroupSizeLimit, "a group outgrows four cache lines");
 static_assert(QVBlockPool<sizeof(QVGroup)>::kAlignment == kQVCacheLineBytes,
     "a group's blocks are no longer line-aligned: its size is no whole number of lines");
 

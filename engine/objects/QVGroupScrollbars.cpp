@@ -90,27 +90,30 @@ bool QVGroup::SetScrollbarShown(QVScrollbarAxis axis, bool shown)
     QVControl* scrollbar = GetScrollbar(axis);
     scrollbar->Open();
     QVRectangle rect = scrollbar->GetRect();
-    m_scrollbarWidth = axis == QVScrollbarAxis::Horizontal ? rect.height : rect.width;
+    // A group with a scrollbar has its extras.
+    m_extras->scrollbar_width = axis == QVScrollbarAxis::Horizontal ? rect.height : rect.width;
     LayoutScrollbars();
     return true;
 }
 
-void QVGroup::SetScrollbarWidth(uint16_t width)
+bool QVGroup::SetScrollbarWidth(uint16_t width)
 {
-    if (width == m_scrollbarWidth) return;
-    m_scrollbarWidth = width;
+    if (width == GetScrollbarWidth()) return true;
+    if (EnsureExtras() == nullptr) return false;
+    m_extras->scrollbar_width = width;
     LayoutScrollbars();
+    return true;
 }
 
 void QVGroup::OpenScrollbars()
 {
     if (QVControl* horizontal = HScrollbar()) {
         horizontal->Open();
-        m_scrollbarWidth = horizontal->GetRect().height;
+        m_extras->scrollbar_width = horizontal->GetRect().height;
     }
     if (QVControl* vertical = VScrollbar()) {
         vertical->Open();
-        m_scrollbarWidth = vertical->GetRect().width;
+        m_extras->scrollbar_width = vertical->GetRect().width;
     }
 }
 
@@ -132,7 +135,7 @@ void QVGroup::LayoutScrollbars()
         area.y = Clamp16(area.y + half);
         area.height = ClampSize(int32_t(area.height) - half);
     }
-    const int32_t width = m_scrollbarWidth;
+    const int32_t width = GetScrollbarWidth();
     QVControl* const horizontal = HScrollbar();
     QVControl* const vertical = VScrollbar();
     if (horizontal != nullptr) {
@@ -153,15 +156,17 @@ void QVGroup::SyncScrollFromScrollbars()
     auto thumb = s_scrollbarServices.get_thumb_position;
     if (thumb == nullptr) return;
     if (QVControl* horizontal = HScrollbar())
-        HScrollBy(int32_t(thumb(*horizontal)) - m_hScroll, true);
-    if (QVControl* vertical = VScrollbar()) VScrollBy(int32_t(thumb(*vertical)) - m_vScroll, true);
+        HScrollBy(int32_t(thumb(*horizontal)) - GetHScroll(), true);
+    if (QVControl* vertical = VScrollbar()) VScrollBy(int32_t(thumb(*vertical)) - GetVScroll(), true);
 }
 
 void QVGroup::AlignContent()
 {
     if (!HasScrollbars() || (m_flags & kQVGroupFlagBoundsLocked) != 0) return;
-    const int32_t dx = std::max(int32_t(m_bounds.x) - m_rect.x, 0);
-    const int32_t dy = std::max(int32_t(m_bounds.y) - m_rect.y, 0);
+    // A group with a scrollbar has its extras.
+    QVRectangle& bounds = m_extras->bounds;
+    const int32_t dx = std::max(int32_t(bounds.x) - m_rect.x, 0);
+    const int32_t dy = std::max(int32_t(bounds.y) - m_rect.y, 0);
     if (dx == 0 && dy == 0) return;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
         QVRectangle rect = child.GetRect();
@@ -171,8 +176,8 @@ void QVGroup::AlignContent()
         child.MarkStackEdited(kQVPropertyLocation);
         return true;
     });
-    m_bounds.x = Clamp16(m_bounds.x - dx);
-    m_bounds.y = Clamp16(m_bounds.y - dy);
+    bounds.x = Clamp16(bounds.x - dx);
+    bounds.y = Clamp16(bounds.y - dy);
 }
 
 QVRectangle QVGroup::GetVisibleRect() const
@@ -184,16 +189,16 @@ QVRectangle QVGroup::GetVisibleRect() const
         visible.height = ClampSize(int32_t(visible.height) - ascent);
     }
     if (HScrollbar() != nullptr)
-        visible.height = ClampSize(int32_t(visible.height) - m_scrollbarWidth);
+        visible.height = ClampSize(int32_t(visible.height) - GetScrollbarWidth());
     if (VScrollbar() != nullptr)
-        visible.width = ClampSize(int32_t(visible.width) - m_scrollbarWidth);
+        visible.width = ClampSize(int32_t(visible.width) - GetScrollbarWidth());
     if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, GetBorderWidthValue());
     return visible;
 }
 
 void QVGroup::UpdateScrollbars(bool thumb_only)
 {
-    if (!HasScrollbars() || m_bounds.width == 0) return;
+    if (!HasScrollbars() || GetBoundsValue().width == 0) return;
     QVRectangle visible = GetVisibleRect();
     if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, -GetBorderWidthValue());
     uint32_t text_height = GetTextHeightValue();
@@ -211,6 +216,8 @@ void QVGroup::UpdateScrollbars(bool thumb_only)
         double end = r_scroll + std::max(bounds_start + bounds_size - visible_start, visible_size);
         s_scrollbarServices.set_values(*scrollbar, r_scroll, visible_size, line, end);
     };
-    give(HScrollbar(), m_hScroll, visible.x, visible.width, m_bounds.x, m_bounds.width);
-    give(VScrollbar(), m_vScroll, visible.y, visible.height, m_bounds.y, m_bounds.height);
+    // A group with a scrollbar has its extras.
+    const QVRectangle bounds = m_extras->bounds;
+    give(HScrollbar(), m_extras->h_scroll, visible.x, visible.width, bounds.x, bounds.width);
+    give(VScrollbar(), m_extras->v_scroll, visible.y, visible.height, bounds.y, bounds.height);
 }

@@ -16,6 +16,8 @@
 #include "QVString.h"
 #include "QVStringEncoding.h"
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -114,11 +116,16 @@ inline void StoreNestedArray(QVPropertySet& set)
     ASSERT_TRUE(set.SetProperties(outer));
 }
 
-inline void SetText(QVObject& object, const char* text, void (QVObject::*setter)(QVStringRef))
+// A setter that answers whether it could store the text answers true.
+template<typename Result>
+inline void SetText(QVObject& object, const char* text, Result (QVObject::*setter)(QVStringRef))
 {
     QVStringRef string = nullptr;
     ASSERT_TRUE(QVStringCreateWithCString(text, &string));
-    (object.*setter)(string);
+    if constexpr (std::is_same_v<Result, bool>)
+        EXPECT_TRUE((object.*setter)(string));
+    else
+        (object.*setter)(string);
     QVValueRelease(string);
 }
 

@@ -455,6 +455,50 @@ TEST(QVObject, NativeLayerIsToldItsStateInOrder)
     Destroy(object);
 }
 
+// The tooltip, the theme and the native layer live apart from the object:
+// each reads as none until it is set, a copy takes the tooltip and the
+// theme but not the layer, and each object lets go of its own.
+TEST(QVObject, TooltipThemeAndNativeLayerAreEachObjectsOwn)
+{
+    auto* object = new TestControl;
+    EXPECT_EQ(object->GetTooltip(), kQVEmptyString);
+    EXPECT_EQ(object->GetThemeValue(), 0u);
+    EXPECT_EQ(object->GetThemeClassValue(), 0u);
+    EXPECT_EQ(object->GetNativeLayer(), nullptr);
+    // Clearing what was never set changes nothing.
+    EXPECT_TRUE(object->SetTooltipValue(nullptr));
+    EXPECT_TRUE(object->SetThemeValues(0, 0));
+    EXPECT_TRUE(object->SetNativeLayer(false));
+
+    QVStringRef tip = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Tip", &tip));
+    const uint32_t tip_count = QVValueGetRetainCount(tip);
+    ASSERT_TRUE(object->SetTooltipValue(tip));
+    ASSERT_TRUE(object->SetThemeValues(kQVObjectThemeLegacy, 3));
+    QVNativeLayerSetFactory(MakeLayer);
+    ASSERT_TRUE(object->SetNativeLayer(true));
+    auto* copy = new TestControl(*object);
+    EXPECT_EQ(QVValueGetRetainCount(tip), tip_count + 2);
+    EXPECT_EQ(copy->GetTooltip(), tip);
+    EXPECT_EQ(copy->GetThemeValue(), uint32_t(kQVObjectThemeLegacy));
+    EXPECT_EQ(copy->GetThemeClassValue(), 3u);
+    EXPECT_EQ(copy->GetNativeLayer(), nullptr);
+
+    // Changes to one leave the other as it was.
+    ASSERT_TRUE(object->SetTooltipValue(kQVEmptyString));
+    EXPECT_EQ(QVValueGetRetainCount(tip), tip_count + 1);
+    EXPECT_TRUE(object->SetNativeLayer(false));
+    EXPECT_EQ(object->GetNativeLayer(), nullptr);
+    EXPECT_EQ(object->GetThemeValue(), uint32_t(kQVObjectThemeLegacy));
+    EXPECT_STREQ(QVStringGetCString(copy->GetTooltip()), "Tip");
+    ASSERT_TRUE(object->SetNativeLayer(true));
+    QVNativeLayerSetFactory(nullptr);
+    Destroy(copy);
+    EXPECT_EQ(QVValueGetRetainCount(tip), tip_count);
+    Destroy(object);
+    QVValueRelease(tip);
+}
+
 TEST(QVObject, CheckDeletableNeedsALiveParentAndNoRunningScript)
 {
     auto* stack = new QVStack;

@@ -505,6 +505,61 @@ TEST(QVGroupRecord, TheLabelGoesWithItsFlagAndIntoCopies)
     EXPECT_NE(copied.GetFlags() & kQVGroupFlagLabel, 0u);
 }
 
+// The scroll, the bounds, the scrollbar width and the two bits are kept
+// apart from the group: a fresh group reads their defaults, setting a
+// default changes nothing, a copy takes all but lockUpdates, and
+// clipsToRect and locked bounds save and load as before.
+TEST(QVGroupRecord, TheFieldsKeptApartReadTheirDefaultsAndGoIntoCopies)
+{
+    QVGroup group;
+    EXPECT_EQ(group.GetHScroll(), 0);
+    EXPECT_EQ(group.GetVScroll(), 0);
+    EXPECT_EQ(group.GetBoundsValue(), (QVRectangle { 0, 0, 0, 0 }));
+    EXPECT_EQ(group.GetScrollbarWidth(), g_properties.default_scrollbar_width);
+    EXPECT_FALSE(group.ClipsToRect());
+    EXPECT_FALSE(group.LocksUpdates());
+    EXPECT_TRUE(group.SetClipsToRect(false));
+    EXPECT_TRUE(group.SetLockUpdates(false));
+    EXPECT_TRUE(group.SetBoundsValue({ 0, 0, 0, 0 }));
+    EXPECT_TRUE(group.SetScrollbarWidth(g_properties.default_scrollbar_width));
+
+    ASSERT_TRUE(group.SetClipsToRect(true));
+    ASSERT_TRUE(group.SetLockUpdates(true));
+    // (Not a background, which a load would mark as shared.)
+    group.SetFlagOn(kQVGroupFlagBoundsLocked | kQVGroupFlagNoBackgroundBehavior);
+    ASSERT_TRUE(group.SetBoundsValue({ -5, 6, 70, 80 }));
+    ASSERT_TRUE(group.SetScrollbarWidth(13));
+    std::unique_ptr<QVControl> copy(group.Clone());
+    ASSERT_NE(copy, nullptr);
+    auto& copied = static_cast<QVGroup&>(*copy);
+    EXPECT_TRUE(copied.ClipsToRect());
+    EXPECT_FALSE(copied.LocksUpdates());
+    EXPECT_EQ(copied.GetBoundsValue(), (QVRectangle { -5, 6, 70, 80 }));
+    EXPECT_EQ(copied.GetScrollbarWidth(), 13);
+    // A group that locks its updates keeps its bounds through a refit.
+    EXPECT_FALSE(group.ComputeChildBounds());
+    EXPECT_EQ(group.GetBoundsValue(), (QVRectangle { -5, 6, 70, 80 }));
+
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        Bytes bytes = WriteBytes(
+            [&](QVByteStream* stream) { return group.Save(stream, 0, false, version); });
+        QVGroup loaded;
+        Bytes body(bytes.begin() + 1, bytes.end());
+        ASSERT_EQ(
+            ReadBytes(body, [&](QVByteStream* stream) { return loaded.Load(stream, version); }),
+            kQVStreamStatusNormal);
+        EXPECT_EQ(loaded.GetBoundsValue(), (QVRectangle { -5, 6, 70, 80 }));
+        // Only files with extended records keep clipsToRect.
+        EXPECT_EQ(loaded.ClipsToRect(), version >= kQVStackFileVersion2700);
+        EXPECT_FALSE(loaded.LocksUpdates());
+        // What a record's load reads saves back byte for byte.
+        EXPECT_EQ(WriteBytes(
+                      [&](QVByteStream* stream) { return loaded.Save(stream, 0, false, version); }),
+            bytes);
+    }
+}
+
 TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
 {
     QVGroup group;
