@@ -695,6 +695,11 @@ DWORD WINAPI MsgWaitForMultipleObjects(
             if (elapsed >= int64_t(milliseconds)) return WAIT_TIMEOUT;
             if (int64_t(milliseconds) - elapsed < slice) slice = int(int64_t(milliseconds) - elapsed);
         }
+        // A sleep that only a timer ends, with no display, timed input or
+        // handles to watch, ends with the timer due: a quiet wake says so at
+        // once, as the next round's check would, without walking the
+        // thread's queue, input and windows again while they are cold.
+        const bool until_timer = !polled && next_timer >= 0 && slice == next_timer;
         {
             // What the thread queued for itself above is not signalled.
             std::lock_guard<std::mutex> hold(port.lock);
@@ -705,7 +710,9 @@ DWORD WINAPI MsgWaitForMultipleObjects(
         }
         // A display's events wake the wait as the queue's arrivals do.
         struct pollfd wait[2] = { { queue->event, POLLIN, 0 }, { win32::DisplayDescriptor(), POLLIN, 0 } };
-        if (poll(wait, wait[1].fd >= 0 ? 2 : 1, slice) > 0 && (wait[0].revents & POLLIN) != 0) {
+        const int woken = poll(wait, wait[1].fd >= 0 ? 2 : 1, slice);
+        if (woken == 0 && until_timer) return WAIT_OBJECT_0 + count;
+        if (woken > 0 && (wait[0].revents & POLLIN) != 0) {
             uint64_t value = 0;
             ssize_t got = read(queue->event, &value, sizeof value);
             (void)got; // only the wake-up matters
