@@ -96,9 +96,15 @@ Port& ThePort()
 // has a new id, so the fork clears the copy it inherits.
 thread_local int t_threadId = 0;
 
+// The calling thread's queue once found or made: each wake asks for it
+// several times, and only the thread's own end removes it. The fork clears
+// it with the id, as the child's queue is its own.
+thread_local Queue* t_queue = nullptr;
+
 void ForgetThreadId()
 {
     t_threadId = 0;
+    t_queue = nullptr;
 }
 
 int CurrentThreadId()
@@ -343,6 +349,7 @@ struct QueueOwner {
     ~QueueOwner()
     {
         if (thread_id == 0) return;
+        t_queue = nullptr;
         Port& port = ThePort();
         std::lock_guard<std::mutex> hold(port.lock);
         auto found = port.queues.find(thread_id);
@@ -358,12 +365,13 @@ thread_local QueueOwner t_queue_owner;
 // The calling thread's queue, made on first use; null when it cannot be.
 Queue* OwnQueue()
 {
+    if (t_queue != nullptr) return t_queue;
     Port& port = ThePort();
     int thread_id = CurrentThreadId();
     std::lock_guard<std::mutex> hold(port.lock);
     StartPort(port);
     auto found = port.queues.find(thread_id);
-    if (found != port.queues.end()) return found->second;
+    if (found != port.queues.end()) return t_queue = found->second;
     Queue* queue = new (std::nothrow) Queue;
     if (queue == nullptr) return nullptr;
     queue->event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -373,7 +381,7 @@ Queue* OwnQueue()
     }
     port.queues[thread_id] = queue;
     t_queue_owner.thread_id = thread_id;
-    return queue;
+    return t_queue = queue;
 }
 
 // The process a thread id belongs to, from the system's process table; 0
