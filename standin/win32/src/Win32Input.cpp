@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,11 @@ InputState& State()
     static auto* state = new InputState;
     return *state;
 }
+
+// Set once the timed input is read and every line of it has run: each wait
+// and message check then returns at once, without the desktop's lock or the
+// input's state, which are cold when the thread wakes.
+std::atomic<bool> s_timedInputDone { false };
 
 bool Down(const BYTE* keys, int vk)
 {
@@ -762,10 +768,12 @@ void ResetInputState()
 {
     InputState& state = State();
     state = InputState();
+    s_timedInputDone = false;
 }
 
 void RunTimedInput()
 {
+    if (s_timedInputDone.load(std::memory_order_acquire)) return;
     InputState& state = State();
     std::unique_lock<std::recursive_mutex> hold(DesktopLock(), std::try_to_lock);
     if (!hold.owns_lock()) return;
@@ -786,7 +794,10 @@ void RunTimedInput()
             }
         }
     }
-    if (state.timed_lines.empty()) return;
+    if (state.timed_lines.empty()) {
+        s_timedInputDone.store(true, std::memory_order_release);
+        return;
+    }
     // The clock of the timed input starts when the first window shows.
     if (!state.timed_started) {
         if (!AnyWindowVisible()) return;
@@ -826,6 +837,7 @@ void RunTimedInput()
 
 bool TimedInputWaiting()
 {
+    if (s_timedInputDone.load(std::memory_order_acquire)) return false;
     std::lock_guard<std::recursive_mutex> hold(DesktopLock());
     const InputState& state = State();
     return !state.timed_loaded || !state.timed_lines.empty();

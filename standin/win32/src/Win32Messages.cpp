@@ -96,9 +96,15 @@ Port& ThePort()
 // has a new id, so the fork clears the copy it inherits.
 thread_local int t_threadId = 0;
 
+// The calling thread's queue once found or made: each wake asks for it
+// several times, and only the thread's own end removes it. The fork clears
+// it with the id, as the child's queue is its own.
+thread_local Queue* t_queue = nullptr;
+
 void ForgetThreadId()
 {
     t_threadId = 0;
+    t_queue = nullptr;
 }
 
 int CurrentThreadId()
@@ -343,6 +349,7 @@ struct QueueOwner {
     ~QueueOwner()
     {
         if (thread_id == 0) return;
+        t_queue = nullptr;
         Port& port = ThePort();
         std::lock_guard<std::mutex> hold(port.lock);
         auto found = port.queues.find(thread_id);
@@ -358,12 +365,13 @@ thread_local QueueOwner t_queue_owner;
 // The calling thread's queue, made on first use; null when it cannot be.
 Queue* OwnQueue()
 {
+    if (t_queue != nullptr) return t_queue;
     Port& port = ThePort();
     int thread_id = CurrentThreadId();
     std::lock_guard<std::mutex> hold(port.lock);
     StartPort(port);
     auto found = port.queues.find(thread_id);
-    if (found != port.queues.end()) return found->second;
+    if (found != port.queues.end()) return t_queue = found->second;
     Queue* queue = new (std::nothrow) Queue;
     if (queue == nullptr) return nullptr;
     queue->event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -373,7 +381,7 @@ Queue* OwnQueue()
     }
     port.queues[thread_id] = queue;
     t_queue_owner.thread_id = thread_id;
-    return queue;
+    return t_queue = queue;
 }
 
 // The process a thread id belongs to, from the system's process table; 0
@@ -695,6 +703,11 @@ DWORD WINAPI MsgWaitForMultipleObjects(
             if (elapsed >= int64_t(milliseconds)) return WAIT_TIMEOUT;
             if (int64_t(milliseconds) - elapsed < slice) slice = int(int64_t(milliseconds) - elapsed);
         }
+        // A sleep that only a timer ends, with no display, timed input or
+        // handles to watch, ends with the timer due: a quiet wake says so at
+        // once, as the next round's check would, without walking the
+        // thread's queue, input and windows again while they are cold.
+        const bool until_timer = !polled && next_timer >= 0 && slice == next_timer;
         {
             // What the thread queued for itself above is not signalled.
             std::lock_guard<std::mutex> hold(port.lock);
@@ -705,7 +718,9 @@ DWORD WINAPI MsgWaitForMultipleObjects(
         }
         // A display's events wake the wait as the queue's arrivals do.
         struct pollfd wait[2] = { { queue->event, POLLIN, 0 }, { win32::DisplayDescriptor(), POLLIN, 0 } };
-        if (poll(wait, wait[1].fd >= 0 ? 2 : 1, slice) > 0 && (wait[0].revents & POLLIN) != 0) {
+        const int woken = poll(wait, wait[1].fd >= 0 ? 2 : 1, slice);
+        if (woken == 0 && until_timer) return WAIT_OBJECT_0 + count;
+        if (woken > 0 && (wait[0].revents & POLLIN) != 0) {
             uint64_t value = 0;
             ssize_t got = read(queue->event, &value, sizeof value);
             (void)got; // only the wake-up matters
