@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qvds {
 
@@ -15,6 +16,118 @@ namespace {
 
 constexpr const char* kFilePrefix = "file:";
 constexpr size_t kFilePrefixLength = 5;
+
+// The null and file sinks take what plays in pieces of at least a tenth of
+// a second, as a device takes its periods: a parser's buffers are a few
+// hundredths of a second long, and a sink in real time wakes its streaming
+// thread for each buffer it is given, which costs far more than the buffer.
+// Buffers that follow one another without a gap are joined (their memory,
+// not copied) before the sink sees them; whatever else reaches the sink in
+// order (an event, a serialized query, a buffer that does not follow) first
+// lets what is held go on, and a flush or a new stream drops it.
+constexpr GstClockTime kJoinedDuration = 100 * GST_MSECOND;
+
+struct JoinedAudio {
+    GstBuffer* held = nullptr;
+    // The held buffer is on its way to the sink through the same pad.
+    bool passing = false;
+
+    static void Destroy(gpointer data)
+    {
+        auto* joined = static_cast<JoinedAudio*>(data);
+        if (joined->held != nullptr) gst_buffer_unref(joined->held);
+        delete joined;
+    }
+
+    void Drop()
+    {
+        if (held != nullptr) gst_buffer_unref(held);
+        held = nullptr;
+    }
+
+    void Pass(GstPad* pad)
+    {
+        GstBuffer* buffer = held;
+        if (buffer == nullptr) return;
+        held = nullptr;
+        passing = true;
+        gst_pad_chain(pad, buffer);
+        passing = false;
+    }
+
+    // Everything the probe sees comes on the pad's streaming thread, in
+    // order, but a flush's start, which is left alone.
+    static GstPadProbeReturn Probe(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+    {
+        auto& joined = *static_cast<JoinedAudio*>(data);
+        if ((info->type & GST_PAD_PROBE_TYPE_BUFFER) != 0)
+            return joined.passing ? GST_PAD_PROBE_OK : joined.Take(pad, info);
+        if ((info->type & GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM) != 0) {
+            if ((info->type & GST_PAD_PROBE_TYPE_PUSH) != 0
+                && GST_QUERY_IS_SERIALIZED(GST_PAD_PROBE_INFO_QUERY(info)))
+                joined.Pass(pad);
+            return GST_PAD_PROBE_OK;
+        }
+        if ((info->type & (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH)) != 0) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            const GstEventType type = GST_EVENT_TYPE(event);
+            if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START)
+                joined.Drop();
+            else if (GST_EVENT_IS_SERIALIZED(event))
+                joined.Pass(pad);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPadProbeReturn Take(GstPad* pad, GstPadProbeInfo* info)
+    {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        const bool timed = GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_DURATION_IS_VALID(buffer)
+            && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP);
+        if (held != nullptr
+            && !(timed && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)
+                && GST_BUFFER_PTS(held) + GST_BUFFER_DURATION(held) == GST_BUFFER_PTS(buffer)))
+            Pass(pad);
+        if (!timed || (held == nullptr && GST_BUFFER_DURATION(buffer) >= kJoinedDuration))
+            return GST_PAD_PROBE_OK;
+        if (held == nullptr) {
+            // The pad lets go of its own reference when the buffer is dropped.
+            held = gst_buffer_ref(buffer);
+            return GST_PAD_PROBE_DROP;
+        }
+        const GstClockTime duration = GST_BUFFER_DURATION(held) + GST_BUFFER_DURATION(buffer);
+        const guint64 end = GST_BUFFER_OFFSET_END(buffer);
+        GstBuffer* both = gst_buffer_append(held, gst_buffer_ref(buffer));
+        held = nullptr;
+        if (both == nullptr) return GST_PAD_PROBE_OK;
+        GST_BUFFER_DURATION(both) = duration;
+        GST_BUFFER_OFFSET_END(both) = end;
+        if (duration < kJoinedDuration) {
+            held = both;
+            return GST_PAD_PROBE_DROP;
+        }
+        // The joined buffer goes on in the place of the last one.
+        gst_buffer_unref(buffer);
+        GST_PAD_PROBE_INFO_DATA(info) = both;
+        return GST_PAD_PROBE_OK;
+    }
+};
+
+// The sink, with its input joined as above; null when the sink is.
+GstElement* Joined(GstElement* sink)
+{
+    if (sink == nullptr) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (pad == nullptr) return sink;
+    auto* joined = new (std::nothrow) JoinedAudio;
+    if (joined != nullptr)
+        gst_pad_add_probe(pad,
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM),
+            &JoinedAudio::Probe, joined, &JoinedAudio::Destroy);
+    gst_object_unref(pad);
+    return sink;
+}
 
 } // namespace
 
@@ -66,14 +179,14 @@ GstElement* AudioSink::Make()
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
         std::lock_guard<std::mutex> guard(m_lock);
         m_path = std::getenv("QV_WIN32_AUDIO_SINK") + kFilePrefixLength;
-        return sink;
+        return Joined(sink);
     }
     if (kind == AudioSinkKind::System) {
         if (GstElement* device = gst_element_factory_make("autoaudiosink", nullptr)) return device;
     }
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (sink != nullptr) g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
+    return Joined(sink);
 }
 
 // Keeps the samples that reached the file sink; only what plays does (a

@@ -43,6 +43,7 @@ namespace {
     X(gst_audio_info_to_caps) \
     X(gst_bin_add) \
     X(gst_bin_iterate_sinks) \
+    X(gst_buffer_append) \
     X(gst_buffer_fill) \
     X(gst_buffer_map) \
     X(gst_buffer_new_allocate) \
@@ -70,6 +71,8 @@ namespace {
     X(gst_mini_object_ref) \
     X(gst_mini_object_unref) \
     X(gst_object_unref) \
+    X(gst_pad_add_probe) \
+    X(gst_pad_chain) \
     X(gst_pad_get_current_caps) \
     X(gst_pad_link) \
     X(gst_pad_query_caps) \
@@ -396,6 +399,21 @@ void gst_object_unref(gpointer object)
 GstCaps * gst_pad_get_current_caps(GstPad * pad)
 {
     return Function<decltype(&gst_pad_get_current_caps)>(k_gst_pad_get_current_caps)(pad);
+}
+
+gulong gst_pad_add_probe(GstPad *pad, GstPadProbeType mask, GstPadProbeCallback callback, gpointer user_data, GDestroyNotify destroy_data)
+{
+    return Function<decltype(&gst_pad_add_probe)>(k_gst_pad_add_probe)(pad, mask, callback, user_data, destroy_data);
+}
+
+GstFlowReturn gst_pad_chain(GstPad *pad, GstBuffer *buffer)
+{
+    return Function<decltype(&gst_pad_chain)>(k_gst_pad_chain)(pad, buffer);
+}
+
+GstBuffer* gst_buffer_append(GstBuffer *buf1, GstBuffer *buf2)
+{
+    return Function<decltype(&gst_buffer_append)>(k_gst_buffer_append)(buf1, buf2);
 }
 
 GstPadLinkReturn gst_pad_link(GstPad *srcpad, GstPad *sinkpad)
