@@ -167,6 +167,8 @@ void QVObject::ScheduleDeletion()
     while (target->IsFinished() && target->older != nullptr)
         target = target->older;
     m_pool = nullptr;
+    // The pool may delete the object after its owner.
+    m_parent.MakeWeak();
     AppendTo(target->objects);
     if (target == g_currentDeletedObjectPool) g_pendingWork |= kQVPendingWorkDeletions;
 

@@ -127,11 +127,12 @@ QVObject::QVObject(const QVObject& other)
           & (kQVMiscFlagCopied | kQVMiscFlagStack | kQVMiscFlagGroup | kQVMiscFlagFontOnDemand)))
     , m_fontFlags(other.m_fontFlags)
 {
+    // A copy is in no ring yet: its link to the original's owner is weak.
     QVObject* parent = other.m_parent.GetObject();
     if (parent != nullptr)
-        m_parent = other.m_parent;
+        SetParent(parent);
     else
-        m_parent = g_defaultStack;
+        m_parent.SetCell(g_defaultStack.GetProxy());
 
     // Allocation failures below leave the copy without the part that failed
     // (a constructor cannot report them); the masks follow what was copied.
@@ -587,6 +588,8 @@ void QVObject::RemoveReferences()
         m_miscFlags &= ~kQVMiscFlagUsedAsBehavior;
     }
     InvalidateProxy();
+    // A deleted object may be kept past its owner (an undo record holds it).
+    m_parent.MakeWeak();
 }
 
 QVObjectHandle QVObject::GetStack() const
