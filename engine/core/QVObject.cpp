@@ -234,6 +234,13 @@ void QVObject::ReleaseOwned()
     delete m_nativeLayer;
 }
 
+void QVParentLink::TurnWeak()
+{
+    QVObject* owner = GetObject();
+    m_bits = 0;
+    SetCell(owner != nullptr ? owner->GetProxy() : nullptr);
+}
+
 bool QVObject::EnsureProxy()
 {
     m_miscFlags &= ~kQVMiscFlagReferencesRemoved;

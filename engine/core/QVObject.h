@@ -426,13 +426,23 @@ public:
     // references are removed.
     inline QVObject* GetObject() const;
     bool IsValid() const { return GetObject() != nullptr; }
-    bool IsDirect() const { return m_bits != 0 && (m_bits & kThroughCell) == 0; }
-    // A weak link through the cell (none for null), which it retains.
+    // The weak form tested first: most links that are asked are weak.
+    bool IsDirect() const { return (m_bits & kThroughCell) == 0 && m_bits != 0; }
+    bool IsWeak() const { return (m_bits & kThroughCell) != 0; }
+    // A weak link through the cell (none for null), which it retains; the
+    // cell it held is released after.
     void SetCell(QVObjectProxy* proxy)
     {
-        if (proxy != nullptr) proxy->Retain();
-        Drop();
-        m_bits = proxy != nullptr ? reinterpret_cast<uintptr_t>(proxy) | kThroughCell : 0;
+        const uintptr_t held = m_bits;
+        if (proxy != nullptr) {
+            const uintptr_t bits = reinterpret_cast<uintptr_t>(proxy) | kThroughCell;
+            if (bits == held) return;
+            proxy->Retain();
+            m_bits = bits;
+        } else
+            m_bits = 0;
+        if ((held & kThroughCell) != 0)
+            reinterpret_cast<QVObjectProxy*>(held - kThroughCell)->Release();
     }
     // A direct link to an owner that holds the object in a ring it deletes.
     void SetDirect(QVObject* owner)
@@ -442,11 +452,18 @@ public:
     }
     // A direct link turned into a weak one through the owner's cell (made
     // now if the owner has none; none while its references are removed), so
-    // that the object may outlive its owner.
-    inline void MakeWeak();
+    // that the object may outlive its owner. The turning is out of line: a
+    // deletion asks for it of every object, and most links are weak already.
+    void MakeWeak()
+    {
+        if (IsDirect()) [[unlikely]]
+            TurnWeak();
+    }
 
 private:
     static constexpr uintptr_t kThroughCell = 1;
+
+    void TurnWeak();
     static_assert(alignof(QVObjectProxy) > kThroughCell);
 
     QVObjectProxy* Cell() const { return reinterpret_cast<QVObjectProxy*>(m_bits - kThroughCell); }
@@ -1106,6 +1123,10 @@ private:
         m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
         return m_proxy;
     }
+    // ScheduleDeletion for an object whose link to its owner is not weak,
+    // and the move into the pool both make.
+    void ScheduleDeletionOfLinked();
+    void MoveIntoDeletedObjectPool();
     // The parts of Load: the name when it is not taken in place, and the
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
@@ -1355,14 +1376,6 @@ inline QVObject* QVParentLink::GetObject() const
     if (owner == nullptr || (owner->GetMiscFlags() & kQVMiscFlagReferencesRemoved) != 0)
         return nullptr;
     return owner;
-}
-
-inline void QVParentLink::MakeWeak()
-{
-    if (!IsDirect()) return;
-    QVObject* owner = GetObject();
-    m_bits = 0;
-    SetCell(owner != nullptr ? owner->GetProxy() : nullptr);
 }
 
 // Most objects have an id and no patterns: both are out of line.
