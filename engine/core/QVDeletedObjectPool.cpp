@@ -158,10 +158,9 @@ void QVObject::JoinDeletedObjectPool()
     if (pool != nullptr) pool->count += 1;
 }
 
-void QVObject::ScheduleDeletion()
+// ScheduleDeletion's move into the pool, for an object not scheduled yet.
+[[gnu::always_inline]] inline void QVObject::MoveIntoDeletedObjectPool()
 {
-    if (m_pool == nullptr) return; // scheduled already
-
     // The newest pool still open at or below the one the object names.
     QVDeletedObjectPool* target = m_pool;
     while (target->IsFinished() && target->older != nullptr)
@@ -173,6 +172,23 @@ void QVObject::ScheduleDeletion()
     // The reference goes back to the pool the object joined, which may be
     // newer than the one it was routed to while a message suspended it.
     LeaveDeletedObjectPool();
+}
+
+void QVObject::ScheduleDeletion()
+{
+    if (m_pool == nullptr) return; // scheduled already
+    // The pool may delete the object after its owner: a direct link turns
+    // weak first, out of line, so that the common path keeps no frame (one
+    // without an owner takes that path too, which changes nothing there).
+    if (!m_parent.IsWeak()) [[unlikely]]
+        return ScheduleDeletionOfLinked();
+    MoveIntoDeletedObjectPool();
+}
+
+[[gnu::noinline]] void QVObject::ScheduleDeletionOfLinked()
+{
+    m_parent.MakeWeak();
+    MoveIntoDeletedObjectPool();
 }
 
 void QVObject::LeaveDeletedObjectPool()

@@ -124,11 +124,12 @@ QVObject::QVObject(const QVObject& other)
           & (kQVMiscFlagCopied | kQVMiscFlagStack | kQVMiscFlagGroup | kQVMiscFlagFontOnDemand)))
     , m_fontFlags(other.m_fontFlags)
 {
+    // A copy is in no ring yet: its link to the original's owner is weak.
     QVObject* parent = other.m_parent.GetObject();
     if (parent != nullptr)
-        m_parent = other.m_parent;
+        SetParent(parent);
     else
-        m_parent = g_defaultStack;
+        m_parent.SetCell(g_defaultStack.GetProxy());
     // The tooltip and the theme are copied (not the native layer); a copy
     // is left without them when memory runs out.
     if (const QVObjectRareFields* rare = other.m_rare) {
@@ -256,6 +257,13 @@ bool QVObject::SetThemeValues(uint32_t theme, uint32_t theme_class)
     m_rare->theme = theme;
     m_rare->theme_class = theme_class;
     return true;
+}
+
+void QVParentLink::TurnWeak()
+{
+    QVObject* owner = GetObject();
+    m_bits = 0;
+    SetCell(owner != nullptr ? owner->GetProxy() : nullptr);
 }
 
 bool QVObject::EnsureProxy()
@@ -612,6 +620,8 @@ void QVObject::RemoveReferences()
         m_miscFlags &= ~kQVMiscFlagUsedAsBehavior;
     }
     InvalidateProxy();
+    // A deleted object may be kept past its owner (an undo record holds it).
+    m_parent.MakeWeak();
 }
 
 QVObjectHandle QVObject::GetStack() const

@@ -399,16 +399,94 @@ struct Fields {
 static_assert(sizeof(QVRectangle) == sizeof(uint64_t));
 
 // What a loader gives every object it makes from a plain record: the
-// owner's weak-reference cell (which the object retains), the deleted-object
+// owner, which holds the object in a ring it deletes, the deleted-object
 // pool it joins and the font flags it starts with. The same for a whole run
 // of objects, so the loader finds them once.
 struct Place {
-    QVObjectProxy* parent;
+    QVObject* parent;
     QVDeletedObjectPool* pool;
     uint8_t font_flags;
 };
 
 } // namespace QVPlainRecord
+
+// An object's link to its owner. An object in one of the rings its owner
+// deletes with itself (a group's children, a stack's cards) goes before the
+// owner does, so its link points at the owner directly, with no cell: a
+// stack file's load links thousands of objects so, and most of their owners
+// are never named by a handle. Any other link is a weak handle through the
+// owner's cell (the low bit set), which reads null once the owner is gone:
+// an object that leaves its owner's ring and may outlive it (deleted into an
+// undo record or a deletion pool, handed to another ring) takes that form
+// first. Either form reads null while the owner's references are removed.
+class QVParentLink {
+public:
+    QVParentLink() = default;
+    // The direct link of an object made into its owner's ring.
+    explicit QVParentLink(QVObject* owner)
+        : m_bits(reinterpret_cast<uintptr_t>(owner))
+    {
+    }
+    QVParentLink(const QVParentLink&) = delete;
+    QVParentLink& operator=(const QVParentLink&) = delete;
+    ~QVParentLink()
+    {
+        if ((m_bits & kThroughCell) != 0) Cell()->Release();
+    }
+
+    // The owner; null for none, once the owner is gone, and while its
+    // references are removed.
+    inline QVObject* GetObject() const;
+    bool IsValid() const { return GetObject() != nullptr; }
+    // The weak form tested first: most links that are asked are weak.
+    bool IsDirect() const { return (m_bits & kThroughCell) == 0 && m_bits != 0; }
+    bool IsWeak() const { return (m_bits & kThroughCell) != 0; }
+    // A weak link through the cell (none for null), which it retains; the
+    // cell it held is released after.
+    void SetCell(QVObjectProxy* proxy)
+    {
+        const uintptr_t held = m_bits;
+        if (proxy != nullptr) {
+            const uintptr_t bits = reinterpret_cast<uintptr_t>(proxy) | kThroughCell;
+            if (bits == held) return;
+            proxy->Retain();
+            m_bits = bits;
+        } else
+            m_bits = 0;
+        if ((held & kThroughCell) != 0)
+            reinterpret_cast<QVObjectProxy*>(held - kThroughCell)->Release();
+    }
+    // A direct link to an owner that holds the object in a ring it deletes.
+    void SetDirect(QVObject* owner)
+    {
+        Drop();
+        m_bits = reinterpret_cast<uintptr_t>(owner);
+    }
+    // A direct link turned into a weak one through the owner's cell (made
+    // now if the owner has none; none while its references are removed), so
+    // that the object may outlive its owner. The turning is out of line: a
+    // deletion asks for it of every object, and most links are weak already.
+    void MakeWeak()
+    {
+        if (IsDirect()) [[unlikely]]
+            TurnWeak();
+    }
+
+private:
+    static constexpr uintptr_t kThroughCell = 1;
+
+    void TurnWeak();
+    static_assert(alignof(QVObjectProxy) > kThroughCell);
+
+    QVObjectProxy* Cell() const { return reinterpret_cast<QVObjectProxy*>(m_bits - kThroughCell); }
+    void Drop()
+    {
+        if ((m_bits & kThroughCell) != 0) Cell()->Release();
+        m_bits = 0;
+    }
+
+    uintptr_t m_bits { 0 };
+};
 
 class QVObject : public QVListNode {
 public:
@@ -629,22 +707,19 @@ public:
         m_id = id;
     }
     QVObject* GetParent() const { return m_parent.GetObject(); }
-    const QVObjectHandle& GetParentHandle() const { return m_parent; }
-    // Inline: a stack file's load attaches every object it reads.
+    // A weak link to the owner, through its cell. Inline: a stack file's
+    // load attaches every object it reads.
     void SetParent(QVObject* parent)
     {
-        m_parent.SetProxy(parent != nullptr ? parent->GetProxy() : nullptr);
+        m_parent.SetCell(parent != nullptr ? parent->GetProxy() : nullptr);
     }
-    // The same for an object the loader has just made, the parent's cell
-    // made inline when it has none yet: a loader makes one for every object
-    // that holds another.
-    void SetParentOfNew(QVObject& parent) { m_parent.TakeIntoEmpty(parent.GetProxyForNewChild()); }
-    // The cell a new child's handle to this object takes, made inline when
-    // there is none yet (none once the references were removed).
-    QVObjectProxy* GetProxyForNewChild() const
-    {
-        return m_proxy != nullptr ? m_proxy : NewProxy();
-    }
+    // The direct link of an object the loader has just made, which goes
+    // into a ring of 'parent' that 'parent' deletes with itself (the
+    // loader deletes it first when it fails).
+    void SetParentOfNew(QVObject& parent) { m_parent.SetDirect(&parent); }
+    // The object leaves its owner's ring and may outlive the owner: its
+    // link becomes a weak one (see QVParentLink).
+    void MakeParentLinkWeak() { m_parent.MakeWeak(); }
     // A fresh object holds no name, script or tooltip of its own (null
     // members, read as the empty constants), so making one takes no
     // reference on the shared constants.
@@ -958,14 +1033,10 @@ protected:
     // which no count's change in between can alias.
     QVObject(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
         uint8_t misc_flags);
-    // Makes the weak-reference cell of an object the loader has just made,
-    // before a child is read into it (none when memory runs out, which the
-    // child's owner then makes again).
-    void MakeProxyOfNew() { m_proxy = new (std::nothrow) QVObjectProxy(this); }
-    // Those references for 'objects' objects made in 'place'.
+    // Those references for 'objects' objects made in 'place' (their owner
+    // is linked directly, which takes none).
     static void HoldPlaceReferences(const QVPlainRecord::Place& place, uint32_t objects)
     {
-        if (place.parent != nullptr) place.parent->RetainMany(int32_t(objects));
         if (place.pool != nullptr) place.pool->count += objects;
     }
     // Load's reading of the object's own record, the name read as 'names'
@@ -1028,7 +1099,7 @@ protected:
     uint8_t m_handlerBits { 0 };
     uint8_t m_lookFlags { 0 };
     // Beside the pools: a loader sets the three.
-    QVObjectHandle m_parent;
+    QVParentLink m_parent;
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
     QVDeletedObjectPool* m_pool { nullptr };
@@ -1065,6 +1136,10 @@ private:
         m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
         return m_proxy;
     }
+    // ScheduleDeletion for an object whose link to its owner is not weak,
+    // and the move into the pool both make.
+    void ScheduleDeletionOfLinked();
+    void MoveIntoDeletedObjectPool();
     // The parts of Load: the name when it is not taken in place, and the
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
@@ -1250,7 +1325,7 @@ inline QVObject::QVObject(
     const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place, uint8_t misc_flags)
     : m_flags(fields.flags)
     , m_id(fields.id)
-    , m_parent(place.parent, QVObjectHandle::kAdopt)
+    , m_parent(place.parent)
     , m_pool(place.pool)
     , m_joinedPool(place.pool)
     , m_miscFlags(misc_flags)
@@ -1306,6 +1381,16 @@ inline QVObject::~QVObject()
         }
     }
     if (m_name != nullptr) QVValueRelease(m_name);
+}
+
+inline QVObject* QVParentLink::GetObject() const
+{
+    // A cell is cut as the owner's references are removed.
+    if ((m_bits & kThroughCell) != 0) return Cell()->GetObject();
+    QVObject* owner = reinterpret_cast<QVObject*>(m_bits);
+    if (owner == nullptr || (owner->GetMiscFlags() & kQVMiscFlagReferencesRemoved) != 0)
+        return nullptr;
+    return owner;
 }
 
 // Most objects have an id and no patterns: both are out of line.

@@ -330,7 +330,7 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
     const char* const end = reader.EndInPlace();
     // What every card of the run has from its stack, found once.
     QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
-    const QVPlainRecord::Place place { stack.GetProxyForNewChild(), g_currentDeletedObjectPool,
+    const QVPlainRecord::Place place { &stack, g_currentDeletedObjectPool,
         uint8_t(stack.GetFontFlags() & kQVFontFlagInheritsUnicode) };
     QVListNode*& cards = stack.CardsRing();
     QVListNode* const last_before = cards != nullptr ? cards->GetPrev() : nullptr;

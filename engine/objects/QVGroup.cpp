@@ -453,12 +453,11 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 break;
             }
             if (tag == kQVRecordTagGroup) {
-                // The block and the owner's cell first, as for any new group,
-                // so that a plain record's fields go straight from the bytes
-                // into the group made in it.
+                // The block first, as for any new group, so that a plain
+                // record's fields go straight from the bytes into the group
+                // made in it.
                 void* block = operator new(sizeof(QVGroup), std::nothrow);
                 if (block == nullptr) return fail(kQVStreamStatusError);
-                QVObjectProxy* const cell = group->GetProxyForNewChild();
                 // A plain record in place with nothing after it that belongs
                 // to the group is made straight from its bytes, and the tag
                 // after it taken.
@@ -466,10 +465,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 const size_t size = top < deepest_plain
                     ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                     : 0;
-                // (Without the owner's cell, which only a failure leaves, the
-                // record is read as any other.)
-                if (size != 0 && cell != nullptr
-                    && (tag = uint8_t(next[size])) != kQVPropertySetRecordTag) {
+                if (size != 0 && (tag = uint8_t(next[size])) != kQVPropertySetRecordTag) {
                     // As LoadOwnFields leaves a nested group.
                     fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
                         | kQVGroupFlagNoBackgroundBehavior;
@@ -478,12 +474,8 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                         ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
                         : 0;
                     auto* child = ::new (block)
-                        QVGroup(fields, { cell, pool, font_flags });
+                        QVGroup(fields, { group, pool, font_flags });
                     next += size + 1;
-                    // A tag other than the end after the record is most often
-                    // a child's, which takes the group's cell.
-                    if (tag != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
-                    cell->RetainMany(1);
                     made_plain += 1;
                     top += 1;
                     *top = child;
@@ -509,7 +501,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             }
             QVControl* child = QVControlCreateForTag(tag);
             if (child == nullptr) return fail(kQVStreamStatusError);
-            child->SetParent(group);
+            child->SetParentOfNew(*group);
             status = with_reader([&] { return child->Load(reader, version); });
             if (status != kQVStreamStatusNormal) {
                 reader.NoteFailedObject(*child);

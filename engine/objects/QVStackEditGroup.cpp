@@ -53,9 +53,14 @@ bool QVStack::StartEditingGroup(QVGroup* group)
     m_savedCards = m_cards;
     if (current != nullptr) UncacheObjectById(current);
 
-    // The group's children become the stack's controls.
+    // The group's children become the stack's controls: out of the group's
+    // ring, each keeps a weak link to it.
     m_controls = group->ChildrenRing();
     group->ChildrenRing() = nullptr;
+    QVRingForEach<QVObject>(m_controls, [](QVObject& control) {
+        control.MakeParentLinkWeak();
+        return true;
+    });
 
     m_cards = nullptr;
     temporary->SetParent(this);
