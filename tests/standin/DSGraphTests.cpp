@@ -257,7 +257,9 @@ TEST_F(DSGraphTest, VideoShowsItsColourAfterASeekAndMirrors)
 
 TEST_F(DSGraphTest, ASelectionStopsPlayingAtItsEnd)
 {
-    std::vector<int16_t> samples(44100 * 2, 100); // 1 s
+    std::vector<int16_t> samples(44100 * 2); // 1 s
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i * 53) % 30000 - 15000);
     const std::string wave = Write("second.wav", WaveOf(samples));
     const std::string played = m_folder + "/part.wav";
     setenv("QV_WIN32_AUDIO_SINK", ("file:" + played).c_str(), 1);
@@ -278,7 +280,11 @@ TEST_F(DSGraphTest, ASelectionStopsPlayingAtItsEnd)
     ASSERT_TRUE(graph->SetPositions(0, true, 99000000));
     EXPECT_EQ(graph->StopPosition(), -1);
     delete graph;
-    EXPECT_EQ(WaveData(ReadFile(played)).size(), 8820u * 4) << "0.2 s of 16-bit stereo";
+    // What played is the selection's samples, none of what the graph held
+    // from its first preroll before the seek.
+    const std::string data = WaveData(ReadFile(played));
+    ASSERT_EQ(data.size(), 8820u * 4) << "0.2 s of 16-bit stereo";
+    EXPECT_EQ(std::memcmp(data.data(), samples.data() + 8820 * 2, data.size()), 0);
 }
 
 } // namespace
