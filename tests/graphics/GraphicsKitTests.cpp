@@ -1,7 +1,8 @@
 // The raster kit's own promises: path iteration and conics, regions from
 // paths, blend modes as composited, operators kept to the covered pixels,
-// anti-aliased and aliased clips, the clip stack and save layers, and
-// gradient fills that keep the renderer's own pixels.
+// anti-aliased and aliased clips, the clip stack and save layers, gradient
+// fills that keep the renderer's own pixels, and image puts that go
+// straight to the pixels giving Cairo's own bytes.
 
 #include "KitRaster.h"
 #include "QVGLayerInternal.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -334,3 +338,120 @@ TEST(GraphicsKit, DashEffectRefusesBadIntervals)
 }
 
 } // namespace
+
+namespace {
+
+// Premultiplied pixels of every kind: clear, opaque, and part covered.
+void FillWithNoise(kit::Bitmap& bitmap, uint32_t seed, bool opaque)
+{
+    for (int y = 0; y < bitmap.height(); y++)
+        for (int x = 0; x < bitmap.width(); x++) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t alpha = opaque ? 255 : (seed >> 24) % 4 == 0 ? 0 : (seed >> 24) % 4 == 1 ? 255 : (seed >> 8) & 0xFF;
+            auto channel = [&](int shift) { return (((seed >> shift) & 0xFF) * alpha / 255) << shift; };
+            bitmap.row32(y)[x] = (alpha << 24) | channel(16) | channel(8) | channel(0);
+        }
+}
+
+struct ImagePutCase {
+    const char* name;
+    bool direct; // whether the put may go straight to the pixels
+    std::function<void(kit::Canvas&, kit::Paint&)> setup;
+};
+
+} // namespace
+
+// An unscaled image put goes straight to the pixels only where Cairo would
+// give the same bytes; every case is drawn both ways and compared.
+TEST(GraphicsKit, DirectImagePutsMatchCairosPixels)
+{
+    kit::Region two_rects;
+    two_rects.setRect({ 2, 2, 12, 8 });
+    two_rects.op(kit::IRect { 14, 3, 30, 20 }, kit::RegionOp::kUnion);
+    kit::Region one_rect;
+    one_rect.setRect({ 3, 4, 25, 18 });
+    kit::Path rect_path;
+    rect_path.addRect({ 2, 2, 20, 20 });
+    const std::vector<ImagePutCase> cases = {
+        { "identity", true, [](kit::Canvas&, kit::Paint&) {} },
+        { "integer translation", true, [](kit::Canvas& c, kit::Paint&) { c.translate(5, -3); } },
+        { "rect clip under translation", true,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.translate(2, 1);
+                c.clipRect({ 1, 2, 15, 14 }, kit::ClipOp::kIntersect, true);
+                c.clipRect({ 20, 20, 4, 6 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "replaced clip", true,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.clipRect({ 1, 1, 3, 3 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 5, 5, 22, 19 }, kit::ClipOp::kReplace, false);
+            } },
+        { "region of one rectangle", true,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipRegion(one_rect, kit::ClipOp::kIntersect); } },
+        { "off the canvas's edges", true, [](kit::Canvas& c, kit::Paint&) { c.translate(-9, 14); } },
+        { "region of two rectangles", false,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipRegion(two_rects, kit::ClipOp::kIntersect); } },
+        { "clip of a path", false,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipPath(rect_path, kit::ClipOp::kIntersect, false); } },
+        { "clip on part pixels", false,
+            [](kit::Canvas& c, kit::Paint&) { c.clipRect({ 2.5f, 1, 20, 20 }, kit::ClipOp::kIntersect, true); } },
+        { "skewed clip", false,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.concat(kit::Matrix::Affine(1, 0.25f, 0, 1, 0, 0));
+                c.clipRect({ 2, 2, 20, 20 }, kit::ClipOp::kIntersect, false);
+                c.resetMatrix();
+            } },
+        { "part-pixel translation", false, [](kit::Canvas& c, kit::Paint&) { c.translate(0.5f, 1); } },
+        { "scaled", false, [](kit::Canvas& c, kit::Paint&) { c.concat(kit::Matrix::Scale(2, 1)); } },
+        { "rotated", false,
+            [](kit::Canvas& c, kit::Paint&) { c.concat(kit::Matrix::Affine(0, 1, -1, 0, 30, 0)); } },
+        { "filtered", false,
+            [](kit::Canvas&, kit::Paint& p) { p.filter_quality = kit::FilterQuality::kLow; } },
+        { "alpha", false, [](kit::Canvas&, kit::Paint& p) { p.setAlpha(200); } },
+        { "another blend mode", false,
+            [](kit::Canvas&, kit::Paint& p) { p.blend_mode = kit::BlendMode::kMultiply; } },
+        { "in a layer", false, [](kit::Canvas& c, kit::Paint&) { c.saveLayer(nullptr, nullptr); } },
+    };
+    struct Put {
+        kit::Rect src;
+        kit::Rect dst;
+    };
+    const Put puts[] = { { { 0, 0, 17, 11 }, { 3, 4, 20, 15 } }, { { 4, 2, 13, 9 }, { 0, 0, 9, 7 } },
+        { { 0, 0, 17, 11 }, { 14, 12, 31, 23 } } };
+    for (bool opaque_image : { false, true })
+        for (bool opaque_canvas : { false, true })
+            for (const ImagePutCase& item : cases) {
+                SCOPED_TRACE(std::string(item.name) + (opaque_image ? ", opaque image" : "")
+                    + (opaque_canvas ? ", opaque canvas" : ""));
+                kit::Bitmap image;
+                image.setInfo(17, 11, kit::ColorType::kN32,
+                    opaque_image ? kit::AlphaType::kOpaque : kit::AlphaType::kPremul);
+                image.allocPixels();
+                FillWithNoise(image, 7, opaque_image);
+                std::vector<uint32_t> drawn[2];
+                uint64_t taken[2];
+                for (int way = 0; way < 2; way++) {
+                    kit::Bitmap target;
+                    target.setInfo(32, 24, kit::ColorType::kN32,
+                        opaque_canvas ? kit::AlphaType::kOpaque : kit::AlphaType::kPremul);
+                    target.allocPixels();
+                    FillWithNoise(target, 11, opaque_canvas);
+                    kit::SetDirectImagePuts(way == 0);
+                    const uint64_t before = kit::DirectImagePutCount();
+                    {
+                        kit::Canvas canvas(target);
+                        kit::Paint paint;
+                        item.setup(canvas, paint);
+                        for (const Put& put : puts) canvas.drawBitmapRect(image, put.src, put.dst, &paint);
+                        while (canvas.getSaveCount() > 0) canvas.restore();
+                    }
+                    taken[way] = kit::DirectImagePutCount() - before;
+                    for (int y = 0; y < target.height(); y++)
+                        drawn[way].insert(drawn[way].end(), target.row32(y), target.row32(y) + target.width());
+                }
+                kit::SetDirectImagePuts(true);
+                EXPECT_EQ(taken[0], item.direct ? std::size(puts) : 0u);
+                EXPECT_EQ(taken[1], 0u);
+                EXPECT_EQ(drawn[0], drawn[1]);
+            }
+}

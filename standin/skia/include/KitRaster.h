@@ -358,6 +358,12 @@ public:
 
 // ---- canvas ----------------------------------------------------------------
 
+// Unscaled image puts that went straight to the pixels rather than through
+// Cairo, on this thread; turning the route off sends every put through
+// Cairo, so that the two can be compared.
+uint64_t DirectImagePutCount();
+void SetDirectImagePuts(bool enabled);
+
 enum class ClipOp : uint8_t { kIntersect, kReplace };
 
 struct ClipElement {
@@ -423,6 +429,13 @@ private:
     };
     struct Impl;
     void applyClip(const ClipElement& element);
+    // Puts an unscaled image straight into the pixels when nothing Cairo
+    // would do differs from a copy over them: whole device pixels, a clip
+    // of rectangles, no filter, alpha or layer. Answers whether it did.
+    bool putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint);
+    // The clip as one device rectangle, when it is one made of rectangles
+    // on whole pixels.
+    bool clipIsPixelRectangle(IRect& r_clip) const;
     bool setSource(const Paint& paint, const IRect& clip, double& r_alpha);
     std::unique_ptr<Impl> m_impl;
     Bitmap m_bitmap;

@@ -9,6 +9,8 @@
 #include "KitRaster.h"
 #include "KitCairo.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -618,9 +620,56 @@ bool CairoRasterizeFill(const Path& path, const IRect& bounds, bool antialias, M
 
 // ---- canvas ----------------------------------------------------------------
 
+namespace {
+
+thread_local uint64_t t_direct_puts = 0;
+thread_local bool t_direct_puts_enabled = true;
+
+// A whole number of pixels, small enough to hold as an int.
+bool IsWholePixel(float value)
+{
+    return std::fabs(value) < 1e7f && value == std::floor(value);
+}
+
+// The device rectangle a clip element holds, when it is one axis-aligned
+// rectangle on whole pixels (a rectangle clipped under a translation, a
+// region of one rectangle).
+bool ElementPixelRectangle(const ClipElement& element, IRect& r_rect)
+{
+    if (element.kind == ClipElement::Kind::kPath) return false;
+    const Path& path = element.device_path;
+    const std::vector<Verb>& verbs = path.verbs();
+    if (path.countPoints() != 4 || verbs.size() != 5 || verbs[0] != Verb::kMove || verbs[1] != Verb::kLine
+        || verbs[2] != Verb::kLine || verbs[3] != Verb::kLine || verbs[4] != Verb::kClose)
+        return false;
+    const Point p[4] = { path.getPoint(0), path.getPoint(1), path.getPoint(2), path.getPoint(3) };
+    for (const Point& point : p)
+        if (!IsWholePixel(point.x) || !IsWholePixel(point.y)) return false;
+    const bool across_first = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down_first = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across_first && !down_first) return false;
+    r_rect = { int32_t(std::min(p[0].x, p[2].x)), int32_t(std::min(p[0].y, p[2].y)),
+        int32_t(std::max(p[0].x, p[2].x)), int32_t(std::max(p[0].y, p[2].y)) };
+    return true;
+}
+
+} // namespace
+
+uint64_t DirectImagePutCount()
+{
+    return t_direct_puts;
+}
+
+void SetDirectImagePuts(bool enabled)
+{
+    t_direct_puts_enabled = enabled;
+}
+
 struct Canvas::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    // The surface's pixels as pixman sees them, made at the first direct put.
+    pixman_image_t* pixels = nullptr;
 
     // Sets the paint's source; r_alpha is the alpha to apply on top of it
     // (a shader's colours are scaled by the paint's alpha).
@@ -765,6 +814,7 @@ Canvas::Canvas(const Bitmap& bitmap)
 
 Canvas::~Canvas()
 {
+    if (m_impl->pixels != nullptr) pixman_image_unref(m_impl->pixels);
     if (m_impl->cr != nullptr) {
         cairo_destroy(m_impl->cr);
         cairo_surface_flush(m_impl->surface);
@@ -1068,6 +1118,72 @@ void Canvas::drawBitmap(const Bitmap& bitmap, float x, float y, const Paint* pai
         { x, y, x + float(bitmap.width()), y + float(bitmap.height()) }, paint);
 }
 
+bool Canvas::clipIsPixelRectangle(IRect& r_clip) const
+{
+    IRect clip { 0, 0, m_bitmap.width(), m_bitmap.height() };
+    for (size_t index = 0; index < m_clip_count; index++) {
+        const ClipElement& element = m_clips[index];
+        IRect rect;
+        if (!ElementPixelRectangle(element, rect)) return false;
+        if (element.op == ClipOp::kReplace) clip = { 0, 0, m_bitmap.width(), m_bitmap.height() };
+        clip = Intersect(clip, rect);
+    }
+    r_clip = clip;
+    return true;
+}
+
+bool Canvas::putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint)
+{
+    if (!t_direct_puts_enabled) return false;
+    if (bitmap.colorType() != ColorType::kN32 || bitmap.rowBytes() % 4 != 0) return false;
+    if (paint.alpha() != 255 || paint.blend_mode != BlendMode::kSrcOver
+        || paint.filter_quality != FilterQuality::kNone)
+        return false;
+    if (!m_matrix.isTranslate()) return false;
+    const float dx = m_matrix.get(Matrix::kTransX), dy = m_matrix.get(Matrix::kTransY);
+    const float values[] = { src.left, src.top, src.right, src.bottom, dst.left, dst.top, dst.right,
+        dst.bottom, dx, dy, dst.left + dx, dst.top + dy };
+    for (float value : values)
+        if (!IsWholePixel(value)) return false;
+    if (src.left < 0 || src.top < 0 || src.right > float(bitmap.width()) || src.bottom > float(bitmap.height()))
+        return false;
+    if (dst.width() != src.width() || dst.height() != src.height()) return false;
+    // A layer draws into a group of Cairo's, not into the canvas's pixels.
+    cairo_t* cr = m_impl->cr;
+    if (cairo_get_group_target(cr) != m_impl->surface) return false;
+    IRect clip;
+    if (!clipIsPixelRectangle(clip)) return false;
+    const int32_t left = int32_t(dst.left + dx), top = int32_t(dst.top + dy);
+    IRect area = Intersect({ left, top, left + int32_t(dst.width()), top + int32_t(dst.height()) }, clip);
+    t_direct_puts++;
+    if (area.isEmpty()) return true;
+    // The same composite Cairo makes of an image painted through a box:
+    // pixman's over, which takes an opaque image as a copy.
+    pixman_image_t* source = pixman_image_create_bits(
+        bitmap.isOpaque() ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, bitmap.width(), bitmap.height(),
+        reinterpret_cast<uint32_t*>(bitmap.getPixels()), int(bitmap.rowBytes()));
+    if (source == nullptr) return false;
+    if (m_impl->pixels == nullptr) {
+        cairo_surface_t* surface = m_impl->surface;
+        m_impl->pixels = pixman_image_create_bits(
+            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+            cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+            cairo_image_surface_get_stride(surface));
+        if (m_impl->pixels == nullptr) {
+            pixman_image_unref(source);
+            return false;
+        }
+    }
+    cairo_surface_flush(m_impl->surface);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, m_impl->pixels,
+        int32_t(src.left) + area.left - left, int32_t(src.top) + area.top - top, 0, 0, area.left, area.top,
+        area.width(), area.height());
+    pixman_image_unref(source);
+    cairo_surface_mark_dirty_rectangle(m_impl->surface, area.left, area.top, area.width(), area.height());
+    return true;
+}
+
 void Canvas::drawBitmapRect(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint* paint)
 {
     if (!isValid() || bitmap.drawsNothing() || src.isEmpty() || dst.isEmpty()) return;
@@ -1075,6 +1191,7 @@ void Canvas::drawBitmapRect(const Bitmap& bitmap, const Rect& src, const Rect& d
     if (clip.isEmpty()) return;
     Paint plain;
     const Paint& used = paint != nullptr ? *paint : plain;
+    if (putPixelsDirectly(bitmap, src, dst, used)) return;
     // Sample only inside the source's pixels: a sub-surface clamped at its edges.
     IRect cut = Intersect(RoundOut(src), { 0, 0, bitmap.width(), bitmap.height() });
     if (cut.isEmpty()) return;
