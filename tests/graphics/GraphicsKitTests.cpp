@@ -436,7 +436,7 @@ TEST(GraphicsKit, DirectImagePutsMatchCairosPixels)
                         opaque_canvas ? kit::AlphaType::kOpaque : kit::AlphaType::kPremul);
                     target.allocPixels();
                     FillWithNoise(target, 11, opaque_canvas);
-                    kit::SetDirectImagePuts(way == 0);
+                    kit::SetShortRoutes(way == 0);
                     const uint64_t before = kit::DirectImagePutCount();
                     {
                         kit::Canvas canvas(target);
@@ -449,9 +449,109 @@ TEST(GraphicsKit, DirectImagePutsMatchCairosPixels)
                     for (int y = 0; y < target.height(); y++)
                         drawn[way].insert(drawn[way].end(), target.row32(y), target.row32(y) + target.width());
                 }
-                kit::SetDirectImagePuts(true);
+                kit::SetShortRoutes(true);
                 EXPECT_EQ(taken[0], item.direct ? std::size(puts) : 0u);
                 EXPECT_EQ(taken[1], 0u);
                 EXPECT_EQ(drawn[0], drawn[1]);
             }
+}
+
+// A rectangle clip that holds the whole clip already is kept out of Cairo;
+// what is drawn after it, and after the restores, is the same either way.
+TEST(GraphicsKit, ClipsThatHoldTheClipAlreadyChangeNothing)
+{
+    struct ClipCase {
+        const char* name;
+        uint64_t kept; // the inner clip of the whole area included
+        std::function<void(kit::Canvas&)> clips;
+    };
+    kit::Region one_rect;
+    one_rect.setRect({ 0, 0, 40, 40 });
+    const std::vector<ClipCase> cases = {
+        { "strip then a larger control", 2,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.translate(2, 2);
+                c.clipRect({ 0, 0, 30, 20 }, kit::ClipOp::kIntersect, true);
+            } },
+        { "the canvas's whole area", 2,
+            [](kit::Canvas& c) { c.clipRect({ -5, -5, 50, 50 }, kit::ClipOp::kIntersect, false); } },
+        { "a region holding the strip", 2,
+            [&](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRegion(one_rect, kit::ClipOp::kIntersect);
+            } },
+        { "a smaller rectangle", 1,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 6, 5, 18, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "part pixels", 0,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 0.5f, 0, 30, 30 }, kit::ClipOp::kIntersect, true);
+            } },
+        { "after a clip of a path", 0,
+            [](kit::Canvas& c) {
+                kit::Path oval;
+                oval.addOval({ 2, 2, 22, 18 });
+                c.clipPath(oval, kit::ClipOp::kIntersect, true);
+                c.clipRect({ 0, 0, 30, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "under a scale", 0,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.concat(kit::Matrix::Scale(1.5f, 1));
+                c.clipRect({ 0, 0, 13, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+    };
+    kit::Bitmap image;
+    image.setInfo(9, 7, kit::ColorType::kN32, kit::AlphaType::kPremul);
+    image.allocPixels();
+    FillWithNoise(image, 3, false);
+    for (const ClipCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<uint32_t> drawn[2];
+        uint64_t kept[2];
+        kit::IRect bounds[2], after[2];
+        for (int way = 0; way < 2; way++) {
+            Raster raster(32, 24, 0xFF808080u);
+            kit::SetShortRoutes(way == 0);
+            const uint64_t before = kit::KeptClipCount();
+            {
+                kit::Canvas canvas(raster.bitmap);
+                canvas.save();
+                item.clips(canvas);
+                canvas.save();
+                canvas.clipRect({ -100, -100, 100, 100 }, kit::ClipOp::kIntersect, false);
+                bounds[way] = canvas.getDeviceClipBounds();
+                kit::Paint paint;
+                paint.antialias = true;
+                paint.color = 0xC0206080u;
+                kit::Path oval;
+                oval.addOval({ -3, 1, 25, 21 });
+                canvas.drawPath(oval, paint);
+                canvas.drawBitmapRect(image, { 0, 0, 9, 7 }, { 1, 1, 19, 15 }, nullptr);
+                canvas.drawBitmap(image, 10, 9, nullptr);
+                canvas.restore();
+                canvas.restore();
+                after[way] = canvas.getDeviceClipBounds();
+                paint.color = 0x80FF0000u;
+                canvas.drawRect({ 0, 0, 32, 2 }, paint);
+            }
+            kept[way] = kit::KeptClipCount() - before;
+            for (int y = 0; y < raster.bitmap.height(); y++)
+                drawn[way].insert(drawn[way].end(), raster.bitmap.row32(y), raster.bitmap.row32(y) + 32);
+        }
+        kit::SetShortRoutes(true);
+        EXPECT_EQ(kept[0], item.kept);
+        EXPECT_EQ(kept[1], 0u);
+        EXPECT_EQ(bounds[0].left, bounds[1].left);
+        EXPECT_EQ(bounds[0].top, bounds[1].top);
+        EXPECT_EQ(bounds[0].right, bounds[1].right);
+        EXPECT_EQ(bounds[0].bottom, bounds[1].bottom);
+        EXPECT_EQ(after[0].right, 32);
+        EXPECT_EQ(after[1].right, 32);
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
 }

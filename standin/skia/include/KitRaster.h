@@ -358,11 +358,14 @@ public:
 
 // ---- canvas ----------------------------------------------------------------
 
-// Unscaled image puts that went straight to the pixels rather than through
-// Cairo, on this thread; turning the route off sends every put through
-// Cairo, so that the two can be compared.
+// The short routes the canvas takes where Cairo would give the same bytes,
+// counted on this thread: unscaled image puts that went straight to the
+// pixels, and clips of rectangles that held the whole clip already, so
+// that Cairo was not asked to clip. Turning the routes off sends everything
+// through Cairo, so that the two can be compared.
 uint64_t DirectImagePutCount();
-void SetDirectImagePuts(bool enabled);
+uint64_t KeptClipCount();
+void SetShortRoutes(bool enabled);
 
 enum class ClipOp : uint8_t { kIntersect, kReplace };
 
@@ -433,9 +436,9 @@ private:
     // would do differs from a copy over them: whole device pixels, a clip
     // of rectangles, no filter, alpha or layer. Answers whether it did.
     bool putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint);
-    // The clip as one device rectangle, when it is one made of rectangles
-    // on whole pixels.
-    bool clipIsPixelRectangle(IRect& r_clip) const;
+    // The clip of the first count elements as one device rectangle, when
+    // they are all rectangles on whole pixels.
+    bool clipIsPixelRectangle(size_t count, IRect& r_clip) const;
     bool setSource(const Paint& paint, const IRect& clip, double& r_alpha);
     std::unique_ptr<Impl> m_impl;
     Bitmap m_bitmap;

@@ -623,7 +623,8 @@ bool CairoRasterizeFill(const Path& path, const IRect& bounds, bool antialias, M
 namespace {
 
 thread_local uint64_t t_direct_puts = 0;
-thread_local bool t_direct_puts_enabled = true;
+thread_local uint64_t t_kept_clips = 0;
+thread_local bool t_short_routes_enabled = true;
 
 // A whole number of pixels, small enough to hold as an int.
 bool IsWholePixel(float value)
@@ -660,9 +661,14 @@ uint64_t DirectImagePutCount()
     return t_direct_puts;
 }
 
-void SetDirectImagePuts(bool enabled)
+uint64_t KeptClipCount()
 {
-    t_direct_puts_enabled = enabled;
+    return t_kept_clips;
+}
+
+void SetShortRoutes(bool enabled)
+{
+    t_short_routes_enabled = enabled;
 }
 
 struct Canvas::Impl {
@@ -870,6 +876,21 @@ void Canvas::applyClip(const ClipElement& element)
 {
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
+    if (element.op == ClipOp::kIntersect && t_short_routes_enabled) {
+        // A rectangle on whole pixels that holds all of a clip of such
+        // rectangles leaves it as it is: Cairo is not asked to clip again
+        // (a clip is a path made, turned into boxes and intersected), and
+        // the clip's bounds stay known. Controls clip to their rectangles
+        // inside the strip being redrawn.
+        IRect rect, current;
+        if (ElementPixelRectangle(element, rect) && clipIsPixelRectangle(m_clip_count - 1, current)
+            && (current.isEmpty()
+                || (rect.left <= current.left && rect.top <= current.top && rect.right >= current.right
+                    && rect.bottom >= current.bottom))) {
+            t_kept_clips++;
+            return;
+        }
+    }
     m_clip_bounds_known = false;
     if (element.op == ClipOp::kReplace) cairo_reset_clip(cr);
     // The clip stays with the current state: only the matrix, fill rule and
@@ -1118,10 +1139,10 @@ void Canvas::drawBitmap(const Bitmap& bitmap, float x, float y, const Paint* pai
         { x, y, x + float(bitmap.width()), y + float(bitmap.height()) }, paint);
 }
 
-bool Canvas::clipIsPixelRectangle(IRect& r_clip) const
+bool Canvas::clipIsPixelRectangle(size_t count, IRect& r_clip) const
 {
     IRect clip { 0, 0, m_bitmap.width(), m_bitmap.height() };
-    for (size_t index = 0; index < m_clip_count; index++) {
+    for (size_t index = 0; index < count; index++) {
         const ClipElement& element = m_clips[index];
         IRect rect;
         if (!ElementPixelRectangle(element, rect)) return false;
@@ -1134,7 +1155,7 @@ bool Canvas::clipIsPixelRectangle(IRect& r_clip) const
 
 bool Canvas::putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint)
 {
-    if (!t_direct_puts_enabled) return false;
+    if (!t_short_routes_enabled) return false;
     if (bitmap.colorType() != ColorType::kN32 || bitmap.rowBytes() % 4 != 0) return false;
     if (paint.alpha() != 255 || paint.blend_mode != BlendMode::kSrcOver
         || paint.filter_quality != FilterQuality::kNone)
@@ -1152,7 +1173,7 @@ bool Canvas::putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect
     cairo_t* cr = m_impl->cr;
     if (cairo_get_group_target(cr) != m_impl->surface) return false;
     IRect clip;
-    if (!clipIsPixelRectangle(clip)) return false;
+    if (!clipIsPixelRectangle(m_clip_count, clip)) return false;
     const int32_t left = int32_t(dst.left + dx), top = int32_t(dst.top + dy);
     IRect area = Intersect({ left, top, left + int32_t(dst.width()), top + int32_t(dst.height()) }, clip);
     t_direct_puts++;
