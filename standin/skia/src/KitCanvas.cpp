@@ -317,7 +317,8 @@ void CairoEmitPath(cairo_t* cr, const Path& path, const Matrix& matrix, float to
 {
     Path::Iter iter(path);
     Point p[4];
-    std::vector<Point> quads;
+    // Kept between paths: every rounded corner is a conic split here.
+    thread_local std::vector<Point> quads;
     Verb verb;
     auto quad = [&](Point p0, Point c, Point e) {
         cairo_curve_to(cr, p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y),
