@@ -451,6 +451,13 @@ private:
     std::vector<SaveRecord> m_saves;
     std::vector<ClipElement> m_clips; // the first m_clip_count are in force
     size_t m_clip_count = 0;
+    // Beside each clip element: whether the clip up to it is a rectangle on
+    // whole pixels, and which (within the canvas).
+    struct PixelClip {
+        bool is_rect;
+        IRect rect;
+    };
+    std::vector<PixelClip> m_pixel_clips;
     // The device clip's bounds, asked for by every draw, known until a clip
     // or a restore changes them.
     mutable IRect m_clip_bounds { 0, 0, 0, 0 };

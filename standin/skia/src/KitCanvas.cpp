@@ -875,6 +875,15 @@ void Canvas::restore()
 
 void Canvas::applyClip(const ClipElement& element)
 {
+    // What the clip is with this element, kept beside it for the draws and
+    // clips that ask whether it is a rectangle.
+    const size_t index = m_clip_count - 1;
+    if (m_pixel_clips.size() <= index) m_pixel_clips.resize(index + 1);
+    PixelClip before { true, { 0, 0, m_bitmap.width(), m_bitmap.height() } };
+    if (index > 0 && element.op == ClipOp::kIntersect) before = m_pixel_clips[index - 1];
+    IRect rect;
+    const bool is_rect = ElementPixelRectangle(element, rect);
+    m_pixel_clips[index] = { before.is_rect && is_rect, is_rect ? Intersect(before.rect, rect) : IRect {} };
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
     if (element.op == ClipOp::kIntersect && t_short_routes_enabled) {
@@ -883,8 +892,8 @@ void Canvas::applyClip(const ClipElement& element)
         // (a clip is a path made, turned into boxes and intersected), and
         // the clip's bounds stay known. Controls clip to their rectangles
         // inside the strip being redrawn.
-        IRect rect, current;
-        if (ElementPixelRectangle(element, rect) && clipIsPixelRectangle(m_clip_count - 1, current)
+        const IRect& current = before.rect;
+        if (is_rect && before.is_rect
             && (current.isEmpty()
                 || (rect.left <= current.left && rect.top <= current.top && rect.right >= current.right
                     && rect.bottom >= current.bottom))) {
@@ -1142,16 +1151,13 @@ void Canvas::drawBitmap(const Bitmap& bitmap, float x, float y, const Paint* pai
 
 bool Canvas::clipIsPixelRectangle(size_t count, IRect& r_clip) const
 {
-    IRect clip { 0, 0, m_bitmap.width(), m_bitmap.height() };
-    for (size_t index = 0; index < count; index++) {
-        const ClipElement& element = m_clips[index];
-        IRect rect;
-        if (!ElementPixelRectangle(element, rect)) return false;
-        if (element.op == ClipOp::kReplace) clip = { 0, 0, m_bitmap.width(), m_bitmap.height() };
-        clip = Intersect(clip, rect);
+    if (count == 0) {
+        r_clip = { 0, 0, m_bitmap.width(), m_bitmap.height() };
+        return true;
     }
-    r_clip = clip;
-    return true;
+    const PixelClip& clip = m_pixel_clips[count - 1];
+    r_clip = clip.rect;
+    return clip.is_rect;
 }
 
 bool Canvas::putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint)
