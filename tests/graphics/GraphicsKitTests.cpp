@@ -555,3 +555,67 @@ TEST(GraphicsKit, ClipsThatHoldTheClipAlreadyChangeNothing)
         EXPECT_EQ(drawn[0], drawn[1]);
     }
 }
+
+// Saves are given to Cairo only when a clip reaches it; nested saves and
+// restores around clips that reach Cairo and clips that do not, with and
+// without a layer, put back the same clips as saves given to Cairo at once.
+TEST(GraphicsKit, SavesWaitingForAClipPutBackTheSameClips)
+{
+    const auto draw = [](kit::Canvas& c, uint32_t color) {
+        kit::Paint paint;
+        paint.antialias = true;
+        paint.color = color;
+        kit::Path oval;
+        oval.addOval({ 1, 2, 31, 22 });
+        c.drawPath(oval, paint);
+    };
+    std::vector<uint32_t> drawn[2];
+    std::vector<int> bounds[2];
+    for (int way = 0; way < 2; way++) {
+        Raster raster(32, 24, 0xFF404040u);
+        kit::SetShortRoutes(way == 0);
+        {
+            kit::Canvas canvas(raster.bitmap);
+            const auto note = [&] {
+                kit::IRect b = canvas.getDeviceClipBounds();
+                bounds[way].insert(bounds[way].end(), { b.left, b.top, b.right, b.bottom });
+            };
+            canvas.save();
+            canvas.clipRect({ 2, 2, 30, 22 }, kit::ClipOp::kIntersect, false);
+            canvas.save();
+            canvas.save();
+            canvas.clipRect({ 0, 0, 40, 40 }, kit::ClipOp::kIntersect, false); // holds the clip
+            canvas.save();
+            canvas.clipRect({ 5, 4, 12, 20 }, kit::ClipOp::kIntersect, false);
+            note();
+            draw(canvas, 0x80FF0000u);
+            canvas.restore();
+            note();
+            draw(canvas, 0x4000FF00u);
+            canvas.restore();
+            kit::Path oval;
+            oval.addOval({ 8, 3, 28, 21 });
+            canvas.clipPath(oval, kit::ClipOp::kIntersect, true);
+            note();
+            draw(canvas, 0x600000FFu);
+            canvas.saveLayer(nullptr, nullptr);
+            canvas.save();
+            canvas.clipRect({ 14, 0, 20, 24 }, kit::ClipOp::kIntersect, false);
+            draw(canvas, 0xC0FFFF00u);
+            canvas.restore();
+            canvas.restore();
+            canvas.restore();
+            note();
+            draw(canvas, 0x30FFFFFFu);
+            canvas.restore();
+            note();
+            draw(canvas, 0x30FF00FFu);
+        }
+        for (int y = 0; y < raster.bitmap.height(); y++)
+            drawn[way].insert(drawn[way].end(), raster.bitmap.row32(y), raster.bitmap.row32(y) + 32);
+    }
+    kit::SetShortRoutes(true);
+    EXPECT_EQ(bounds[0], bounds[1]);
+    EXPECT_EQ(bounds[0].back(), 24);
+    EXPECT_EQ(drawn[0], drawn[1]);
+}

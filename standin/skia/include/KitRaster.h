@@ -429,8 +429,12 @@ private:
         bool layer;
         uint8_t alpha;
         BlendMode mode;
+        bool cairo_saved; // Cairo was asked to save for it
     };
     struct Impl;
+    // Makes the innermost save a save of Cairo's state, before something
+    // changes that state.
+    void saveCairoState();
     void applyClip(const ClipElement& element);
     // Puts an unscaled image straight into the pixels when nothing Cairo
     // would do differs from a copy over them: whole device pixels, a clip

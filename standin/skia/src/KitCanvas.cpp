@@ -834,19 +834,35 @@ bool Canvas::isValid() const
     return m_impl->cr != nullptr && cairo_status(m_impl->cr) == CAIRO_STATUS_SUCCESS;
 }
 
+// Cairo's state outside a draw changes only by clips and layers (a draw
+// sets and puts back what it uses), so a save asks Cairo to save only once
+// one of those is about to change it: a save with no clip given to Cairo
+// before its restore costs Cairo nothing. Saves further out that are still
+// waiting need no Cairo save of their own: the state they would put back
+// is what the innermost save puts back.
 int Canvas::save()
 {
-    if (isValid()) cairo_save(m_impl->cr);
-    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver });
+    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver, false });
+    if (!t_short_routes_enabled) saveCairoState();
     return int(m_saves.size());
+}
+
+void Canvas::saveCairoState()
+{
+    if (m_saves.empty() || !isValid()) return;
+    SaveRecord& record = m_saves.back();
+    if (record.layer || record.cairo_saved) return;
+    cairo_save(m_impl->cr);
+    record.cairo_saved = true;
 }
 
 int Canvas::saveLayer(const Rect* /*bounds*/, const Paint* paint)
 {
     m_clip_bounds_known = false;
+    saveCairoState();
     if (isValid()) cairo_push_group_with_content(m_impl->cr, CAIRO_CONTENT_COLOR_ALPHA);
     m_saves.push_back({ m_matrix, m_clip_count, true, paint != nullptr ? paint->alpha() : uint8_t(255),
-        paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver });
+        paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver, false });
     return int(m_saves.size());
 }
 
@@ -857,6 +873,9 @@ void Canvas::restore()
     m_saves.pop_back();
     m_matrix = record.matrix;
     m_clip_count = record.clip_count;
+    // A save Cairo was never asked for saw no clip reach Cairo: the clip's
+    // bounds are what they were.
+    if (!record.layer && !record.cairo_saved) return;
     m_clip_bounds_known = false;
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
@@ -865,6 +884,7 @@ void Canvas::restore()
         return;
     }
     cairo_pop_group_to_source(cr);
+    saveCairoState();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, ToCairo(record.mode));
@@ -902,6 +922,7 @@ void Canvas::applyClip(const ClipElement& element)
         }
     }
     m_clip_bounds_known = false;
+    saveCairoState();
     if (element.op == ClipOp::kReplace) cairo_reset_clip(cr);
     // The clip stays with the current state: only the matrix, fill rule and
     // anti-aliasing are put back.
