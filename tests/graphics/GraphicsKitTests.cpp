@@ -1,7 +1,8 @@
 // The raster kit's own promises: path iteration and conics, regions from
 // paths, blend modes as composited, operators kept to the covered pixels,
-// anti-aliased and aliased clips, the clip stack and save layers, and
-// gradient fills that keep the renderer's own pixels.
+// anti-aliased and aliased clips, the clip stack and save layers, gradient
+// fills that keep the renderer's own pixels, and image puts that go
+// straight to the pixels giving Cairo's own bytes.
 
 #include "KitRaster.h"
 #include "QVGLayerInternal.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -334,3 +338,284 @@ TEST(GraphicsKit, DashEffectRefusesBadIntervals)
 }
 
 } // namespace
+
+namespace {
+
+// Premultiplied pixels of every kind: clear, opaque, and part covered.
+void FillWithNoise(kit::Bitmap& bitmap, uint32_t seed, bool opaque)
+{
+    for (int y = 0; y < bitmap.height(); y++)
+        for (int x = 0; x < bitmap.width(); x++) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t alpha = opaque ? 255 : (seed >> 24) % 4 == 0 ? 0 : (seed >> 24) % 4 == 1 ? 255 : (seed >> 8) & 0xFF;
+            auto channel = [&](int shift) { return (((seed >> shift) & 0xFF) * alpha / 255) << shift; };
+            bitmap.row32(y)[x] = (alpha << 24) | channel(16) | channel(8) | channel(0);
+        }
+}
+
+struct ImagePutCase {
+    const char* name;
+    bool direct; // whether the put may go straight to the pixels
+    std::function<void(kit::Canvas&, kit::Paint&)> setup;
+};
+
+} // namespace
+
+// An unscaled image put goes straight to the pixels only where Cairo would
+// give the same bytes; every case is drawn both ways and compared.
+TEST(GraphicsKit, DirectImagePutsMatchCairosPixels)
+{
+    kit::Region two_rects;
+    two_rects.setRect({ 2, 2, 12, 8 });
+    two_rects.op(kit::IRect { 14, 3, 30, 20 }, kit::RegionOp::kUnion);
+    kit::Region one_rect;
+    one_rect.setRect({ 3, 4, 25, 18 });
+    kit::Path rect_path;
+    rect_path.addRect({ 2, 2, 20, 20 });
+    const std::vector<ImagePutCase> cases = {
+        { "identity", true, [](kit::Canvas&, kit::Paint&) {} },
+        { "integer translation", true, [](kit::Canvas& c, kit::Paint&) { c.translate(5, -3); } },
+        { "rect clip under translation", true,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.translate(2, 1);
+                c.clipRect({ 1, 2, 15, 14 }, kit::ClipOp::kIntersect, true);
+                c.clipRect({ 20, 20, 4, 6 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "replaced clip", true,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.clipRect({ 1, 1, 3, 3 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 5, 5, 22, 19 }, kit::ClipOp::kReplace, false);
+            } },
+        { "region of one rectangle", true,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipRegion(one_rect, kit::ClipOp::kIntersect); } },
+        { "off the canvas's edges", true, [](kit::Canvas& c, kit::Paint&) { c.translate(-9, 14); } },
+        { "region of two rectangles", false,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipRegion(two_rects, kit::ClipOp::kIntersect); } },
+        { "clip of a path", false,
+            [&](kit::Canvas& c, kit::Paint&) { c.clipPath(rect_path, kit::ClipOp::kIntersect, false); } },
+        { "clip on part pixels", false,
+            [](kit::Canvas& c, kit::Paint&) { c.clipRect({ 2.5f, 1, 20, 20 }, kit::ClipOp::kIntersect, true); } },
+        { "skewed clip", false,
+            [](kit::Canvas& c, kit::Paint&) {
+                c.concat(kit::Matrix::Affine(1, 0.25f, 0, 1, 0, 0));
+                c.clipRect({ 2, 2, 20, 20 }, kit::ClipOp::kIntersect, false);
+                c.resetMatrix();
+            } },
+        { "part-pixel translation", false, [](kit::Canvas& c, kit::Paint&) { c.translate(0.5f, 1); } },
+        { "scaled", false, [](kit::Canvas& c, kit::Paint&) { c.concat(kit::Matrix::Scale(2, 1)); } },
+        { "rotated", false,
+            [](kit::Canvas& c, kit::Paint&) { c.concat(kit::Matrix::Affine(0, 1, -1, 0, 30, 0)); } },
+        { "filtered", false,
+            [](kit::Canvas&, kit::Paint& p) { p.filter_quality = kit::FilterQuality::kLow; } },
+        { "alpha", false, [](kit::Canvas&, kit::Paint& p) { p.setAlpha(200); } },
+        { "another blend mode", false,
+            [](kit::Canvas&, kit::Paint& p) { p.blend_mode = kit::BlendMode::kMultiply; } },
+        { "in a layer", false, [](kit::Canvas& c, kit::Paint&) { c.saveLayer(nullptr, nullptr); } },
+    };
+    struct Put {
+        kit::Rect src;
+        kit::Rect dst;
+    };
+    const Put puts[] = { { { 0, 0, 17, 11 }, { 3, 4, 20, 15 } }, { { 4, 2, 13, 9 }, { 0, 0, 9, 7 } },
+        { { 0, 0, 17, 11 }, { 14, 12, 31, 23 } } };
+    for (bool opaque_image : { false, true })
+        for (bool opaque_canvas : { false, true })
+            for (const ImagePutCase& item : cases) {
+                SCOPED_TRACE(std::string(item.name) + (opaque_image ? ", opaque image" : "")
+                    + (opaque_canvas ? ", opaque canvas" : ""));
+                kit::Bitmap image;
+                image.setInfo(17, 11, kit::ColorType::kN32,
+                    opaque_image ? kit::AlphaType::kOpaque : kit::AlphaType::kPremul);
+                image.allocPixels();
+                FillWithNoise(image, 7, opaque_image);
+                std::vector<uint32_t> drawn[2];
+                uint64_t taken[2];
+                for (int way = 0; way < 2; way++) {
+                    kit::Bitmap target;
+                    target.setInfo(32, 24, kit::ColorType::kN32,
+                        opaque_canvas ? kit::AlphaType::kOpaque : kit::AlphaType::kPremul);
+                    target.allocPixels();
+                    FillWithNoise(target, 11, opaque_canvas);
+                    kit::SetShortRoutes(way == 0);
+                    const uint64_t before = kit::DirectImagePutCount();
+                    {
+                        kit::Canvas canvas(target);
+                        kit::Paint paint;
+                        item.setup(canvas, paint);
+                        for (const Put& put : puts) canvas.drawBitmapRect(image, put.src, put.dst, &paint);
+                        while (canvas.getSaveCount() > 0) canvas.restore();
+                    }
+                    taken[way] = kit::DirectImagePutCount() - before;
+                    for (int y = 0; y < target.height(); y++)
+                        drawn[way].insert(drawn[way].end(), target.row32(y), target.row32(y) + target.width());
+                }
+                kit::SetShortRoutes(true);
+                EXPECT_EQ(taken[0], item.direct ? std::size(puts) : 0u);
+                EXPECT_EQ(taken[1], 0u);
+                EXPECT_EQ(drawn[0], drawn[1]);
+            }
+}
+
+// A rectangle clip that holds the whole clip already is kept out of Cairo;
+// what is drawn after it, and after the restores, is the same either way.
+TEST(GraphicsKit, ClipsThatHoldTheClipAlreadyChangeNothing)
+{
+    struct ClipCase {
+        const char* name;
+        uint64_t kept; // the inner clip of the whole area included
+        std::function<void(kit::Canvas&)> clips;
+    };
+    kit::Region one_rect;
+    one_rect.setRect({ 0, 0, 40, 40 });
+    const std::vector<ClipCase> cases = {
+        { "strip then a larger control", 2,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.translate(2, 2);
+                c.clipRect({ 0, 0, 30, 20 }, kit::ClipOp::kIntersect, true);
+            } },
+        { "the canvas's whole area", 2,
+            [](kit::Canvas& c) { c.clipRect({ -5, -5, 50, 50 }, kit::ClipOp::kIntersect, false); } },
+        { "a region holding the strip", 2,
+            [&](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRegion(one_rect, kit::ClipOp::kIntersect);
+            } },
+        { "a smaller rectangle", 1,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 6, 5, 18, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "part pixels", 0,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.clipRect({ 0.5f, 0, 30, 30 }, kit::ClipOp::kIntersect, true);
+            } },
+        { "after a clip of a path", 0,
+            [](kit::Canvas& c) {
+                kit::Path oval;
+                oval.addOval({ 2, 2, 22, 18 });
+                c.clipPath(oval, kit::ClipOp::kIntersect, true);
+                c.clipRect({ 0, 0, 30, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+        { "under a scale", 0,
+            [](kit::Canvas& c) {
+                c.clipRect({ 4, 3, 20, 17 }, kit::ClipOp::kIntersect, false);
+                c.concat(kit::Matrix::Scale(1.5f, 1));
+                c.clipRect({ 0, 0, 13, 30 }, kit::ClipOp::kIntersect, false);
+            } },
+    };
+    kit::Bitmap image;
+    image.setInfo(9, 7, kit::ColorType::kN32, kit::AlphaType::kPremul);
+    image.allocPixels();
+    FillWithNoise(image, 3, false);
+    for (const ClipCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<uint32_t> drawn[2];
+        uint64_t kept[2];
+        kit::IRect bounds[2], after[2];
+        for (int way = 0; way < 2; way++) {
+            Raster raster(32, 24, 0xFF808080u);
+            kit::SetShortRoutes(way == 0);
+            const uint64_t before = kit::KeptClipCount();
+            {
+                kit::Canvas canvas(raster.bitmap);
+                canvas.save();
+                item.clips(canvas);
+                canvas.save();
+                canvas.clipRect({ -100, -100, 100, 100 }, kit::ClipOp::kIntersect, false);
+                bounds[way] = canvas.getDeviceClipBounds();
+                kit::Paint paint;
+                paint.antialias = true;
+                paint.color = 0xC0206080u;
+                kit::Path oval;
+                oval.addOval({ -3, 1, 25, 21 });
+                canvas.drawPath(oval, paint);
+                canvas.drawBitmapRect(image, { 0, 0, 9, 7 }, { 1, 1, 19, 15 }, nullptr);
+                canvas.drawBitmap(image, 10, 9, nullptr);
+                canvas.restore();
+                canvas.restore();
+                after[way] = canvas.getDeviceClipBounds();
+                paint.color = 0x80FF0000u;
+                canvas.drawRect({ 0, 0, 32, 2 }, paint);
+            }
+            kept[way] = kit::KeptClipCount() - before;
+            for (int y = 0; y < raster.bitmap.height(); y++)
+                drawn[way].insert(drawn[way].end(), raster.bitmap.row32(y), raster.bitmap.row32(y) + 32);
+        }
+        kit::SetShortRoutes(true);
+        EXPECT_EQ(kept[0], item.kept);
+        EXPECT_EQ(kept[1], 0u);
+        EXPECT_EQ(bounds[0].left, bounds[1].left);
+        EXPECT_EQ(bounds[0].top, bounds[1].top);
+        EXPECT_EQ(bounds[0].right, bounds[1].right);
+        EXPECT_EQ(bounds[0].bottom, bounds[1].bottom);
+        EXPECT_EQ(after[0].right, 32);
+        EXPECT_EQ(after[1].right, 32);
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+}
+
+// Saves are given to Cairo only when a clip reaches it; nested saves and
+// restores around clips that reach Cairo and clips that do not, with and
+// without a layer, put back the same clips as saves given to Cairo at once.
+TEST(GraphicsKit, SavesWaitingForAClipPutBackTheSameClips)
+{
+    const auto draw = [](kit::Canvas& c, uint32_t color) {
+        kit::Paint paint;
+        paint.antialias = true;
+        paint.color = color;
+        kit::Path oval;
+        oval.addOval({ 1, 2, 31, 22 });
+        c.drawPath(oval, paint);
+    };
+    std::vector<uint32_t> drawn[2];
+    std::vector<int> bounds[2];
+    for (int way = 0; way < 2; way++) {
+        Raster raster(32, 24, 0xFF404040u);
+        kit::SetShortRoutes(way == 0);
+        {
+            kit::Canvas canvas(raster.bitmap);
+            const auto note = [&] {
+                kit::IRect b = canvas.getDeviceClipBounds();
+                bounds[way].insert(bounds[way].end(), { b.left, b.top, b.right, b.bottom });
+            };
+            canvas.save();
+            canvas.clipRect({ 2, 2, 30, 22 }, kit::ClipOp::kIntersect, false);
+            canvas.save();
+            canvas.save();
+            canvas.clipRect({ 0, 0, 40, 40 }, kit::ClipOp::kIntersect, false); // holds the clip
+            canvas.save();
+            canvas.clipRect({ 5, 4, 12, 20 }, kit::ClipOp::kIntersect, false);
+            note();
+            draw(canvas, 0x80FF0000u);
+            canvas.restore();
+            note();
+            draw(canvas, 0x4000FF00u);
+            canvas.restore();
+            kit::Path oval;
+            oval.addOval({ 8, 3, 28, 21 });
+            canvas.clipPath(oval, kit::ClipOp::kIntersect, true);
+            note();
+            draw(canvas, 0x600000FFu);
+            canvas.saveLayer(nullptr, nullptr);
+            canvas.save();
+            canvas.clipRect({ 14, 0, 20, 24 }, kit::ClipOp::kIntersect, false);
+            draw(canvas, 0xC0FFFF00u);
+            canvas.restore();
+            canvas.restore();
+            canvas.restore();
+            note();
+            draw(canvas, 0x30FFFFFFu);
+            canvas.restore();
+            note();
+            draw(canvas, 0x30FF00FFu);
+        }
+        for (int y = 0; y < raster.bitmap.height(); y++)
+            drawn[way].insert(drawn[way].end(), raster.bitmap.row32(y), raster.bitmap.row32(y) + 32);
+    }
+    kit::SetShortRoutes(true);
+    EXPECT_EQ(bounds[0], bounds[1]);
+    EXPECT_EQ(bounds[0].back(), 24);
+    EXPECT_EQ(drawn[0], drawn[1]);
+}

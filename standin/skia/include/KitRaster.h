@@ -358,6 +358,15 @@ public:
 
 // ---- canvas ----------------------------------------------------------------
 
+// The short routes the canvas takes where Cairo would give the same bytes,
+// counted on this thread: unscaled image puts that went straight to the
+// pixels, and clips of rectangles that held the whole clip already, so
+// that Cairo was not asked to clip. Turning the routes off sends everything
+// through Cairo, so that the two can be compared.
+uint64_t DirectImagePutCount();
+uint64_t KeptClipCount();
+void SetShortRoutes(bool enabled);
+
 enum class ClipOp : uint8_t { kIntersect, kReplace };
 
 struct ClipElement {
@@ -420,9 +429,20 @@ private:
         bool layer;
         uint8_t alpha;
         BlendMode mode;
+        bool cairo_saved; // Cairo was asked to save for it
     };
     struct Impl;
+    // Makes the innermost save a save of Cairo's state, before something
+    // changes that state.
+    void saveCairoState();
     void applyClip(const ClipElement& element);
+    // Puts an unscaled image straight into the pixels when nothing Cairo
+    // would do differs from a copy over them: whole device pixels, a clip
+    // of rectangles, no filter, alpha or layer. Answers whether it did.
+    bool putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint);
+    // The clip of the first count elements as one device rectangle, when
+    // they are all rectangles on whole pixels.
+    bool clipIsPixelRectangle(size_t count, IRect& r_clip) const;
     bool setSource(const Paint& paint, const IRect& clip, double& r_alpha);
     std::unique_ptr<Impl> m_impl;
     Bitmap m_bitmap;
@@ -435,6 +455,13 @@ private:
     std::vector<SaveRecord> m_saves;
     std::vector<ClipElement> m_clips; // the first m_clip_count are in force
     size_t m_clip_count = 0;
+    // Beside each clip element: whether the clip up to it is a rectangle on
+    // whole pixels, and which (within the canvas).
+    struct PixelClip {
+        bool is_rect;
+        IRect rect;
+    };
+    std::vector<PixelClip> m_pixel_clips;
     // The device clip's bounds, asked for by every draw, known until a clip
     // or a restore changes them.
     mutable IRect m_clip_bounds { 0, 0, 0, 0 };

@@ -9,6 +9,8 @@
 #include "KitRaster.h"
 #include "KitCairo.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -315,7 +317,8 @@ void CairoEmitPath(cairo_t* cr, const Path& path, const Matrix& matrix, float to
 {
     Path::Iter iter(path);
     Point p[4];
-    std::vector<Point> quads;
+    // Kept between paths: every rounded corner is a conic split here.
+    thread_local std::vector<Point> quads;
     Verb verb;
     auto quad = [&](Point p0, Point c, Point e) {
         cairo_curve_to(cr, p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y),
@@ -618,9 +621,62 @@ bool CairoRasterizeFill(const Path& path, const IRect& bounds, bool antialias, M
 
 // ---- canvas ----------------------------------------------------------------
 
+namespace {
+
+thread_local uint64_t t_direct_puts = 0;
+thread_local uint64_t t_kept_clips = 0;
+thread_local bool t_short_routes_enabled = true;
+
+// A whole number of pixels, small enough to hold as an int.
+bool IsWholePixel(float value)
+{
+    return std::fabs(value) < 1e7f && value == std::floor(value);
+}
+
+// The device rectangle a clip element holds, when it is one axis-aligned
+// rectangle on whole pixels (a rectangle clipped under a translation, a
+// region of one rectangle).
+bool ElementPixelRectangle(const ClipElement& element, IRect& r_rect)
+{
+    if (element.kind == ClipElement::Kind::kPath) return false;
+    const Path& path = element.device_path;
+    const std::vector<Verb>& verbs = path.verbs();
+    if (path.countPoints() != 4 || verbs.size() != 5 || verbs[0] != Verb::kMove || verbs[1] != Verb::kLine
+        || verbs[2] != Verb::kLine || verbs[3] != Verb::kLine || verbs[4] != Verb::kClose)
+        return false;
+    const Point p[4] = { path.getPoint(0), path.getPoint(1), path.getPoint(2), path.getPoint(3) };
+    for (const Point& point : p)
+        if (!IsWholePixel(point.x) || !IsWholePixel(point.y)) return false;
+    const bool across_first = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down_first = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across_first && !down_first) return false;
+    r_rect = { int32_t(std::min(p[0].x, p[2].x)), int32_t(std::min(p[0].y, p[2].y)),
+        int32_t(std::max(p[0].x, p[2].x)), int32_t(std::max(p[0].y, p[2].y)) };
+    return true;
+}
+
+} // namespace
+
+uint64_t DirectImagePutCount()
+{
+    return t_direct_puts;
+}
+
+uint64_t KeptClipCount()
+{
+    return t_kept_clips;
+}
+
+void SetShortRoutes(bool enabled)
+{
+    t_short_routes_enabled = enabled;
+}
+
 struct Canvas::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    // The surface's pixels as pixman sees them, made at the first direct put.
+    pixman_image_t* pixels = nullptr;
 
     // Sets the paint's source; r_alpha is the alpha to apply on top of it
     // (a shader's colours are scaled by the paint's alpha).
@@ -765,6 +821,7 @@ Canvas::Canvas(const Bitmap& bitmap)
 
 Canvas::~Canvas()
 {
+    if (m_impl->pixels != nullptr) pixman_image_unref(m_impl->pixels);
     if (m_impl->cr != nullptr) {
         cairo_destroy(m_impl->cr);
         cairo_surface_flush(m_impl->surface);
@@ -777,19 +834,35 @@ bool Canvas::isValid() const
     return m_impl->cr != nullptr && cairo_status(m_impl->cr) == CAIRO_STATUS_SUCCESS;
 }
 
+// Cairo's state outside a draw changes only by clips and layers (a draw
+// sets and puts back what it uses), so a save asks Cairo to save only once
+// one of those is about to change it: a save with no clip given to Cairo
+// before its restore costs Cairo nothing. Saves further out that are still
+// waiting need no Cairo save of their own: the state they would put back
+// is what the innermost save puts back.
 int Canvas::save()
 {
-    if (isValid()) cairo_save(m_impl->cr);
-    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver });
+    m_saves.push_back({ m_matrix, m_clip_count, false, 255, BlendMode::kSrcOver, false });
+    if (!t_short_routes_enabled) saveCairoState();
     return int(m_saves.size());
+}
+
+void Canvas::saveCairoState()
+{
+    if (m_saves.empty() || !isValid()) return;
+    SaveRecord& record = m_saves.back();
+    if (record.layer || record.cairo_saved) return;
+    cairo_save(m_impl->cr);
+    record.cairo_saved = true;
 }
 
 int Canvas::saveLayer(const Rect* /*bounds*/, const Paint* paint)
 {
     m_clip_bounds_known = false;
+    saveCairoState();
     if (isValid()) cairo_push_group_with_content(m_impl->cr, CAIRO_CONTENT_COLOR_ALPHA);
     m_saves.push_back({ m_matrix, m_clip_count, true, paint != nullptr ? paint->alpha() : uint8_t(255),
-        paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver });
+        paint != nullptr ? paint->blend_mode : BlendMode::kSrcOver, false });
     return int(m_saves.size());
 }
 
@@ -800,6 +873,9 @@ void Canvas::restore()
     m_saves.pop_back();
     m_matrix = record.matrix;
     m_clip_count = record.clip_count;
+    // A save Cairo was never asked for saw no clip reach Cairo: the clip's
+    // bounds are what they were.
+    if (!record.layer && !record.cairo_saved) return;
     m_clip_bounds_known = false;
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
@@ -808,6 +884,7 @@ void Canvas::restore()
         return;
     }
     cairo_pop_group_to_source(cr);
+    saveCairoState();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, ToCairo(record.mode));
@@ -818,9 +895,34 @@ void Canvas::restore()
 
 void Canvas::applyClip(const ClipElement& element)
 {
+    // What the clip is with this element, kept beside it for the draws and
+    // clips that ask whether it is a rectangle.
+    const size_t index = m_clip_count - 1;
+    if (m_pixel_clips.size() <= index) m_pixel_clips.resize(index + 1);
+    PixelClip before { true, { 0, 0, m_bitmap.width(), m_bitmap.height() } };
+    if (index > 0 && element.op == ClipOp::kIntersect) before = m_pixel_clips[index - 1];
+    IRect rect;
+    const bool is_rect = ElementPixelRectangle(element, rect);
+    m_pixel_clips[index] = { before.is_rect && is_rect, is_rect ? Intersect(before.rect, rect) : IRect {} };
     if (!isValid()) return;
     cairo_t* cr = m_impl->cr;
+    if (element.op == ClipOp::kIntersect && t_short_routes_enabled) {
+        // A rectangle on whole pixels that holds all of a clip of such
+        // rectangles leaves it as it is: Cairo is not asked to clip again
+        // (a clip is a path made, turned into boxes and intersected), and
+        // the clip's bounds stay known. Controls clip to their rectangles
+        // inside the strip being redrawn.
+        const IRect& current = before.rect;
+        if (is_rect && before.is_rect
+            && (current.isEmpty()
+                || (rect.left <= current.left && rect.top <= current.top && rect.right >= current.right
+                    && rect.bottom >= current.bottom))) {
+            t_kept_clips++;
+            return;
+        }
+    }
     m_clip_bounds_known = false;
+    saveCairoState();
     if (element.op == ClipOp::kReplace) cairo_reset_clip(cr);
     // The clip stays with the current state: only the matrix, fill rule and
     // anti-aliasing are put back.
@@ -1068,6 +1170,69 @@ void Canvas::drawBitmap(const Bitmap& bitmap, float x, float y, const Paint* pai
         { x, y, x + float(bitmap.width()), y + float(bitmap.height()) }, paint);
 }
 
+bool Canvas::clipIsPixelRectangle(size_t count, IRect& r_clip) const
+{
+    if (count == 0) {
+        r_clip = { 0, 0, m_bitmap.width(), m_bitmap.height() };
+        return true;
+    }
+    const PixelClip& clip = m_pixel_clips[count - 1];
+    r_clip = clip.rect;
+    return clip.is_rect;
+}
+
+bool Canvas::putPixelsDirectly(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint& paint)
+{
+    if (!t_short_routes_enabled) return false;
+    if (bitmap.colorType() != ColorType::kN32 || bitmap.rowBytes() % 4 != 0) return false;
+    if (paint.alpha() != 255 || paint.blend_mode != BlendMode::kSrcOver
+        || paint.filter_quality != FilterQuality::kNone)
+        return false;
+    if (!m_matrix.isTranslate()) return false;
+    const float dx = m_matrix.get(Matrix::kTransX), dy = m_matrix.get(Matrix::kTransY);
+    const float values[] = { src.left, src.top, src.right, src.bottom, dst.left, dst.top, dst.right,
+        dst.bottom, dx, dy, dst.left + dx, dst.top + dy };
+    for (float value : values)
+        if (!IsWholePixel(value)) return false;
+    if (src.left < 0 || src.top < 0 || src.right > float(bitmap.width()) || src.bottom > float(bitmap.height()))
+        return false;
+    if (dst.width() != src.width() || dst.height() != src.height()) return false;
+    // A layer draws into a group of Cairo's, not into the canvas's pixels.
+    cairo_t* cr = m_impl->cr;
+    if (cairo_get_group_target(cr) != m_impl->surface) return false;
+    IRect clip;
+    if (!clipIsPixelRectangle(m_clip_count, clip)) return false;
+    const int32_t left = int32_t(dst.left + dx), top = int32_t(dst.top + dy);
+    IRect area = Intersect({ left, top, left + int32_t(dst.width()), top + int32_t(dst.height()) }, clip);
+    t_direct_puts++;
+    if (area.isEmpty()) return true;
+    // The same composite Cairo makes of an image painted through a box:
+    // pixman's over, which takes an opaque image as a copy.
+    pixman_image_t* source = pixman_image_create_bits(
+        bitmap.isOpaque() ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, bitmap.width(), bitmap.height(),
+        reinterpret_cast<uint32_t*>(bitmap.getPixels()), int(bitmap.rowBytes()));
+    if (source == nullptr) return false;
+    if (m_impl->pixels == nullptr) {
+        cairo_surface_t* surface = m_impl->surface;
+        m_impl->pixels = pixman_image_create_bits(
+            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+            cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+            cairo_image_surface_get_stride(surface));
+        if (m_impl->pixels == nullptr) {
+            pixman_image_unref(source);
+            return false;
+        }
+    }
+    cairo_surface_flush(m_impl->surface);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, m_impl->pixels,
+        int32_t(src.left) + area.left - left, int32_t(src.top) + area.top - top, 0, 0, area.left, area.top,
+        area.width(), area.height());
+    pixman_image_unref(source);
+    cairo_surface_mark_dirty_rectangle(m_impl->surface, area.left, area.top, area.width(), area.height());
+    return true;
+}
+
 void Canvas::drawBitmapRect(const Bitmap& bitmap, const Rect& src, const Rect& dst, const Paint* paint)
 {
     if (!isValid() || bitmap.drawsNothing() || src.isEmpty() || dst.isEmpty()) return;
@@ -1075,6 +1240,7 @@ void Canvas::drawBitmapRect(const Bitmap& bitmap, const Rect& src, const Rect& d
     if (clip.isEmpty()) return;
     Paint plain;
     const Paint& used = paint != nullptr ? *paint : plain;
+    if (putPixelsDirectly(bitmap, src, dst, used)) return;
     // Sample only inside the source's pixels: a sub-surface clamped at its edges.
     IRect cut = Intersect(RoundOut(src), { 0, 0, bitmap.width(), bitmap.height() });
     if (cut.isEmpty()) return;

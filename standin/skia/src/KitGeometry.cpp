@@ -431,27 +431,33 @@ int ConicToQuads(Point p0, Point p1, Point p2, float weight, float tolerance,
         Point p0, p1, p2;
         double w;
     };
-    std::vector<Conic> pieces { { p0, p1, p2, double(weight) } };
+    // At most six halvings: the pieces stay on the stack, where a path of
+    // rounded corners splits a conic at every corner of every draw.
+    Conic buffers[2][64];
+    Conic* pieces = buffers[0];
+    Conic* halves = buffers[1];
+    size_t count = 1;
+    pieces[0] = { p0, p1, p2, double(weight) };
     for (int level = 0; level < pow2; level++) {
-        std::vector<Conic> halves;
-        halves.reserve(pieces.size() * 2);
-        for (const Conic& c : pieces) {
+        for (size_t index = 0; index < count; index++) {
+            const Conic& c = pieces[index];
             double scale = 1 / (1 + c.w);
             Point left { float((c.p0.x + c.w * c.p1.x) * scale), float((c.p0.y + c.w * c.p1.y) * scale) };
             Point right { float((c.w * c.p1.x + c.p2.x) * scale), float((c.w * c.p1.y + c.p2.y) * scale) };
             Point middle { float((c.p0.x + 2 * c.w * c.p1.x + c.p2.x) * 0.5 * scale),
                 float((c.p0.y + 2 * c.w * c.p1.y + c.p2.y) * 0.5 * scale) };
             double w = std::sqrt(0.5 + c.w * 0.5);
-            halves.push_back({ c.p0, left, middle, w });
-            halves.push_back({ middle, right, c.p2, w });
+            halves[index * 2] = { c.p0, left, middle, w };
+            halves[index * 2 + 1] = { middle, right, c.p2, w };
         }
-        pieces.swap(halves);
+        std::swap(pieces, halves);
+        count *= 2;
     }
-    for (const Conic& c : pieces) {
-        r_points.push_back(c.p1);
-        r_points.push_back(c.p2);
+    for (size_t index = 0; index < count; index++) {
+        r_points.push_back(pieces[index].p1);
+        r_points.push_back(pieces[index].p2);
     }
-    return int(pieces.size());
+    return int(count);
 }
 
 } // namespace kit
