@@ -64,7 +64,8 @@ struct JoinedAudio {
             return joined.passing ? GST_PAD_PROBE_OK : joined.Take(pad, info);
         if ((info->type & GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM) != 0) {
             if ((info->type & GST_PAD_PROBE_TYPE_PUSH) != 0
-                && GST_QUERY_IS_SERIALIZED(GST_PAD_PROBE_INFO_QUERY(info)))
+                && (static_cast<unsigned>(GST_QUERY_TYPE(GST_PAD_PROBE_INFO_QUERY(info)))
+                       & static_cast<unsigned>(GST_QUERY_TYPE_SERIALIZED)) != 0)
                 joined.Pass(pad);
             return GST_PAD_PROBE_OK;
         }
@@ -73,7 +74,7 @@ struct JoinedAudio {
             const GstEventType type = GST_EVENT_TYPE(event);
             if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START)
                 joined.Drop();
-            else if (GST_EVENT_IS_SERIALIZED(event))
+            else if ((static_cast<unsigned>(type) & static_cast<unsigned>(GST_EVENT_TYPE_SERIALIZED)) != 0)
                 joined.Pass(pad);
         }
         return GST_PAD_PROBE_OK;
