@@ -164,8 +164,16 @@ void QVGroup::DeleteChildren()
         // Up while the groups are emptied, each going from the one before it.
         while ((head = group->m_children) == nullptr) {
             if (depth == 0) return;
+            QVGroup* emptied = group;
             group = open[--depth];
-            delete QVListNode::TakeHead(group->m_children);
+            // The group emptied is its owner's head, gone into as the head:
+            // alone in its ring (a chain of single groups), it is taken
+            // without reading its owner's head again.
+            if (emptied->IsAlone()) {
+                group->m_children = nullptr;
+                delete emptied;
+            } else
+                delete QVListNode::TakeHead(group->m_children);
         }
     }
 }
