@@ -164,8 +164,16 @@ void QVGroup::DeleteChildren()
         // Up while the groups are emptied, each going from the one before it.
         while ((head = group->m_children) == nullptr) {
             if (depth == 0) return;
+            QVGroup* emptied = group;
             group = open[--depth];
-            delete QVListNode::TakeHead(group->m_children);
+            // The group emptied is its owner's head, gone into as the head:
+            // alone in its ring (a chain of single groups), it is taken
+            // without reading its owner's head again.
+            if (emptied->IsAlone()) {
+                group->m_children = nullptr;
+                delete emptied;
+            } else
+                delete QVListNode::TakeHead(group->m_children);
         }
     }
 }
@@ -381,6 +389,13 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     QVGroup* group = this;
     // The innermost unfinished group's place in 'open'.
     QVGroup** top = open;
+    // Whether each unfinished group holds a child yet, at its place in
+    // 'open': a finished group goes into one still empty by a store alone,
+    // without reading the head of its children, whose line was written a
+    // hundred groups before in a deep nesting and is out of the nearest
+    // cache by now.
+    bool holds[kMaximumGroupNesting];
+    holds[0] = m_children != nullptr;
     // A group is made inside the innermost only while its place is below
     // 'deepest', and from a plain record only while it is below
     // 'deepest_plain' (never in a file older than plain records).
@@ -449,7 +464,12 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 QVGroup* finished = group;
                 top -= 1;
                 group = *top;
-                finished->AppendTo(group->m_children);
+                bool& holds_child = holds[top - open];
+                if (holds_child)
+                    finished->AppendTo(group->m_children);
+                else
+                    group->m_children = finished;
+                holds_child = true;
                 break;
             }
             if (tag == kQVRecordTagGroup) {
@@ -479,6 +499,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     made_plain += 1;
                     top += 1;
                     *top = child;
+                    holds[top - open] = false;
                     group = child;
                     continue;
                 }
@@ -496,6 +517,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 }
                 top += 1;
                 *top = child;
+                holds[top - open] = false;
                 group = child;
                 break;
             }
@@ -509,6 +531,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 return fail(status);
             }
             child->AppendTo(group->m_children);
+            holds[top - open] = true;
             break;
         }
     }

@@ -66,3 +66,26 @@ TEST(QVGroupDeletion, NestedGroupsGoChildrenFirstAtAnyDepth)
         for (const QVObjectHandle& handle : groups) EXPECT_EQ(handle.GetObject(), nullptr);
     }
 }
+
+// A chain of groups each alone in its group, as loaded stack files nest
+// them, goes whole at any depth, the innermost child still seeing its group.
+TEST(QVGroupDeletion, AChainOfLoneGroupsGoesWhole)
+{
+    for (int depth : { 1, 2, 64, 65, 200 }) {
+        std::vector<std::string> log;
+        std::vector<QVObjectHandle> groups;
+        auto* outer = new QVGroup;
+        QVGroup* group = outer;
+        groups.emplace_back(group);
+        for (int level = 1; level < depth; level++) {
+            auto* inner = new QVGroup;
+            Adopt(*group, inner);
+            group = inner;
+            groups.emplace_back(group);
+        }
+        Adopt(*group, new NotingChild(log, "leaf"));
+        delete outer;
+        EXPECT_EQ(log, std::vector<std::string> { "leaf" }) << "depth " << depth;
+        for (const QVObjectHandle& handle : groups) EXPECT_EQ(handle.GetObject(), nullptr);
+    }
+}

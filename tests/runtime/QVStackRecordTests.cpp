@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -851,6 +852,62 @@ TEST(QVGroupRecord, PlainAndOtherNestedGroupsReadAsEachAlone)
             CustomProperty(*expected[index], "", "note"));
     }
     EXPECT_EQ(SaveStack(*in_place, 8100), SaveStack(*by_fields, 8100));
+}
+
+// Nested groups holding groups with children before, between and after
+// groups with none, and groups alone in their group, read back into the same
+// tree in the same ring order, each child under its own group, in place and
+// field by field.
+TEST(QVGroupRecord, MixedChildrenOfNestedGroupsKeepTheirOrder)
+{
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Mixed");
+    QVCard* card = AddCard(*stack, "card");
+    QVGroup* outer = AddGroup(*stack, "outer");
+    auto add = [&](QVGroup& group, QVControl* child) {
+        child->SetIdValue(stack->NewObjectId());
+        if (child->GetType() == kQVObjectTypeGroup)
+            child->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
+        child->SetParent(&group);
+        child->AppendTo(group.ChildrenRing());
+        return child;
+    };
+    // outer: empty, group (group (empty), empty), empty, empty; then a group
+    // whose only child is a group holding two empty groups.
+    add(*outer, new QVGroup);
+    auto* second = static_cast<QVGroup*>(add(*outer, new QVGroup));
+    auto* third = static_cast<QVGroup*>(add(*second, new QVGroup));
+    add(*third, new QVGroup);
+    add(*second, new QVGroup);
+    add(*outer, new QVGroup);
+    add(*outer, new QVGroup);
+    auto* lone = static_cast<QVGroup*>(add(*outer, new QVGroup));
+    auto* pair = static_cast<QVGroup*>(add(*lone, new QVGroup));
+    add(*pair, new QVGroup);
+    add(*pair, new QVGroup);
+    card->AppendReference(outer->GetId());
+    // The tree as text: each control's id, a group's children after it in
+    // brackets, and a '!' for a child whose parent is not its group.
+    std::function<std::string(QVGroup&)> tree = [&](QVGroup& group) {
+        std::string text = std::to_string(group.GetId()) + "[";
+        for (QVControl* child : RingOf<QVControl>(group.ChildrenRing())) {
+            if (child->GetParent() != &group) text += "!";
+            text += child->GetType() == kQVObjectTypeGroup ? tree(*static_cast<QVGroup*>(child))
+                                                           : std::to_string(child->GetId());
+            text += " ";
+        }
+        return text + "]";
+    };
+    const std::string expected = tree(*outer);
+    Bytes bytes = SaveStack(*stack, 8100);
+    StackPtr in_place = LoadStack(bytes, 8100);
+    StackPtr by_fields = LoadStack(bytes, 8100, nullptr, ReadBytesThroughCallbacks);
+    for (QVStack* loaded : { in_place.get(), by_fields.get() }) {
+        ASSERT_NE(loaded, nullptr);
+        auto controls = RingOf<QVGroup>(loaded->ControlsRing());
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(tree(*controls[0]), expected);
+    }
 }
 
 TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
